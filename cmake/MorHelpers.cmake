@@ -1,0 +1,42 @@
+# Helpers shared by every part of the tree.
+
+# mor_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program; each test case becomes a CTest test.
+function(mor_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# mor_add_fuzzer(<name> SOURCE <file> LIBS <targets...> [CORPUS <dir>])
+# Builds the entry point with a standalone main that replays the corpus, so it always
+# builds and runs under CTest; with MOR_LIBFUZZER it links libFuzzer instead.
+function(mor_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCE})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(MOR_LIBFUZZER)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_link_libraries(${name} PRIVATE mor_fuzz_main)
+    endif()
+    if(NOT ARG_CORPUS)
+        set(ARG_CORPUS ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    endif()
+    if(NOT MOR_LIBFUZZER)
+        add_test(NAME fuzz.${name} COMMAND ${name} ${ARG_CORPUS})
+        set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300)
+    endif()
+endfunction()
+
+# mor_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(mor_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

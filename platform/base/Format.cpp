@@ -1,0 +1,72 @@
+#include "Format.h"
+
+#include <array>
+#include <cstdio>
+#include <locale.h>
+
+namespace mor {
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    return text;
+}
+
+std::string FormatV(const char* format, va_list args) {
+    std::array<char, 256> small{};
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(small.data(), small.size(), format, copy);
+    va_end(copy);
+    if (needed < 0) {
+        return {};
+    }
+    if (static_cast<size_t>(needed) < small.size()) {
+        return std::string(small.data(), static_cast<size_t>(needed));
+    }
+    std::string text(static_cast<size_t>(needed) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(needed));
+    return text;
+}
+
+std::string FormatTime(const char* format, const std::tm& time) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    std::array<char, 256> buffer{};
+    const size_t length = strftime_l(buffer.data(), buffer.size(), format, &time, cLocale);
+    return std::string(buffer.data(), length);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') {
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        }
+        if (y >= 'A' && y <= 'Z') {
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
+
+} // namespace mor

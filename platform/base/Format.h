@@ -1,0 +1,22 @@
+#pragma once
+// The one formatter for the system's printf-style format strings ("%u", "%-15.13s") and its
+// time stamps ("%b %d %H:%M:%S ", always in the C locale).
+
+#include <cstdarg>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace mor {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatV(const char* format, va_list args);
+
+// strftime in the C locale, whatever the process locale is.
+std::string FormatTime(const char* format, const std::tm& time);
+
+// Case-insensitive comparison of single-byte text, as Windows compares names.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string ToLowerAscii(std::string_view text);
+
+} // namespace mor

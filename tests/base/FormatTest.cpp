@@ -1,0 +1,31 @@
+#include "platform/base/Format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Format, PrintfStyleAndLongOutput) {
+    EXPECT_EQ(mor::Format("ALARM %u Shunted", 7u), "ALARM 7 Shunted");
+    EXPECT_EQ(mor::Format("[%-15.13s]", "a very long camera name"), "[a very long c  ]");
+    const std::string longText(1000, 'x');
+    EXPECT_EQ(mor::Format("%s!", longText.c_str()), longText + "!");
+}
+
+TEST(Format, TimeStampUsesCLocaleMonthNames) {
+    std::tm time{};
+    time.tm_year = 126;
+    time.tm_mon = 3;
+    time.tm_mday = 8;
+    time.tm_hour = 14;
+    time.tm_min = 5;
+    time.tm_sec = 9;
+    EXPECT_EQ(mor::FormatTime("%b %d %H:%M:%S ", time), "Apr 08 14:05:09 ");
+}
+
+TEST(Format, NamesCompareWithoutCase) {
+    EXPECT_TRUE(mor::EqualsNoCase("Settings", "sETTINGS"));
+    EXPECT_FALSE(mor::EqualsNoCase("Settings", "Setting"));
+    EXPECT_EQ(mor::ToLowerAscii("MacroDelay"), "macrodelay");
+}
+
+} // namespace
