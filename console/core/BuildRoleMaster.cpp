@@ -1,0 +1,6 @@
+// The master console's role.
+#include "BuildRole.h"
+
+const char* ConsoleRegistryKey() {
+    return "Morvest - Korvane - Master";
+}

@@ -1,0 +1,6 @@
+// The standalone consoles' role.
+#include "BuildRole.h"
+
+const char* ConsoleRegistryKey() {
+    return "Morvest - 32-bit Korvane";
+}

@@ -1,0 +1,181 @@
+#include "FileIo.h"
+
+#include "SysCalls.h"
+
+#include "platform/base/Format.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mor::win {
+namespace {
+
+Error SystemError(std::string_view what, const std::filesystem::path& file, int error) {
+    return MakeError(Format("%.*s %s: %s", int(what.size()), what.data(), file.c_str(),
+                            ErrnoText(error).c_str()));
+}
+
+int OpenRetrying(const char* path, int flags, unsigned mode) {
+    for (;;) {
+        const int fd = Sys().open(path, flags, mode);
+        if (fd >= 0 || errno != EINTR) {
+            return fd;
+        }
+    }
+}
+
+// Writes everything, retrying EINTR and completing short writes. Returns the bytes written;
+// `error` is 0 when all went out.
+size_t WriteAll(int fd, std::string_view bytes, int& error) {
+    size_t done = 0;
+    error = 0;
+    while (done < bytes.size()) {
+        const long n = Sys().write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        // A write that takes nothing would loop for ever: treat it as a full disk.
+        error = n < 0 ? errno : ENOSPC;
+        break;
+    }
+    return done;
+}
+
+int FsyncRetrying(int fd) {
+    for (;;) {
+        if (Sys().fsync(fd) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+std::filesystem::path TempPathFor(const std::filesystem::path& file) {
+    const std::string name = Format(".%s.tmp-%ld-%u", file.filename().c_str(), long(::getpid()),
+                                    g_tempCounter.fetch_add(1));
+    return file.parent_path() / name;
+}
+
+} // namespace
+
+Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path& file) {
+    const int fd = OpenRetrying(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return std::optional<std::string>();
+        }
+        return SystemError("cannot open", file, errno);
+    }
+    std::string bytes;
+    char buffer[16384];
+    for (;;) {
+        const long n = Sys().read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, size_t(n));
+            continue;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        const int error = errno;
+        Sys().close(fd);
+        return SystemError("cannot read", file, error);
+    }
+    Sys().close(fd);
+    return std::optional<std::string>(std::move(bytes));
+}
+
+Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path temp = TempPathFor(file);
+    unsigned mode = 0666;
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    }
+    const int fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        return SystemError("cannot create", temp, errno);
+    }
+    auto giveUp = [&](std::string_view what, int error) -> Result<void> {
+        if (fd >= 0) {
+            Sys().close(fd);
+        }
+        Sys().unlink(temp.c_str());
+        return SystemError(what, file, error);
+    };
+    int error = 0;
+    WriteAll(fd, bytes, error);
+    if (error != 0) {
+        return giveUp("cannot write", error);
+    }
+    if ((error = FsyncRetrying(fd)) != 0) {
+        return giveUp("cannot flush", error);
+    }
+    if (Sys().close(fd) != 0) {
+        // The data may not have reached the disk; the old file stays.
+        const int closeError = errno;
+        Sys().unlink(temp.c_str());
+        return SystemError("cannot close", file, closeError);
+    }
+    if (Sys().rename(temp.c_str(), file.c_str()) != 0) {
+        const int renameError = errno;
+        Sys().unlink(temp.c_str());
+        return SystemError("cannot replace", file, renameError);
+    }
+    // Make the rename itself durable; the new file is in place either way.
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int dirFd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dirFd >= 0) {
+        FsyncRetrying(dirFd);
+        Sys().close(dirFd);
+    }
+    return Ok();
+}
+
+Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
+                          bool* fragmentLeft) {
+    if (fragmentLeft != nullptr) {
+        *fragmentLeft = false;
+    }
+    const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return SystemError("cannot open", file, errno);
+    }
+    const long long sizeBefore = Sys().lseek(fd, 0, SEEK_END);
+    int error = 0;
+    const size_t written = WriteAll(fd, bytes, error);
+    if (error == 0) {
+        Sys().close(fd);
+        return Ok();
+    }
+    if (written > 0) {
+        // Cut our part off again, but only when nobody else appended meanwhile.
+        const long long sizeNow = Sys().lseek(fd, 0, SEEK_END);
+        const bool cut = sizeBefore >= 0 && sizeNow == sizeBefore + (long long)written &&
+                         Sys().ftruncate(fd, sizeBefore) == 0;
+        if (!cut && fragmentLeft != nullptr) {
+            *fragmentLeft = true;
+        }
+    }
+    Sys().close(fd);
+    return SystemError("cannot write", file, error);
+}
+
+} // namespace mor::win

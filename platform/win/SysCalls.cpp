@@ -1,0 +1,196 @@
+#include "SysCalls.h"
+
+#include "platform/base/Check.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace mor::win {
+namespace {
+
+int RealOpen(const char* path, int flags, unsigned mode) {
+    return ::open(path, flags, static_cast<mode_t>(mode));
+}
+long RealRead(int fd, void* buffer, size_t size) {
+    return ::read(fd, buffer, size);
+}
+long RealWrite(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
+}
+int RealFsync(int fd) {
+    return ::fsync(fd);
+}
+int RealRename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+int RealClose(int fd) {
+    return ::close(fd);
+}
+int RealUnlink(const char* path) {
+    return ::unlink(path);
+}
+long long RealLseek(int fd, long long offset, int whence) {
+    return ::lseek(fd, static_cast<off_t>(offset), whence);
+}
+int RealFtruncate(int fd, long long length) {
+    return ::ftruncate(fd, static_cast<off_t>(length));
+}
+
+constexpr SysCallTable kRealTable{RealOpen,  RealRead,   RealWrite, RealFsync,    RealRename,
+                                  RealClose, RealUnlink, RealLseek, RealFtruncate};
+
+std::atomic<const SysCallTable*> g_table{&kRealTable};
+
+// The fault plan in force; written only while no faulting call runs (install/uninstall).
+struct FaultPlan {
+    std::vector<SysCallFault> faults;
+    std::array<std::atomic<int>, size_t(SysCall::Count)> calls{};
+    std::atomic<int> fired{0};
+};
+std::atomic<FaultPlan*> g_plan{nullptr};
+std::mutex g_planLock;
+
+// Counts the call and says which fault, if any, applies to it.
+const SysCallFault* NextFault(SysCall call) {
+    FaultPlan* plan = g_plan.load(std::memory_order_acquire);
+    if (plan == nullptr) {
+        return nullptr;
+    }
+    const int count = plan->calls[size_t(call)].fetch_add(1) + 1;
+    for (const SysCallFault& fault : plan->faults) {
+        if (fault.call != call || count < fault.nth) {
+            continue;
+        }
+        if (fault.times == 0 || count < fault.nth + fault.times) {
+            plan->fired.fetch_add(1);
+            return &fault;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+bool Fail(SysCall call, T& result) {
+    const SysCallFault* fault = NextFault(call);
+    if (fault == nullptr) {
+        return false;
+    }
+    errno = fault->error != 0 ? fault->error : EIO;
+    result = T(-1);
+    return true;
+}
+
+int FaultOpen(const char* path, int flags, unsigned mode) {
+    int result = 0;
+    return Fail(SysCall::Open, result) ? result : RealOpen(path, flags, mode);
+}
+long FaultRead(int fd, void* buffer, size_t size) {
+    long result = 0;
+    return Fail(SysCall::Read, result) ? result : RealRead(fd, buffer, size);
+}
+long FaultWrite(int fd, const void* data, size_t size) {
+    const SysCallFault* fault = NextFault(SysCall::Write);
+    if (fault == nullptr) {
+        return RealWrite(fd, data, size);
+    }
+    if (fault->shortBytes >= 0) {
+        const size_t part = std::min(size, size_t(fault->shortBytes));
+        return part == 0 ? 0 : RealWrite(fd, data, part);
+    }
+    errno = fault->error != 0 ? fault->error : EIO;
+    return -1;
+}
+int FaultFsync(int fd) {
+    int result = 0;
+    return Fail(SysCall::Fsync, result) ? result : RealFsync(fd);
+}
+int FaultRename(const char* from, const char* to) {
+    int result = 0;
+    return Fail(SysCall::Rename, result) ? result : RealRename(from, to);
+}
+int FaultClose(int fd) {
+    // A failed close still releases the descriptor, as on Linux.
+    const SysCallFault* fault = NextFault(SysCall::Close);
+    const int result = RealClose(fd);
+    if (fault == nullptr) {
+        return result;
+    }
+    errno = fault->error != 0 ? fault->error : EIO;
+    return -1;
+}
+int FaultUnlink(const char* path) {
+    int result = 0;
+    return Fail(SysCall::Unlink, result) ? result : RealUnlink(path);
+}
+long long FaultLseek(int fd, long long offset, int whence) {
+    long long result = 0;
+    return Fail(SysCall::Lseek, result) ? result : RealLseek(fd, offset, whence);
+}
+int FaultFtruncate(int fd, long long length) {
+    int result = 0;
+    return Fail(SysCall::Ftruncate, result) ? result : RealFtruncate(fd, length);
+}
+
+constexpr SysCallTable kFaultTable{FaultOpen,  FaultRead,   FaultWrite, FaultFsync,    FaultRename,
+                                   FaultClose, FaultUnlink, FaultLseek, FaultFtruncate};
+
+} // namespace
+
+const SysCallTable& Sys() {
+    return *g_table.load(std::memory_order_acquire);
+}
+
+const SysCallTable& RealSysCalls() {
+    return kRealTable;
+}
+
+std::string ErrnoText(int error) {
+    std::array<char, 256> buffer{};
+    // The GNU strerror_r returns the text, which may or may not be in the buffer.
+    const char* text = strerror_r(error, buffer.data(), buffer.size());
+    return text != nullptr ? std::string(text) : std::string("error ") + std::to_string(error);
+}
+
+ScopedSysCallTable::ScopedSysCallTable(const SysCallTable& table)
+    : m_previous(g_table.exchange(&table, std::memory_order_acq_rel)) {}
+
+ScopedSysCallTable::~ScopedSysCallTable() {
+    g_table.store(m_previous, std::memory_order_release);
+}
+
+ScopedSysCallFaults::ScopedSysCallFaults(std::initializer_list<SysCallFault> faults) {
+    std::lock_guard guard(g_planLock);
+    // One plan at a time: a second one replaces the first.
+    MOR_CHECK(g_plan.load() == nullptr, delete g_plan.exchange(nullptr));
+    auto* plan = new FaultPlan;
+    plan->faults.assign(faults.begin(), faults.end());
+    g_plan.store(plan, std::memory_order_release);
+    m_previous = g_table.exchange(&kFaultTable, std::memory_order_acq_rel);
+}
+
+ScopedSysCallFaults::~ScopedSysCallFaults() {
+    std::lock_guard guard(g_planLock);
+    g_table.store(m_previous, std::memory_order_release);
+    delete g_plan.exchange(nullptr);
+}
+
+int ScopedSysCallFaults::Calls(SysCall call) const {
+    std::lock_guard guard(g_planLock);
+    const FaultPlan* plan = g_plan.load();
+    return plan != nullptr ? plan->calls[size_t(call)].load() : 0;
+}
+
+int ScopedSysCallFaults::Fired() const {
+    std::lock_guard guard(g_planLock);
+    const FaultPlan* plan = g_plan.load();
+    return plan != nullptr ? plan->fired.load() : 0;
+}
+
+} // namespace mor::win

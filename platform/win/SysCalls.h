@@ -1,0 +1,88 @@
+#pragma once
+// Every file-writing path of the suite makes its system calls through one table, so that a
+// test can make the Nth call fail with a chosen errno (EINTR, EIO, ENOSPC) or write short,
+// and then check that the run ended in success or a clear error with stored data intact.
+// The signatures use plain C++ types so that callers need no POSIX header.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace mor::win {
+
+enum class SysCall {
+    None,
+    Open,
+    Read,
+    Write,
+    Fsync,
+    Rename,
+    Close,
+    Unlink,
+    Lseek,
+    Ftruncate,
+    Count, // number of kinds, not a call
+};
+
+// Each entry behaves as its POSIX namesake: -1 and errno on failure.
+struct SysCallTable {
+    int (*open)(const char* path, int flags, unsigned mode);
+    long (*read)(int fd, void* buffer, size_t size);
+    long (*write)(int fd, const void* data, size_t size);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*close)(int fd);
+    int (*unlink)(const char* path);
+    long long (*lseek)(int fd, long long offset, int whence);
+    int (*ftruncate)(int fd, long long length);
+};
+
+// The table in force; the real one unless a test replaced it.
+const SysCallTable& Sys();
+const SysCallTable& RealSysCalls();
+
+// strerror text of an errno value, thread-safe.
+std::string ErrnoText(int error);
+
+// Puts a whole table in place for one scope (install before starting threads that use it).
+class ScopedSysCallTable {
+public:
+    explicit ScopedSysCallTable(const SysCallTable& table);
+    ~ScopedSysCallTable();
+    ScopedSysCallTable(const ScopedSysCallTable&) = delete;
+    ScopedSysCallTable& operator=(const ScopedSysCallTable&) = delete;
+
+private:
+    const SysCallTable* m_previous;
+};
+
+// One planned failure: the `nth` call of `call` (counted from installation, 1 = the next one)
+// and the `times - 1` calls after it fail with `error`. For Write, `shortBytes` >= 0 makes the
+// call write only that many bytes and report them, without an error.
+struct SysCallFault {
+    SysCall call = SysCall::None;
+    int nth = 1;
+    int error = 0;
+    long shortBytes = -1;
+    int times = 1; // 0: every call from the nth on
+};
+
+// Installs a fault plan over the real calls and restores the previous table at the end.
+// Only one plan may be installed at a time.
+class ScopedSysCallFaults {
+public:
+    ScopedSysCallFaults(std::initializer_list<SysCallFault> faults);
+    ~ScopedSysCallFaults();
+    ScopedSysCallFaults(const ScopedSysCallFaults&) = delete;
+    ScopedSysCallFaults& operator=(const ScopedSysCallFaults&) = delete;
+
+    // Calls of one kind made since installation, and how many faults fired.
+    int Calls(SysCall call) const;
+    int Fired() const;
+
+private:
+    const SysCallTable* m_previous;
+};
+
+} // namespace mor::win

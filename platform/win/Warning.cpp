@@ -1,0 +1,40 @@
+#include "Warning.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace mor::win {
+namespace {
+
+std::mutex& HandlerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+WarningHandler& Handler() {
+    static WarningHandler handler;
+    return handler;
+}
+
+} // namespace
+
+WarningHandler SetWarningHandler(WarningHandler handler) {
+    std::lock_guard guard(HandlerLock());
+    std::swap(Handler(), handler);
+    return handler;
+}
+
+void ReportWarning(std::string_view text) {
+    WarningHandler handler;
+    {
+        std::lock_guard guard(HandlerLock());
+        handler = Handler();
+    }
+    if (handler) {
+        handler(text);
+        return;
+    }
+    std::fprintf(stderr, "warning: %.*s\n", int(text.size()), text.data());
+}
+
+} // namespace mor::win

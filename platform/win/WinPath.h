@@ -1,0 +1,39 @@
+#pragma once
+// The system's Windows paths ("c:\korvan32\data\kor.2nd") on this machine: each drive letter is
+// a folder under one drive root (like a Wine prefix's drive_c), backslashes become slashes,
+// and existing files and folders are found without regard to case, as Windows finds them.
+
+#include "platform/base/Result.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mor::win {
+
+// The folder that holds one folder per drive letter ("c:" is <root>/c): the environment
+// variable MOR_DRIVE_ROOT, else $XDG_DATA_HOME/morvest/drives, else
+// ~/.local/share/morvest/drives. Read at every call, so a test can point it elsewhere.
+std::filesystem::path DriveRoot();
+
+// Maps a Windows path to a native one under `driveRoot`:
+//  - "x:\a\b" and "x:a\b" lie in <driveRoot>/x; a path rooted without a drive ("\a") lies on c:;
+//  - a relative path ("data\kor.2nd") stays relative to the current folder;
+//  - a path that starts with '/' is already native and is returned unchanged;
+//  - '\' and '/' both separate; empty and "." parts are dropped; ".." never climbs above the
+//    drive folder (as "c:\.." is "c:\" on Windows);
+//  - each part that exists is taken with its case on disk; from the first part that does not
+//    exist on, the parts keep the case given;
+//  - a trailing separator is kept (a folder prefix such as "c:\korvan32\graphics\").
+// Network paths ("\\server\share") and texts with a NUL byte are refused.
+Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
+                                           const std::filesystem::path& driveRoot);
+Result<std::filesystem::path> ToNativePath(std::string_view windowsPath);
+
+// The reverse, for showing a native path in the system's own form: a path under a drive
+// folder of `driveRoot` becomes "x:\..."; anything else is refused.
+Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
+                                  const std::filesystem::path& driveRoot);
+Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath);
+
+} // namespace mor::win

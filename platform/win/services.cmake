@@ -1,0 +1,12 @@
+# System services: registry store, Windows paths, clock, system-call seam and file saving,
+# critical sections, events and worker threads.
+target_sources(mor_win PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Event.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileIo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RegistryStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SysCalls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Warning.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WinPath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkerThread.cpp
+)

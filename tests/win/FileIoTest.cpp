@@ -1,0 +1,197 @@
+#include "platform/win/FileIo.h"
+
+#include "platform/win/SysCalls.h"
+#include "win/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using mor::win::AppendToFile;
+using mor::win::ReadFileIfExists;
+using mor::win::ScopedSysCallFaults;
+using mor::win::SysCall;
+using mor::win::SysCallFault;
+using mor::win::WriteFileAtomically;
+
+namespace {
+
+TEST(SysCallSeam, TheNthCallFailsAndTheTableIsRestoredAfterwards) {
+    ScopedTempDir dir;
+    const auto file = dir / "f.txt";
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Write, .nth = 2, .error = EIO}});
+        EXPECT_TRUE(AppendToFile(file, "a").ok());
+        const auto second = AppendToFile(file, "b");
+        ASSERT_FALSE(second.ok());
+        EXPECT_NE(second.error().message.find("Input/output error"), std::string::npos);
+        EXPECT_TRUE(AppendToFile(file, "c").ok());
+        EXPECT_EQ(faults.Calls(SysCall::Write), 3);
+        EXPECT_EQ(faults.Fired(), 1);
+    }
+    EXPECT_TRUE(AppendToFile(file, "d").ok());
+    EXPECT_EQ(ReadBytes(file), "acd");
+}
+
+TEST(SysCallSeam, AFaultCanRepeat) {
+    ScopedTempDir dir;
+    ScopedSysCallFaults faults(
+        {SysCallFault{.call = SysCall::Open, .nth = 2, .error = ENOSPC, .times = 0}});
+    EXPECT_TRUE(AppendToFile(dir / "f.txt", "a").ok());
+    EXPECT_FALSE(AppendToFile(dir / "f.txt", "b").ok());
+    EXPECT_FALSE(AppendToFile(dir / "f.txt", "c").ok());
+    EXPECT_EQ(faults.Fired(), 2);
+}
+
+struct SaveCase {
+    const char* name;
+    SysCallFault first;
+    SysCallFault second;
+    bool saved;
+};
+
+TEST(WriteFileAtomically, EndsInTheNewFileOrLeavesTheOldOneUntouched) {
+    const SaveCase cases[] = {
+        {"no fault", {}, {}, true},
+        {"interrupted write is retried", {.call = SysCall::Write, .error = EINTR}, {}, true},
+        {"short write is completed", {.call = SysCall::Write, .shortBytes = 3}, {}, true},
+        {"interrupted flush is retried", {.call = SysCall::Fsync, .error = EINTR}, {}, true},
+        {"a write that takes nothing",
+         {.call = SysCall::Write, .shortBytes = 0, .times = 0},
+         {},
+         false},
+        {"disk full", {.call = SysCall::Write, .error = ENOSPC}, {}, false},
+        {"short write, then I/O error",
+         {.call = SysCall::Write, .shortBytes = 3},
+         {.call = SysCall::Write, .nth = 2, .error = EIO},
+         false},
+        {"flush fails", {.call = SysCall::Fsync, .error = EIO}, {}, false},
+        {"close fails", {.call = SysCall::Close, .error = EIO}, {}, false},
+        {"rename fails", {.call = SysCall::Rename, .error = EXDEV}, {}, false},
+        {"temporary file cannot be made", {.call = SysCall::Open, .error = EACCES}, {}, false},
+    };
+    const std::string newBytes = "new contents, longer than the old\n";
+    for (const SaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        WriteBytes(dir / "kor.2nd", "old contents\n");
+        mor::Result<void> result = mor::Ok();
+        {
+            ScopedSysCallFaults faults({c.first, c.second});
+            result = WriteFileAtomically(dir / "kor.2nd", newBytes);
+        }
+        EXPECT_EQ(result.ok(), c.saved);
+        if (!result.ok()) {
+            EXPECT_NE(result.error().message.find("kor.2nd"), std::string::npos);
+        }
+        EXPECT_EQ(ReadBytes(dir / "kor.2nd"), c.saved ? newBytes : "old contents\n");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kor.2nd"}); // no temporary left
+    }
+}
+
+TEST(WriteFileAtomically, CreatesANewFileAndKeepsTheOldFilesPermissions) {
+    ScopedTempDir dir;
+    ASSERT_TRUE(WriteFileAtomically(dir / "new.txt", "abc").ok());
+    EXPECT_EQ(ReadBytes(dir / "new.txt"), "abc");
+
+    WriteBytes(dir / "private.txt", "x");
+    std::filesystem::permissions(dir / "private.txt", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically(dir / "private.txt", "y").ok());
+    EXPECT_EQ(std::filesystem::status(dir / "private.txt").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+struct AppendCase {
+    const char* name;
+    SysCallFault first;
+    SysCallFault second;
+    SysCallFault third;
+    bool ok;
+    const char* file; // after appending "line two\n" to "line one\n"
+    bool fragmentLeft;
+};
+
+TEST(AppendToFile, AppendsWholeOrTakesItsPartBack) {
+    const AppendCase cases[] = {
+        {"no fault", {}, {}, {}, true, "line one\nline two\n", false},
+        {"short write is completed",
+         {.call = SysCall::Write, .shortBytes = 4},
+         {},
+         {},
+         true,
+         "line one\nline two\n",
+         false},
+        {"interrupted write is retried",
+         {.call = SysCall::Write, .error = EINTR},
+         {},
+         {},
+         true,
+         "line one\nline two\n",
+         false},
+        {"write fails at once",
+         {.call = SysCall::Write, .error = EIO},
+         {},
+         {},
+         false,
+         "line one\n",
+         false},
+        {"open fails",
+         {.call = SysCall::Open, .error = EACCES},
+         {},
+         {},
+         false,
+         "line one\n",
+         false},
+        {"short write, then disk full: the part is cut off",
+         {.call = SysCall::Write, .shortBytes = 4},
+         {.call = SysCall::Write, .nth = 2, .error = ENOSPC},
+         {},
+         false,
+         "line one\n",
+         false},
+        {"the part cannot be cut off",
+         {.call = SysCall::Write, .shortBytes = 4},
+         {.call = SysCall::Write, .nth = 2, .error = EIO},
+         {.call = SysCall::Ftruncate, .error = EIO},
+         false,
+         "line one\nline",
+         true},
+    };
+    for (const AppendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        WriteBytes(dir / "log.txt", "line one\n");
+        bool fragmentLeft = !c.fragmentLeft;
+        mor::Result<void> result = mor::Ok();
+        {
+            ScopedSysCallFaults faults({c.first, c.second, c.third});
+            result = AppendToFile(dir / "log.txt", "line two\n", &fragmentLeft);
+        }
+        EXPECT_EQ(result.ok(), c.ok);
+        EXPECT_EQ(ReadBytes(dir / "log.txt"), c.file);
+        EXPECT_EQ(fragmentLeft, c.fragmentLeft);
+    }
+}
+
+TEST(ReadFileIfExists, TellsMissingFromUnreadable) {
+    ScopedTempDir dir;
+    const auto missing = ReadFileIfExists(dir / "none");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing.value().has_value());
+
+    WriteBytes(dir / "f", std::string("a\0b", 3));
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Read, .error = EINTR}});
+        const auto read = ReadFileIfExists(dir / "f");
+        ASSERT_TRUE(read.ok());
+        EXPECT_EQ(*read.value(), std::string("a\0b", 3));
+    }
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Read, .error = EIO}});
+        EXPECT_FALSE(ReadFileIfExists(dir / "f").ok());
+    }
+    EXPECT_FALSE(ReadFileIfExists(dir.path()).ok()); // a folder is no file
+}
+
+} // namespace

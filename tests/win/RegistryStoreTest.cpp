@@ -1,0 +1,325 @@
+#include "platform/win/RegistryStore.h"
+
+#include "platform/win/SysCalls.h"
+#include "platform/win/Warning.h"
+#include "win/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+using mor::win::RegistryStore;
+using mor::win::ScopedSysCallFaults;
+using mor::win::SysCall;
+using mor::win::SysCallFault;
+
+namespace {
+
+constexpr const char* kKey = "Morvest - 32-bit Korvane\\Mor3";
+
+// Collects the warnings reported while it lives.
+class WarningLog {
+public:
+    WarningLog() : m_handler([this](std::string_view text) { m_texts.emplace_back(text); }) {}
+    const std::vector<std::string>& texts() const { return m_texts; }
+
+private:
+    std::vector<std::string> m_texts;
+    mor::win::ScopedWarningHandler m_handler;
+};
+
+TEST(RegistryStore, MissingFileGivesDefaultsQuietlyAndIsNotCreatedByReads) {
+    ScopedTempDir dir;
+    WarningLog warnings;
+    RegistryStore store(dir / "registry.txt");
+    EXPECT_EQ(store.GetInt(kKey, "Settings", "Topbarheight", 79), 79);
+    EXPECT_EQ(store.GetString(kKey, "datafile", "datafile", "c:\\x"), "c:\\x");
+    EXPECT_FALSE(store.HasValue(kKey, "Settings", "Topbarheight"));
+    EXPECT_TRUE(warnings.texts().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "registry.txt"));
+}
+
+TEST(RegistryStore, NamesCompareWithoutCaseAndKeepTheCaseFirstWritten) {
+    ScopedTempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    ASSERT_TRUE(store.WriteInt("Morvest - 32-bit Korvane\\Mor3", "Settings", "macrodelay", 5).ok());
+    ASSERT_TRUE(store.WriteInt("MORVEST - 32-BIT KORVANE\\mor3", "settings", "MacroDelay", 6).ok());
+
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* section;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"as written", "Morvest - 32-bit Korvane\\Mor3", "Settings", "macrodelay"},
+        {"section lower case", "Morvest - 32-bit Korvane\\Mor3", "settings", "macrodelay"},
+        {"everything upper case", "MORVEST - 32-BIT KORVANE\\MOR3", "SETTINGS", "MACRODELAY"},
+        {"mixed", "morvest - 32-BIT korvane\\mOR3", "sEtTiNgS", "MacroDelay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(store.HasValue(c.key, c.section, c.value));
+        EXPECT_EQ(store.GetInt(c.key, c.section, c.value, -1), 6);
+    }
+    // One value on disk, under the names first written.
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"),
+              "#MORREG 1\nMorvest - 32-bit Korvane\\\\Mor3\tSettings\tmacrodelay\tint\t6\n");
+}
+
+TEST(RegistryStore, ReadsAStoreFileWrittenByHand) {
+    ScopedTempDir dir;
+    WriteBytes(dir / "registry.txt",
+               "#MORREG 1\n"
+               "# a comment line\n"
+               "K\tSettings\tTopbarheight\tint\t90\n"              // plain int
+               "K\tsettings\tClearAlarmTime\tint\t-1\n"            // negative int
+               "K\tdatafile\tdatafile\tstr\tc:\\\\data\\\\a.2nd\n" // escaped backslashes
+               "K\tdatafile\tnote\tstr\ttab\\there\\r\\nnext\\x01\n"
+               "K\tdatafile\tempty\tstr\t\n"           // empty string
+               "K\tSettings\tsleep\tstr\t 25 \n"       // a number kept as text
+               "K\tSettings\tpauseblink\tint\t3\r\n"); // CR LF line end
+    WarningLog warnings;
+    RegistryStore store(dir / "registry.txt");
+    EXPECT_TRUE(warnings.texts().empty());
+    EXPECT_EQ(store.GetInt("K", "Settings", "Topbarheight", 79), 90);
+    EXPECT_EQ(store.GetInt("K", "Settings", "ClearAlarmTime", 0), -1);
+    EXPECT_EQ(store.GetString("K", "datafile", "datafile", ""), "c:\\data\\a.2nd");
+    EXPECT_EQ(store.GetString("K", "datafile", "note", ""), std::string("tab\there\r\nnext\x01"));
+    EXPECT_TRUE(store.HasValue("K", "datafile", "empty"));
+    EXPECT_EQ(store.GetString("K", "datafile", "empty", "default"), "");
+    EXPECT_EQ(store.GetInt("K", "Settings", "sleep", 1), 25);
+    EXPECT_EQ(store.GetString("K", "Settings", "Topbarheight", ""), "90");
+    EXPECT_EQ(store.GetInt("K", "Settings", "pauseblink", 2), 3);
+}
+
+TEST(RegistryStore, ValuesWithAwkwardBytesComeBackExactlyInANewStore) {
+    ScopedTempDir dir;
+    const std::string awkward = std::string("a\\b\tc\nd\re\x01\x7f\xe9 end", 17);
+    {
+        RegistryStore store(dir / "registry.txt");
+        ASSERT_TRUE(store.WriteString("Key\\With\\Slashes", "Sec\tTab", "Name", awkward).ok());
+        ASSERT_TRUE(store.WriteInt("Key\\With\\Slashes", "Sec\tTab", "Low", -2147483647 - 1).ok());
+        ASSERT_TRUE(store.WriteInt("Key\\With\\Slashes", "Sec\tTab", "High", 2147483647).ok());
+    }
+    RegistryStore again(dir / "registry.txt");
+    EXPECT_EQ(again.GetString("key\\with\\slashes", "sec\ttab", "name", ""), awkward);
+    EXPECT_EQ(again.GetInt("Key\\With\\Slashes", "Sec\tTab", "Low", 0), -2147483647 - 1);
+    EXPECT_EQ(again.GetInt("Key\\With\\Slashes", "Sec\tTab", "High", 0), 2147483647);
+}
+
+TEST(RegistryStore, DamagedLinesGiveDefaultsAndOneWarningAndTheFileIsLeftAlone) {
+    ScopedTempDir dir;
+    const std::string damagedA = "K\tSettings\tTopbarheight\tint\t12x";    // not a number
+    const std::string damagedB = "K\tSettings\tgridwidth";                 // fields missing
+    const std::string damagedC = "K\tSettings\tsleep\tstr\tbad\\q escape"; // unknown escape
+    const std::string damagedD = std::string("\x00\xff\xfe garbage", 11);  // binary junk
+    const std::string damagedE = "K\tSettings\tx\tint\t99999999999";       // beyond an int
+    const std::string original = "#MORREG 1\n" + damagedA + "\nK\tSettings\tmacrodelay\tint\t7\n" +
+                                 damagedB + "\n" + damagedC + "\n" + damagedD + "\n" + damagedE +
+                                 "\n";
+    WriteBytes(dir / "registry.txt", original);
+
+    WarningLog warnings;
+    RegistryStore store(dir / "registry.txt");
+    EXPECT_EQ(store.GetInt("K", "Settings", "Topbarheight", 79), 79);
+    EXPECT_EQ(store.GetInt("K", "Settings", "gridwidth", 4), 4);
+    EXPECT_EQ(store.GetString("K", "Settings", "sleep", "1"), "1");
+    EXPECT_EQ(store.GetInt("K", "Settings", "macrodelay", 3), 7); // the good line still counts
+    ASSERT_EQ(warnings.texts().size(), 1u);
+    EXPECT_NE(warnings.texts()[0].find("registry.txt"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), original);
+
+    // A write keeps the readable values and every damaged line byte for byte.
+    ASSERT_TRUE(store.WriteInt("K", "Settings", "pauseblink", 2).ok());
+    const std::string saved = ReadBytes(dir / "registry.txt");
+    for (const std::string& line : {damagedA, damagedB, damagedC, damagedD, damagedE}) {
+        EXPECT_NE(saved.find(line + "\n"), std::string::npos);
+    }
+    RegistryStore again(dir / "registry.txt");
+    EXPECT_EQ(again.GetInt("K", "Settings", "macrodelay", 3), 7);
+    EXPECT_EQ(again.GetInt("K", "Settings", "pauseblink", 0), 2);
+    EXPECT_EQ(warnings.texts().size(), 2u); // one for `store`, one for `again`
+}
+
+TEST(RegistryStore, AnUnreadableFileGivesDefaultsAndALaterWriteKeepsItsValues) {
+    ScopedTempDir dir;
+    const std::string original = "#MORREG 1\nK\tSettings\tmacrodelay\tint\t7\n";
+    WriteBytes(dir / "registry.txt", original);
+    WarningLog warnings;
+    std::optional<RegistryStore> store;
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Read, .error = EIO}});
+        store.emplace(dir / "registry.txt");
+    }
+    EXPECT_EQ(store->GetInt("K", "Settings", "macrodelay", 3), 3);
+    EXPECT_EQ(warnings.texts().size(), 1u);
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), original);
+
+    // By the time something is written the file reads again: its values are kept.
+    ASSERT_TRUE(store->WriteInt("K", "Settings", "pauseblink", 2).ok());
+    RegistryStore again(dir / "registry.txt");
+    EXPECT_EQ(again.GetInt("K", "Settings", "macrodelay", 3), 7);
+    EXPECT_EQ(again.GetInt("K", "Settings", "pauseblink", 0), 2);
+}
+
+TEST(RegistryStore, WritesAreRefusedWhileTheFileCannotBeRead) {
+    ScopedTempDir dir;
+    const std::string original = "#MORREG 1\nK\tSettings\tmacrodelay\tint\t7\n";
+    WriteBytes(dir / "registry.txt", original);
+    RegistryStore store(dir / "registry.txt");
+    WarningLog warnings;
+    ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Open, .error = EACCES}});
+    const auto written = store.WriteInt("K", "Settings", "pauseblink", 2);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), original);
+    EXPECT_EQ(store.GetInt("K", "Settings", "macrodelay", 3), 7);
+}
+
+TEST(RegistryStore, AStoreOfALaterFormatIsNeitherReadNorOverwritten) {
+    ScopedTempDir dir;
+    const std::string original = "#MORREG 2\nK\tSettings\tmacrodelay\tnumber\t7\n";
+    WriteBytes(dir / "registry.txt", original);
+    WarningLog warnings;
+    RegistryStore store(dir / "registry.txt");
+    EXPECT_EQ(store.GetInt("K", "Settings", "macrodelay", 3), 3);
+    EXPECT_EQ(warnings.texts().size(), 1u);
+    EXPECT_FALSE(store.WriteInt("K", "Settings", "macrodelay", 4).ok());
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), original);
+}
+
+TEST(RegistryStore, AFailedSaveLeavesTheOldStoreIntact) {
+    struct Case {
+        const char* name;
+        SysCallFault fault;
+        SysCallFault second;
+    };
+    // Open 1 reads the store back before the change; open 2 creates the temporary file.
+    const Case cases[] = {
+        {"disk full on write", {.call = SysCall::Write, .error = ENOSPC}, {}},
+        {"short write, then I/O error",
+         {.call = SysCall::Write, .shortBytes = 4},
+         {.call = SysCall::Write, .nth = 2, .error = EIO}},
+        {"flush fails", {.call = SysCall::Fsync, .error = EIO}, {}},
+        {"rename fails", {.call = SysCall::Rename, .error = EIO}, {}},
+        {"temporary file cannot be made", {.call = SysCall::Open, .nth = 2, .error = EACCES}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        RegistryStore store(dir / "registry.txt");
+        ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 3).ok());
+        ASSERT_TRUE(store.WriteString(kKey, "datafile", "datafile", "c:\\a\\kor.2nd").ok());
+        const std::string before = ReadBytes(dir / "registry.txt");
+        {
+            ScopedSysCallFaults faults({c.fault, c.second});
+            EXPECT_FALSE(store.WriteInt(kKey, "Settings", "macrodelay", 9).ok());
+        }
+        EXPECT_EQ(ReadBytes(dir / "registry.txt"), before);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"registry.txt"}); // no temporary left
+        EXPECT_EQ(store.GetInt(kKey, "Settings", "macrodelay", 0), 3);
+    }
+}
+
+TEST(RegistryStore, AnInterruptedWriteIsRetried) {
+    ScopedTempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Write, .error = EINTR}});
+        ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 3).ok());
+        EXPECT_EQ(faults.Fired(), 1);
+    }
+    EXPECT_EQ(RegistryStore(dir / "registry.txt").GetInt(kKey, "Settings", "macrodelay", 0), 3);
+}
+
+TEST(RegistryStore, ConcurrentWritersLoseNoValue) {
+    ScopedTempDir dir;
+    RegistryStore store(dir / "sub" / "registry.txt"); // the folder is made on the first write
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 20; ++i) {
+                EXPECT_TRUE(
+                    store.WriteInt(kKey, "T" + std::to_string(t), "v" + std::to_string(i), i).ok());
+                EXPECT_EQ(store.GetInt(kKey, "T" + std::to_string(t), "v" + std::to_string(i), -1),
+                          i);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    RegistryStore again(dir / "sub" / "registry.txt");
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(again.GetInt(kKey, "T" + std::to_string(t), "v" + std::to_string(i), -1), i);
+        }
+    }
+}
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST(RegistryStore, DefaultStorePathFollowsTheEnvironment) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"explicit file wins", "/srv/reg.txt", "/x", "/h", "/srv/reg.txt"},
+        {"XDG config folder", nullptr, "/x", "/h", "/x/morvest/registry.txt"},
+        {"relative XDG folder is ignored", nullptr, "rel", "/h", "/h/.config/morvest/registry.txt"},
+        {"home folder", nullptr, nullptr, "/h", "/h/.config/morvest/registry.txt"},
+        {"empty file variable is ignored", "", nullptr, "/h", "/h/.config/morvest/registry.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv file("MOR_REGISTRY_FILE", c.file);
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(RegistryStore::DefaultStorePath(), std::filesystem::path(c.expected));
+    }
+}
+
+TEST(RegistryStore, TheProcessWideStoreCanBePointedElsewhere) {
+    ScopedTempDir dir;
+    RegistryStore::SetInstancePath(dir / "first.txt");
+    RegistryStore& store = RegistryStore::Instance();
+    ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 4).ok());
+    RegistryStore::SetInstancePath(dir / "second.txt");
+    EXPECT_EQ(&RegistryStore::Instance(), &store); // references stay valid
+    EXPECT_FALSE(store.HasValue(kKey, "Settings", "macrodelay"));
+    RegistryStore::SetInstancePath(dir / "first.txt");
+    EXPECT_EQ(store.GetInt(kKey, "Settings", "macrodelay", 0), 4);
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "platform/win/WinPath.h"
+
+#include "win/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+using mor::win::ToNativePath;
+using mor::win::ToWindowsPath;
+
+namespace {
+
+// A drive root holding c:\Korvan32\Data\KOR.2nd (in other case than the system's paths).
+class WinPathTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root() / "c" / "Korvan32" / "Data");
+        WriteBytes(root() / "c" / "Korvan32" / "Data" / "KOR.2nd", "x");
+    }
+    std::filesystem::path root() const { return m_dir.path() / "drives"; }
+
+    ScopedTempDir m_dir;
+};
+
+TEST_F(WinPathTest, MapsWindowsPathsUnderTheDriveRoot) {
+    struct Case {
+        const char* name;
+        const char* windows;
+        const char* native; // below the drive root
+    };
+    const Case cases[] = {
+        {"existing file in other case", "c:\\korvan32\\data\\kor.2nd", "c/Korvan32/Data/KOR.2nd"},
+        {"upper-case drive and names", "C:\\KORVAN32\\DATA\\KOR.2ND", "c/Korvan32/Data/KOR.2nd"},
+        {"missing file keeps its case", "c:\\korvan32\\data\\New.2nd", "c/Korvan32/Data/New.2nd"},
+        {"missing folder keeps the rest as given", "c:\\KORVAN32\\Users\\Bob\\0418.09",
+         "c/Korvan32/Users/Bob/0418.09"},
+        {"forward slashes", "c:/korvan32/data/kor.2nd", "c/Korvan32/Data/KOR.2nd"},
+        {"doubled separators and dots", "c:\\korvan32\\\\.\\data\\kor.2nd",
+         "c/Korvan32/Data/KOR.2nd"},
+        {"dot-dot inside the drive", "c:\\korvan32\\graphics\\..\\data\\kor.2nd",
+         "c/Korvan32/Data/KOR.2nd"},
+        {"dot-dot never climbs above the drive", "c:\\..\\..\\..\\etc\\passwd", "c/etc/passwd"},
+        {"folder prefix keeps its separator", "c:\\korvan32\\graphics\\", "c/Korvan32/graphics/"},
+        {"other drive letter", "D:\\Backup\\kor.2nd", "d/Backup/kor.2nd"},
+        {"drive-relative path", "c:korvan32\\data", "c/Korvan32/Data"},
+        {"rooted path without a drive lies on c:", "\\logfile.txt", "c/logfile.txt"},
+        {"bare drive", "c:", "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto native = ToNativePath(c.windows, root());
+        ASSERT_TRUE(native.ok()) << native.error().message;
+        EXPECT_EQ(native.value().string(), (root() / c.native).string());
+    }
+}
+
+TEST_F(WinPathTest, RefusesWhatCannotBeMapped) {
+    struct Case {
+        const char* name;
+        std::string windows;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"network path", "\\\\server\\share\\kor.2nd"},
+        {"NUL byte", std::string("c:\\a\0b", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ToNativePath(c.windows, root()).ok());
+    }
+}
+
+TEST_F(WinPathTest, ANativePathIsTakenAsItIs) {
+    const auto native = ToNativePath("/var/lib/Morvest/kor.2nd", root());
+    ASSERT_TRUE(native.ok());
+    EXPECT_EQ(native.value(), std::filesystem::path("/var/lib/Morvest/kor.2nd"));
+}
+
+TEST_F(WinPathTest, ARelativePathIsFoundBelowTheCurrentFolder) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(root() / "c" / "Korvan32");
+    const auto native = ToNativePath("data\\kor.2nd", root());
+    std::filesystem::current_path(saved);
+    ASSERT_TRUE(native.ok());
+    EXPECT_EQ(native.value(), std::filesystem::path("Data/KOR.2nd"));
+}
+
+TEST_F(WinPathTest, NativePathsShowInWindowsForm) {
+    struct Case {
+        const char* name;
+        std::filesystem::path native;
+        std::optional<std::string> windows; // none: refused
+    };
+    const Case cases[] = {
+        {"file", root() / "c" / "Korvan32" / "Data" / "KOR.2nd", "c:\\Korvan32\\Data\\KOR.2nd"},
+        {"drive folder", root() / "c", "c:\\"},
+        {"dot-dot is resolved first", root() / "d" / "x" / ".." / "y", "d:\\y"},
+        {"outside the root", m_dir.path() / "elsewhere", std::nullopt},
+        {"not a drive folder", root() / "cc" / "x", std::nullopt},
+        {"the root itself", root(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto windows = ToWindowsPath(c.native, root());
+        ASSERT_EQ(windows.ok(), c.windows.has_value());
+        if (c.windows) {
+            EXPECT_EQ(windows.value(), *c.windows);
+        }
+    }
+}
+
+TEST(WinPathRoot, TheDriveRootIsASetting) {
+    struct Case {
+        const char* name;
+        const char* root;
+        const char* dataHome;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"MOR_DRIVE_ROOT", "/srv/drives", "/data", "/srv/drives"},
+        {"user's data folder", nullptr, "/data", "/data/morvest/drives"},
+        {"home folder", nullptr, nullptr, "/h/.local/share/morvest/drives"},
+    };
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.root ? ::setenv("MOR_DRIVE_ROOT", c.root, 1) : ::unsetenv("MOR_DRIVE_ROOT");
+        c.dataHome ? ::setenv("XDG_DATA_HOME", c.dataHome, 1) : ::unsetenv("XDG_DATA_HOME");
+        ::setenv("HOME", "/h", 1);
+        EXPECT_EQ(mor::win::DriveRoot(), std::filesystem::path(c.expected));
+    }
+    ::unsetenv("MOR_DRIVE_ROOT");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST_F(WinPathTest, TheDefaultRootComesFromTheEnvironment) {
+    ::setenv("MOR_DRIVE_ROOT", root().c_str(), 1);
+    const auto native = ToNativePath("c:\\KORVAN32\\data\\kor.2nd");
+    const auto windows = ToWindowsPath(root() / "c" / "Korvan32");
+    ::unsetenv("MOR_DRIVE_ROOT");
+    ASSERT_TRUE(native.ok());
+    EXPECT_EQ(native.value(), root() / "c" / "Korvan32" / "Data" / "KOR.2nd");
+    ASSERT_TRUE(windows.ok());
+    EXPECT_EQ(windows.value(), "c:\\Korvan32");
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+# System services: registry store, Windows paths, clock, system-call seam, file saving,
+# critical sections, events and worker threads.
+mor_add_test(win_services_tests
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ClockTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FileIoTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SyncTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WinPathTest.cpp
+    LIBS mor_win
+)
