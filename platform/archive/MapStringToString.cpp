@@ -1,0 +1,45 @@
+#include "platform/archive/MapStringToString.h"
+
+#include "platform/archive/Archive.h"
+
+#include <utility>
+#include <vector>
+
+IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
+
+bool CMapStringToString::Lookup(std::string_view key, std::string& value) const {
+    auto it = m_map.find(key);
+    if (it == m_map.end()) {
+        return false;
+    }
+    value = it->second;
+    return true;
+}
+
+bool CMapStringToString::RemoveKey(std::string_view key) {
+    auto it = m_map.find(key);
+    if (it == m_map.end()) {
+        return false;
+    }
+    m_map.erase(it);
+    return true;
+}
+
+void CMapStringToString::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_map.size());
+        for (const auto& [key, value] : m_map) {
+            ar << key << value;
+        }
+        return;
+    }
+    // Each entry is at least two length bytes.
+    const size_t count = ar.ReadCount(2);
+    std::vector<std::pair<std::string, std::string>> read(count);
+    for (auto& [key, value] : read) {
+        ar >> key >> value;
+    }
+    for (auto& [key, value] : read) {
+        m_map[std::move(key)] = std::move(value);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A map from strings to strings. Keys compare exactly; iteration is in key order. Stored as a
+// count, then per entry the key and the value string; reading sets each entry over what the
+// map already holds (as the framework does), once every entry has been read.
+
+#include "platform/archive/Object.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class CMapStringToString : public CObject {
+    DECLARE_SERIAL(CMapStringToString)
+public:
+    using map_type = std::map<std::string, std::string, std::less<>>;
+    using iterator = map_type::iterator;
+    using const_iterator = map_type::const_iterator;
+
+    CMapStringToString() = default;
+
+    int GetCount() const { return static_cast<int>(m_map.size()); }
+    int GetSize() const { return GetCount(); }
+    bool IsEmpty() const { return m_map.empty(); }
+
+    bool Lookup(std::string_view key, std::string& value) const;
+    // True when `key` is present.
+    bool Contains(std::string_view key) const { return m_map.find(key) != m_map.end(); }
+    void SetAt(const std::string& key, const std::string& value) { m_map[key] = value; }
+    // The value under `key`, created empty when missing.
+    std::string& operator[](const std::string& key) { return m_map[key]; }
+    bool RemoveKey(std::string_view key);
+    void RemoveAll() { m_map.clear(); }
+
+    iterator begin() { return m_map.begin(); }
+    iterator end() { return m_map.end(); }
+    const_iterator begin() const { return m_map.begin(); }
+    const_iterator end() const { return m_map.end(); }
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    map_type m_map;
+};
