@@ -1,0 +1,111 @@
+#pragma once
+// A COM port over termios. Reads and writes follow libserialport's blocking loop: a steady-clock
+// deadline, a retry on EINTR, poll() for readiness, and on a read timeout the bytes read so far.
+// Nothing here blocks without a deadline. open, read, write and close go through the
+// system-call table (SysCalls.h), so a test can inject EINTR, EIO or short writes.
+//
+// Failures come back as mor::Result errors from a small closed set, told apart by
+// SerialErrorKindOf(): a bad argument, a system failure (with the call, the device and the
+// system's text) and a timeout (a write whose bytes did not all go out in time).
+//
+// One thread may read while another writes on the same port; Close and moves need both idle.
+
+#include "platform/base/Result.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace mor::win {
+
+enum class SerialErrorKind {
+    None = 0,
+    BadArgument,
+    SystemFailure,
+    Timeout,
+};
+
+// The kind of an error returned by this module (None for any other error).
+SerialErrorKind SerialErrorKindOf(const Error& error);
+
+enum class SerialPurge {
+    None = 0,
+    Input,
+    Output,
+    Both,
+};
+
+enum class SerialParity {
+    None = 0,
+    Odd,
+    Even,
+};
+
+struct SerialSettings {
+    int baudRate = 9600;
+    int dataBits = 8;
+    SerialParity parity = SerialParity::None;
+    int stopBits = 1;
+};
+
+// Looks a COM port name up in the settings; nullopt or an empty text means "not set".
+using SerialPortLookup = std::function<std::optional<std::string>(std::string_view portName)>;
+
+// "COM1".."COM4" (any case) to a device path: the lookup's answer when it has one, else
+// /dev/ttyS0../dev/ttyS3. Any other name is a bad argument.
+Result<std::string> SerialDevicePath(std::string_view portName, const SerialPortLookup& lookup);
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(SerialPort&& other) noexcept;
+    SerialPort& operator=(SerialPort&& other) noexcept;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens an existing device for reading and writing, exclusively where the device allows it.
+    static Result<SerialPort> Open(const std::string& devicePath);
+
+    bool isOpen() const { return m_fd >= 0; }
+    const std::string& devicePath() const { return m_path; }
+
+    // Raw 8-bit transfer, no echo, no flow control, receiver on, modem lines ignored. Speeds are
+    // the ones termios offers (50 to 4000000); anything else is a bad argument.
+    Result<void> Configure(const SerialSettings& settings);
+
+    // Waits until `buffer` is full or the deadline passes; returns the count read (fewer on
+    // timeout, 0 when nothing came). A zero timeout takes only what is waiting. A peer that has
+    // gone is a system failure, reported once the bytes already read have been returned.
+    Result<size_t> Read(std::span<std::byte> buffer, std::chrono::milliseconds timeout);
+    // Waits for the first byte only, then returns what has arrived (at most the buffer's size).
+    Result<size_t> ReadSome(std::span<std::byte> buffer, std::chrono::milliseconds timeout);
+    // Writes every byte before the deadline or fails with a timeout naming how many went out.
+    Result<void> Write(std::span<const std::byte> bytes, std::chrono::milliseconds timeout);
+    Result<void> Write(std::string_view text, std::chrono::milliseconds timeout);
+
+    // Bytes received and not read yet.
+    Result<size_t> BytesWaiting() const;
+    Result<void> Purge(SerialPurge which);
+    void Close();
+
+private:
+    friend class SerialPty;
+    SerialPort(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+
+    Result<size_t> ReadUntil(std::span<std::byte> buffer, std::chrono::milliseconds timeout,
+                             bool returnOnFirstBytes);
+
+    int m_fd = -1;
+    std::string m_path;
+    // Set when a read failed after some bytes had arrived: those bytes were returned, and the
+    // next call reports the failure.
+    std::optional<Error> m_pendingError;
+};
+
+} // namespace mor::win

@@ -1,0 +1,31 @@
+#pragma once
+// Runs the interface-unit program as a child process with a pipe on its standard input, for
+// tests that talk to it over a pseudo-terminal like the console does.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class InterfaceUnitProcess {
+public:
+    InterfaceUnitProcess() = default;
+    ~InterfaceUnitProcess();
+    InterfaceUnitProcess(const InterfaceUnitProcess&) = delete;
+    InterfaceUnitProcess& operator=(const InterfaceUnitProcess&) = delete;
+
+    // Starts the program with `args`; false (and a message) when it cannot be started.
+    bool Start(const std::vector<std::string>& args, std::string& message);
+    // One command line to the unit.
+    bool Send(const std::string& line);
+    // Ends the unit's input, so it closes its port and exits.
+    void CloseInput();
+    // Waits up to `timeout` for the exit; the exit code, or -1 after killing a hung unit.
+    int Wait(std::chrono::milliseconds timeout);
+
+private:
+    int m_pid = -1;
+    int m_input = -1;
+};
+
+// Waits (bounded) until `path` exists.
+bool WaitForPath(const std::string& path, std::chrono::milliseconds timeout);

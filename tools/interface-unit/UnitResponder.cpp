@@ -1,0 +1,162 @@
+#include "tools/interface-unit/UnitResponder.h"
+
+#include <cstdio>
+
+namespace mor::unit {
+namespace {
+
+constexpr size_t kCommandSize = 7;
+constexpr size_t kMaxJunk = 64;
+constexpr std::string_view kEndRecord = "3AFFFF000000";
+
+int Hex(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+int HexByte(std::string_view text, size_t at) {
+    return Hex(text[at]) * 16 + Hex(text[at + 1]);
+}
+
+} // namespace
+
+std::string BuildEpromReply(std::string_view version) {
+    return "@R" + std::string(version.substr(0, 3));
+}
+
+std::string BuildClockReply(std::string_view digits, bool dayFirst) {
+    std::string d(digits.substr(0, 12));
+    d.resize(12, '0');
+    const std::string year = d.substr(0, 2), month = d.substr(2, 2), day = d.substr(4, 2);
+    std::string reply;
+    reply += std::string("@v0") + (dayFirst ? '3' : '1') + "0";
+    reply += "@p0" + year;
+    reply += "@q0" + (dayFirst ? day : month);
+    reply += "@r0" + (dayFirst ? month : day);
+    reply += "@s0" + d.substr(6, 2);
+    reply += "@t0" + d.substr(8, 2);
+    reply += "@u0" + d.substr(10, 2);
+    return reply;
+}
+
+std::string Printable(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+            text += c;
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+UnitResponder::UnitResponder(std::function<std::string()> clockNow)
+    : m_clockNow(std::move(clockNow)) {}
+
+void UnitResponder::Feed(std::string_view bytes, UnitOutput& out) {
+    for (char byte : bytes) {
+        if (m_downloading) {
+            TakeRecordByte(byte, out);
+        } else {
+            TakeCommandByte(byte, out);
+        }
+    }
+}
+
+void UnitResponder::Answer(std::string_view bytes, UnitOutput& out) {
+    if (!m_settings.silent) {
+        out.reply += bytes;
+    }
+}
+
+void UnitResponder::FlushJunk(UnitOutput& out) {
+    if (!m_junk.empty()) {
+        out.records.push_back("junk " + Printable(m_junk));
+        m_junk.clear();
+    }
+}
+
+void UnitResponder::TakeCommandByte(char byte, UnitOutput& out) {
+    m_command += byte;
+    if (m_command.size() < kCommandSize) {
+        return;
+    }
+    if (m_command.back() != '~') {
+        // Not a command where one should end: slide on by one byte.
+        m_junk += m_command.front();
+        m_command.erase(0, 1);
+        if (m_junk.size() >= kMaxJunk) {
+            FlushJunk(out);
+        }
+        return;
+    }
+    FlushJunk(out);
+    const std::string command = std::move(m_command);
+    m_command.clear();
+    OnCommand(command, out);
+}
+
+void UnitResponder::OnCommand(std::string_view command, UnitOutput& out) {
+    out.records.emplace_back(Printable(command));
+    if (command == "000&45~") {
+        Answer(BuildEpromReply(m_settings.eprom), out);
+    } else if (command == "000&55~") {
+        const std::string digits =
+            m_settings.clockDigits.empty() && m_clockNow ? m_clockNow() : m_settings.clockDigits;
+        Answer(BuildClockReply(digits, m_settings.dayFirst), out);
+    } else if (command.substr(0, 3) == "085" && (command[3] == 'e' || command[3] == 'q')) {
+        Answer(std::string(1, m_settings.ack), out);
+        m_downloading = true;
+        m_record.clear();
+    }
+}
+
+void UnitResponder::TakeRecordByte(char byte, UnitOutput& out) {
+    const size_t at = m_record.size();
+    const bool fits = at == 0 ? byte == '3' : at == 1 ? byte == 'A' : Hex(byte) >= 0;
+    if (!fits) {
+        // Not a record: the download is over; the bytes may be the start of a command.
+        m_record += byte;
+        out.records.push_back("bad-record " + Printable(m_record));
+        const std::string bytes = std::move(m_record);
+        m_record.clear();
+        m_downloading = false;
+        for (char b : bytes) {
+            TakeCommandByte(b, out);
+        }
+        return;
+    }
+    m_record += byte;
+    Answer(std::string(1, m_settings.ack), out);
+    if (m_record.size() < 8) {
+        return;
+    }
+    // "3A", address (4), LL (2), LL + 1 data bytes, checksum: all as hexadecimal pairs.
+    const size_t dataBytes = static_cast<size_t>(HexByte(m_record, 6)) + 1;
+    const size_t total = 8 + 2 * dataBytes + 2;
+    if (m_record.size() < total) {
+        return;
+    }
+    int sum = 0;
+    for (size_t i = 0; i < dataBytes; ++i) {
+        sum += HexByte(m_record, 8 + 2 * i);
+    }
+    const bool checksumOk = (sum & 0xFF) == HexByte(m_record, total - 2);
+    out.records.push_back("record " + m_record + (checksumOk ? "" : " bad-checksum"));
+    if (m_record == kEndRecord) {
+        Answer(std::string(1, m_settings.ack), out);
+        m_downloading = false;
+    }
+    m_record.clear();
+}
+
+} // namespace mor::unit

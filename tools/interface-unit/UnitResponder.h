@@ -1,0 +1,60 @@
+#pragma once
+// What the simulated interface unit does with the bytes the console sends: it cuts them into
+// 7-character commands, records each one, and answers the EPROM query ("000&45~"), the date
+// and time query ("000&55~") and the download handshakes ("085e..~", "085q..~"). After a
+// handshake it takes download records ("3A" records) a character at a time, answering each
+// character, and one more answer after the end record "3AFFFF000000". No port, no clock of its
+// own: the program feeds it bytes and sends what it gives back.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mor::unit {
+
+struct UnitSettings {
+    std::string eprom = "101";
+    std::string clockDigits; // YYMMDDhhmmss; empty: ask the program's clock
+    bool dayFirst = false;
+    char ack = 'a';
+    bool silent = false;
+};
+
+struct UnitOutput {
+    std::vector<std::string> records; // one line each, without the time stamp
+    std::string reply;
+};
+
+// "@R" and the three version characters.
+std::string BuildEpromReply(std::string_view version);
+// Seven groups of five: "@v0" + date order ('3' day first, '1' month first) + "0", then
+// "@p0" year, "@q0" month (day), "@r0" day (month), "@s0" hour, "@t0" minute, "@u0" second.
+std::string BuildClockReply(std::string_view digits, bool dayFirst);
+// Printable ASCII as is, anything else (and the backslash) as \xNN.
+std::string Printable(std::string_view bytes);
+
+class UnitResponder {
+public:
+    // `clockNow` gives the PC's date and time as YYMMDDhhmmss.
+    explicit UnitResponder(std::function<std::string()> clockNow);
+
+    UnitSettings& settings() { return m_settings; }
+    void Feed(std::string_view bytes, UnitOutput& out);
+
+private:
+    void TakeCommandByte(char byte, UnitOutput& out);
+    void TakeRecordByte(char byte, UnitOutput& out);
+    void OnCommand(std::string_view command, UnitOutput& out);
+    void FlushJunk(UnitOutput& out);
+    void Answer(std::string_view bytes, UnitOutput& out);
+
+    std::function<std::string()> m_clockNow;
+    UnitSettings m_settings;
+    bool m_downloading = false;
+    std::string m_command;
+    std::string m_junk;
+    std::string m_record;
+};
+
+} // namespace mor::unit

@@ -1,0 +1,54 @@
+#pragma once
+// The simulated interface unit's command language, one command a line, read from a script
+// file or standard input:
+//
+//   frame TEXT        send TEXT as it stands (\xNN for any byte, \\ for a backslash)
+//   sleep MS          pause the script
+//   noise N           send N bytes of noise (never '@')
+//   bytewise on|off   one byte per write from now on
+//   stall MS [AT]     the next thing sent stops for MS after AT bytes (half of it by default)
+//   silence [on|off]  answer nothing (received commands are still recorded)
+//   eprom VVV         the version in the EPROM reply (3 characters, "101" at start)
+//   clock YYMMDDhhmmss [dayfirst] | clock now
+//                     what the date and time reply carries (the PC's clock at start)
+//   ack C             the character that answers download handshakes and records ('a')
+//   close             close the port and end
+//
+// Blank lines and lines starting with '#' do nothing.
+
+#include "platform/base/Result.h"
+
+#include <string>
+#include <string_view>
+
+namespace mor::unit {
+
+enum class ScriptVerb {
+    None = 0,
+    Frame,
+    Sleep,
+    Noise,
+    Bytewise,
+    Stall,
+    Silence,
+    Eprom,
+    Clock,
+    Ack,
+    Close,
+};
+
+struct ScriptCommand {
+    ScriptVerb verb = ScriptVerb::None;
+    std::string text; // frame bytes, EPROM version, clock digits (empty: the PC's clock), ack
+    int number = 0;   // milliseconds or byte count
+    int at = -1;      // stall: bytes sent before the pause (-1: half)
+    bool on = true;   // bytewise, silence; clock: day before month
+};
+
+Result<ScriptCommand> ParseScriptLine(std::string_view line);
+
+// The bytes of `count` noise bytes: a fixed pseudo-random run without '@', so that noise
+// never starts a frame.
+std::string NoiseBytes(int count);
+
+} // namespace mor::unit

@@ -1,0 +1,347 @@
+// interface-unit: a simulated interface unit on the far end of a serial line, for tests and
+// for trying the console without the hardware.
+//
+//   interface-unit --pty [--link PATH] | --device PATH [--baud N]
+//                  [--record FILE] [--script FILE]
+//
+// --pty makes a pseudo-terminal pair and prints the path of the end the console opens (and
+// points PATH at it); --device opens an existing serial device. Every command received goes
+// to the record file as "<ms since start> <command>". Commands to the unit (UnitScript.h) come
+// from the script file, then from standard input; the program ends at "close" or when its
+// input ends.
+
+#include "platform/win/SerialPort.h"
+#include "platform/win/SerialPty.h"
+#include "tools/interface-unit/UnitResponder.h"
+#include "tools/interface-unit/UnitScript.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using mor::unit::ScriptCommand;
+using mor::unit::ScriptVerb;
+using mor::unit::UnitOutput;
+using mor::unit::UnitResponder;
+using mor::win::SerialPort;
+using mor::win::SerialPty;
+
+struct Options {
+    bool pty = false;
+    std::string link;
+    std::string device;
+    int baud = 9600;
+    std::string record;
+    std::string script;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--pty") {
+            options.pty = true;
+        } else if (arg == "--link" && hasValue) {
+            options.link = argv[++i];
+        } else if (arg == "--device" && hasValue) {
+            options.device = argv[++i];
+        } else if (arg == "--baud" && hasValue) {
+            options.baud = std::atoi(argv[++i]);
+        } else if (arg == "--record" && hasValue) {
+            options.record = argv[++i];
+        } else if (arg == "--script" && hasValue) {
+            options.script = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (options.pty == !options.device.empty()) {
+        return std::nullopt;
+    }
+    return options;
+}
+
+std::string ClockNow() {
+    const std::time_t now = std::time(nullptr);
+    char digits[16] = {};
+    // Only the receiving thread asks, so localtime's shared buffer is not contended.
+    std::strftime(digits, sizeof digits, "%y%m%d%H%M%S", std::localtime(&now));
+    return digits;
+}
+
+class Unit {
+public:
+    Unit(SerialPort& port, std::ofstream* record)
+        : m_port(port), m_record(record), m_start(std::chrono::steady_clock::now()),
+          m_responder(ClockNow) {}
+
+    void StartReceiving() {
+        m_receiver = std::thread([this] { Receive(); });
+    }
+
+    void StopReceiving() {
+        m_stop = true;
+        if (m_receiver.joinable()) {
+            m_receiver.join();
+        }
+    }
+
+    // Runs one script command; false once the port is to be closed.
+    bool Run(const ScriptCommand& command) {
+        switch (command.verb) {
+        case ScriptVerb::None:
+            break;
+        case ScriptVerb::Frame:
+            Send(command.text);
+            break;
+        case ScriptVerb::Noise:
+            Send(mor::unit::NoiseBytes(command.number));
+            break;
+        case ScriptVerb::Sleep:
+            std::this_thread::sleep_for(std::chrono::milliseconds(command.number));
+            break;
+        case ScriptVerb::Bytewise: {
+            std::lock_guard guard(m_sendLock);
+            m_bytewise = command.on;
+            break;
+        }
+        case ScriptVerb::Stall: {
+            std::lock_guard guard(m_sendLock);
+            m_stallMs = command.number;
+            m_stallAt = command.at;
+            break;
+        }
+        case ScriptVerb::Silence: {
+            std::lock_guard guard(m_stateLock);
+            m_responder.settings().silent = command.on;
+            break;
+        }
+        case ScriptVerb::Eprom: {
+            std::lock_guard guard(m_stateLock);
+            m_responder.settings().eprom = command.text;
+            break;
+        }
+        case ScriptVerb::Clock: {
+            std::lock_guard guard(m_stateLock);
+            m_responder.settings().clockDigits = command.text;
+            m_responder.settings().dayFirst = command.on;
+            break;
+        }
+        case ScriptVerb::Ack: {
+            std::lock_guard guard(m_stateLock);
+            m_responder.settings().ack = command.text[0];
+            break;
+        }
+        case ScriptVerb::Close:
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void Receive() {
+        std::byte buffer[256];
+        while (true) {
+            // Once asked to stop, take only what is already waiting, so that every command
+            // received before the close is recorded.
+            const bool stopping = m_stop;
+            auto got = m_port.ReadSome(buffer, stopping ? 0ms : 50ms);
+            if (!got) {
+                std::fprintf(stderr, "interface-unit: %s\n", got.error().message.c_str());
+                return;
+            }
+            if (got.value() == 0) {
+                if (stopping) {
+                    return;
+                }
+                continue;
+            }
+            UnitOutput out;
+            {
+                std::lock_guard guard(m_stateLock);
+                m_responder.Feed(
+                    std::string_view(reinterpret_cast<const char*>(buffer), got.value()), out);
+            }
+            Record(out);
+            if (!out.reply.empty()) {
+                Send(out.reply);
+            }
+        }
+    }
+
+    void Record(const UnitOutput& out) {
+        if (m_record == nullptr) {
+            return;
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - m_start)
+                            .count();
+        for (const std::string& line : out.records) {
+            *m_record << ms << ' ' << line << '\n';
+        }
+        m_record->flush();
+    }
+
+    // Sends whole, byte by byte, or with the pause of a stall, as the script last asked.
+    void Send(const std::string& bytes) {
+        std::lock_guard guard(m_sendLock);
+        size_t stallAt = bytes.size();
+        if (m_stallMs >= 0) {
+            stallAt = m_stallAt >= 0 ? std::min<size_t>(m_stallAt, bytes.size()) : bytes.size() / 2;
+        }
+        for (size_t i = 0; i < bytes.size();) {
+            if (i == stallAt) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_stallMs));
+                m_stallMs = -1;
+            }
+            size_t count = m_bytewise ? 1 : (i < stallAt ? stallAt - i : bytes.size() - i);
+            auto written = m_port.Write(std::string_view(bytes).substr(i, count), 2000ms);
+            if (!written) {
+                std::fprintf(stderr, "interface-unit: %s\n", written.error().message.c_str());
+                return;
+            }
+            i += count;
+            if (m_bytewise && i < bytes.size()) {
+                // Apart in time, so the other end reads them one at a time.
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+        if (m_stallMs >= 0 && stallAt == bytes.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_stallMs));
+        }
+        m_stallMs = -1;
+    }
+
+    SerialPort& m_port;
+    std::ofstream* m_record;
+    std::chrono::steady_clock::time_point m_start;
+    std::mutex m_stateLock;
+    UnitResponder m_responder;
+    std::mutex m_sendLock;
+    bool m_bytewise = false;
+    int m_stallMs = -1;
+    int m_stallAt = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_receiver;
+};
+
+// Points `link` at `target` in one step, replacing an old link.
+bool MakeLink(const std::string& link, const std::string& target) {
+    std::error_code ec;
+    const std::string temporary = link + ".new";
+    std::filesystem::remove(temporary, ec);
+    std::filesystem::create_symlink(target, temporary, ec);
+    if (!ec) {
+        std::filesystem::rename(temporary, link, ec);
+    }
+    if (ec) {
+        std::fprintf(stderr, "interface-unit: cannot link %s: %s\n", link.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Runs the lines of `in`; false once "close" was run.
+bool RunLines(Unit& unit, std::istream& in, const std::string& source) {
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        auto command = mor::unit::ParseScriptLine(line);
+        if (!command) {
+            std::fprintf(stderr, "interface-unit: %s line %d: %s\n", source.c_str(), number,
+                         command.error().message.c_str());
+            continue;
+        }
+        if (!unit.Run(command.value())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: interface-unit --pty [--link PATH] | --device PATH "
+                             "[--baud N] [--record FILE] [--script FILE]\n");
+        return 2;
+    }
+
+    SerialPty pty;
+    SerialPort device;
+    SerialPort* port = nullptr;
+    if (options->pty) {
+        auto created = SerialPty::Create();
+        if (!created) {
+            std::fprintf(stderr, "interface-unit: %s\n", created.error().message.c_str());
+            return 1;
+        }
+        pty = std::move(created.value());
+        port = &pty.master();
+        if (!options->link.empty() && !MakeLink(options->link, pty.slavePath())) {
+            return 1;
+        }
+        std::printf("%s\n", pty.slavePath().c_str());
+        std::fflush(stdout);
+    } else {
+        auto opened = SerialPort::Open(options->device);
+        if (opened) {
+            auto configured = opened.value().Configure({options->baud});
+            if (!configured) {
+                std::fprintf(stderr, "interface-unit: %s\n", configured.error().message.c_str());
+                return 1;
+            }
+        } else {
+            std::fprintf(stderr, "interface-unit: %s\n", opened.error().message.c_str());
+            return 1;
+        }
+        device = std::move(opened.value());
+        port = &device;
+    }
+
+    std::ofstream record;
+    if (!options->record.empty()) {
+        record.open(options->record, std::ios::out | std::ios::trunc);
+        if (!record) {
+            std::fprintf(stderr, "interface-unit: cannot write %s\n", options->record.c_str());
+            return 1;
+        }
+    }
+
+    Unit unit(*port, record.is_open() ? &record : nullptr);
+    unit.StartReceiving();
+    bool open = true;
+    if (!options->script.empty()) {
+        std::ifstream script(options->script);
+        if (!script) {
+            std::fprintf(stderr, "interface-unit: cannot read %s\n", options->script.c_str());
+        } else {
+            open = RunLines(unit, script, options->script);
+        }
+    }
+    if (open) {
+        RunLines(unit, std::cin, "stdin");
+    }
+    unit.StopReceiving();
+    pty.Close();
+    device.Close();
+    return 0;
+}
