@@ -1,0 +1,39 @@
+#include "console/core/CSiteList.h"
+
+#include "console/core/CSite.h"
+
+#include <vector>
+
+void CSiteList::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        CObList::Serialize(ar);
+        RebuildRecorders();
+        return;
+    }
+    const size_t count = ar.ReadCount(2);
+    std::vector<CObject*> sites;
+    sites.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t offset = ar.Offset();
+        CObject* site = ar.ReadObject(RUNTIME_CLASS(CSite));
+        if (site == nullptr) {
+            ar.Fail("a site, found an empty entry", offset);
+        }
+        sites.push_back(site);
+    }
+    // Appended once all are read, so a damaged list leaves the list as it was.
+    for (CObject* site : sites) {
+        AddTail(site);
+    }
+    RebuildRecorders();
+}
+
+void CSiteList::RebuildRecorders() {
+    m_Recorders.clear();
+    for (CObject* element : *this) {
+        auto* site = dynamic_cast<CSite*>(element);
+        if (site != nullptr && site->m_Word1 == kRecorderIconCode) {
+            m_Recorders.push_back(site);
+        }
+    }
+}

@@ -1,0 +1,67 @@
+#include "console/core/DataFileLayout.h"
+
+#include "platform/base/Format.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::array<DataFileCollection, 1> kUserFile = {{
+    {"m_Users", CollectionKind::StringToObject},
+}};
+
+constexpr std::array<DataFileCollection, 7> kIconicFile = {{
+    {"m_AlarmSites", CollectionKind::WordToObject},
+    {"m_OffMapAlarms", CollectionKind::WordToObject},
+    {"m_Plans", CollectionKind::StringToObject},
+    {"m_Cameras", CollectionKind::WordToObject},
+    {"m_AuxSites", CollectionKind::WordToObject},
+    {"m_MonitorScreen", CollectionKind::SiteList},
+    {"m_Switchers", CollectionKind::WordToObject},
+}};
+
+constexpr std::array<DataFileCollection, 7> kNonIconicFile = {{
+    {"m_Keypads", CollectionKind::WordToObject},
+    {"m_Schedules", CollectionKind::WordToObject},
+    {"m_ScheduleGroups", CollectionKind::WordToObject},
+    {"m_CameraTitles", CollectionKind::StringToString},
+    {"m_Responses", CollectionKind::StringArray},
+    {"m_FunctionNames", CollectionKind::StringArray},
+    {"m_Macros", CollectionKind::StringArray},
+}};
+
+} // namespace
+
+std::span<const DataFileCollection> DataFileCollections(DataFileKind kind) {
+    switch (kind) {
+    case DataFileKind::Users:
+        return kUserFile;
+    case DataFileKind::Iconic:
+        return kIconicFile;
+    case DataFileKind::NonIconic:
+        return kNonIconicFile;
+    case DataFileKind::None:
+        break;
+    }
+    return {};
+}
+
+DataFileKind DataFileKindFromName(std::string_view name) {
+    if (mor::EqualsNoCase(name, "1st")) {
+        return DataFileKind::Users;
+    }
+    if (mor::EqualsNoCase(name, "2nd")) {
+        return DataFileKind::Iconic;
+    }
+    if (mor::EqualsNoCase(name, "3rd")) {
+        return DataFileKind::NonIconic;
+    }
+    return DataFileKind::None;
+}
+
+DataFileKind DataFileKindFromPath(std::string_view path) {
+    if (path.size() < 4 || path[path.size() - 4] != '.') {
+        return DataFileKind::None;
+    }
+    return DataFileKindFromName(path.substr(path.size() - 3));
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Reads the collections of a data file in their file order and prints every object as
+// indented text: class, schema, each field, nested objects. An object met a second time is
+// printed as a reference to the first.
+
+#include "console/core/DataFileLayout.h"
+#include "platform/base/Result.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+mor::Result<std::string> DumpDataFile(std::span<const std::byte> bytes, DataFileKind kind);
