@@ -1,5 +1,11 @@
 #include "console/core/DataFileLayout.h"
 
+#include "console/core/CSiteList.h"
+
+#include "platform/archive/MapStringToOb.h"
+#include "platform/archive/MapStringToString.h"
+#include "platform/archive/MapWordToOb.h"
+#include "platform/archive/StringArray.h"
 #include "platform/base/Format.h"
 
 #include <array>
@@ -31,6 +37,24 @@ constexpr std::array<DataFileCollection, 7> kNonIconicFile = {{
 }};
 
 } // namespace
+
+std::unique_ptr<CObject> MakeCollection(CollectionKind kind) {
+    switch (kind) {
+    case CollectionKind::WordToObject:
+        return std::make_unique<CMapWordToOb>();
+    case CollectionKind::StringToObject:
+        return std::make_unique<CMapStringToOb>();
+    case CollectionKind::SiteList:
+        return std::make_unique<CSiteList>();
+    case CollectionKind::StringToString:
+        return std::make_unique<CMapStringToString>();
+    case CollectionKind::StringArray:
+        return std::make_unique<CStringArray>();
+    case CollectionKind::None:
+        break;
+    }
+    return nullptr;
+}
 
 std::span<const DataFileCollection> DataFileCollections(DataFileKind kind) {
     switch (kind) {

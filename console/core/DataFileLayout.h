@@ -2,6 +2,7 @@
 // What each of the three data files holds: its collections, in the order they follow each
 // other in the file. The document's Serialize and the archive-dump tool read by this table.
 
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -26,6 +27,11 @@ struct DataFileCollection {
     std::string_view m_member; // the document member that holds it
     CollectionKind m_kind;
 };
+
+class CObject;
+
+// A new, empty collection of the given kind; null for CollectionKind::None.
+std::unique_ptr<CObject> MakeCollection(CollectionKind kind);
 
 // The collections of a data file, in file order; empty for DataFileKind::None.
 std::span<const DataFileCollection> DataFileCollections(DataFileKind kind);

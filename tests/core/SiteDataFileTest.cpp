@@ -114,24 +114,6 @@ struct ReadFile {
     }
 };
 
-std::unique_ptr<CObject> MakeCollection(CollectionKind kind) {
-    switch (kind) {
-    case CollectionKind::WordToObject:
-        return std::make_unique<CMapWordToOb>();
-    case CollectionKind::StringToObject:
-        return std::make_unique<CMapStringToOb>();
-    case CollectionKind::SiteList:
-        return std::make_unique<CSiteList>();
-    case CollectionKind::StringToString:
-        return std::make_unique<CMapStringToString>();
-    case CollectionKind::StringArray:
-        return std::make_unique<CStringArray>();
-    case CollectionKind::None:
-        break;
-    }
-    return nullptr;
-}
-
 void Read(ReadFile& file, const std::vector<std::byte>& bytes, DataFileKind kind) {
     auto result = LoadArchive(bytes, [&](CArchive& ar) {
         for (const DataFileCollection& entry : DataFileCollections(kind)) {

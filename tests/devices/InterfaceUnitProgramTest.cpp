@@ -1,6 +1,7 @@
 // The interface-unit program run as the console would meet it: over a pseudo-terminal, talked
 // to with the serial port class, its frames cut by the frame reader.
 #include "InterfaceUnitProcess.h"
+#include "win/SerialTestSupport.h"
 
 #include "console/devices/SerialFrameReader.h"
 #include "platform/win/SerialPort.h"
@@ -24,17 +25,6 @@ using mor::devices::SerialFrameReader;
 using mor::win::SerialErrorKind;
 using mor::win::SerialErrorKindOf;
 using mor::win::SerialPort;
-
-std::string ReadText(SerialPort& port, size_t count, std::chrono::milliseconds timeout) {
-    std::string text(count, '\0');
-    auto got = port.Read(std::as_writable_bytes(std::span(text.data(), text.size())), timeout);
-    if (!got.ok()) {
-        ADD_FAILURE() << got.error().message;
-        return {};
-    }
-    text.resize(got.value());
-    return text;
-}
 
 struct RecordLine {
     long long ms;

@@ -1,6 +1,7 @@
 // The serial port over a real pseudo-terminal pair: the test holds the master side, the port
 // under test opens the slave like a COM device.
 #include "platform/win/SerialPort.h"
+#include "win/SerialTestSupport.h"
 
 #include "platform/win/SerialPty.h"
 #include "platform/win/SysCalls.h"
@@ -32,17 +33,6 @@ using mor::win::SerialPurge;
 using mor::win::SerialSettings;
 using mor::win::SysCall;
 using mor::win::SysCallFault;
-
-std::string ReadText(SerialPort& port, size_t count, std::chrono::milliseconds timeout) {
-    std::string text(count, '\0');
-    auto got = port.Read(std::as_writable_bytes(std::span(text.data(), text.size())), timeout);
-    if (!got.ok()) {
-        ADD_FAILURE() << got.error().message;
-        return {};
-    }
-    text.resize(got.value());
-    return text;
-}
 
 class SerialPortOverPty : public ::testing::Test {
 protected:

@@ -202,24 +202,6 @@ private:
     std::unordered_map<const CObject*, int> m_labels;
 };
 
-std::unique_ptr<CObject> MakeCollection(CollectionKind kind) {
-    switch (kind) {
-    case CollectionKind::WordToObject:
-        return std::make_unique<CMapWordToOb>();
-    case CollectionKind::StringToObject:
-        return std::make_unique<CMapStringToOb>();
-    case CollectionKind::SiteList:
-        return std::make_unique<CSiteList>();
-    case CollectionKind::StringToString:
-        return std::make_unique<CMapStringToString>();
-    case CollectionKind::StringArray:
-        return std::make_unique<CStringArray>();
-    case CollectionKind::None:
-        break;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 mor::Result<std::string> DumpDataFile(std::span<const std::byte> bytes, DataFileKind kind) {

@@ -1,6 +1,7 @@
 #include "tools/interface-unit/UnitResponder.h"
 
-#include <cstdio>
+#include "console/devices/SerialProtocolLog.h"
+
 
 namespace mor::unit {
 namespace {
@@ -44,21 +45,6 @@ std::string BuildClockReply(std::string_view digits, bool dayFirst) {
     return reply;
 }
 
-std::string Printable(std::string_view bytes) {
-    std::string text;
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
-            text += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
-        }
-    }
-    return text;
-}
-
 UnitResponder::UnitResponder(std::function<std::string()> clockNow)
     : m_clockNow(std::move(clockNow)) {}
 
@@ -80,7 +66,7 @@ void UnitResponder::Answer(std::string_view bytes, UnitOutput& out) {
 
 void UnitResponder::FlushJunk(UnitOutput& out) {
     if (!m_junk.empty()) {
-        out.records.push_back("junk " + Printable(m_junk));
+        out.records.push_back("junk " + mor::devices::PrintableBytes(m_junk));
         m_junk.clear();
     }
 }
@@ -106,7 +92,7 @@ void UnitResponder::TakeCommandByte(char byte, UnitOutput& out) {
 }
 
 void UnitResponder::OnCommand(std::string_view command, UnitOutput& out) {
-    out.records.emplace_back(Printable(command));
+    out.records.emplace_back(mor::devices::PrintableBytes(command));
     if (command == "000&45~") {
         Answer(BuildEpromReply(m_settings.eprom), out);
     } else if (command == "000&55~") {
@@ -126,7 +112,7 @@ void UnitResponder::TakeRecordByte(char byte, UnitOutput& out) {
     if (!fits) {
         // Not a record: the download is over; the bytes may be the start of a command.
         m_record += byte;
-        out.records.push_back("bad-record " + Printable(m_record));
+        out.records.push_back("bad-record " + mor::devices::PrintableBytes(m_record));
         const std::string bytes = std::move(m_record);
         m_record.clear();
         m_downloading = false;
