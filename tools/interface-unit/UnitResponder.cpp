@@ -2,7 +2,6 @@
 
 #include "console/devices/SerialProtocolLog.h"
 
-
 namespace mor::unit {
 namespace {
 
