@@ -1,0 +1,816 @@
+#include "platform/afx/DC.h"
+
+#include "platform/afx/DisplayInfo.h"
+#include "platform/afx/GdiObjects.h"
+#include "platform/afx/Wnd.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace mor::afx {
+
+class DCImpl {
+public:
+    QImage* target = nullptr;
+    std::unique_ptr<QPainter> ownPainter;
+    QPainter* painter = nullptr;
+    bool sharedPainter = false;
+    CWnd* wnd = nullptr;
+    CBitmap* bitmap = nullptr;
+    bool memory = false;
+    QRegion clip;
+    bool clipped = false;
+    bool touched = false;
+
+    CPen* pen = nullptr;
+    CBrush* brush = nullptr;
+    CFont* font = nullptr;
+    CPoint position;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    UINT textAlign = TA_LEFT | TA_TOP;
+    int rop2 = R2_COPYPEN;
+    CPoint viewport;
+
+    void Begin(QImage* image, const QRegion* region) {
+        End();
+        target = image;
+        if (!target || target->isNull()) {
+            return;
+        }
+        ownPainter = std::make_unique<QPainter>(target);
+        painter = ownPainter.get();
+        if (region) {
+            clip = *region;
+            clipped = true;
+            painter->setClipRegion(clip);
+        }
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setRenderHint(QPainter::TextAntialiasing, false);
+    }
+    // A window's picture: one painter at a time, so a DC made while another draws shares it.
+    void BeginOnWindow(CWnd* window, QImage* image, const QRegion* region) {
+        End();
+        WndImpl& im = window->Impl();
+        if (im.m_activePainter && im.m_activePainter->device() == image) {
+            target = image;
+            painter = im.m_activePainter;
+            sharedPainter = true;
+            painter->save();
+            return;
+        }
+        Begin(image, region);
+        if (painter) {
+            im.m_activePainter = painter;
+        }
+    }
+    void End() {
+        if (sharedPainter) {
+            painter->restore();
+            sharedPainter = false;
+        } else if (wnd && painter && wnd->Impl().m_activePainter == painter) {
+            wnd->Impl().m_activePainter = nullptr;
+        }
+        if (ownPainter) {
+            ownPainter->end();
+            ownPainter.reset();
+        }
+        painter = nullptr;
+        target = nullptr;
+        clipped = false;
+        clip = QRegion();
+    }
+    bool Ready() const { return painter != nullptr; }
+
+    QPoint Dev(int x, int y) const { return QPoint(x + viewport.x, y + viewport.y); }
+
+    // The painter with the raster operation of the current drawing mode.
+    void SetMode(bool forPen) {
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+        if (forPen && rop2 == R2_NOT) {
+            mode = QPainter::RasterOp_NotDestination;
+        } else if (forPen && rop2 == R2_XORPEN) {
+            mode = QPainter::RasterOp_SourceXorDestination;
+        }
+        painter->setCompositionMode(mode);
+    }
+
+    void Plot(int x, int y, const QColor& color) { painter->fillRect(QRect(x, y, 1, 1), color); }
+
+    // A pen line from a to b without its end point.
+    void Line(QPoint a, QPoint b) {
+        if (!pen || pen->m_nStyle == PS_NULL) {
+            return;
+        }
+        SetMode(true);
+        QColor color = ToQColor(pen->m_color);
+        int width = std::max(1, pen->m_nWidth);
+        int dx = std::abs(b.x() - a.x());
+        int dy = -std::abs(b.y() - a.y());
+        int sx = a.x() < b.x() ? 1 : -1;
+        int sy = a.y() < b.y() ? 1 : -1;
+        int err = dx + dy;
+        int x = a.x();
+        int y = a.y();
+        int half = (width - 1) / 2;
+        int step = 0;
+        const bool dotted = pen->m_nStyle == PS_DOT || pen->m_nStyle == PS_DASH;
+        while (x != b.x() || y != b.y()) {
+            bool on = !dotted || (pen->m_nStyle == PS_DOT ? (step % 2 == 0) : (step % 8 < 5));
+            if (on) {
+                painter->fillRect(QRect(x - half, y - half, width, width), color);
+            }
+            ++step;
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        SetMode(false);
+    }
+
+    // The outline of a rectangle whose right and bottom edges are outside it.
+    void Frame(QRect r) {
+        if (!pen || pen->m_nStyle == PS_NULL || r.width() <= 0 || r.height() <= 0) {
+            return;
+        }
+        int width = std::max(1, pen->m_nWidth);
+        if (pen->m_nStyle == PS_INSIDEFRAME || width == 1) {
+            // Fully inside: bands of the pen's width along each edge.
+            SetMode(true);
+            QColor color = ToQColor(pen->m_color);
+            int w = std::min(width, std::min(r.width(), r.height()));
+            if (rop2 == R2_COPYPEN) {
+                painter->fillRect(QRect(r.left(), r.top(), r.width(), w), color);
+                painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
+                painter->fillRect(QRect(r.left(), r.top() + w, w, r.height() - 2 * w), color);
+                painter->fillRect(QRect(r.right() - w + 1, r.top() + w, w, r.height() - 2 * w),
+                                  color);
+            } else {
+                QRegion band = QRegion(r) - QRegion(r.adjusted(w, w, -w, -w));
+                for (const QRect& part : band) {
+                    painter->fillRect(part, color);
+                }
+            }
+            SetMode(false);
+            return;
+        }
+        // A wide pen is centred on the outline.
+        int half = width / 2;
+        QRect outer =
+            QRect(r.topLeft() - QPoint(half, half), r.size() + QSize(width - 1, width - 1));
+        QRect inner = outer.adjusted(width, width, -width, -width);
+        SetMode(true);
+        QRegion band = QRegion(outer) - QRegion(inner);
+        for (const QRect& part : band) {
+            painter->fillRect(part, ToQColor(pen->m_color));
+        }
+        SetMode(false);
+    }
+
+    QFont Font() const { return font ? ToQFont(*font) : QFont(); }
+
+    QRect ClipBox() const {
+        QRect all = target ? QRect(QPoint(0, 0), target->size()) : QRect();
+        QRect box = clipped ? clip.boundingRect() & all : all;
+        return box.translated(-viewport.x, -viewport.y);
+    }
+};
+
+} // namespace mor::afx
+
+using mor::afx::DCImpl;
+using mor::afx::ToQColor;
+
+CDC::CDC() : m_pImpl(std::make_unique<DCImpl>()) {
+    m_pImpl->pen = static_cast<CPen*>(CGdiObject::FromStockIndex(BLACK_PEN));
+    m_pImpl->brush = static_cast<CBrush*>(CGdiObject::FromStockIndex(WHITE_BRUSH));
+    m_pImpl->font = static_cast<CFont*>(CGdiObject::FromStockIndex(SYSTEM_FONT));
+}
+
+CDC::~CDC() {
+    m_pImpl->End();
+}
+
+BOOL CDC::CreateCompatibleDC(CDC*) {
+    m_pImpl->End();
+    m_pImpl->memory = true;
+    return TRUE;
+}
+
+BOOL CDC::DeleteDC() {
+    m_pImpl->End();
+    m_pImpl->bitmap = nullptr;
+    return TRUE;
+}
+
+CPen* CDC::SelectObject(CPen* pPen) {
+    CPen* old = m_pImpl->pen;
+    if (pPen) {
+        m_pImpl->pen = pPen;
+    }
+    return old;
+}
+
+CBrush* CDC::SelectObject(CBrush* pBrush) {
+    CBrush* old = m_pImpl->brush;
+    if (pBrush) {
+        m_pImpl->brush = pBrush;
+    }
+    return old;
+}
+
+CFont* CDC::SelectObject(CFont* pFont) {
+    CFont* old = m_pImpl->font;
+    if (pFont) {
+        m_pImpl->font = pFont;
+    }
+    return old;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
+    CBitmap* old = m_pImpl->bitmap;
+    if (!m_pImpl->memory) {
+        return nullptr;
+    }
+    m_pImpl->bitmap = pBitmap;
+    if (pBitmap) {
+        m_pImpl->Begin(&pBitmap->Data()->image, nullptr);
+    } else {
+        m_pImpl->End();
+    }
+    return old;
+}
+
+CGdiObject* CDC::SelectObject(CGdiObject* pObject) {
+    if (!pObject) {
+        return nullptr;
+    }
+    switch (pObject->GetKind()) {
+    case CGdiObject::Kind::Pen:
+        return SelectObject(static_cast<CPen*>(pObject));
+    case CGdiObject::Kind::Brush:
+        return SelectObject(static_cast<CBrush*>(pObject));
+    case CGdiObject::Kind::Font:
+        return SelectObject(static_cast<CFont*>(pObject));
+    case CGdiObject::Kind::Bitmap:
+        return SelectObject(static_cast<CBitmap*>(pObject));
+    default:
+        return nullptr;
+    }
+}
+
+CGdiObject* CDC::SelectStockObject(int nIndex) {
+    return SelectObject(CGdiObject::FromStockIndex(nIndex));
+}
+
+CPen* CDC::GetCurrentPen() const {
+    return m_pImpl->pen;
+}
+
+CBrush* CDC::GetCurrentBrush() const {
+    return m_pImpl->brush;
+}
+
+CFont* CDC::GetCurrentFont() const {
+    return m_pImpl->font;
+}
+
+COLORREF CDC::SetTextColor(COLORREF crColor) {
+    return std::exchange(m_pImpl->textColor, crColor);
+}
+
+COLORREF CDC::GetTextColor() const {
+    return m_pImpl->textColor;
+}
+
+COLORREF CDC::SetBkColor(COLORREF crColor) {
+    return std::exchange(m_pImpl->bkColor, crColor);
+}
+
+COLORREF CDC::GetBkColor() const {
+    return m_pImpl->bkColor;
+}
+
+int CDC::SetBkMode(int nBkMode) {
+    return std::exchange(m_pImpl->bkMode, nBkMode);
+}
+
+int CDC::GetBkMode() const {
+    return m_pImpl->bkMode;
+}
+
+UINT CDC::SetTextAlign(UINT nFlags) {
+    return std::exchange(m_pImpl->textAlign, nFlags);
+}
+
+UINT CDC::GetTextAlign() const {
+    return m_pImpl->textAlign;
+}
+
+int CDC::SetROP2(int nDrawMode) {
+    return std::exchange(m_pImpl->rop2, nDrawMode);
+}
+
+int CDC::SetMapMode(int) {
+    return MM_TEXT;
+}
+
+CPoint CDC::SetViewportOrg(int x, int y) {
+    return std::exchange(m_pImpl->viewport, CPoint(x, y));
+}
+
+CPoint CDC::GetViewportOrg() const {
+    return m_pImpl->viewport;
+}
+
+void CDC::LPtoDP(CRect* pRect) const {
+    pRect->OffsetRect(m_pImpl->viewport.x, m_pImpl->viewport.y);
+}
+
+void CDC::DPtoLP(CRect* pRect) const {
+    pRect->OffsetRect(-m_pImpl->viewport.x, -m_pImpl->viewport.y);
+}
+
+CPoint CDC::MoveTo(int x, int y) {
+    return std::exchange(m_pImpl->position, CPoint(x, y));
+}
+
+BOOL CDC::LineTo(int x, int y) {
+    DCImpl& d = *m_pImpl;
+    if (d.Ready()) {
+        d.Line(d.Dev(d.position.x, d.position.y), d.Dev(x, y));
+        d.touched = true;
+    }
+    d.position = CPoint(x, y);
+    return TRUE;
+}
+
+CPoint CDC::GetCurrentPosition() const {
+    return m_pImpl->position;
+}
+
+BOOL CDC::Polyline(const CPoint* points, int count) {
+    if (!points || count < 2) {
+        return FALSE;
+    }
+    CPoint saved = m_pImpl->position;
+    MoveTo(points[0]);
+    for (int i = 1; i < count; ++i) {
+        LineTo(points[i]);
+    }
+    m_pImpl->position = saved;
+    return TRUE;
+}
+
+BOOL CDC::Polygon(const CPoint* points, int count) {
+    DCImpl& d = *m_pImpl;
+    if (!points || count < 2 || !d.Ready()) {
+        return FALSE;
+    }
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i) {
+        polygon << d.Dev(points[i].x, points[i].y);
+    }
+    if (d.brush && !d.brush->m_bNull) {
+        d.painter->setPen(Qt::NoPen);
+        d.painter->setBrush(ToQColor(d.brush->m_color));
+        d.painter->drawPolygon(polygon);
+        d.painter->setBrush(Qt::NoBrush);
+    }
+    for (int i = 0; i < count; ++i) {
+        d.Line(polygon[i], polygon[(i + 1) % count]);
+    }
+    d.touched = true;
+    return TRUE;
+}
+
+BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return FALSE;
+    }
+    QRect r(d.Dev(std::min(x1, x2), std::min(y1, y2)), QSize(std::abs(x2 - x1), std::abs(y2 - y1)));
+    if (d.brush && !d.brush->m_bNull) {
+        d.painter->fillRect(r, ToQColor(d.brush->m_color));
+    }
+    d.Frame(r);
+    d.touched = true;
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return FALSE;
+    }
+    QRect r(d.Dev(std::min(x1, x2), std::min(y1, y2)),
+            QSize(std::abs(x2 - x1) - 1, std::abs(y2 - y1) - 1));
+    d.painter->setPen(d.pen && d.pen->m_nStyle != PS_NULL
+                          ? QPen(ToQColor(d.pen->m_color), std::max(1, d.pen->m_nWidth))
+                          : QPen(Qt::NoPen));
+    d.painter->setBrush(d.brush && !d.brush->m_bNull ? QBrush(ToQColor(d.brush->m_color))
+                                                     : QBrush(Qt::NoBrush));
+    d.painter->drawRoundedRect(r, x3 / 2.0, y3 / 2.0);
+    d.painter->setPen(Qt::NoPen);
+    d.painter->setBrush(Qt::NoBrush);
+    d.touched = true;
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return FALSE;
+    }
+    QRect r(d.Dev(std::min(x1, x2), std::min(y1, y2)),
+            QSize(std::abs(x2 - x1) - 1, std::abs(y2 - y1) - 1));
+    d.painter->setPen(d.pen && d.pen->m_nStyle != PS_NULL
+                          ? QPen(ToQColor(d.pen->m_color), std::max(1, d.pen->m_nWidth))
+                          : QPen(Qt::NoPen));
+    d.painter->setBrush(d.brush && !d.brush->m_bNull ? QBrush(ToQColor(d.brush->m_color))
+                                                     : QBrush(Qt::NoBrush));
+    d.painter->drawEllipse(r);
+    d.painter->setPen(Qt::NoPen);
+    d.painter->setBrush(Qt::NoBrush);
+    d.touched = true;
+    return TRUE;
+}
+
+void CDC::FillRect(const CRect* pRect, CBrush* pBrush) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready() || !pRect || !pBrush || pBrush->m_bNull) {
+        return;
+    }
+    d.painter->fillRect(
+        QRect(d.Dev(pRect->left, pRect->top), QSize(pRect->Width(), pRect->Height())),
+        ToQColor(pBrush->m_color));
+    d.touched = true;
+}
+
+void CDC::FillSolidRect(const CRect* pRect, COLORREF color) {
+    if (pRect) {
+        FillSolidRect(pRect->left, pRect->top, pRect->Width(), pRect->Height(), color);
+    }
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return;
+    }
+    d.painter->fillRect(QRect(d.Dev(x, y), QSize(cx, cy)), ToQColor(color));
+    d.touched = true;
+}
+
+void CDC::FrameRect(const CRect* pRect, CBrush* pBrush) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready() || !pRect || !pBrush || pBrush->m_bNull || pRect->IsRectEmpty()) {
+        return;
+    }
+    QRect r(d.Dev(pRect->left, pRect->top), QSize(pRect->Width(), pRect->Height()));
+    QRegion band = QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
+    for (const QRect& part : band) {
+        d.painter->fillRect(part, ToQColor(pBrush->m_color));
+    }
+    d.touched = true;
+}
+
+void CDC::InvertRect(const CRect* pRect) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready() || !pRect) {
+        return;
+    }
+    d.painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    d.painter->fillRect(
+        QRect(d.Dev(pRect->left, pRect->top), QSize(pRect->Width(), pRect->Height())), Qt::black);
+    d.painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d.touched = true;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF crColor) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return CLR_INVALID;
+    }
+    QPoint p = d.Dev(x, y);
+    d.Plot(p.x(), p.y(), ToQColor(crColor));
+    d.touched = true;
+    return crColor;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const {
+    DCImpl& d = *m_pImpl;
+    if (!d.target) {
+        return CLR_INVALID;
+    }
+    QPoint p = d.Dev(x, y);
+    if (!d.target->rect().contains(p) || (d.clipped && !d.clip.contains(p))) {
+        return CLR_INVALID;
+    }
+    return mor::afx::FromQColor(QColor(d.target->pixel(p)));
+}
+
+BOOL CDC::TextOut(int x, int y, const std::string& text) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return FALSE;
+    }
+    QFont font = d.Font();
+    QFontMetrics metrics(font);
+    QString qtext = mor::afx::ToQt(text);
+    int width = metrics.horizontalAdvance(qtext);
+    QPoint origin = d.Dev(x, y);
+    if (d.textAlign & TA_UPDATECP) {
+        origin = d.Dev(d.position.x, d.position.y);
+    }
+    int left = origin.x();
+    if ((d.textAlign & TA_CENTER) == TA_CENTER) {
+        left -= width / 2;
+    } else if (d.textAlign & TA_RIGHT) {
+        left -= width;
+    }
+    int top = origin.y();
+    if ((d.textAlign & TA_BASELINE) == TA_BASELINE) {
+        top -= metrics.ascent();
+    } else if (d.textAlign & TA_BOTTOM) {
+        top -= metrics.height();
+    }
+    QRect box(left, top, width, metrics.height());
+    if (d.bkMode == OPAQUE) {
+        d.painter->fillRect(box, ToQColor(d.bkColor));
+    }
+    d.painter->setFont(font);
+    d.painter->setPen(ToQColor(d.textColor));
+    d.painter->drawText(QPoint(left, top + metrics.ascent()), qtext);
+    d.painter->setPen(Qt::NoPen);
+    if (d.textAlign & TA_UPDATECP) {
+        d.position.x += width;
+    }
+    d.touched = true;
+    return TRUE;
+}
+
+int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat) {
+    DCImpl& d = *m_pImpl;
+    if (!pRect) {
+        return 0;
+    }
+    QFont font = d.Font();
+    QFontMetrics metrics(font);
+    QString qtext = mor::afx::ToQt(text);
+    int flags = 0;
+    flags |= (nFormat & DT_CENTER)  ? Qt::AlignHCenter
+             : (nFormat & DT_RIGHT) ? Qt::AlignRight
+                                    : Qt::AlignLeft;
+    if (nFormat & DT_SINGLELINE) {
+        flags |= (nFormat & DT_VCENTER)  ? Qt::AlignVCenter
+                 : (nFormat & DT_BOTTOM) ? Qt::AlignBottom
+                                         : Qt::AlignTop;
+        flags |= Qt::TextSingleLine;
+    } else {
+        flags |= Qt::AlignTop;
+    }
+    if (nFormat & DT_WORDBREAK) {
+        flags |= Qt::TextWordWrap;
+    }
+    if (nFormat & DT_EXPANDTABS) {
+        flags |= Qt::TextExpandTabs;
+    }
+    QRect r(d.Dev(pRect->left, pRect->top), QSize(pRect->Width(), pRect->Height()));
+    if (nFormat & DT_CALCRECT) {
+        QRect bound = metrics.boundingRect(
+            (nFormat & DT_WORDBREAK) ? QRect(r.topLeft(), QSize(r.width(), 100000))
+                                     : QRect(r.topLeft(), QSize(100000, 100000)),
+            flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
+            qtext);
+        pRect->right = pRect->left + bound.width();
+        pRect->bottom = pRect->top + bound.height();
+        return bound.height();
+    }
+    if (!d.Ready()) {
+        return 0;
+    }
+    QRect used = metrics.boundingRect(r, flags, qtext);
+    if (d.bkMode == OPAQUE) {
+        d.painter->fillRect(used & r, ToQColor(d.bkColor));
+    }
+    d.painter->save();
+    if (!(nFormat & DT_NOCLIP)) {
+        d.painter->setClipRect(r, Qt::IntersectClip);
+    }
+    d.painter->setFont(font);
+    d.painter->setPen(ToQColor(d.textColor));
+    d.painter->drawText(r, flags, qtext);
+    d.painter->restore();
+    d.touched = true;
+    return used.height();
+}
+
+CSize CDC::GetTextExtent(const std::string& text) const {
+    QFontMetrics metrics(m_pImpl->Font());
+    return CSize(metrics.horizontalAdvance(mor::afx::ToQt(text)), metrics.height());
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* pMetrics) const {
+    if (!pMetrics) {
+        return FALSE;
+    }
+    CFont* font = m_pImpl->font;
+    if (font && font->IsStock() &&
+        (font->StockIndex() == SYSTEM_FONT || font->StockIndex() == DEVICE_DEFAULT_FONT)) {
+        // The system font is what the display reports, so start-up checks can be tested.
+        mor::afx::DisplayInfo info = mor::afx::CurrentDisplay();
+        QFontMetrics metrics(m_pImpl->Font());
+        pMetrics->tmHeight = info.systemFontHeight;
+        pMetrics->tmAveCharWidth = info.systemFontWidth;
+        pMetrics->tmAscent = std::min<LONG>(metrics.ascent(), info.systemFontHeight);
+        pMetrics->tmDescent = info.systemFontHeight - pMetrics->tmAscent;
+        pMetrics->tmMaxCharWidth = metrics.maxWidth();
+        pMetrics->tmWeight = FW_BOLD;
+        return TRUE;
+    }
+    QFontMetrics metrics(m_pImpl->Font());
+    pMetrics->tmHeight = metrics.height();
+    pMetrics->tmAscent = metrics.ascent();
+    pMetrics->tmDescent = metrics.descent();
+    pMetrics->tmInternalLeading =
+        std::max(0, metrics.height() - metrics.ascent() - metrics.descent());
+    pMetrics->tmExternalLeading = metrics.leading();
+    pMetrics->tmAveCharWidth = metrics.averageCharWidth();
+    pMetrics->tmMaxCharWidth = metrics.maxWidth();
+    pMetrics->tmWeight = font ? font->m_logFont.lfWeight : FW_NORMAL;
+    return TRUE;
+}
+
+int CDC::GetClipBox(CRect* pRect) const {
+    QRect box = m_pImpl->ClipBox();
+    *pRect = mor::afx::FromQRect(box);
+    return box.isEmpty() ? 1 : 2;
+}
+
+namespace {
+
+QImage SourceImage(CDC* src, const QRect& r) {
+    mor::afx::DCImpl& s = src->Impl();
+    if (!s.target) {
+        return QImage();
+    }
+    QRect dev = r.translated(s.viewport.x, s.viewport.y);
+    return s.target->copy(dev).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                 DWORD dwRop) {
+    return StretchBlt(x, y, nWidth, nHeight, pSrcDC, xSrc, ySrc, nWidth, nHeight, dwRop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
+                     int nSrcWidth, int nSrcHeight, DWORD dwRop) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready() || nWidth <= 0 || nHeight <= 0) {
+        return FALSE;
+    }
+    QRect dest(d.Dev(x, y), QSize(nWidth, nHeight));
+    QPainter& p = *d.painter;
+    switch (dwRop) {
+    case DSTINVERT:
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.fillRect(dest, Qt::black);
+        break;
+    case BLACKNESS:
+        p.fillRect(dest, Qt::black);
+        break;
+    case WHITENESS:
+        p.fillRect(dest, Qt::white);
+        break;
+    case PATCOPY:
+        if (d.brush && !d.brush->m_bNull) {
+            p.fillRect(dest, ToQColor(d.brush->m_color));
+        }
+        break;
+    default: {
+        if (!pSrcDC) {
+            return FALSE;
+        }
+        QImage source = SourceImage(pSrcDC, QRect(xSrc, ySrc, nSrcWidth, nSrcHeight));
+        if (source.isNull()) {
+            return FALSE;
+        }
+        switch (dwRop) {
+        case SRCCOPY:
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        case NOTSRCCOPY:
+            source.invertPixels();
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        case SRCINVERT:
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            break;
+        case SRCAND:
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            break;
+        case SRCPAINT:
+            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            break;
+        default:
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        }
+        p.drawImage(dest, source);
+        break;
+    }
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d.touched = true;
+    return TRUE;
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon) {
+    return DrawImage(x, y, hIcon);
+}
+
+BOOL CDC::DrawImage(int x, int y, HBITMAP hBitmap) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready() || !hBitmap || hBitmap->image.isNull()) {
+        return FALSE;
+    }
+    d.painter->drawImage(d.Dev(x, y), hBitmap->image);
+    d.touched = true;
+    return TRUE;
+}
+
+int CDC::GetDeviceCaps(int nIndex) const {
+    mor::afx::DisplayInfo info = mor::afx::CurrentDisplay();
+    switch (nIndex) {
+    case HORZRES:
+        return info.screenWidth;
+    case VERTRES:
+        return info.screenHeight;
+    case BITSPIXEL:
+        return info.bitsPerPixel;
+    case PLANES:
+        return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return info.logPixelsY;
+    default:
+        return 0;
+    }
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
+    mor::afx::WndImpl& im = pWnd->Impl();
+    QImage* backing = mor::afx::BackingImage(pWnd);
+    m_pImpl->wnd = pWnd;
+    if (!backing) {
+        return;
+    }
+    if (im.m_inPaint) {
+        m_pImpl->BeginOnWindow(pWnd, backing, &im.m_paintRegion);
+        m_ps.rcPaint = mor::afx::FromQRect(im.m_paintRegion.boundingRect());
+        if (im.m_erasePending) {
+            im.m_erasePending = false;
+            m_ps.fErase = TRUE;
+            pWnd->SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(static_cast<CDC*>(this)));
+        }
+    } else {
+        m_pImpl->BeginOnWindow(pWnd, backing, nullptr);
+        m_ps.rcPaint = mor::afx::FromQRect(backing->rect());
+    }
+}
+
+CPaintDC::~CPaintDC() {
+    bool inPaint = m_pWnd->Impl().m_inPaint;
+    m_pImpl->End();
+    if (!inPaint && m_pImpl->touched) {
+        mor::afx::ShowBackingChange(m_pWnd, QRect());
+    }
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd) {
+    m_pImpl->wnd = pWnd;
+    if (QImage* backing = mor::afx::BackingImage(pWnd)) {
+        mor::afx::WndImpl& im = pWnd->Impl();
+        m_pImpl->BeginOnWindow(pWnd, backing, im.m_inPaint ? &im.m_paintRegion : nullptr);
+    }
+}
+
+CClientDC::~CClientDC() {
+    m_pImpl->End();
+    if (m_pImpl->touched && m_pWnd) {
+        mor::afx::ShowBackingChange(m_pWnd, QRect());
+    }
+}

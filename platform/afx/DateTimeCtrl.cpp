@@ -1,0 +1,52 @@
+#include "platform/afx/DateTimeCtrl.h"
+
+#include "platform/afx/qt/Controls.h"
+
+#include <QDateTimeEdit>
+
+using namespace mor::afx;
+
+BOOL CDateTimeCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
+    return CreateOwnedControl(this, ControlKind::DateTime, "", style, rect, pParent, nID);
+}
+
+BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* pTime) {
+    auto* d = As<QDateTimeEdit>(this);
+    if (!d || !pTime) {
+        return FALSE;
+    }
+    QDate date(pTime->wYear, pTime->wMonth, pTime->wDay);
+    QTime time(pTime->wHour, pTime->wMinute, pTime->wSecond, pTime->wMilliseconds);
+    if (!date.isValid() || !time.isValid()) {
+        return FALSE;
+    }
+    QSignalBlocker block(d);
+    d->setDateTime(QDateTime(date, time));
+    return TRUE;
+}
+
+DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* pTime) const {
+    auto* d = As<QDateTimeEdit>(this);
+    if (!d || !pTime) {
+        return GDT_NONE;
+    }
+    QDateTime value = d->dateTime();
+    pTime->wYear = static_cast<WORD>(value.date().year());
+    pTime->wMonth = static_cast<WORD>(value.date().month());
+    pTime->wDay = static_cast<WORD>(value.date().day());
+    pTime->wDayOfWeek = static_cast<WORD>(value.date().dayOfWeek() % 7);
+    pTime->wHour = static_cast<WORD>(value.time().hour());
+    pTime->wMinute = static_cast<WORD>(value.time().minute());
+    pTime->wSecond = static_cast<WORD>(value.time().second());
+    pTime->wMilliseconds = static_cast<WORD>(value.time().msec());
+    return GDT_VALID;
+}
+
+BOOL CDateTimeCtrl::SetFormat(const std::string& format) {
+    auto* d = As<QDateTimeEdit>(this);
+    if (!d) {
+        return FALSE;
+    }
+    d->setDisplayFormat(ToQt(format));
+    return TRUE;
+}

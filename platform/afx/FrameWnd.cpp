@@ -1,0 +1,343 @@
+#include "platform/afx/FrameWnd.h"
+
+#include "platform/afx/CmdUI.h"
+#include "platform/afx/ControlBar.h"
+#include "platform/afx/CreateContext.h"
+#include "platform/afx/Document.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/StatusBar.h"
+#include "platform/afx/View.h"
+#include "platform/afx/WinApp.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/QtMenus.h"
+
+#include <QMenuBar>
+
+using namespace mor::afx;
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() = default;
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd,
+                          CCreateContext* pContext) {
+    m_nIDResource = nIDResource;
+    std::string title = AfxLoadString(nIDResource);
+    title = title.substr(0, title.find('\n'));
+    if (title.empty() && AfxGetApp()) {
+        title = AfxGetApp()->m_pszAppName;
+    }
+    return Create(nullptr, title.c_str(), dwDefaultStyle, CRect(), pParentWnd,
+                  FindMenuTemplate(nIDResource), 0, pContext);
+}
+
+BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD style,
+                       const CRect& rect, CWnd* pParentWnd, const MenuTemplate* menu, DWORD exStyle,
+                       CCreateContext* pContext) {
+    CREATESTRUCT cs;
+    cs.style = style;
+    cs.dwExStyle = exStyle;
+    cs.x = rect.left;
+    cs.y = rect.top;
+    cs.cx = rect.Width();
+    cs.cy = rect.Height();
+    cs.hwndParent = pParentWnd;
+    cs.lpszName = windowName ? windowName : "";
+    cs.lpszClass = className ? className : "";
+    cs.lpCreateParams = pContext;
+    if (!PreCreateWindow(cs)) {
+        return FALSE;
+    }
+    if (menu) {
+        m_menu.LoadMenu(*menu);
+    }
+    if (!CreateFrameWidgets(cs)) {
+        return FALSE;
+    }
+    Impl().m_style = cs.style;
+    WindowWidget(this)->setWindowTitle(ToQt(cs.lpszName));
+    std::shared_ptr<bool> alive = Impl().m_alive;
+    if (Impl().Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        if (*alive) {
+            DestroyWindow();
+        }
+        return FALSE;
+    }
+    if (!*alive || !m_hWnd) {
+        return FALSE;
+    }
+    RecalcLayout();
+    if (cs.style & WS_VISIBLE) {
+        ShowWindow((cs.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    }
+    return TRUE;
+}
+
+BOOL CFrameWnd::CreateFrameWidgets(const CREATESTRUCT& cs) {
+    auto* outer = new AfxMainWindow(this, WindowWidget(cs.hwndParent));
+    outer->setWindowFlags(Qt::Window);
+    auto* client = new AfxWidget(this, outer);
+    client->setFocusPolicy(Qt::NoFocus);
+    outer->setCentralWidget(client);
+    if (m_menu.GetMenuItemCount() > 0) {
+        BuildMenuBar(outer->menuBar(), &m_menu, this);
+    }
+    if (cs.cx > 0 && cs.cy > 0) {
+        outer->move(cs.x, cs.y);
+        outer->resize(cs.cx, cs.cy);
+    } else {
+        outer->resize(800, 600);
+    }
+    Impl().m_background = RGB(128, 128, 128);
+    AttachWidget(this, outer, client, true);
+    return TRUE;
+}
+
+CMenu* CFrameWnd::GetMenu() const {
+    return m_menu.GetMenuItemCount() > 0 ? const_cast<CMenu*>(&m_menu) : nullptr;
+}
+
+void CFrameWnd::DrawMenuBar() {
+    if (auto* outer = qobject_cast<QMainWindow*>(WindowWidget(this))) {
+        BuildMenuBar(outer->menuBar(), &m_menu, this);
+    }
+}
+
+CView* CFrameWnd::GetActiveView() const {
+    return m_pViewActive;
+}
+
+void CFrameWnd::SetActiveView(CView* pViewNew, BOOL bNotify) {
+    CView* old = m_pViewActive;
+    if (old == pViewNew) {
+        return;
+    }
+    m_pViewActive = pViewNew;
+    if (bNotify) {
+        if (old) {
+            old->OnActivateView(FALSE, pViewNew, old);
+        }
+        if (pViewNew) {
+            pViewNew->OnActivateView(TRUE, pViewNew, old);
+        }
+    }
+}
+
+CDocument* CFrameWnd::GetActiveDocument() {
+    CView* view = GetActiveView();
+    return view ? view->GetDocument() : nullptr;
+}
+
+void CFrameWnd::ActivateFrame(int nCmdShow) {
+    if (nCmdShow == -1) {
+        nCmdShow = IsZoomed() ? SW_SHOWMAXIMIZED : SW_SHOW;
+    }
+    ShowWindow(nCmdShow);
+    BringWindowToTop();
+}
+
+void CFrameWnd::InitialUpdateFrame(CDocument*, BOOL bMakeVisible) {
+    if (!m_pViewActive) {
+        if (auto* view = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST))) {
+            SetActiveView(view, FALSE);
+        }
+    }
+    std::vector<CView*> views;
+    for (QWidget* w : ClientWidget(this)->findChildren<QWidget*>()) {
+        if (auto* view = dynamic_cast<CView*>(WndFromWidget(w)); view && WindowWidget(view) == w) {
+            views.push_back(view);
+        }
+    }
+    for (CView* view : views) {
+        view->OnInitialUpdate();
+    }
+    if (bMakeVisible) {
+        ActivateFrame();
+    }
+}
+
+CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID) {
+    if (!pContext || !pContext->m_pNewViewClass) {
+        return nullptr;
+    }
+    CView* view = pContext->m_pNewViewClass();
+    if (!view) {
+        return nullptr;
+    }
+    CRect pane = m_rectPane.IsRectEmpty() ? CRect() : m_rectPane;
+    if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, pane, this, nID, pContext)) {
+        if (!view->m_hWnd) {
+            delete view;
+        }
+        return nullptr;
+    }
+    return view;
+}
+
+BOOL CFrameWnd::OnCreateClient(CREATESTRUCT*, CCreateContext* pContext) {
+    if (pContext && pContext->m_pNewViewClass) {
+        CWnd* view = CreateView(pContext, AFX_IDW_PANE_FIRST);
+        if (!view) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT* lpCreateStruct) {
+    auto* context = lpCreateStruct ? lpCreateStruct->lpCreateParams : nullptr;
+    if (!OnCreateClient(lpCreateStruct, context)) {
+        return -1;
+    }
+    return 0;
+}
+
+void CFrameWnd::RecalcLayout(BOOL) {
+    if (m_inRecalc || !m_hWnd) {
+        return;
+    }
+    m_inRecalc = true;
+    CRect client;
+    GetClientRect(&client);
+    for (CControlBar* bar : m_controlBars) {
+        if (!bar->IsVisible()) {
+            continue;
+        }
+        DWORD align = bar->GetBarStyle() & CBRS_ALIGN_ANY;
+        const bool horizontal = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
+        CSize size = bar->CalcFixedLayout(TRUE, horizontal ? TRUE : FALSE);
+        if (align & CBRS_ALIGN_TOP) {
+            bar->MoveWindow(client.left, client.top, client.Width(), size.cy, FALSE);
+            client.top += size.cy;
+        } else if (align & CBRS_ALIGN_BOTTOM) {
+            bar->MoveWindow(client.left, client.bottom - size.cy, client.Width(), size.cy, FALSE);
+            client.bottom -= size.cy;
+        } else if (align & CBRS_ALIGN_LEFT) {
+            bar->MoveWindow(client.left, client.top, size.cx, client.Height(), FALSE);
+            client.left += size.cx;
+        } else if (align & CBRS_ALIGN_RIGHT) {
+            bar->MoveWindow(client.right - size.cx, client.top, size.cx, client.Height(), FALSE);
+            client.right -= size.cx;
+        }
+    }
+    m_rectPane = client;
+    if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST)) {
+        pane->MoveWindow(client, TRUE);
+    }
+    m_inRecalc = false;
+}
+
+void CFrameWnd::AddControlBar(CControlBar* pBar) {
+    if (std::find(m_controlBars.begin(), m_controlBars.end(), pBar) == m_controlBars.end()) {
+        m_controlBars.push_back(pBar);
+    }
+}
+
+void CFrameWnd::RemoveControlBar(CControlBar* pBar) {
+    std::erase(m_controlBars, pBar);
+}
+
+CControlBar* CFrameWnd::GetControlBar(UINT nID) const {
+    for (CControlBar* bar : m_controlBars) {
+        if (static_cast<UINT>(bar->GetDlgCtrlID()) == nID) {
+            return bar;
+        }
+    }
+    return nullptr;
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL) {
+    if (!pBar) {
+        return;
+    }
+    pBar->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    RecalcLayout();
+}
+
+void CFrameWnd::SetMessageText(const std::string& text) {
+    if (auto* bar = dynamic_cast<CStatusBar*>(GetControlBar(AFX_IDW_STATUS_BAR))) {
+        bar->SetPaneText(0, text);
+    }
+}
+
+void CFrameWnd::SetMessageText(UINT nID) {
+    SetMessageText(AfxLoadString(nID));
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    CView* view = GetActiveView();
+    if (view && view->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+        return TRUE;
+    }
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+        return TRUE;
+    }
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo) ? TRUE : FALSE;
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu) {
+    if (bSysMenu || !pPopupMenu) {
+        return;
+    }
+    CCmdUI state;
+    state.m_pMenu = pPopupMenu;
+    state.m_nIndexMax = pPopupMenu->GetMenuItemCount();
+    for (UINT i = 0; i < state.m_nIndexMax; ++i) {
+        UINT id = pPopupMenu->GetMenuItemID(static_cast<int>(i));
+        if (id == 0 || id == static_cast<UINT>(-1)) {
+            continue;
+        }
+        state.m_nIndex = i;
+        state.m_nID = id;
+        // Items without any handler are greyed, as the framework's automatic enabling does.
+        state.DoUpdate(this, TRUE);
+    }
+}
+
+void CFrameWnd::OnClose() {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) {
+        if (!app->SaveAllModified()) {
+            return;
+        }
+        app->CloseAllDocuments(FALSE);
+        if (m_hWnd) {
+            DestroyWindow();
+        }
+        return;
+    }
+    CDocument* doc = GetActiveDocument();
+    if (doc) {
+        if (!doc->CanCloseFrame(this)) {
+            return;
+        }
+        if (doc->CountFrames() <= 1 && doc->m_bAutoDelete) {
+            doc->OnCloseDocument();
+            return;
+        }
+    }
+    DestroyWindow();
+}
+
+void CFrameWnd::OnDestroy() {
+    m_pViewActive = nullptr;
+    CWnd::OnDestroy();
+}
+
+void CFrameWnd::OnSize(UINT, int, int) {
+    RecalcLayout();
+}
+
+void CFrameWnd::PostNcDestroy() {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        AfxPostQuitMessage(0);
+    }
+    delete this;
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    return CWnd::WindowProc(message, wParam, lParam);
+}

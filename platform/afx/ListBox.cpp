@@ -1,0 +1,253 @@
+#include "platform/afx/ListBox.h"
+
+#include "platform/afx/qt/Controls.h"
+
+#include <QListWidget>
+
+using namespace mor::afx;
+
+namespace {
+
+bool Valid(QListWidget* l, int index) {
+    return l && index >= 0 && index < l->count();
+}
+
+} // namespace
+
+BOOL CListBox::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
+    return CreateOwnedControl(this, ControlKind::ListBox, "", style, rect, pParent, nID);
+}
+
+int CListBox::AddString(const std::string& text) {
+    auto* l = As<QListWidget>(this);
+    if (!l) {
+        return LB_ERR;
+    }
+    QString q = ToQt(text);
+    int index = l->count();
+    if (l->property("morAfxSorted").toBool()) {
+        index = 0;
+        while (index < l->count() && l->item(index)->text().compare(q, Qt::CaseInsensitive) <= 0) {
+            ++index;
+        }
+    }
+    QSignalBlocker block(l);
+    l->insertItem(index, q);
+    return index;
+}
+
+int CListBox::InsertString(int nIndex, const std::string& text) {
+    auto* l = As<QListWidget>(this);
+    if (!l || nIndex > l->count()) {
+        return LB_ERR;
+    }
+    int index = nIndex < 0 ? l->count() : nIndex;
+    QSignalBlocker block(l);
+    l->insertItem(index, ToQt(text));
+    return index;
+}
+
+int CListBox::DeleteString(UINT nIndex) {
+    auto* l = As<QListWidget>(this);
+    if (!Valid(l, static_cast<int>(nIndex))) {
+        return LB_ERR;
+    }
+    QSignalBlocker block(l);
+    delete l->takeItem(static_cast<int>(nIndex));
+    return l->count();
+}
+
+void CListBox::ResetContent() {
+    if (auto* l = As<QListWidget>(this)) {
+        QSignalBlocker block(l);
+        l->clear();
+    }
+}
+
+int CListBox::GetCount() const {
+    auto* l = As<QListWidget>(this);
+    return l ? l->count() : LB_ERR;
+}
+
+int CListBox::GetCurSel() const {
+    auto* l = As<QListWidget>(this);
+    if (!l) {
+        return LB_ERR;
+    }
+    if (l->selectionMode() != QAbstractItemView::SingleSelection) {
+        // Multiple-selection boxes answer with the caret item.
+        return l->currentRow();
+    }
+    QList<QListWidgetItem*> selected = l->selectedItems();
+    return selected.isEmpty() ? LB_ERR : l->row(selected.front());
+}
+
+int CListBox::SetCurSel(int nSelect) {
+    auto* l = As<QListWidget>(this);
+    if (!l) {
+        return LB_ERR;
+    }
+    QSignalBlocker block(l);
+    if (!Valid(l, nSelect)) {
+        l->clearSelection();
+        l->setCurrentRow(-1, QItemSelectionModel::Clear);
+        return LB_ERR;
+    }
+    l->setCurrentRow(nSelect, QItemSelectionModel::ClearAndSelect);
+    return nSelect;
+}
+
+int CListBox::GetSel(int nIndex) const {
+    auto* l = As<QListWidget>(this);
+    if (!Valid(l, nIndex)) {
+        return LB_ERR;
+    }
+    return l->item(nIndex)->isSelected() ? 1 : 0;
+}
+
+int CListBox::SetSel(int nIndex, BOOL bSelect) {
+    auto* l = As<QListWidget>(this);
+    if (!l) {
+        return LB_ERR;
+    }
+    QSignalBlocker block(l);
+    if (nIndex == -1) {
+        for (int i = 0; i < l->count(); ++i) {
+            l->item(i)->setSelected(bSelect);
+        }
+        return LB_OKAY;
+    }
+    if (!Valid(l, nIndex)) {
+        return LB_ERR;
+    }
+    l->item(nIndex)->setSelected(bSelect);
+    return LB_OKAY;
+}
+
+int CListBox::GetSelCount() const {
+    auto* l = As<QListWidget>(this);
+    return l ? static_cast<int>(l->selectedItems().size()) : LB_ERR;
+}
+
+int CListBox::GetSelItems(int nMaxItems, int* rgIndex) const {
+    auto* l = As<QListWidget>(this);
+    if (!l || !rgIndex) {
+        return LB_ERR;
+    }
+    int n = 0;
+    for (int i = 0; i < l->count() && n < nMaxItems; ++i) {
+        if (l->item(i)->isSelected()) {
+            rgIndex[n++] = i;
+        }
+    }
+    return n;
+}
+
+int CListBox::GetText(int nIndex, std::string& text) const {
+    auto* l = As<QListWidget>(this);
+    if (!Valid(l, nIndex)) {
+        return LB_ERR;
+    }
+    text = FromQt(l->item(nIndex)->text());
+    return static_cast<int>(text.size());
+}
+
+std::string CListBox::GetText(int nIndex) const {
+    std::string text;
+    GetText(nIndex, text);
+    return text;
+}
+
+int CListBox::GetTextLen(int nIndex) const {
+    std::string text;
+    return GetText(nIndex, text);
+}
+
+int CListBox::FindString(int nStartAfter, const std::string& prefix) const {
+    auto* l = As<QListWidget>(this);
+    if (!l || l->count() == 0) {
+        return LB_ERR;
+    }
+    QString q = ToQt(prefix);
+    int n = l->count();
+    for (int k = 1; k <= n; ++k) {
+        int i = ((nStartAfter < 0 ? -1 : nStartAfter) + k) % n;
+        if (StartsWithNoCase(l->item(i)->text(), q)) {
+            return i;
+        }
+    }
+    return LB_ERR;
+}
+
+int CListBox::FindStringExact(int nIndexStart, const std::string& text) const {
+    auto* l = As<QListWidget>(this);
+    if (!l || l->count() == 0) {
+        return LB_ERR;
+    }
+    QString q = ToQt(text);
+    int n = l->count();
+    for (int k = 1; k <= n; ++k) {
+        int i = ((nIndexStart < 0 ? -1 : nIndexStart) + k) % n;
+        if (l->item(i)->text().compare(q, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return LB_ERR;
+}
+
+int CListBox::SelectString(int nStartAfter, const std::string& prefix) {
+    int index = FindString(nStartAfter, prefix);
+    if (index != LB_ERR) {
+        SetCurSel(index);
+    }
+    return index;
+}
+
+int CListBox::SetItemData(int nIndex, DWORD_PTR data) {
+    auto* l = As<QListWidget>(this);
+    if (!Valid(l, nIndex)) {
+        return LB_ERR;
+    }
+    l->item(nIndex)->setData(Qt::UserRole, QVariant::fromValue(static_cast<quint64>(data)));
+    return LB_OKAY;
+}
+
+DWORD_PTR CListBox::GetItemData(int nIndex) const {
+    auto* l = As<QListWidget>(this);
+    if (!Valid(l, nIndex)) {
+        return static_cast<DWORD_PTR>(LB_ERR);
+    }
+    return static_cast<DWORD_PTR>(l->item(nIndex)->data(Qt::UserRole).value<quint64>());
+}
+
+BOOL CListBox::SetTabStops(int nTabStops, const int* rgTabStops) {
+    auto* l = As<QListWidget>(this);
+    if (!l || nTabStops <= 0 || !rgTabStops) {
+        return FALSE;
+    }
+    // Qt expands tabs at one distance; the first stop gives it.
+    l->setProperty("morAfxTabStop", DialogUnitsToPixelsX(rgTabStops[0]));
+    return TRUE;
+}
+
+BOOL CListBox::SetTabStops(int cxEachStop) {
+    return SetTabStops(1, &cxEachStop);
+}
+
+int CListBox::GetTopIndex() const {
+    auto* l = As<QListWidget>(this);
+    if (!l || l->count() == 0) {
+        return 0;
+    }
+    QListWidgetItem* top = l->itemAt(0, 0);
+    return top ? l->row(top) : 0;
+}
+
+int CListBox::SetTopIndex(int nIndex) {
+    auto* l = As<QListWidget>(this);
+    if (!Valid(l, nIndex)) {
+        return LB_ERR;
+    }
+    l->scrollToItem(l->item(nIndex), QAbstractItemView::PositionAtTop);
+    return LB_OKAY;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// List boxes: single or multiple selection, sorted, with tab stops. Changing the selection from
+// code sends no notification; a person's click sends LBN_SELCHANGE.
+
+#include "platform/afx/Wnd.h"
+
+class CListBox : public CWnd {
+public:
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+    int AddString(const std::string& text);
+    int InsertString(int nIndex, const std::string& text);
+    int DeleteString(UINT nIndex);
+    void ResetContent();
+    int GetCount() const;
+    // Single-selection boxes.
+    int GetCurSel() const;
+    int SetCurSel(int nSelect);
+    // Multiple-selection boxes.
+    int GetSel(int nIndex) const;
+    int SetSel(int nIndex, BOOL bSelect = TRUE);
+    int GetSelCount() const;
+    int GetSelItems(int nMaxItems, int* rgIndex) const;
+    int GetText(int nIndex, std::string& text) const;
+    std::string GetText(int nIndex) const;
+    int GetTextLen(int nIndex) const;
+    int FindString(int nStartAfter, const std::string& prefix) const;
+    int FindStringExact(int nIndexStart, const std::string& text) const;
+    int SelectString(int nStartAfter, const std::string& prefix);
+    int SetItemData(int nIndex, DWORD_PTR data);
+    DWORD_PTR GetItemData(int nIndex) const;
+    // Tab stops in dialog units; one value sets every stop that far apart.
+    BOOL SetTabStops(int nTabStops, const int* rgTabStops);
+    BOOL SetTabStops(int cxEachStop);
+    int GetTopIndex() const;
+    int SetTopIndex(int nIndex);
+};

@@ -1,0 +1,34 @@
+#pragma once
+// List views in report mode: columns, rows of texts, selection, and editable labels (the first
+// column) when created with LVS_EDITLABELS. An edited label is kept only when the parent's
+// LVN_ENDLABELEDIT handler sets *pResult to TRUE.
+
+#include "platform/afx/Wnd.h"
+
+class CListCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
+    int InsertColumn(int nCol, const std::string& heading, int nFormat = LVCFMT_LEFT,
+                     int nWidth = -1, int nSubItem = -1);
+    BOOL DeleteColumn(int nCol);
+    BOOL SetColumnWidth(int nCol, int cx);
+    int InsertItem(int nItem, const std::string& text);
+    BOOL SetItemText(int nItem, int nSubItem, const std::string& text);
+    std::string GetItemText(int nItem, int nSubItem) const;
+    BOOL DeleteItem(int nItem);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    // The next item after nItem (-1: from the top) with the flags (LVNI_SELECTED), or -1.
+    int GetNextItem(int nItem, int nFlags) const;
+    BOOL SetItemState(int nItem, UINT nState, UINT nMask);
+    UINT GetItemState(int nItem, UINT nMask) const;
+    UINT GetSelectedCount() const;
+    BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    BOOL SetItemData(int nItem, DWORD_PTR data);
+    DWORD_PTR GetItemData(int nItem) const;
+    DWORD SetExtendedStyle(DWORD dwNewStyle);
+    // Starts editing the label of nItem as a person's click would.
+    CWnd* EditLabel(int nItem);
+    // Ends a label edit: keeps the typed text if the parent accepts it.
+    void EndLabelEdit(int nItem, const std::string& text);
+};

@@ -1,0 +1,132 @@
+#include "platform/afx/Prompts.h"
+
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Menu.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/WinApp.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace mor::afx {
+namespace {
+
+// Shows the real thing.
+class QtPrompts : public PromptHandler {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
+        QMessageBox box;
+        box.setText(ToQt(text));
+        std::string title = caption;
+        if (title.empty() && AfxGetApp()) {
+            title = AfxGetApp()->m_pszAppName;
+        }
+        box.setWindowTitle(ToQt(title));
+        switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONASTERISK:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        struct Button {
+            QMessageBox::StandardButton qt;
+            int id;
+        };
+        std::vector<Button> buttons;
+        switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_ABORTRETRYIGNORE:
+            buttons = {{QMessageBox::Abort, IDABORT},
+                       {QMessageBox::Retry, IDRETRY},
+                       {QMessageBox::Ignore, IDIGNORE}};
+            break;
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES},
+                       {QMessageBox::No, IDNO},
+                       {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, IDOK}};
+            break;
+        }
+        for (const Button& b : buttons) {
+            box.addButton(b.qt);
+        }
+        size_t def = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+        box.setDefaultButton(buttons[def].qt);
+        QMessageBox::StandardButton pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+        for (const Button& b : buttons) {
+            if (b.qt == pressed) {
+                return b.id;
+            }
+        }
+        // Closed without a button: the Cancel answer where there is one.
+        return buttons.size() == 1 ? IDOK : IDCANCEL;
+    }
+    void MessageBeep(UINT) override { QApplication::beep(); }
+    std::optional<int> RunModal(CDialog&) override { return std::nullopt; }
+    std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return std::nullopt; }
+};
+
+QtPrompts& RealPrompts() {
+    static QtPrompts prompts;
+    return prompts;
+}
+
+PromptHandler*& Current() {
+    static PromptHandler* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+PromptHandler* SetPromptHandler(PromptHandler* handler) {
+    PromptHandler* previous = Current();
+    Current() = handler;
+    return previous;
+}
+
+PromptHandler& Prompts() {
+    return Current() ? *Current() : RealPrompts();
+}
+
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
+    return Prompts().MessageBox(text, caption, type);
+}
+
+} // namespace mor::afx
+
+int AfxMessageBox(const std::string& text, UINT nType, UINT) {
+    return mor::afx::ShowMessageBox(text, "", nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp) {
+    return AfxMessageBox(AfxLoadString(nIDPrompt), nType, nIDHelp);
+}
+
+BOOL MessageBeep(UINT uType) {
+    mor::afx::Prompts().MessageBeep(uType);
+    return TRUE;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Message boxes, beeps, modal dialogs and pop-up menus all go through one interface, so a test
+// can answer them (ScriptedPrompts) and nothing ever waits for a person in a test.
+
+#include "platform/afx/AfxTypes.h"
+#include "platform/afx/Geometry.h"
+
+#include <optional>
+#include <string>
+
+class CDialog;
+class CMenu;
+class CWnd;
+
+namespace mor::afx {
+
+class PromptHandler {
+public:
+    virtual ~PromptHandler() = default;
+    // Returns IDOK, IDCANCEL, IDYES, IDNO...
+    virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;
+    virtual void MessageBeep(UINT type) = 0;
+    // Called with a modal dialog after its OnInitDialog; a result ends the run, nothing lets
+    // the dialog run for real.
+    virtual std::optional<int> RunModal(CDialog& dialog) = 0;
+    // A pop-up menu (after its update pass); returns the chosen command id, 0 for none; nothing
+    // shows the menu for real.
+    virtual std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) = 0;
+};
+
+// Installs a handler (null restores the real one); returns the previous one.
+PromptHandler* SetPromptHandler(PromptHandler* handler);
+PromptHandler& Prompts();
+
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT type);
+
+} // namespace mor::afx
+
+int AfxMessageBox(const std::string& text, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The prompt from the string table.
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = 0);
+BOOL MessageBeep(UINT uType);

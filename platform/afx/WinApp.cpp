@@ -1,0 +1,328 @@
+#include "platform/afx/WinApp.h"
+
+#include "platform/afx/DocTemplate.h"
+#include "platform/afx/Document.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/Wnd.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/win/RegistryStore.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+
+#include <filesystem>
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+} // namespace
+
+struct CWinApp::RunState {
+    QObject context;
+    QEventLoop* loop = nullptr;
+    // Modal loops, innermost last, with the window each one runs for.
+    std::vector<std::pair<QEventLoop*, CWnd*>> modals;
+};
+
+CWinApp::CWinApp(const char* appName) : m_run(std::make_unique<RunState>()) {
+    m_pszAppName = appName ? appName : "";
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
+
+void AfxPostQuitMessage(int nExitCode) {
+    if (g_app) {
+        g_app->PostQuit(nExitCode);
+    }
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return m_quitCode;
+}
+
+void CWinApp::PostQuit(int code) {
+    m_quitPosted = true;
+    m_quitCode = code;
+    for (auto& modal : m_run->modals) {
+        modal.first->exit(IDCANCEL);
+    }
+    if (m_run->loop) {
+        m_run->loop->exit(code);
+    }
+}
+
+int CWinApp::Run() {
+    mor::afx::EnsureHooks();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QEventLoop loop;
+    m_run->loop = &loop;
+    QMetaObject::Connection idle;
+    if (dispatcher) {
+        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                &m_run->context, [this] { ScheduleIdle(); });
+    }
+    NoteActivity();
+    if (!m_quitPosted) {
+        loop.exec();
+    }
+    QObject::disconnect(idle);
+    m_run->loop = nullptr;
+    return ExitInstance();
+}
+
+void CWinApp::ScheduleIdle() {
+    if (m_idleScheduled) {
+        return;
+    }
+    if (m_run->modals.empty() ? m_idleDone : m_modalIdleSent) {
+        return;
+    }
+    m_idleScheduled = true;
+    // Run the step as an ordinary event, so a box opened by OnIdle runs its own loop safely.
+    QMetaObject::invokeMethod(
+        &m_run->context,
+        [this] {
+            m_idleScheduled = false;
+            IdleStep();
+        },
+        Qt::QueuedConnection);
+}
+
+void CWinApp::IdleStep() {
+    if (!m_run->modals.empty()) {
+        if (m_modalIdleSent) {
+            return;
+        }
+        m_modalIdleSent = true;
+        CWnd* modal = m_run->modals.back().second;
+        CWnd* owner = modal ? modal->GetParent() : nullptr;
+        if (!owner) {
+            owner = m_pMainWnd;
+        }
+        if (owner && owner->m_hWnd) {
+            owner->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX,
+                               reinterpret_cast<LPARAM>(modal ? modal->m_hWnd : nullptr));
+        }
+        return;
+    }
+    if (!m_run->loop || m_idleDone || m_quitPosted) {
+        return;
+    }
+    LONG count = m_idleCount++;
+    if (!OnIdle(count)) {
+        m_idleDone = true;
+    }
+}
+
+void CWinApp::NoteActivity() {
+    m_idleCount = 0;
+    m_idleDone = false;
+    m_modalIdleSent = false;
+}
+
+BOOL CWinApp::OnIdle(LONG lCount) {
+    if (lCount <= 0 && m_pMainWnd && m_pMainWnd->m_hWnd) {
+        // The bars show the current command state (enabled, checked, pane texts).
+        m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE);
+    }
+    return lCount < 1 ? TRUE : FALSE;
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* pMsg) {
+    QPointer<QWidget> widget = mor::afx::WidgetFromHandle(pMsg->hwnd);
+    for (CWnd* wnd = CWnd::FromHandle(pMsg->hwnd); wnd; wnd = wnd->GetParent()) {
+        if (wnd->PreTranslateMessage(pMsg)) {
+            return TRUE;
+        }
+        if (wnd == m_pMainWnd) {
+            break;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CWinApp::AddDocTemplateImpl(std::unique_ptr<CDocTemplate> docTemplate) {
+    m_templates.push_back(std::move(docTemplate));
+}
+
+CDocument* CWinApp::OpenDocumentFile(const std::string& path) {
+    if (m_templates.empty()) {
+        return nullptr;
+    }
+    return m_templates.front()->OpenDocumentFile(path.empty() ? nullptr : path.c_str(), TRUE);
+}
+
+void CWinApp::CloseAllDocuments(BOOL bEndSession) {
+    for (auto& t : m_templates) {
+        t->CloseAllDocuments(bEndSession);
+    }
+}
+
+BOOL CWinApp::SaveAllModified() {
+    for (auto& t : m_templates) {
+        if (!t->SaveAllModified()) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+    const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (nCode > 0) {
+        if (m_waitCount++ == 0 && gui) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+    } else if (nCode < 0) {
+        if (m_waitCount > 0 && --m_waitCount == 0 && gui) {
+            QApplication::restoreOverrideCursor();
+        }
+    } else if (m_waitCount > 0 && gui) {
+        QApplication::changeOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+// Profile settings.
+
+void CWinApp::SetRegistryKey(const std::string& key) {
+    m_pszRegistryKey = key;
+    if (m_pszProfileName.empty()) {
+        m_pszProfileName = m_pszAppName;
+    }
+}
+
+void CWinApp::LoadStdProfileSettings(UINT) {
+    // No most-recently-used list is kept; nothing else is loaded.
+}
+
+// The profile lives below the registry key under the application's profile name, as the
+// framework keeps it; the console's settings module reads the same place.
+std::string CWinApp::ProfileKey() const {
+    if (m_pszRegistryKey.empty()) {
+        return m_pszAppName;
+    }
+    return m_pszRegistryKey + "\\" + m_pszProfileName;
+}
+
+int CWinApp::GetProfileInt(const std::string& section, const std::string& entry, int nDefault) {
+    return mor::win::RegistryStore::Instance().GetInt(ProfileKey(), section, entry, nDefault);
+}
+
+std::string CWinApp::GetProfileString(const std::string& section, const std::string& entry,
+                                      const std::string& defaultValue) {
+    return mor::win::RegistryStore::Instance().GetString(ProfileKey(), section, entry,
+                                                         defaultValue);
+}
+
+BOOL CWinApp::WriteProfileInt(const std::string& section, const std::string& entry, int nValue) {
+    return mor::win::RegistryStore::Instance().WriteInt(ProfileKey(), section, entry, nValue).ok()
+               ? TRUE
+               : FALSE;
+}
+
+BOOL CWinApp::WriteProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& value) {
+    return mor::win::RegistryStore::Instance().WriteString(ProfileKey(), section, entry, value).ok()
+               ? TRUE
+               : FALSE;
+}
+
+HICON CWinApp::LoadIcon(UINT nID) const {
+    return mor::afx::FindImage(mor::afx::ResourceKind::Icon, nID);
+}
+
+HCURSOR CWinApp::LoadCursor(UINT nID) const {
+    return mor::afx::FindImage(mor::afx::ResourceKind::Cursor, nID);
+}
+
+HCURSOR CWinApp::LoadStandardCursor(UINT nIDC) const {
+    return mor::afx::StandardCursor(nIDC);
+}
+
+namespace mor::afx {
+
+int RunModalEventLoop(CWnd* modal) {
+    QEventLoop loop;
+    CWinApp* app = AfxGetApp();
+    if (app) {
+        if (app->QuitPosted()) {
+            return IDCANCEL;
+        }
+        app->Loop().modals.emplace_back(&loop, modal);
+        app->NoteActivity();
+    }
+    QPointer<QEventLoop> guard(&loop);
+    modal->Impl().m_modalLoop = &loop;
+    int result = loop.exec(QEventLoop::DialogExec);
+    if (app == AfxGetApp() && app) {
+        auto& modals = app->Loop().modals;
+        std::erase_if(modals, [&](const auto& m) { return m.first == &loop; });
+        app->NoteActivity();
+    }
+    return result;
+}
+
+void EndModalEventLoop(CWnd* modal, int result) {
+    if (QEventLoop* loop = static_cast<QEventLoop*>(modal->Impl().m_modalLoop)) {
+        modal->Impl().m_modalLoop = nullptr;
+        loop->exit(result);
+    }
+}
+
+} // namespace mor::afx
+
+int AfxWinMain(int argc, char** argv) {
+    static int s_argc = 0;
+    s_argc = argc;
+    QApplication qtApp(s_argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app) {
+        return 1;
+    }
+    if (argc > 0 && argv[0]) {
+        app->m_pszExeName = std::filesystem::path(argv[0]).stem().string();
+        if (app->m_pszAppName.empty()) {
+            app->m_pszAppName = app->m_pszExeName;
+        }
+    }
+    int code = 0;
+    if (!app->InitInstance()) {
+        if (app->m_pMainWnd) {
+            app->m_pMainWnd->DestroyWindow();
+        }
+        code = app->ExitInstance();
+    } else {
+        code = app->Run();
+    }
+    // Windows go before the Qt application does.
+    if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd) {
+        app->m_pMainWnd->DestroyWindow();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return code;
+}

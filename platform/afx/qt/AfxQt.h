@@ -1,0 +1,188 @@
+#pragma once
+// The Qt side of the framework: what a CWnd holds underneath, the widgets that carry our own
+// windows, and the conversions. Included by the framework's sources, by other platform layers
+// (control hosting) and by the framework's tests; application code never includes it.
+
+#include "platform/afx/Wnd.h"
+
+#include <QFont>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDC;
+class CFont;
+
+// A picture of the resource table.
+struct AfxImage {
+    QImage image;
+};
+
+namespace mor::afx {
+
+struct BitmapData {
+    QImage image;
+};
+
+QFont ToQFont(const CFont& font);
+
+// Text is single-byte in the system's files; Latin-1 keeps every byte as it is.
+inline QString ToQt(const std::string& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline std::string FromQt(const QString& text) {
+    QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+inline QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF FromQColor(const QColor& c) {
+    return RGB(c.red(), c.green(), c.blue());
+}
+inline QRect ToQRect(const CRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+inline CRect FromQRect(const QRect& r) {
+    return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+}
+
+// One message being handled by a window: Default() marks it for the default processing.
+struct MessageFrame {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    bool defaultRequested = false;
+};
+
+class WndImpl {
+public:
+    explicit WndImpl(CWnd* owner) : m_owner(owner), m_alive(std::make_shared<bool>(true)) {}
+    ~WndImpl() { *m_alive = false; }
+
+    CWnd* m_owner;
+    std::shared_ptr<bool> m_alive;
+    // The outer widget (moved, shown, titled) and the client area (children, painting, mouse);
+    // the same widget except for frames, whose menu bar sits outside the client area.
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_client;
+    bool m_ownsWidget = false;
+    bool m_subclassed = false;
+    QObject* m_filter = nullptr;
+    uintptr_t m_hwndId = 0;
+    DWORD m_style = 0;
+    DWORD m_exStyle = 0;
+    UINT m_classStyle = 0;
+    COLORREF m_background = RGB(255, 255, 255);
+    CFont* m_font = nullptr;
+
+    // Painting: the window's picture is kept, so drawing outside a paint pass (a client DC in a
+    // mouse handler) stays on screen until the next repaint, as on the original platform.
+    QImage m_backing;
+    QRegion m_invalid;
+    QRegion m_erase;
+    QRegion m_paintRegion;
+    bool m_erasePending = false;
+    bool m_inPaint = false;
+    // The painter of a DC drawing on the picture now; a second DC on the window shares it.
+    QPainter* m_activePainter = nullptr;
+
+    // The event loop of a modal run of this window, while one runs.
+    void* m_modalLoop = nullptr;
+
+    std::map<UINT_PTR, int> m_timersById;
+    std::map<int, UINT_PTR> m_timersByQt;
+    std::vector<MessageFrame*> m_frames;
+    // Wrappers of the controls built from a template, by control id.
+    std::vector<std::unique_ptr<CWnd>> m_controls;
+
+    // Runs the window's WindowProc; *wantsDefault tells whether the handler asked for Default().
+    LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool* wantsDefault = nullptr);
+};
+
+// The widget of one of our own windows: forwards its events to the CWnd.
+class AfxWidget : public QWidget {
+public:
+    AfxWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags = {});
+    CWnd* m_wnd;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+};
+
+// The outer window of a frame: a menu bar above the client area.
+class AfxMainWindow : public QMainWindow {
+public:
+    AfxMainWindow(CWnd* wnd, QWidget* parent);
+    CWnd* m_wnd;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+};
+
+// The outer window of an MDI child frame.
+class AfxMdiSubWindow : public QMdiSubWindow {
+public:
+    explicit AfxMdiSubWindow(CWnd* wnd);
+    CWnd* m_wnd;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+};
+
+// Makes `window` (and `client`) the window of `wnd`, registers its handle.
+void AttachWidget(CWnd* wnd, QWidget* window, QWidget* client, bool owns);
+// The CWnd that handles a widget's messages, or null.
+CWnd* WndFromWidget(const QWidget* widget);
+QWidget* WindowWidget(const CWnd* wnd);
+QWidget* ClientWidget(const CWnd* wnd);
+// Sends a control's notification to its parent as WM_COMMAND (code, control id).
+void NotifyParent(QWidget* control, int code);
+// Sends a WM_NOTIFY to the control's parent; returns the handler's result.
+LRESULT NotifyParent(QWidget* control, NMHDR* header);
+// Counts every handled event, so a window deleted inside its own handler is deleted later.
+struct DispatchScope {
+    DispatchScope();
+    ~DispatchScope();
+    static bool Active();
+};
+void DeleteWidgetSafely(QWidget* widget);
+
+// Handles: registered while a window exists.
+uintptr_t RegisterHandle(QWidget* widget);
+void UnregisterHandle(uintptr_t id);
+QWidget* WidgetFromHandle(HWND hWnd);
+bool PostToHandle(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool TranslateEvent(CWnd* wnd, QWidget* widget, QEvent* e, bool own);
+// Runs the window's paint pass over its invalid parts into its kept picture.
+void RunPaint(CWnd* wnd);
+void EnsureBacking(CWnd* wnd);
+
+// Runs a modal loop for `modal` until EndModalEventLoop; returns the result it was given.
+int RunModalEventLoop(CWnd* modal);
+void EndModalEventLoop(CWnd* modal, int result);
+
+// Installs the application-wide hooks (posted messages, pre-translation, idle activity).
+void EnsureHooks();
+// Called for each message, timer or input event: starts a new idle period.
+void NoteActivity();
+
+// Paints the window now if it has invalid parts and returns its current picture.
+QImage RenderClient(CWnd* wnd);
+// Paints into the window's kept picture from outside a paint pass (client DCs).
+QImage* BackingImage(CWnd* wnd);
+void ShowBackingChange(CWnd* wnd, const QRect& rect);
+
+} // namespace mor::afx

@@ -1,0 +1,41 @@
+#pragma once
+// What the framework's tests share: the Qt application (offscreen), pumping events until a
+// condition holds, with a generous deadline that is never the thing under test.
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <chrono>
+#include <functional>
+
+namespace mor::afx::test {
+
+inline void EnsureQtApp() {
+    static int argc = 1;
+    static char name[] = "afx_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        // Kept for the whole run; widgets never outlive it.
+        new QApplication(argc, argv);
+    }
+}
+
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+inline void Pump() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace mor::afx::test

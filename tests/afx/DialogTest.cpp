@@ -1,0 +1,394 @@
+// Dialogs from templates: controls by id, data exchange both ways, limits, notifications and
+// scripted modal runs.
+
+#include "AfxTestSupport.h"
+
+#include "platform/afx/Button.h"
+#include "platform/afx/ComboBox.h"
+#include "platform/afx/DataExchange.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Edit.h"
+#include "platform/afx/ListBox.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/SpinButtonCtrl.h"
+#include "platform/afx/Static.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace mor::afx;
+
+namespace {
+
+constexpr UINT IDC_NAME = 332;
+constexpr UINT IDC_COUNT = 333;
+constexpr UINT IDC_NOTE = 334;
+constexpr UINT IDC_ARMED = 340;
+constexpr UINT IDC_SERIAL = 1053;
+constexpr UINT IDC_DIGITAL = 1055;
+constexpr UINT IDC_PRIORITY = 278;
+constexpr UINT IDC_MAPS = 2504;
+constexpr UINT IDC_LABEL = 1510;
+constexpr UINT IDC_SECURITY = 345;
+constexpr UINT IDC_SPIN = 346;
+
+const DialogTemplate kTemplate{
+    .id = 2526,
+    .caption = "New User",
+    .cx = 260,
+    .cy = 200,
+    .controls = {
+        {.id = IDC_LABEL,
+         .kind = ControlKind::Static,
+         .text = "Level",
+         .x = 5,
+         .y = 5,
+         .cx = 60,
+         .cy = 10},
+        {.id = IDC_NAME,
+         .kind = ControlKind::Edit,
+         .x = 70,
+         .y = 5,
+         .cx = 80,
+         .cy = 12,
+         .style = ES_AUTOHSCROLL | WS_TABSTOP},
+        {.id = IDC_COUNT, .kind = ControlKind::Edit, .x = 70, .y = 20, .cx = 40, .cy = 12},
+        {.id = IDC_SPIN,
+         .kind = ControlKind::Spin,
+         .x = 110,
+         .y = 20,
+         .cx = 10,
+         .cy = 12,
+         .style = UDS_AUTOBUDDY | UDS_SETBUDDYINT},
+        {.id = IDC_NOTE,
+         .kind = ControlKind::Edit,
+         .x = 70,
+         .y = 35,
+         .cx = 80,
+         .cy = 30,
+         .style = ES_MULTILINE},
+        {.id = IDC_ARMED,
+         .kind = ControlKind::CheckBox,
+         .text = "Armed",
+         .x = 5,
+         .y = 70,
+         .cx = 60,
+         .cy = 10,
+         .style = BS_AUTOCHECKBOX},
+        {.id = IDC_SERIAL,
+         .kind = ControlKind::RadioButton,
+         .text = "Serial",
+         .x = 5,
+         .y = 85,
+         .cx = 60,
+         .cy = 10,
+         .style = BS_AUTORADIOBUTTON | WS_GROUP},
+        {.id = IDC_DIGITAL,
+         .kind = ControlKind::RadioButton,
+         .text = "Digital",
+         .x = 70,
+         .y = 85,
+         .cx = 60,
+         .cy = 10,
+         .style = BS_AUTORADIOBUTTON},
+        {.id = IDC_PRIORITY,
+         .kind = ControlKind::ComboBox,
+         .x = 5,
+         .y = 100,
+         .cx = 60,
+         .cy = 80,
+         .style = CBS_DROPDOWNLIST | WS_GROUP,
+         .items = {"Low", "Normal", "High"}},
+        {.id = IDC_MAPS,
+         .kind = ControlKind::ListBox,
+         .x = 70,
+         .y = 100,
+         .cx = 80,
+         .cy = 60,
+         .style = LBS_SORT | LBS_NOTIFY},
+        {.id = IDC_SECURITY,
+         .kind = ControlKind::PushButton,
+         .text = "Security",
+         .x = 200,
+         .y = 40,
+         .cx = 50,
+         .cy = 14},
+        {.id = IDOK,
+         .kind = ControlKind::PushButton,
+         .text = "OK",
+         .x = 200,
+         .y = 5,
+         .cx = 50,
+         .cy = 14,
+         .style = BS_DEFPUSHBUTTON},
+        {.id = IDCANCEL,
+         .kind = ControlKind::PushButton,
+         .text = "Cancel",
+         .x = 200,
+         .y = 22,
+         .cx = 50,
+         .cy = 14},
+    }};
+
+class CUserDlg : public CDialog {
+public:
+    explicit CUserDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {
+        MapCommand(IDC_SECURITY, &CUserDlg::OnSecurity);
+        MapNotify(IDC_NAME, EN_MAXTEXT, &CUserDlg::OnNameMaxText);
+        MapNotify(IDC_NAME, EN_UPDATE, &CUserDlg::OnNameUpdate);
+        MapNotify(IDC_PRIORITY, CBN_SELCHANGE, &CUserDlg::OnPriorityChange);
+        MapNotify(IDC_MAPS, LBN_SELCHANGE, &CUserDlg::OnMapsChange);
+        MapNotify(IDC_SPIN, UDN_DELTAPOS, &CUserDlg::OnSpin);
+    }
+
+    std::string m_strName = "Ann";
+    int m_nCount = 3;
+    std::string m_strNote;
+    int m_bArmed = 1;
+    int m_nSource = 1;
+    int m_nPriority = 2;
+    std::string m_strMap = "Lobby";
+    int m_nSecurityClicks = 0;
+    int m_nMaxText = 0;
+    int m_nNameUpdates = 0;
+    int m_nPriorityChanges = 0;
+    int m_nMapsChanges = 0;
+    bool m_bRefuseSpin = false;
+
+    BOOL OnInitDialog() override {
+        auto* maps = GetDlgItem<CListBox>(IDC_MAPS);
+        for (const char* name : {"Yard", "Lobby", "Annex"}) {
+            maps->AddString(name);
+        }
+        GetDlgItem<CSpinButtonCtrl>(IDC_SPIN)->SetRange(0, 5);
+        return CDialog::OnInitDialog();
+    }
+
+    void DoDataExchange(CDataExchange* pDX) override {
+        DDX_Text(pDX, IDC_NAME, m_strName);
+        DDV_MaxChars(pDX, m_strName, 8);
+        DDX_Text(pDX, IDC_COUNT, m_nCount);
+        DDX_Text(pDX, IDC_NOTE, m_strNote);
+        DDV_MaxChars(pDX, m_strNote, 10);
+        DDX_Check(pDX, IDC_ARMED, m_bArmed);
+        DDX_Radio(pDX, IDC_SERIAL, m_nSource);
+        DDX_CBIndex(pDX, IDC_PRIORITY, m_nPriority);
+        DDX_LBString(pDX, IDC_MAPS, m_strMap);
+    }
+
+    void OnSecurity() { ++m_nSecurityClicks; }
+    void OnNameMaxText() { ++m_nMaxText; }
+    void OnNameUpdate() { ++m_nNameUpdates; }
+    void OnPriorityChange() { ++m_nPriorityChanges; }
+    void OnMapsChange() { ++m_nMapsChanges; }
+    void OnSpin(NMHDR* header, LRESULT* result) {
+        *result = m_bRefuseSpin ? 1 : 0;
+        (void)header;
+    }
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::EnsureQtApp(); }
+};
+
+TEST_F(DialogTest, ControlsAreReachedByIdAsTheirKind) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([](CDialog& d) {
+        EXPECT_NE(d.GetDlgItem<CEdit>(IDC_NAME), nullptr);
+        EXPECT_NE(d.GetDlgItem<CComboBox>(IDC_PRIORITY), nullptr);
+        EXPECT_NE(d.GetDlgItem<CListBox>(IDC_MAPS), nullptr);
+        EXPECT_NE(d.GetDlgItem<CButton>(IDC_ARMED), nullptr);
+        EXPECT_NE(d.GetDlgItem<CStatic>(IDC_LABEL), nullptr);
+        // The wrong kind and a missing id give null, not a bad cast.
+        EXPECT_EQ(d.GetDlgItem<CComboBox>(IDC_NAME), nullptr);
+        EXPECT_EQ(d.GetDlgItem(9999), nullptr);
+        EXPECT_EQ(d.GetDlgItem<CComboBox>(IDC_PRIORITY)->GetCount(), 3);
+        EXPECT_EQ(d.GetDlgItemText(IDC_LABEL), "Level");
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(prompts.Dialogs(), std::vector<UINT>{2526});
+}
+
+TEST_F(DialogTest, DataGoesToTheControlsAndBackOnOk) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([](CDialog& d) {
+        // Loaded by OnInitDialog.
+        EXPECT_EQ(d.GetDlgItemText(IDC_NAME), "Ann");
+        EXPECT_EQ(d.GetDlgItemText(IDC_COUNT), "3");
+        EXPECT_EQ(d.IsDlgButtonChecked(IDC_ARMED), 1u);
+        EXPECT_EQ(d.GetCheckedRadioButton(IDC_SERIAL, IDC_DIGITAL), static_cast<int>(IDC_DIGITAL));
+        EXPECT_EQ(d.GetDlgItem<CComboBox>(IDC_PRIORITY)->GetCurSel(), 2);
+        auto* maps = d.GetDlgItem<CListBox>(IDC_MAPS);
+        EXPECT_EQ(maps->GetText(maps->GetCurSel()), "Lobby");
+        // A person changes everything and presses OK.
+        d.GetDlgItem<CEdit>(IDC_NAME)->SetWindowText("Bob");
+        d.SetDlgItemText(IDC_COUNT, " 42 ");
+        d.GetDlgItem<CButton>(IDC_ARMED)->Click();
+        d.GetDlgItem<CButton>(IDC_SERIAL)->Click();
+        d.GetDlgItem<CComboBox>(IDC_PRIORITY)->SetCurSel(0);
+        maps->SetCurSel(maps->FindStringExact(-1, "yard"));
+        d.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strName, "Bob");
+    EXPECT_EQ(dlg.m_nCount, 42);
+    EXPECT_EQ(dlg.m_bArmed, 0);
+    EXPECT_EQ(dlg.m_nSource, 0);
+    EXPECT_EQ(dlg.m_nPriority, 0);
+    EXPECT_EQ(dlg.m_strMap, "Yard");
+}
+
+TEST_F(DialogTest, CancelLeavesTheMembersAlone) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([](CDialog& d) {
+        d.SetDlgItemText(IDC_NAME, "Zed");
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_strName, "Ann");
+}
+
+TEST_F(DialogTest, TypingStopsAtTheLimitAndTellsTheDialog) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([&](CDialog& d) {
+        auto* edit = qobject_cast<QLineEdit*>(WindowWidget(d.GetDlgItem(IDC_NAME)));
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        QTest::keyClicks(edit, "Christopher");
+        EXPECT_EQ(d.GetDlgItemText(IDC_NAME), "Christop");
+        EXPECT_EQ(dlg.m_nMaxText, 3);
+        EXPECT_GT(dlg.m_nNameUpdates, 0);
+        d.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strName, "Christop");
+}
+
+TEST_F(DialogTest, ValidationFailureKeepsTheDialogOpenWithItsMessage) {
+    struct Case {
+        const char* name;
+        UINT control;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"text over its limit", IDC_NOTE, "eleven chars", "Enter no more than 10 characters."},
+        {"number that is not one", IDC_COUNT, "12a", "Please enter an integer."},
+        {"empty number", IDC_COUNT, "", "Please enter an integer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        CUserDlg dlg;
+        prompts.AnswerModal([&](CDialog& d) {
+            d.SetDlgItemText(IDC_NAME, "Bob");
+            d.SetDlgItemText(c.control, c.text);
+            d.GetDlgItem<CButton>(IDOK)->Click();
+            EXPECT_FALSE(d.IsModalEnded());
+            EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(c.control));
+            d.GetDlgItem<CButton>(IDCANCEL)->Click();
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{c.message});
+        // Cancel after the failed exchange: the members after the failing one are untouched.
+        EXPECT_EQ(dlg.m_nPriority, 2);
+    }
+}
+
+TEST_F(DialogTest, NotificationsComeFromAPersonNotFromCode) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([&](CDialog& d) {
+        auto* combo = d.GetDlgItem<CComboBox>(IDC_PRIORITY);
+        auto* maps = d.GetDlgItem<CListBox>(IDC_MAPS);
+        combo->SetCurSel(1);
+        maps->SetCurSel(0);
+        EXPECT_EQ(dlg.m_nPriorityChanges, 0);
+        EXPECT_EQ(dlg.m_nMapsChanges, 0);
+
+        QTest::keyClick(WindowWidget(combo), Qt::Key_Down);
+        EXPECT_EQ(dlg.m_nPriorityChanges, 1);
+        EXPECT_EQ(combo->GetCurSel(), 2);
+
+        auto* list = qobject_cast<QListWidget*>(WindowWidget(maps));
+        QRect row = list->visualItemRect(list->item(2));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        EXPECT_EQ(dlg.m_nMapsChanges, 1);
+        EXPECT_EQ(maps->GetCurSel(), 2);
+
+        d.GetDlgItem<CButton>(IDC_SECURITY)->Click();
+        EXPECT_EQ(dlg.m_nSecurityClicks, 1);
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(DialogTest, SpinStepsAskTheDialogAndWriteTheBuddy) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([&](CDialog& d) {
+        auto* spin = d.GetDlgItem<CSpinButtonCtrl>(IDC_SPIN);
+        spin->SetPos(4);
+        spin->Step(1);
+        EXPECT_EQ(spin->GetPos(), 5);
+        EXPECT_EQ(d.GetDlgItemText(IDC_COUNT), "5");
+        spin->Step(1); // at the top of the range
+        EXPECT_EQ(spin->GetPos(), 5);
+        dlg.m_bRefuseSpin = true;
+        spin->Step(-1);
+        EXPECT_EQ(spin->GetPos(), 5);
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(DialogTest, ListSearchesIgnoreCaseAndWrap) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([&](CDialog& d) {
+        auto* maps = d.GetDlgItem<CListBox>(IDC_MAPS);
+        // Sorted: Annex, Lobby, Yard.
+        EXPECT_EQ(maps->GetText(0), "Annex");
+        EXPECT_EQ(maps->FindString(-1, "lo"), 1);
+        EXPECT_EQ(maps->FindString(1, "an"), 0); // wraps past the end
+        EXPECT_EQ(maps->FindString(-1, "Zoo"), LB_ERR);
+        EXPECT_EQ(maps->FindStringExact(-1, "LOBBY"), 1);
+        EXPECT_EQ(maps->FindStringExact(-1, "Lob"), LB_ERR);
+        EXPECT_EQ(maps->GetText(7), "");
+        EXPECT_EQ(maps->DeleteString(7), LB_ERR);
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
+    for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}}) {
+        ScriptedPrompts prompts;
+        CUserDlg dlg;
+        prompts.AnswerModal([key = key](CDialog& d) {
+            QTest::keyClick(WindowWidget(d.GetDlgItem(IDC_NAME)), key);
+        });
+        EXPECT_EQ(dlg.DoModal(), expected);
+    }
+}
+
+TEST_F(DialogTest, AScriptThatLeavesTheDialogOpenIsCountedAndCancelled) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([](CDialog&) {});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(prompts.Unanswered(), 1);
+}
+
+} // namespace
