@@ -1,0 +1,122 @@
+// Loads outside bytes as each of the three data files in turn (the other two valid and empty).
+// A damaged file must end in the operator's message with nothing of it kept; a file read whole
+// must save, read back and save again to the same bytes. Clearing the document then deletes
+// every object once, which the sanitizers check.
+#include "console/core/LocatDoc.h"
+#include "platform/afx/Prompts.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+// Message boxes are answered at once and forgotten.
+class SilentPrompts : public mor::afx::PromptHandler {
+public:
+    int MessageBox(const std::string&, const std::string&, UINT) override { return IDOK; }
+    void MessageBeep(UINT) override {}
+    std::optional<int> RunModal(CDialog&) override { return IDCANCEL; }
+    std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return 0u; }
+};
+
+// Each file with its collections empty.
+const std::array<std::string, 3> kEmptyFiles = {
+    std::string(2, '\0'),  // users: no users
+    std::string(14, '\0'), // iconic: seven empty collections
+    std::string(14, '\0'), // non-iconic: seven empty collections
+};
+
+class Folder {
+public:
+    Folder() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("mor-fuzz-data-files-" + std::to_string(random()));
+        for (const char* sub : {"in", "out", "again"}) {
+            std::filesystem::create_directories(m_path / sub);
+        }
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    std::string File(const char* sub, size_t kind) const {
+        static const char* const kNames[] = {"kor.1st", "kor.2nd", "kor.3rd"};
+        return (m_path / sub / kNames[kind]).string();
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PointAt(CLocatorDoc& doc, const Folder& folder, const char* sub) {
+    doc.m_strUserFile = folder.File(sub, 0);
+    doc.m_strDataFile = folder.File(sub, 1);
+    doc.m_str3rdFile = folder.File(sub, 2);
+}
+
+bool AllWhole(const CLocatorDoc& doc) {
+    return doc.IsFileWhole(DataFileKind::Users) && doc.IsFileWhole(DataFileKind::Iconic) &&
+           doc.IsFileWhole(DataFileKind::NonIconic);
+}
+
+// Saves everything to the folder `sub`.
+bool SaveAll(CLocatorDoc& doc, const Folder& folder, const char* sub) {
+    PointAt(doc, folder, sub);
+    doc.m_nSaveMode = CLocatorDoc::SaveAll;
+    return doc.OnSaveDocument(doc.m_strDataFile) != FALSE;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static SilentPrompts prompts;
+    static const bool installed = (mor::afx::SetPromptHandler(&prompts), true);
+    static const Folder folder;
+    static_cast<void>(installed);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+
+    for (size_t kind = 0; kind < kEmptyFiles.size(); ++kind) {
+        for (size_t file = 0; file < kEmptyFiles.size(); ++file) {
+            Write(folder.File("in", file), file == kind ? input : kEmptyFiles[file]);
+        }
+        CLocatorDoc doc;
+        PointAt(doc, folder, "in");
+        doc.OnOpenDocument(doc.m_strDataFile);
+        if (!AllWhole(doc)) {
+            continue;
+        }
+        if (!SaveAll(doc, folder, "out")) {
+            std::abort(); // a document read whole must save
+        }
+        CLocatorDoc again;
+        PointAt(again, folder, "out");
+        if (!again.OnOpenDocument(again.m_strDataFile) || !AllWhole(again) ||
+            !SaveAll(again, folder, "again")) {
+            std::abort(); // what we wrote must read back
+        }
+        for (size_t file = 0; file < kEmptyFiles.size(); ++file) {
+            if (Read(folder.File("out", file)) != Read(folder.File("again", file))) {
+                std::abort(); // written, read and written again: the same bytes
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+// Cameras and recorders: the links restored after a read by recorder number and input, the
+// link marker written back, and recorder inputs from a damaged file.
+
+#include "LocatDocTest.h"
+
+#include <string>
+
+using namespace doctest;
+
+namespace {
+
+// The iconic file of map "P" listing recorder 3 and fixed cameras 1, 2 and 4, each camera
+// filed in m_Cameras too. Each link is the camera's three link ints: marker, recorder number,
+// recorder input.
+std::string CamerasFile(const std::string& link1, const std::string& link2,
+                        const std::string& link4) {
+    return "0000 0000"                                    // no alarm sites
+           "0100 01 50"                                   // m_Plans: one, key "P"
+           "FFFF 0100 0500 43506C616E"                    // class 1 CPlan: map 2
+           "00000000 00000000 00 01 50 00 00"             //   x, y, strings ("P" its name)
+           "0000 0000 0000 0000 0D"                       //   words, tag 13
+           "0400"                                         //   its list: four sites
+           "FFFF 0100 0500 43566F726E"                    //   class 3 CVorn: recorder 4
+           "00000000 00000000 00 00 00 00"                //     x, y, strings
+           "4F00 0300 0000 0000 02"                       //     icon 79, recorder 3, tag 2
+           "FFFF 0200 0E00 43466978656443 6D726153697465" // class 5 CFixedCmraSite: camera 6
+           "00000000 00000000 00 00 00 00"                //     x, y, strings
+           "2000 0100 0000 0000 05" +                     //     icon 32, camera 1, tag 5
+           link1 +                                        //     its link
+           "0000 0000"                                    //     its words
+           "0580"                                         //   camera 7 of class 5
+           "00000000 00000000 00 00 00 00 2000 0200 0000 0000 05" + // camera 2
+           link2 +
+           "0000 0000"
+           "0580"                                                   //   camera 8 of class 5
+           "00000000 00000000 00 00 00 00 2000 0400 0000 0000 05" + // camera 4
+           link4 +
+           "0000 0000"
+           "0300 0100 0600 0200 0700 0400 0800" // m_Cameras: 1, 2, 4 as listed
+           "0000 0000 0000";                    // aux sites, monitors, switchers
+}
+
+constexpr const char* kUnlinked = "00000000 FFFFFFFF 00000000"; // marker 0, -1, input 0
+constexpr const char* kRecorder3Input2 = "01000000 03000000 02000000";
+
+CBaseCameraSite* Camera(CLocatorDoc& doc, uint16_t number) {
+    return dynamic_cast<CBaseCameraSite*>(doc.m_Cameras.Get(number));
+}
+
+TEST_F(DocTest, SecondCameraOnATakenInputAndCameraWithoutRecorderReadUnlinked) {
+    ASSERT_TRUE(OpenFiles(kNoUsers,
+                          CamerasFile(kRecorder3Input2, kRecorder3Input2,
+                                      "01000000 09000000 01000000"), // recorder 9: none
+                          kEmptyNonIconic));
+    ASSERT_EQ(m_doc.m_Recorders.size(), 1u);
+    CVorn* recorder = m_doc.m_Recorders[0];
+
+    CBaseCameraSite* first = Camera(m_doc, 1);
+    CBaseCameraSite* second = Camera(m_doc, 2);
+    CBaseCameraSite* orphan = Camera(m_doc, 4);
+    ASSERT_TRUE(first && second && orphan);
+    EXPECT_EQ(first->GetRecorder(), recorder);
+    EXPECT_EQ(first->m_nRecorder, 3);
+    EXPECT_EQ(first->m_nRecorderInput, 2);
+    ASSERT_EQ(recorder->m_LinkedCameras.size(), 3u);
+    EXPECT_EQ(recorder->m_LinkedCameras[2], first);
+    EXPECT_EQ(recorder->m_LinkedCameras[0], nullptr);
+    EXPECT_EQ(recorder->m_LinkedCameras[1], nullptr);
+    for (CBaseCameraSite* camera : {second, orphan}) {
+        EXPECT_EQ(camera->GetRecorder(), nullptr);
+        EXPECT_EQ(camera->m_nRecorder, -1);
+    }
+    // The input itself is kept; an unlinked camera writes it as 0 with marker 0.
+    EXPECT_EQ(second->m_nRecorderInput, 2);
+
+    ASSERT_TRUE(Save(CLocatorDoc::SaveIconic, DataFileKind::Iconic));
+    EXPECT_EQ(HexOf(Read(DataFileKind::Iconic)),
+              HexOf(Bytes(CamerasFile(kRecorder3Input2, kUnlinked, kUnlinked))));
+}
+
+// A recorder input indexes the recorder's camera array: one from a damaged file must neither
+// link nor make the array huge.
+struct InputCase {
+    const char* name;
+    const char* link4;
+    bool linked;
+    size_t arraySize;
+};
+
+const InputCase kInputCases[] = {
+    {"highest input the console shows", "01000000 03000000 00010000", true, 257},
+    {"one past it", "01000000 03000000 01010000", false, 3},
+    {"largest 32-bit input", "01000000 03000000 FFFFFF7F", false, 3},
+};
+
+TEST_F(DocTest, RecorderInputOutOfRangeLeavesTheCameraUnlinked) {
+    for (const InputCase& c : kInputCases) {
+        SCOPED_TRACE(c.name);
+        m_doc.DeleteContents();
+        ASSERT_TRUE(OpenFiles(kNoUsers, CamerasFile(kRecorder3Input2, kUnlinked, c.link4),
+                              kEmptyNonIconic));
+        ASSERT_EQ(m_doc.m_Recorders.size(), 1u);
+        CBaseCameraSite* camera = Camera(m_doc, 4);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->GetRecorder() != nullptr, c.linked);
+        EXPECT_EQ(camera->m_nRecorder, c.linked ? 3 : -1);
+        EXPECT_EQ(m_doc.m_Recorders[0]->m_LinkedCameras.size(), c.arraySize);
+        EXPECT_EQ(Camera(m_doc, 1)->m_nRecorder, 3); // the others keep their links
+    }
+}
+
+TEST(LocatorDocLinks, RelinkingForgetsLinksToRecordersNoLongerListed) {
+    CLocatorDoc doc;
+    auto* plan = new CPlan(CPoint(0, 0), "", 0, 0, "P", "", "", 0, 0, 13);
+    auto* recorder = new CVorn(CPoint(0, 0), "Vorn", 79, 3, "P", "", "", 0, 0, 2);
+    plan->m_SiteList.AddTail(recorder);
+    plan->m_SiteList.RebuildRecorders();
+    doc.m_Plans.SetAt("P", plan);
+    auto* camera = new CFixedCmraSite(CPoint(0, 0), "Fixed Camera", 32, 1, "P", "", "", 0, 0, 5);
+    camera->m_nRecorder = 3;
+    camera->m_nRecorderInput = 1;
+    doc.m_Cameras.SetAt(1, camera);
+    doc.RebuildPlanArrays();
+    doc.RelinkCameras();
+    ASSERT_EQ(camera->GetRecorder(), recorder);
+
+    // The recorder's number changes: relinking drops the camera's link.
+    recorder->m_Word2 = 5;
+    doc.RelinkCameras();
+    EXPECT_EQ(camera->GetRecorder(), nullptr);
+    EXPECT_EQ(camera->m_nRecorder, -1);
+    EXPECT_TRUE(recorder->m_LinkedCameras.empty());
+}
+
+} // namespace
