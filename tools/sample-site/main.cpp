@@ -1,0 +1,70 @@
+// sample-site [--root DIR] [--force]
+// Writes the sample site: the data files kor.1st, kor.2nd and kor.3rd in c:\korvan32\data, the
+// map pictures in c:\korvan32\graphics and the title picture c:\korvan32\splash.bmp, all under
+// the drive root.
+
+#include "platform/win/WinPath.h"
+#include "tools/sample-site/SampleSite.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: sample-site [--root DIR] [--force]\n"
+                 "\n"
+                 "Writes a small sample site for the console: the user file %s, the iconic file\n"
+                 "%s and the non-iconic file %s, the map pictures in %s and the\n"
+                 "title picture splash.bmp in %s, the console's working folder.\n"
+                 "\n"
+                 "  --root DIR  the drive root: c:\\ lies in DIR/c (default: %s)\n"
+                 "  --force     replace a sample site written before\n"
+                 "  --help      this text\n"
+                 "\n"
+                 "Sample logins (user name / password):\n"
+                 "  %-6s / %-8s  %s, all privileges\n"
+                 "  %-6s / %-8s  %s: alarms, events, maps, monitors, captures; no programming\n"
+                 "\n"
+                 "Start the console in %s so that it finds splash.bmp.\n",
+                 samplesite::kUserFile, samplesite::kDataFile, samplesite::kThirdFile,
+                 samplesite::kGraphicsFolder, samplesite::kWorkFolder,
+                 mor::win::DriveRoot().string().c_str(), samplesite::kAdministrator.m_user,
+                 samplesite::kAdministrator.m_password, samplesite::kAdministrator.m_fullName,
+                 samplesite::kOperator.m_user, samplesite::kOperator.m_password,
+                 samplesite::kOperator.m_fullName, samplesite::kWorkFolder);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    samplesite::WriteOptions options;
+    options.m_driveRoot = mor::win::DriveRoot();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp(stdout);
+            return 0;
+        }
+        if (arg == "--force") {
+            options.m_force = true;
+        } else if (arg == "--root" && i + 1 < argc) {
+            options.m_driveRoot = argv[++i];
+        } else {
+            PrintHelp(stderr);
+            return 2;
+        }
+    }
+    auto written = samplesite::WriteSampleSite(options);
+    if (!written) {
+        std::fprintf(stderr, "sample-site: %s\n", written.error().message.c_str());
+        return 1;
+    }
+    for (const auto& file : written.value().m_files) {
+        std::printf("wrote %s\n", file.string().c_str());
+    }
+    std::printf("working folder %s\n", written.value().m_workFolder.string().c_str());
+    return 0;
+}
