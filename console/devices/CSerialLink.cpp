@@ -1,0 +1,367 @@
+#include "console/devices/CSerialLink.h"
+
+#include "console/core/AppFlags.h"
+#include "console/core/CLogEntry.h"
+#include "console/devices/SerialLinkMessages.h"
+#include "platform/base/Format.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace mor::devices {
+namespace {
+
+constexpr const char* kInitEvent = "COM port initialization\t";
+constexpr const char* kPortNames[] = {"COM1", "COM2", "COM3", "COM4"};
+
+// The initial setup offers COM 1 to COM 4 (choices 0-3); anything else is COM1.
+const char* PortNameFor(int choice) {
+    return choice >= 0 && choice < int(std::size(kPortNames)) ? kPortNames[choice] : kPortNames[0];
+}
+
+// 0 is 2400 baud; 1, and a console without an initial-setup record, 9600.
+int BaudRateFor(std::optional<int> choice) {
+    return choice && *choice == 0 ? 2400 : 9600;
+}
+
+} // namespace
+
+CSerialLink::CSerialLink(SerialLinkHost& host, AlarmStateTable& alarms, ModuleStateTable& modules,
+                         SendQueue& queue, SerialLinkTimings timings)
+    : m_host(host), m_alarms(alarms), m_modules(modules), m_queue(queue), m_timings(timings) {
+    // What the protocol code refuses or drops goes to the log file.
+    m_previousLogHook = SetSerialLogHook([](std::string_view line) { CLogEntry{line}; });
+}
+
+CSerialLink::~CSerialLink() {
+    Close();
+    m_queue.Clear();
+    SetSerialLogHook(std::move(m_previousLogHook));
+}
+
+Result<void> CSerialLink::OpenSerialLink() {
+    if (IsRunning() || m_pWriteThread.IsRunning() || m_pWatchdogThread.IsRunning()) {
+        return MakeError("the serial link is running");
+    }
+    // Threads of an earlier opening have ended; join them before starting new ones.
+    m_pWriteThread.Join(0);
+    m_pWatchdogThread.Join(0);
+    m_serialRunning.store(0);
+    m_port.Close();
+
+    const char* name = PortNameFor(m_host.PortChoice());
+    const win::SerialSettings settings{BaudRateFor(m_host.BaudChoice())};
+    auto fail = [this](const std::string& text) -> Result<void> {
+        {
+            std::lock_guard guard(m_lock);
+            m_lastError = text;
+        }
+        m_host.AddEvent(std::string(kInitEvent) + "Error " + text);
+        return MakeError(text);
+    };
+    auto path = win::SerialDevicePath(name, m_host.PortLookup());
+    if (!path) {
+        return fail(path.error().message);
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_devicePath = path.value();
+        m_portSettings = settings;
+    }
+    auto port = win::SerialPort::Open(path.value());
+    if (!port) {
+        return fail(port.error().message);
+    }
+    m_host.AddEvent(std::string(kInitEvent) + "OK");
+    m_port = std::move(port.value());
+    if (auto configured = m_port.Configure(settings); !configured) {
+        m_port.Close();
+        std::lock_guard guard(m_lock);
+        m_lastError = configured.error().message;
+        return configured;
+    }
+
+    // Stale bytes and commands go before the thread starts, not when it gets round to it:
+    // whatever arrives or is queued once this returns belongs to the running link.
+    (void)m_port.Purge(win::SerialPurge::Both);
+    m_queue.Clear();
+    m_hCloseEvent.Reset();
+    m_portFailed.store(false);
+    m_silenceTicks.store(0);
+    m_breachTicks.store(0);
+    m_serialRunning.store(1);
+    if (auto started = m_pWriteThread.Start([this](win::CEvent&) { WriteFileS(); }); !started) {
+        m_serialRunning.store(0);
+        m_port.Close();
+        return started;
+    }
+    if (auto started = m_pWatchdogThread.Start([this](win::CEvent&) { SerialLinkWatchdog(); });
+        !started) {
+        Close();
+        return started;
+    }
+    return Ok();
+}
+
+void CSerialLink::SignalClose() {
+    m_serialRunning.store(0);
+    m_hCloseEvent.Set();
+    m_pWriteThread.RequestStop();
+    m_pWatchdogThread.RequestStop();
+}
+
+bool CSerialLink::Close() {
+    SignalClose();
+    const bool writerJoined = m_pWriteThread.Join(m_timings.joinTimeoutMs);
+    const bool watchdogJoined = m_pWatchdogThread.Join(m_timings.joinTimeoutMs);
+    if (!writerJoined || !watchdogJoined) {
+        // The port stays open under a thread that still uses it; the worker joins it later.
+        CLogEntry("Serial thread did not end in time");
+        return false;
+    }
+    m_port.Close();
+    return true;
+}
+
+std::string CSerialLink::GetCommErrorText() const {
+    std::lock_guard guard(m_lock);
+    return m_lastError;
+}
+
+std::string CSerialLink::DevicePath() const {
+    std::lock_guard guard(m_lock);
+    return m_devicePath;
+}
+
+win::SerialSettings CSerialLink::PortSettings() const {
+    std::lock_guard guard(m_lock);
+    return m_portSettings;
+}
+
+std::string CSerialLink::EpromReply() const {
+    std::lock_guard guard(m_lock);
+    return m_epromReply;
+}
+
+void CSerialLink::SetDownloadHandler(DownloadHandler handler) {
+    std::lock_guard guard(m_lock);
+    m_downloadHandler = std::move(handler);
+}
+
+void CSerialLink::CountViewTimerTick() {
+    // Counting stops far below overflow; only ">= 60" matters.
+    if (m_silenceTicks.load() < INT_MAX / 2) {
+        m_silenceTicks.fetch_add(1);
+    }
+    if (m_breachTicks.load() < INT_MAX / 2) {
+        m_breachTicks.fetch_add(1);
+    }
+}
+
+void CSerialLink::SetBreachBoxResult(int result) {
+    m_breachBoxResult.store(result);
+    m_breachTicks.store(0);
+    m_breachBoxOpen.store(false);
+}
+
+bool CSerialLink::KeepRunning() const {
+    return m_serialRunning.load() == 1 && !m_hCloseEvent.IsSet();
+}
+
+bool CSerialLink::Pause(unsigned milliseconds) {
+    return m_hCloseEvent.Wait(milliseconds) == win::WaitResult::Signalled || !KeepRunning();
+}
+
+// --- the serial thread -----------------------------------------------------------------------
+
+void CSerialLink::WriteFileS() {
+    m_reader.Reset();
+    m_pendingFrames.clear();
+    m_loggedReadFailure = false;
+    while (KeepRunning()) {
+        if (ServeOneRequest()) {
+            continue;
+        }
+        ReadAndDispatch();
+        DrainQueue();
+    }
+}
+
+bool CSerialLink::ServeOneRequest() {
+    const uint32_t pending = AppFlags() & AppFlag::SerialRequests;
+    if (pending == 0) {
+        return false;
+    }
+    if (pending & AppFlag::ShowAbout) {
+        ClearAppFlags(AppFlag::ShowAbout);
+        m_host.PostToGui(SerialLinkMessage::ShowAbout, 0, 0);
+    } else if (pending & AppFlag::SyncClock) {
+        UpdateCurrentTime();
+        ClearAppFlags(AppFlag::SyncClock);
+    } else if (pending & AppFlag::DownloadSwitchers) {
+        ServeDownload(AppFlag::DownloadSwitchers, DownloadKind::Switchers);
+    } else if (pending & AppFlag::DownloadReceivers) {
+        ServeDownload(AppFlag::DownloadReceivers, DownloadKind::Receivers);
+    } else if (pending & AppFlag::DownloadCameraTitles) {
+        ServeDownload(AppFlag::DownloadCameraTitles, DownloadKind::CameraTitles);
+    } else {
+        ServeDownload(AppFlag::DownloadOneSwitcher, DownloadKind::OneSwitcher);
+    }
+    return true;
+}
+
+void CSerialLink::ServeDownload(uint32_t bit, DownloadKind kind) {
+    DownloadHandler handler;
+    {
+        std::lock_guard guard(m_lock);
+        handler = m_downloadHandler;
+    }
+    if (!handler) {
+        // Said plainly rather than pretending a download ran.
+        CLogEntry("Download not available");
+        m_host.AddEvent("Download not available");
+        ClearAppFlags(bit);
+        return;
+    }
+    // The watchdog would count the download's quiet line as a breach.
+    m_watchdogPaused.store(true);
+    auto done = handler(kind, m_port, m_hCloseEvent);
+    if (!done) {
+        CLogEntry("Download ended with an error:", done.error().message);
+    }
+    // Frames the unit sent during the download are read afresh.
+    m_reader.Reset();
+    ClearAppFlags(bit);
+    m_silenceTicks.store(TicksAfterDownload);
+    m_watchdogPaused.store(false);
+}
+
+bool CSerialLink::ReadInto(std::string& bytes, unsigned timeoutMs) {
+    std::array<std::byte, 256> buffer;
+    auto got = m_port.ReadSome(buffer, std::chrono::milliseconds(timeoutMs));
+    if (!got) {
+        if (!m_loggedReadFailure) {
+            CLogEntry("Serial read failed:", got.error().message);
+            m_loggedReadFailure = true;
+        }
+        return false;
+    }
+    m_loggedReadFailure = false;
+    bytes.append(reinterpret_cast<const char*>(buffer.data()), got.value());
+    return true;
+}
+
+void CSerialLink::TakeFrameBytes(std::string_view bytes) {
+    std::vector<SerialFrame> frames;
+    m_reader.Feed(bytes, frames);
+    m_pendingFrames.insert(m_pendingFrames.end(), frames.begin(), frames.end());
+}
+
+void CSerialLink::DispatchPending() {
+    // Dispatching may read more frames (the EPROM query); they queue up behind.
+    while (!m_pendingFrames.empty()) {
+        const SerialFrame frame = m_pendingFrames.front();
+        m_pendingFrames.pop_front();
+        DispatchReceivedFrame(frame);
+    }
+}
+
+void CSerialLink::ReadAndDispatch() {
+    // Wait for bytes only when nothing waits to be written.
+    const int idleMs = std::max(1, m_host.LinkSettings().idleSleepMs);
+    const unsigned timeoutMs = m_queue.Size() == 0 ? unsigned(idleMs) : 0;
+    std::string bytes;
+    if (!ReadInto(bytes, timeoutMs)) {
+        Pause(m_timings.readFailurePauseMs);
+        return;
+    }
+    TakeFrameBytes(bytes);
+    DispatchPending();
+}
+
+void CSerialLink::DrainQueue() {
+    std::string command;
+    while (KeepRunning() && m_queue.TakeNextQueuedCommand(command)) {
+        if (!WriteCommand(command)) {
+            // Kept, not dropped: a lost stop would leave a dome moving.
+            m_queue.ReturnToFront(std::move(command));
+            Pause(m_timings.failedPortRetryMs);
+            return;
+        }
+    }
+}
+
+bool CSerialLink::WriteCommand(const std::string& command) {
+    const bool master = m_host.LinkSettings().masterBuild;
+    for (int attempt = 1; attempt <= std::max(1, m_timings.writeAttempts); ++attempt) {
+        auto written = m_port.Write(std::string_view(command),
+                                    std::chrono::milliseconds(m_timings.writeTimeoutMs));
+        if (written) {
+            CLogEntry(master         ? "CommWatchProcN"
+                      : attempt == 1 ? "Wrote String"
+                                     : "2nd Write, String",
+                      command);
+            if (m_portFailed.exchange(false)) {
+                CLogEntry("Serial port writes again");
+                m_host.PostToGui(SerialLinkMessage::PortState, 1, 0);
+            }
+            return true;
+        }
+        CLogEntry("Error 1 in WriteFileS");
+        {
+            std::lock_guard guard(m_lock);
+            m_lastError = written.error().message;
+        }
+        // A retry sends the whole command: the unit takes a command only where a '~' ends
+        // seven characters, so a repeated start is skipped on its side.
+        if (Pause(m_timings.readFailurePauseMs)) {
+            return false;
+        }
+    }
+    if (!m_portFailed.exchange(true)) {
+        CLogEntry("Serial port keeps failing:", GetCommErrorText());
+        m_host.PostToGui(SerialLinkMessage::PortState, 0, 0);
+    }
+    return false;
+}
+
+// --- the watchdog ----------------------------------------------------------------------------
+
+void CSerialLink::SerialLinkWatchdog() {
+    while (m_hCloseEvent.Wait(m_timings.watchdogPeriodMs) != win::WaitResult::Signalled) {
+        if (m_serialRunning.load() != 1) {
+            break;
+        }
+        if (m_ignoreHandshaking.load() != 0 || m_watchdogPaused.load()) {
+            continue;
+        }
+        const bool silent = m_silenceTicks.load() >= SilenceLimitTicks;
+        int up = 1;
+        if (silent && m_linkState.compare_exchange_strong(up, 0)) {
+            m_host.AddEvent("Serial Link Breach");
+            ShowBreach(true);
+        }
+        int lost = 0;
+        if (!silent && m_linkState.compare_exchange_strong(lost, 1)) {
+            m_host.AddEvent("Serial Link OK");
+            m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
+        }
+        const int state = m_linkState.load();
+        if ((state == 0 || state == -1) && silent && m_breachTicks.load() >= SilenceLimitTicks) {
+            ShowBreach(false);
+        }
+    }
+}
+
+void CSerialLink::ShowBreach(bool first) {
+    // One box at a time: the next comes 60 ticks after the operator closed this one.
+    if (m_breachBoxOpen.exchange(true)) {
+        return;
+    }
+    m_breachBoxResult.store(-1);
+    m_breachTicks.store(0);
+    m_host.PostToGui(SerialLinkMessage::LinkBreach, first ? 1 : 0, 0);
+}
+
+} // namespace mor::devices

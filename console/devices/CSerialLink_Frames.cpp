@@ -1,0 +1,308 @@
+// The frames of the interface unit: acknowledges, point and group reports, status contacts,
+// module reports and the alarm that takes the map.
+#include "console/devices/CSerialLink.h"
+
+#include "console/core/CLogEntry.h"
+#include "console/devices/SendMacro.h"
+#include "console/devices/SerialAcknowledge.h"
+#include "console/devices/SerialLinkMessages.h"
+#include "platform/base/Format.h"
+
+namespace mor::devices {
+namespace {
+
+using namespace AlarmState;
+
+constexpr int kFirstPointGroup = 32;
+constexpr int kLastPointGroup = 95;
+constexpr int kFirstOutputGroup = 96;
+constexpr int kLastOutputGroup = 99;
+constexpr int kAccessPointPriority = 8;
+
+// Auxiliary sites whose image follows a status contact.
+bool FollowsStatusContact(uint16_t iconCode) {
+    switch (iconCode) {
+    case 61:
+    case 62:
+    case 64:
+    case 65:
+    case 67:
+    case 68:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
+    if (frame.bytes[0] != SerialFrame::Start) {
+        return;
+    }
+    m_silenceTicks.store(0);
+    m_breachTicks.store(0);
+    const int before = m_linkState.exchange(1);
+    if (before == 0) {
+        // The unit is back after a breach: said at once, not only if the watchdog happens
+        // to look before the first frame.
+        m_host.AddEvent("Serial Link OK");
+        m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
+    }
+    if (before < 1) {
+        QueryEpromVersion();
+    }
+
+    const char letter = frame.letter();
+    if (letter == FrameLetter::Test) {
+        QueueTestReply();
+        return;
+    }
+    if (m_host.InProgrammingMode()) {
+        return;
+    }
+    if (IsGroupLetter(letter)) {
+        if (const auto group = ParseGroupFrame(frame)) {
+            ApplyGroupReport(*group);
+        }
+        return;
+    }
+    if (!ReportAcknowledgeCode(letter)) {
+        return;
+    }
+    const auto number = FrameNumber(frame);
+    if (!number) {
+        // Never echo bytes that are not a number back to the unit.
+        LogSerialProblem("Serial frame not acknowledged: \"" + PrintableBytes(frame.text()) + "\"");
+        return;
+    }
+    QueueFrameAcknowledge(frame);
+    m_host.OnReportRaised(letter, *number);
+    if (letter == FrameLetter::ModuleDown || letter == FrameLetter::ModuleRestored) {
+        ReportModule(*number, letter == FrameLetter::ModuleDown);
+        return;
+    }
+    const int point = *number;
+    const auto word = m_alarms.Get(point);
+    if (!word) {
+        CLogEntry("Report for a point beyond the alarm table:", std::string(frame.text()));
+        return;
+    }
+    if (*word & StatusContact) {
+        ApplyStatusContactReport(point, letter);
+        return;
+    }
+    if ((*word & CallOnRestore) && (*word & (Standby | Shunted)) == 0) {
+        const auto snapshot = m_host.SiteSnapshot();
+        const AlarmSiteData* site = snapshot->FindAlarmSite(point);
+        if (site == nullptr) {
+            return;
+        }
+        if (letter == FrameLetter::AlarmNormal) {
+            m_queue.QueueSerialCommand(
+                SetCommandNumber(site->callUpNumber - 1, RestoreCallUpTemplate));
+            SendMacroReference(snapshot->macros, site->words[SiteWord::RestoreMacro]);
+        } else if (letter == FrameLetter::AlarmActive && m_host.LinkSettings().masterBuild) {
+            m_queue.QueueSerialCommand(SetCommandNumber(site->callUpNumber - 1, SetCallUpTemplate));
+            SendMacroReference(snapshot->macros, site->words[SiteWord::SetMacro]);
+        }
+    }
+    ApplyPointReport(point, letter, ReportSource::SinglePoint);
+}
+
+void CSerialLink::ApplyGroupReport(const GroupFrame& group) {
+    const int g = group.groupCharacter;
+    if (g >= kFirstOutputGroup && g <= kLastOutputGroup) {
+        ApplyOutputGroupReport(group);
+        return;
+    }
+    if (g < kFirstPointGroup || g > kLastPointGroup) {
+        return;
+    }
+    for (int bit = 0; bit < 8; ++bit) {
+        const int point = (g - kFirstPointGroup) * 8 + bit;
+        const auto word = m_alarms.Get(point);
+        if (!word) {
+            continue;
+        }
+        const bool set = (group.mask >> bit) & 1;
+        const char raised = GroupReportLetter(group.letter, set, *word);
+        if (raised == 0) {
+            continue;
+        }
+        FormatReportAcknowledge(point, raised);
+        m_host.OnReportRaised(raised, point);
+        if (*word & StatusContact) {
+            ApplyStatusContactReport(point, raised);
+        } else {
+            ApplyPointReport(point, raised, ReportSource::Group);
+        }
+    }
+}
+
+void CSerialLink::ApplyOutputGroupReport(const GroupFrame& group) {
+    for (int bit = 0; bit < 8; ++bit) {
+        const int module = (group.groupCharacter - kFirstOutputGroup) * 8 + bit;
+        const auto count = m_modules.Get(module);
+        if (!count) {
+            continue;
+        }
+        const bool set = (group.mask >> bit) & 1;
+        char raised = 0;
+        if (set && *count == 0) {
+            raised = FrameLetter::ModuleDown;
+        } else if (!set && *count != 0) {
+            raised = FrameLetter::ModuleRestored;
+        } else {
+            continue;
+        }
+        FormatReportAcknowledge(module, raised);
+        m_host.OnReportRaised(raised, module);
+        ReportModule(module, raised == FrameLetter::ModuleDown);
+    }
+}
+
+void CSerialLink::ReportModule(int module, bool down) {
+    if (!ModuleStateTable::Holds(module)) {
+        // Acknowledged already; there is no such module position to count.
+        CLogEntry(down ? "Module down report outside the module table:"
+                       : "Module restored report outside the module table:",
+                  std::to_string(module));
+        return;
+    }
+    if (!m_host.HasActiveView()) {
+        return;
+    }
+    if (down) {
+        m_modules.CountDown(module);
+    } else {
+        m_modules.Restore(module);
+    }
+    m_host.PostToGui(SerialLinkMessage::ModuleReport, uintptr_t(module), down ? 1 : 0);
+}
+
+void CSerialLink::ApplyPointReport(int point, char letter, ReportSource source) {
+    const auto change = m_alarms.Update(
+        point, [letter](uint32_t word) { return ApplyPointReportBits(word, letter).word; });
+    if (!change) {
+        return;
+    }
+    // The marks of the word that was actually replaced.
+    const PointReportChange marks = ApplyPointReportBits(change->before, letter);
+    const auto snapshot = m_host.SiteSnapshot();
+    const AlarmSiteData* alarmSite = snapshot->FindAlarmSite(point);
+    const AuxSiteData* accessPoint = snapshot->FindAccessPoint(point);
+    const bool isAccess = (change->after & IsAccessPoint) != 0;
+
+    if (marks.activated) {
+        m_host.AddActiveAlarm(point);
+    }
+    if (marks.redraw && (change->after & OnCurrentMap)) {
+        const PointSite where = isAccess ? (accessPoint ? PointSite::AccessPoint : PointSite::None)
+                                         : (alarmSite ? PointSite::AlarmSite : PointSite::None);
+        if (where != PointSite::None) {
+            m_host.PostToGui(SerialLinkMessage::RedrawPoint, uintptr_t(point), intptr_t(where));
+        }
+    }
+    if (source == ReportSource::SinglePoint) {
+        if (letter == FrameLetter::Trouble) {
+            m_alarms.ClearBits(point, Standby);
+        } else if (letter == FrameLetter::TroubleEnded) {
+            const unsigned number = unsigned(point);
+            if (isAccess && accessPoint) {
+                m_host.AddEvent(Format("Access %u OK\t", number) + accessPoint->description);
+            } else if (alarmSite) {
+                m_host.AddEvent(Format("ALARM %u OK\t", number) + alarmSite->description);
+            } else if (accessPoint) {
+                m_host.AddEvent(Format("Access %u OK\t", number) + accessPoint->description);
+            } else {
+                m_host.AddEvent(Format("ALARM %u OK\tNot Valid Alarm Site", number));
+            }
+        }
+    }
+    if (!marks.activated) {
+        return;
+    }
+
+    bool showMap = false;
+    int priority = kAccessPointPriority;
+    PointSite where = PointSite::None;
+    if (alarmSite) {
+        showMap = alarmSite->words[SiteWord::ShowMapOnAlarm] == 1;
+        priority = alarmSite->words[SiteWord::Priority];
+        where = PointSite::AlarmSite;
+    } else if (accessPoint) {
+        showMap = accessPoint->words[SiteWord::ShowMapOnAlarm] == 1;
+        where = PointSite::AccessPoint;
+    } else {
+        // The site was deleted since the last login: off the list, and its configuration
+        // bits go, so that its next report does nothing.
+        m_host.RemoveActiveAlarm(point);
+        m_alarms.Update(point, [](uint32_t word) { return word & 0xFEu; });
+        return;
+    }
+    if (showMap &&
+        (m_host.ActiveAlarmCount() == 1 || m_alarms.MapAlarm() == AlarmStateTable::NoMapAlarm ||
+         m_alarms.MapAlarmPriority() > priority)) {
+        m_alarms.SetMapAlarm(point, priority);
+        m_host.PostToGui(SerialLinkMessage::GoToMap, uintptr_t(point), intptr_t(where));
+    }
+    m_host.PostToGui(SerialLinkMessage::AlarmActivated, uintptr_t(point), 0);
+}
+
+void CSerialLink::ApplyStatusContactReport(int point, char letter) {
+    if (letter != FrameLetter::AlarmActive && letter != FrameLetter::AlarmNormal) {
+        return;
+    }
+    const auto snapshot = m_host.SiteSnapshot();
+    if (const AlarmSiteData* site = snapshot->FindAlarmSite(point)) {
+        const bool on = letter == FrameLetter::AlarmActive;
+        const auto change = m_alarms.Update(point, [on](uint32_t word) {
+            if (on && (word & Active) == 0) {
+                return word | Active;
+            }
+            // A second V in a row ends the contact too.
+            return (word & Active) ? word & ~0x0Fu : word;
+        });
+        if (!change) {
+            return;
+        }
+        if (on && (change->before & Active) == 0) {
+            SendMacroReference(snapshot->macros, site->words[SiteWord::SetMacro]);
+        } else if (change->before & Active) {
+            SendMacroReference(snapshot->macros, site->words[SiteWord::RestoreMacro]);
+        }
+        return;
+    }
+    const auto word = m_alarms.Get(point);
+    if (!word) {
+        return;
+    }
+    const int auxNumber = StatusSiteOf(*word);
+    const AuxSiteData* aux = snapshot->FindAuxSite(auxNumber);
+    if (aux && FollowsStatusContact(aux->iconCode)) {
+        m_host.PostToGui(SerialLinkMessage::AuxImageState, uintptr_t(auxNumber), intptr_t(letter));
+    }
+}
+
+void CSerialLink::QueueFrameAcknowledge(const SerialFrame& frame) {
+    if (const auto answer = AnswerToFrame(frame)) {
+        m_queue.QueueSerialCommand(*answer);
+    }
+}
+
+void CSerialLink::FormatReportAcknowledge(int number, char letter) {
+    m_queue.QueueSerialCommand(devices::FormatReportAcknowledge(number, letter));
+}
+
+void CSerialLink::QueueTestReply() {
+    m_queue.QueueSerialCommand(TestReply);
+}
+
+void CSerialLink::SendMacroReference(const std::vector<std::string>& macros, int word) {
+    if (const std::string* macro = MacroForReference(macros, word)) {
+        SendMacro(m_queue, *macro, m_host.LinkSettings().macroDelay);
+    }
+}
+
+} // namespace mor::devices

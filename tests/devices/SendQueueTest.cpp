@@ -1,0 +1,161 @@
+// The send queue, macros and the macro command table, without a port.
+#include "console/devices/SendQueue.h"
+#include "console/devices/MacroCommandTable.h"
+#include "console/devices/SendMacro.h"
+#include "console/devices/SerialProtocolLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace mor::devices;
+using Commands = std::vector<std::string>;
+
+TEST(SendQueue, KeepsOrderAndNeverStoresAnEmptyCommand) {
+    SendQueue queue;
+    EXPECT_EQ(queue.QueueSerialCommand(""), 0);
+    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_EQ(queue.QueueSerialCommand("012#03~"), 1);
+    EXPECT_EQ(queue.QueueSerialCommand(TestReply), 1);
+    EXPECT_EQ(queue.QueueInitialStateCommand(), 1);
+    EXPECT_EQ(queue.Entries(), (Commands{"012#03~", "000>00~", "000+63~"}));
+
+    std::string command = "left over";
+    EXPECT_EQ(queue.TakeNextQueuedCommand(command), 1);
+    EXPECT_EQ(command, "012#03~");
+    // A failed write puts its command back ahead of the rest.
+    queue.ReturnToFront(command);
+    EXPECT_EQ(queue.Entries(), (Commands{"012#03~", "000>00~", "000+63~"}));
+    queue.Clear();
+    EXPECT_EQ(queue.TakeNextQueuedCommand(command), 0);
+    EXPECT_EQ(command, "");
+}
+
+TEST(SendQueue, RefusesCommandsBuiltFromOutOfRangeNumbers) {
+    std::vector<std::string> logged;
+    auto previous =
+        SetSerialLogHook([&logged](std::string_view line) { logged.emplace_back(line); });
+    SendQueue queue;
+    EXPECT_EQ(queue.QueueSerialCommand(SetCommandAddress(1100, CameraToMonitorTemplate)), 0);
+    EXPECT_EQ(queue.QueueSerialCommand(SetCommandParameter(100, CameraToMonitorTemplate)), 0);
+    EXPECT_EQ(queue.QueueSerialCommand(MakeSerialCommand(1023, '#', 7)), 1);
+    SetSerialLogHook(std::move(previous));
+    EXPECT_EQ(queue.Entries(), (Commands{"A23#07~"}));
+    EXPECT_EQ(logged.size(), 2u);
+}
+
+TEST(SendQueue, CommandsFromSeveralThreadsArriveWholeAndInTheirOrder) {
+    SendQueue queue;
+    constexpr int kThreads = 4;
+    constexpr int kEach = 99;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&queue, t] {
+            for (int i = 0; i < kEach; ++i) {
+                queue.QueueSerialCommand(MakeSerialCommand(100 * t + i, '#', t));
+            }
+        });
+    }
+    // The serial thread's side: take while they are still queueing.
+    std::vector<std::string> taken;
+    std::string command;
+    while (taken.size() < kThreads * kEach) {
+        if (queue.TakeNextQueuedCommand(command)) {
+            taken.push_back(command);
+        }
+    }
+    for (auto& sender : senders) {
+        sender.join();
+    }
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& text : taken) {
+        ASSERT_EQ(text.size(), 7u);
+        const int t = text[5] - '0';
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, kThreads);
+        const std::string expected =
+            MakeSerialCommand(100 * t + next[t], '#', t).value().ToString();
+        EXPECT_EQ(text, expected);
+        ++next[t];
+    }
+}
+
+TEST(SendMacro, QueuesCommandsWithTheirFillers) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int delay;
+        Commands queued;
+    };
+    const Case cases[] = {
+        {"no TAB sends nothing", "Door012U00~", 2, {}},
+        {"fewer than 7 characters after the TAB", "Door\t012U00", 2, {}},
+        {"delay 2: one filler after each",
+         "Door\t012U00~013D00~",
+         2,
+         {"012U00~", "000 00~", "013D00~", "000 00~"}},
+        {"delay 0: one entry", "Door\t012U00~013D00~", 0, {"012U00~013D00~"}},
+        {"delay 3: two fillers after each",
+         "Door\t012U00~013D00~",
+         3,
+         {"012U00~", "000 00~", "000 00~", "013D00~", "000 00~", "000 00~"}},
+        {"delay 1: back to back", "Door\t012U00~013D00~", 1, {"012U00~", "013D00~"}},
+        {"10 characters send the first 7 only", "Door\t012U00~013", 2, {"012U00~", "000 00~"}},
+        // A leftover written as part of one entry would throw the unit's framing out of step.
+        {"delay 0 leaves a remainder out", "Door\t012U00~013", 0, {"012U00~"}},
+        {"a damaged group is not sent", "Door\t012U00X013D00~", 1, {"013D00~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendQueue queue;
+        SendMacro(queue, c.text, c.delay);
+        EXPECT_EQ(queue.Entries(), c.queued);
+    }
+}
+
+TEST(SendMacro, AReferenceNamesAMacroOnlyWithinTheList) {
+    const std::vector<std::string> macros = {"", "One\t001U00~", "Two\t002U00~"};
+    struct Case {
+        int word;
+        const std::string* macro;
+    };
+    const Case cases[] = {
+        {0, nullptr},      {512, nullptr},                    // macro 0 is not used
+        {513, &macros[1]}, {514, &macros[2]}, {515, nullptr}, // beyond the list
+        {-1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(MacroForReference(macros, c.word), c.macro);
+    }
+}
+
+TEST(MacroCommandTable, LettersAndTheirFunctions) {
+    struct Case {
+        int function;
+        char letter;
+    };
+    const Case cases[] = {
+        {0, ' '},   {1, 'R'},   {4, ' '},   {12, '^'},  {30, ')'}, {53, '@'},
+        {64, '#'},  {69, ','},  {82, '.'},  {86, '\\'}, {92, '%'}, {136, 'r'},
+        {154, '`'}, {157, 'v'}, {158, ' '}, {159, ' '},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        EXPECT_EQ(MacroCommandLetter(c.function), c.letter);
+        if (c.letter != ' ') {
+            EXPECT_EQ(MacroFunctionOf(c.letter), c.function);
+        }
+    }
+    EXPECT_EQ(MacroCommandLetter(-1), ' ');
+    EXPECT_EQ(MacroCommandLetter(160), ' ');
+    // A character no function has, and the blank, give function 0.
+    EXPECT_EQ(MacroFunctionOf('&'), 0);
+    EXPECT_EQ(MacroFunctionOf(' '), 0);
+}
+
+} // namespace

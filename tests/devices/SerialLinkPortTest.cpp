@@ -1,0 +1,152 @@
+// The link's port: which device and speed it opens, how it reports a port it cannot open,
+// and what it does when writes fail. The far end is a pseudo-terminal held by the test.
+#include "devices/FakeSerialLinkHost.h"
+
+#include "console/core/AppFlags.h"
+#include "console/devices/CSerialLink.h"
+#include "console/devices/SerialLinkMessages.h"
+#include "platform/win/SerialPty.h"
+#include "platform/win/SysCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace mor::devices;
+using Posted = FakeSerialLinkHost::Posted;
+namespace Msg = SerialLinkMessage;
+
+// Reads from the test's end until `text` has arrived; everything read.
+std::string ReadUntil(mor::win::SerialPort& port, const std::string& text) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::byte buffer[64];
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        auto read = port.ReadSome(buffer, 100ms);
+        if (!read.ok()) {
+            ADD_FAILURE() << read.error().message;
+            break;
+        }
+        got.append(reinterpret_cast<const char*>(buffer), read.value());
+    }
+    return got;
+}
+
+class SerialLinkPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearAppFlags(~0u);
+        auto pty = mor::win::SerialPty::Create();
+        ASSERT_TRUE(pty.ok()) << pty.error().message;
+        m_pty = std::move(pty.value());
+    }
+
+    mor::win::SerialPort& unit() { return m_pty.master(); }
+
+    mor::win::SerialPty m_pty;
+    FakeSerialLinkHost m_host;
+    AlarmStateTable m_table;
+    ModuleStateTable m_modules;
+    SendQueue m_queue;
+};
+
+TEST_F(SerialLinkPort, PortAndSpeedComeFromTheInitialSetup) {
+    struct Case {
+        const char* name;
+        int portChoice;
+        std::optional<int> baudChoice;
+        const char* port;
+        speed_t speed;
+    };
+    const Case cases[] = {
+        {"choice 1 is COM2 at 9600", 1, 1, "COM2", B9600},
+        {"choice 2 is COM3, baud choice 0 is 2400", 2, 0, "COM3", B2400},
+        {"choice 3 is COM4", 3, 1, "COM4", B9600},
+        {"a choice outside the list is COM1; without the record 9600", 7, std::nullopt, "COM1",
+         B9600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A second descriptor on the device shows the settings the link gave it.
+        const int probe = ::open(m_pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(probe, 0);
+        m_host.portChoice = c.portChoice;
+        m_host.baudChoice = c.baudChoice;
+        m_host.devicePaths = {{c.port, m_pty.slavePath()}};
+        m_host.lookedUp.clear();
+        {
+            CSerialLink link(m_host, m_table, m_modules, m_queue);
+            auto opened = link.OpenSerialLink();
+            ASSERT_TRUE(opened.ok()) << opened.error().message;
+            EXPECT_EQ(m_host.lookedUp, std::vector<std::string>{c.port});
+            EXPECT_EQ(link.DevicePath(), m_pty.slavePath());
+            termios tio{};
+            ASSERT_EQ(::tcgetattr(probe, &tio), 0);
+            EXPECT_EQ(::cfgetospeed(&tio), c.speed);
+            // And the link talks on it.
+            ASSERT_TRUE(unit().Write(std::string_view("@T000"), 1s).ok());
+            EXPECT_NE(ReadUntil(unit(), "000>00~").find("000>00~"), std::string::npos);
+            EXPECT_TRUE(link.Close());
+        }
+        ::close(probe);
+    }
+    const auto events = m_host.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "COM port initialization\tOK"), 4);
+}
+
+TEST_F(SerialLinkPort, APortThatCannotOpenIsReportedWithTheSystemText) {
+    m_host.devicePaths = {{"COM2", "/nonexistent/tty-for-the-link"}};
+    CSerialLink link(m_host, m_table, m_modules, m_queue);
+    auto opened = link.OpenSerialLink();
+    ASSERT_FALSE(opened.ok());
+    EXPECT_FALSE(link.IsRunning());
+    EXPECT_NE(link.GetCommErrorText().find("No such file or directory"), std::string::npos)
+        << link.GetCommErrorText();
+    const auto events = m_host.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].rfind("COM port initialization\tError ", 0), 0u) << events[0];
+    // Closing a link that never opened ends at once.
+    EXPECT_TRUE(link.Close());
+
+    // "Reinitialize Serial Comm." once the port is there.
+    m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
+    ASSERT_TRUE(link.OpenSerialLink().ok());
+    EXPECT_TRUE(link.IsRunning());
+    EXPECT_FALSE(link.OpenSerialLink().ok()); // not while it runs
+}
+
+TEST_F(SerialLinkPort, AFailingWriteIsRetriedAndItsCommandKept) {
+    m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
+    SerialLinkTimings timings;
+    timings.failedPortRetryMs = 20;
+    timings.readFailurePauseMs = 5;
+    CSerialLink link(m_host, m_table, m_modules, m_queue, timings);
+    ASSERT_TRUE(link.OpenSerialLink().ok());
+    ASSERT_TRUE(unit().Write(std::string_view("@T000"), 1s).ok());
+    ReadUntil(unit(), "000>00~");
+    {
+        // Five writes fail: three attempts, the port reported failed, two more, then it works.
+        mor::win::ScopedSysCallFaults faults({{mor::win::SysCall::Write, 1, EIO, -1, 5}});
+        m_queue.QueueSerialCommand("012u00~"); // a stop that must not be lost
+        m_queue.QueueSerialCommand("013#03~");
+        ASSERT_TRUE(m_host.WaitUntil([&] { return m_host.PostsOf(Msg::PortState).size() == 2; }));
+        // Each whole, once, in order.
+        EXPECT_EQ(ReadUntil(unit(), "013#03~"), "012u00~013#03~");
+        // The plan goes only after the thread that writes through it has ended.
+        EXPECT_TRUE(link.Close());
+        EXPECT_EQ(faults.Fired(), 5);
+    }
+    EXPECT_EQ(m_host.PostsOf(Msg::PortState),
+              (std::vector<Posted>{{Msg::PortState, 0, 0}, {Msg::PortState, 1, 0}}));
+    EXPECT_FALSE(link.PortFailed());
+}
+
+} // namespace
