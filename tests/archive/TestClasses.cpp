@@ -95,45 +95,7 @@ void CTestOwner::ForgetOwnedObjects() {
 
 IMPLEMENT_DYNAMIC(CTestAbstract, CObject)
 
-std::vector<std::byte> Hex(std::string_view text) {
-    std::vector<std::byte> out;
-    for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-        } else if (c == '\'') {
-            const size_t end = text.find('\'', i + 1);
-            if (end == std::string_view::npos) {
-                throw std::invalid_argument("unterminated text in hex fixture");
-            }
-            for (size_t k = i + 1; k < end; ++k) {
-                out.push_back(static_cast<std::byte>(text[k]));
-            }
-            i = end + 1;
-        } else {
-            if (i + 1 >= text.size()) {
-                throw std::invalid_argument("odd hex digit in fixture");
-            }
-            out.push_back(
-                static_cast<std::byte>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
-
 std::vector<std::byte> operator+(std::vector<std::byte> a, const std::vector<std::byte>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-std::string ToHex(const std::vector<std::byte>& bytes) {
-    std::string out;
-    for (std::byte b : bytes) {
-        if (!out.empty()) {
-            out += ' ';
-        }
-        out += mor::Format("%02X", std::to_integer<unsigned>(b));
-    }
-    return out;
 }

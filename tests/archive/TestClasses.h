@@ -4,6 +4,7 @@
 
 #include "platform/archive/Archive.h"
 #include "platform/archive/ObList.h"
+#include "support/HexFixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,6 @@ class CTestAbstract : public CObject {
     DECLARE_DYNAMIC(CTestAbstract)
 };
 
-// Hex bytes with inline text: "05 00 'Lobby'" is 05 00 4C 6F 62 62 79. Spaces are ignored.
-std::vector<std::byte> Hex(std::string_view text);
+using fixture::Hex;
 std::vector<std::byte> operator+(std::vector<std::byte> a, const std::vector<std::byte>& b);
-std::string ToHex(const std::vector<std::byte>& bytes);
+using fixture::ToHex;

@@ -74,23 +74,7 @@ inline constexpr const char* kEmptyNonIconic = "0000"  // m_Keypads
 inline constexpr const char* kOneMacro = "0000 0000 0000 0000 0000 0000" // six empty
                                          "0100 02 4D31";                 // m_Macros: "M1"
 
-// The iconic file of one map: key and name Lobby, picture lobby.bmp, all words 0, no sites.
-inline constexpr const char* kLobbyFile = "0000"                      // m_AlarmSites: none
-                                          "0000"                      // m_OffMapAlarms: none
-                                          "0100"                      // m_Plans: one map
-                                          "05 4C6F626279"             // key "Lobby"
-                                          "FFFF 0100 0500 43506C616E" // new class 1, "CPlan"
-                                          "00000000 00000000"         // x, y
-                                          "09 6C6F6262792E626D70"     // m_String1 "lobby.bmp"
-                                          "05 4C6F626279"             // m_String2 "Lobby"
-                                          "00 00"                     // m_String3, m_String4
-                                          "0000 0000 0000 0000"       // the four words
-                                          "0D"                        // type tag 13
-                                          "0000"                      // empty site list
-                                          "0000"                      // m_Cameras: none
-                                          "0000"                      // m_AuxSites: none
-                                          "0000"                      // m_MonitorScreen: none
-                                          "0000";                     // m_Switchers: none
+using sitetest::kLobbyFile;
 
 // A document on three files in a temporary folder, with the prompts scripted.
 class DocTest : public ::testing::Test {

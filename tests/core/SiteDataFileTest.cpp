@@ -25,24 +25,6 @@ using namespace sitetest;
 
 namespace {
 
-// The iconic file of one map "Lobby" with picture lobby.bmp, all words 0, no sites: 68 bytes.
-const std::string kLobbyFile = "0000"                      // m_AlarmSites: none
-                               "0000"                      // m_OffMapAlarms: none
-                               "0100"                      // m_Plans: one map
-                               "05 4C6F626279"             // key "Lobby"
-                               "FFFF 0100 0500 43506C616E" // new class, schema 1, "CPlan"
-                               "00000000 00000000"         // x, y
-                               "09 6C6F6262792E626D70"     // m_String1 "lobby.bmp"
-                               "05 4C6F626279"             // m_String2 "Lobby"
-                               "00 00"                     // m_String3, m_String4 empty
-                               "0000 0000 0000 0000"       // the four words
-                               "0D"                        // type tag 13
-                               "0000"                      // empty site list
-                               "0000"                      // m_Cameras: none
-                               "0000"                      // m_AuxSites: none
-                               "0000"                      // m_MonitorScreen: none
-                               "0000";                     // m_Switchers: none
-
 // The same map listing an alarm site that m_AlarmSites holds and writes first: class 1 is
 // CAlarmSite, object 2 the site, class 3 CPlan, object 4 the map.
 const std::string kLobbyWithAlarm =
@@ -283,7 +265,7 @@ TEST(SiteDataFile, DumpOfADamagedFileGivesTheReadersError) {
 }
 
 TEST(SiteDataFile, DumpTellsOfBytesAfterTheLastCollection) {
-    auto dump = DumpDataFile(Hex(kLobbyFile + "DEADBEEF"), DataFileKind::Iconic);
+    auto dump = DumpDataFile(Hex(std::string(kLobbyFile) + "DEADBEEF"), DataFileKind::Iconic);
     ASSERT_TRUE(dump.ok());
     EXPECT_NE(dump.value().find("(4 bytes after the last collection, not read)"),
               std::string::npos);

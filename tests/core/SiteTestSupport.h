@@ -3,6 +3,7 @@
 // writing one back.
 
 #include "platform/archive/Archive.h"
+#include "support/HexFixture.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,9 +13,27 @@
 
 namespace sitetest {
 
-// Bytes from hex text; blanks between digits are ignored.
-std::vector<std::byte> Hex(std::string_view text);
-std::string ToHex(const std::vector<std::byte>& bytes);
+using fixture::Hex;
+using fixture::ToHex;
+
+// The iconic file of one map "Lobby" with picture lobby.bmp, all words 0, no sites: 68 bytes.
+inline constexpr const char* kLobbyFile =
+    "0000"                      // m_AlarmSites: none
+    "0000"                      // m_OffMapAlarms: none
+    "0100"                      // m_Plans: one map
+    "05 4C6F626279"             // key "Lobby"
+    "FFFF 0100 0500 43506C616E" // new class, schema 1, "CPlan"
+    "00000000 00000000"         // x, y
+    "09 6C6F6262792E626D70"     // m_String1 "lobby.bmp"
+    "05 4C6F626279"             // m_String2 "Lobby"
+    "00 00"                     // m_String3, m_String4 empty
+    "0000 0000 0000 0000"       // the four words
+    "0D"                        // type tag 13
+    "0000"                      // empty site list
+    "0000"                      // m_Cameras: none
+    "0000"                      // m_AuxSites: none
+    "0000"                      // m_MonitorScreen: none
+    "0000";                     // m_Switchers: none
 
 struct Loaded {
     CObject* m_object = nullptr;    // the top object, null on error

@@ -108,7 +108,7 @@ TEST_F(PictureTest, FailedLoadsNameTheFileAndLeaveTheHandleEmpty) {
     WriteBytes(dir / "notes.bmp", "this is no picture");
     WriteBytes(dir / "cut.bmp", imagingtest::TwoByTwoBmp().substr(0, 40));
     WriteBytes(dir / "packed.tga",
-               imagingtest::Hex("00 00 0A 0000 0000 00 0000 0000 0100 0100 18 00"));
+               imagingtest::HexString("00 00 0A 0000 0000 00 0000 0000 0100 0100 18 00"));
     struct Case {
         const char* name;
         std::filesystem::path file;

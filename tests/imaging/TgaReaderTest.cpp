@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using imagingtest::Hex;
+using imagingtest::HexString;
 using mor::imaging::DecodedPixels;
 using mor::imaging::DecodeTga;
 
@@ -29,18 +29,18 @@ TEST(TgaReaderTest, ReadsTheLayoutsStillsAreSavedIn) {
     const Case cases[] = {
         {"24 bits, bottom row first", imagingtest::TwoByTwoTga()},
         {"24 bits, top row first",
-         Hex("00 00 02 0000 0000 00 0000 0000 0200 0200 18 20" // descriptor: top row first
-             "0000FF 00FF00"                                   // top row: red, green
-             "FF0000 FFFFFF")},                                // bottom row: blue, white
+         HexString("00 00 02 0000 0000 00 0000 0000 0200 0200 18 20" // descriptor: top row first
+                   "0000FF 00FF00"                                   // top row: red, green
+                   "FF0000 FFFFFF")},                                // bottom row: blue, white
         {"32 bits with alpha, an image id to skip",
-         Hex("03 00 02 0000 0000 00 0000 0000 0200 0200 20 08" // 3-byte id, 32 bits, 8 alpha
-             "414243"                                          // image id "ABC"
-             "FF000080 FFFFFF80"                               // bottom row: blue, white
-             "0000FF80 00FF0080")},                            // top row: red, green
+         HexString("03 00 02 0000 0000 00 0000 0000 0200 0200 20 08" // 3-byte id, 32 bits, 8 alpha
+                   "414243"                                          // image id "ABC"
+                   "FF000080 FFFFFF80"                               // bottom row: blue, white
+                   "0000FF80 00FF0080")},                            // top row: red, green
         {"24 bits, right pixel first",
-         Hex("00 00 02 0000 0000 00 0000 0000 0200 0200 18 30" // top row first, right first
-             "00FF00 0000FF"                                   // top row: green, red
-             "FFFFFF FF0000")},                                // bottom row: white, blue
+         HexString("00 00 02 0000 0000 00 0000 0000 0200 0200 18 30" // top row first, right first
+                   "00FF00 0000FF"                                   // top row: green, red
+                   "FFFFFF FF0000")},                                // bottom row: white, blue
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,21 +59,21 @@ TEST(TgaReaderTest, RefusesWhatItCannotReadWithTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"run-length compressed", Hex("00 00 0A 0000 0000 00 0000 0000 0200 0200 18 00 FF"),
+        {"run-length compressed", HexString("00 00 0A 0000 0000 00 0000 0000 0200 0200 18 00 FF"),
          "image type 10"},
-        {"colour-mapped", Hex("00 01 01 0000 0200 18 0000 0000 0200 0200 08 00"),
+        {"colour-mapped", HexString("00 01 01 0000 0200 18 0000 0000 0200 0200 08 00"),
          "colour map type 1"},
-        {"16 bits per pixel", Hex("00 00 02 0000 0000 00 0000 0000 0200 0200 10 00 0000"),
+        {"16 bits per pixel", HexString("00 00 02 0000 0000 00 0000 0000 0200 0200 10 00 0000"),
          "16 bits per pixel"},
-        {"zero width", Hex("00 00 02 0000 0000 00 0000 0000 0000 0200 18 00"), "size 0 x 2"},
-        {"wider than any picture", Hex("00 00 02 0000 0000 00 0000 0000 0150 0100 18 00"),
+        {"zero width", HexString("00 00 02 0000 0000 00 0000 0000 0000 0200 18 00"), "size 0 x 2"},
+        {"wider than any picture", HexString("00 00 02 0000 0000 00 0000 0000 0150 0100 18 00"),
          "size 20481 x 1"},
-        {"header cut short", Hex("00 00 02 0000 0000 00 0000 0000"), "width at offset 12"},
+        {"header cut short", HexString("00 00 02 0000 0000 00 0000 0000"), "width at offset 12"},
         {"pixels cut short: 2 x 2 needs 12 bytes, 9 left",
-         Hex("00 00 02 0000 0000 00 0000 0000 0200 0200 18 00 FF0000 FFFFFF 0000FF"),
+         HexString("00 00 02 0000 0000 00 0000 0000 0200 0200 18 00 FF0000 FFFFFF 0000FF"),
          "pixel data at offset 18: needs 12 bytes, 9 left"},
-        {"image id longer than the file", Hex("FF 00 02 0000 0000 00 0000 0000 0100 0100 18 00"),
-         "image id"},
+        {"image id longer than the file",
+         HexString("FF 00 02 0000 0000 00 0000 0000 0100 0100 18 00"), "image id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
