@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 
 #include <cstdlib>
 
@@ -810,6 +811,39 @@ void CWnd::UpdateWindow() {
             m_pImpl->m_client->update(r);
         }
     }
+}
+
+BOOL CWnd::SaveScreenshot(const std::string& path) const {
+    QWidget* window = m_pImpl->m_window;
+    if (!window) {
+        return FALSE;
+    }
+    std::vector<QWidget*> owned;
+    QRect area = window->geometry();
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible()) {
+            owned.push_back(child);
+            area |= child->geometry();
+        }
+    }
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    // What the screen shows of each window: its flushed picture when the platform keeps one,
+    // else the window drawn afresh.
+    auto shown = [](QWidget* w) {
+        QPixmap pixmap;
+        if (QScreen* screen = w->screen(); screen && w->windowHandle()) {
+            pixmap = screen->grabWindow(w->winId());
+        }
+        return pixmap.isNull() || pixmap.size() != w->size() ? w->grab() : pixmap;
+    };
+    painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), shown(window));
+    for (QWidget* child : owned) {
+        painter.drawPixmap(child->geometry().topLeft() - area.topLeft(), shown(child));
+    }
+    painter.end();
+    return picture.save(QString::fromStdString(path), "PNG") ? TRUE : FALSE;
 }
 
 BOOL CWnd::GetUpdateRect(CRect* pRect, BOOL) const {

@@ -129,6 +129,9 @@ public:
     void InvalidateRect(const CRect* pRect, BOOL bErase = TRUE);
     void ValidateRect(const CRect* pRect);
     void UpdateWindow();
+    // Saves what the window shows as a PNG file, with the visible windows it owns (tool
+    // windows, modeless dialogs) drawn over it where they stand on the screen.
+    BOOL SaveScreenshot(const std::string& path) const;
     BOOL GetUpdateRect(CRect* pRect, BOOL bErase = FALSE) const;
 
     // Focus and mouse capture.

@@ -1,0 +1,41 @@
+#include "console/builds/ConsoleMain.h"
+
+#include "console/core/CMor3App.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/WinApp.h"
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+int RunConsole(int argc, char** argv) {
+    bool exitAfterStart = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--exit-after-start") {
+            exitAfterStart = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--exit-after-start]\n", argv[0]);
+            return 2;
+        }
+    }
+    CMor3App* app = GetMor3App();
+    if (!app) {
+        return 1;
+    }
+    std::unique_ptr<mor::afx::ScriptedPrompts> prompts;
+    if (exitAfterStart) {
+        app->RequestExitAfterStart();
+        prompts = std::make_unique<mor::afx::ScriptedPrompts>();
+    }
+    const int code = AfxWinMain(argc, argv);
+    if (prompts) {
+        for (const auto& shown : prompts->Messages()) {
+            std::fprintf(stderr, "prompt: %s\n", shown.text.c_str());
+        }
+        for (UINT dialog : prompts->Dialogs()) {
+            std::fprintf(stderr, "dialog: %u\n", dialog);
+        }
+    }
+    return code;
+}

@@ -1,0 +1,83 @@
+#include "console/builds/FlashPointCard.h"
+
+namespace {
+
+template <class Fn>
+Fn Take(const mor::capture::CardLibrary& library, const char* name) {
+    auto fn = library.GetProc<Fn>(name);
+    return fn ? fn.value() : nullptr;
+}
+
+} // namespace
+
+FlashPointCapture::~FlashPointCapture() {
+    CloseCard();
+}
+
+const char* FlashPointCapture::CardRefusal(int captureKind) const {
+    const bool otherCard = captureKind != CaptureKind::None && captureKind != m_card.acceptedKind;
+    return otherCard ? m_card.refusal : nullptr;
+}
+
+bool FlashPointCapture::OpenCard(int captureKind) {
+    CloseCard();
+    if (captureKind != m_card.acceptedKind) {
+        return false;
+    }
+    mor::Result<mor::capture::CardLibrary> library =
+        mor::capture::CardLibrary::Load(m_card.library);
+    if (!library) {
+        return false;
+    }
+    m_library = std::move(library.value());
+    auto init = Take<FPV_InitFn>(m_library, "FPV_Init");
+    m_cleanup = Take<FPV_CleanupFn>(m_library, "FPV_Cleanup");
+    if (!init || !m_cleanup || init() == -1) {
+        m_cleanup = nullptr;
+        m_library.Free();
+        return false;
+    }
+    m_bInitialised = true;
+    m_setVideoConfig = Take<FPV_SetVideoConfigFn>(m_library, "FPV_SetVideoConfig");
+    m_setVideoAdjustments = Take<FPV_SetVideoAdjustmentsFn>(m_library, "FPV_SetVideoAdjustments");
+    m_setVideoWindow = Take<FPV_SetVideoWindowFn>(m_library, "FPV_SetVideoWindow");
+    m_autoWindow = Take<FPV_AutoWindowFn>(m_library, "FPV_AutoWindow");
+    m_videoLive = Take<FPV_VideoLiveFn>(m_library, "FPV_VideoLive");
+    return true;
+}
+
+void FlashPointCapture::CloseCard() {
+    if (m_bInitialised && m_cleanup) {
+        m_cleanup();
+    }
+    m_bInitialised = false;
+    m_cleanup = nullptr;
+    m_setVideoConfig = nullptr;
+    m_setVideoAdjustments = nullptr;
+    m_setVideoWindow = nullptr;
+    m_autoWindow = nullptr;
+    m_videoLive = nullptr;
+    m_library.Free();
+}
+
+int16_t FlashPointCapture::SetVideoConfig(int16_t input, int16_t standard, int16_t param3,
+                                          int16_t param4) {
+    return m_setVideoConfig ? m_setVideoConfig(input, standard, param3, param4) : -1;
+}
+
+int16_t FlashPointCapture::SetVideoAdjustments(int16_t adjustment, int16_t value) {
+    return m_setVideoAdjustments ? m_setVideoAdjustments(adjustment, value) : -1;
+}
+
+int16_t FlashPointCapture::SetVideoWindow(int16_t left, int16_t top, int16_t width, int16_t height,
+                                          int16_t show) {
+    return m_setVideoWindow ? m_setVideoWindow(left, top, width, height, show) : -1;
+}
+
+int16_t FlashPointCapture::AutoWindow(HWND window, int32_t flags) {
+    return m_autoWindow ? m_autoWindow(window, 0, 0, 0, 0, flags) : -1;
+}
+
+int16_t FlashPointCapture::VideoLive(int16_t on, int16_t source) {
+    return m_videoLive ? m_videoLive(on, source) : -1;
+}

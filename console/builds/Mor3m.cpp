@@ -1,0 +1,11 @@
+// The master console, without capture.
+
+#include "console/builds/BuildVariants.h"
+#include "console/builds/ConsoleMain.h"
+#include "console/core/CMor3App.h"
+
+CMor3App theApp(MakeMasterRole(), MakeNoCapture());
+
+int main(int argc, char** argv) {
+    return RunConsole(argc, argv);
+}

@@ -1,0 +1,11 @@
+// The slave console on the FlashPoint 3D card.
+
+#include "console/builds/BuildVariants.h"
+#include "console/builds/ConsoleMain.h"
+#include "console/core/CMor3App.h"
+
+CMor3App theApp(MakeSlaveRole(), MakeFlashPoint3DCapture());
+
+int main(int argc, char** argv) {
+    return RunConsole(argc, argv);
+}

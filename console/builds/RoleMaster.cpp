@@ -1,0 +1,43 @@
+// The master console: it collects the reports of its slaves and has no capture.
+
+#include "console/builds/BuildVariants.h"
+#include "console/core/CLogEntry.h"
+#include "console/core/CMor3App.h"
+#include "console/core/ConsoleSettings.h"
+#include "console/devices/CSerialLink.h"
+#include "console/netlink/MasterLink.h"
+#include "platform/win/Clock.h"
+
+namespace {
+
+class MasterRole : public RoleVariant {
+public:
+    ConsoleRole Role() const override { return ConsoleRole::Master; }
+
+    // The network first; the serial link opens after the "sleep" pause.
+    void OpenSerialLinkAtStart(CMor3App& app) override {
+        if (MasterNetInit()) {
+            static_cast<void>(StartMasterNetThreads());
+        }
+        CLogEntry("InitializeNet()");
+        const int pauseMs = app.Settings().MasterSerialOpenDelayMs();
+        mor::win::SleepMs(pauseMs > 0 ? static_cast<unsigned>(pauseMs) : 0);
+        static_cast<void>(app.m_pSerialLink->OpenSerialLink());
+        CLogEntry("pSerial -> OpenCOMportN()");
+    }
+
+    void AfterBlinkThread(CMor3App&) override {
+        CLogEntry("(CLocatorView*)pView)->StartBlinkThread()");
+    }
+
+    void AfterSerialLinkDeleted(CMor3App&) override {
+        CLogEntry("Serial Deleted");
+        MasterNetClose();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<RoleVariant> MakeMasterRole() {
+    return std::make_unique<MasterRole>();
+}

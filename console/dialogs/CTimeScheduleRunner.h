@@ -1,0 +1,26 @@
+#pragma once
+// Applies the time schedules to the alarm groups from the view timer. Made by the application
+// at start-up (one flag, 0) and deleted at exit.
+//
+// The runner keeps the day and the minute of its last check; a login sets both to 0 so that
+// the next check runs the schedules at once, and the view reads them. Applying the schedules
+// and the disk check come with the schedule operations: here a check only moves the markers.
+
+// The day of the month and the minute (hour x 100 + minute) of the last check.
+extern int LastScheduleDay;
+extern int LastScheduleMinute;
+
+class CTimeScheduleRunner {
+public:
+    explicit CTimeScheduleRunner(int flag);
+    ~CTimeScheduleRunner() = default;
+    CTimeScheduleRunner(const CTimeScheduleRunner&) = delete;
+    CTimeScheduleRunner& operator=(const CTimeScheduleRunner&) = delete;
+
+    // The view timer, every 70 ticks.
+    void CheckTimeSchedules();
+    // Before the events dialog and the activity log browser: the free-disk check.
+    void CheckDiskSpace();
+
+    int m_nFlag;
+};

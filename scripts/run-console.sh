@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs the standalone console with DirectShow-style capture (Mor3a_DX) on the sample site:
+# installs the Debian packages, builds an optimised build in build-run/, writes the sample site
+# under the drive root when it is not there yet, starts the simulated interface unit on a
+# pseudo-terminal with the console's COM1 pointing at it, and starts the console in the site's
+# working folder. Arguments go to the console (--exit-after-start: start, then close at once).
+#
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the console runs on Qt's
+# offscreen platform: it works as usual but shows nothing.
+#
+# Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root;
+# MOR_RUN_BUILD_DIR the build (default build-run); MOR_JOBS the build jobs (default: all
+# cores). The console's settings are kept in <build>/console-registry.txt; the sample logins
+# are listed by "sample-site --help".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ "${MOR_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
+build=${MOR_RUN_BUILD_DIR:-build-run}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOR_SANITIZE=OFF \
+    -DMOR_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX sample-site interface-unit
+build=$(cd "$build" && pwd)
+
+# The drive root, as the console finds it.
+drives=${MOR_DRIVE_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/morvest/drives}
+export MOR_DRIVE_ROOT=$drives
+if [ ! -e "$drives/c/korvan32/data/kor.2nd" ]; then
+    "$build/tools/sample-site/sample-site" --root "$drives"
+fi
+work="$drives/c/korvan32"
+
+# The console's settings: a store of its own, whose COM1 leads to the simulated unit.
+export MOR_REGISTRY_FILE="$build/console-registry.txt"
+link="$build/interface-unit-port"
+set_setting() { # key section value data: one string value, replacing the old one
+    local key=${1//\\/\\\\} line
+    line=$(printf '%s\t%s\t%s\tstr\t%s' "$key" "$2" "$3" "$4")
+    [ -s "$MOR_REGISTRY_FILE" ] || printf '#MORREG 1\n' >"$MOR_REGISTRY_FILE"
+    grep -v -i -F "$(printf '%s\t%s\t%s\t' "$key" "$2" "$3")" "$MOR_REGISTRY_FILE" \
+        >"$MOR_REGISTRY_FILE.new" || true
+    printf '%s\n' "$line" >>"$MOR_REGISTRY_FILE.new"
+    mv "$MOR_REGISTRY_FILE.new" "$MOR_REGISTRY_FILE"
+}
+set_setting 'Morvest - 32-bit Korvane\Mor3' SerialPorts COM1 "$link"
+
+# The simulated interface unit; its input stays open until the console has ended.
+unit_input=$(mktemp -u "${TMPDIR:-/tmp}/interface-unit.XXXXXX")
+mkfifo "$unit_input"
+rm -f "$link"
+"$build/tools/interface-unit/interface-unit" --pty --link "$link" \
+    --record "$build/interface-unit-record.txt" <"$unit_input" >"$build/interface-unit.log" 2>&1 &
+unit=$!
+exec 3>"$unit_input"
+finish() {
+    echo close >&3 || true
+    exec 3>&-
+    wait "$unit" 2>/dev/null || true
+    rm -f "$unit_input"
+}
+trap finish EXIT
+for _ in $(seq 50); do
+    [ -e "$link" ] && break
+    sleep 0.1
+done
+[ -e "$link" ] || { echo "run-console: the interface unit did not start" >&2; exit 1; }
+echo "run-console: interface unit on $(readlink "$link") (commands it receives: $build/interface-unit-record.txt)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM=offscreen
+    echo "run-console: no display found; the console runs on Qt's offscreen platform and shows nothing"
+fi
+echo "run-console: starting Mor3a_DX on the sample site in $work"
+cd "$work"
+status=0
+"$build/console/builds/Mor3a_DX" "$@" || status=$?
+echo "run-console: the console ended ($status); its log file is $work/logfile.txt"
+exit "$status"

@@ -1,0 +1,137 @@
+// What the running console does with what start-up set up: the About request of the serial
+// thread, events recorded from other threads, the view timer, the login box, and the document
+// let go by the other threads before it closes.
+
+#include "app/AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/core/CMainFrame.h"
+#include "console/core/CUserSetup.h"
+#include "console/core/LocatDoc.h"
+#include "console/core/locatvw.h"
+#include "console/devices/SerialLinkMessages.h"
+#include "console/dialogs/CNamePasswordDlg.h"
+
+#include <thread>
+
+namespace mor::app::test {
+namespace {
+
+class AppServices : public AppTest {};
+
+TEST_F(AppServices, AboutRequestShowsThisBuildsBoxUnderTheModalFlag) {
+    WriteSite();
+    SetCard("3D card");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    std::string text;
+    int modalWhileShown = 0;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        EXPECT_EQ(dialog.GetTemplateId(), 102u);
+        text = dialog.GetDlgItemText(1608);
+        modalWhileShown = ConsoleModal.load();
+        dialog.EndDialog(IDOK);
+    });
+    app->m_pMainFrame->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
+    EXPECT_EQ(modalWhileShown, 1);
+    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(text.rfind("Korvane2000 Standalone Ver. 1.44x3D_A_Vorn, Release 4/18/03.\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("Installed interface unit EPROM version unknown.\n\n"), std::string::npos);
+    EXPECT_NE(text.find("3D video card detected.\n"), std::string::npos);
+}
+
+TEST_F(AppServices, EventsFromOtherThreadsAreRecordedOnTheGuiThread) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    // Events go to the event list while nobody is logged in.
+    app->m_bLoggedIn = 0;
+    const size_t before = app->m_pDoc->m_EventList.size();
+    std::thread serial([this] { app->AddEvent("Serial Link Breach"); });
+    serial.join();
+    // Nothing of the document was touched on the other thread.
+    EXPECT_EQ(app->m_pDoc->m_EventList.size(), before);
+    ASSERT_TRUE(
+        mor::afx::test::PumpUntil([&] { return app->m_pDoc->m_EventList.size() == before + 1; }));
+    EXPECT_NE(app->m_pDoc->m_EventList.back().find("\tSerial Link Breach"), std::string::npos);
+    Stop();
+    EXPECT_TRUE(Contains(LogLines(), "Serial Link Breach"));
+}
+
+TEST_F(AppServices, ViewTimerTicksAndTheBlinkThreadRunsUntilExit) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->BlinkThreadRunning());
+    const int ticks = ViewTickCount.load();
+    EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return ViewTickCount.load() >= ticks + 2; }));
+}
+
+TEST_F(AppServices, DocumentIsLetGoBeforeItCloses) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    EXPECT_TRUE(app->AddActiveAlarm(5));
+    EXPECT_FALSE(app->AddActiveAlarm(5));
+    EXPECT_EQ(app->ActiveAlarmCount(), 1);
+    app->RemoveActiveAlarm(5);
+    EXPECT_EQ(app->ActiveAlarmCount(), 0);
+    EXPECT_FALSE(app->AddActiveAlarm(512));
+    app->ReleaseDocumentFromThreads();
+    EXPECT_EQ(GetLocatorDoc(), nullptr);
+    // A report of the serial thread now finds no document.
+    EXPECT_FALSE(app->AddActiveAlarm(6));
+}
+
+TEST_F(AppServices, LoginBoxTakesANameThenItsPassword) {
+    CLocatorDoc doc;
+    auto* user = new CUserSetup(CPoint(0, 0), "oper", 1, 1, "Duty Operator", "watch", "", 0, 0,
+                                CUserSetup::kTypeTag);
+    doc.m_Users.SetAt("Duty Operator", user);
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        int result;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"name and password", {"oper", "watch"}, IDOK, {}},
+        {"a name in another case is not found", {"OPER"}, IDCANCEL, {"No Such Name Registered"}},
+        {"a wrong password starts again at the name",
+         {"oper", "wrong", "watch"},
+         IDCANCEL,
+         {"No Such Name Registered"}},
+        {"after a wrong password the name again, then the password",
+         {"oper", "wrong", "oper", "watch"},
+         IDOK,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.emplace();
+        std::string label;
+        prompts->AnswerModal([&](CDialog& dialog) {
+            auto& login = dynamic_cast<CNamePasswordDlg&>(dialog);
+            for (const std::string& entry : c.entries) {
+                login.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, entry);
+                login.OnOK();
+                if (login.IsModalEnded()) {
+                    return;
+                }
+            }
+            label = login.GetDlgItemText(CNamePasswordDlg::IDC_LABEL);
+            login.EndDialog(IDCANCEL);
+        });
+        CNamePasswordDlg login(&doc);
+        EXPECT_EQ(login.DoModal(), c.result);
+        EXPECT_EQ(prompts->Texts(), c.messages);
+        if (c.result == IDOK) {
+            EXPECT_EQ(login.m_pUser, user);
+            EXPECT_EQ(login.m_strName, "oper");
+        } else if (c.entries.size() == 3) {
+            EXPECT_EQ(label, "Name");
+        }
+    }
+}
+
+} // namespace
+} // namespace mor::app::test

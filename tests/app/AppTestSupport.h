@@ -1,0 +1,92 @@
+#pragma once
+// What the application tests share: a temporary folder that holds the drive root, the
+// registry store, the log file and (on request) the sample site; the display the console sees;
+// the simulated capture card; a pty standing for the interface unit's port; and one start-up
+// and shutdown of an application object, as the program's entry runs it.
+
+#include "console/builds/BuildVariants.h"
+#include "console/core/CMor3App.h"
+#include "platform/afx/DisplayInfo.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/win/SerialPty.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CLocatorDoc;
+
+namespace mor::app::test {
+
+// The display of the start-up checks: 800 x 600, 32 bits, small fonts.
+mor::afx::DisplayInfo NormalDisplay();
+
+enum class Build {
+    None = 0,
+    Standalone3D,
+    Standalone128,
+    StandaloneDX,
+    Slave3D,
+    SlaveDX,
+    Master,
+};
+const char* BuildName(Build build);
+std::unique_ptr<CMor3App> MakeApp(Build build);
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::filesystem::path& folder() const { return m_folder; }
+    std::filesystem::path LogPath() const { return m_folder / "logfile.txt"; }
+
+    // The simulated card setting: "3D card", "VGA card", "both" or "none".
+    void SetCard(const char* present);
+    // A value of the console's profile (this build's registry key).
+    void WriteProfile(const char* section, const char* entry, const std::string& value);
+    void WriteProfile(const char* section, const char* entry, int value);
+    // Writes the sample site under the drive root; `change` may alter the document before it
+    // is saved again (the non-iconic file).
+    void WriteSite(const std::function<void(CLocatorDoc&)>& change = {});
+    // COM1 to COM4 lead to a pty; without it they lead to a path that does not exist.
+    void UsePortPty();
+
+    // The login at start-up answers with this user and password; without it the login box is
+    // cancelled.
+    void LogInAs(std::string user, std::string password);
+
+    // InitInstance; the application stays up when it returned TRUE.
+    BOOL Start(Build build);
+    // Closes the main frame as the operator would and runs the event loop to its end (or
+    // ExitInstance after a refused start); the exit code.
+    int Stop();
+    // Start and stop in one.
+    BOOL StartAndStop(Build build);
+
+    // The log file's lines without their stamps.
+    std::vector<std::string> LogLines() const;
+
+    std::unique_ptr<CMor3App> app;
+    std::optional<mor::afx::ScriptedPrompts> prompts;
+    std::optional<mor::afx::ScopedDisplayInfo> display;
+
+private:
+    std::filesystem::path m_folder;
+    std::optional<mor::win::SerialPty> m_pty;
+    std::string m_user;
+    std::string m_password;
+    bool m_started = false;
+};
+
+// `expected` appears in `lines` in this order (other lines may stand between).
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& expected);
+bool Contains(const std::vector<std::string>& lines, const std::string& line);
+
+} // namespace mor::app::test

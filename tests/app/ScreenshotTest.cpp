@@ -1,0 +1,100 @@
+// The console on the sample site, as a person sees it after logging in: the top bar over the
+// main frame, the dialog bar at the right and the first map in its window.
+
+#include "app/AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/core/CMainFrame.h"
+#include "console/core/CPlan.h"
+#include "console/core/CTopBar.h"
+#include "console/core/CUserSetup.h"
+#include "console/core/LocatDoc.h"
+#include "console/core/locatvw.h"
+#include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "tools/sample-site/SampleSite.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace mor::app::test {
+namespace {
+
+class Screenshot : public AppTest {};
+
+TEST_F(Screenshot, MainWindowShowsTheFrameTheTopBarAndTheFirstMap) {
+    WriteSite();
+    LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    ASSERT_NE(app->m_pDoc, nullptr);
+    ASSERT_NE(app->m_pDoc->m_pCurrentUser, nullptr);
+    EXPECT_EQ(app->m_pDoc->m_pCurrentUser->m_String1, samplesite::kAdministrator.m_user);
+    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(app->m_pMapFrame->IsWindowVisible());
+    EXPECT_FALSE(app->m_pMainFrame->m_wndSplash.IsWindowVisible());
+    // The window is made; let it paint.
+    mor::afx::test::PumpUntil([&] { return view->BlinkThreadRunning(); });
+    mor::afx::test::Pump();
+    const std::filesystem::path file = folder() / "console.png";
+    ASSERT_TRUE(app->m_pMainFrame->SaveScreenshot(file.string()));
+    const std::filesystem::path kept = std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "console.png";
+    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
+
+    QImage shot(QString::fromStdString(file.string()));
+    ASSERT_FALSE(shot.isNull());
+    // The top bar at (0, 0) and the frame 40 below it, both 800 wide: 800 x 600 in all.
+    EXPECT_EQ(shot.width(), 800);
+    EXPECT_EQ(shot.height(), 600);
+    // The top bar: its grey panel beside the Maps button, and the logo.
+    EXPECT_EQ(QColor(shot.pixel(8, 60)), QColor(192, 192, 192));
+    EXPECT_EQ(QColor(shot.pixel(700, 20)), QColor(0, 40, 96));
+
+    // The map window shows the current map's picture where the view is.
+    const QImage map = mor::afx::RenderClient(view);
+    ASSERT_FALSE(map.isNull());
+    // The screenshot starts at the screen's origin, where the top bar stands.
+    CPoint origin(0, 0);
+    view->ClientToScreen(&origin);
+    ASSERT_GT(map.width(), 200);
+    ASSERT_GT(map.height(), 200);
+    // Where the view's picture lies in the screenshot (a pixel or two may separate what the
+    // window reports from where the platform puts it): every sample matches there.
+    auto matches = [&](int dx, int dy, int* samples) {
+        int same = 0;
+        *samples = 0;
+        for (int y = 100; y < map.height() - 20; y += 37) {
+            for (int x = 20; x < map.width() - 20; x += 41) {
+                const QPoint onScreen(origin.x + x + dx, origin.y + y + dy);
+                if (onScreen.y() < 79 || onScreen.y() >= shot.height() ||
+                    onScreen.x() >= shot.width()) {
+                    continue; // under the top bar, or off the screenshot
+                }
+                ++*samples;
+                same += shot.pixel(onScreen) == map.pixel(x, y) ? 1 : 0;
+            }
+        }
+        return same;
+    };
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy) {
+        for (int dx = -2; dx <= 2 && !found; ++dx) {
+            int samples = 0;
+            const int same = matches(dx, dy, &samples);
+            ASSERT_GT(samples, 20);
+            found = same == samples;
+        }
+    }
+    EXPECT_TRUE(found);
+    // The picture is not a blank window.
+    QColor first(map.pixel(20, 100));
+    bool varied = false;
+    for (int x = 20; x < map.width() - 20 && !varied; x += 7) {
+        varied = QColor(map.pixel(x, 150)) != first;
+    }
+    EXPECT_TRUE(varied);
+}
+
+} // namespace
+} // namespace mor::app::test

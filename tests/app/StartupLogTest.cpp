@@ -1,0 +1,102 @@
+// Start-up then shutdown writes its log lines in their order, for each role and back-end.
+
+#include "app/AppTestSupport.h"
+
+#include "console/core/AppFlags.h"
+#include "console/devices/CSerialLink.h"
+
+namespace mor::app::test {
+namespace {
+
+class StartupLog : public AppTest {};
+
+TEST_F(StartupLog, EachBuildWritesItsLinesInOrder) {
+    struct Case {
+        const char* name;
+        Build build;
+        std::vector<std::string> lines;
+        std::vector<std::string> absent;
+        std::vector<std::string> messages;
+    };
+    const std::string opened = "COM port initialization\tOK";
+    const std::string closing = "Set CloseSerial event in ExitInstance";
+    const Case cases[] = {
+        {"standalone",
+         Build::Standalone3D,
+         {"Enabling longlogfile", opened, closing, "Serial Deleted",
+          "Calling CWinApp::ExitInstance"},
+         {"InitializeNet()", "Radeon card not initialized"},
+         {}},
+        {"slave: the network closes after the link, without \"Serial Deleted\"",
+         Build::Slave3D,
+         {"Enabling longlogfile", opened, closing, "Calling CWinApp::ExitInstance"},
+         {"Serial Deleted", "InitializeNet()"},
+         {"Problems establishing Network communication"}},
+        {"master: the network before the link, the blink thread logged",
+         Build::Master,
+         {"Enabling longlogfile", "InitializeNet()", opened, "pSerial -> OpenCOMportN()",
+          "(CLocatorView*)pView)->StartBlinkThread()", closing, "Serial Deleted",
+          "Calling CWinApp::ExitInstance"},
+         {},
+         {}},
+        {"DirectShow: the font width and the capture object after start-up",
+         Build::StandaloneDX,
+         {"Enabling longlogfile", opened, "Font width size 6", "Running WinNT or Win 2000",
+          "Radeon card not initialized", closing, "Serial Deleted",
+          "Calling CWinApp::ExitInstance"},
+         {"InitializeNet()"},
+         {}},
+        {"DirectShow slave",
+         Build::SlaveDX,
+         {"Enabling longlogfile", opened, "Font width size 6", "Radeon card not initialized",
+          closing, "Calling CWinApp::ExitInstance"},
+         {"Serial Deleted"},
+         {"Problems establishing Network communication"}},
+    };
+    WriteSite();
+    UsePortPty();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(LogPath());
+        prompts.emplace();
+        ASSERT_TRUE(Start(c.build));
+        EXPECT_TRUE(app->m_pSerialLink->IsRunning());
+        EXPECT_EQ(Stop(), 0);
+        const std::vector<std::string> log = LogLines();
+        EXPECT_TRUE(InOrder(log, c.lines));
+        // The exit's last line is the framework's.
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), "Calling CWinApp::ExitInstance");
+        for (const std::string& line : c.absent) {
+            EXPECT_FALSE(Contains(log, line)) << line;
+        }
+        const std::vector<std::string> texts = prompts->Texts();
+        for (const std::string& message : c.messages) {
+            EXPECT_NE(std::find(texts.begin(), texts.end(), message), texts.end()) << message;
+        }
+    }
+}
+
+TEST_F(StartupLog, WithoutFullLogOnlyTheSwitchLineIsWritten) {
+    WriteProfile("datafile", "fullogfile", "No");
+    WriteSite();
+    UsePortPty();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    EXPECT_FALSE(TestAppFlags(AppFlag::LongLog));
+    Stop();
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Disabling longlogfile"});
+}
+
+TEST_F(StartupLog, ALinkThatDidNotOpenIsNotSignalledAtExit) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    EXPECT_FALSE(app->m_pSerialLink->IsRunning());
+    Stop();
+    const std::vector<std::string> log = LogLines();
+    EXPECT_FALSE(Contains(log, "Set CloseSerial event in ExitInstance"));
+    EXPECT_TRUE(
+        InOrder(log, {"Enabling longlogfile", "Serial Deleted", "Calling CWinApp::ExitInstance"}));
+}
+
+} // namespace
+} // namespace mor::app::test
