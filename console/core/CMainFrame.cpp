@@ -108,8 +108,6 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
         return -1;
     }
     m_hVideoWnd = m_wndVideo.m_hWnd;
-    // Hidden for good: a child made before its frame shows would come up with it.
-    m_wndVideo.ShowWindow(SW_HIDE);
     // 7
     AttachCardToVideoWindow();
     // 8

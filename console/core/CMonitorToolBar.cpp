@@ -1,7 +1,6 @@
 #include "console/core/CMonitorToolBar.h"
 
 #include "platform/afx/DisplayInfo.h"
-#include "platform/afx/FrameWnd.h"
 
 CMonitorToolBar::CMonitorToolBar() {
     // Left 3, top 2, bottom 3; the right border stays the framework's.
@@ -12,23 +11,6 @@ CMonitorToolBar::CMonitorToolBar() {
 
 BOOL CMonitorToolBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID) {
     return CToolBar::Create(pParentWnd, dwStyle, nID);
-}
-
-void CMonitorToolBar::SetSizes(CSize sizeButton, CSize sizeImage) {
-    CToolBar::SetSizes(sizeButton, sizeImage);
-    RecalcFrame();
-}
-
-BOOL CMonitorToolBar::SetButtons(const UINT* lpIDArray, int nIDCount) {
-    const BOOL set = CToolBar::SetButtons(lpIDArray, nIDCount);
-    RecalcFrame();
-    return set;
-}
-
-void CMonitorToolBar::RecalcFrame() {
-    if (CFrameWnd* frame = GetDockingFrame(); frame && frame->GetSafeHwnd()) {
-        frame->RecalcLayout();
-    }
 }
 
 CSize CMonitorToolBar::CalcFixedLayout(BOOL, BOOL) {

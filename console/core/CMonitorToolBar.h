@@ -12,12 +12,6 @@ public:
 
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                 UINT nID = kBarId);
-    // Each lays the buttons out anew and has the frame place the bar again.
-    void SetSizes(CSize sizeButton, CSize sizeImage);
-    BOOL SetButtons(const UINT* lpIDArray, int nIDCount);
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
-
-private:
-    void RecalcFrame();
 };

@@ -12,7 +12,6 @@ public:
     CPlanWnd() = default;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    int OnCreate(CREATESTRUCT* lpCreateStruct) override;
     // Whatever show command is asked for, the map window comes up maximised.
-    void ActivateFrame(int nCmdShow = -1);
+    void ActivateFrame(int nCmdShow = -1) override;
 };

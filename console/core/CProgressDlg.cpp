@@ -90,9 +90,6 @@ BOOL CProgressDlg::OnInitDialog() {
 }
 
 int CProgressDlg::SetPos(int nPos) {
-    // The framework has no way yet to run the waiting messages from here; repainting at
-    // least shows the new position at once.
-    const int previous = m_Progress.SetPos(nPos);
-    UpdateWindow();
-    return previous;
+    AfxPumpPendingMessages();
+    return m_Progress.SetPos(nPos);
 }

@@ -81,12 +81,6 @@ CTopBar::~CTopBar() {
 BOOL CTopBar::OnInitDialog() {
     CDialog::OnInitDialog();
     m_wndModules = GetDlgItem<CComboBox>(IDC_MODULES);
-    // The template's hidden controls stay hidden when the bar is shown.
-    for (UINT id : {static_cast<UINT>(IDCANCEL), static_cast<UINT>(IDC_MODULES)}) {
-        if (CWnd* control = GetDlgItem(static_cast<int>(id))) {
-            control->ShowWindow(SW_HIDE);
-        }
-    }
     if (!m_bLogoReady) {
         m_bLogoReady = true;
         if (m_bmpLogo.LoadBitmap(kLogoBitmap) && m_dcLogo.CreateCompatibleDC(nullptr)) {

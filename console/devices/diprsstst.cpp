@@ -111,12 +111,6 @@ CPresetPanel::~CPresetPanel() {
 
 BOOL CPresetPanel::OnInitDialog() {
     CDialog::OnInitDialog();
-    // The template's hidden controls stay hidden when the panel is shown.
-    for (UINT id : {IDC_SET_TITLE, IDC_DWELL_LABEL, IDC_DWELL}) {
-        if (CWnd* control = GetDlgItem(static_cast<int>(id))) {
-            control->ShowWindow(SW_HIDE);
-        }
-    }
     return TRUE;
 }
 

@@ -44,6 +44,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
     Impl().m_background = RGB(240, 240, 240);
     Impl().m_style = child ? WS_CHILD : (WS_POPUP | WS_CAPTION | WS_SYSMENU);
     AttachWidget(this, widget, widget, true);
+    if (child) {
+        // Shown by its owner (the sheet's active page), not by its parent's showing.
+        widget->hide();
+    }
     CWnd* previous = nullptr;
     for (const DialogControl& c : t.controls) {
         QRect r(px(c.x), py(c.y), px(c.cx), py(c.cy));

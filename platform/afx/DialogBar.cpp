@@ -35,7 +35,8 @@ public:
 } // namespace
 
 BOOL CDialogBar::Create(CWnd* pParentWnd, const DialogTemplate& t, UINT nStyle, UINT nID) {
-    if (!CreateBar(pParentWnd, nStyle, nID)) {
+    // The bar shows itself once made, as the framework's does; its style has no WS_VISIBLE.
+    if (!CreateBar(pParentWnd, nStyle | WS_VISIBLE, nID)) {
         return FALSE;
     }
     const bool dlu = t.units != TemplateUnits::Pixels;

@@ -7,6 +7,7 @@
 
 class CDialogBar : public CControlBar {
 public:
+    // Makes the bar and shows it.
     BOOL Create(CWnd* pParentWnd, const DialogTemplate& dialogTemplate, UINT nStyle, UINT nID);
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;

@@ -5,6 +5,7 @@
 #include "platform/afx/Prompts.h"
 #include "platform/afx/View.h"
 #include "platform/archive/Archive.h"
+#include "platform/archive/ArchiveLoad.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
 
@@ -82,13 +83,15 @@ BOOL CDocument::OnOpenDocument(const std::string& path) {
     }
     const std::string& data = *bytes.value();
     DeleteContents();
-    try {
-        CArchive ar(std::span<const std::byte>(reinterpret_cast<const std::byte*>(data.data()),
-                                               data.size()));
-        Serialize(ar);
-    } catch (const CArchiveException& e) {
-        DeleteContents();
-        AfxMessageBox(mor::Format("%s: %s", path.c_str(), e.what()), MB_OK | MB_ICONEXCLAMATION);
+    mor::Result<void> loaded = LoadArchive(
+        std::span<const std::byte>(reinterpret_cast<const std::byte*>(data.data()), data.size()),
+        [this](CArchive& ar) { Serialize(ar); });
+    if (!loaded.ok()) {
+        // The failed load has deleted every object it made, linked or not: the collections
+        // only let go of their pointers.
+        ForgetContents();
+        AfxMessageBox(mor::Format("%s: %s", path.c_str(), loaded.error().message.c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
@@ -136,6 +139,8 @@ void CDocument::OnCloseDocument() {
 }
 
 void CDocument::DeleteContents() {}
+
+void CDocument::ForgetContents() {}
 
 void CDocument::Serialize(CArchive&) {}
 

@@ -1,7 +1,9 @@
 #pragma once
-// Documents: the data a program opens and saves, shown by views. Opening reads the file through
-// Serialize on a loading archive; saving writes a new file beside the old one and renames it
-// over it, so a failed save never loses the old file.
+// Documents: the data a program opens and saves, shown by views. Opening empties the document
+// (DeleteContents) and reads the file through Serialize on a loading archive; when the file is
+// damaged the load deletes every object it made and the document forgets its pointers to them
+// (ForgetContents). Saving writes a new file beside the old one and renames it over it, so a
+// failed save never loses the old file.
 
 #include "platform/afx/CmdTarget.h"
 
@@ -38,6 +40,9 @@ public:
     virtual BOOL OnSaveDocument(const std::string& path);
     virtual void OnCloseDocument();
     virtual void DeleteContents();
+    // After a failed load: empty every collection without deleting, the failed load already
+    // deleted what it created. Default: nothing.
+    virtual void ForgetContents();
     void Serialize(CArchive& ar) override;
     // Asks to save a modified document; FALSE keeps it open.
     virtual BOOL SaveModified();

@@ -56,6 +56,10 @@ BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD styl
     }
     Impl().m_style = cs.style;
     WindowWidget(this)->setWindowTitle(ToQt(cs.lpszName));
+    if (!(cs.style & WS_VISIBLE)) {
+        // An MDI child stays hidden until activated, even when its MDI area shows first.
+        WindowWidget(this)->hide();
+    }
     std::shared_ptr<bool> alive = Impl().m_alive;
     if (Impl().Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         if (*alive) {

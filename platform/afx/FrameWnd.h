@@ -36,7 +36,9 @@ public:
     virtual void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
     virtual CDocument* GetActiveDocument();
     virtual CFrameWnd* GetActiveFrame() { return this; }
-    void ActivateFrame(int nCmdShow = -1);
+    // Shows the frame and brings it to the top; -1 keeps it maximised when it is. Frames that
+    // always come up in one state override it.
+    virtual void ActivateFrame(int nCmdShow = -1);
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 

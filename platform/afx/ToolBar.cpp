@@ -233,6 +233,21 @@ void CToolBar::Layout() {
             y += m_sizeButton.cy;
         }
     }
+    PlaceInFrame();
+}
+
+void CToolBar::PlaceInFrame() {
+    if (!m_pDockSite || !m_pDockSite->GetSafeHwnd() || !IsVisible()) {
+        return;
+    }
+    // The size comes from the virtual CalcFixedLayout, so a bar of fixed size keeps its place.
+    const bool horizontal = (m_dwStyle & (CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) == 0;
+    const CSize wanted = CalcFixedLayout(TRUE, horizontal ? TRUE : FALSE);
+    CRect now;
+    GetClientRect(&now);
+    if (horizontal ? now.Height() != wanted.cy : now.Width() != wanted.cx) {
+        m_pDockSite->RecalcLayout();
+    }
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {

@@ -1,7 +1,9 @@
 #pragma once
 // Tool bars: a row of buttons (images from a bitmap strip of the resource table) and
 // separators, which may hold controls; a press sends the button's command to the frame.
-// TBBS_WRAPPED ends a row.
+// TBBS_WRAPPED ends a row. A change of buttons or sizes lays the buttons out again and, when
+// the size the bar asks for (CalcFixedLayout, which a derived bar may override) changes, has the
+// frame place its bars again.
 
 #include "platform/afx/ControlBar.h"
 
@@ -43,6 +45,7 @@ public:
 
 protected:
     void Layout();
+    void PlaceInFrame();
 
     struct Button {
         UINT id = 0;

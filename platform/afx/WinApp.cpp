@@ -5,18 +5,22 @@
 #include "platform/afx/Resources.h"
 #include "platform/afx/Wnd.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/base/Check.h"
 #include "platform/win/RegistryStore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 
 #include <filesystem>
 
 namespace {
 
 CWinApp* g_app = nullptr;
+// Depth of AfxPumpPendingMessages calls now running.
+int g_pumpDepth = 0;
 
 } // namespace
 
@@ -103,7 +107,10 @@ void CWinApp::ScheduleIdle() {
         &m_run->context,
         [this] {
             m_idleScheduled = false;
-            IdleStep();
+            // Not inside a handler's pump: the loop schedules the step again when it waits.
+            if (g_pumpDepth == 0) {
+                IdleStep();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -132,6 +139,17 @@ void CWinApp::IdleStep() {
     if (!OnIdle(count)) {
         m_idleDone = true;
     }
+}
+
+void AfxPumpPendingMessages() {
+    QCoreApplication* qtApp = QCoreApplication::instance();
+    if (!qtApp) {
+        return;
+    }
+    MOR_CHECK(QThread::currentThread() == qtApp->thread(), return );
+    ++g_pumpDepth;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --g_pumpDepth;
 }
 
 void CWinApp::NoteActivity() {

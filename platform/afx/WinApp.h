@@ -110,6 +110,10 @@ CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 // Ends the event loop (and any modal loop inside it) with `nExitCode`.
 void AfxPostQuitMessage(int nExitCode);
+// Dispatches what waits for the GUI thread now (posted messages, due timers, repaints, input)
+// without waiting for more, and returns: a long job inside a handler calls it so that the
+// windows stay alive meanwhile. The idle hook does not run from here. GUI thread only.
+void AfxPumpPendingMessages();
 inline void PostQuitMessage(int nExitCode) {
     AfxPostQuitMessage(nExitCode);
 }

@@ -359,6 +359,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     m_pImpl->m_exStyle = cs.dwExStyle;
     AttachWidget(this, widget, widget, true);
     widget->setProperty(kIdProperty, static_cast<int>(cs.id));
+    if (!(cs.style & WS_VISIBLE)) {
+        // Hidden until ShowWindow: Qt would show a child never hidden along with its parent.
+        widget->hide();
+    }
     if (Impl().Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow();
         return FALSE;

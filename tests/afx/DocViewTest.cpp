@@ -39,6 +39,16 @@ public:
 
 class CPlanWnd : public CMDIChildWnd {};
 
+// A frame that always comes up maximised, whoever activates it and with what.
+class CMaximisedWnd : public CMDIChildWnd {
+public:
+    void ActivateFrame(int nCmdShow = -1) override {
+        m_shows.push_back(nCmdShow);
+        CMDIChildWnd::ActivateFrame(SW_SHOWMAXIMIZED);
+    }
+    std::vector<int> m_shows;
+};
+
 class CPlanView : public CScrollView {
 public:
     void OnInitialUpdate() override {
@@ -129,6 +139,25 @@ TEST_F(DocViewTest, OpeningAFileMakesAChildFrameWithItsView) {
     view->GetClientRect(&client);
     EXPECT_GT(client.Width(), 100);
     EXPECT_TRUE(view->IsWindowVisible());
+}
+
+TEST_F(DocViewTest, TheFrameworkActivatesANewFrameThroughItsOwnActivateFrame) {
+    auto* maximised =
+        app->AddDocTemplate(CMultiDocTemplate::Make<CPlanDoc, CMaximisedWnd, CPlanView>(130));
+    ASSERT_NE(maximised->OpenDocumentFile(WriteMapFile("Lobby").c_str()), nullptr);
+    test::Pump();
+    auto* child = dynamic_cast<CMaximisedWnd*>(frame->MDIGetActive());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_shows, std::vector<int>{-1});
+    EXPECT_TRUE(child->IsWindowVisible());
+    EXPECT_TRUE(child->IsZoomed());
+
+    // Called through the framework's type, restored before: maximised again.
+    CFrameWnd* asFrame = child;
+    child->MDIRestore();
+    asFrame->ActivateFrame(SW_SHOWNORMAL);
+    EXPECT_EQ(child->m_shows, (std::vector<int>{-1, SW_SHOWNORMAL}));
+    EXPECT_TRUE(child->IsZoomed());
 }
 
 TEST_F(DocViewTest, TheViewsDrawingShowsInTheWindow) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
         return 0;
     }
     void OnTimer(UINT_PTR id) override { timers.push_back(id); }
+    void OnPaint() override {
+        ++paints;
+        CWnd::OnPaint();
+    }
 
     struct Received {
         UINT message;
@@ -39,6 +44,7 @@ public:
     };
     std::vector<Received> received;
     std::vector<UINT_PTR> timers;
+    int paints = 0;
 };
 
 class LoopTest : public ::testing::Test {
@@ -97,6 +103,32 @@ TEST_F(LoopTest, ATimerFiresByItsIdUntilKilled) {
     ASSERT_TRUE(test::PumpUntil([&] { return wnd.timers.size() > count; }));
     EXPECT_EQ(wnd.timers.back(), 3u);
     wnd.KillTimer(3);
+}
+
+TEST_F(LoopTest, PumpingFromAHandlerRunsWhatWaitsAndReturns) {
+    wnd.ShowWindow(SW_SHOW);
+    test::Pump();
+    const int paints = wnd.paints;
+    std::thread worker([target = wnd.m_hWnd] { ::PostMessage(target, WM_APP + 2, 1, 2); });
+    worker.join();
+    wnd.PostMessage(WM_USER + 4, 3, 4);
+    wnd.SetTimer(6, 1);
+    wnd.Invalidate();
+    // Long enough for the timer to be due; what is asserted is only that the pump ran it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+    AfxPumpPendingMessages();
+    ASSERT_EQ(wnd.received.size(), 2u);
+    EXPECT_EQ(wnd.received[0].message, WM_APP + 2);
+    EXPECT_EQ(wnd.received[1].message, WM_USER + 4);
+    ASSERT_FALSE(wnd.timers.empty());
+    EXPECT_EQ(wnd.timers.front(), 6u);
+    EXPECT_GT(wnd.paints, paints);
+    wnd.KillTimer(6);
+
+    // Nothing waiting: it returns at once.
+    AfxPumpPendingMessages();
+    EXPECT_EQ(wnd.received.size(), 2u);
 }
 
 // An application that records its idle passes.

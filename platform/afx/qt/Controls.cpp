@@ -403,7 +403,10 @@ void Finish(QWidget* widget, const QRect& pixels, DWORD style, UINT id, bool hid
     if (style & WS_DISABLED) {
         widget->setEnabled(false);
     }
-    if (!hidden) {
+    // A hidden control is hidden explicitly, so showing its parent does not show it.
+    if (hidden) {
+        widget->hide();
+    } else {
         widget->show();
     }
 }
