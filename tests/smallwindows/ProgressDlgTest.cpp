@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class ProgressDlgTest : public ::testing::Test {
@@ -60,6 +62,34 @@ TEST_F(ProgressDlgTest, AnOwnerDisabledBeforeStaysDisabled) {
         EXPECT_FALSE(progress.m_bParentDisabled);
     }
     EXPECT_FALSE(frame->IsWindowEnabled());
+}
+
+// A frame that records the messages posted to it.
+class CPostedFrame : public CFrameWnd {
+public:
+    CPostedFrame() { MapMessage(WM_USER + 4, &CPostedFrame::OnPosted); }
+    LRESULT OnPosted(WPARAM wParam, LPARAM) {
+        handled.push_back(wParam);
+        return 0;
+    }
+    std::vector<WPARAM> handled;
+};
+
+TEST(ProgressDlgPump, SetPosHandlesWhatIsWaitingBeforeItMovesTheBar) {
+    mor::afx::test::EnsureQtApp();
+    auto* frame = new CPostedFrame; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, "Korvane", WS_OVERLAPPEDWINDOW, CRect(0, 40, 800, 600)));
+    frame->ShowWindow(SW_SHOW);
+    {
+        CProgressDlg progress;
+        ASSERT_TRUE(progress.Create(frame));
+        frame->PostMessage(WM_USER + 4, 7, 0);
+        EXPECT_EQ(progress.SetPos(40), 0);
+        EXPECT_EQ(frame->handled, std::vector<WPARAM>{7});
+        EXPECT_EQ(progress.m_Progress.GetPos(), 40);
+    }
+    frame->DestroyWindow();
+    mor::afx::test::Pump();
 }
 
 TEST_F(ProgressDlgTest, TakesAnotherCaptionFromTheStringTable) {
