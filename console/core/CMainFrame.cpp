@@ -1,10 +1,16 @@
 #include "console/core/CMainFrame.h"
 
+#include "console/core/CAuxSite.h"
+#include "console/core/CLogEntry.h"
 #include "console/core/CMor3App.h"
 #include "console/core/ConsoleSettings.h"
+#include "console/core/LocatDoc.h"
+#include "console/core/locatvw.h"
+#include "console/devices/AlarmStateTable.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "platform/afx/DisplayInfo.h"
+#include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
 
 #include <string>
@@ -12,6 +18,38 @@
 namespace {
 
 constexpr UINT kMainFrameIcon = 128;
+constexpr const char* kBreachText = "Serial Link Breach!";
+constexpr const char* kPortWarning = "COM port initialization error";
+
+// A status contact's report on an auxiliary site of these icons changes its image state.
+bool ImageFollowsStatusContact(uint16_t iconCode) {
+    switch (iconCode) {
+    case 61:
+    case 62:
+    case 64:
+    case 65:
+    case 67:
+    case 68:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The image state (high byte of word 1) after a status contact's V or W; others stay.
+int ImageStateAfter(int state, char letter) {
+    if (letter == 'V') {
+        return state == 1 ? 4 : state == 3 ? 2 : state;
+    }
+    if (letter == 'W') {
+        return state == 4 ? 1 : state == 2 ? 3 : state;
+    }
+    return state;
+}
+
+bool IsPoint(WPARAM number) {
+    return number < static_cast<WPARAM>(mor::devices::AlarmStateTable::Size);
+}
 // The dialog bar's buttons, 62 x 35 pixels in pairs.
 constexpr int kBarButtonWidth = 62;
 constexpr int kBarButtonHeight = 35;
@@ -53,7 +91,16 @@ const DialogTemplate& CMainFrame::DialogBarTemplate() {
 
 CMainFrame::CMainFrame() {
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    MapMessage(mor::devices::SerialLinkMessage::ShowAbout, &CMainFrame::OnShowAbout);
+    namespace Msg = mor::devices::SerialLinkMessage;
+    MapMessage(Msg::ShowAbout, &CMainFrame::OnShowAbout);
+    MapMessage(Msg::LinkBreach, &CMainFrame::OnLinkBreach);
+    MapMessage(Msg::LinkOk, &CMainFrame::OnLinkOk);
+    MapMessage(Msg::ModuleReport, &CMainFrame::OnModuleReport);
+    MapMessage(Msg::GoToMap, &CMainFrame::OnGoToMap);
+    MapMessage(Msg::RedrawPoint, &CMainFrame::OnRedrawPoint);
+    MapMessage(Msg::AuxImageState, &CMainFrame::OnAuxImageState);
+    MapMessage(Msg::AlarmActivated, &CMainFrame::OnAlarmActivated);
+    MapMessage(Msg::PortState, &CMainFrame::OnPortState);
     MapMessage(AppMessage::EventsWaiting, &CMainFrame::OnEventsWaiting);
 }
 
@@ -215,6 +262,102 @@ LRESULT CMainFrame::OnShowAbout(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnEventsWaiting(WPARAM, LPARAM) {
     if (CMor3App* app = GetMor3App()) {
         app->RecordWaitingEvents();
+    }
+    return 0;
+}
+
+// ---- the serial link's messages ----
+
+void CMainFrame::RedrawMapView() {
+    CMor3App* app = GetMor3App();
+    if (CLocatorView* view = app ? app->MapView() : nullptr) {
+        view->Invalidate(FALSE);
+    }
+}
+
+LRESULT CMainFrame::OnLinkBreach(WPARAM, LPARAM) {
+    // The event is recorded already. Slave builds also report 'B' to the master here once the
+    // slave link carries messages.
+    if (m_bBreachBoxShown) {
+        return 0;
+    }
+    m_bBreachBoxShown = true;
+    const int result = AfxMessageBox(kBreachText, MB_OK | MB_SYSTEMMODAL);
+    m_bBreachBoxShown = false;
+    CMor3App* app = GetMor3App();
+    if (app && app->m_pSerialLink) {
+        app->m_pSerialLink->SetBreachBoxResult(result);
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnLinkOk(WPARAM, LPARAM) {
+    // "Serial Link OK" is recorded by the link itself; recording it here would write it twice.
+    // Slave builds report 'b' to the master here once the slave link carries messages.
+    return 0;
+}
+
+LRESULT CMainFrame::OnModuleReport(WPARAM wParam, LPARAM lParam) {
+    // The module list of the top bar and its event come with the map view's module reports;
+    // the link has counted the report already.
+    CLogEntry(lParam != 0 ? "Module down report, position" : "Module restored report, position",
+              static_cast<unsigned>(wParam));
+    return 0;
+}
+
+LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM) {
+    if (!IsPoint(wParam)) {
+        return 0;
+    }
+    // The map view's alarm display brings the site's map up here.
+    CLogEntry("Alarm takes the map, point", static_cast<unsigned>(wParam));
+    return 0;
+}
+
+LRESULT CMainFrame::OnRedrawPoint(WPARAM wParam, LPARAM) {
+    if (!IsPoint(wParam)) {
+        return 0;
+    }
+    // Icons are not drawn yet, so the whole view stands for the point's icon.
+    RedrawMapView();
+    return 0;
+}
+
+LRESULT CMainFrame::OnAuxImageState(WPARAM wParam, LPARAM lParam) {
+    // The only carrier of a status contact's change of an auxiliary site: applied here, on the
+    // GUI thread, where the document's sites may be changed.
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (!doc || !IsPoint(wParam)) {
+        return 0;
+    }
+    auto* site = dynamic_cast<CAuxSite*>(doc->m_AuxSites.Get(static_cast<uint16_t>(wParam)));
+    if (!site || !ImageFollowsStatusContact(site->m_Word1)) {
+        return 0;
+    }
+    const uint16_t word = site->m_Words[1];
+    const int state = ImageStateAfter(word >> 8, static_cast<char>(lParam));
+    if (state != (word >> 8)) {
+        site->m_Words[1] = static_cast<uint16_t>((state << 8) | (word & 0xFF));
+        RedrawMapView();
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnAlarmActivated(WPARAM wParam, LPARAM) {
+    if (!IsPoint(wParam)) {
+        return 0;
+    }
+    // The map view's alarm display fills this in (the busy login button frees the frame).
+    CLogEntry("Alarm activated, point", static_cast<unsigned>(wParam));
+    return 0;
+}
+
+LRESULT CMainFrame::OnPortState(WPARAM wParam, LPARAM) {
+    // The link has logged the change; a port that keeps failing is told to the operator as a
+    // dead port is. Commands stay queued meanwhile.
+    if (wParam == 0) {
+        AfxMessageBox(kPortWarning);
     }
     return 0;
 }

@@ -53,6 +53,20 @@ public:
 private:
     LRESULT OnShowAbout(WPARAM wParam, LPARAM lParam);
     LRESULT OnEventsWaiting(WPARAM wParam, LPARAM lParam);
+    // The serial link's other messages (SerialLinkMessages.h).
+    LRESULT OnLinkBreach(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLinkOk(WPARAM wParam, LPARAM lParam);
+    LRESULT OnModuleReport(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGoToMap(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRedrawPoint(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAuxImageState(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAlarmActivated(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPortState(WPARAM wParam, LPARAM lParam);
     void AttachCardToVideoWindow();
     bool CreateMonitorBar();
+    // Invalidates the map view without erasing, when there is one.
+    void RedrawMapView();
+
+    // The breach box is up: a breach reported again meanwhile waits for the next one.
+    bool m_bBreachBoxShown = false;
 };

@@ -15,6 +15,7 @@
 #include "console/devices/diprsstst.h"
 #include "console/dialogs/CTimeScheduleRunner.h"
 #include "platform/base/Check.h"
+#include "platform/win/Clock.h"
 
 #include <algorithm>
 #include <thread>
@@ -187,9 +188,11 @@ void CMor3App::ReleaseDocumentFromThreads() {
 // ---- events recorded from other threads ----
 
 void CMor3App::QueueEventForGui(const std::string& text) {
+    // Stamped now: the GUI thread may get to it much later.
+    WaitingEvent event{mor::win::CurrentClock().LocalTime(), text};
     {
         std::lock_guard guard(m_eventLock);
-        m_waitingEvents.push_back(text);
+        m_waitingEvents.push_back(std::move(event));
     }
     PostToGui(AppMessage::EventsWaiting, 0, 0);
 }
@@ -199,12 +202,12 @@ bool CMor3App::OnGuiThread() {
 }
 
 void CMor3App::RecordWaitingEvents() {
-    std::deque<std::string> waiting;
+    std::deque<WaitingEvent> waiting;
     {
         std::lock_guard guard(m_eventLock);
         waiting.swap(m_waitingEvents);
     }
-    for (const std::string& text : waiting) {
-        AddEvent(text);
+    for (const WaitingEvent& event : waiting) {
+        RecordEvent(event.text, event.when);
     }
 }

@@ -221,10 +221,18 @@ private:
     std::atomic<HWND> m_hMainFrameWnd{nullptr};
     std::atomic<bool> m_bViewActive{false};
 
+    // An event recorded on another thread, stamped when it happened.
+    struct WaitingEvent {
+        std::tm when{};
+        std::string text;
+    };
     void QueueEventForGui(const std::string& text);
+    // GUI thread: the event's line, stamped `when`, to the event list, the activity log and
+    // the log file.
+    void RecordEvent(const std::string& text, const std::tm& when);
     static bool OnGuiThread();
     mutable std::mutex m_eventLock;
-    std::deque<std::string> m_waitingEvents;
+    std::deque<WaitingEvent> m_waitingEvents;
 };
 
 // The console's modal flag: 1 while one of its modal windows of the top bar, the About box,

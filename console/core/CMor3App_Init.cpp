@@ -166,7 +166,12 @@ void CMor3App::RegisterTemplates() {
             doc->m_strUserFile = m_strUserFile;
             doc->m_strDataFile = m_strDataFile;
             doc->m_str3rdFile = m_str3rdFile;
-            SetLocatorDoc(doc);
+            // The first map document is the one the other threads reach; a second one
+            // opened later must not take its place.
+            mor::win::CSingleLock lock(AlarmLock());
+            if (!GetLocatorDoc()) {
+                SetLocatorDoc(doc);
+            }
             return doc;
         },
         [] { return static_cast<CFrameWnd*>(new CPlanWnd); },

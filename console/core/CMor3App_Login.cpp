@@ -152,10 +152,16 @@ void CMor3App::LogIn() {
 }
 
 void CMor3App::InitializeAllAlarms() {
-    NoOfActiveAlarms.store(0);
-    CLocatorDoc* doc = GetLocatorDoc();
-    if (doc) {
-        doc->ClearActiveAlarms();
+    CLocatorDoc* doc = nullptr;
+    {
+        // The count and the list go empty together, under the lock the serial thread takes
+        // to add to both: an alarm it adds meanwhile is in both or in neither.
+        mor::win::CSingleLock lock(AlarmLock());
+        doc = GetLocatorDoc();
+        NoOfActiveAlarms.store(0);
+        if (doc) {
+            doc->ClearActiveAlarms();
+        }
     }
     PublishSiteSnapshot();
     mor::devices::AlarmInitContext context;
@@ -191,7 +197,11 @@ void CMor3App::AddEvent(const std::string& text) {
         QueueEventForGui(text);
         return;
     }
-    const std::string line = EventStamp(LocalTimeOf(0)) + text;
+    RecordEvent(text, LocalTimeOf(0));
+}
+
+void CMor3App::RecordEvent(const std::string& text, const std::tm& when) {
+    const std::string line = EventStamp(when) + text;
     if (CLocatorDoc* doc = GetLocatorDoc()) {
         if (!m_bLoggedIn && text.find("Shunted") == std::string::npos &&
             text.find("Not Valid") == std::string::npos) {

@@ -42,8 +42,13 @@ CLocatorDoc::CLocatorDoc() {
 }
 
 CLocatorDoc::~CLocatorDoc() {
-    CLocatorDoc* self = this;
-    g_locatorDoc.compare_exchange_strong(self, nullptr);
+    {
+        // Under the alarm lock, where the other threads look the document up; and only when
+        // it is this one, so closing a second document leaves the first reachable.
+        mor::win::CSingleLock lock(AlarmLock());
+        CLocatorDoc* self = this;
+        g_locatorDoc.compare_exchange_strong(self, nullptr);
+    }
     DeleteAllObjects();
 }
 

@@ -64,7 +64,6 @@ AlarmInitResult InitializeAllAlarms(AlarmStateTable& alarms, ModuleStateTable& m
                                     SendQueue& queue, const SerialSiteSnapshot& sites,
                                     const AlarmInitContext& context) {
     AlarmInitResult result;
-    queue.QueueInitialStateCommand();
     modules.Clear();
 
     const int alarmCount = Limit(context.alarms);
@@ -110,6 +109,9 @@ AlarmInitResult InitializeAllAlarms(AlarmStateTable& alarms, ModuleStateTable& m
         const uint32_t bits = config[n];
         alarms.Update(n, [bits](uint32_t word) { return (word & Shunted) | bits; });
     }
+    // Only now may the unit report every input anew: an answer applied before a word was
+    // rewritten would lose its Active.
+    queue.QueueInitialStateCommand();
     return result;
 }
 

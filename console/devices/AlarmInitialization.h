@@ -43,8 +43,9 @@ struct AlarmInitResult {
     std::vector<AuxModeChange> auxModeChanges;
 };
 
-// Queues "000+63~", clears the module counters, and rebuilds the configuration bits of every
-// point below the alarm count, keeping only Shunted of its report state.
+// Clears the module counters, rebuilds the configuration bits of every point below the alarm
+// count, keeping only Shunted of its report state, and then queues "000+63~", so the unit's
+// answers land on the rebuilt words.
 AlarmInitResult InitializeAllAlarms(AlarmStateTable& alarms, ModuleStateTable& modules,
                                     SendQueue& queue, const SerialSiteSnapshot& sites,
                                     const AlarmInitContext& context);

@@ -25,6 +25,19 @@ int BaudRateFor(std::optional<int> choice) {
     return choice && *choice == 0 ? 2400 : 9600;
 }
 
+// Runs `action` when the scope ends, however it ends.
+template <typename Action>
+class AtScopeExit {
+public:
+    explicit AtScopeExit(Action action) : m_action(std::move(action)) {}
+    ~AtScopeExit() { m_action(); }
+    AtScopeExit(const AtScopeExit&) = delete;
+    AtScopeExit& operator=(const AtScopeExit&) = delete;
+
+private:
+    Action m_action;
+};
+
 } // namespace
 
 CSerialLink::CSerialLink(SerialLinkHost& host, AlarmStateTable& alarms, ModuleStateTable& modules,
@@ -35,7 +48,12 @@ CSerialLink::CSerialLink(SerialLinkHost& host, AlarmStateTable& alarms, ModuleSt
 }
 
 CSerialLink::~CSerialLink() {
-    Close();
+    if (!Close()) {
+        // The threads still use the port, the queue and the tables: they go only after them.
+        m_pWriteThread.Join(win::kInfiniteMs);
+        m_pWatchdogThread.Join(win::kInfiniteMs);
+        m_port.Close();
+    }
     m_queue.Clear();
     SetSerialLogHook(std::move(m_previousLogHook));
 }
@@ -86,12 +104,24 @@ Result<void> CSerialLink::OpenSerialLink() {
     // whatever arrives or is queued once this returns belongs to the running link.
     (void)m_port.Purge(win::SerialPurge::Both);
     m_queue.Clear();
+    m_heldCommand.clear();
+    m_heldSent = 0;
     m_hCloseEvent.Reset();
     m_portFailed.store(false);
+    m_watchdogPaused.store(false);
     m_silenceTicks.store(0);
     m_breachTicks.store(0);
     m_serialRunning.store(1);
-    if (auto started = m_pWriteThread.Start([this](win::CEvent&) { WriteFileS(); }); !started) {
+    auto serialThread = [this](win::CEvent&) {
+        // However the thread ends, an exception included, the link no longer counts as
+        // running (so it can be opened again) and the watchdog ends with it.
+        AtScopeExit ended([this] {
+            m_serialRunning.store(0);
+            m_hCloseEvent.Set();
+        });
+        WriteFileS();
+    };
+    if (auto started = m_pWriteThread.Start(serialThread); !started) {
         m_serialRunning.store(0);
         m_port.Close();
         return started;
@@ -116,7 +146,8 @@ bool CSerialLink::Close() {
     const bool writerJoined = m_pWriteThread.Join(m_timings.joinTimeoutMs);
     const bool watchdogJoined = m_pWatchdogThread.Join(m_timings.joinTimeoutMs);
     if (!writerJoined || !watchdogJoined) {
-        // The port stays open under a thread that still uses it; the worker joins it later.
+        // The port stays open under a thread that still uses it; the destructor waits for the
+        // thread before it closes the port.
         CLogEntry("Serial thread did not end in time");
         return false;
     }
@@ -157,6 +188,11 @@ void CSerialLink::CountViewTimerTick() {
     if (m_breachTicks.load() < INT_MAX / 2) {
         m_breachTicks.fetch_add(1);
     }
+}
+
+void CSerialLink::ResetLinkState() {
+    std::lock_guard guard(m_stateLock);
+    m_linkState.store(-1);
 }
 
 void CSerialLink::SetBreachBoxResult(int result) {
@@ -281,26 +317,38 @@ void CSerialLink::ReadAndDispatch() {
 }
 
 void CSerialLink::DrainQueue() {
-    std::string command;
-    while (KeepRunning() && m_queue.TakeNextQueuedCommand(command)) {
-        if (!WriteCommand(command)) {
-            // Kept, not dropped: a lost stop would leave a dome moving.
-            m_queue.ReturnToFront(std::move(command));
+    while (KeepRunning()) {
+        if (m_heldCommand.empty()) {
+            if (!m_queue.TakeNextQueuedCommand(m_heldCommand)) {
+                return;
+            }
+            m_heldSent = 0;
+        }
+        if (!WriteCommand(m_heldCommand, m_heldSent)) {
+            // Kept, not dropped (a lost stop would leave a dome moving), and nothing queued
+            // after it overtakes it.
             Pause(m_timings.failedPortRetryMs);
             return;
         }
+        m_heldCommand.clear();
+        m_heldSent = 0;
     }
 }
 
-bool CSerialLink::WriteCommand(const std::string& command) {
+bool CSerialLink::WriteCommand(const std::string& command, size_t& sent) {
     const bool master = m_host.LinkSettings().masterBuild;
+    const bool resumed = sent > 0;
     for (int attempt = 1; attempt <= std::max(1, m_timings.writeAttempts); ++attempt) {
-        auto written = m_port.Write(std::string_view(command),
-                                    std::chrono::milliseconds(m_timings.writeTimeoutMs));
+        // An entry may hold several commands (macro delay 0): what went out before a failure
+        // is not sent again, or those commands would run twice.
+        auto written =
+            m_port.Write(std::string_view(command).substr(std::min(sent, command.size())),
+                         std::chrono::milliseconds(m_timings.writeTimeoutMs));
+        sent = std::min(command.size(), sent + m_port.LastWriteCount());
         if (written) {
-            CLogEntry(master         ? "CommWatchProcN"
-                      : attempt == 1 ? "Wrote String"
-                                     : "2nd Write, String",
+            CLogEntry(master                     ? "CommWatchProcN"
+                      : attempt == 1 && !resumed ? "Wrote String"
+                                                 : "2nd Write, String",
                       command);
             if (m_portFailed.exchange(false)) {
                 CLogEntry("Serial port writes again");
@@ -313,8 +361,6 @@ bool CSerialLink::WriteCommand(const std::string& command) {
             std::lock_guard guard(m_lock);
             m_lastError = written.error().message;
         }
-        // A retry sends the whole command: the unit takes a command only where a '~' ends
-        // seven characters, so a repeated start is skipped on its side.
         if (Pause(m_timings.readFailurePauseMs)) {
             return false;
         }
@@ -336,21 +382,30 @@ void CSerialLink::SerialLinkWatchdog() {
         if (m_ignoreHandshaking.load() != 0 || m_watchdogPaused.load()) {
             continue;
         }
-        const bool silent = m_silenceTicks.load() >= SilenceLimitTicks;
-        int up = 1;
-        if (silent && m_linkState.compare_exchange_strong(up, 0)) {
-            m_host.AddEvent("Serial Link Breach");
-            ShowBreach(true);
-        }
-        int lost = 0;
-        if (!silent && m_linkState.compare_exchange_strong(lost, 1)) {
-            m_host.AddEvent("Serial Link OK");
-            m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
-        }
-        const int state = m_linkState.load();
-        if ((state == 0 || state == -1) && silent && m_breachTicks.load() >= SilenceLimitTicks) {
-            ShowBreach(false);
-        }
+        CheckLinkOnce();
+    }
+}
+
+void CSerialLink::CheckLinkOnce() {
+    // A frame resets the silence and sets the state under the same lock, so it comes wholly
+    // before this look or wholly after the change it leads to.
+    std::lock_guard guard(m_stateLock);
+    const bool silent = m_silenceTicks.load() >= SilenceLimitTicks;
+    const int state = m_linkState.load();
+    if (silent && state == 1) {
+        m_linkState.store(0);
+        m_host.AddEvent("Serial Link Breach");
+        ShowBreach(true);
+        return;
+    }
+    if (!silent && state == 0) {
+        m_linkState.store(1);
+        m_host.AddEvent("Serial Link OK");
+        m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
+        return;
+    }
+    if ((state == 0 || state == -1) && silent && m_breachTicks.load() >= SilenceLimitTicks) {
+        ShowBreach(false);
     }
 }
 

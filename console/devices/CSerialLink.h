@@ -69,7 +69,8 @@ public:
 
     CSerialLink(SerialLinkHost& host, AlarmStateTable& alarms, ModuleStateTable& modules,
                 SendQueue& queue, SerialLinkTimings timings = {});
-    // Closes the link (bounded) and empties the queue.
+    // Closes the link and empties the queue. A thread that did not end within Close's bound
+    // is waited for before anything it uses goes.
     ~CSerialLink();
     CSerialLink(const CSerialLink&) = delete;
     CSerialLink& operator=(const CSerialLink&) = delete;
@@ -104,7 +105,7 @@ public:
     // -1 not yet known, 0 lost, 1 up.
     int LinkState() const { return m_linkState.load(); }
     // The About box with "linkisfine" set: the state is not known again.
-    void ResetLinkState() { m_linkState.store(-1); }
+    void ResetLinkState();
     // The unit's last EPROM reply ("@W000" style, 5 bytes; empty before the first).
     std::string EpromReply() const;
     // The port's writes keep failing (commands stay queued).
@@ -136,6 +137,8 @@ public:
 private:
     void WriteFileS();
     void SerialLinkWatchdog();
+    // One look of the watchdog: breach, recovery or the breach box again.
+    void CheckLinkOnce();
 
     bool KeepRunning() const;
     // Waits on the close event; true when the link is to end.
@@ -145,7 +148,9 @@ private:
     void ReadAndDispatch();
     void DispatchPending();
     void DrainQueue();
-    bool WriteCommand(const std::string& command);
+    // Writes `command` from its byte `sent` on; on failure `sent` counts what went out, so a
+    // later try goes on from there and nothing is sent twice.
+    bool WriteCommand(const std::string& command, size_t& sent);
     void ReportModule(int module, bool down);
     void ShowBreach(bool first);
     void SendMacroReference(const std::vector<std::string>& macros, int word);
@@ -162,14 +167,16 @@ private:
     SerialLogHook m_previousLogHook;
 
     win::CEvent m_hCloseEvent{win::EventReset::Manual};
-    win::WorkerThread m_pWriteThread;
-    win::WorkerThread m_pWatchdogThread;
 
     // Owned by the serial thread while it runs; by the GUI thread while it does not.
     win::SerialPort m_port;
     SerialFrameReader m_reader;
     std::deque<SerialFrame> m_pendingFrames;
     bool m_loggedReadFailure = false;
+    // The command being written and how many of its bytes went out; a failed write keeps it
+    // here and the next pass goes on from the first byte not written.
+    std::string m_heldCommand;
+    size_t m_heldSent = 0;
 
     std::atomic<int> m_serialRunning{0};
     std::atomic<int> m_linkState{-1};
@@ -180,6 +187,10 @@ private:
     std::atomic<int> m_ignoreHandshaking{0};
     std::atomic<bool> m_watchdogPaused{false};
     std::atomic<bool> m_portFailed{false};
+    // The watchdog's look at the silence and its change of the link state are one step with
+    // respect to a frame's reset of both, so a frame that arrives meanwhile never makes a
+    // breach (and the "OK" after it) of a link that did not fail.
+    std::mutex m_stateLock;
 
     mutable std::mutex m_lock; // guards the members below
     std::string m_lastError;
@@ -187,6 +198,11 @@ private:
     win::SerialSettings m_portSettings;
     std::string m_epromReply;
     DownloadHandler m_downloadHandler;
+
+    // Last, so destroyed first: a thread still running when the link goes is joined while
+    // everything it uses is still there.
+    win::WorkerThread m_pWriteThread;
+    win::WorkerThread m_pWatchdogThread;
 };
 
 } // namespace mor::devices

@@ -40,14 +40,23 @@ void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
     if (frame.bytes[0] != SerialFrame::Start) {
         return;
     }
-    m_silenceTicks.store(0);
-    m_breachTicks.store(0);
-    const int before = m_linkState.exchange(1);
-    if (before == 0) {
-        // The unit is back after a breach: said at once, not only if the watchdog happens
-        // to look before the first frame.
-        m_host.AddEvent("Serial Link OK");
-        m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
+    int before = 1;
+    {
+        std::lock_guard guard(m_stateLock);
+        m_silenceTicks.store(0);
+        m_breachTicks.store(0);
+        before = m_linkState.exchange(1);
+        if (before < 1) {
+            // The link is back: whether or not the last breach box ever reached the operator,
+            // the next breach shows one.
+            m_breachBoxOpen.store(false);
+        }
+        if (before == 0) {
+            // The unit is back after a breach: said at once, not only if the watchdog happens
+            // to look before the first frame.
+            m_host.AddEvent("Serial Link OK");
+            m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
+        }
     }
     if (before < 1) {
         QueryEpromVersion();

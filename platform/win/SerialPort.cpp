@@ -294,6 +294,7 @@ Result<size_t> SerialPort::ReadUntil(std::span<std::byte> buffer, std::chrono::m
 
 Result<void> SerialPort::Write(std::span<const std::byte> bytes,
                                std::chrono::milliseconds timeout) {
+    m_lastWriteCount = 0;
     if (!isOpen()) {
         return BadArgument("the port is not open");
     }
@@ -301,7 +302,8 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         return BadArgument("negative timeout");
     }
     const auto deadline = Clock::now() + timeout;
-    size_t done = 0;
+    size_t& done = m_lastWriteCount;
+    done = 0;
     while (done < bytes.size()) {
         const long n = Sys().write(m_fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {

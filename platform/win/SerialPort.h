@@ -88,6 +88,9 @@ public:
     // Writes every byte before the deadline or fails with a timeout naming how many went out.
     Result<void> Write(std::span<const std::byte> bytes, std::chrono::milliseconds timeout);
     Result<void> Write(std::string_view text, std::chrono::milliseconds timeout);
+    // The bytes the last Write put out, also when it failed part-way: a retry goes on from
+    // there instead of sending them twice.
+    size_t LastWriteCount() const { return m_lastWriteCount; }
 
     // Bytes received and not read yet.
     Result<size_t> BytesWaiting() const;
@@ -106,6 +109,7 @@ private:
     // Set when a read failed after some bytes had arrived: those bytes were returned, and the
     // next call reports the failure.
     std::optional<Error> m_pendingError;
+    size_t m_lastWriteCount = 0;
 };
 
 } // namespace mor::win

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -232,6 +233,39 @@ TEST_F(AlarmInit, RebuildsConfigurationKeepingOnlyTheShunt) {
     EXPECT_EQ(result.auxModeChanges[0].modeWord, 0x0305);
     EXPECT_EQ(result.auxModeChanges[1].site, 12);
     EXPECT_EQ(result.auxModeChanges[1].modeWord, 0x0100);
+}
+
+TEST_F(AlarmInit, TheUnitIsAskedForItsInputsOnlyOnceEveryWordIsRebuilt) {
+    // Every point a watched alarm site, so the rebuild has all 512 words to do.
+    m_sites.auxSites.clear();
+    for (int n = 0; n < AlarmStateTable::Size; ++n) {
+        m_sites.alarmSites[n] = AlarmSite("Lobby", 1, 0, 3);
+    }
+    m_context.alarms = AlarmStateTable::Size;
+    constexpr int kLast = AlarmStateTable::Size - 1;
+    std::atomic<bool> watching{false};
+    std::atomic<bool> finished{false};
+    // The serial thread: the unit answers "000+63~" at once with V for the first and the last
+    // point, and the answers are applied as soon as the command is there.
+    std::thread unit([&] {
+        watching.store(true);
+        while (m_queue.Size() == 0 && !finished.load()) {
+        }
+        for (int point : {0, kLast}) {
+            m_table.Update(point,
+                           [](uint32_t word) { return ApplyPointReportBits(word, 'V').word; });
+        }
+    });
+    while (!watching.load()) {
+    }
+    InitializeAllAlarms(m_table, m_modules, m_queue, m_sites, m_context);
+    finished.store(true);
+    unit.join();
+    EXPECT_EQ(m_queue.Entries(), std::vector<std::string>{"000+63~"});
+    for (int point : {0, kLast}) {
+        SCOPED_TRACE(point);
+        EXPECT_EQ(m_table.Get(point).value() & 0xFF, Active | ReportedOn);
+    }
 }
 
 TEST_F(AlarmInit, ClashesAreSilentWithoutTheSetting) {

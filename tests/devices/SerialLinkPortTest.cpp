@@ -1,17 +1,25 @@
 // The link's port: which device and speed it opens, how it reports a port it cannot open,
 // and what it does when writes fail. The far end is a pseudo-terminal held by the test.
 #include "devices/FakeSerialLinkHost.h"
+#include "win/ScopedTempDir.h"
 
 #include "console/core/AppFlags.h"
+#include "console/core/LogFile.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SendMacro.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "platform/win/SerialPty.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/Warning.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
+#include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -50,6 +58,13 @@ protected:
     }
 
     mor::win::SerialPort& unit() { return m_pty.master(); }
+
+    // The link runs and the unit's first frame (with the EPROM query it brings) is dealt
+    // with: from here on the link writes only what is queued.
+    void Settle() {
+        ASSERT_TRUE(unit().Write(std::string_view("@T000"), 1s).ok());
+        ReadUntil(unit(), "000>00~");
+    }
 
     mor::win::SerialPty m_pty;
     FakeSerialLinkHost m_host;
@@ -147,6 +162,119 @@ TEST_F(SerialLinkPort, AFailingWriteIsRetriedAndItsCommandKept) {
     EXPECT_EQ(m_host.PostsOf(Msg::PortState),
               (std::vector<Posted>{{Msg::PortState, 0, 0}, {Msg::PortState, 1, 0}}));
     EXPECT_FALSE(link.PortFailed());
+}
+
+TEST_F(SerialLinkPort, AWriteCutShortGoesOnFromTheFirstByteNotWritten) {
+    m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
+    SerialLinkTimings timings;
+    timings.failedPortRetryMs = 20;
+    timings.readFailurePauseMs = 5;
+    using mor::win::SysCall;
+    using mor::win::SysCallFault;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<mor::win::ScopedSysCallFaults>()> faults;
+        size_t portStatePosts;
+    };
+    const Case cases[] = {
+        {"10 bytes out, then a failure: the retry sends the other 11",
+         [] {
+             return std::make_unique<mor::win::ScopedSysCallFaults>(
+                 std::initializer_list<SysCallFault>{{SysCall::Write, 1, 0, 10, 1},
+                                                     {SysCall::Write, 2, EIO, -1, 1}});
+         },
+         0},
+        {"10 bytes out, then the port fails for a while: a later pass sends the other 11",
+         [] {
+             return std::make_unique<mor::win::ScopedSysCallFaults>(
+                 std::initializer_list<SysCallFault>{{SysCall::Write, 1, 0, 10, 1},
+                                                     {SysCall::Write, 2, EIO, -1, 4}});
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.ClearRecords();
+        CSerialLink link(m_host, m_table, m_modules, m_queue, timings);
+        ASSERT_TRUE(link.OpenSerialLink().ok());
+        Settle();
+        auto faults = c.faults();
+        // Macro delay 0: the three commands travel as one 21-byte entry.
+        ASSERT_EQ(SendMacro(m_queue, "Door\t012U00~013D00~014D00~", 0), 3);
+        m_queue.QueueSerialCommand("015#03~");
+        // Each command once and whole, none lost, in order.
+        EXPECT_EQ(ReadUntil(unit(), "015#03~"), "012U00~013D00~014D00~015#03~");
+        EXPECT_TRUE(link.Close());
+        EXPECT_EQ(m_host.PostsOf(Msg::PortState).size(), c.portStatePosts);
+        faults.reset();
+    }
+}
+
+TEST_F(SerialLinkPort, AnExceptionThatEndsTheSerialThreadLetsTheLinkOpenAgain) {
+    m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
+    std::atomic<int> warnings{0};
+    mor::win::ScopedWarningHandler quiet([&](std::string_view) { warnings.fetch_add(1); });
+    CSerialLink link(m_host, m_table, m_modules, m_queue);
+    ASSERT_TRUE(link.OpenSerialLink().ok());
+    Settle();
+    // The download runs on the serial thread: what it throws ends the thread.
+    link.SetDownloadHandler(
+        [](DownloadKind, mor::win::SerialPort&, mor::win::CEvent&) -> mor::Result<void> {
+            throw std::runtime_error("download broke");
+        });
+    SetAppFlags(AppFlag::DownloadSwitchers);
+    ASSERT_TRUE(m_host.WaitUntil([&] { return !link.IsRunning(); }));
+    ClearAppFlags(AppFlag::DownloadSwitchers);
+    // "Reinitialize Serial Comm." is offered only while the link does not run: it works.
+    EXPECT_TRUE(m_host.WaitUntil([&] { return link.OpenSerialLink().ok(); }));
+    EXPECT_TRUE(link.IsRunning());
+    EXPECT_EQ(warnings.load(), 1);
+    Settle();
+    EXPECT_TRUE(link.Close());
+}
+
+TEST_F(SerialLinkPort, AThreadThatOutlivesCloseKeepsItsPortUntilItEnds) {
+    ScopedTempDir dir;
+    LogFile::SetPath(dir / "logfile.txt");
+    SetAppFlags(AppFlag::LongLog);
+    m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
+    SerialLinkTimings timings;
+    timings.joinTimeoutMs = 1;
+    auto link = std::make_unique<CSerialLink>(m_host, m_table, m_modules, m_queue, timings);
+    ASSERT_TRUE(link->OpenSerialLink().ok());
+    Settle();
+
+    // A download that pays no heed to the stop event until the test lets it go.
+    mor::win::CEvent release(mor::win::EventReset::Manual);
+    std::atomic<bool> entered{false};
+    std::string lateWrite = "not written";
+    link->SetDownloadHandler(
+        [&](DownloadKind, mor::win::SerialPort& port, mor::win::CEvent&) -> mor::Result<void> {
+            entered.store(true);
+            release.Wait(20000);
+            auto written = port.Write(std::string_view("085e00~"), 1s);
+            lateWrite = written ? "written" : written.error().message;
+            return written;
+        });
+    SetAppFlags(AppFlag::DownloadSwitchers);
+    ASSERT_TRUE(m_host.WaitUntil([&] { return entered.load(); }));
+
+    // Let the download go on once Close has given up waiting for it.
+    std::thread releaser([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (ReadBytes(dir / "logfile.txt").find("Serial thread did not end in time") ==
+                   std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        release.Set();
+    });
+    link.reset();
+    releaser.join();
+    EXPECT_EQ(lateWrite, "written");
+    EXPECT_NE(ReadUntil(unit(), "085e00~").find("085e00~"), std::string::npos);
+    ClearAppFlags(~0u);
+    LogFile::SetPath({});
 }
 
 } // namespace

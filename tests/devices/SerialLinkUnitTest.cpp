@@ -137,6 +137,29 @@ TEST_F(SerialLinkWithUnit, SilencePostsTheBreachAndAFrameTheRecovery) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "Serial Link OK"), 1);
 }
 
+TEST_F(SerialLinkWithUnit, ABreachBoxThatNeverReachedTheOperatorDoesNotHoldBackTheNextBreach) {
+    SerialLinkTimings timings = UnitTimings();
+    timings.watchdogPeriodMs = 10;
+    OpenLink(timings);
+    Sync();
+    auto silence = [&] {
+        for (int i = 0; i < CSerialLink::SilenceLimitTicks; ++i) {
+            m_link->CountViewTimerTick();
+        }
+    };
+    silence();
+    ASSERT_TRUE(m_host.WaitUntil([&] { return m_host.PostsOf(Msg::LinkBreach).size() == 1; }));
+    // The message is lost on its way: no box, no result handed back. The unit comes back.
+    Sync();
+    ASSERT_TRUE(m_host.WaitUntil([&] { return m_host.PostsOf(Msg::LinkOk).size() == 1; }));
+    // And goes silent again: a new loss, a new box.
+    silence();
+    ASSERT_TRUE(m_host.WaitUntil([&] { return m_host.PostsOf(Msg::LinkBreach).size() == 2; }));
+    EXPECT_EQ(m_host.PostsOf(Msg::LinkBreach)[1].wParam, 1u);
+    const auto events = m_host.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Serial Link Breach"), 2);
+}
+
 TEST_F(SerialLinkWithUnit, RequestsSetTogetherAreAllServed) {
     mor::win::FakeClock clock(mor::win::MakeLocalTime(2020, 6, 1, 8, 0, 0));
     mor::win::ScopedClock scoped(clock);
