@@ -1,12 +1,25 @@
 #include "console/core/CSiteList.h"
 
 #include "console/core/CSite.h"
+#include "platform/base/Format.h"
 
 #include <vector>
 
 void CSiteList::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        CObList::Serialize(ar);
+        // Only what reading accepts: an empty entry or a non-site would make the whole file
+        // unreadable, so it fails the save instead and the old file stays.
+        ar.WriteCount(static_cast<size_t>(GetCount()));
+        for (CObject* element : *this) {
+            if (element == nullptr) {
+                ar.Fail("a site, found an empty entry");
+            }
+            if (dynamic_cast<CSite*>(element) == nullptr) {
+                ar.Fail(mor::Format("a site, found class %s",
+                                    element->GetRuntimeClass()->m_lpszClassName));
+            }
+            ar.WriteObject(element);
+        }
         RebuildRecorders();
         return;
     }

@@ -22,6 +22,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 #include <variant>
 
 namespace {
@@ -98,8 +99,26 @@ std::span<const std::byte> AsBytes(const std::string& text) {
 using CollectionRef =
     std::variant<CMapWordToOb*, CMapStringToOb*, CSiteList*, CMapStringToString*, CStringArray*>;
 
-// A check of one value just read, at the offset of its reference.
-using ValueCheck = void (*)(CArchive& ar, CObject* value, size_t offset);
+// The objects filed in the document's own collections while one file is read or written.
+// Each is filed once: an object under two keys or in two collections would be left pointing
+// at nothing once one of them deletes it. A site may still lie in a map's list as well, as the
+// file format requires.
+class FiledObjects {
+public:
+    void File(CArchive& ar, const CObject* object, size_t offset) {
+        if (object != nullptr && !m_filed.insert(object).second) {
+            ar.Fail(mor::Format("each object filed once, found an object of class %s filed again",
+                                object->GetRuntimeClass()->m_lpszClassName),
+                    offset);
+        }
+    }
+
+private:
+    std::unordered_set<const CObject*> m_filed;
+};
+
+// A check of one value read or about to be written, at the offset of its reference.
+using ValueCheck = void (*)(CArchive& ar, CObject* value, size_t offset, FiledObjects& filed);
 
 struct Slot {
     std::string_view m_member;
@@ -109,7 +128,7 @@ struct Slot {
     ValueCheck m_check = nullptr;
 };
 
-void CheckPlan(CArchive& ar, CObject* value, size_t offset) {
+void CheckPlan(CArchive& ar, CObject* value, size_t offset, FiledObjects&) {
     if (dynamic_cast<CPlan*>(value) == nullptr && dynamic_cast<CMonitorPlan*>(value) == nullptr) {
         ar.Fail(mor::Format("a map (CPlan or CMonitorPlan), found class %s",
                             value->GetRuntimeClass()->m_lpszClassName),
@@ -117,7 +136,7 @@ void CheckPlan(CArchive& ar, CObject* value, size_t offset) {
     }
 }
 
-void CheckScheduleMap(CArchive& ar, CObject* value, size_t offset) {
+void CheckScheduleMap(CArchive& ar, CObject* value, size_t offset, FiledObjects& filed) {
     for (const auto& [key, schedule] : static_cast<CMapWordToOb&>(*value)) {
         if (dynamic_cast<CTimeofDaySchedule*>(schedule) == nullptr) {
             ar.Fail(mor::Format("schedules in a schedule map, found %s under key %u",
@@ -126,25 +145,47 @@ void CheckScheduleMap(CArchive& ar, CObject* value, size_t offset) {
                                 unsigned(key)),
                     offset);
         }
+        filed.File(ar, schedule, offset);
     }
 }
 
-// One value of a document map: a new or earlier object of the slot's class, never empty.
-CObject* ReadValue(CArchive& ar, const Slot& slot) {
+// One value of a document map: a new or earlier object of the slot's class, never empty, and
+// filed nowhere else.
+CObject* ReadValue(CArchive& ar, const Slot& slot, FiledObjects& filed) {
     const size_t offset = ar.Offset();
     CObject* value = ar.ReadObject(slot.m_valueClass);
     if (value == nullptr) {
         ar.Fail(mor::Format("%s, found an empty entry", slot.m_what), offset);
     }
     if (slot.m_check != nullptr) {
-        slot.m_check(ar, value, offset);
+        slot.m_check(ar, value, offset, filed);
     }
+    filed.File(ar, value, offset);
     return value;
+}
+
+// Writing holds each value to what reading accepts, so a save never makes a file that cannot
+// be read back; a refused value fails the save and the old file stays.
+void WriteValue(CArchive& ar, const Slot& slot, CObject* value, FiledObjects& filed) {
+    const size_t offset = ar.Offset();
+    if (value == nullptr) {
+        ar.Fail(mor::Format("%s, found an empty entry", slot.m_what), offset);
+    }
+    if (slot.m_valueClass != nullptr && !value->IsKindOf(slot.m_valueClass)) {
+        ar.Fail(mor::Format("an object of class %s, found %s", slot.m_valueClass->m_lpszClassName,
+                            value->GetRuntimeClass()->m_lpszClassName),
+                offset);
+    }
+    if (slot.m_check != nullptr) {
+        slot.m_check(ar, value, offset, filed);
+    }
+    filed.File(ar, value, offset);
+    ar.WriteObject(value);
 }
 
 // The maps' own layout, read with a class check per value and each key once: a key stored
 // twice would leave its first value to nobody.
-void ReadWordMap(CArchive& ar, CMapWordToOb& map, const Slot& slot) {
+void ReadWordMap(CArchive& ar, CMapWordToOb& map, const Slot& slot, FiledObjects& filed) {
     const size_t count = ar.ReadCount(4); // a key and a reference at least
     std::set<uint16_t> keys;
     std::vector<std::pair<uint16_t, CObject*>> entries;
@@ -156,14 +197,14 @@ void ReadWordMap(CArchive& ar, CMapWordToOb& map, const Slot& slot) {
         if (!keys.insert(key).second) {
             ar.Fail(mor::Format("each key once, found key %u again", unsigned(key)), offset);
         }
-        entries.emplace_back(key, ReadValue(ar, slot));
+        entries.emplace_back(key, ReadValue(ar, slot, filed));
     }
     for (const auto& [key, value] : entries) {
         map.SetAt(key, value);
     }
 }
 
-void ReadStringMap(CArchive& ar, CMapStringToOb& map, const Slot& slot) {
+void ReadStringMap(CArchive& ar, CMapStringToOb& map, const Slot& slot, FiledObjects& filed) {
     const size_t count = ar.ReadCount(3); // a key length and a reference at least
     std::set<std::string, std::less<>> keys;
     std::vector<std::pair<std::string, CObject*>> entries;
@@ -175,11 +216,29 @@ void ReadStringMap(CArchive& ar, CMapStringToOb& map, const Slot& slot) {
         if (!keys.insert(key).second) {
             ar.Fail("each key once, found a key again", offset);
         }
-        CObject* value = ReadValue(ar, slot);
+        CObject* value = ReadValue(ar, slot, filed);
         entries.emplace_back(std::move(key), value);
     }
     for (auto& [key, value] : entries) {
         map.SetAt(key, value);
+    }
+}
+
+// The same layout as the maps' own writers.
+void WriteWordMap(CArchive& ar, const CMapWordToOb& map, const Slot& slot, FiledObjects& filed) {
+    ar.WriteCount(static_cast<size_t>(map.GetCount()));
+    for (const auto& [key, value] : map) {
+        ar << key;
+        WriteValue(ar, slot, value, filed);
+    }
+}
+
+void WriteStringMap(CArchive& ar, const CMapStringToOb& map, const Slot& slot,
+                    FiledObjects& filed) {
+    ar.WriteCount(static_cast<size_t>(map.GetCount()));
+    for (const auto& [key, value] : map) {
+        ar << key;
+        WriteValue(ar, slot, value, filed);
     }
 }
 
@@ -214,21 +273,25 @@ bool KindMatches(const Slot& slot, CollectionKind kind) {
 }
 
 // Writes or reads one collection.
-void SerializeSlot(CArchive& ar, const Slot& slot) {
+void SerializeSlot(CArchive& ar, const Slot& slot, FiledObjects& filed) {
     if (auto* map = std::get_if<CMapWordToOb*>(&slot.m_collection)) {
         if (ar.IsStoring()) {
-            (*map)->Serialize(ar);
+            WriteWordMap(ar, **map, slot, filed);
         } else {
-            ReadWordMap(ar, **map, slot);
+            ReadWordMap(ar, **map, slot, filed);
         }
     } else if (auto* map = std::get_if<CMapStringToOb*>(&slot.m_collection)) {
         if (ar.IsStoring()) {
-            (*map)->Serialize(ar);
+            WriteStringMap(ar, **map, slot, filed);
         } else {
-            ReadStringMap(ar, **map, slot);
+            ReadStringMap(ar, **map, slot, filed);
         }
     } else if (auto* list = std::get_if<CSiteList*>(&slot.m_collection)) {
+        const size_t offset = ar.Offset();
         (*list)->Serialize(ar);
+        for (CObject* site : **list) {
+            filed.File(ar, site, offset);
+        }
     } else if (auto* strings = std::get_if<CMapStringToString*>(&slot.m_collection)) {
         (*strings)->Serialize(ar);
     } else if (auto* array = std::get_if<CStringArray*>(&slot.m_collection)) {
@@ -240,6 +303,7 @@ void SerializeSlot(CArchive& ar, const Slot& slot) {
 // each collection, by member name.
 void SerializeByLayout(CArchive& ar, DataFileKind kind, std::span<const Slot> slots,
                        const std::function<void(std::string_view member, bool before)>& hook) {
+    FiledObjects filed;
     for (const DataFileCollection& collection : DataFileCollections(kind)) {
         const Slot& slot = FindSlot(slots, collection);
         MOR_CHECK(slot.m_member == collection.m_member && KindMatches(slot, collection.m_kind),
@@ -247,7 +311,7 @@ void SerializeByLayout(CArchive& ar, DataFileKind kind, std::span<const Slot> sl
         if (hook) {
             hook(slot.m_member, true);
         }
-        SerializeSlot(ar, slot);
+        SerializeSlot(ar, slot, filed);
         if (hook) {
             hook(slot.m_member, false);
         }
@@ -289,15 +353,25 @@ void CLocatorDoc::SerializeIconic(CArchive& ar, IconicFileCollections& iconic) {
         {"m_MonitorScreen", &iconic.m_MonitorScreen},
         {"m_Switchers", &iconic.m_Switchers, RUNTIME_CLASS(CSwitcher), "a switcher"},
     };
-    // Writing the document's own maps: the recorders are gathered once the maps are written,
-    // and the cameras linked to them before the cameras are written. A read does both once
-    // the document has taken the new collections over.
+    // Writing the document's own maps: each camera record is written inside its map's list,
+    // so the cameras are linked to the recorders before the maps are written; a camera not
+    // linked yet would be stored as unlinked and lose its recorder and input. The maps'
+    // recorders are gathered first, as the maps come before the cameras in the file. A read
+    // does both once the document has taken the new collections over.
     const bool own = &iconic == static_cast<IconicFileCollections*>(this);
     SerializeByLayout(ar, DataFileKind::Iconic, slots, [&](std::string_view member, bool before) {
         if (!own || !ar.IsStoring()) {
             return;
         }
-        if (member == "m_Plans" && !before) {
+        if (member == "m_Plans" && before) {
+            for (const auto& entry : m_Plans) {
+                if (auto* plan = dynamic_cast<CPlan*>(entry.second)) {
+                    plan->m_SiteList.RebuildRecorders();
+                }
+            }
+            RebuildPlanArrays();
+            RelinkCameras();
+        } else if (member == "m_Plans" && !before) {
             RebuildPlanArrays();
         } else if (member == "m_Cameras" && before) {
             RelinkCameras();
@@ -442,9 +516,22 @@ void CLocatorDoc::Serialize(CArchive& ar) {
         return;
     }
     const int mode = m_nSaveMode;
+    // The chain's stops set the mode back to 0 whether the save succeeded or failed.
+    struct ModeReset {
+        CLocatorDoc& m_doc;
+        int m_mode;
+        ~ModeReset() {
+            if (m_mode <= SaveNonIconicOnly) {
+                m_doc.m_nSaveMode = SaveAll;
+            }
+        }
+    } reset{*this, mode};
     for (const SaveStep& step : SaveSteps(mode)) {
         if (!CheckWholeBeforeSave(step.m_kind)) {
-            continue;
+            // Saving the rest would write a file without what was not read: the operator is
+            // told and the save fails.
+            ar.Fail(mor::Format("the %s file read completely before it is saved",
+                                FileWord(step.m_kind)));
         }
         if (step.m_target == SaveTarget::PathSaved) {
             SerializeFile(ar, step.m_kind);
@@ -456,9 +543,6 @@ void CLocatorDoc::Serialize(CArchive& ar) {
                 ar.Fail(mor::Format("%s saved", path.c_str()));
             }
         }
-    }
-    if (mode <= SaveNonIconicOnly) {
-        m_nSaveMode = SaveAll;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "console/core/locatvw.h"
 
+#include "console/core/CLogEntry.h"
 #include "console/core/CMor3App.h"
 #include "console/core/CPlan.h"
 #include "console/core/ConsoleSettings.h"
@@ -17,6 +18,22 @@ namespace {
 // The schedules are looked at on this tick of every 70 (every 21 seconds).
 constexpr int kScheduleTicks = 70;
 constexpr int kScheduleTick = 2;
+
+// A plain file name: no folder part, no drive, not "." or "..".
+bool IsPictureFileName(const std::string& name) {
+    return name.find_first_of("\\/:") == std::string::npos && name != "." && name != "..";
+}
+
+// A name from the data file as one line of the log.
+std::string Printable(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -100,9 +117,18 @@ void CLocatorView::LoadMapPicture() {
     if (m_MapPicture.IsLoaded() && name == m_strMapPicture) {
         return;
     }
+    const bool newName = name != m_strMapPicture;
     m_MapPicture.Free();
     m_strMapPicture = name;
     if (!app) {
+        return;
+    }
+    // The name comes from the data file: it names a file in the graphics folder and nothing
+    // elsewhere. Logged once per name, as the view draws often.
+    if (!IsPictureFileName(name)) {
+        if (newName) {
+            CLogEntry("Map picture refused, not a file of the graphics folder:", Printable(name));
+        }
         return;
     }
     mor::Result<std::filesystem::path> file =

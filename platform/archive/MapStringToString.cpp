@@ -2,10 +2,18 @@
 
 #include "platform/archive/Archive.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 IMPLEMENT_SERIAL(CMapStringToString, CObject, 0)
+
+namespace {
+
+// Entries reserved ahead of reading them, whatever count the bytes claim.
+constexpr size_t kReserveLimit = 1024;
+
+} // namespace
 
 bool CMapStringToString::Lookup(std::string_view key, std::string& value) const {
     auto it = m_map.find(key);
@@ -33,10 +41,13 @@ void CMapStringToString::Serialize(CArchive& ar) {
         }
         return;
     }
-    // Each entry is at least two length bytes.
+    // Each entry is at least two length bytes. The count only bounds the entries: two string
+    // objects are far larger than those bytes, so entries are made as they are read.
     const size_t count = ar.ReadCount(2);
-    std::vector<std::pair<std::string, std::string>> read(count);
-    for (auto& [key, value] : read) {
+    std::vector<std::pair<std::string, std::string>> read;
+    read.reserve(std::min(count, kReserveLimit));
+    for (size_t i = 0; i < count; ++i) {
+        auto& [key, value] = read.emplace_back();
         ar >> key >> value;
     }
     for (auto& [key, value] : read) {

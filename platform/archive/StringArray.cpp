@@ -3,7 +3,16 @@
 #include "platform/archive/Archive.h"
 #include "platform/base/Check.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+
+namespace {
+
+// Elements reserved ahead of reading them, whatever count the bytes claim.
+constexpr size_t kReserveLimit = 1024;
+
+} // namespace
 
 void CStringArray::SetSize(int newSize, int) {
     MOR_CHECK(newSize >= 0, return );
@@ -63,11 +72,13 @@ void CStringArray::Serialize(CArchive& ar) {
         }
         return;
     }
-    // Each string is at least its length byte.
+    // Each string is at least its length byte. The count only bounds the strings: a string
+    // object is far larger than that byte, so they are made as they are read.
     const size_t count = ar.ReadCount(1);
-    std::vector<std::string> read(count);
-    for (std::string& text : read) {
-        ar >> text;
+    std::vector<std::string> read;
+    read.reserve(std::min(count, kReserveLimit));
+    for (size_t i = 0; i < count; ++i) {
+        ar >> read.emplace_back();
     }
     m_array = std::move(read);
 }

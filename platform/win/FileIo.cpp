@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include "SysCalls.h"
+#include "Warning.h"
 
 #include "platform/base/Format.h"
 
@@ -61,6 +62,29 @@ int FsyncRetrying(int fd) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
+// The file a save replaces: the final target when `file` is a symbolic link, so that the link
+// stays a link and the temporary file lies in the target's folder (a rename cannot cross file
+// systems). A link to a missing file gives that file, which the save then creates.
+Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
+    constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
+    std::filesystem::path target = file;
+    for (int followed = 0;; ++followed) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return target;
+        }
+        if (followed == kMaxLinks) {
+            return SystemError("cannot follow the links of", file, ELOOP);
+        }
+        std::error_code error;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error) {
+            return SystemError("cannot follow the link", target, error.value());
+        }
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+}
+
 std::filesystem::path TempPathFor(const std::filesystem::path& file) {
     const std::string name = Format(".%s.tmp-%ld-%u", file.filename().c_str(), long(::getpid()),
                                     g_tempCounter.fetch_add(1));
@@ -99,7 +123,12 @@ Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path&
     return std::optional<std::string>(std::move(bytes));
 }
 
-Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    const Result<std::filesystem::path> resolved = ResolveLinks(path);
+    if (!resolved) {
+        return resolved.error();
+    }
+    const std::filesystem::path& file = resolved.value();
     const std::filesystem::path temp = TempPathFor(file);
     unsigned mode = 0666;
     struct stat old {};
@@ -136,15 +165,21 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_
         Sys().unlink(temp.c_str());
         return SystemError("cannot replace", file, renameError);
     }
-    // Make the rename itself durable; the new file is in place either way.
+    // Make the rename itself durable. The new file is in place and whole either way, and the
+    // old one is gone, so a failure here does not fail the save: only a crash before the
+    // system writes the folder back could still bring the old file back. It is reported.
     std::filesystem::path folder = file.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
     const int dirFd = OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int folderError = dirFd < 0 ? errno : FsyncRetrying(dirFd);
     if (dirFd >= 0) {
-        FsyncRetrying(dirFd);
         Sys().close(dirFd);
+    }
+    if (folderError != 0) {
+        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s", file.c_str(),
+                             folder.c_str(), ErrnoText(folderError).c_str()));
     }
     return Ok();
 }

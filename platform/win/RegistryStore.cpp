@@ -5,11 +5,17 @@
 
 #include "platform/base/Format.h"
 
+#include "SysCalls.h"
+
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 // Store file layout, one value per line, so damage to one line costs only that line:
 //
@@ -132,11 +138,61 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// An exclusive lock on "<store>.lock", held from reading the store to renaming the new one
+// over it. The lock file stays: removing it would let a writer lock a file nobody else sees.
+class StoreFileLock {
+public:
+    static Result<StoreFileLock> Take(const std::filesystem::path& storeFile) {
+        std::filesystem::path lockFile = storeFile;
+        lockFile += ".lock";
+        int fd = -1;
+        do {
+            fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            return MakeError(Format("cannot open the lock file %s: %s", lockFile.c_str(),
+                                    ErrnoText(errno).c_str()));
+        }
+        int locked = -1;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            const int error = errno;
+            ::close(fd);
+            return MakeError(
+                Format("cannot lock %s: %s", lockFile.c_str(), ErrnoText(error).c_str()));
+        }
+        return StoreFileLock(fd);
+    }
+
+    StoreFileLock(StoreFileLock&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    StoreFileLock& operator=(StoreFileLock&&) = delete;
+    StoreFileLock(const StoreFileLock&) = delete;
+    StoreFileLock& operator=(const StoreFileLock&) = delete;
+    // Closing the file releases the lock.
+    ~StoreFileLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+
+private:
+    explicit StoreFileLock(int fd) : m_fd(fd) {}
+
+    int m_fd = -1;
+};
+
 } // namespace
 
 RegistryStore::RegistryStore(std::filesystem::path storeFile) : m_path(std::move(storeFile)) {
     std::lock_guard guard(m_lock);
     Reload();
+}
+
+std::filesystem::path RegistryStore::path() const {
+    std::lock_guard guard(m_lock);
+    return m_path;
 }
 
 std::filesystem::path RegistryStore::DefaultStorePath() {
@@ -408,8 +464,16 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
         return MakeError("settings store: key, section and value names must not be empty");
     }
     std::lock_guard guard(m_lock);
+    std::error_code ignored;
+    std::filesystem::create_directories(m_path.parent_path(), ignored);
     // Start from the file as it is now, so values written meanwhile by another process are
-    // kept, then change the one value and save the whole store atomically.
+    // kept, then change the one value and save the whole store atomically. The lock file keeps
+    // another writer from doing the same in between and saving without this value.
+    const Result<StoreFileLock> fileLock = StoreFileLock::Take(m_path);
+    if (!fileLock.ok()) {
+        return MakeError(Format("settings store %s not written: %s", m_path.c_str(),
+                                fileLock.error().message.c_str()));
+    }
     Contents contents = ReadContents();
     WarnAbout(contents);
     if (contents.state == LoadState::Unreadable || contents.state == LoadState::Foreign) {
@@ -429,8 +493,6 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
         contents.index.emplace(std::move(names), contents.entries.size());
         contents.entries.push_back(std::move(entry));
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(m_path.parent_path(), ignored);
     if (auto saved = WriteFileAtomically(m_path, Serialize(contents)); !saved.ok()) {
         return MakeError("settings store not written: " + saved.error().message);
     }

@@ -27,7 +27,8 @@ public:
     // Points the process-wide store at another file (tests, tools).
     static void SetInstancePath(std::filesystem::path storeFile);
 
-    const std::filesystem::path& path() const { return m_path; }
+    // A copy: SetInstancePath may re-point the store meanwhile.
+    std::filesystem::path path() const;
 
     int GetInt(std::string_view key, std::string_view section, std::string_view value,
                int defaultValue) const;

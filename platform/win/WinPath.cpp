@@ -69,6 +69,7 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
     std::filesystem::path base; // folder the parts are looked up in
     std::filesystem::path result;
     std::string_view rest = windowsPath;
+    bool onDrive = true; // ".." stops at the drive folder; a relative path may climb
     if (rest.size() >= 2 && IsDriveLetter(rest[0]) && rest[1] == ':') {
         const char letter = static_cast<char>(ToLowerAscii(rest.substr(0, 1))[0]);
         result = driveRoot / std::string(1, letter);
@@ -83,6 +84,7 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
     } else {
         std::error_code error;
         base = std::filesystem::current_path(error);
+        onDrive = false;
     }
     std::vector<std::string> parts;
     size_t start = 0;
@@ -93,8 +95,11 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
         }
         const std::string_view part = rest.substr(start, end - start);
         if (part == "..") {
-            if (!parts.empty()) {
+            if (!parts.empty() && parts.back() != "..") {
                 parts.pop_back();
+            } else if (!onDrive) {
+                // "..\data\kor.2nd" names the data folder beside the current one.
+                parts.emplace_back(part);
             }
         } else if (!part.empty() && part != ".") {
             parts.emplace_back(part);

@@ -195,6 +195,44 @@ TEST(ArchiveCollections, StringAndWordArrays) {
     EXPECT_EQ(ToHex(wordsOut.StoredBytes()), ToHex(words));
 }
 
+// Strings are made as they are read, not all up front from the count: counts past what is
+// reserved ahead still read every element, and a count the bytes do not hold fails and
+// leaves the collection as it was.
+TEST(ArchiveCollections, StringCollectionsLongerThanWhatIsReservedAhead) {
+    constexpr size_t kCount = 3000;
+    std::vector<std::byte> strings = Hex("B8 0B"); // count 3000
+    std::vector<std::byte> pairs = Hex("B8 0B");   // count 3000
+    for (size_t i = 0; i < kCount; ++i) {
+        const auto letter = static_cast<std::byte>('a' + i % 26);
+        strings.insert(strings.end(), {std::byte{1}, letter}); // one letter
+        pairs.insert(pairs.end(), {std::byte{2}, std::byte(i & 0xFF), std::byte(i >> 8),
+                                   std::byte{1}, letter}); // 2-byte key, one-letter value
+    }
+    CArchive stringsIn(strings);
+    CStringArray array;
+    array.Serialize(stringsIn);
+    ASSERT_EQ(array.GetSize(), static_cast<int>(kCount));
+    EXPECT_EQ(array[2999], std::string(1, char('a' + 2999 % 26)));
+    EXPECT_EQ(stringsIn.BytesLeft(), 0u);
+
+    CArchive pairsIn(pairs);
+    CMapStringToString map;
+    map.Serialize(pairsIn);
+    ASSERT_EQ(map.GetCount(), static_cast<int>(kCount));
+    std::string value;
+    EXPECT_TRUE(map.Lookup(std::string{char(2999 & 0xFF), char(2999 >> 8)}, value));
+    EXPECT_EQ(value, std::string(1, char('a' + 2999 % 26)));
+
+    // The last element cut short.
+    strings.pop_back();
+    CArchive shortIn(strings);
+    CStringArray kept;
+    kept.Add("old");
+    EXPECT_THROW(kept.Serialize(shortIn), CArchiveException);
+    ASSERT_EQ(kept.GetSize(), 1);
+    EXPECT_EQ(kept[0], "old");
+}
+
 // The data files store maps inside maps as objects of the framework's own classes, schema 0.
 TEST(ArchiveCollections, CollectionsAsObjects) {
     const auto bytes = Hex("FF FF 00 00 0C 00 'CMapWordToOb'"       // new class, schema 0 (1)

@@ -246,6 +246,46 @@ const RefusedCase kRefusedCases[] = {
      "00000000 FFFFFFFF 00000000 0000 0000"
      "0000 0000 0000",
      "each key once, found key 3 again"},
+    {"a camera filed under two numbers", DataFileKind::Iconic,
+     "0000 0000 0000"                                    // no alarms, no maps
+     "0200"                                              // m_Cameras: two
+     "0300 FFFF 0200 0E00 43466978656443 6D726153697465" // camera 3, class 1: camera 2
+     "00000000 00000000 00 00 00 00 2000 0300 0000 0000 05"
+     "00000000 FFFFFFFF 00000000 0000 0000"
+     "0500 0200"       // camera 5: camera 2 again
+     "0000 0000 0000", // aux sites, monitors, switchers
+     "each object filed once, found an object of class CFixedCmraSite filed again"},
+    {"an alarm both on a map and off the maps", DataFileKind::Iconic,
+     "0100 0500"                           // m_AlarmSites: one, alarm 5
+     "FFFF 0200 0A00 43416C61726D53697465" // class 1 CAlarmSite: site 2
+     "00000000 00000000 00 00 00 00"       //   x, y, strings
+     "3100 0500 0000 0000 0E"              //   icon 49, alarm 5, tag 14
+     "00000000"                            //   m_nOption
+     "0000 0000 0000 0000 0000 0000 0000 0000"
+     "0000 0000 0000 0000 0000 0000 0000 0000" //   its 16 words
+     "0100 0500 0200"                          // m_OffMapAlarms: alarm 5 is site 2 again
+     "0000 0000 0000 0000 0000",               // maps, cameras, aux, monitors, switchers
+     "each object filed once, found an object of class CAlarmSite filed again"},
+    {"a monitor-screen site filed as a camera too", DataFileKind::Iconic,
+     "0000 0000 0000"                                    // no alarms, no maps
+     "0100"                                              // m_Cameras: one
+     "0300 FFFF 0200 0E00 43466978656443 6D726153697465" // camera 3, class 1: camera 2
+     "00000000 00000000 00 00 00 00 2000 0300 0000 0000 05"
+     "00000000 FFFFFFFF 00000000 0000 0000"
+     "0000"      // m_AuxSites: none
+     "0100 0200" // m_MonitorScreen: camera 2 again
+     "0000",     // m_Switchers: none
+     "each object filed once"},
+    {"one user under two names", DataFileKind::Users,
+     "0200"                                 // m_Users: two
+     "07 416E6E204C6565"                    // key "Ann Lee"
+     "FFFF 0100 0A00 435573657253657475 70" // class 1 CUserSetup: user 2
+     "00000000 00000000"                    //   x, y
+     "03 616E6E 07 416E6E204C6565 00 00"    //   "ann", "Ann Lee", "", ""
+     "0000 0000 0000 0000 0F"               //   words, tag 15
+     "0000 0000 0000 0000"                  //   its four maps, empty
+     "03 426F62 0200",                      // key "Bob": user 2 again
+     "each object filed once, found an object of class CUserSetup filed again"},
 };
 
 TEST_F(DocTest, FileWhoseObjectsAreNotOwnedOnceIsRefused) {

@@ -109,6 +109,37 @@ TEST_F(DocTest, RecorderInputOutOfRangeLeavesTheCameraUnlinked) {
     }
 }
 
+// A camera given its recorder and input (as the camera dialog does) but not linked yet is
+// written inside its map's list, before m_Cameras: the save links it first, so it keeps
+// both.
+TEST_F(DocTest, CameraNotLinkedYetKeepsItsRecorderThroughASave) {
+    ASSERT_TRUE(m_doc.OnNewDocument());
+    auto* plan = new CPlan(CPoint(0, 0), "p.bmp", 0, 0, "P", "", "", 0, 0, 13);
+    m_doc.m_Plans.SetAt("P", plan);
+    auto* recorder = new CVorn(CPoint(0, 0), "Vorn", 79, 3, "P", "", "", 0, 0, 2);
+    plan->m_SiteList.AddTail(recorder);
+    auto* camera = new CFixedCmraSite(CPoint(0, 0), "Fixed Camera", 32, 1, "P", "", "", 0, 0, 5);
+    camera->m_nRecorder = 3;
+    camera->m_nRecorderInput = 1;
+    plan->m_SiteList.AddTail(camera);
+    m_doc.m_Cameras.SetAt(1, camera);
+    ASSERT_EQ(camera->GetRecorder(), nullptr); // neither the list nor the camera relinked
+
+    ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+    EXPECT_TRUE(m_prompts.Texts().empty());
+
+    CLocatorDoc copy;
+    copy.m_strUserFile = Path(DataFileKind::Users);
+    copy.m_str3rdFile = Path(DataFileKind::NonIconic);
+    ASSERT_TRUE(copy.OnOpenDocument(Path(DataFileKind::Iconic)));
+    CBaseCameraSite* read = Camera(copy, 1);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_nRecorder, 3);
+    EXPECT_EQ(read->m_nRecorderInput, 1);
+    ASSERT_EQ(copy.m_Recorders.size(), 1u);
+    EXPECT_EQ(read->GetRecorder(), copy.m_Recorders[0]);
+}
+
 TEST(LocatorDocLinks, RelinkingForgetsLinksToRecordersNoLongerListed) {
     CLocatorDoc doc;
     auto* plan = new CPlan(CPoint(0, 0), "", 0, 0, "P", "", "", 0, 0, 13);

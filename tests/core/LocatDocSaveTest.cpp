@@ -377,4 +377,143 @@ TEST_F(DocTest, FileNotReadWholeIsNeverSavedOver) {
     }
 }
 
+// Whatever reading would refuse is refused when writing: the save fails with its message and
+// the old file stays, rather than a "successful" save that leaves the site unreadable.
+struct UnreadableCase {
+    const char* name;
+    void (*damage)(CLocatorDoc& doc);
+    int mode;
+    DataFileKind failed; // the file the message names
+    const char* expected;
+};
+
+CPlan* Lobby(CLocatorDoc& doc) {
+    return dynamic_cast<CPlan*>(doc.m_Plans.Get("Lobby"));
+}
+
+const UnreadableCase kUnreadableCases[] = {
+    {"an empty entry in a map's list",
+     [](CLocatorDoc& doc) { Lobby(doc)->m_SiteList.AddTail(nullptr); }, CLocatorDoc::SaveIconic,
+     DataFileKind::Iconic, "a site, found an empty entry"},
+    {"an empty entry on the monitor screen",
+     [](CLocatorDoc& doc) { doc.m_MonitorScreen.AddTail(nullptr); }, CLocatorDoc::SaveIconic,
+     DataFileKind::Iconic, "a site, found an empty entry"},
+    {"a map's list holding a schedule map",
+     [](CLocatorDoc& doc) { Lobby(doc)->m_SiteList.AddTail(new CMapWordToOb); },
+     CLocatorDoc::SaveIconic, DataFileKind::Iconic, "a site, found class CMapWordToOb"},
+    {"an empty camera entry", [](CLocatorDoc& doc) { doc.m_Cameras.SetAt(3, nullptr); },
+     CLocatorDoc::SaveIconic, DataFileKind::Iconic, "a camera, found an empty entry"},
+    {"an empty user entry", [](CLocatorDoc& doc) { doc.m_Users.SetAt("Bob Roe", nullptr); },
+     CLocatorDoc::SaveAll, DataFileKind::Users, "a user record, found an empty entry"},
+    {"an empty schedule in a schedule map",
+     [](CLocatorDoc& doc) {
+         auto* schedules = new CMapWordToOb;
+         schedules->SetAt(1, nullptr);
+         doc.m_Schedules.SetAt(0, schedules);
+     },
+     CLocatorDoc::SaveNonIconicInto, DataFileKind::NonIconic, "found an empty entry under key 1"},
+    {"a site filed as a map",
+     [](CLocatorDoc& doc) {
+         doc.m_Plans.SetAt("Stray", new CSite(CPoint(0, 0), "", 75, 0, "", "", "", 0, 0, 17));
+     },
+     CLocatorDoc::SaveIconic, DataFileKind::Iconic, "a map (CPlan or CMonitorPlan)"},
+    {"a camera filed under two numbers",
+     [](CLocatorDoc& doc) {
+         auto* camera =
+             new CFixedCmraSite(CPoint(0, 0), "Fixed Camera", 32, 3, "", "", "", 0, 0, 5);
+         doc.m_Cameras.SetAt(3, camera);
+         doc.m_Cameras.SetAt(5, camera);
+     },
+     CLocatorDoc::SaveIconic, DataFileKind::Iconic, "each object filed once"},
+    {"an alarm both on a map and off the maps",
+     [](CLocatorDoc& doc) {
+         auto* alarm = new CAlarmSite(CPoint(0, 0), "Alarm", 49, 5, "", "", "", 0, 0, 14);
+         doc.m_AlarmSites.SetAt(5, alarm);
+         doc.m_OffMapAlarms.SetAt(5, alarm);
+     },
+     CLocatorDoc::SaveIconic, DataFileKind::Iconic, "each object filed once"},
+};
+
+TEST_F(DocTest, EntryThatReadingRefusesFailsTheSaveAndKeepsTheOldFile) {
+    for (const UnreadableCase& c : kUnreadableCases) {
+        SCOPED_TRACE(c.name);
+        mor::afx::ScriptedPrompts prompts;
+        m_doc.DeleteContents();
+        ASSERT_TRUE(OpenFiles(kOneUser, kLobbyFile, kOneMacro));
+        c.damage(m_doc);
+        const std::vector<std::string> entries = m_dir.Entries();
+
+        EXPECT_FALSE(
+            Save(c.mode, c.mode == CLocatorDoc::SaveAll ? DataFileKind::Iconic : c.failed));
+
+        ASSERT_EQ(prompts.Texts().size(), 1u);
+        EXPECT_EQ(prompts.Texts()[0].rfind("Can't Save File " + Path(c.failed) + ", ", 0), 0u)
+            << prompts.Texts()[0];
+        EXPECT_NE(prompts.Texts()[0].find(c.expected), std::string::npos) << prompts.Texts()[0];
+        EXPECT_EQ(Read(DataFileKind::Users), Bytes(kOneUser));
+        EXPECT_EQ(Read(DataFileKind::Iconic), Bytes(kLobbyFile));
+        EXPECT_EQ(Read(DataFileKind::NonIconic), Bytes(kOneMacro));
+        EXPECT_EQ(m_dir.Entries(), entries);
+        m_doc.m_nSaveMode = CLocatorDoc::SaveAll;
+    }
+}
+
+// The document's own Serialize, storing: a file that was not read whole fails the archive
+// (after the operator is told) instead of being skipped while the rest is written.
+struct NotWholeCase {
+    const char* name;
+    const char* users; // null: missing
+    const char* nonIconic;
+    int mode;
+    const char* message;
+};
+
+const NotWholeCase kNotWholeCases[] = {
+    {"missing user file, save all", nullptr, kOneMacro, CLocatorDoc::SaveAll,
+     "User file %s was not read completely; it will not be saved."},
+    {"missing non-iconic file, iconic save", kOneUser, nullptr, CLocatorDoc::SaveIconic,
+     "Iconic file %s was not read completely; it will not be saved."},
+    {"missing non-iconic file, non-iconic save", kOneUser, nullptr, CLocatorDoc::SaveNonIconicInto,
+     "Non-iconic file %s was not read completely; it will not be saved."},
+};
+
+TEST_F(DocTest, SerializeFailsOnAFileNotReadWhole) {
+    for (const NotWholeCase& c : kNotWholeCases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        mor::afx::ScriptedPrompts prompts;
+        CLocatorDoc doc;
+        doc.m_strUserFile = (dir / "kor.1st").string();
+        doc.m_strDataFile = (dir / "kor.2nd").string();
+        doc.m_str3rdFile = (dir / "kor.3rd").string();
+        if (c.users != nullptr) {
+            WriteBytes(doc.m_strUserFile, Bytes(c.users));
+        }
+        WriteBytes(doc.m_strDataFile, Bytes(kLobbyFile));
+        if (c.nonIconic != nullptr) {
+            WriteBytes(doc.m_str3rdFile, Bytes(c.nonIconic));
+        }
+        doc.OnOpenDocument(doc.m_strDataFile);
+        const size_t readMessages = prompts.Texts().size();
+        const std::vector<std::string> entries = dir.Entries();
+        doc.m_nSaveMode = c.mode;
+
+        const mor::Result<std::vector<std::byte>> stored =
+            StoreArchive([&doc](CArchive& ar) { doc.Serialize(ar); });
+
+        ASSERT_FALSE(stored.ok());
+        EXPECT_NE(stored.error().message.find("read completely"), std::string::npos)
+            << stored.error().message;
+        const std::string& path = c.mode == CLocatorDoc::SaveAll      ? doc.m_strUserFile
+                                  : c.mode == CLocatorDoc::SaveIconic ? doc.m_strDataFile
+                                                                      : doc.m_str3rdFile;
+        ASSERT_EQ(prompts.Texts().size(), readMessages + 1);
+        EXPECT_EQ(prompts.Texts().back(), mor::Format(c.message, path.c_str()));
+        EXPECT_EQ(dir.Entries(), entries);
+        // The chain's modes end at 0 even when the save fails; the others are the caller's.
+        EXPECT_EQ(doc.m_nSaveMode,
+                  c.mode <= CLocatorDoc::SaveNonIconicOnly ? CLocatorDoc::SaveAll : c.mode);
+    }
+}
+
 } // namespace

@@ -223,4 +223,59 @@ TEST_F(SampleSiteTest, ASecondRunLeavesTheSiteAloneUnlessForced) {
     EXPECT_EQ(doc.m_Responses.GetSize(), 5);
 }
 
+// A relative drive root is taken from the current folder once: the files land there, and the
+// site reads back from wherever the console is started.
+TEST(SampleSiteRoot, ARelativeRootIsMadeAbsolute) {
+    mor::afx::test::EnsureQtApp();
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir / "work");
+    struct CurrentFolder {
+        std::filesystem::path m_saved = std::filesystem::current_path();
+        ~CurrentFolder() { std::filesystem::current_path(m_saved); }
+    } restore;
+    std::filesystem::current_path(dir / "work");
+
+    auto written = samplesite::WriteSampleSite({.m_driveRoot = "../drives"});
+
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    const std::filesystem::path root = std::filesystem::canonical(dir.path()) / "drives";
+    EXPECT_EQ(written.value().m_dataFile, root / "c/korvan32/data/kor.2nd");
+    EXPECT_TRUE(std::filesystem::exists(root / "c/korvan32/data/kor.2nd"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "work" / "drives"));
+
+    std::filesystem::current_path(dir / "drives");
+    ScriptedPrompts prompts;
+    CLocatorDoc doc;
+    doc.m_strUserFile = written.value().m_userFile.string();
+    doc.m_str3rdFile = written.value().m_thirdFile.string();
+    ASSERT_TRUE(doc.OnOpenDocument(written.value().m_dataFile.string()));
+    EXPECT_TRUE(prompts.Texts().empty());
+    EXPECT_EQ(doc.m_MapPlans.size(), 3u);
+}
+
+// Without --force nothing of a site there already is replaced, its pictures included.
+TEST(SampleSiteRoot, ExistingPicturesAreLeftAloneUnlessForced) {
+    struct Case {
+        const char* name;
+        const char* file; // below the drive root
+    };
+    const Case cases[] = {
+        {"a map picture", "c/korvan32/graphics/floor1.bmp"},
+        {"the title picture", "c/korvan32/splash.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir root;
+        std::filesystem::create_directories((root.path() / c.file).parent_path());
+        WriteBytes(root.path() / c.file, "the site's own picture");
+
+        auto again = samplesite::WriteSampleSite({.m_driveRoot = root.path()});
+
+        ASSERT_FALSE(again.ok());
+        EXPECT_NE(again.error().message.find("--force"), std::string::npos);
+        EXPECT_EQ(ReadBytes(root.path() / c.file), "the site's own picture");
+        EXPECT_FALSE(std::filesystem::exists(root.path() / "c/korvan32/data"));
+    }
+}
+
 } // namespace

@@ -1,11 +1,16 @@
 #include "platform/win/FileIo.h"
 
 #include "platform/win/SysCalls.h"
+#include "platform/win/Warning.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using mor::win::AppendToFile;
 using mor::win::ReadFileIfExists;
@@ -100,6 +105,88 @@ TEST(WriteFileAtomically, CreatesANewFileAndKeepsTheOldFilesPermissions) {
     ASSERT_TRUE(WriteFileAtomically(dir / "private.txt", "y").ok());
     EXPECT_EQ(std::filesystem::status(dir / "private.txt").permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Names of the entries of a folder, sorted.
+std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A data or settings file reached through a symbolic link: the link stays a link and the file
+// it names gets the new bytes, with no temporary file left in either folder.
+TEST(WriteFileAtomically, ALinkedFileIsWrittenWhereTheLinkPoints) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> links; // in data/: name, link text
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"link to a file in another folder", {{"kor.2nd", "../real/kor.2nd"}}, true},
+        {"link to a link to the file",
+         {{"second", "../real/kor.2nd"}, {"kor.2nd", "second"}},
+         true},
+        {"link to a file not there yet", {{"kor.2nd", "../real/kor.2nd"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        std::filesystem::create_directories(dir / "real");
+        std::filesystem::create_directories(dir / "data");
+        const auto real = dir / "real" / "kor.2nd";
+        if (c.targetExists) {
+            WriteBytes(real, "old contents\n");
+        }
+        for (const auto& [name, text] : c.links) {
+            std::filesystem::create_symlink(text, dir / "data" / name);
+        }
+        const std::vector<std::string> dataEntries = EntriesOf(dir / "data");
+
+        const auto result = WriteFileAtomically(dir / "data" / "kor.2nd", "new contents\n");
+
+        ASSERT_TRUE(result.ok()) << result.error().message;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / "kor.2nd"));
+        EXPECT_EQ(ReadBytes(real), "new contents\n");
+        EXPECT_EQ(EntriesOf(dir / "data"), dataEntries);
+        EXPECT_EQ(EntriesOf(dir / "real"), std::vector<std::string>{"kor.2nd"});
+    }
+}
+
+TEST(WriteFileAtomically, ALinkThatLoopsIsRefusedAndNothingIsWritten) {
+    ScopedTempDir dir;
+    std::filesystem::create_symlink("b", dir / "a");
+    std::filesystem::create_symlink("a", dir / "b");
+    const auto result = WriteFileAtomically(dir / "a", "x");
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.error().message.find("links"), std::string::npos) << result.error().message;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "b"}));
+}
+
+// The folder is flushed after the rename. When that fails the new file is already in place,
+// whole: the save succeeds and the failure is reported as a warning.
+TEST(WriteFileAtomically, AFolderThatCannotBeFlushedIsReportedAndTheSaveStands) {
+    ScopedTempDir dir;
+    WriteBytes(dir / "kor.2nd", "old contents\n");
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler handler(
+        [&warnings](std::string_view text) { warnings.emplace_back(text); });
+    mor::Result<void> result = mor::Ok();
+    {
+        // Fsync 1 flushes the file, fsync 2 the folder.
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Fsync, .nth = 2, .error = EIO}});
+        result = WriteFileAtomically(dir / "kor.2nd", "new contents\n");
+        EXPECT_EQ(faults.Fired(), 1);
+    }
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(ReadBytes(dir / "kor.2nd"), "new contents\n");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("kor.2nd"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("Input/output error"), std::string::npos) << warnings[0];
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kor.2nd"});
 }
 
 struct AppendCase {

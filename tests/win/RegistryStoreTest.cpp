@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -219,7 +220,8 @@ TEST(RegistryStore, AFailedSaveLeavesTheOldStoreIntact) {
             EXPECT_FALSE(store.WriteInt(kKey, "Settings", "macrodelay", 9).ok());
         }
         EXPECT_EQ(ReadBytes(dir / "registry.txt"), before);
-        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"registry.txt"}); // no temporary left
+        // No temporary left; the lock file stays for the next writer.
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"registry.txt", "registry.txt.lock"}));
         EXPECT_EQ(store.GetInt(kKey, "Settings", "macrodelay", 0), 3);
     }
 }
@@ -256,6 +258,33 @@ TEST(RegistryStore, ConcurrentWritersLoseNoValue) {
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 20; ++i) {
             EXPECT_EQ(again.GetInt(kKey, "T" + std::to_string(t), "v" + std::to_string(i), -1), i);
+        }
+    }
+}
+
+// Two stores on one file stand for two console processes: each reads the file, changes its
+// value and renames the new file over it. Without a lock between them one would save over the
+// other's value.
+TEST(RegistryStore, TwoStoresOnOneFileLoseNoValue) {
+    ScopedTempDir dir;
+    RegistryStore first(dir / "registry.txt");
+    RegistryStore second(dir / "registry.txt");
+    constexpr int kWrites = 40;
+    auto writer = [](RegistryStore& store, const char* section) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_TRUE(store.WriteInt(kKey, section, "v" + std::to_string(i), i).ok());
+        }
+    };
+    std::thread a(writer, std::ref(first), "First");
+    std::thread b(writer, std::ref(second), "Second");
+    a.join();
+    b.join();
+
+    RegistryStore again(dir / "registry.txt");
+    for (const char* section : {"First", "Second"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            EXPECT_EQ(again.GetInt(kKey, section, "v" + std::to_string(i), -1), i)
+                << section << " v" << i;
         }
     }
 }

@@ -87,6 +87,39 @@ TEST_F(WinPathTest, ARelativePathIsFoundBelowTheCurrentFolder) {
     EXPECT_EQ(native.value(), std::filesystem::path("Data/KOR.2nd"));
 }
 
+// Only a drive has a top that ".." stops at; a relative path climbs from the current folder.
+TEST_F(WinPathTest, DotDotOfARelativePathClimbsFromTheCurrentFolder) {
+    struct Case {
+        const char* name;
+        const char* windows;
+        const char* native;
+    };
+    const Case cases[] = {
+        {"leading dot-dot", "..\\data\\kor.2nd", "../Data/KOR.2nd"},
+        {"two levels up", "..\\..\\Korvan32\\data", "../../Korvan32/Data"},
+        {"dot-dot past a named folder", "users\\..\\..\\data", "../Data"},
+        {"dot-dot after dot-dot stays", "..\\..\\..\\..\\x", "../../../../x"},
+        {"a drive still stops it", "c:\\..\\..\\korvan32", ""},
+    };
+    struct CurrentFolder {
+        std::filesystem::path m_saved = std::filesystem::current_path();
+        ~CurrentFolder() { std::filesystem::current_path(m_saved); }
+    } restore;
+    std::filesystem::current_path(root() / "c" / "Korvan32" / "Data");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto native = ToNativePath(c.windows, root());
+        ASSERT_TRUE(native.ok()) << native.error().message;
+        const std::filesystem::path expected =
+            *c.native != '\0' ? std::filesystem::path(c.native) : root() / "c" / "Korvan32";
+        EXPECT_EQ(native.value(), expected);
+    }
+    // The climbing path names the file it should.
+    const auto file = ToNativePath("..\\data\\kor.2nd", root());
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(ReadBytes(root() / "c" / "Korvan32" / "Data" / file.value()), "x");
+}
+
 TEST_F(WinPathTest, NativePathsShowInWindowsForm) {
     struct Case {
         const char* name;

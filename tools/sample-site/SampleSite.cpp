@@ -381,16 +381,44 @@ mor::Result<WrittenSite> WriteSampleSite(const WriteOptions& options) {
         {kThirdFile, &site.m_thirdFile},   {kGraphicsFolder, &site.m_graphicsFolder},
         {kWorkFolder, &site.m_workFolder}, {kUsersFolder, &usersFolder},
     };
+    // A relative root would be taken as a relative Windows path by the document, and read
+    // against whatever the current folder is then: it is made absolute once, here.
+    std::error_code rootError;
+    const std::filesystem::path root =
+        std::filesystem::absolute(options.m_driveRoot, rootError).lexically_normal();
+    if (rootError) {
+        return mor::MakeError(mor::Format("cannot find the drive root %s: %s",
+                                          options.m_driveRoot.string().c_str(),
+                                          rootError.message().c_str()));
+    }
     for (const Target& target : targets) {
-        auto native = Native(target.windowsPath, options.m_driveRoot);
+        auto native = Native(target.windowsPath, root);
         if (!native) {
             return native.error();
         }
         *target.native = native.value();
     }
+    struct PictureFile {
+        std::filesystem::path file;
+        Raster (*draw)();
+    };
+    const PictureFile pictures[] = {
+        {site.m_graphicsFolder / "overview.bmp", &DrawOverviewMap},
+        {site.m_graphicsFolder / "floor1.bmp", &DrawGroundFloorMap},
+        {site.m_graphicsFolder / "floor2.bmp", &DrawFirstFloorMap},
+        {site.m_workFolder / "splash.bmp", &DrawSplash},
+    };
     if (!options.m_force) {
-        for (const auto* file : {&site.m_userFile, &site.m_dataFile, &site.m_thirdFile}) {
-            if (std::filesystem::exists(*file)) {
+        // Every file the sample would replace, pictures too: a site's own pictures may lie
+        // there without its data files.
+        std::vector<const std::filesystem::path*> files = {&site.m_userFile, &site.m_dataFile,
+                                                           &site.m_thirdFile};
+        for (const PictureFile& picture : pictures) {
+            files.push_back(&picture.file);
+        }
+        for (const auto* file : files) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(*file, error))) {
                 return mor::MakeError(mor::Format("%s exists already; give --force to replace it",
                                                   file->string().c_str()));
             }
@@ -408,16 +436,6 @@ mor::Result<WrittenSite> WriteSampleSite(const WriteOptions& options) {
         }
     }
 
-    struct PictureFile {
-        std::filesystem::path file;
-        Raster (*draw)();
-    };
-    const PictureFile pictures[] = {
-        {site.m_graphicsFolder / "overview.bmp", &DrawOverviewMap},
-        {site.m_graphicsFolder / "floor1.bmp", &DrawGroundFloorMap},
-        {site.m_graphicsFolder / "floor2.bmp", &DrawFirstFloorMap},
-        {site.m_workFolder / "splash.bmp", &DrawSplash},
-    };
     for (const PictureFile& picture : pictures) {
         mor::Result<void> written =
             mor::win::WriteFileAtomically(picture.file, picture.draw().EncodeBmp());

@@ -65,8 +65,8 @@ struct WrittenSite {
     std::vector<std::filesystem::path> m_files; // every file written, data files last
 };
 
-// Writes the pictures and the three data files. Without m_force, a data file that exists
-// already is left alone and nothing is written.
+// Writes the pictures and the three data files under the drive root (made absolute first).
+// Without m_force, when any of these files exists already nothing is written.
 mor::Result<WrittenSite> WriteSampleSite(const WriteOptions& options);
 
 } // namespace samplesite

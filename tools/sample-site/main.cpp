@@ -7,8 +7,10 @@
 #include "tools/sample-site/SampleSite.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -51,7 +53,14 @@ int main(int argc, char** argv) {
         if (arg == "--force") {
             options.m_force = true;
         } else if (arg == "--root" && i + 1 < argc) {
-            options.m_driveRoot = argv[++i];
+            // Absolute at once: the data files are found by paths below it.
+            std::error_code error;
+            options.m_driveRoot = std::filesystem::absolute(argv[++i], error).lexically_normal();
+            if (error) {
+                std::fprintf(stderr, "sample-site: cannot find %s: %s\n", argv[i],
+                             error.message().c_str());
+                return 1;
+            }
         } else {
             PrintHelp(stderr);
             return 2;
