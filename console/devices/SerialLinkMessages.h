@@ -10,7 +10,8 @@
 //   LinkBreach     0x8010    1 first report of this loss   0
 //                            0 the silence goes on
 //       Show the system-modal box "Serial Link Breach!" and hand its result to
-//       CSerialLink::SetBreachBoxResult. Not posted again while a box is open. The event
+//       CSerialLink::SetBreachBoxResult. Not posted again while a box is open, unless the
+//       link came back in between (the frame ignores it while its own box is up). The event
 //       "Serial Link Breach" is already recorded (first report only); slave builds report 'B'.
 //   LinkOk         0x8011    0                             0
 //       Frames arrive again after a breach; "Serial Link OK" is recorded. Slave builds

@@ -18,7 +18,9 @@ Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path&
 // Saves without ever losing the old file: writes a temporary file in the same folder, flushes
 // it, renames it over the old one and flushes the folder. On any failure the temporary file
 // is removed and the old file is left untouched. A new file gets the permissions of the old
-// one, or 0666 less the umask.
+// one, or 0666 less the umask. A file that is a link is saved where the link points, so the
+// link stays. A folder that cannot be flushed after the rename only gives a warning: the new
+// file is already whole in its place.
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // Appends `bytes` to the file (created when missing) with one write call, completing a short

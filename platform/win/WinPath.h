@@ -21,7 +21,8 @@ std::filesystem::path DriveRoot();
 //  - a relative path ("data\kor.2nd") stays relative to the current folder;
 //  - a path that starts with '/' is already native and is returned unchanged;
 //  - '\' and '/' both separate; empty and "." parts are dropped; ".." never climbs above the
-//    drive folder (as "c:\.." is "c:\" on Windows);
+//    drive folder (as "c:\.." is "c:\" on Windows), while a relative path keeps its leading
+//    ".." and climbs from the current folder;
 //  - each part that exists is taken with its case on disk; from the first part that does not
 //    exist on, the parts keep the case given;
 //  - a trailing separator is kept (a folder prefix such as "c:\korvan32\graphics\").
