@@ -9,6 +9,7 @@
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/devices/SerialSiteSnapshot.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
@@ -20,21 +21,6 @@ namespace {
 constexpr UINT kMainFrameIcon = 128;
 constexpr const char* kBreachText = "Serial Link Breach!";
 constexpr const char* kPortWarning = "COM port initialization error";
-
-// A status contact's report on an auxiliary site of these icons changes its image state.
-bool ImageFollowsStatusContact(uint16_t iconCode) {
-    switch (iconCode) {
-    case 61:
-    case 62:
-    case 64:
-    case 65:
-    case 67:
-    case 68:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The image state (high byte of word 1) after a status contact's V or W; others stay.
 int ImageStateAfter(int state, char letter) {
@@ -332,7 +318,7 @@ LRESULT CMainFrame::OnAuxImageState(WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     auto* site = dynamic_cast<CAuxSite*>(doc->m_AuxSites.Get(static_cast<uint16_t>(wParam)));
-    if (!site || !ImageFollowsStatusContact(site->m_Word1)) {
+    if (!site || !mor::devices::ImageFollowsStatusContact(site->m_Word1)) {
         return 0;
     }
     const uint16_t word = site->m_Words[1];

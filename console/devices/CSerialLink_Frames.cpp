@@ -19,21 +19,6 @@ constexpr int kFirstOutputGroup = 96;
 constexpr int kLastOutputGroup = 99;
 constexpr int kAccessPointPriority = 8;
 
-// Auxiliary sites whose image follows a status contact.
-bool FollowsStatusContact(uint16_t iconCode) {
-    switch (iconCode) {
-    case 61:
-    case 62:
-    case 64:
-    case 65:
-    case 67:
-    case 68:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
@@ -289,7 +274,7 @@ void CSerialLink::ApplyStatusContactReport(int point, char letter) {
     }
     const int auxNumber = StatusSiteOf(*word);
     const AuxSiteData* aux = snapshot->FindAuxSite(auxNumber);
-    if (aux && FollowsStatusContact(aux->iconCode)) {
+    if (aux && ImageFollowsStatusContact(aux->iconCode)) {
         m_host.PostToGui(SerialLinkMessage::AuxImageState, uintptr_t(auxNumber), intptr_t(letter));
     }
 }

@@ -18,6 +18,20 @@ std::string_view FirstLine(std::string_view text) {
     return text.substr(0, text.find('\r'));
 }
 
+bool ImageFollowsStatusContact(uint16_t iconCode) {
+    switch (iconCode) {
+    case 61:
+    case 62:
+    case 64:
+    case 65:
+    case 67:
+    case 68:
+        return true;
+    default:
+        return false;
+    }
+}
+
 AlarmSiteData AlarmSiteData::From(const CAlarmSite& site) {
     AlarmSiteData data;
     data.iconCode = site.m_Word1;

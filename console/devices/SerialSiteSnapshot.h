@@ -46,6 +46,9 @@ inline constexpr int Priority = 12;          // alarm site: 0-7, lower is more u
 inline constexpr int StatusContactFlag = 13; // alarm site: high byte 1 makes a status contact
 } // namespace SiteWord
 
+// Auxiliary sites of these icon codes show a status contact's state in their image.
+bool ImageFollowsStatusContact(uint16_t iconCode);
+
 struct SerialSiteSnapshot {
     std::map<int, AlarmSiteData> alarmSites; // m_AlarmSites by alarm number
     std::map<int, AuxSiteData> accessPoints; // m_AlarmToAuxSite: the auxiliary site of a point

@@ -15,6 +15,9 @@ std::string FormatV(const char* format, va_list args);
 // strftime in the C locale, whatever the process locale is.
 std::string FormatTime(const char* format, const std::tm& time);
 
+// The value of a hex digit in either case, or -1.
+int HexDigitValue(char c);
+
 // Case-insensitive comparison of single-byte text, as Windows compares names.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string ToLowerAscii(std::string_view text);

@@ -1,5 +1,7 @@
 #include "tools/interface-unit/UnitScript.h"
 
+#include "platform/base/Format.h"
+
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -30,19 +32,6 @@ bool ToInt(std::string_view text, int low, int high, int& value) {
     return ec == std::errc() && end == text.data() + text.size() && value >= low && value <= high;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 Result<std::string> Unescape(std::string_view text) {
     std::string bytes;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -55,9 +44,10 @@ Result<std::string> Unescape(std::string_view text) {
             ++i;
             continue;
         }
-        if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 &&
-            HexDigit(text[i + 3]) >= 0) {
-            bytes += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+        if (i + 3 < text.size() && text[i + 1] == 'x' && mor::HexDigitValue(text[i + 2]) >= 0 &&
+            mor::HexDigitValue(text[i + 3]) >= 0) {
+            bytes += static_cast<char>(mor::HexDigitValue(text[i + 2]) * 16 +
+                                       mor::HexDigitValue(text[i + 3]));
             i += 3;
             continue;
         }
