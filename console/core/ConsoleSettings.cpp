@@ -4,11 +4,30 @@
 #include "BuildRole.h"
 #include "CLogEntry.h"
 
+#include "platform/base/Format.h"
+#include "platform/win/Warning.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
 namespace {
 
 constexpr const char* kSettings = "Settings";
 constexpr const char* kSettingsLower = "settings";
 constexpr const char* kDataFile = "datafile";
+// The capture card's video adjustments run from 0 to 63.
+constexpr int kCardAdjustmentMax = 63;
+
+// True the first time `what` is asked about. The serial thread reads its settings on every
+// pass, so a value out of range is reported once, not once a millisecond. Never destroyed, so
+// a thread that reads settings during exit never finds it gone.
+bool FirstReportOf(std::string what) {
+    static auto* lock = new std::mutex;
+    static auto* reported = new std::set<std::string>;
+    std::lock_guard guard(*lock);
+    return reported->insert(std::move(what)).second;
+}
 
 } // namespace
 
@@ -26,28 +45,44 @@ int ConsoleSettings::Int(const char* section, const char* entry, int defaultValu
     return m_store.GetInt(m_key, section, entry, defaultValue);
 }
 
+int ConsoleSettings::IntInRange(const char* section, const char* entry, int defaultValue, int low,
+                                int high) const {
+    const int read = Int(section, entry, defaultValue);
+    const int used = std::clamp(read, low, high);
+    if (used != read &&
+        FirstReportOf(mor::Format("%s\n%s\n%s\n%d", m_store.path().c_str(), m_key.c_str(),
+                                  mor::ToLowerAscii(entry).c_str(), read))) {
+        const std::string line =
+            mor::Format("Profile value \"%s\" %d is outside %d to %d; %d is used", entry, read, low,
+                        high, used);
+        CLogEntry{line};
+        mor::win::ReportWarning(line);
+    }
+    return used;
+}
+
 std::string ConsoleSettings::DataFileValue(const char* entry, const char* defaultValue) const {
     std::string value = m_store.GetString(m_key, kDataFile, entry, "");
     return value.empty() ? std::string(defaultValue) : value;
 }
 
 int ConsoleSettings::TopbarHeight() const {
-    return Int(kSettings, "Topbarheight", 79);
+    return IntInRange(kSettings, "Topbarheight", 79, 40, 600);
 }
 int ConsoleSettings::PTArrowKeysSpeedUpdate() const {
     return Int(kSettings, "PTArrowKeysSpeedUpdate", 1);
 }
 int ConsoleSettings::MacroDelay() const {
-    return Int(kSettings, "macrodelay", 3);
+    return IntInRange(kSettings, "macrodelay", 3, 0, 100);
 }
 int ConsoleSettings::SerialIdleSleepMs() const {
-    return Int(kSettingsLower, "sleep", 1);
+    return IntInRange(kSettingsLower, "sleep", 1, 1, 100);
 }
 int ConsoleSettings::MasterSerialOpenDelayMs() const {
-    return Int(kSettingsLower, "sleep", 1000);
+    return IntInRange(kSettingsLower, "sleep", 1000, 0, 10000);
 }
 int ConsoleSettings::DateDelayMs() const {
-    return Int(kSettingsLower, "datedelay", 1500);
+    return IntInRange(kSettingsLower, "datedelay", 1500, 100, 10000);
 }
 int ConsoleSettings::Download() const {
     return Int(kSettingsLower, "download", 0);
@@ -65,34 +100,34 @@ int ConsoleSettings::MoveVideoOnAlarm() const {
     return Int(kSettings, "movevideoonalarm", 0);
 }
 int ConsoleSettings::PauseBlink() const {
-    return Int(kSettingsLower, "pauseblink", 2);
+    return IntInRange(kSettingsLower, "pauseblink", 2, 0, 30);
 }
 int ConsoleSettings::BrightnessRange() const {
-    return Int(kSettings, "BrightnessRange", 63);
+    return IntInRange(kSettings, "BrightnessRange", 63, 1, 63);
 }
 int ConsoleSettings::VornInputs() const {
-    return Int(kSettings, "VornInputs", 16);
+    return IntInRange(kSettings, "VornInputs", 16, 1, 256);
 }
 int ConsoleSettings::GridWidth() const {
-    return Int(kSettings, "gridwidth", 4);
+    return IntInRange(kSettings, "gridwidth", 4, 0, 200);
 }
 int ConsoleSettings::UseOutsideCaptureDisplay() const {
     return Int(kSettings, "UseOutsideCaptureDisplay", 0);
 }
 int ConsoleSettings::MaskDelay() const {
-    return Int(kSettings, "MaskDelay", 0);
+    return IntInRange(kSettings, "MaskDelay", 0, 0, 32767);
 }
 int ConsoleSettings::Contrast() const {
-    return Int(kSettings, "Contrast", 0);
+    return IntInRange(kSettings, "Contrast", 0, 0, kCardAdjustmentMax);
 }
 int ConsoleSettings::Hue() const {
-    return Int(kSettings, "Hue", 0);
+    return IntInRange(kSettings, "Hue", 0, 0, kCardAdjustmentMax);
 }
 int ConsoleSettings::Saturation() const {
-    return Int(kSettings, "Saturation", 0);
+    return IntInRange(kSettings, "Saturation", 0, 0, kCardAdjustmentMax);
 }
 int ConsoleSettings::Sharpness() const {
-    return Int(kSettings, "Sharpness", 0);
+    return IntInRange(kSettings, "Sharpness", 0, 0, kCardAdjustmentMax);
 }
 
 std::string ConsoleSettings::DataFilePath() const {
@@ -134,9 +169,11 @@ std::string ConsoleSettings::SmallFile() const {
 }
 
 mor::Result<void> ConsoleSettings::WriteBackStartupValues() {
+    // The value as read: a macrodelay out of range is used within its range, not rewritten.
     auto speed =
         m_store.WriteInt(m_key, kSettings, "PTArrowKeysSpeedUpdate", PTArrowKeysSpeedUpdate());
-    auto delay = m_store.WriteInt(m_key, kSettings, "macrodelay", MacroDelay());
+    MacroDelay(); // reports a value out of range
+    auto delay = m_store.WriteInt(m_key, kSettings, "macrodelay", Int(kSettings, "macrodelay", 3));
     return !speed.ok() ? speed : delay;
 }
 

@@ -29,28 +29,30 @@ public:
     const std::string& Key() const { return m_key; }
     mor::win::RegistryStore& Store() const { return m_store; }
 
-    // Section "Settings".
-    int TopbarHeight() const;             // "Topbarheight", 79
-    int PTArrowKeysSpeedUpdate() const;   // "PTArrowKeysSpeedUpdate", 1
-    int MacroDelay() const;               // "macrodelay", 3: filler commands after a macro command
-    int SerialIdleSleepMs() const;        // "sleep", 1: the serial thread's idle pause
-    int MasterSerialOpenDelayMs() const;  // "sleep", 1000: master build, before the link opens
-    int DateDelayMs() const;              // "datedelay", 1500
+    // Section "Settings". A number outside its range is used as the nearest bound, and a line
+    // saying so (the setting, the value read and the value used) goes to the log and the
+    // warnings, once per value read. The flags are compared with 0 only and take any value.
+    int TopbarHeight() const;             // "Topbarheight", 79, 40-600 pixels
+    int PTArrowKeysSpeedUpdate() const;   // "PTArrowKeysSpeedUpdate", 1, a flag
+    int MacroDelay() const;               // "macrodelay", 3, 0-100: fillers after a macro command
+    int SerialIdleSleepMs() const;        // "sleep", 1, 1-100: the serial thread's idle pause
+    int MasterSerialOpenDelayMs() const;  // "sleep", 1000, 0-10000: master, before the link opens
+    int DateDelayMs() const;              // "datedelay", 1500, 100-10000
     int Download() const;                 // "download", 0: download commands allowed when not 0
-    int LinkIsFine() const;               // "linkisfine", 0
-    int AlarmDiag() const;                // "alarmdiag", 0
-    int ClearAlarmTime() const;           // "ClearAlarmTime", -1: hour to clear all alarms
-    int MoveVideoOnAlarm() const;         // "movevideoonalarm", 0
-    int PauseBlink() const;               // "pauseblink", 2
-    int BrightnessRange() const;          // "BrightnessRange", 63
-    int VornInputs() const;               // "VornInputs", 16
-    int GridWidth() const;                // "gridwidth", 4
-    int UseOutsideCaptureDisplay() const; // "UseOutsideCaptureDisplay", 0
-    int MaskDelay() const;                // "MaskDelay", 0 (not applied when 0)
-    int Contrast() const;                 // "Contrast", 0 (not applied when 0)
-    int Hue() const;                      // "Hue", 0 (not applied when 0)
-    int Saturation() const;               // "Saturation", 0 (not applied when 0)
-    int Sharpness() const;                // "Sharpness", 0 (not applied when 0)
+    int LinkIsFine() const;               // "linkisfine", 0, a flag
+    int AlarmDiag() const;                // "alarmdiag", 0, a flag
+    int ClearAlarmTime() const;           // "ClearAlarmTime", -1: hour 0-23 to clear all alarms
+    int MoveVideoOnAlarm() const;         // "movevideoonalarm", 0, a flag
+    int PauseBlink() const;               // "pauseblink", 2, 0-30 blink cycles
+    int BrightnessRange() const;          // "BrightnessRange", 63, 1-63 (the card's top value)
+    int VornInputs() const;               // "VornInputs", 16, 1-256 inputs of a recorder
+    int GridWidth() const;                // "gridwidth", 4, 0-200 pixels
+    int UseOutsideCaptureDisplay() const; // "UseOutsideCaptureDisplay", 0, a flag
+    int MaskDelay() const;                // "MaskDelay", 0 (not applied when 0), 0-32767
+    int Contrast() const;                 // "Contrast", 0 (not applied when 0), 0-63
+    int Hue() const;                      // "Hue", 0 (not applied when 0), 0-63
+    int Saturation() const;               // "Saturation", 0 (not applied when 0), 0-63
+    int Sharpness() const;                // "Sharpness", 0 (not applied when 0), 0-63
 
     // Section "datafile"; an empty value takes the default.
     std::string DataFilePath() const;    // "datafile", "c:\korvan32\data\kor.2nd"
@@ -67,8 +69,9 @@ public:
     std::string LargeFile() const; // "StillFiles", "LargeFile", empty
     std::string SmallFile() const; // "StillFiles", "SmallFile", empty
 
-    // Start-up: reads "PTArrowKeysSpeedUpdate" (1) and "macrodelay" (3) and writes each back,
-    // so both exist in the store afterwards. Both are tried; the first failure is returned.
+    // Start-up: reads "PTArrowKeysSpeedUpdate" (1) and "macrodelay" (3) and writes each back
+    // as it was read, so both exist in the store afterwards. Both are tried; the first failure
+    // is returned.
     mor::Result<void> WriteBackStartupValues();
     // The recorder setup dialog and the events dialog write these back when they open.
     mor::Result<void> WriteVornInputs(int inputs);
@@ -76,6 +79,9 @@ public:
 
 private:
     int Int(const char* section, const char* entry, int defaultValue) const;
+    // Int, kept within [low, high].
+    int IntInRange(const char* section, const char* entry, int defaultValue, int low,
+                   int high) const;
     std::string DataFileValue(const char* entry, const char* defaultValue) const;
 
     mor::win::RegistryStore& m_store;

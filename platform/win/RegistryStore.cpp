@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 
 #include "FileIo.h"
+#include "RegistryStoreFormat.h"
 #include "Warning.h"
 
 #include "platform/base/Format.h"
@@ -8,7 +9,6 @@
 #include "SysCalls.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -17,103 +17,8 @@
 #include <unistd.h>
 #include <utility>
 
-// Store file layout, one value per line, so damage to one line costs only that line:
-//
-//   #MORREG 1
-//   <key> TAB <section> TAB <value name> TAB int|str TAB <data>
-//
-// Names and string data escape backslash, tab, CR and LF as \\ \t \r \n and other control
-// bytes as \xHH; bytes from 0x80 up are stored as they are (single-byte text). An int is
-// signed decimal. Lines starting with '#' are comments. Lines that cannot be read are kept
-// aside and written back unchanged, so a save never loses them.
-
 namespace mor::win {
 namespace {
-
-constexpr std::string_view kHeader = "#MORREG 1";
-constexpr std::string_view kHeaderPrefix = "#MORREG ";
-
-std::string Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (byte < 0x20 || byte == 0x7f) {
-                out += Format("\\x%02X", byte);
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out;
-}
-
-bool Unescape(std::string_view text, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        if (++i >= text.size()) {
-            return false;
-        }
-        switch (text[i]) {
-        case '\\':
-            out += '\\';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case 'x': {
-            if (i + 2 >= text.size()) {
-                return false;
-            }
-            const int high = mor::HexDigitValue(text[i + 1]);
-            const int low = mor::HexDigitValue(text[i + 2]);
-            if (high < 0 || low < 0) {
-                return false;
-            }
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-            break;
-        }
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ParseInt(std::string_view text, int& number) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, number);
-    return !text.empty() && ec == std::errc() && ptr == end;
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -238,140 +143,26 @@ void RegistryStore::SetInstancePath(std::filesystem::path storeFile) {
     store->Reload();
 }
 
-RegistryStore::Contents RegistryStore::Parse(const std::string& bytes) {
-    Contents contents;
-    contents.state = LoadState::Loaded;
-    size_t damaged = 0;
-    size_t firstDamaged = 0;
-    size_t lineNumber = 0;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) {
-            end = bytes.size();
-        }
-        const std::string raw = bytes.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        std::string_view line = raw;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1); // a store edited with a Windows editor
-        }
-        if (line.empty()) {
-            continue;
-        }
-        if (line.substr(0, kHeaderPrefix.size()) == kHeaderPrefix) {
-            if (line != kHeader) {
-                Contents foreign;
-                foreign.state = LoadState::Foreign;
-                foreign.problem =
-                    Format("store format \"%.*s\" is not known", int(line.size()), line.data());
-                return foreign;
-            }
-            continue;
-        }
-        if (line.front() == '#') {
-            contents.keptLines.push_back(raw);
-            continue;
-        }
-        std::string_view fields[5];
-        size_t count = 0;
-        std::string_view rest = line;
-        bool tooMany = false;
-        for (;;) {
-            const size_t tab = rest.find('\t');
-            if (count == 5) {
-                tooMany = true;
-                break;
-            }
-            fields[count++] = rest.substr(0, tab);
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(tab + 1);
-        }
-        Entry entry;
-        bool good = !tooMany && count == 5 && Unescape(fields[0], entry.key) &&
-                    Unescape(fields[1], entry.section) && Unescape(fields[2], entry.value) &&
-                    !entry.key.empty() && !entry.section.empty() && !entry.value.empty();
-        if (good && fields[3] == "int") {
-            entry.isInt = true;
-            good = ParseInt(fields[4], entry.number);
-        } else if (good && fields[3] == "str") {
-            good = Unescape(fields[4], entry.text);
-        } else {
-            good = false;
-        }
-        if (!good) {
-            if (damaged++ == 0) {
-                firstDamaged = lineNumber;
-            }
-            contents.keptLines.push_back(raw);
-            continue;
-        }
-        Names names{ToLowerAscii(entry.key), ToLowerAscii(entry.section),
-                    ToLowerAscii(entry.value)};
-        if (auto found = contents.index.find(names); found != contents.index.end()) {
-            // A later line for the same value wins; the case first written stays.
-            Entry& old = contents.entries[found->second];
-            entry.key = old.key;
-            entry.section = old.section;
-            entry.value = old.value;
-            old = std::move(entry);
-        } else {
-            contents.index.emplace(std::move(names), contents.entries.size());
-            contents.entries.push_back(std::move(entry));
-        }
-    }
-    if (damaged > 0) {
-        contents.state = LoadState::Damaged;
-        contents.problem =
-            Format("%zu line(s) not understood, the first is line %zu; they are kept as they are",
-                   damaged, firstDamaged);
-    }
-    return contents;
-}
-
-std::string RegistryStore::Serialize(const Contents& contents) {
-    std::string out(kHeader);
-    out += '\n';
-    for (const Entry& entry : contents.entries) {
-        out += Escape(entry.key);
-        out += '\t';
-        out += Escape(entry.section);
-        out += '\t';
-        out += Escape(entry.value);
-        out += entry.isInt ? "\tint\t" : "\tstr\t";
-        out += entry.isInt ? std::to_string(entry.number) : Escape(entry.text);
-        out += '\n';
-    }
-    for (const std::string& line : contents.keptLines) {
-        out += line;
-        out += '\n';
-    }
-    return out;
-}
-
-RegistryStore::Contents RegistryStore::ReadContents() const {
+StoreContents RegistryStore::ReadContents() const {
     auto bytes = ReadFileIfExists(m_path);
     if (!bytes.ok()) {
-        Contents unreadable;
-        unreadable.state = LoadState::Unreadable;
+        StoreContents unreadable;
+        unreadable.state = StoreState::Unreadable;
         unreadable.problem = bytes.error().message;
         return unreadable;
     }
     if (!bytes.value().has_value()) {
-        Contents missing;
-        missing.state = LoadState::Missing;
+        StoreContents missing;
+        missing.state = StoreState::Missing;
         return missing;
     }
-    return Parse(*bytes.value());
+    return ParseStore(*bytes.value());
 }
 
-void RegistryStore::WarnAbout(const Contents& contents) {
-    const bool troubled = contents.state == LoadState::Damaged ||
-                          contents.state == LoadState::Unreadable ||
-                          contents.state == LoadState::Foreign;
+void RegistryStore::WarnAbout(const StoreContents& contents) {
+    const bool troubled = contents.state == StoreState::Damaged ||
+                          contents.state == StoreState::Unreadable ||
+                          contents.state == StoreState::Foreign;
     if (!troubled) {
         m_warned = false;
         return;
@@ -380,7 +171,7 @@ void RegistryStore::WarnAbout(const Contents& contents) {
         return;
     }
     m_warned = true;
-    const char* consequence = contents.state == LoadState::Damaged
+    const char* consequence = contents.state == StoreState::Damaged
                                   ? "the values that could be read are used"
                                   : "defaults are used and the file is left as it is";
     ReportWarning(
@@ -388,22 +179,15 @@ void RegistryStore::WarnAbout(const Contents& contents) {
 }
 
 void RegistryStore::Reload() {
-    Contents contents = ReadContents();
+    StoreContents contents = ReadContents();
     WarnAbout(contents);
     m_contents = std::move(contents);
-}
-
-const RegistryStore::Entry* RegistryStore::Find(std::string_view key, std::string_view section,
-                                                std::string_view value) const {
-    const Names names{ToLowerAscii(key), ToLowerAscii(section), ToLowerAscii(value)};
-    const auto found = m_contents.index.find(names);
-    return found == m_contents.index.end() ? nullptr : &m_contents.entries[found->second];
 }
 
 int RegistryStore::GetInt(std::string_view key, std::string_view section, std::string_view value,
                           int defaultValue) const {
     std::lock_guard guard(m_lock);
-    const Entry* entry = Find(key, section, value);
+    const StoreEntry* entry = m_contents.Find(key, section, value);
     if (entry == nullptr) {
         return defaultValue;
     }
@@ -411,13 +195,13 @@ int RegistryStore::GetInt(std::string_view key, std::string_view section, std::s
         return entry->number;
     }
     int number = 0;
-    return ParseInt(Trim(entry->text), number) ? number : defaultValue;
+    return ParseStoreInt(Trim(entry->text), number) ? number : defaultValue;
 }
 
 std::string RegistryStore::GetString(std::string_view key, std::string_view section,
                                      std::string_view value, std::string_view defaultValue) const {
     std::lock_guard guard(m_lock);
-    const Entry* entry = Find(key, section, value);
+    const StoreEntry* entry = m_contents.Find(key, section, value);
     if (entry == nullptr) {
         return std::string(defaultValue);
     }
@@ -427,26 +211,22 @@ std::string RegistryStore::GetString(std::string_view key, std::string_view sect
 bool RegistryStore::HasValue(std::string_view key, std::string_view section,
                              std::string_view value) const {
     std::lock_guard guard(m_lock);
-    return Find(key, section, value) != nullptr;
+    return m_contents.Find(key, section, value) != nullptr;
 }
 
 Result<void> RegistryStore::WriteInt(std::string_view key, std::string_view section,
                                      std::string_view value, int data) {
-    Entry entry;
-    entry.isInt = true;
-    entry.number = data;
-    return Write(key, section, value, std::move(entry));
+    return Write(key, section, value, true, data, {});
 }
 
 Result<void> RegistryStore::WriteString(std::string_view key, std::string_view section,
                                         std::string_view value, std::string_view data) {
-    Entry entry;
-    entry.text = std::string(data);
-    return Write(key, section, value, std::move(entry));
+    return Write(key, section, value, false, 0, std::string(data));
 }
 
 Result<void> RegistryStore::Write(std::string_view key, std::string_view section,
-                                  std::string_view value, Entry entry) {
+                                  std::string_view value, bool isInt, int number,
+                                  std::string text) {
     if (key.empty() || section.empty() || value.empty()) {
         return MakeError("settings store: key, section and value names must not be empty");
     }
@@ -461,30 +241,18 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
         return MakeError(Format("settings store %s not written: %s", m_path.c_str(),
                                 fileLock.error().message.c_str()));
     }
-    Contents contents = ReadContents();
+    StoreContents contents = ReadContents();
     WarnAbout(contents);
-    if (contents.state == LoadState::Unreadable || contents.state == LoadState::Foreign) {
+    if (contents.state == StoreState::Unreadable || contents.state == StoreState::Foreign) {
         return MakeError(
             Format("settings store %s not written: %s", m_path.c_str(), contents.problem.c_str()));
     }
-    Names names{ToLowerAscii(key), ToLowerAscii(section), ToLowerAscii(value)};
-    if (auto found = contents.index.find(names); found != contents.index.end()) {
-        Entry& old = contents.entries[found->second];
-        old.isInt = entry.isInt;
-        old.number = entry.number;
-        old.text = std::move(entry.text);
-    } else {
-        entry.key = std::string(key);
-        entry.section = std::string(section);
-        entry.value = std::string(value);
-        contents.index.emplace(std::move(names), contents.entries.size());
-        contents.entries.push_back(std::move(entry));
-    }
-    if (auto saved = WriteFileAtomically(m_path, Serialize(contents)); !saved.ok()) {
+    contents.Set(key, section, value, isInt, number, std::move(text));
+    if (auto saved = WriteFileAtomically(m_path, SerializeStore(contents)); !saved.ok()) {
         return MakeError("settings store not written: " + saved.error().message);
     }
-    if (contents.state == LoadState::Missing) {
-        contents.state = LoadState::Loaded;
+    if (contents.state == StoreState::Missing) {
+        contents.state = StoreState::Loaded;
     }
     m_contents = std::move(contents);
     return Ok();

@@ -5,14 +5,12 @@
 // overwritten with defaults unless something is written.
 
 #include "platform/base/Result.h"
+#include "platform/win/RegistryStoreFormat.h"
 
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <vector>
 
 namespace mor::win {
 
@@ -44,40 +42,14 @@ public:
 private:
     std::filesystem::path m_path;
 
-    struct Entry {
-        std::string key, section, value; // as first written
-        bool isInt = false;
-        int number = 0;
-        std::string text;
-    };
-    enum class LoadState {
-        None,
-        Missing,    // no file yet: defaults, a write creates it
-        Loaded,     // every line understood
-        Damaged,    // some lines not understood: kept aside and written back as they were
-        Unreadable, // the file could not be read: defaults, and writes are refused
-        Foreign,    // a store format of a later version: defaults, and writes are refused
-    };
-    using Names = std::tuple<std::string, std::string, std::string>; // lower case
-    struct Contents {
-        LoadState state = LoadState::None;
-        std::string problem;
-        std::vector<Entry> entries;
-        std::map<Names, size_t> index;
-        std::vector<std::string> keptLines; // damaged lines and comments, byte for byte
-    };
-
-    static Contents Parse(const std::string& bytes);
-    static std::string Serialize(const Contents& contents);
-    Contents ReadContents() const;
+    StoreContents ReadContents() const;
     void Reload();
-    void WarnAbout(const Contents& contents);
-    const Entry* Find(std::string_view key, std::string_view section, std::string_view value) const;
+    void WarnAbout(const StoreContents& contents);
     Result<void> Write(std::string_view key, std::string_view section, std::string_view value,
-                       Entry entry);
+                       bool isInt, int number, std::string text);
 
     mutable std::mutex m_lock;
-    Contents m_contents;
+    StoreContents m_contents;
     bool m_warned = false;
 };
 

@@ -35,58 +35,186 @@ TEST_F(ConsoleSettingsTest, TheStandaloneBuildKeepsItsSettingsUnderItsRegistryKe
     EXPECT_EQ(RegistryStore(StoreFile()).GetInt(kKey, "Settings", "macrodelay", 0), 3);
 }
 
-TEST_F(ConsoleSettingsTest, AnEmptyStoreGivesTheDefaults) {
-    RegistryStore store(StoreFile());
-    const ConsoleSettings s(store, kKey);
+// Every profile value the console reads, written out by hand: its section and key as the
+// system names them, its default, and another value in its range. An empty store must give
+// the default, and the other value stored under exactly that section and key must come back,
+// so a misspelt key or a wrong default fails.
+TEST_F(ConsoleSettingsTest, EachSettingReadsItsOwnKeyAndDefault) {
     struct IntCase {
-        const char* name;
+        const char* section;
+        const char* key;
         int (ConsoleSettings::*get)() const;
-        int expected;
+        int defaultValue;
+        int stored;
     };
     const IntCase ints[] = {
-        {"Topbarheight", &ConsoleSettings::TopbarHeight, 79},
-        {"PTArrowKeysSpeedUpdate", &ConsoleSettings::PTArrowKeysSpeedUpdate, 1},
-        {"macrodelay", &ConsoleSettings::MacroDelay, 3},
-        {"sleep of the serial thread", &ConsoleSettings::SerialIdleSleepMs, 1},
-        {"sleep of the master build", &ConsoleSettings::MasterSerialOpenDelayMs, 1000},
-        {"datedelay", &ConsoleSettings::DateDelayMs, 1500},
-        {"download", &ConsoleSettings::Download, 0},
-        {"linkisfine", &ConsoleSettings::LinkIsFine, 0},
-        {"alarmdiag", &ConsoleSettings::AlarmDiag, 0},
-        {"ClearAlarmTime", &ConsoleSettings::ClearAlarmTime, -1},
-        {"movevideoonalarm", &ConsoleSettings::MoveVideoOnAlarm, 0},
-        {"pauseblink", &ConsoleSettings::PauseBlink, 2},
-        {"BrightnessRange", &ConsoleSettings::BrightnessRange, 63},
-        {"VornInputs", &ConsoleSettings::VornInputs, 16},
-        {"gridwidth", &ConsoleSettings::GridWidth, 4},
-        {"UseOutsideCaptureDisplay", &ConsoleSettings::UseOutsideCaptureDisplay, 0},
-        {"MaskDelay", &ConsoleSettings::MaskDelay, 0},
-        {"StatusAlarm", &ConsoleSettings::StatusAlarm, 0},
-        {"TestSitesMaps", &ConsoleSettings::TestSitesMaps, 0},
+        {"Settings", "Topbarheight", &ConsoleSettings::TopbarHeight, 79, 90},
+        {"Settings", "PTArrowKeysSpeedUpdate", &ConsoleSettings::PTArrowKeysSpeedUpdate, 1, 0},
+        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 3, 5},
+        {"settings", "sleep", &ConsoleSettings::SerialIdleSleepMs, 1, 7},
+        {"settings", "sleep", &ConsoleSettings::MasterSerialOpenDelayMs, 1000, 7},
+        {"settings", "datedelay", &ConsoleSettings::DateDelayMs, 1500, 2000},
+        {"settings", "download", &ConsoleSettings::Download, 0, 1},
+        {"settings", "linkisfine", &ConsoleSettings::LinkIsFine, 0, 1},
+        {"settings", "alarmdiag", &ConsoleSettings::AlarmDiag, 0, 1},
+        {"Settings", "ClearAlarmTime", &ConsoleSettings::ClearAlarmTime, -1, 5},
+        {"Settings", "movevideoonalarm", &ConsoleSettings::MoveVideoOnAlarm, 0, 1},
+        {"settings", "pauseblink", &ConsoleSettings::PauseBlink, 2, 5},
+        {"Settings", "BrightnessRange", &ConsoleSettings::BrightnessRange, 63, 40},
+        {"Settings", "VornInputs", &ConsoleSettings::VornInputs, 16, 20},
+        {"Settings", "gridwidth", &ConsoleSettings::GridWidth, 4, 10},
+        {"Settings", "UseOutsideCaptureDisplay", &ConsoleSettings::UseOutsideCaptureDisplay, 0, 1},
+        {"Settings", "MaskDelay", &ConsoleSettings::MaskDelay, 0, 12},
+        {"Settings", "Contrast", &ConsoleSettings::Contrast, 0, 30},
+        {"Settings", "Hue", &ConsoleSettings::Hue, 0, 31},
+        {"Settings", "Saturation", &ConsoleSettings::Saturation, 0, 32},
+        {"Settings", "Sharpness", &ConsoleSettings::Sharpness, 0, 33},
+        {"StatusAlarm", "StatusAlarm", &ConsoleSettings::StatusAlarm, 0, 1},
+        {"TestSitesMaps", "TestSitesMaps", &ConsoleSettings::TestSitesMaps, 0, 1},
     };
     for (const IntCase& c : ints) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ((s.*c.get)(), c.expected);
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        ScopedTempDir dir;
+        RegistryStore store(dir / "registry.txt");
+        const ConsoleSettings settings(store, kKey);
+        EXPECT_EQ((settings.*c.get)(), c.defaultValue);
+        ASSERT_TRUE(store.WriteInt(kKey, c.section, c.key, c.stored).ok());
+        EXPECT_EQ((settings.*c.get)(), c.stored);
     }
+
     struct TextCase {
-        const char* name;
+        const char* section;
+        const char* key;
         std::string (ConsoleSettings::*get)() const;
-        const char* expected;
+        const char* defaultValue;
+        const char* stored;
     };
     const TextCase texts[] = {
-        {"datafile", &ConsoleSettings::DataFilePath, "c:\\korvan32\\data\\kor.2nd"},
-        {"userfile", &ConsoleSettings::UserFilePath, "c:\\korvan32\\data\\kor.1st"},
-        {"3rdfile", &ConsoleSettings::ThirdFilePath, "c:\\korvan32\\data\\kor.3rd"},
-        {"resourcerelease", &ConsoleSettings::ResourceRelease, "resdll.dll"},
-        {"graphics", &ConsoleSettings::GraphicsFolder, "c:\\korvan32\\graphics\\"},
-        {"userlog", &ConsoleSettings::UserLogFolder, "c:\\korvan32\\users"},
-        {"fullogfile", &ConsoleSettings::FullLogFile, ""},
-        {"LargeFile", &ConsoleSettings::LargeFile, ""},
+        {"datafile", "datafile", &ConsoleSettings::DataFilePath, "c:\\korvan32\\data\\kor.2nd",
+         "d:\\site\\kor.2nd"},
+        {"datafile", "userfile", &ConsoleSettings::UserFilePath, "c:\\korvan32\\data\\kor.1st",
+         "d:\\site\\kor.1st"},
+        {"datafile", "3rdfile", &ConsoleSettings::ThirdFilePath, "c:\\korvan32\\data\\kor.3rd",
+         "d:\\site\\kor.3rd"},
+        {"datafile", "resourcerelease", &ConsoleSettings::ResourceRelease, "resdll.dll",
+         "other.dll"},
+        {"datafile", "graphics", &ConsoleSettings::GraphicsFolder, "c:\\korvan32\\graphics\\",
+         "d:\\pictures\\"},
+        {"datafile", "userlog", &ConsoleSettings::UserLogFolder, "c:\\korvan32\\users",
+         "d:\\users"},
+        {"datafile", "fullogfile", &ConsoleSettings::FullLogFile, "", "Yes"},
+        {"StillFiles", "LargeFile", &ConsoleSettings::LargeFile, "", "c:\\still\\large.bmp"},
+        {"StillFiles", "SmallFile", &ConsoleSettings::SmallFile, "", "c:\\still\\small.bmp"},
     };
     for (const TextCase& c : texts) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ((s.*c.get)(), c.expected);
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        ScopedTempDir dir;
+        RegistryStore store(dir / "registry.txt");
+        const ConsoleSettings settings(store, kKey);
+        EXPECT_EQ((settings.*c.get)(), c.defaultValue);
+        ASSERT_TRUE(store.WriteString(kKey, c.section, c.key, c.stored).ok());
+        EXPECT_EQ((settings.*c.get)(), c.stored);
     }
+}
+
+// A number out of its range is used as the nearest bound, with one line naming the setting,
+// the value read and the value used; the bounds themselves pass quietly.
+TEST_F(ConsoleSettingsTest, NumbersOutOfRangeAreKeptInRangeWithALogLine) {
+    struct Case {
+        const char* section;
+        const char* key;
+        int (ConsoleSettings::*get)() const;
+        int stored;
+        int used;
+        const char* line; // nullptr: in range, nothing said
+    };
+    const Case cases[] = {
+        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 10000000, 100,
+         "Profile value \"macrodelay\" 10000000 is outside 0 to 100; 100 is used"},
+        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, -2, 0,
+         "Profile value \"macrodelay\" -2 is outside 0 to 100; 0 is used"},
+        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 100, 100, nullptr},
+        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 0, 0, nullptr},
+        {"settings", "sleep", &ConsoleSettings::SerialIdleSleepMs, 10000000, 100,
+         "Profile value \"sleep\" 10000000 is outside 1 to 100; 100 is used"},
+        {"settings", "sleep", &ConsoleSettings::SerialIdleSleepMs, 0, 1,
+         "Profile value \"sleep\" 0 is outside 1 to 100; 1 is used"},
+        {"settings", "sleep", &ConsoleSettings::MasterSerialOpenDelayMs, 0, 0, nullptr},
+        {"settings", "sleep", &ConsoleSettings::MasterSerialOpenDelayMs, 10000000, 10000,
+         "Profile value \"sleep\" 10000000 is outside 0 to 10000; 10000 is used"},
+        {"settings", "datedelay", &ConsoleSettings::DateDelayMs, 2147483647, 10000,
+         "Profile value \"datedelay\" 2147483647 is outside 100 to 10000; 10000 is used"},
+        {"settings", "datedelay", &ConsoleSettings::DateDelayMs, -1, 100,
+         "Profile value \"datedelay\" -1 is outside 100 to 10000; 100 is used"},
+        {"Settings", "Topbarheight", &ConsoleSettings::TopbarHeight, -2147483647 - 1, 40,
+         "Profile value \"Topbarheight\" -2147483648 is outside 40 to 600; 40 is used"},
+        {"Settings", "Topbarheight", &ConsoleSettings::TopbarHeight, 600, 600, nullptr},
+        {"settings", "pauseblink", &ConsoleSettings::PauseBlink, 1000, 30,
+         "Profile value \"pauseblink\" 1000 is outside 0 to 30; 30 is used"},
+        {"Settings", "BrightnessRange", &ConsoleSettings::BrightnessRange, 255, 63,
+         "Profile value \"BrightnessRange\" 255 is outside 1 to 63; 63 is used"},
+        {"Settings", "VornInputs", &ConsoleSettings::VornInputs, 10000000, 256,
+         "Profile value \"VornInputs\" 10000000 is outside 1 to 256; 256 is used"},
+        {"Settings", "gridwidth", &ConsoleSettings::GridWidth, -1, 0,
+         "Profile value \"gridwidth\" -1 is outside 0 to 200; 0 is used"},
+        {"Settings", "MaskDelay", &ConsoleSettings::MaskDelay, 40000, 32767,
+         "Profile value \"MaskDelay\" 40000 is outside 0 to 32767; 32767 is used"},
+        {"Settings", "Contrast", &ConsoleSettings::Contrast, 64, 63,
+         "Profile value \"Contrast\" 64 is outside 0 to 63; 63 is used"},
+        {"Settings", "Hue", &ConsoleSettings::Hue, -1, 0,
+         "Profile value \"Hue\" -1 is outside 0 to 63; 0 is used"},
+        {"Settings", "Saturation", &ConsoleSettings::Saturation, 100, 63,
+         "Profile value \"Saturation\" 100 is outside 0 to 63; 63 is used"},
+        {"Settings", "Sharpness", &ConsoleSettings::Sharpness, 1000, 63,
+         "Profile value \"Sharpness\" 1000 is outside 0 to 63; 63 is used"},
+        // Flags and the hour are compared, never used as a count: any value stands.
+        {"settings", "download", &ConsoleSettings::Download, 10000000, 10000000, nullptr},
+        {"Settings", "ClearAlarmTime", &ConsoleSettings::ClearAlarmTime, 99, 99, nullptr},
+    };
+    mor::win::FakeClock clock(mor::win::MakeLocalTime(2024, 4, 18, 14, 5, 9));
+    mor::win::ScopedClock scope(clock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        ScopedTempDir dir;
+        LogFile::SetPath(dir / "logfile.txt");
+        SetAppFlags(AppFlag::LongLog);
+        std::vector<std::string> warnings;
+        mor::win::ScopedWarningHandler handler(
+            [&](std::string_view text) { warnings.emplace_back(text); });
+        RegistryStore store(dir / "registry.txt");
+        ASSERT_TRUE(store.WriteInt(kKey, c.section, c.key, c.stored).ok());
+        const ConsoleSettings settings(store, kKey);
+        EXPECT_EQ((settings.*c.get)(), c.used);
+        if (c.line == nullptr) {
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_FALSE(std::filesystem::exists(dir / "logfile.txt"));
+        } else {
+            EXPECT_EQ(warnings, std::vector<std::string>{c.line});
+            EXPECT_EQ(ReadBytes(dir / "logfile.txt"),
+                      std::string("Apr 18 14:05:09 ") + c.line + "\r\n");
+        }
+    }
+    ClearAppFlags(AppFlag::LongLog);
+    LogFile::SetPath({});
+}
+
+// The serial thread reads its settings on every pass: a value out of range is reported once,
+// and again only when another value is read.
+TEST_F(ConsoleSettingsTest, AValueOutOfRangeIsReportedOncePerValue) {
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler handler(
+        [&](std::string_view text) { warnings.emplace_back(text); });
+    RegistryStore store(StoreFile());
+    const ConsoleSettings settings(store, kKey);
+    ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 500).ok());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(settings.MacroDelay(), 100);
+    }
+    EXPECT_EQ(warnings.size(), 1u);
+    ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 600).ok());
+    EXPECT_EQ(settings.MacroDelay(), 100);
+    EXPECT_EQ(settings.MacroDelay(), 100);
+    EXPECT_EQ(warnings.size(), 2u);
 }
 
 TEST_F(ConsoleSettingsTest, SettingsAndLowerCaseSettingsAreOneSection) {
@@ -138,6 +266,8 @@ TEST_F(ConsoleSettingsTest, StartUpWritesBackTheTwoValues) {
         {"both absent", std::nullopt, std::nullopt, 1, 3},
         {"existing values stay", 0, 5, 0, 5},
         {"macrodelay absent", 2, std::nullopt, 2, 3},
+        // Used within its range, but written back as it was read.
+        {"macrodelay out of range", 1, 10000000, 1, 10000000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -112,6 +112,82 @@ TEST(RegistryStore, ValuesWithAwkwardBytesComeBackExactlyInANewStore) {
     EXPECT_EQ(again.GetInt("Key\\With\\Slashes", "Sec\tTab", "High", 0), 2147483647);
 }
 
+// No name or value can make its line read as a comment, a header or two lines: every one
+// comes back exactly, the store stays readable and writable, and the other values stay.
+TEST(RegistryStore, NamesAndValuesThatLookLikeLayoutComeBackExactly) {
+    struct Case {
+        const char* name;
+        std::string key;
+        std::string section;
+        std::string value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"key starts with #", "#hash", "Settings", "v", "x"},
+        {"key is the header", "#MORREG 1", "Settings", "v", "x"},
+        {"key is a later header", "#MORREG 2", "Settings", "v", "#MORREG 2"},
+        {"section and value start with #", "K", "#sec", "#val", "#text"},
+        {"ini-like names", "[K]", "[Settings]", "a=b", "=[x];"},
+        {"line breaks everywhere", "k\nl", "s\r\n", "\nv", "\n#MORREG 9\n"},
+        {"backslash before x23", "\\x23", "\\", "v\\", "\\x23"},
+        {"blanks kept", " k ", "\ts\t", " ", "  "},
+        {"NUL and high bytes", std::string("k\0\xff", 3), "s", "\x7f", std::string("\0", 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        WarningLog warnings;
+        {
+            RegistryStore store(dir / "registry.txt");
+            ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 5).ok());
+            ASSERT_TRUE(store.WriteString(c.key, c.section, c.value, c.text).ok());
+            ASSERT_TRUE(store.WriteInt(c.key, c.section, c.value + "#", 9).ok());
+        }
+        RegistryStore again(dir / "registry.txt");
+        EXPECT_TRUE(warnings.texts().empty());
+        EXPECT_EQ(again.GetString(c.key, c.section, c.value, "lost"), c.text);
+        EXPECT_EQ(again.GetInt(c.key, c.section, c.value + "#", 0), 9);
+        EXPECT_EQ(again.GetInt(kKey, "Settings", "macrodelay", 0), 5);
+        // Still writable, and the next save keeps everything.
+        ASSERT_TRUE(again.WriteInt(kKey, "Settings", "pauseblink", 3).ok());
+        RegistryStore third(dir / "registry.txt");
+        EXPECT_EQ(third.GetString(c.key, c.section, c.value, "lost"), c.text);
+        EXPECT_EQ(third.GetInt(kKey, "Settings", "pauseblink", 0), 3);
+        EXPECT_TRUE(warnings.texts().empty());
+    }
+}
+
+// Earlier versions wrote a key starting with '#' unescaped: its line read as a comment, and a
+// key starting with "#MORREG " made the whole store foreign. Such lines are comments now,
+// kept byte for byte, and the rest of the store reads and takes writes.
+TEST(RegistryStore, LinesOfEarlierUnescapedHashKeysAreKeptAsComments) {
+    ScopedTempDir dir;
+    const std::string poisoned = "#MORREG 1\n"
+                                 "#MORREG x\tSettings\tv\tint\t1\n"
+                                 "#note\tSettings\tv\tstr\tkept\n"
+                                 "K\tSettings\tmacrodelay\tint\t7\n";
+    WriteBytes(dir / "registry.txt", poisoned);
+    WarningLog warnings;
+    RegistryStore store(dir / "registry.txt");
+    EXPECT_TRUE(warnings.texts().empty());
+    EXPECT_EQ(store.GetInt("K", "Settings", "macrodelay", 3), 7);
+    EXPECT_FALSE(store.HasValue("#MORREG x", "Settings", "v"));
+    ASSERT_TRUE(store.WriteInt("K", "Settings", "pauseblink", 2).ok());
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), "#MORREG 1\n"
+                                               "K\tSettings\tmacrodelay\tint\t7\n"
+                                               "K\tSettings\tpauseblink\tint\t2\n"
+                                               "#MORREG x\tSettings\tv\tint\t1\n"
+                                               "#note\tSettings\tv\tstr\tkept\n");
+}
+
+// The escape of a leading '#' is one the first store format reads already.
+TEST(RegistryStore, AKeyStartingWithHashIsWrittenWithAnEscapeEveryVersionReads) {
+    ScopedTempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    ASSERT_TRUE(store.WriteInt("#K", "#S", "#v", 4).ok());
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), "#MORREG 1\n\\x23K\t#S\t#v\tint\t4\n");
+}
+
 TEST(RegistryStore, DamagedLinesGiveDefaultsAndOneWarningAndTheFileIsLeftAlone) {
     ScopedTempDir dir;
     const std::string damagedA = "K\tSettings\tTopbarheight\tint\t12x";    // not a number

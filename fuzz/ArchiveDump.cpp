@@ -1,0 +1,57 @@
+// Fuzz entry point for archive-dump's printing: any bytes read as each of the three data
+// files. A dump must be plain text (printable ASCII and line ends, whatever the strings of the
+// file hold), every line indented by whole steps under a line that opens it, and the same
+// bytes must print the same twice. The objects it loads are deleted once, which the
+// sanitizers check.
+#include "tools/archive-dump/ArchiveDump.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void CheckText(std::string_view text) {
+    size_t deepest = 0; // the first line opens at the left, each next at most one step deeper
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        Check(end != std::string_view::npos); // every line ends
+        const std::string_view line = text.substr(start, end - start);
+        for (char c : line) {
+            Check(c >= 0x20 && c < 0x7f);
+        }
+        const size_t indent = line.find_first_not_of(' ');
+        Check(indent != std::string_view::npos && indent % 2 == 0);
+        Check(indent <= deepest);
+        deepest = indent + 2;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto bytes = std::as_bytes(std::span<const uint8_t>(data, size));
+    for (DataFileKind kind : {DataFileKind::Users, DataFileKind::Iconic, DataFileKind::NonIconic}) {
+        const auto dump = DumpDataFile(bytes, kind);
+        const auto again = DumpDataFile(bytes, kind);
+        Check(dump.ok() == again.ok());
+        if (!dump.ok()) {
+            Check(!dump.error().message.empty() && dump.error().message == again.error().message);
+            continue;
+        }
+        Check(dump.value() == again.value());
+        CheckText(dump.value());
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+// Fuzz entry point for the mapping of the system's Windows paths: any text as a path. A path
+// on a drive ("x:..." or rooted "\...") must stay inside that drive's folder however it climbs,
+// and must map back to a Windows path that maps to the same place again. The drive root holds
+// a few folders whose names differ only in case, so the lookups on disk are driven too.
+#include "platform/win/WinPath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace {
+
+class DriveRoot {
+public:
+    DriveRoot() {
+        std::random_device random;
+        m_path = std::filesystem::temp_directory_path() /
+                 ("mor-fuzz-win-path-" + std::to_string(random())) / "drives";
+        for (const char* folder : {"c/Korvan32/Data", "c/korvan32/data", "c/KORVAN32/Graphics",
+                                   "d/Site", "d/site/Users", "c/a b/..x"}) {
+            std::filesystem::create_directories(m_path / folder);
+        }
+    }
+    ~DriveRoot() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path.parent_path(), ignored);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The drive folder a Windows path lies on, or empty when it names no drive.
+std::filesystem::path DriveOf(std::string_view path, const std::filesystem::path& root) {
+    if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+        const char letter = char(path[0] | 0x20);
+        return root / std::string(1, letter);
+    }
+    if (!path.empty() && path[0] == '\\' && !(path.size() >= 2 && IsSeparator(path[1]))) {
+        return root / "c";
+    }
+    return {};
+}
+
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const std::filesystem::path relative = path.lexically_normal().lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const DriveRoot root;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    const auto native = mor::win::ToNativePath(text, root.path());
+    const std::filesystem::path drive = DriveOf(text, root.path());
+    if (drive.empty() || text.find('\0') != std::string_view::npos) {
+        return 0;
+    }
+    if (!native.ok() || !Inside(native.value(), drive)) {
+        std::abort(); // a drive path always maps, and never leaves its drive
+    }
+    const auto windows = mor::win::ToWindowsPath(native.value(), root.path());
+    if (!windows.ok()) {
+        std::abort();
+    }
+    const auto again = mor::win::ToNativePath(windows.value(), root.path());
+    if (!again.ok() || again.value() != native.value()) {
+        std::abort();
+    }
+    return 0;
+}
