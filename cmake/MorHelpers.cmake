@@ -1,7 +1,7 @@
 # Helpers shared by every part of the tree.
 
 # mor_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest program; each test case becomes a CTest test.
+# One GoogleTest program; each test case becomes a CTest test labelled with the program's name.
 function(mor_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
@@ -9,7 +9,7 @@ function(mor_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})
 endfunction()
 
 # mor_add_fuzzer(<name> SOURCE <file> LIBS <targets...> [CORPUS <dir>])
