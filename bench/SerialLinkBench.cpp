@@ -91,15 +91,14 @@ void BM_FramesParsedAndDispatched(benchmark::State& state) {
             host.RemoveActiveAlarm(point);
         }
         queue.Clear();
-        frames.clear();
         state.ResumeTiming();
-        for (size_t at = 0; at < stream.size(); at += 64) {
-            reader.Feed(std::string_view(stream).substr(at, 64), frames);
+        // Read by read, as the serial thread does: cut into frames, then dispatched together.
+        for (size_t at = 0; at < stream.size(); at += 256) {
+            frames.clear();
+            reader.Feed(std::string_view(stream).substr(at, 256), frames);
+            link.DispatchFrames(frames);
+            dispatched += frames.size();
         }
-        for (const SerialFrame& frame : frames) {
-            link.DispatchReceivedFrame(frame);
-        }
-        dispatched += frames.size();
     }
     state.counters["frames_per_s"] =
         benchmark::Counter(double(dispatched), benchmark::Counter::kIsRate);

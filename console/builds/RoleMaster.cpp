@@ -22,7 +22,7 @@ public:
         CLogEntry("InitializeNet()");
         const int pauseMs = app.Settings().MasterSerialOpenDelayMs();
         mor::win::SleepMs(pauseMs > 0 ? static_cast<unsigned>(pauseMs) : 0);
-        static_cast<void>(app.m_pSerialLink->OpenSerialLink());
+        app.OpenSerialLink();
         CLogEntry("pSerial -> OpenCOMportN()");
     }
 

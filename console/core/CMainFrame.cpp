@@ -88,6 +88,7 @@ CMainFrame::CMainFrame() {
     MapMessage(Msg::AlarmActivated, &CMainFrame::OnAlarmActivated);
     MapMessage(Msg::PortState, &CMainFrame::OnPortState);
     MapMessage(AppMessage::EventsWaiting, &CMainFrame::OnEventsWaiting);
+    MapMessage(AppMessage::LinkNoticesWaiting, &CMainFrame::OnLinkNoticesWaiting);
 }
 
 CMainFrame::~CMainFrame() {
@@ -248,6 +249,15 @@ LRESULT CMainFrame::OnShowAbout(WPARAM, LPARAM) {
 LRESULT CMainFrame::OnEventsWaiting(WPARAM, LPARAM) {
     if (CMor3App* app = GetMor3App()) {
         app->RecordWaitingEvents();
+    }
+    return 0;
+}
+
+LRESULT CMainFrame::OnLinkNoticesWaiting(WPARAM, LPARAM) {
+    CMor3App* app = GetMor3App();
+    // One at a time: a handler that runs a modal loop meets the later ones in their order.
+    while (const auto notice = app ? app->TakeLinkNotice() : std::nullopt) {
+        SendMessage(notice->message, notice->wParam, notice->lParam);
     }
     return 0;
 }

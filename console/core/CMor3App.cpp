@@ -69,6 +69,38 @@ void CMor3App::PostToGui(unsigned message, uintptr_t wParam, intptr_t lParam) {
     }
 }
 
+void CMor3App::PostBatchToGui(std::span<const mor::devices::GuiNotice> notices) {
+    HWND target = m_hMainFrameWnd.load();
+    if (!target || notices.empty()) {
+        // As with a single post: without a main frame nobody is told.
+        return;
+    }
+    bool post = false;
+    {
+        std::lock_guard guard(m_noticeLock);
+        m_linkNotices.insert(m_linkNotices.end(), notices.begin(), notices.end());
+        post = !m_bNoticesPosted;
+        m_bNoticesPosted = true;
+    }
+    // A wake-up of the GUI thread only when none is on its way.
+    if (post && !::PostMessage(target, AppMessage::LinkNoticesWaiting, 0, 0)) {
+        std::lock_guard guard(m_noticeLock);
+        m_bNoticesPosted = false;
+    }
+}
+
+std::optional<mor::devices::GuiNotice> CMor3App::TakeLinkNotice() {
+    std::lock_guard guard(m_noticeLock);
+    if (m_linkNotices.empty()) {
+        // Notices kept from here on need a post of their own.
+        m_bNoticesPosted = false;
+        return std::nullopt;
+    }
+    const mor::devices::GuiNotice notice = m_linkNotices.front();
+    m_linkNotices.pop_front();
+    return notice;
+}
+
 int CMor3App::PortChoice() const {
     return m_nComPort;
 }

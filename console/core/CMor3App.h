@@ -53,6 +53,9 @@ namespace AppMessage {
 // Events recorded on another thread wait in the application until this message reaches the
 // GUI thread.
 inline constexpr UINT EventsWaiting = WM_APP + 0x30;
+// The serial link's messages wait in the application until this message reaches the GUI
+// thread: one post for many of them.
+inline constexpr UINT LinkNoticesWaiting = WM_APP + 0x31;
 } // namespace AppMessage
 
 class CMor3App : public CWinApp, public mor::devices::SerialLinkHost {
@@ -112,8 +115,15 @@ public:
     CaptureVariant& Capture() const { return *m_pCapture; }
     ConsoleSettings Settings() const;
 
+    // Start-up step 21 (and the master's opening): opens the serial link; a port that cannot
+    // be opened is told to the operator with the system's text, and the event is logged.
+    bool OpenSerialLink();
+
     // SerialLinkHost.
     void PostToGui(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    // Keeps the notices for the main frame and posts one LinkNoticesWaiting for as many as
+    // wait before the GUI thread gets to them.
+    void PostBatchToGui(std::span<const mor::devices::GuiNotice> notices) override;
     int PortChoice() const override;
     std::optional<int> BaudChoice() const override;
     mor::win::SerialPortLookup PortLookup() const override;
@@ -129,6 +139,8 @@ public:
     void PublishSiteSnapshot();
     // GUI thread: records the events other threads handed over.
     void RecordWaitingEvents();
+    // GUI thread: the serial link's oldest waiting notice, if any.
+    std::optional<mor::devices::GuiNotice> TakeLinkNotice();
     // The main frame's window, for messages posted from other threads (null when gone).
     void NoteMainFrame(HWND frame);
     // The map view exists (module reports go to it).
@@ -233,6 +245,11 @@ private:
     static bool OnGuiThread();
     mutable std::mutex m_eventLock;
     std::deque<WaitingEvent> m_waitingEvents;
+
+    std::mutex m_noticeLock; // guards the two below
+    std::deque<mor::devices::GuiNotice> m_linkNotices;
+    // A LinkNoticesWaiting is on its way and the GUI thread has not yet found the queue empty.
+    bool m_bNoticesPosted = false;
 };
 
 // The console's modal flag: 1 while one of its modal windows of the top bar, the About box,

@@ -98,7 +98,7 @@ BOOL CMor3App::InitInstance() {
     static_cast<void>(mor::devices::TheSendQueue());
     // 20
     LogIn();
-    // 21: its result is not looked at here: the idle pass reports a dead port.
+    // 21: a port that cannot be opened is told now; the idle pass reports a dead port later.
     m_pRole->OpenSerialLinkAtStart(*this);
     // 22
     StartViewTimer();
@@ -297,8 +297,19 @@ void CMor3App::AddressCommandTemplates() {
 
 // ---- what the roles do by default ----
 
+bool CMor3App::OpenSerialLink() {
+    auto opened = m_pSerialLink->OpenSerialLink();
+    if (opened) {
+        return true;
+    }
+    // The link has logged the failure (the event "COM port initialization\tError ..." when
+    // the port did not open); the operator sees the system's text.
+    AfxMessageBox(opened.error().message);
+    return false;
+}
+
 void RoleVariant::OpenSerialLinkAtStart(CMor3App& app) {
-    static_cast<void>(app.m_pSerialLink->OpenSerialLink());
+    app.OpenSerialLink();
 }
 
 void RoleVariant::AfterSerialLinkDeleted(CMor3App& app) {

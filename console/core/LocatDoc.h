@@ -126,6 +126,8 @@ public:
     // Links every camera to the recorder of its recorder number at its input; done after
     // m_Cameras is read and before it is written.
     void RelinkCameras();
+    // m_AlarmToAuxSite from the auxiliary sites' contacts; done after the iconic file is read.
+    void RebuildAlarmToAuxSite();
 
     // The data-file paths, as the profile gives them (Windows paths); the application sets
     // them before the document is opened.

@@ -492,6 +492,7 @@ void CLocatorDoc::TakeIconic(IconicFileCollections& fresh) {
     mine = fresh;
     RebuildPlanArrays();
     RelinkCameras();
+    RebuildAlarmToAuxSite();
 }
 
 void CLocatorDoc::TakeNonIconic(NonIconicFileCollections& fresh) {

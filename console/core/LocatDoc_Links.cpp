@@ -1,7 +1,9 @@
-// The run-time arrays derived from the maps, and the links between cameras and recorders.
+// The run-time arrays derived from the maps, the links between cameras and recorders, and the
+// access sites of the alarm points.
 
 #include "console/core/LocatDoc.h"
 
+#include "console/core/CAuxSite.h"
 #include "console/core/CBaseCameraSite.h"
 #include "console/core/CLogEntry.h"
 #include "console/core/CMonitorPlan.h"
@@ -82,5 +84,21 @@ void CLocatorDoc::RelinkCameras() {
         }
         linked[index] = camera;
         camera->m_pRecorder = recorder;
+    }
+}
+
+void CLocatorDoc::RebuildAlarmToAuxSite() {
+    m_AlarmToAuxSite.clear();
+    // By number: of two sites on one contact, the higher number is the access site.
+    for (int number = 0; number < kSiteKeys; ++number) {
+        auto* site = dynamic_cast<CAuxSite*>(m_AuxSites.Get(static_cast<uint16_t>(number)));
+        if (site == nullptr) {
+            continue;
+        }
+        // The third word: the contact, the number of the alarm point plus 1; 0 for none.
+        const uint16_t contact = site->GetWord(2);
+        if (contact > 0) {
+            m_AlarmToAuxSite[static_cast<uint16_t>(contact - 1)] = site;
+        }
     }
 }

@@ -2,11 +2,13 @@
 
 #include "console/core/AppFlags.h"
 #include "console/core/CLogEntry.h"
+#include "console/devices/CSerialLink_Core.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 
 namespace mor::devices {
@@ -40,25 +42,127 @@ private:
 
 } // namespace
 
+// --- the link object: the core shared with the threads ----------------------------------------
+
 CSerialLink::CSerialLink(SerialLinkHost& host, AlarmStateTable& alarms, ModuleStateTable& modules,
                          SendQueue& queue, SerialLinkTimings timings)
-    : m_host(host), m_alarms(alarms), m_modules(modules), m_queue(queue), m_timings(timings) {
+    : m_core(std::make_shared<Core>(host, alarms, modules, queue, timings)), m_queue(queue) {
     // What the protocol code refuses or drops goes to the log file.
     m_previousLogHook = SetSerialLogHook([](std::string_view line) { CLogEntry{line}; });
 }
 
 CSerialLink::~CSerialLink() {
-    if (!Close()) {
-        // The threads still use the port, the queue and the tables: they go only after them.
-        m_pWriteThread.Join(win::kInfiniteMs);
-        m_pWatchdogThread.Join(win::kInfiniteMs);
-        m_port.Close();
+    if (!m_core->Close()) {
+        m_core->LeaveToThreads();
     }
+    m_core.reset();
     m_queue.Clear();
     SetSerialLogHook(std::move(m_previousLogHook));
 }
 
 Result<void> CSerialLink::OpenSerialLink() {
+    return m_core->OpenSerialLink();
+}
+void CSerialLink::SignalClose() {
+    m_core->SignalClose();
+}
+bool CSerialLink::Close() {
+    return m_core->Close();
+}
+bool CSerialLink::IsRunning() const {
+    return m_core->IsRunning();
+}
+std::string CSerialLink::GetCommErrorText() const {
+    return m_core->GetCommErrorText();
+}
+std::string CSerialLink::DevicePath() const {
+    return m_core->DevicePath();
+}
+win::SerialSettings CSerialLink::PortSettings() const {
+    return m_core->PortSettings();
+}
+void CSerialLink::CountViewTimerTick() {
+    m_core->CountViewTimerTick();
+}
+int CSerialLink::SilenceTicks() const {
+    return m_core->SilenceTicks();
+}
+void CSerialLink::SetBreachBoxResult(int result) {
+    m_core->SetBreachBoxResult(result);
+}
+int CSerialLink::BreachBoxResult() const {
+    return m_core->BreachBoxResult();
+}
+void CSerialLink::SetIgnoreHandshaking(bool ignore) {
+    m_core->SetIgnoreHandshaking(ignore);
+}
+bool CSerialLink::IgnoreHandshaking() const {
+    return m_core->IgnoreHandshaking();
+}
+int CSerialLink::LinkState() const {
+    return m_core->LinkState();
+}
+void CSerialLink::ResetLinkState() {
+    m_core->ResetLinkState();
+}
+std::string CSerialLink::EpromReply() const {
+    return m_core->EpromReply();
+}
+bool CSerialLink::PortFailed() const {
+    return m_core->PortFailed();
+}
+void CSerialLink::SetDownloadHandler(DownloadHandler handler) {
+    m_core->SetDownloadHandler(std::move(handler));
+}
+void CSerialLink::DispatchFrames(std::span<const SerialFrame> frames) {
+    m_core->DispatchFrames(frames);
+}
+void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
+    m_core->DispatchReceivedFrame(frame);
+}
+void CSerialLink::ApplyGroupReport(const GroupFrame& group) {
+    m_core->ApplyGroupReport(group);
+}
+void CSerialLink::ApplyOutputGroupReport(const GroupFrame& group) {
+    m_core->ApplyOutputGroupReport(group);
+}
+void CSerialLink::ApplyPointReport(int point, char letter, ReportSource source) {
+    m_core->ApplyPointReport(point, letter, source);
+}
+void CSerialLink::ApplyStatusContactReport(int point, char letter) {
+    m_core->ApplyStatusContactReport(point, letter);
+}
+void CSerialLink::QueueFrameAcknowledge(const SerialFrame& frame) {
+    m_core->QueueFrameAcknowledge(frame);
+}
+void CSerialLink::FormatReportAcknowledge(int number, char letter) {
+    m_core->FormatReportAcknowledge(number, letter);
+}
+void CSerialLink::QueueTestReply() {
+    m_core->QueueTestReply();
+}
+void CSerialLink::UpdateCurrentTime() {
+    m_core->UpdateCurrentTime();
+}
+void CSerialLink::QueryEpromVersion() {
+    m_core->QueryEpromVersion();
+}
+
+// --- the core --------------------------------------------------------------------------------
+
+CSerialLink::Core::Core(SerialLinkHost& host, AlarmStateTable& alarms, ModuleStateTable& modules,
+                        SendQueue& queue, SerialLinkTimings timings)
+    : m_host(host), m_alarms(alarms), m_modules(modules), m_queue(queue), m_timings(timings) {}
+
+CSerialLink::Core::~Core() {
+    // Here only once no thread runs on the core any more.
+    if (m_leftToThreads.load()) {
+        CLogEntry("Serial thread ended after the link was deleted");
+    }
+    m_port.Close();
+}
+
+Result<void> CSerialLink::Core::OpenSerialLink() {
     if (IsRunning() || m_pWriteThread.IsRunning() || m_pWatchdogThread.IsRunning()) {
         return MakeError("the serial link is running");
     }
@@ -95,6 +199,7 @@ Result<void> CSerialLink::OpenSerialLink() {
     m_port = std::move(port.value());
     if (auto configured = m_port.Configure(settings); !configured) {
         m_port.Close();
+        CLogEntry("COM port not configured:", configured.error().message);
         std::lock_guard guard(m_lock);
         m_lastError = configured.error().message;
         return configured;
@@ -112,75 +217,97 @@ Result<void> CSerialLink::OpenSerialLink() {
     m_silenceTicks.store(0);
     m_breachTicks.store(0);
     m_serialRunning.store(1);
-    auto serialThread = [this](win::CEvent&) {
+    // Each thread holds the core, so that it never outlives what it uses.
+    auto serialThread = [self = shared_from_this()](win::CEvent&) {
         // However the thread ends, an exception included, the link no longer counts as
         // running (so it can be opened again) and the watchdog ends with it.
-        AtScopeExit ended([this] {
-            m_serialRunning.store(0);
-            m_hCloseEvent.Set();
+        Core* core = self.get();
+        AtScopeExit ended([core] {
+            core->m_serialRunning.store(0);
+            core->m_hCloseEvent.Set();
         });
-        WriteFileS();
+        core->WriteFileS();
     };
     if (auto started = m_pWriteThread.Start(serialThread); !started) {
         m_serialRunning.store(0);
         m_port.Close();
         return started;
     }
-    if (auto started = m_pWatchdogThread.Start([this](win::CEvent&) { SerialLinkWatchdog(); });
-        !started) {
-        Close();
+    auto watchdog = [self = shared_from_this()](win::CEvent&) { self->SerialLinkWatchdog(); };
+    if (auto started = m_pWatchdogThread.Start(watchdog); !started) {
+        if (!Close()) {
+            LeaveToThreads();
+        }
         return started;
     }
     return Ok();
 }
 
-void CSerialLink::SignalClose() {
+void CSerialLink::Core::SignalClose() {
     m_serialRunning.store(0);
     m_hCloseEvent.Set();
     m_pWriteThread.RequestStop();
     m_pWatchdogThread.RequestStop();
 }
 
-bool CSerialLink::Close() {
+bool CSerialLink::Core::Close() {
     SignalClose();
-    const bool writerJoined = m_pWriteThread.Join(m_timings.joinTimeoutMs);
-    const bool watchdogJoined = m_pWatchdogThread.Join(m_timings.joinTimeoutMs);
+    // One deadline for both threads: closing never takes longer than the join timeout.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timings.joinTimeoutMs);
+    auto left = [&deadline] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        return ms.count() > 0 ? unsigned(ms.count()) : 0u;
+    };
+    const bool writerJoined = m_pWriteThread.Join(left());
+    const bool watchdogJoined = m_pWatchdogThread.Join(left());
     if (!writerJoined || !watchdogJoined) {
-        // The port stays open under a thread that still uses it; the destructor waits for the
-        // thread before it closes the port.
+        // The port stays open under a thread that still uses it.
         CLogEntry("Serial thread did not end in time");
         return false;
     }
+    // What was written stays in the driver to go out: the line has no flow control to hold
+    // it, so closing waits no longer than the bytes take on the line.
     m_port.Close();
     return true;
 }
 
-std::string CSerialLink::GetCommErrorText() const {
+void CSerialLink::Core::LeaveToThreads() {
+    m_leftToThreads.store(true);
+    for (win::WorkerThread* thread : {&m_pWriteThread, &m_pWatchdogThread}) {
+        if (!thread->Join(0)) {
+            thread->Detach();
+        }
+    }
+}
+
+std::string CSerialLink::Core::GetCommErrorText() const {
     std::lock_guard guard(m_lock);
     return m_lastError;
 }
 
-std::string CSerialLink::DevicePath() const {
+std::string CSerialLink::Core::DevicePath() const {
     std::lock_guard guard(m_lock);
     return m_devicePath;
 }
 
-win::SerialSettings CSerialLink::PortSettings() const {
+win::SerialSettings CSerialLink::Core::PortSettings() const {
     std::lock_guard guard(m_lock);
     return m_portSettings;
 }
 
-std::string CSerialLink::EpromReply() const {
+std::string CSerialLink::Core::EpromReply() const {
     std::lock_guard guard(m_lock);
     return m_epromReply;
 }
 
-void CSerialLink::SetDownloadHandler(DownloadHandler handler) {
+void CSerialLink::Core::SetDownloadHandler(DownloadHandler handler) {
     std::lock_guard guard(m_lock);
     m_downloadHandler = std::move(handler);
 }
 
-void CSerialLink::CountViewTimerTick() {
+void CSerialLink::Core::CountViewTimerTick() {
     // Counting stops far below overflow; only ">= 60" matters.
     if (m_silenceTicks.load() < INT_MAX / 2) {
         m_silenceTicks.fetch_add(1);
@@ -190,30 +317,32 @@ void CSerialLink::CountViewTimerTick() {
     }
 }
 
-void CSerialLink::ResetLinkState() {
+void CSerialLink::Core::ResetLinkState() {
     std::lock_guard guard(m_stateLock);
     m_linkState.store(-1);
 }
 
-void CSerialLink::SetBreachBoxResult(int result) {
+void CSerialLink::Core::SetBreachBoxResult(int result) {
     m_breachBoxResult.store(result);
     m_breachTicks.store(0);
     m_breachBoxOpen.store(false);
 }
 
-bool CSerialLink::KeepRunning() const {
+bool CSerialLink::Core::KeepRunning() const {
     return m_serialRunning.load() == 1 && !m_hCloseEvent.IsSet();
 }
 
-bool CSerialLink::Pause(unsigned milliseconds) {
+bool CSerialLink::Core::Pause(unsigned milliseconds) {
     return m_hCloseEvent.Wait(milliseconds) == win::WaitResult::Signalled || !KeepRunning();
 }
 
 // --- the serial thread -----------------------------------------------------------------------
 
-void CSerialLink::WriteFileS() {
+void CSerialLink::Core::WriteFileS() {
     m_reader.Reset();
     m_pendingFrames.clear();
+    m_notices.clear();
+    m_batchOpen = false;
     m_loggedReadFailure = false;
     while (KeepRunning()) {
         if (ServeOneRequest()) {
@@ -224,7 +353,7 @@ void CSerialLink::WriteFileS() {
     }
 }
 
-bool CSerialLink::ServeOneRequest() {
+bool CSerialLink::Core::ServeOneRequest() {
     const uint32_t pending = AppFlags() & AppFlag::SerialRequests;
     if (pending == 0) {
         return false;
@@ -247,7 +376,7 @@ bool CSerialLink::ServeOneRequest() {
     return true;
 }
 
-void CSerialLink::ServeDownload(uint32_t bit, DownloadKind kind) {
+void CSerialLink::Core::ServeDownload(uint32_t bit, DownloadKind kind) {
     DownloadHandler handler;
     {
         std::lock_guard guard(m_lock);
@@ -273,7 +402,7 @@ void CSerialLink::ServeDownload(uint32_t bit, DownloadKind kind) {
     m_watchdogPaused.store(false);
 }
 
-bool CSerialLink::ReadInto(std::string& bytes, unsigned timeoutMs) {
+bool CSerialLink::Core::ReadInto(std::string& bytes, unsigned timeoutMs) {
     std::array<std::byte, 256> buffer;
     auto got = m_port.ReadSome(buffer, std::chrono::milliseconds(timeoutMs));
     if (!got) {
@@ -288,22 +417,48 @@ bool CSerialLink::ReadInto(std::string& bytes, unsigned timeoutMs) {
     return true;
 }
 
-void CSerialLink::TakeFrameBytes(std::string_view bytes) {
+void CSerialLink::Core::TakeFrameBytes(std::string_view bytes) {
     std::vector<SerialFrame> frames;
     m_reader.Feed(bytes, frames);
     m_pendingFrames.insert(m_pendingFrames.end(), frames.begin(), frames.end());
 }
 
-void CSerialLink::DispatchPending() {
-    // Dispatching may read more frames (the EPROM query); they queue up behind.
+void CSerialLink::Core::DispatchPending() {
+    // What the frames ask of the GUI thread goes in one batch at the end: one wake-up of the
+    // GUI thread for a read, not one per alarm. Dispatching may read more frames (the EPROM
+    // query); they queue up behind, in the same batch.
+    m_batchOpen = true;
     while (!m_pendingFrames.empty()) {
         const SerialFrame frame = m_pendingFrames.front();
         m_pendingFrames.pop_front();
         DispatchReceivedFrame(frame);
     }
+    m_batchOpen = false;
+    PostBatch();
 }
 
-void CSerialLink::ReadAndDispatch() {
+void CSerialLink::Core::DispatchFrames(std::span<const SerialFrame> frames) {
+    m_pendingFrames.insert(m_pendingFrames.end(), frames.begin(), frames.end());
+    DispatchPending();
+}
+
+void CSerialLink::Core::Notify(unsigned message, uintptr_t wParam, intptr_t lParam) {
+    if (m_batchOpen) {
+        m_notices.push_back({message, wParam, lParam});
+        return;
+    }
+    m_host.PostToGui(message, wParam, lParam);
+}
+
+void CSerialLink::Core::PostBatch() {
+    if (m_notices.empty()) {
+        return;
+    }
+    m_host.PostBatchToGui(m_notices);
+    m_notices.clear();
+}
+
+void CSerialLink::Core::ReadAndDispatch() {
     // Wait for bytes only when nothing waits to be written.
     const int idleMs = std::max(1, m_host.LinkSettings().idleSleepMs);
     const unsigned timeoutMs = m_queue.Size() == 0 ? unsigned(idleMs) : 0;
@@ -316,7 +471,7 @@ void CSerialLink::ReadAndDispatch() {
     DispatchPending();
 }
 
-void CSerialLink::DrainQueue() {
+void CSerialLink::Core::DrainQueue() {
     while (KeepRunning()) {
         if (m_heldCommand.empty()) {
             if (!m_queue.TakeNextQueuedCommand(m_heldCommand)) {
@@ -335,7 +490,7 @@ void CSerialLink::DrainQueue() {
     }
 }
 
-bool CSerialLink::WriteCommand(const std::string& command, size_t& sent) {
+bool CSerialLink::Core::WriteCommand(const std::string& command, size_t& sent) {
     const bool master = m_host.LinkSettings().masterBuild;
     const bool resumed = sent > 0;
     for (int attempt = 1; attempt <= std::max(1, m_timings.writeAttempts); ++attempt) {
@@ -374,7 +529,7 @@ bool CSerialLink::WriteCommand(const std::string& command, size_t& sent) {
 
 // --- the watchdog ----------------------------------------------------------------------------
 
-void CSerialLink::SerialLinkWatchdog() {
+void CSerialLink::Core::SerialLinkWatchdog() {
     while (m_hCloseEvent.Wait(m_timings.watchdogPeriodMs) != win::WaitResult::Signalled) {
         if (m_serialRunning.load() != 1) {
             break;
@@ -386,7 +541,7 @@ void CSerialLink::SerialLinkWatchdog() {
     }
 }
 
-void CSerialLink::CheckLinkOnce() {
+void CSerialLink::Core::CheckLinkOnce() {
     // A frame resets the silence and sets the state under the same lock, so it comes wholly
     // before this look or wholly after the change it leads to.
     std::lock_guard guard(m_stateLock);
@@ -409,7 +564,7 @@ void CSerialLink::CheckLinkOnce() {
     }
 }
 
-void CSerialLink::ShowBreach(bool first) {
+void CSerialLink::Core::ShowBreach(bool first) {
     // One box at a time: the next comes 60 ticks after the operator closed this one.
     if (m_breachBoxOpen.exchange(true)) {
         return;

@@ -6,9 +6,14 @@
 //
 // Threads: the serial thread and the watchdog change only the alarm and module tables (atomic
 // words), the send queue and the link's own state, read site data only from the published
-// snapshot, and reach the GUI thread by posted messages (SerialLinkMessages.h). Every wait
-// has a deadline and every thread stops on its stop event, so Close ends within a bound even
-// when the unit is silent or the port is stuck.
+// snapshot, and reach the GUI thread by posted messages (SerialLinkMessages.h); what the
+// frames of one read ask of the GUI thread goes in one post. Every wait has a deadline and
+// every thread stops on its stop event, so Close ends within a bound even when the unit is
+// silent or the port is stuck.
+//
+// The port and the state the threads use live in a core that the threads share: a thread
+// that does not end within the bound keeps it alive, so deleting the link never waits for
+// ever and never pulls anything from under a thread.
 //
 // Requests come through bits of m_nFlags (AppFlags.h); one pending request is served per pass
 // of the serial thread, in a fixed order (About, clock, switchers, receivers, camera titles,
@@ -18,22 +23,16 @@
 #include "console/devices/ModuleStateTable.h"
 #include "console/devices/SendQueue.h"
 #include "console/devices/SerialFrame.h"
-#include "console/devices/SerialFrameReader.h"
 #include "console/devices/SerialLinkHost.h"
 #include "console/devices/SerialProtocolLog.h"
 #include "platform/base/Result.h"
 #include "platform/win/Event.h"
 #include "platform/win/SerialPort.h"
-#include "platform/win/WorkerThread.h"
 
-#include <atomic>
-#include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
+#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace mor::devices {
 
@@ -52,14 +51,14 @@ using DownloadHandler =
     std::function<Result<void>(DownloadKind kind, win::SerialPort& port, win::CEvent& stop)>;
 
 // Times the link waits. The defaults are the system's; tests shorten the watchdog's period.
+// The EPROM query's wait follows the line's speed (EpromReplyWindowMs).
 struct SerialLinkTimings {
     unsigned watchdogPeriodMs = 3000;
-    unsigned epromReplyWindowMs = 10; // after each EPROM query write
     unsigned writeTimeoutMs = 500;    // one write of one command
     int writeAttempts = 3;            // before the port counts as failed
     unsigned failedPortRetryMs = 500; // pause before trying a failed port again
     unsigned readFailurePauseMs = 50; // after a failed read, before the next
-    unsigned joinTimeoutMs = 5000;    // Close: the longest wait for a thread to end
+    unsigned joinTimeoutMs = 5000;    // Close: the longest wait for both threads together
 };
 
 class CSerialLink {
@@ -67,10 +66,12 @@ public:
     static constexpr int SilenceLimitTicks = 60; // view-timer ticks (300 ms): 18 seconds
     static constexpr int TicksAfterDownload = 40;
 
+    // The host, the tables and the queue must outlive the link's threads (the application's
+    // live as long as the process).
     CSerialLink(SerialLinkHost& host, AlarmStateTable& alarms, ModuleStateTable& modules,
                 SendQueue& queue, SerialLinkTimings timings = {});
-    // Closes the link and empties the queue. A thread that did not end within Close's bound
-    // is waited for before anything it uses goes.
+    // Closes the link within Close's bound and empties the queue. A thread that did not end
+    // in time is left to end by itself; it keeps the port and the link's state until then.
     ~CSerialLink();
     CSerialLink(const CSerialLink&) = delete;
     CSerialLink& operator=(const CSerialLink&) = delete;
@@ -82,10 +83,10 @@ public:
     // The application at exit: SerialRunning = 0, m_hCloseEvent set, both threads asked to
     // stop. Returns at once.
     void SignalClose();
-    // SignalClose, then waits (bounded) for both threads and closes the port. True when both
-    // threads ended.
+    // SignalClose, then waits for both threads (together at most the join timeout) and closes
+    // the port. True when both threads ended.
     bool Close();
-    bool IsRunning() const { return m_serialRunning.load() == 1; }
+    bool IsRunning() const;
 
     // The system's text of the last port error.
     std::string GetCommErrorText() const;
@@ -95,26 +96,30 @@ public:
 
     // GUI thread, every view-timer tick (300 ms).
     void CountViewTimerTick();
-    int SilenceTicks() const { return m_silenceTicks.load(); }
+    int SilenceTicks() const;
     // GUI thread: the result of the "Serial Link Breach!" box (message LinkBreach).
     void SetBreachBoxResult(int result);
-    int BreachBoxResult() const { return m_breachBoxResult.load(); }
+    int BreachBoxResult() const;
     // "Ignore Serial Handshaking" (33022): while set the watchdog checks nothing.
-    void SetIgnoreHandshaking(bool ignore) { m_ignoreHandshaking.store(ignore ? 1 : 0); }
-    bool IgnoreHandshaking() const { return m_ignoreHandshaking.load() != 0; }
+    void SetIgnoreHandshaking(bool ignore);
+    bool IgnoreHandshaking() const;
     // -1 not yet known, 0 lost, 1 up.
-    int LinkState() const { return m_linkState.load(); }
+    int LinkState() const;
     // The About box with "linkisfine" set: the state is not known again.
     void ResetLinkState();
-    // The unit's last EPROM reply ("@W000" style, 5 bytes; empty before the first).
+    // The unit's last EPROM reply ("@R101" style, 5 bytes; empty before the first).
     std::string EpromReply() const;
     // The port's writes keep failing (commands stay queued).
-    bool PortFailed() const { return m_portFailed.load(); }
+    bool PortFailed() const;
 
     void SetDownloadHandler(DownloadHandler handler);
 
     // The frame handling of the serial thread. Public so that the frame and state logic can
     // be driven without a port; only the serial thread calls them while the link runs.
+    //
+    // The frames of one read, in order; what they ask of the GUI thread goes to the host in
+    // one batch at the end (PostBatchToGui). The single-frame calls below post at once.
+    void DispatchFrames(std::span<const SerialFrame> frames);
     void DispatchReceivedFrame(const SerialFrame& frame);
     void ApplyGroupReport(const GroupFrame& group);
     void ApplyOutputGroupReport(const GroupFrame& group);
@@ -135,74 +140,10 @@ public:
     void QueryEpromVersion();
 
 private:
-    void WriteFileS();
-    void SerialLinkWatchdog();
-    // One look of the watchdog: breach, recovery or the breach box again.
-    void CheckLinkOnce();
-
-    bool KeepRunning() const;
-    // Waits on the close event; true when the link is to end.
-    bool Pause(unsigned milliseconds);
-    bool ServeOneRequest();
-    void ServeDownload(uint32_t bit, DownloadKind kind);
-    void ReadAndDispatch();
-    void DispatchPending();
-    void DrainQueue();
-    // Writes `command` from its byte `sent` on; on failure `sent` counts what went out, so a
-    // later try goes on from there and nothing is sent twice.
-    bool WriteCommand(const std::string& command, size_t& sent);
-    void ReportModule(int module, bool down);
-    void ShowBreach(bool first);
-    void SendMacroReference(const std::vector<std::string>& macros, int word);
-    // Bytes read outside the frame loop (around a query's answer) go on to the frames.
-    void TakeFrameBytes(std::string_view bytes);
-    // Reads what arrives within `timeoutMs` into `bytes`; false on a read failure.
-    bool ReadInto(std::string& bytes, unsigned timeoutMs);
-
-    SerialLinkHost& m_host;
-    AlarmStateTable& m_alarms;
-    ModuleStateTable& m_modules;
+    class Core;
+    std::shared_ptr<Core> m_core;
     SendQueue& m_queue;
-    const SerialLinkTimings m_timings;
     SerialLogHook m_previousLogHook;
-
-    win::CEvent m_hCloseEvent{win::EventReset::Manual};
-
-    // Owned by the serial thread while it runs; by the GUI thread while it does not.
-    win::SerialPort m_port;
-    SerialFrameReader m_reader;
-    std::deque<SerialFrame> m_pendingFrames;
-    bool m_loggedReadFailure = false;
-    // The command being written and how many of its bytes went out; a failed write keeps it
-    // here and the next pass goes on from the first byte not written.
-    std::string m_heldCommand;
-    size_t m_heldSent = 0;
-
-    std::atomic<int> m_serialRunning{0};
-    std::atomic<int> m_linkState{-1};
-    std::atomic<int> m_silenceTicks{0};
-    std::atomic<int> m_breachTicks{0};
-    std::atomic<int> m_breachBoxResult{-1};
-    std::atomic<bool> m_breachBoxOpen{false};
-    std::atomic<int> m_ignoreHandshaking{0};
-    std::atomic<bool> m_watchdogPaused{false};
-    std::atomic<bool> m_portFailed{false};
-    // The watchdog's look at the silence and its change of the link state are one step with
-    // respect to a frame's reset of both, so a frame that arrives meanwhile never makes a
-    // breach (and the "OK" after it) of a link that did not fail.
-    std::mutex m_stateLock;
-
-    mutable std::mutex m_lock; // guards the members below
-    std::string m_lastError;
-    std::string m_devicePath;
-    win::SerialSettings m_portSettings;
-    std::string m_epromReply;
-    DownloadHandler m_downloadHandler;
-
-    // Last, so destroyed first: a thread still running when the link goes is joined while
-    // everything it uses is still there.
-    win::WorkerThread m_pWriteThread;
-    win::WorkerThread m_pWatchdogThread;
 };
 
 } // namespace mor::devices

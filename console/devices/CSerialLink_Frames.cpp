@@ -1,6 +1,6 @@
 // The frames of the interface unit: acknowledges, point and group reports, status contacts,
 // module reports and the alarm that takes the map.
-#include "console/devices/CSerialLink.h"
+#include "console/devices/CSerialLink_Core.h"
 
 #include "console/core/CLogEntry.h"
 #include "console/devices/SendMacro.h"
@@ -21,7 +21,7 @@ constexpr int kAccessPointPriority = 8;
 
 } // namespace
 
-void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
+void CSerialLink::Core::DispatchReceivedFrame(const SerialFrame& frame) {
     if (frame.bytes[0] != SerialFrame::Start) {
         return;
     }
@@ -40,7 +40,7 @@ void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
             // The unit is back after a breach: said at once, not only if the watchdog happens
             // to look before the first frame.
             m_host.AddEvent("Serial Link OK");
-            m_host.PostToGui(SerialLinkMessage::LinkOk, 0, 0);
+            Notify(SerialLinkMessage::LinkOk, 0, 0);
         }
     }
     if (before < 1) {
@@ -104,7 +104,7 @@ void CSerialLink::DispatchReceivedFrame(const SerialFrame& frame) {
     ApplyPointReport(point, letter, ReportSource::SinglePoint);
 }
 
-void CSerialLink::ApplyGroupReport(const GroupFrame& group) {
+void CSerialLink::Core::ApplyGroupReport(const GroupFrame& group) {
     const int g = group.groupCharacter;
     if (g >= kFirstOutputGroup && g <= kLastOutputGroup) {
         ApplyOutputGroupReport(group);
@@ -134,7 +134,7 @@ void CSerialLink::ApplyGroupReport(const GroupFrame& group) {
     }
 }
 
-void CSerialLink::ApplyOutputGroupReport(const GroupFrame& group) {
+void CSerialLink::Core::ApplyOutputGroupReport(const GroupFrame& group) {
     for (int bit = 0; bit < 8; ++bit) {
         const int module = (group.groupCharacter - kFirstOutputGroup) * 8 + bit;
         const auto count = m_modules.Get(module);
@@ -156,7 +156,7 @@ void CSerialLink::ApplyOutputGroupReport(const GroupFrame& group) {
     }
 }
 
-void CSerialLink::ReportModule(int module, bool down) {
+void CSerialLink::Core::ReportModule(int module, bool down) {
     if (!ModuleStateTable::Holds(module)) {
         // Acknowledged already; there is no such module position to count.
         CLogEntry(down ? "Module down report outside the module table:"
@@ -172,10 +172,10 @@ void CSerialLink::ReportModule(int module, bool down) {
     } else {
         m_modules.Restore(module);
     }
-    m_host.PostToGui(SerialLinkMessage::ModuleReport, uintptr_t(module), down ? 1 : 0);
+    Notify(SerialLinkMessage::ModuleReport, uintptr_t(module), down ? 1 : 0);
 }
 
-void CSerialLink::ApplyPointReport(int point, char letter, ReportSource source) {
+void CSerialLink::Core::ApplyPointReport(int point, char letter, ReportSource source) {
     const auto change = m_alarms.Update(
         point, [letter](uint32_t word) { return ApplyPointReportBits(word, letter).word; });
     if (!change) {
@@ -195,7 +195,7 @@ void CSerialLink::ApplyPointReport(int point, char letter, ReportSource source) 
         const PointSite where = isAccess ? (accessPoint ? PointSite::AccessPoint : PointSite::None)
                                          : (alarmSite ? PointSite::AlarmSite : PointSite::None);
         if (where != PointSite::None) {
-            m_host.PostToGui(SerialLinkMessage::RedrawPoint, uintptr_t(point), intptr_t(where));
+            Notify(SerialLinkMessage::RedrawPoint, uintptr_t(point), intptr_t(where));
         }
     }
     if (source == ReportSource::SinglePoint) {
@@ -239,12 +239,12 @@ void CSerialLink::ApplyPointReport(int point, char letter, ReportSource source) 
         (m_host.ActiveAlarmCount() == 1 || m_alarms.MapAlarm() == AlarmStateTable::NoMapAlarm ||
          m_alarms.MapAlarmPriority() > priority)) {
         m_alarms.SetMapAlarm(point, priority);
-        m_host.PostToGui(SerialLinkMessage::GoToMap, uintptr_t(point), intptr_t(where));
+        Notify(SerialLinkMessage::GoToMap, uintptr_t(point), intptr_t(where));
     }
-    m_host.PostToGui(SerialLinkMessage::AlarmActivated, uintptr_t(point), 0);
+    Notify(SerialLinkMessage::AlarmActivated, uintptr_t(point), 0);
 }
 
-void CSerialLink::ApplyStatusContactReport(int point, char letter) {
+void CSerialLink::Core::ApplyStatusContactReport(int point, char letter) {
     if (letter != FrameLetter::AlarmActive && letter != FrameLetter::AlarmNormal) {
         return;
     }
@@ -275,25 +275,25 @@ void CSerialLink::ApplyStatusContactReport(int point, char letter) {
     const int auxNumber = StatusSiteOf(*word);
     const AuxSiteData* aux = snapshot->FindAuxSite(auxNumber);
     if (aux && ImageFollowsStatusContact(aux->iconCode)) {
-        m_host.PostToGui(SerialLinkMessage::AuxImageState, uintptr_t(auxNumber), intptr_t(letter));
+        Notify(SerialLinkMessage::AuxImageState, uintptr_t(auxNumber), intptr_t(letter));
     }
 }
 
-void CSerialLink::QueueFrameAcknowledge(const SerialFrame& frame) {
+void CSerialLink::Core::QueueFrameAcknowledge(const SerialFrame& frame) {
     if (const auto answer = AnswerToFrame(frame)) {
         m_queue.QueueSerialCommand(*answer);
     }
 }
 
-void CSerialLink::FormatReportAcknowledge(int number, char letter) {
+void CSerialLink::Core::FormatReportAcknowledge(int number, char letter) {
     m_queue.QueueSerialCommand(devices::FormatReportAcknowledge(number, letter));
 }
 
-void CSerialLink::QueueTestReply() {
+void CSerialLink::Core::QueueTestReply() {
     m_queue.QueueSerialCommand(TestReply);
 }
 
-void CSerialLink::SendMacroReference(const std::vector<std::string>& macros, int word) {
+void CSerialLink::Core::SendMacroReference(const std::vector<std::string>& macros, int word) {
     if (const std::string* macro = MacroForReference(macros, word)) {
         SendMacro(m_queue, *macro, m_host.LinkSettings().macroDelay);
     }

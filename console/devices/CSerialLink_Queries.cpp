@@ -1,6 +1,6 @@
 // The two queries that talk to the unit directly on the serial thread: the EPROM version and
 // the date and time. Frames that arrive around an answer go on to the frame reader.
-#include "console/devices/CSerialLink.h"
+#include "console/devices/CSerialLink_Core.h"
 
 #include "console/core/CLogEntry.h"
 #include "console/devices/SerialReplies.h"
@@ -31,21 +31,24 @@ std::string Without(const std::string& bytes, size_t at, size_t size) {
 
 } // namespace
 
-void CSerialLink::QueryEpromVersion() {
+void CSerialLink::Core::QueryEpromVersion() {
     if (m_serialRunning.load() == 0 || m_linkState.load() != 1 || !m_port.isOpen()) {
         return;
     }
+    // Long enough for the query and its reply to cross the line at the speed in use.
+    const unsigned windowMs = EpromReplyWindowMs(PortSettings().baudRate);
     for (int attempt = 0; attempt < 2 && KeepRunning(); ++attempt) {
         if (!m_port.Write(EpromVersionQuery.text(),
                           std::chrono::milliseconds(m_timings.writeTimeoutMs))) {
             CLogEntry("Error in QueryEpromVersion");
             continue;
         }
-        const auto deadline =
-            SteadyClock::now() + std::chrono::milliseconds(m_timings.epromReplyWindowMs);
+        const auto deadline = SteadyClock::now() + std::chrono::milliseconds(windowMs);
         std::string bytes;
-        unsigned left;
-        while ((left = MillisecondsUntil(deadline)) > 0 && KeepRunning()) {
+        while (KeepRunning()) {
+            // Once the time is up, what arrived by then is still looked at: a thread that got
+            // the processor late does not lose a reply that came in time.
+            const unsigned left = MillisecondsUntil(deadline);
             if (!ReadInto(bytes, std::min(left, kReadStepMs))) {
                 break;
             }
@@ -57,12 +60,15 @@ void CSerialLink::QueryEpromVersion() {
                 TakeFrameBytes(Without(bytes, *at, EpromReplySize));
                 return;
             }
+            if (left == 0) {
+                break;
+            }
         }
         TakeFrameBytes(bytes);
     }
 }
 
-void CSerialLink::UpdateCurrentTime() {
+void CSerialLink::Core::UpdateCurrentTime() {
     const unsigned delayMs = unsigned(std::max(0, m_host.LinkSettings().dateDelayMs));
     for (int attempt = 0; attempt < 3 && KeepRunning() && m_port.isOpen(); ++attempt) {
         // What waits already is frames, not the answer.

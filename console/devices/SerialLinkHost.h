@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace mor::devices {
@@ -21,12 +22,28 @@ struct SerialLinkSettings {
     bool masterBuild = false; // the master console: log and alarm-queue differences
 };
 
+// One message for the main frame (SerialLinkMessages.h).
+struct GuiNotice {
+    unsigned message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+    bool operator==(const GuiNotice&) const = default;
+};
+
 class SerialLinkHost {
 public:
     virtual ~SerialLinkHost() = default;
 
     // Any thread: posts a message (SerialLinkMessages.h) to the main frame and returns.
     virtual void PostToGui(unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+    // Serial thread: the messages of the frames of one read, in order. The main frame must
+    // handle each, in this order; how they get there is the host's choice (one post for the
+    // lot spares the GUI thread a wake-up per alarm). By default each is posted.
+    virtual void PostBatchToGui(std::span<const GuiNotice> notices) {
+        for (const GuiNotice& notice : notices) {
+            PostToGui(notice.message, notice.wParam, notice.lParam);
+        }
+    }
     // Any thread: CMor3App::AddEvent; the host hands the text to the GUI thread.
     virtual void AddEvent(const std::string& text) = 0;
 

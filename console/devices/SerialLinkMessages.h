@@ -1,7 +1,9 @@
 #pragma once
 // The messages the serial link posts to the GUI thread (the main frame). The serial thread and
 // the watchdog never touch a window, a dialog or the document's collections: whatever the
-// operator is to see happens in the GUI thread's handlers of these messages.
+// operator is to see happens in the GUI thread's handlers of these messages. Those that frames
+// raise (LinkOk, ModuleReport, GoToMap, RedrawPoint, AuxImageState, AlarmActivated) reach the
+// host a read's worth at a time (SerialLinkHost::PostBatchToGui), in the order raised.
 //
 //   message                  wParam                        lParam
 //   ShowAbout      0x8002    0                             0

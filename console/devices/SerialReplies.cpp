@@ -1,5 +1,6 @@
 #include "console/devices/SerialReplies.h"
 
+#include "console/devices/SerialCommand.h"
 #include "platform/base/Format.h"
 
 namespace mor::devices {
@@ -87,6 +88,15 @@ Result<UnitDateTime> ParseClockReply(std::string_view reply) {
                                 time.minute, time.second));
     }
     return time;
+}
+
+unsigned EpromReplyWindowMs(int baudRate) {
+    // A speed the port cannot have is taken as the slowest the unit offers.
+    constexpr int kSlowest = 2400;
+    const long long baud = baudRate > 0 ? baudRate : kSlowest;
+    const long long bits = static_cast<long long>(SerialCommand::Size + EpromReplySize) * 10;
+    const long long lineMs = (bits * 1000 + baud - 1) / baud;
+    return static_cast<unsigned>(lineMs) + EpromReplyMarginMs;
 }
 
 } // namespace mor::devices

@@ -19,6 +19,14 @@ namespace mor::devices {
 inline constexpr size_t EpromReplySize = 5;
 inline constexpr size_t ClockReplySize = 35;
 
+// Beyond the line time of the EPROM query and its reply: the unit's turnaround, the serial
+// driver's buffering and a busy PC's scheduling.
+inline constexpr unsigned EpromReplyMarginMs = 250;
+// How long the EPROM query waits for its reply after the query was handed to the port: the
+// line time of the 7-byte query and the 5-byte reply at `baudRate` (10 bits a byte), rounded
+// up, plus the margin. 13 + 250 ms at 9600 baud, 50 + 250 ms at 2400.
+unsigned EpromReplyWindowMs(int baudRate);
+
 // Where the first whole EPROM reply starts in `bytes`.
 std::optional<size_t> FindEpromReply(std::string_view bytes);
 // Where the first whole date and time reply (all seven markers in place) starts in `bytes`.

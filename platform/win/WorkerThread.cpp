@@ -14,10 +14,8 @@ WorkerThread::~WorkerThread() {
 }
 
 Result<void> WorkerThread::Start(Body body) {
-    if (m_thread.joinable()) {
-        if (!Join(0)) {
-            return MakeError("the worker thread is still running");
-        }
+    if (!Join(0)) {
+        return MakeError("the worker thread is still running");
     }
     if (!body) {
         return MakeError("no thread body given");
@@ -47,18 +45,26 @@ void WorkerThread::RequestStop() {
 }
 
 bool WorkerThread::Join(unsigned timeoutMs) {
-    if (!m_thread.joinable()) {
+    if (!m_shared) {
         return true;
     }
     if (m_shared->finished.Wait(timeoutMs) != WaitResult::Signalled) {
         return false;
     }
-    m_thread.join();
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
     return true;
 }
 
+void WorkerThread::Detach() {
+    if (m_thread.joinable()) {
+        m_thread.detach();
+    }
+}
+
 bool WorkerThread::IsRunning() const {
-    return m_thread.joinable() && !m_shared->finished.IsSet();
+    return m_shared && !m_shared->finished.IsSet();
 }
 
 } // namespace mor::win

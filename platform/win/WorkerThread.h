@@ -31,6 +31,9 @@ public:
     // Waits at most `timeoutMs` for the body to end; true when it ended (the thread is then
     // joined and the worker can be started again), false when it still runs.
     bool Join(unsigned timeoutMs);
+    // Lets a body that would not end go on by itself: the worker no longer waits for it when
+    // it goes. The body must hold whatever it uses. Join still tells whether it has ended.
+    void Detach();
     bool IsRunning() const;
 
 private:

@@ -56,6 +56,8 @@ protected:
     void WriteSite(const std::function<void(CLocatorDoc&)>& change = {});
     // COM1 to COM4 lead to a pty; without it they lead to a path that does not exist.
     void UsePortPty();
+    // The unit's end of that pty.
+    mor::win::SerialPort& UnitPort() { return m_pty->master(); }
 
     // The login at start-up answers with this user and password; without it the login box is
     // cancelled.

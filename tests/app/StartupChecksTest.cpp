@@ -43,6 +43,8 @@ TEST_F(StartupChecks, CardProbesGiveTheCaptureKindOrEndTheProgram) {
         {"DirectShow build probes no card", Build::StandaloneDX, "both", true, 0, nullptr},
         {"master probes no card", Build::Master, "3D card", true, 0, nullptr},
     };
+    // The unit's port is there: a port that cannot open would have its own message.
+    UsePortPty();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.emplace();

@@ -3,6 +3,7 @@
 
 #include "LocatDocTest.h"
 
+#include <map>
 #include <string>
 
 using namespace doctest;
@@ -161,6 +162,40 @@ TEST(LocatorDocLinks, RelinkingForgetsLinksToRecordersNoLongerListed) {
     EXPECT_EQ(camera->GetRecorder(), nullptr);
     EXPECT_EQ(camera->m_nRecorder, -1);
     EXPECT_TRUE(recorder->m_LinkedCameras.empty());
+}
+
+TEST_F(DocTest, AnAuxiliarySiteWithAContactIsTheAccessSiteOfItsPointOnceRead) {
+    ASSERT_TRUE(m_doc.OnNewDocument());
+    auto* plan = new CPlan(CPoint(0, 0), "p.bmp", 0, 0, "P", "", "", 0, 0, 13);
+    m_doc.m_Plans.SetAt("P", plan);
+    struct Site {
+        uint16_t number;
+        uint16_t contact; // the point + 1; 0 none
+    };
+    // Site 3 and site 9 share contact 11: the higher number is the access site.
+    const Site sites[] = {{0, 0}, {3, 11}, {7, 5}, {9, 11}, {12, 600}};
+    for (const Site& site : sites) {
+        auto* aux = new CAuxSite(CPoint(0, 0), "Auxiliary", 63, site.number, "P", "", "", 0, 0, 12);
+        aux->SetWord(site.contact, 2);
+        m_doc.m_AuxSites.SetAt(site.number, aux);
+        plan->m_SiteList.AddTail(aux);
+    }
+    ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+
+    CLocatorDoc copy;
+    copy.m_strUserFile = Path(DataFileKind::Users);
+    copy.m_str3rdFile = Path(DataFileKind::NonIconic);
+    ASSERT_TRUE(copy.OnOpenDocument(Path(DataFileKind::Iconic)));
+    auto aux = [&](uint16_t number) {
+        return dynamic_cast<CAuxSite*>(copy.m_AuxSites.Get(number));
+    };
+    // A contact beyond the alarm table is kept as stored; the link's table never indexes it.
+    const std::map<uint16_t, CAuxSite*> expected = {{4, aux(7)}, {10, aux(9)}, {599, aux(12)}};
+    EXPECT_EQ(copy.m_AlarmToAuxSite, expected);
+    ASSERT_NE(aux(9), nullptr);
+
+    copy.DeleteContents();
+    EXPECT_TRUE(copy.m_AlarmToAuxSite.empty());
 }
 
 } // namespace

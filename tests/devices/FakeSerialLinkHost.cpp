@@ -14,6 +14,19 @@ void FakeSerialLinkHost::PostToGui(unsigned message, uintptr_t wParam, intptr_t 
     Changed();
 }
 
+void FakeSerialLinkHost::PostBatchToGui(std::span<const mor::devices::GuiNotice> notices) {
+    {
+        std::lock_guard guard(m_lock);
+        std::vector<Posted> batch;
+        for (const mor::devices::GuiNotice& notice : notices) {
+            batch.push_back({notice.message, notice.wParam, notice.lParam});
+        }
+        m_posts.insert(m_posts.end(), batch.begin(), batch.end());
+        m_batches.push_back(std::move(batch));
+    }
+    Changed();
+}
+
 void FakeSerialLinkHost::AddEvent(const std::string& text) {
     {
         std::lock_guard guard(m_lock);
@@ -108,6 +121,11 @@ std::vector<FakeSerialLinkHost::Posted> FakeSerialLinkHost::PostsOf(unsigned mes
     return posts;
 }
 
+std::vector<std::vector<FakeSerialLinkHost::Posted>> FakeSerialLinkHost::Batches() const {
+    std::lock_guard guard(m_lock);
+    return m_batches;
+}
+
 std::vector<std::string> FakeSerialLinkHost::Events() const {
     std::lock_guard guard(m_lock);
     return m_events;
@@ -126,6 +144,7 @@ std::vector<std::pair<char, int>> FakeSerialLinkHost::RaisedReports() const {
 void FakeSerialLinkHost::ClearRecords() {
     std::lock_guard guard(m_lock);
     m_posts.clear();
+    m_batches.clear();
     m_events.clear();
     m_raised.clear();
 }

@@ -25,6 +25,8 @@ public:
     };
 
     void PostToGui(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    // Kept as one batch, and each notice among the posts as well.
+    void PostBatchToGui(std::span<const mor::devices::GuiNotice> notices) override;
     void AddEvent(const std::string& text) override;
     int PortChoice() const override { return portChoice; }
     std::optional<int> BaudChoice() const override { return baudChoice; }
@@ -43,6 +45,7 @@ public:
     // Copies of what was recorded.
     std::vector<Posted> Posts() const;
     std::vector<Posted> PostsOf(unsigned message) const;
+    std::vector<std::vector<Posted>> Batches() const;
     std::vector<std::string> Events() const;
     std::vector<int> ActiveList() const;
     std::vector<std::pair<char, int>> RaisedReports() const;
@@ -70,6 +73,7 @@ private:
     std::condition_variable m_changed;
     mor::devices::SerialLinkSettings m_settings;
     std::vector<Posted> m_posts;
+    std::vector<std::vector<Posted>> m_batches;
     std::vector<std::string> m_events;
     std::vector<int> m_active;
     int m_activeCount = 0;

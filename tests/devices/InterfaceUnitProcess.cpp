@@ -19,7 +19,8 @@ InterfaceUnitProcess::~InterfaceUnitProcess() {
     }
 }
 
-bool InterfaceUnitProcess::Start(const std::vector<std::string>& args, std::string& message) {
+bool InterfaceUnitProcess::Start(const std::vector<std::string>& args, std::string& message,
+                                 const std::string& outputPath) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         message = std::string("pipe: ") + std::strerror(errno);
@@ -28,6 +29,10 @@ bool InterfaceUnitProcess::Start(const std::vector<std::string>& args, std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    if (!outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(INTERFACE_UNIT_PATH));
     for (const std::string& arg : args) {

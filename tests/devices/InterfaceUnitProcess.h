@@ -13,8 +13,10 @@ public:
     InterfaceUnitProcess(const InterfaceUnitProcess&) = delete;
     InterfaceUnitProcess& operator=(const InterfaceUnitProcess&) = delete;
 
-    // Starts the program with `args`; false (and a message) when it cannot be started.
-    bool Start(const std::vector<std::string>& args, std::string& message);
+    // Starts the program with `args`; false (and a message) when it cannot be started. With
+    // `outputPath` its standard output goes to that file.
+    bool Start(const std::vector<std::string>& args, std::string& message,
+               const std::string& outputPath = {});
     // One command line to the unit.
     bool Send(const std::string& line);
     // Ends the unit's input, so it closes its port and exits.

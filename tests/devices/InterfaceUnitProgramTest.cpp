@@ -71,11 +71,16 @@ protected:
     }
 
     // Starts the unit on a new pseudo-terminal and opens its far end as the console would.
-    void StartOnPty() {
+    // Test frames every `testFrames` ("0": none, so that every byte read is the test's own;
+    // empty: the unit's default).
+    void StartOnPty(const std::string& testFrames = "0") {
         const std::string link = (m_dir / "unit").string();
+        std::vector<std::string> args = {"--pty", "--link", link, "--record", recordPath()};
+        if (!testFrames.empty()) {
+            args.insert(args.end(), {"--test-frames", testFrames});
+        }
         std::string message;
-        ASSERT_TRUE(m_unit.Start({"--pty", "--link", link, "--record", recordPath()}, message))
-            << message;
+        ASSERT_TRUE(m_unit.Start(args, message)) << message;
         ASSERT_TRUE(WaitForPath(link, 10s));
         auto port = SerialPort::Open(link);
         ASSERT_TRUE(port.ok()) << port.error().message;
@@ -94,9 +99,33 @@ protected:
 
     std::string recordPath() const { return (m_dir / "record.txt").string(); }
 
+    // Reads frames until one equal to `text` has come; the frames read, that one included.
+    std::vector<std::string> FramesUntil(const std::string& text) {
+        std::vector<std::string> texts;
+        std::byte buffer[64];
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while ((texts.empty() || texts.back() != text) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::vector<SerialFrame> frames;
+            auto got = m_port.ReadSome(buffer, 100ms);
+            if (!got.ok()) {
+                ADD_FAILURE() << got.error().message;
+                break;
+            }
+            m_reader.Feed(std::span(buffer, got.value()), frames);
+            for (const SerialFrame& frame : frames) {
+                if (texts.empty() || texts.back() != text) {
+                    texts.emplace_back(frame.text());
+                }
+            }
+        }
+        return texts;
+    }
+
     std::filesystem::path m_dir;
     InterfaceUnitProcess m_unit;
     SerialPort m_port;
+    SerialFrameReader m_reader;
 };
 
 TEST_F(InterfaceUnitProgram, AnswersQueriesAndRecordsEveryCommand) {
@@ -185,7 +214,8 @@ TEST_F(InterfaceUnitProgram, RunsOnANamedDevice) {
     auto pty = mor::win::SerialPty::Create();
     ASSERT_TRUE(pty.ok()) << pty.error().message;
     std::string message;
-    ASSERT_TRUE(m_unit.Start({"--device", pty.value().slavePath(), "--baud", "2400"}, message))
+    ASSERT_TRUE(m_unit.Start(
+        {"--device", pty.value().slavePath(), "--baud", "2400", "--test-frames", "0"}, message))
         << message;
     // The unit opens the device after it starts: repeat the query until it answers.
     SerialPort& console = pty.value().master();
@@ -195,6 +225,76 @@ TEST_F(InterfaceUnitProgram, RunsOnANamedDevice) {
         reply = ReadText(console, 5, 100ms);
     }
     EXPECT_EQ(reply.substr(0, 5), "@R101");
+}
+
+TEST_F(InterfaceUnitProgram, AQuietUnitSendsTestFramesUnlessSilenced) {
+    StartOnPty("20");
+    // Several, one after the other, with nothing asked of the unit.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(FramesUntil("@T000"), std::vector<std::string>{"@T000"});
+    }
+    // Once the marker behind "silence" has come, no test frame follows while it lasts.
+    ASSERT_TRUE(m_unit.Send("silence"));
+    ASSERT_TRUE(m_unit.Send("frame @V012"));
+    const std::vector<std::string> before = FramesUntil("@V012");
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back(), "@V012");
+    EXPECT_EQ(ReadText(m_port, 5, 300ms), ""); // fifteen intervals
+    ASSERT_TRUE(m_unit.Send("silence off"));
+    EXPECT_EQ(FramesUntil("@T000"), std::vector<std::string>{"@T000"});
+}
+
+TEST_F(InterfaceUnitProgram, TestFramesAreOnByDefault) {
+    StartOnPty("");
+    EXPECT_EQ(FramesUntil("@T000"), std::vector<std::string>{"@T000"});
+}
+
+TEST_F(InterfaceUnitProgram, NoTestFrameComesBetweenADownloadsAnswers) {
+    StartOnPty("1");
+    ASSERT_TRUE(m_port.Write("085q03~", 1s).ok());
+    // Test frames sent before the handshake arrived come first; then only answers.
+    std::string got;
+    while (got.find('a') == std::string::npos) {
+        const std::string more = ReadText(m_port, 1, 10s);
+        ASSERT_FALSE(more.empty());
+        got += more;
+    }
+    std::string frames = got.substr(0, got.size() - 1);
+    while (frames.rfind("@T000", 0) == 0) {
+        frames.erase(0, 5);
+    }
+    EXPECT_EQ(frames, "") << got;
+    for (std::string_view record :
+         {"3A001C00A2A2", "3A001C00A2A2", "3A001C00A2A2", "3AFFFF000000"}) {
+        for (char c : record) {
+            ASSERT_TRUE(m_port.Write(std::string_view(&c, 1), 1s).ok());
+            ASSERT_EQ(ReadText(m_port, 1, 10s), "a") << "after " << c << " of " << record;
+        }
+    }
+    EXPECT_EQ(ReadText(m_port, 1, 10s), "a");
+    // The download is over: the unit keeps the line alive again.
+    EXPECT_EQ(FramesUntil("@T000"), std::vector<std::string>{"@T000"});
+}
+
+TEST_F(InterfaceUnitProgram, HelpListsTheOptionsAndABadValueIsRefused) {
+    const std::string output = (m_dir / "help.txt").string();
+    std::string message;
+    ASSERT_TRUE(m_unit.Start({"--help"}, message, output)) << message;
+    EXPECT_EQ(m_unit.Wait(10s), 0);
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* option : {"--pty", "--link PATH", "--device PATH", "--baud N", "--record FILE",
+                               "--script FILE", "--test-frames MS", "(3000)"}) {
+        EXPECT_NE(text.str().find(option), std::string::npos) << option;
+    }
+
+    for (const char* value : {"x", "-5", ""}) {
+        SCOPED_TRACE(value);
+        InterfaceUnitProcess unit;
+        ASSERT_TRUE(unit.Start({"--pty", "--test-frames", value}, message)) << message;
+        EXPECT_EQ(unit.Wait(10s), 2);
+    }
 }
 
 } // namespace

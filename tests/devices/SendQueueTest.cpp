@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,28 +135,47 @@ TEST(SendMacro, AReferenceNamesAMacroOnlyWithinTheList) {
     }
 }
 
-TEST(MacroCommandTable, LettersAndTheirFunctions) {
-    struct Case {
-        int function;
-        char letter;
+TEST(MacroCommandTable, EveryFunctionHasItsLetterAndEveryLetterItsFunction) {
+    // The 160 functions, sixteen a row, a blank where a function has no command.
+    const char* const rows[] = {
+        " RQE M  UVDA^   ",  //   0-15: 1 R, 2 Q, 3 E, 5 M, 8 U, 9 V, 10 D, 11 A, 12 ^
+        " L K       J*G) ",  //  16-31: 17 L, 19 K, 27 J, 28 *, 29 G, 30 )
+        "OFCH    INPB    ",  //  32-47: 32 O, 33 F, 34 C, 35 H, 40 I, 41 N, 42 P, 43 B
+        " WXST@YZ        ",  //  48-63: 49 W, 50 X, 51 S, 52 T, 53 @, 54 Y, 55 Z
+        "#7$  ,- 8 =  <  ",  //  64-79: 64 #, 65 7, 66 $, 69 ,, 70 -, 72 8, 74 =, 77 <
+        " /. [ \\     %   ", //  80-95: 81 /, 82 ., 84 [, 86 \, 92 %
+        "                ",  //  96-111
+        "                ",  // 112-127
+        "        rudlkjof",  // 128-143: 136 r ... 143 f
+        "chinpbwxst`yzv  ",  // 144-159: 144 c ... 157 v
     };
-    const Case cases[] = {
-        {0, ' '},   {1, 'R'},   {4, ' '},   {12, '^'},  {30, ')'}, {53, '@'},
-        {64, '#'},  {69, ','},  {82, '.'},  {86, '\\'}, {92, '%'}, {136, 'r'},
-        {154, '`'}, {157, 'v'}, {158, ' '}, {159, ' '},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.function);
-        EXPECT_EQ(MacroCommandLetter(c.function), c.letter);
-        if (c.letter != ' ') {
-            EXPECT_EQ(MacroFunctionOf(c.letter), c.function);
+    std::string expected;
+    for (const char* row : rows) {
+        ASSERT_EQ(std::string(row).size(), 16u) << row;
+        expected += row;
+    }
+    ASSERT_EQ(expected.size(), size_t(MacroFunctionCount));
+    EXPECT_EQ(std::string(MacroCommandTable().begin(), MacroCommandTable().end()), expected);
+    EXPECT_EQ(65, std::count_if(expected.begin(), expected.end(), [](char c) { return c != ' '; }));
+
+    for (int function = 0; function < MacroFunctionCount; ++function) {
+        SCOPED_TRACE(function);
+        const char letter = expected[size_t(function)];
+        EXPECT_EQ(MacroCommandLetter(function), letter);
+        if (letter != ' ') {
+            // Each letter stands for one function only.
+            EXPECT_EQ(MacroFunctionOf(letter), function);
+        }
+    }
+    // Every other character, and the blank, gives function 0.
+    for (int c = 0; c < 256; ++c) {
+        const char letter = char(c);
+        if (letter == ' ' || expected.find(letter) == std::string::npos) {
+            EXPECT_EQ(MacroFunctionOf(letter), 0) << c;
         }
     }
     EXPECT_EQ(MacroCommandLetter(-1), ' ');
-    EXPECT_EQ(MacroCommandLetter(160), ' ');
-    // A character no function has, and the blank, give function 0.
-    EXPECT_EQ(MacroFunctionOf('&'), 0);
-    EXPECT_EQ(MacroFunctionOf(' '), 0);
+    EXPECT_EQ(MacroCommandLetter(MacroFunctionCount), ' ');
 }
 
 } // namespace

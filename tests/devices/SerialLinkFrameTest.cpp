@@ -406,4 +406,34 @@ TEST_F(SerialLinkFrames, EveryRaisedReportGoesToTheAlarmQueueHook) {
               (std::vector<std::pair<char, int>>{{'V', 0}, {'W', 1}, {'P', 4}}));
 }
 
+TEST_F(SerialLinkFrames, TheFramesOfOneReadTellTheGuiThreadInOneBatch) {
+    for (int point : {1, 2, 12}) {
+        m_table.Store(point, kOnMap);
+    }
+    m_table.Store(40, Monitored | IsAccessPoint);
+    std::vector<SerialFrame> frames;
+    for (const char* text : {"@V001", "@V002", "@P003", "@W001", "@V012", "@V040"}) {
+        frames.push_back(SerialFrame::FromText(text).value());
+    }
+    m_link.DispatchFrames(frames);
+    // Every notice, in the order of the frames, in one hand-over.
+    const std::vector<Posted> expected = {
+        {Msg::AlarmActivated, 1, 0},    {Msg::AlarmActivated, 2, 0},  {Msg::ModuleReport, 3, 1},
+        {Msg::GoToMap, 12, kAlarmSite}, {Msg::AlarmActivated, 12, 0}, {Msg::AlarmActivated, 40, 0},
+    };
+    EXPECT_EQ(m_host.Batches(), (std::vector<std::vector<Posted>>{expected}));
+    EXPECT_EQ(m_queue.Entries(),
+              (Commands{"001+01~", "002+01~", "003+21~", "001+00~", "012+01~", "040+01~"}));
+
+    // Frames that ask nothing of the GUI thread hand over nothing; a frame dispatched on its
+    // own is posted at once.
+    m_host.ClearRecords();
+    m_link.DispatchFrames(std::vector<SerialFrame>{SerialFrame::FromText("@T000").value()});
+    EXPECT_TRUE(m_host.Batches().empty());
+    Dispatch("@V002"); // already active: nothing
+    Dispatch("@P004");
+    EXPECT_TRUE(m_host.Batches().empty());
+    EXPECT_EQ(m_host.Posts(), (std::vector<Posted>{{Msg::ModuleReport, 4, 1}}));
+}
+
 } // namespace

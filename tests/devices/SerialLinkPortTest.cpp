@@ -138,6 +138,35 @@ TEST_F(SerialLinkPort, APortThatCannotOpenIsReportedWithTheSystemText) {
     EXPECT_FALSE(link.OpenSerialLink().ok()); // not while it runs
 }
 
+TEST_F(SerialLinkPort, TheEpromQueryWaitsAsLongAsTheLineNeedsAtItsSpeed) {
+    struct Case {
+        const char* name;
+        std::optional<int> baudChoice;
+        int replyAfterMs; // after the query has arrived
+    };
+    const Case cases[] = {
+        {"9600 baud: query and reply take 12.5 ms of line time", 1, 20},
+        {"2400 baud: query and reply take 50 ms of line time", 0, 60},
+    };
+    m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.baudChoice = c.baudChoice;
+        CSerialLink link(m_host, m_table, m_modules, m_queue);
+        ASSERT_TRUE(link.OpenSerialLink().ok());
+        // The first frame asks the EPROM version before it is answered itself.
+        ASSERT_TRUE(unit().Write(std::string_view("@T000"), 1s).ok());
+        std::string written = ReadUntil(unit(), "000&45~");
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.replyAfterMs));
+        ASSERT_TRUE(unit().Write(std::string_view("@R2.3"), 1s).ok());
+        written += ReadUntil(unit(), "000>00~");
+        // Asked once: the reply came within the wait.
+        EXPECT_EQ(written, "000&45~000>00~");
+        EXPECT_EQ(link.EpromReply(), "@R2.3");
+        EXPECT_TRUE(link.Close());
+    }
+}
+
 TEST_F(SerialLinkPort, AFailingWriteIsRetriedAndItsCommandKept) {
     m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
     SerialLinkTimings timings;
@@ -233,13 +262,16 @@ TEST_F(SerialLinkPort, AnExceptionThatEndsTheSerialThreadLetsTheLinkOpenAgain) {
     EXPECT_TRUE(link.Close());
 }
 
-TEST_F(SerialLinkPort, AThreadThatOutlivesCloseKeepsItsPortUntilItEnds) {
+TEST_F(SerialLinkPort, DeletingTheLinkDoesNotWaitForAThreadThatWillNotEnd) {
     ScopedTempDir dir;
     LogFile::SetPath(dir / "logfile.txt");
     SetAppFlags(AppFlag::LongLog);
+    auto logHas = [&](const std::string& line) {
+        return ReadBytes(dir / "logfile.txt").find(line) != std::string::npos;
+    };
     m_host.devicePaths = {{"COM2", m_pty.slavePath()}};
     SerialLinkTimings timings;
-    timings.joinTimeoutMs = 1;
+    timings.joinTimeoutMs = 50;
     auto link = std::make_unique<CSerialLink>(m_host, m_table, m_modules, m_queue, timings);
     ASSERT_TRUE(link->OpenSerialLink().ok());
     Settle();
@@ -247,32 +279,32 @@ TEST_F(SerialLinkPort, AThreadThatOutlivesCloseKeepsItsPortUntilItEnds) {
     // A download that pays no heed to the stop event until the test lets it go.
     mor::win::CEvent release(mor::win::EventReset::Manual);
     std::atomic<bool> entered{false};
+    std::atomic<bool> done{false};
     std::string lateWrite = "not written";
     link->SetDownloadHandler(
         [&](DownloadKind, mor::win::SerialPort& port, mor::win::CEvent&) -> mor::Result<void> {
             entered.store(true);
-            release.Wait(20000);
+            release.Wait(60000);
             auto written = port.Write(std::string_view("085e00~"), 1s);
             lateWrite = written ? "written" : written.error().message;
+            done.store(true);
             return written;
         });
     SetAppFlags(AppFlag::DownloadSwitchers);
     ASSERT_TRUE(m_host.WaitUntil([&] { return entered.load(); }));
 
-    // Let the download go on once Close has given up waiting for it.
-    std::thread releaser([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (ReadBytes(dir / "logfile.txt").find("Serial thread did not end in time") ==
-                   std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
-        }
-        release.Set();
-    });
+    // Deleting the link returns while the download still holds the serial thread.
     link.reset();
-    releaser.join();
-    EXPECT_EQ(lateWrite, "written");
+    EXPECT_FALSE(done.load());
+    EXPECT_TRUE(logHas("Serial thread did not end in time"));
+
+    // The thread kept the port: its late write goes out. Then it ends by itself and the
+    // link's state goes with it.
+    release.Set();
     EXPECT_NE(ReadUntil(unit(), "085e00~").find("085e00~"), std::string::npos);
+    ASSERT_TRUE(
+        m_host.WaitUntil([&] { return logHas("Serial thread ended after the link was deleted"); }));
+    EXPECT_EQ(lateWrite, "written");
     ClearAppFlags(~0u);
     LogFile::SetPath({});
 }

@@ -24,7 +24,9 @@ void SimulatedUnitLink::SetUp() {
     ClearAppFlags(~0u);
     const std::string link = (m_dir / "unit").string();
     std::string message;
-    ASSERT_TRUE(m_unit.Start({"--pty", "--link", link, "--record", recordPath()}, message))
+    // No test frames of its own: the tests count the link's answers to their frames.
+    ASSERT_TRUE(m_unit.Start(
+        {"--pty", "--link", link, "--record", recordPath(), "--test-frames", "0"}, message))
         << message;
     ASSERT_TRUE(WaitForPath(link, 10s));
     m_host.portChoice = 1;
@@ -39,12 +41,6 @@ void SimulatedUnitLink::TearDown() {
     m_unit.CloseInput();
     m_unit.Wait(10s);
     ClearAppFlags(~0u);
-}
-
-mor::devices::SerialLinkTimings SimulatedUnitLink::UnitTimings() {
-    mor::devices::SerialLinkTimings timings;
-    timings.epromReplyWindowMs = 5000;
-    return timings;
 }
 
 void SimulatedUnitLink::OpenLink(mor::devices::SerialLinkTimings timings) {

@@ -23,11 +23,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Timings for a unit that is another process on a loaded machine: the EPROM answer is
-    // waited for long enough that it never arrives after the query gave up.
-    static mor::devices::SerialLinkTimings UnitTimings();
     // Starts the link on the unit (port choice 1, "COM2" looked up to the unit's pty).
-    void OpenLink(mor::devices::SerialLinkTimings timings = UnitTimings());
+    void OpenLink(mor::devices::SerialLinkTimings timings = {});
     // One script line to the unit.
     void Unit(const std::string& line);
     // Waits (bounded) until the unit's record satisfies `condition`.

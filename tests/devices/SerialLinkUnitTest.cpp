@@ -105,7 +105,7 @@ TEST_F(SerialLinkWithUnit, ACutShortFrameDoesNotCostTheNextOne) {
 }
 
 TEST_F(SerialLinkWithUnit, SilencePostsTheBreachAndAFrameTheRecovery) {
-    SerialLinkTimings timings = UnitTimings();
+    SerialLinkTimings timings;
     timings.watchdogPeriodMs = 10;
     OpenLink(timings);
     Sync();
@@ -138,7 +138,7 @@ TEST_F(SerialLinkWithUnit, SilencePostsTheBreachAndAFrameTheRecovery) {
 }
 
 TEST_F(SerialLinkWithUnit, ABreachBoxThatNeverReachedTheOperatorDoesNotHoldBackTheNextBreach) {
-    SerialLinkTimings timings = UnitTimings();
+    SerialLinkTimings timings;
     timings.watchdogPeriodMs = 10;
     OpenLink(timings);
     Sync();
@@ -232,12 +232,20 @@ TEST_F(SerialLinkWithUnit, ClosingEndsWhileTheUnitIsSilent) {
 }
 
 TEST_F(SerialLinkWithUnit, ClosingEndsWhenTheUnitHasGone) {
+    SerialLinkSettings settings;
+    settings.dateDelayMs = 1500;
+    m_host.SetSettings(settings);
+    Unit("silence on");
     OpenLink();
-    Sync();
+    // The unit goes while the serial thread waits for its clock answer, and a command waits
+    // to be written to the line that is no more.
+    SetAppFlags(AppFlag::SyncClock);
+    ASSERT_TRUE(WaitForCount("000&55~", 1));
     Unit("close");
     EXPECT_EQ(m_unit.Wait(10s), 0);
     m_queue.QueueSerialCommand("012#03~");
     EXPECT_TRUE(m_link->Close());
+    EXPECT_FALSE(m_link->IsRunning());
 }
 
 } // namespace

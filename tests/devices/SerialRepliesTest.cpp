@@ -30,6 +30,25 @@ TEST(SerialReplies, FindsTheEpromReplyAmongFrames) {
     EXPECT_FALSE(FindEpromReply("@V012").has_value());
 }
 
+TEST(SerialReplies, TheEpromQueryWaitsTheLineTimeOfQueryAndReplyAndAMargin) {
+    struct Case {
+        const char* name;
+        int baud;
+        unsigned windowMs;
+    };
+    // 12 bytes of 10 bits each, rounded up to whole milliseconds, and 250 ms.
+    const Case cases[] = {
+        {"9600 baud: 12.5 ms on the line", 9600, 13 + 250},
+        {"2400 baud: 50 ms on the line", 2400, 50 + 250},
+        {"19200 baud: 6.25 ms on the line", 19200, 7 + 250},
+        {"a speed the port cannot have counts as the slowest", 0, 50 + 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EpromReplyWindowMs(c.baud), c.windowMs);
+    }
+}
+
 TEST(SerialReplies, FindsTheClockReplyAmongFrames) {
     const std::string reply = ClockReply("1", "25", "12", "24", "13", "45", "30");
     ASSERT_EQ(reply.size(), 35u);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -156,6 +157,37 @@ TEST(WorkerThread, AnExceptionInTheBodyIsReportedAndEndsTheThread) {
     EXPECT_TRUE(worker.Join(10000));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("port vanished"), std::string::npos);
+}
+
+TEST(WorkerThread, ADetachedBodyGoesOnByItselfAndJoinStillTellsWhenItEnded) {
+    // What the body uses it holds itself: it outlives the worker.
+    auto release = std::make_shared<CEvent>(EventReset::Manual);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto body = [release, ended](CEvent&) {
+        release->Wait(kInfiniteMs);
+        ended->store(true);
+    };
+    WorkerThread worker;
+    ASSERT_TRUE(worker.Start(body).ok());
+    worker.Detach();
+    EXPECT_FALSE(worker.Join(10));
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_FALSE(worker.Start([](CEvent&) {}).ok()); // not while the detached body runs
+    release->Set();
+    EXPECT_TRUE(worker.Join(10000));
+    EXPECT_TRUE(ended->load());
+
+    // A worker that goes while its detached body still runs does not wait for it.
+    release->Reset();
+    ended->store(false);
+    {
+        WorkerThread gone;
+        ASSERT_TRUE(gone.Start(body).ok());
+        gone.Detach();
+    }
+    EXPECT_FALSE(ended->load());
+    release->Set();
+    EXPECT_TRUE(Eventually([&] { return ended->load(); }));
 }
 
 } // namespace

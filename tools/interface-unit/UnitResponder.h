@@ -41,6 +41,9 @@ public:
 
     UnitSettings& settings() { return m_settings; }
     void Feed(std::string_view bytes, UnitOutput& out);
+    // Between a download handshake and the end record: the console reads every byte as an
+    // answer, so the unit sends nothing of its own meanwhile.
+    bool downloading() const { return m_downloading; }
 
 private:
     void TakeCommandByte(char byte, UnitOutput& out);

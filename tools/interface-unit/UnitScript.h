@@ -7,7 +7,8 @@
 //   noise N           send N bytes of noise (never '@')
 //   bytewise on|off   one byte per write from now on
 //   stall MS [AT]     the next thing sent stops for MS after AT bytes (half of it by default)
-//   silence [on|off]  answer nothing (received commands are still recorded)
+//   silence [on|off]  answer nothing and send no test frames (received commands are still
+//                     recorded)
 //   eprom VVV         the version in the EPROM reply (3 characters, "101" at start)
 //   clock YYMMDDhhmmss [dayfirst] | clock now
 //                     what the date and time reply carries (the PC's clock at start)

@@ -1,14 +1,12 @@
 // interface-unit: a simulated interface unit on the far end of a serial line, for tests and
-// for trying the console without the hardware.
-//
-//   interface-unit --pty [--link PATH] | --device PATH [--baud N]
-//                  [--record FILE] [--script FILE]
+// for trying the console without the hardware. The options are listed by kUsage below.
 //
 // --pty makes a pseudo-terminal pair and prints the path of the end the console opens (and
 // points PATH at it); --device opens an existing serial device. Every command received goes
 // to the record file as "<ms since start> <command>". Commands to the unit (UnitScript.h) come
 // from the script file, then from standard input; the program ends at "close" or when its
-// input ends.
+// input ends. Like a real unit with nothing to report, it sends a test frame now and then,
+// which keeps the console's link watchdog content.
 
 #include "platform/win/SerialPort.h"
 #include "platform/win/SerialPty.h"
@@ -18,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,21 +38,63 @@ using mor::unit::UnitResponder;
 using mor::win::SerialPort;
 using mor::win::SerialPty;
 
+constexpr int kDefaultTestFrameMs = 3000;
+constexpr const char* kTestFrame = "@T000";
+
+constexpr const char* kUsage =
+    "usage: interface-unit --pty [--link PATH] | --device PATH [--baud N]\n"
+    "                      [--record FILE] [--script FILE] [--test-frames MS]\n"
+    "\n"
+    "  --pty             make a pseudo-terminal pair; print the path of the end the console\n"
+    "                    opens\n"
+    "  --link PATH       with --pty: point PATH at that end\n"
+    "  --device PATH     run on an existing serial device\n"
+    "  --baud N          the device's speed (9600)\n"
+    "  --record FILE     write every command received as \"<ms since start> <command>\"\n"
+    "  --script FILE     run the unit's commands in FILE before those on standard input\n"
+    "  --test-frames MS  send a test frame (@T000) every MS milliseconds, as a unit with\n"
+    "                    nothing to report does (3000); 0 sends none\n"
+    "  --help            show this text\n"
+    "\n"
+    "The unit's commands, one a line: frame TEXT, sleep MS, noise N, bytewise on|off,\n"
+    "stall MS [AT], silence [on|off], eprom VVV, clock YYMMDDhhmmss [dayfirst] | clock now,\n"
+    "ack C, close. A silent unit sends no test frames either.\n";
+
 struct Options {
+    bool help = false;
     bool pty = false;
     std::string link;
     std::string device;
     int baud = 9600;
     std::string record;
     std::string script;
+    int testFrameMs = kDefaultTestFrameMs;
 };
+
+// A whole decimal number of 0 or more; nullopt for anything else.
+std::optional<int> Milliseconds(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::atoi(text.c_str());
+}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--pty") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return options;
+        } else if (arg == "--test-frames" && hasValue) {
+            const auto ms = Milliseconds(argv[++i]);
+            if (!ms) {
+                return std::nullopt;
+            }
+            options.testFrameMs = *ms;
+        } else if (arg == "--pty") {
             options.pty = true;
         } else if (arg == "--link" && hasValue) {
             options.link = argv[++i];
@@ -89,14 +130,24 @@ public:
         : m_port(port), m_record(record), m_start(std::chrono::steady_clock::now()),
           m_responder(ClockNow) {}
 
-    void StartReceiving() {
+    // Receives and answers; with `testFrameMs` above 0 also sends a test frame that often.
+    void Start(int testFrameMs) {
         m_receiver = std::thread([this] { Receive(); });
+        if (testFrameMs > 0) {
+            m_tester = std::thread([this, testFrameMs] { SendTestFrames(testFrameMs); });
+        }
     }
 
-    void StopReceiving() {
-        m_stop = true;
-        if (m_receiver.joinable()) {
-            m_receiver.join();
+    void Stop() {
+        {
+            std::lock_guard guard(m_stopLock);
+            m_stop = true;
+        }
+        m_stopped.notify_all();
+        for (std::thread* thread : {&m_tester, &m_receiver}) {
+            if (thread->joinable()) {
+                thread->join();
+            }
         }
     }
 
@@ -153,6 +204,23 @@ public:
     }
 
 private:
+    void SendTestFrames(int intervalMs) {
+        std::unique_lock guard(m_stopLock);
+        while (!m_stopped.wait_for(guard, std::chrono::milliseconds(intervalMs),
+                                   [this] { return m_stop.load(); })) {
+            guard.unlock();
+            {
+                // Sent under the state lock: an answer that starts a download, or a "silence",
+                // comes wholly after the frame or keeps it from being sent.
+                std::lock_guard state(m_stateLock);
+                if (!m_responder.settings().silent && !m_responder.downloading()) {
+                    Send(kTestFrame);
+                }
+            }
+            guard.lock();
+        }
+    }
+
     void Receive() {
         std::byte buffer[256];
         while (true) {
@@ -171,11 +239,11 @@ private:
                 continue;
             }
             UnitOutput out;
-            {
-                std::lock_guard guard(m_stateLock);
-                m_responder.Feed(
-                    std::string_view(reinterpret_cast<const char*>(buffer), got.value()), out);
-            }
+            // The answer goes out under the state lock too, so that a test frame never comes
+            // between the state an answer leaves and the answer itself.
+            std::lock_guard guard(m_stateLock);
+            m_responder.Feed(std::string_view(reinterpret_cast<const char*>(buffer), got.value()),
+                             out);
             Record(out);
             if (!out.reply.empty()) {
                 Send(out.reply);
@@ -235,8 +303,11 @@ private:
     bool m_bytewise = false;
     int m_stallMs = -1;
     int m_stallAt = -1;
+    std::mutex m_stopLock;
+    std::condition_variable m_stopped;
     std::atomic<bool> m_stop{false};
     std::thread m_receiver;
+    std::thread m_tester;
 };
 
 // Points `link` at `target` in one step, replacing an old link.
@@ -280,9 +351,12 @@ bool RunLines(Unit& unit, std::istream& in, const std::string& source) {
 int main(int argc, char** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: interface-unit --pty [--link PATH] | --device PATH "
-                             "[--baud N] [--record FILE] [--script FILE]\n");
+        std::fputs(kUsage, stderr);
         return 2;
+    }
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
 
     SerialPty pty;
@@ -327,7 +401,7 @@ int main(int argc, char** argv) {
     }
 
     Unit unit(*port, record.is_open() ? &record : nullptr);
-    unit.StartReceiving();
+    unit.Start(options->testFrameMs);
     bool open = true;
     if (!options->script.empty()) {
         std::ifstream script(options->script);
@@ -340,7 +414,7 @@ int main(int argc, char** argv) {
     if (open) {
         RunLines(unit, std::cin, "stdin");
     }
-    unit.StopReceiving();
+    unit.Stop();
     pty.Close();
     device.Close();
     return 0;
