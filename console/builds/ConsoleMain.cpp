@@ -28,13 +28,18 @@ int RunConsole(int argc, char** argv) {
         app->RequestExitAfterStart();
         prompts = std::make_unique<mor::afx::ScriptedPrompts>();
     }
-    const int code = AfxWinMain(argc, argv);
+    int code = AfxWinMain(argc, argv);
     if (prompts) {
         for (const auto& shown : prompts->Messages()) {
             std::fprintf(stderr, "prompt: %s\n", shown.text.c_str());
         }
         for (UINT dialog : prompts->Dialogs()) {
             std::fprintf(stderr, "dialog: %u\n", dialog);
+        }
+        // A quick check of a site fails when the site was not there to check.
+        if (code == 0 && !app->SiteRead()) {
+            std::fprintf(stderr, "exit-after-start: the site's data files could not be read\n");
+            code = kExitSiteNotRead;
         }
     }
     return code;

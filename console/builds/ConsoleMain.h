@@ -9,5 +9,11 @@
 //                        cancelled) and is listed on standard error as "prompt: <text>" or
 //                        "dialog: <number>". Used by the tests and for a quick check of a
 //                        site on a machine without a display.
+//
+// Exit codes: 0 after a normal close (the main window closed, SIGTERM or SIGINT); 1 when the
+// console refused to start (capture card, fonts, display); 2 for unknown options; 3 with
+// --exit-after-start when the site's data files could not be read.
 
 int RunConsole(int argc, char** argv);
+
+constexpr int kExitSiteNotRead = 3;

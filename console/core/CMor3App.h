@@ -104,6 +104,8 @@ public:
     // Ends the program at the first pass of the event loop after start-up, as a close of the
     // main frame would (tests and headless runs).
     void RequestExitAfterStart() { m_bExitAfterStart = true; }
+    // Whether the last start-up read the site's data files.
+    bool SiteRead() const { return m_bSiteRead; }
 
     // The console's menus and strings in the framework's resource table (once per process).
     static void RegisterConsoleResources();
@@ -229,6 +231,7 @@ private:
     mor::devices::SiteSnapshotPublisher m_SiteSnapshot;
     int m_nCommandTemplatesAddress = 0;
     bool m_bExitAfterStart = false;
+    bool m_bSiteRead = false;
 
     std::atomic<HWND> m_hMainFrameWnd{nullptr};
     std::atomic<bool> m_bViewActive{false};

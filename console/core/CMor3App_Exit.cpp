@@ -8,14 +8,6 @@
 #include "console/devices/CSerialLink.h"
 #include "console/devices/diprsstst.h"
 #include "console/dialogs/CTimeScheduleRunner.h"
-#include "platform/win/Clock.h"
-
-namespace {
-
-// What the serial thread gets to see its close event before the link is deleted.
-constexpr unsigned kCloseGraceMs = 500;
-
-} // namespace
 
 int CMor3App::ExitInstance() {
     // 1
@@ -27,11 +19,12 @@ int CMor3App::ExitInstance() {
     m_pMapFrame = nullptr;
     m_pDoc = nullptr;
     NoteMainFrame(nullptr);
-    // 2
+    // 2: the threads get to see the close event before the link goes: they are waited for
+    // (at most the link's join time) instead of being given a fixed half second.
     if (m_pSerialLink && m_pSerialLink->IsRunning()) {
         m_pSerialLink->SignalClose();
         CLogEntry("Set CloseSerial event in ExitInstance");
-        mor::win::SleepMs(kCloseGraceMs);
+        static_cast<void>(m_pSerialLink->Close());
     }
     // 3: the destructor stops the threads (bounded).
     m_pSerialLink.reset();

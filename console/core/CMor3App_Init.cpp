@@ -88,7 +88,7 @@ BOOL CMor3App::InitInstance() {
     // 14
     ReadDataFileNames();
     // 15
-    OpenSiteDocument();
+    m_bSiteRead = OpenSiteDocument();
     // 16
     ApplyInitialSetup();
     // 17-18: the switch line is written in any case.

@@ -5,6 +5,7 @@
 #include "platform/afx/Button.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/Menu.h"
 
 namespace {
 
@@ -16,6 +17,10 @@ constexpr int kBarHeight = 79;
 // The main frame sits this far below the bar's top.
 constexpr int kFrameBelowBar = 40;
 constexpr COLORREF kGrey = RGB(192, 192, 192);
+// Where the View and Help buttons pop up their menus, from the frame's origin.
+constexpr int kViewMenuRight = 350;
+constexpr int kHelpMenuRight = 400;
+constexpr int kMenuDown = 50;
 
 DialogControl Button(UINT id, const char* text, int x) {
     return {.id = id,
@@ -35,34 +40,40 @@ const DialogTemplate& CTopBar::Template() {
                                           .cx = kBarWidth,
                                           .cy = kBarHeight,
                                           .units = TemplateUnits::Pixels,
-                                          .controls = {
-                                              Button(IDC_MAPS, "Maps", 14),
-                                              Button(IDC_EVENTS, "Events", 82),
-                                              Button(IDC_MONITOR, "Monitor", 150),
-                                              Button(IDC_LOGIN, "Logout", 218),
-                                              Button(IDC_CAPTURE, "Capture", 286),
-                                              Button(IDC_VIEW, "View", 354),
-                                              Button(IDC_PROGRAM, "Program", 422),
-                                              Button(IDC_PENDING, "Pending", 490),
-                                              Button(IDC_HELP, "Help", 558),
-                                              {.id = IDCANCEL,
-                                               .kind = ControlKind::PushButton,
-                                               .text = "Cancel",
-                                               .x = 700,
-                                               .y = 0,
-                                               .cx = 60,
-                                               .cy = 14,
-                                               .hidden = true},
-                                              {.id = IDC_MODULES,
-                                               .kind = ControlKind::ComboBox,
-                                               .text = "",
-                                               .x = 651,
-                                               .y = 31,
-                                               .cx = 120,
-                                               .cy = 70,
-                                               .style = CBS_DROPDOWNLIST | WS_VSCROLL,
-                                               .hidden = true},
-                                          }};
+                                          .controls =
+                                              {
+                                                  Button(IDC_MAPS, "Maps", 14),
+                                                  Button(IDC_EVENTS, "Events", 82),
+                                                  Button(IDC_MONITOR, "Monitor", 150),
+                                                  Button(IDC_LOGIN, "Logout", 218),
+                                                  Button(IDC_CAPTURE, "Capture", 286),
+                                                  Button(IDC_VIEW, "View", 354),
+                                                  Button(IDC_PROGRAM, "Program", 422),
+                                                  Button(IDC_PENDING, "Pending", 490),
+                                                  Button(IDC_HELP, "Help", 558),
+                                                  {.id = IDCANCEL,
+                                                   .kind = ControlKind::PushButton,
+                                                   .text = "Cancel",
+                                                   .x = 700,
+                                                   .y = 0,
+                                                   .cx = 60,
+                                                   .cy = 14,
+                                                   .hidden = true},
+                                                  {.id = IDC_MODULES,
+                                                   .kind = ControlKind::ComboBox,
+                                                   .text = "",
+                                                   .x = 651,
+                                                   .y = 31,
+                                                   .cx = 120,
+                                                   .cy = 70,
+                                                   .style = CBS_DROPDOWNLIST | WS_VSCROLL,
+                                                   .hidden = true},
+                                              },
+                                          // A bar, not a window to move or close: no title
+                                          // bar, above the frame, at the screen's corner until
+                                          // the application places it.
+                                          .style = WS_POPUP | DS_ABSALIGN,
+                                          .exStyle = WS_EX_TOOLWINDOW};
     return kTemplate;
 }
 
@@ -142,6 +153,28 @@ void CTopBar::OnButton(UINT id) {
     if (CMor3App* app = GetMor3App(); app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
         app->m_pMapFrame->SetFocus();
     }
+    switch (id) {
+    case IDC_VIEW:
+        PopUpMainMenu("Video", kViewMenuRight);
+        break;
+    case IDC_HELP:
+        // The Help button closes a still while one is shown; stills come with the capture.
+        PopUpMainMenu("Help", kHelpMenuRight);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTopBar::PopUpMainMenu(const char* name, int right) {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CMenu* menu = frame && frame->GetMenu() ? frame->GetMenu()->FindPopup(name) : nullptr;
+    if (!menu) {
+        return;
+    }
+    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, frame->m_ptOrigin.x + right,
+                         frame->m_ptOrigin.y + kMenuDown, frame);
 }
 
 void CTopBar::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -5,7 +5,8 @@
 // placed by the application at (0, 0), 800 pixels wide and "Topbarheight" high.
 //
 // Here the bar is made, painted and placed; each button gives the focus back to the map
-// window. What the buttons do comes with their own operations.
+// window, and View and Help pop up their menus of the main frame. What the other buttons do
+// comes with their own operations.
 
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
@@ -62,6 +63,8 @@ public:
 private:
     void OnButton(UINT id);
     CRect ButtonRect(UINT id) const;
+    // Pops up the main menu's pop-up of that name, `right` pixels right of the frame's origin.
+    void PopUpMainMenu(const char* name, int right);
 
     bool m_bLogoReady = false;
 };

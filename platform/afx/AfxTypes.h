@@ -247,6 +247,11 @@ constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD FWS_ADDTOTITLE = 0x00008000;
 
+// Dialog template styles.
+constexpr DWORD DS_ABSALIGN = 0x0001;
+constexpr DWORD DS_MODALFRAME = 0x0080;
+constexpr DWORD DS_CENTER = 0x0800;
+
 // Window class styles.
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;

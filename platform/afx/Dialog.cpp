@@ -8,8 +8,42 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace mor::afx;
+
+namespace {
+
+// The window flags of a dialog that is a window of its own (see DialogTemplate).
+Qt::WindowFlags TopLevelFlags(const DialogTemplate& t) {
+    Qt::WindowFlags flags = (t.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog;
+    if ((t.style & WS_CAPTION) != WS_CAPTION) {
+        flags |= Qt::FramelessWindowHint;
+    }
+    return flags;
+}
+
+// Where such a dialog stands on the screen; `at` is its template place in pixels.
+QPoint TopLevelPlace(const DialogTemplate& t, QPoint at, QSize size, CWnd* owner) {
+    if (t.style & DS_CENTER) {
+        QRect over;
+        if (QWidget* ownerWidget = WindowWidget(owner); ownerWidget && ownerWidget->isVisible()) {
+            over = ownerWidget->frameGeometry();
+        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            over = screen->geometry();
+        }
+        return QPoint(over.x() + (over.width() - size.width()) / 2,
+                      over.y() + (over.height() - size.height()) / 2);
+    }
+    if (!(t.style & DS_ABSALIGN)) {
+        if (QWidget* client = ClientWidget(owner)) {
+            return client->mapToGlobal(at);
+        }
+    }
+    return at;
+}
+
+} // namespace
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* pParentWnd)
     : m_pParentWnd(pParentWnd), m_pTemplate(&dialogTemplate) {
@@ -32,9 +66,14 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
     if (child && !parentWidget) {
         return FALSE;
     }
-    auto* widget = new AfxWidget(this, parentWidget, child ? Qt::Widget : Qt::Dialog);
+    auto* widget = new AfxWidget(this, parentWidget, child ? Qt::Widget : TopLevelFlags(t));
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
     widget->resize(px(t.cx), py(t.cy));
+    if (!child) {
+        // Placed before it is first shown: a window manager keeps a window where it was asked
+        // to map it, but may place it by its own rules when it was not.
+        widget->move(TopLevelPlace(t, QPoint(px(t.x), py(t.y)), widget->size(), pParent));
+    }
     widget->setWindowTitle(ToQt(t.caption));
     widget->setFocusPolicy(Qt::NoFocus);
     QFont font(ToQt(t.fontName));
@@ -42,7 +81,8 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
     font.setStyleHint(QFont::SansSerif);
     widget->setFont(font);
     Impl().m_background = RGB(240, 240, 240);
-    Impl().m_style = child ? WS_CHILD : (WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    Impl().m_style = child ? WS_CHILD : t.style;
+    Impl().m_exStyle = child ? 0 : t.exStyle;
     AttachWidget(this, widget, widget, true);
     if (child) {
         // Shown by its owner (the sheet's active page), not by its parent's showing.

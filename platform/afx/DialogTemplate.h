@@ -12,6 +12,13 @@
 //
 // Rectangles are in dialog units unless the template says pixels. Controls are created in
 // order, which is also the tab order; WS_GROUP starts a new group of radio buttons.
+//
+// A dialog that is a window of its own stands where its template puts it, before it is shown
+// (so a window manager keeps it there): at (x, y) on the screen with DS_ABSALIGN, else at
+// (x, y) from the top-left of its owner's client area; DS_CENTER centres it over its owner
+// (over the screen without one). Without WS_CAPTION it has no title bar and no frame from the
+// window manager; WS_EX_TOOLWINDOW makes it a tool window, kept above its owner and out of
+// the task bar.
 
 #include "platform/afx/AfxTypes.h"
 
@@ -59,12 +66,16 @@ struct DialogControl {
 struct DialogTemplate {
     UINT id = 0;
     std::string caption;
+    int x = 0;
+    int y = 0;
     int cx = 0;
     int cy = 0;
     TemplateUnits units = TemplateUnits::DialogUnits;
     std::vector<DialogControl> controls = {};
     std::string fontName = "MS Sans Serif";
     int fontPoints = 8;
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+    DWORD exStyle = 0;
 };
 
 // Dialog units to pixels, with the base units of the dialog font.

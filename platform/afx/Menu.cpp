@@ -264,10 +264,17 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const CRect*) 
         pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
     }
     std::optional<UINT> chosen = mor::afx::Prompts().TrackPopupMenu(*this, CPoint(x, y));
+    if (!chosen && !mor::afx::ModalRun::MayStart()) {
+        chosen = 0u;
+    }
     if (!chosen) {
         QMenu menu;
         mor::afx::BuildQMenu(&menu, this, pWnd);
-        QAction* action = menu.exec(QPoint(x, y));
+        QAction* action = nullptr;
+        {
+            mor::afx::ModalRun run(nullptr, [&menu] { menu.close(); });
+            action = menu.exec(QPoint(x, y));
+        }
         chosen = action ? action->data().toUInt() : 0u;
     }
     if (nFlags & TPM_RETURNCMD) {

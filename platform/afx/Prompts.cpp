@@ -6,8 +6,10 @@
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,14 +78,35 @@ public:
         }
         size_t def = (type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
         box.setDefaultButton(buttons[def].qt);
-        QMessageBox::StandardButton pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+        // Closed without a button: the Cancel answer where there is one.
+        const int closedAnswer = buttons.size() == 1 ? IDOK : IDCANCEL;
+        if (!ModalRun::MayStart()) {
+            return closedAnswer;
+        }
+        if (type & MB_SYSTEMMODAL) {
+            // Above every window, without holding the program's own windows: they keep
+            // working and can be closed while it shows, as when a worker thread showed it.
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            box.setWindowModality(Qt::NonModal);
+        } else {
+            box.setWindowModality(Qt::ApplicationModal);
+        }
+        QEventLoop loop;
+        QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(0); });
+        box.show();
+        {
+            ModalRun run(nullptr, [&box] { box.done(QDialog::Rejected); });
+            loop.exec(QEventLoop::DialogExec);
+        }
+        QAbstractButton* clicked = box.clickedButton();
+        const QMessageBox::StandardButton pressed =
+            clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
         for (const Button& b : buttons) {
             if (b.qt == pressed) {
                 return b.id;
             }
         }
-        // Closed without a button: the Cancel answer where there is one.
-        return buttons.size() == 1 ? IDOK : IDCANCEL;
+        return closedAnswer;
     }
     void MessageBeep(UINT) override { QApplication::beep(); }
     std::optional<int> RunModal(CDialog&) override { return std::nullopt; }

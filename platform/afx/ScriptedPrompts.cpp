@@ -83,7 +83,8 @@ std::optional<int> ScriptedPrompts::RunModal(CDialog& dialog) {
     return dialog.GetModalResult();
 }
 
-std::optional<UINT> ScriptedPrompts::TrackPopupMenu(CMenu& menu, CPoint) {
+std::optional<UINT> ScriptedPrompts::TrackPopupMenu(CMenu& menu, CPoint screenPoint) {
+    m_menus.push_back({&menu, screenPoint});
     if (m_menuAnswers.empty()) {
         ++m_unanswered;
         return 0u;

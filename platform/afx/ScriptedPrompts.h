@@ -41,6 +41,12 @@ public:
     const std::vector<UINT>& Beeps() const { return m_beeps; }
     // Template numbers of the modal dialogs run, in order.
     const std::vector<UINT>& Dialogs() const { return m_dialogs; }
+    // The pop-up menus tracked, in order, with the screen point each was shown at.
+    struct TrackedMenu {
+        const CMenu* menu = nullptr;
+        CPoint at;
+    };
+    const std::vector<TrackedMenu>& Menus() const { return m_menus; }
     // Prompts that found no answer queued (answered with the default button / Cancel).
     int Unanswered() const { return m_unanswered; }
 
@@ -57,6 +63,7 @@ private:
     std::vector<Shown> m_shown;
     std::vector<UINT> m_beeps;
     std::vector<UINT> m_dialogs;
+    std::vector<TrackedMenu> m_menus;
     int m_unanswered = 0;
 };
 

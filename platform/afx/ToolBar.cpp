@@ -86,6 +86,7 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
         return;
     }
     Button& b = m_buttons[static_cast<size_t>(nIndex)];
+    const Button before = b;
     b.id = nID;
     b.style = nStyle;
     if (nStyle & TBBS_SEPARATOR) {
@@ -94,7 +95,11 @@ void CToolBar::SetButtonInfo(int nIndex, UINT nID, UINT nStyle, int iImage) {
     } else {
         b.image = iImage;
     }
-    Layout();
+    if (((before.style ^ b.style) & (TBBS_SEPARATOR | TBBS_WRAPPED)) || before.width != b.width) {
+        Layout();
+    } else {
+        ShowButton(static_cast<size_t>(nIndex));
+    }
 }
 
 void CToolBar::GetButtonInfo(int nIndex, UINT& nID, UINT& nStyle, int& iImage) const {
@@ -132,12 +137,39 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle) {
     }
 }
 
+void CToolBar::ShowButton(size_t index) {
+    if (index >= m_widgets->buttons.size()) {
+        return;
+    }
+    QToolButton* tb = m_widgets->buttons[index];
+    if (!tb) {
+        return;
+    }
+    const Button& b = m_buttons[index];
+    const AfxImage* strip = m_nBitmap ? FindImage(ResourceKind::Bitmap, m_nBitmap) : nullptr;
+    tb->setChecked((b.style & TBBS_CHECKED) != 0);
+    tb->setEnabled(!(b.style & TBBS_DISABLED));
+    if (strip && b.image >= 0 && m_sizeImage.cx > 0) {
+        QImage piece =
+            strip->image.copy(b.image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy);
+        tb->setIcon(QPixmap::fromImage(piece));
+        tb->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
+    } else {
+        tb->setIcon(QIcon());
+    }
+    tb->setText(ToQt(b.text));
+    tb->setToolButtonStyle(b.text.empty() ? Qt::ToolButtonIconOnly
+                           : strip        ? Qt::ToolButtonTextUnderIcon
+                                          : Qt::ToolButtonTextOnly);
+}
+
 BOOL CToolBar::SetButtonText(int nIndex, const std::string& text) {
     if (nIndex < 0 || nIndex >= GetCount()) {
         return FALSE;
     }
     m_buttons[static_cast<size_t>(nIndex)].text = text;
-    Layout();
+    // The buttons keep their size: only this one shows the change.
+    ShowButton(static_cast<size_t>(nIndex));
     return TRUE;
 }
 
@@ -186,46 +218,39 @@ void CToolBar::Layout() {
     if (!client) {
         return;
     }
-    for (auto& tb : m_widgets->buttons) {
-        delete tb.data();
+    // A button keeps its widget (one per place); only places that change kind get a new one.
+    std::vector<QPointer<QToolButton>>& widgets = m_widgets->buttons;
+    for (size_t i = m_buttons.size(); i < widgets.size(); ++i) {
+        delete widgets[i].data();
     }
-    m_widgets->buttons.assign(m_buttons.size(), nullptr);
+    widgets.resize(m_buttons.size());
     m_rects.assign(m_buttons.size(), CRect());
-    const AfxImage* strip = m_nBitmap ? FindImage(ResourceKind::Bitmap, m_nBitmap) : nullptr;
     int x = m_borders.left;
     int y = m_borders.top;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const Button& b = m_buttons[i];
         if (b.style & TBBS_SEPARATOR) {
+            delete widgets[i].data();
+            widgets[i] = nullptr;
             m_rects[i] = CRect(x, y, x + b.width, y + m_sizeButton.cy);
             x += b.width;
         } else {
             m_rects[i] = CRect(CPoint(x, y), m_sizeButton);
-            auto* tb = new QToolButton(client);
-            tb->setGeometry(ToQRect(m_rects[i]));
-            tb->setAutoRaise(false);
-            tb->setCheckable(true);
-            tb->setChecked((b.style & TBBS_CHECKED) != 0);
-            tb->setEnabled(!(b.style & TBBS_DISABLED));
-            if (strip && b.image >= 0 && m_sizeImage.cx > 0) {
-                QImage piece =
-                    strip->image.copy(b.image * m_sizeImage.cx, 0, m_sizeImage.cx, m_sizeImage.cy);
-                tb->setIcon(QPixmap::fromImage(piece));
-                tb->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
+            if (!widgets[i]) {
+                auto* tb = new QToolButton(client);
+                tb->setAutoRaise(false);
+                tb->setCheckable(true);
+                QObject::connect(tb, &QToolButton::clicked, tb, [this, tb, i] {
+                    // The checked look follows the command UI, not the click.
+                    const int index = static_cast<int>(i);
+                    tb->setChecked((GetButtonStyle(index) & TBBS_CHECKED) != 0);
+                    SendMessage(WM_COMMAND, MAKEWPARAM(GetItemID(index), BN_CLICKED), 0);
+                });
+                tb->show();
+                widgets[i] = tb;
             }
-            if (!b.text.empty()) {
-                tb->setText(ToQt(b.text));
-                tb->setToolButtonStyle(strip ? Qt::ToolButtonTextUnderIcon
-                                             : Qt::ToolButtonTextOnly);
-            }
-            UINT id = b.id;
-            QObject::connect(tb, &QToolButton::clicked, tb, [this, tb, i, id] {
-                // The checked look follows the command UI, not the click.
-                tb->setChecked((GetButtonStyle(static_cast<int>(i)) & TBBS_CHECKED) != 0);
-                SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-            });
-            tb->show();
-            m_widgets->buttons[i] = tb;
+            widgets[i]->setGeometry(ToQRect(m_rects[i]));
+            ShowButton(i);
             x += m_sizeButton.cx;
         }
         if (b.style & TBBS_WRAPPED) {

@@ -44,7 +44,12 @@ public:
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
 protected:
+    // Places the buttons (rows end at TBBS_WRAPPED) and has the frame place the bar again when
+    // its size changed. Changes of one button's look (text, image, state) only redraw that
+    // button: a bar of many buttons set up one by one is laid out a few times, not once per
+    // button.
     void Layout();
+    void ShowButton(size_t index);
     void PlaceInFrame();
 
     struct Button {

@@ -1,5 +1,6 @@
 #include "platform/afx/WinApp.h"
 
+#include "platform/afx/CloseOnSignals.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/Resources.h"
@@ -27,8 +28,19 @@ int g_pumpDepth = 0;
 struct CWinApp::RunState {
     QObject context;
     QEventLoop* loop = nullptr;
-    // Modal loops, innermost last, with the window each one runs for.
-    std::vector<std::pair<QEventLoop*, CWnd*>> modals;
+    // Modal runs, innermost last.
+    std::vector<mor::afx::ModalRun*> modals;
+
+    // The innermost run of a dialog, or null. While one runs its owner gets WM_ENTERIDLE in
+    // place of the idle pass; message boxes and pop-up menus leave the idle pass going.
+    CWnd* ModalDialog() const {
+        for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
+            if ((*it)->Window()) {
+                return (*it)->Window();
+            }
+        }
+        return nullptr;
+    }
 };
 
 CWinApp::CWinApp(const char* appName) : m_run(std::make_unique<RunState>()) {
@@ -67,11 +79,51 @@ int CWinApp::ExitInstance() {
 void CWinApp::PostQuit(int code) {
     m_quitPosted = true;
     m_quitCode = code;
-    for (auto& modal : m_run->modals) {
-        modal.first->exit(IDCANCEL);
-    }
+    CancelModalRuns();
     if (m_run->loop) {
         m_run->loop->exit(code);
+    }
+}
+
+void CWinApp::CloseMainWindow() {
+    m_closePending = true;
+    CancelModalRuns();
+    ScheduleClose();
+}
+
+void CWinApp::CancelModalRuns() {
+    // Each run only asks its loop to end: none leaves the list while this walks it.
+    const std::vector<mor::afx::ModalRun*> modals = m_run->modals;
+    for (mor::afx::ModalRun* modal : modals) {
+        modal->Cancel();
+    }
+}
+
+void CWinApp::ScheduleClose() {
+    if (!m_closePending || m_closeScheduled) {
+        return;
+    }
+    m_closeScheduled = true;
+    QMetaObject::invokeMethod(
+        &m_run->context,
+        [this] {
+            m_closeScheduled = false;
+            DeliverClose();
+        },
+        Qt::QueuedConnection);
+}
+
+void CWinApp::DeliverClose() {
+    // Only from the event loop itself: the end of a modal run, of a handler's pump or the
+    // start of the loop schedules it again.
+    if (!m_closePending || !m_run->loop || !m_run->modals.empty() || g_pumpDepth > 0) {
+        return;
+    }
+    m_closePending = false;
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) {
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    } else {
+        PostQuit(0);
     }
 }
 
@@ -86,6 +138,8 @@ int CWinApp::Run() {
                                 &m_run->context, [this] { ScheduleIdle(); });
     }
     NoteActivity();
+    // A close asked for during start-up comes now.
+    ScheduleClose();
     if (!m_quitPosted) {
         loop.exec();
     }
@@ -98,7 +152,7 @@ void CWinApp::ScheduleIdle() {
     if (m_idleScheduled) {
         return;
     }
-    if (m_run->modals.empty() ? m_idleDone : m_modalIdleSent) {
+    if (!m_run->ModalDialog() ? m_idleDone : m_modalIdleSent) {
         return;
     }
     m_idleScheduled = true;
@@ -116,19 +170,18 @@ void CWinApp::ScheduleIdle() {
 }
 
 void CWinApp::IdleStep() {
-    if (!m_run->modals.empty()) {
+    if (CWnd* modal = m_run->ModalDialog()) {
         if (m_modalIdleSent) {
             return;
         }
         m_modalIdleSent = true;
-        CWnd* modal = m_run->modals.back().second;
-        CWnd* owner = modal ? modal->GetParent() : nullptr;
+        CWnd* owner = modal->GetParent();
         if (!owner) {
             owner = m_pMainWnd;
         }
         if (owner && owner->m_hWnd) {
             owner->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX,
-                               reinterpret_cast<LPARAM>(modal ? modal->m_hWnd : nullptr));
+                               reinterpret_cast<LPARAM>(modal->m_hWnd));
         }
         return;
     }
@@ -150,6 +203,9 @@ void AfxPumpPendingMessages() {
     ++g_pumpDepth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     --g_pumpDepth;
+    if (CWinApp* app = AfxGetApp(); app && g_pumpDepth == 0) {
+        app->ScheduleClose();
+    }
 }
 
 void CWinApp::NoteActivity() {
@@ -284,23 +340,53 @@ HCURSOR CWinApp::LoadStandardCursor(UINT nIDC) const {
 
 namespace mor::afx {
 
-int RunModalEventLoop(CWnd* modal) {
-    QEventLoop loop;
-    CWinApp* app = AfxGetApp();
-    if (app) {
-        if (app->QuitPosted()) {
-            return IDCANCEL;
-        }
-        app->Loop().modals.emplace_back(&loop, modal);
-        app->NoteActivity();
+ModalRun::ModalRun(CWnd* modal, std::function<void()> cancel)
+    : m_app(AfxGetApp()), m_modal(modal), m_cancel(std::move(cancel)) {
+    if (m_app) {
+        m_app->Loop().modals.push_back(this);
+        m_app->NoteActivity();
     }
+}
+
+ModalRun::~ModalRun() {
+    if (m_app && m_app == AfxGetApp()) {
+        std::erase(m_app->Loop().modals, this);
+        m_app->NoteActivity();
+        m_app->ScheduleClose();
+    }
+}
+
+bool ModalRun::MayStart() {
+    CWinApp* app = AfxGetApp();
+    return !app || (!app->QuitPosted() && !app->ClosePending());
+}
+
+void ModalRun::Cancel() {
+    if (!m_cancelled && m_cancel) {
+        m_cancelled = true;
+        m_cancel();
+    }
+}
+
+int RunModalEventLoop(CWnd* modal) {
+    if (!ModalRun::MayStart()) {
+        return IDCANCEL;
+    }
+    QEventLoop loop;
     QPointer<QEventLoop> guard(&loop);
+    std::shared_ptr<bool> alive = modal->Impl().m_alive;
     modal->Impl().m_modalLoop = &loop;
-    int result = loop.exec(QEventLoop::DialogExec);
-    if (app == AfxGetApp() && app) {
-        auto& modals = app->Loop().modals;
-        std::erase_if(modals, [&](const auto& m) { return m.first == &loop; });
-        app->NoteActivity();
+    int result = IDCANCEL;
+    {
+        ModalRun run(modal, [guard] {
+            if (guard) {
+                guard->exit(IDCANCEL);
+            }
+        });
+        result = loop.exec(QEventLoop::DialogExec);
+    }
+    if (*alive) {
+        modal->Impl().m_modalLoop = nullptr;
     }
     return result;
 }
@@ -318,6 +404,7 @@ int AfxWinMain(int argc, char** argv) {
     static int s_argc = 0;
     s_argc = argc;
     QApplication qtApp(s_argc, argv);
+    const mor::afx::CloseOnSignals closeOnSignals;
     CWinApp* app = AfxGetApp();
     if (!app) {
         return 1;
@@ -334,6 +421,10 @@ int AfxWinMain(int argc, char** argv) {
             app->m_pMainWnd->DestroyWindow();
         }
         code = app->ExitInstance();
+        // The program did not start: whoever ran it learns so.
+        if (code == 0) {
+            code = 1;
+        }
     } else {
         code = app->Run();
     }

@@ -82,10 +82,20 @@ public:
     void EnableShellOpen() {}
     void RegisterShellFileTypes(BOOL = FALSE) {}
 
-    // Framework side: new input arrived (starts a new idle period); quitting; the loop state.
+    // Closes the main window as a close from the window manager does (WM_CLOSE), so the
+    // normal shutdown runs; without a main window the event loop ends. GUI thread only. The
+    // close waits until the event loop runs and no modal run (dialog, message box, pop-up menu)
+    // is open: those end with Cancel first, and new ones answer Cancel without showing, so no
+    // handler has the window closed under it. A window that refuses the close stays.
+    void CloseMainWindow();
+    bool ClosePending() const { return m_closePending; }
+
+    // Framework side: new input arrived (starts a new idle period); quitting; a waiting close
+    // may go now; the loop state.
     void NoteActivity();
     void PostQuit(int code);
     bool QuitPosted() const { return m_quitPosted; }
+    void ScheduleClose();
     struct RunState;
     RunState& Loop() { return *m_run; }
 
@@ -93,6 +103,8 @@ private:
     void AddDocTemplateImpl(std::unique_ptr<CDocTemplate> docTemplate);
     void ScheduleIdle();
     void IdleStep();
+    void CancelModalRuns();
+    void DeliverClose();
     std::string ProfileKey() const;
 
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
@@ -104,6 +116,8 @@ private:
     bool m_modalIdleSent = false;
     bool m_quitPosted = false;
     int m_quitCode = 0;
+    bool m_closePending = false;
+    bool m_closeScheduled = false;
 };
 
 CWinApp* AfxGetApp();
@@ -118,5 +132,6 @@ inline void PostQuitMessage(int nExitCode) {
     AfxPostQuitMessage(nExitCode);
 }
 // The program's entry: creates the Qt application, runs InitInstance and then Run (or
-// ExitInstance when InitInstance refuses), returns the exit code.
+// ExitInstance when InitInstance refuses), returns the exit code: ExitInstance's, but never 0
+// after a refused start. Meanwhile SIGTERM and SIGINT close the main window (CloseOnSignals).
 int AfxWinMain(int argc, char** argv);

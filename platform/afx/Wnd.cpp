@@ -4,6 +4,7 @@
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/base/Check.h"
@@ -85,14 +86,31 @@ void AfxWidget::paintEvent(QPaintEvent* e) {
     }
 }
 
+void AfxWidget::closeEvent(QCloseEvent* e) {
+    // A window of its own closed from outside (the window manager) is sent WM_CLOSE and
+    // decides itself, as the frames do: a dialog cancels, a pop-up is destroyed.
+    if (m_wnd && isWindow()) {
+        e->ignore();
+        m_wnd->SendMessage(WM_CLOSE);
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
 AfxMainWindow::AfxMainWindow(CWnd* wnd, QWidget* parent) : QMainWindow(parent), m_wnd(wnd) {}
 
 void AfxMainWindow::closeEvent(QCloseEvent* e) {
-    // The window decides in OnClose whether it goes; Qt never closes it by itself.
+    // The window decides in OnClose whether it goes; Qt never closes it by itself. The
+    // application's main window is closed from the event loop, after any modal run.
     e->ignore();
-    if (m_wnd) {
-        m_wnd->SendMessage(WM_CLOSE);
+    if (!m_wnd) {
+        return;
     }
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == m_wnd) {
+        app->CloseMainWindow();
+        return;
+    }
+    m_wnd->SendMessage(WM_CLOSE);
 }
 
 AfxMdiSubWindow::AfxMdiSubWindow(CWnd* wnd) : m_wnd(wnd) {}

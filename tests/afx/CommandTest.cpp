@@ -14,6 +14,11 @@
 #include "platform/afx/ToolBar.h"
 #include "platform/afx/View.h"
 #include "platform/afx/WinApp.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +215,51 @@ TEST_F(CommandTest, APopupFoundByItsTextIsTrackedAndItsChoiceHandled) {
 
     prompts.AnswerMenu(ID_USERS);
     EXPECT_EQ(setup->TrackPopupMenu(TPM_RETURNCMD, 0, 0, frame), static_cast<BOOL>(ID_USERS));
+}
+
+TEST_F(CommandTest, AMenuBarPopupOpensWithItsItemsAndKeepsThemAcrossUpdates) {
+    auto* outer = qobject_cast<QMainWindow*>(WindowWidget(frame));
+    ASSERT_NE(outer, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    QMenu* setup = nullptr;
+    for (QAction* action : outer->menuBar()->actions()) {
+        if (action->text() == "&Setup") {
+            setup = action->menu();
+        }
+    }
+    ASSERT_NE(setup, nullptr);
+    auto items = [&] {
+        std::vector<std::string> texts;
+        for (QAction* a : setup->actions()) {
+            texts.push_back(a->isSeparator()
+                                ? "-"
+                                : FromQt(a->text()) + (a->isEnabled() ? "" : " (grey)") +
+                                      (a->isChecked() ? " (checked)" : ""));
+        }
+        return texts;
+    };
+    // The frame's update pass fills the items as the pop-up opens, and it shows them.
+    setup->popup(QPoint(0, 20));
+    ASSERT_TRUE(test::PumpUntil([&] { return setup->isVisible(); }));
+    EXPECT_EQ(items(), (std::vector<std::string>{"Save All (no rights) (grey)", "Keypads (grey)",
+                                                 "-", "Users", "Ignore Serial Handshaking"}));
+    const QList<QAction*> first = setup->actions();
+    setup->hide();
+
+    // Opened again after the state changed: the same items, brought up to date.
+    frame->m_bRights = true;
+    frame->m_bIgnore = true;
+    setup->popup(QPoint(0, 20));
+    ASSERT_TRUE(test::PumpUntil([&] { return setup->isVisible(); }));
+    EXPECT_EQ(items(), (std::vector<std::string>{"Save All", "Keypads (grey)", "-", "Users",
+                                                 "Ignore Serial Handshaking (checked)"}));
+    EXPECT_EQ(setup->actions(), first);
+
+    // A chosen item is the frame's command.
+    log.calls.clear();
+    setup->actions()[0]->trigger();
+    EXPECT_EQ(log.calls, std::vector<std::string>{"save all"});
+    setup->hide();
 }
 
 TEST_F(CommandTest, BarsShowTheUpdateStateOnTheFirstIdlePass) {

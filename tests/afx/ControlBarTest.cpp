@@ -1,13 +1,21 @@
 // Bars placed by their frame: a tool bar whose buttons or sizes change is placed again at the
 // size it now asks for, and a derived bar that fixes its size by overriding CalcFixedLayout
-// keeps that size whatever its buttons.
+// keeps that size whatever its buttons. A change of one button changes that button in place.
 
 #include "AfxTestSupport.h"
 
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/ToolBar.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QPointer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace mor::afx;
 
@@ -16,6 +24,16 @@ namespace {
 class CFixedToolBar : public CToolBar {
 public:
     CSize CalcFixedLayout(BOOL, BOOL) override { return CSize(645, 220); }
+};
+
+// Records the commands its buttons send.
+class CRecordingToolBar : public CToolBar {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> commands;
 };
 
 class ControlBarTest : public ::testing::Test {
@@ -68,6 +86,51 @@ TEST_F(ControlBarTest, TheFramePlacesAToolBarAgainWhenItsSizeChanges) {
         bar->DestroyWindow();
         frame->RecalcLayout();
     }
+}
+
+TEST_F(ControlBarTest, ChangingOneButtonChangesItInPlace) {
+    CRecordingToolBar bar;
+    ASSERT_TRUE(bar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    const UINT ids[] = {32898, 32896, 32897, 32900};
+    ASSERT_TRUE(bar.SetButtons(ids, 4));
+    bar.SetSizes(CSize(39, 28), CSize(32, 22));
+    auto buttons = [&] {
+        std::vector<QPointer<QToolButton>> found;
+        for (QToolButton* b : ClientWidget(&bar)->findChildren<QToolButton*>()) {
+            found.emplace_back(b);
+        }
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+            return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
+        });
+        return found;
+    };
+    const std::vector<QPointer<QToolButton>> before = buttons();
+    ASSERT_EQ(before.size(), 4u);
+
+    // A text, an id and a row's end: the same four buttons show them.
+    bar.SetButtonText(3, "1");
+    UINT id = 0;
+    UINT style = 0;
+    int image = 0;
+    bar.GetButtonInfo(3, id, style, image);
+    bar.SetButtonInfo(3, 32901, style, 5);
+    bar.SetButtonStyle(2, bar.GetButtonStyle(2) | TBBS_WRAPPED);
+    const std::vector<QPointer<QToolButton>> after = buttons();
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].data(), before[i].data()) << i;
+    }
+    EXPECT_EQ(after[3]->text(), "1");
+    // The fourth button starts the second row.
+    EXPECT_EQ(after[3]->geometry(), QRect(1, 1 + 28, 39, 28));
+    CRect rect;
+    bar.GetItemRect(3, &rect);
+    EXPECT_EQ(ToQRect(rect), after[3]->geometry());
+
+    // A click sends the id the button has now.
+    after[3]->click();
+    EXPECT_EQ(bar.commands, std::vector<UINT>{32901});
+    bar.DestroyWindow();
 }
 
 } // namespace

@@ -1,16 +1,21 @@
 // What the running console does with what start-up set up: the About request of the serial
-// thread, events recorded from other threads, the view timer, the login box, and the document
-// let go by the other threads before it closes.
+// thread, events recorded from other threads, the view timer, the login box, the places of the
+// windows a window manager must leave alone, the top bar's menus, and the document let go by
+// the other threads before it closes.
 
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/core/CMainFrame.h"
+#include "console/core/CTopBar.h"
 #include "console/core/CUserSetup.h"
 #include "console/core/LocatDoc.h"
 #include "console/core/locatvw.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/dialogs/CNamePasswordDlg.h"
+#include "platform/afx/Menu.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "tools/sample-site/SampleSite.h"
 
 #include <thread>
 
@@ -130,6 +135,74 @@ TEST_F(AppServices, LoginBoxTakesANameThenItsPassword) {
         } else if (c.entries.size() == 3) {
             EXPECT_EQ(label, "Name");
         }
+    }
+}
+
+TEST_F(AppServices, TheWindowsStandWhereStartUpPutsThemWithTheirFrames) {
+    WriteSite();
+    struct Shown {
+        QRect geometry;
+        Qt::WindowFlags flags;
+    };
+    std::optional<Shown> login;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        const QWidget* w = mor::afx::WindowWidget(&dialog);
+        login = Shown{w->geometry(), w->windowFlags()};
+        dialog.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, samplesite::kAdministrator.m_user);
+        dialog.SendMessage(WM_COMMAND, IDOK);
+        dialog.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, samplesite::kAdministrator.m_password);
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    // The login box: without a frame at its template's place (288, 238 dialog units) moved by
+    // (220, 119) on a 600-line screen, over the title picture.
+    ASSERT_TRUE(login.has_value());
+    EXPECT_EQ(login->geometry, QRect(652, 505, 67, 40));
+    EXPECT_TRUE(login->flags & Qt::FramelessWindowHint);
+    ASSERT_NE(app->m_pDoc->m_pCurrentUser, nullptr);
+
+    struct Case {
+        const char* name;
+        CWnd* wnd;
+        QRect geometry;
+        bool tool;
+    };
+    const Case cases[] = {
+        {"the top bar at the corner, a tool window", app->m_pTopBar.get(), QRect(0, 0, 800, 79),
+         true},
+        {"the main frame 40 below it, its top under the bar", app->m_pMainFrame,
+         QRect(0, 40, 800, 560), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QWidget* w = mor::afx::WindowWidget(c.wnd);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->geometry(), c.geometry);
+        EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ((w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool, c.tool);
+    }
+}
+
+TEST_F(AppServices, ViewAndHelpPopUpTheirMenusBelowTheTopBar) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    struct Case {
+        UINT button;
+        const char* menu;
+        CPoint at;
+    };
+    const Case cases[] = {
+        {CTopBar::IDC_VIEW, "Video", CPoint(350, 50)},
+        {CTopBar::IDC_HELP, "Help", CPoint(400, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        prompts.emplace();
+        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED));
+        ASSERT_EQ(prompts->Menus().size(), 1u);
+        EXPECT_EQ(prompts->Menus()[0].menu, app->m_pMainFrame->GetMenu()->FindPopup(c.menu));
+        EXPECT_EQ(prompts->Menus()[0].at, c.at);
     }
 }
 

@@ -1,11 +1,15 @@
 // The seven console programs start on the sample site without a display and exit cleanly when
-// asked to close (--exit-after-start).
+// asked to close (--exit-after-start); a start without the site, or one the display check
+// refuses, ends with a failing exit code. The programs run side by side, each in a folder of
+// its own with its own settings and port, so the test takes about as long as one start.
 
 #include "app/AppTestSupport.h"
 
+#include "console/builds/ConsoleMain.h"
 #include "console/core/ConsoleSettings.h"
 #include "platform/win/RegistryStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -27,104 +31,241 @@ struct ProgramRun {
     std::string errors;
 };
 
-// Runs the program with its arguments; standard error goes to `errorFile`. A program still
-// running after the deadline is killed (exit code -1).
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& errorFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
+// One program started in its own working folder with its own environment additions;
+// standard error goes to a file there.
+class Program {
+public:
+    Program(const std::string& program, const std::vector<std::string>& args,
+            const std::filesystem::path& folder, const std::vector<std::string>& environment)
+        : m_errorFile(folder / "errors.txt") {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        // The additions replace variables of the same name.
+        std::vector<std::string> env = environment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(environment.begin(), environment.end(),
+                             [&](const std::string& a) { return a.rfind(name, 0) == 0; })) {
+                env.push_back(entry);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : env) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+            0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
     }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ProgramRun run;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        run.errors = "cannot start " + program;
-        return run;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            run.errors = "killed after the deadline\n";
+
+    // Waits for the end; a program still running after the deadline is killed (exit code -1).
+    ProgramRun Wait(std::chrono::steady_clock::time_point deadline) {
+        ProgramRun run;
+        if (m_pid < 0) {
+            run.errors = "cannot start the program";
             return run;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        int status = 0;
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, &status, 0);
+                run.errors = "killed after the deadline\n";
+                return run;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(m_errorFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        run.errors = text.str();
+        return run;
     }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errorFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    run.errors = text.str();
-    return run;
+
+private:
+    std::filesystem::path m_errorFile;
+    pid_t m_pid = -1;
+};
+
+std::vector<std::string> LinesOf(const std::filesystem::path& log) {
+    std::ifstream in(log, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        // "%b %d %H:%M:%S " is 16 characters.
+        lines.push_back(line.size() >= 16 ? line.substr(16) : line);
+    }
+    return lines;
 }
 
 class Programs : public AppTest {};
 
 TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
     WriteSite();
-    UsePortPty();
-    // Each role keeps its settings under its own key: the same ones for all three.
-    auto& store = mor::win::RegistryStore::Instance();
-    const std::string port =
-        store.GetString(ConsoleSettings::ProfileKey(), "SerialPorts", "COM1", "");
-    for (const char* key :
-         {"Morvest - Korvane - Slave\\Mor3", "Morvest - Korvane - Master\\Mor3"}) {
-        ASSERT_TRUE(store.WriteString(key, "datafile", "fullogfile", "Yes").ok());
-        ASSERT_TRUE(store.WriteInt(key, "settings", "sleep", 1).ok());
-        ASSERT_TRUE(store.WriteString(key, "SerialPorts", "COM1", port).ok());
-    }
-    ::setenv("MOR_REGISTRY_FILE", store.path().c_str(), 1);
+    const std::string base = mor::win::RegistryStore::Instance().path().string();
     // Qt's offscreen screen is 800 x 800 unless told otherwise; the FlashPoint builds need
     // the 800 x 600 screen they were made for.
     const std::filesystem::path screen = folder() / "screen.json";
     std::ofstream(screen) << R"({"screens": [{"name": "console", "x": 0, "y": 0, "width": 800,
                                  "height": 600, "logicalDpi": 96}]})";
-    const std::string platform =
-        std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
-    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen.string()).c_str(), 1);
+    const std::filesystem::path tallScreen = folder() / "tall-screen.json";
+    std::ofstream(tallScreen) << R"({"screens": [{"name": "console", "x": 0, "y": 0,
+                                     "width": 800, "height": 768, "logicalDpi": 96}]})";
+    enum class Site { None = 0, Sample, Missing };
     struct Case {
+        const char* name;
         const char* program;
+        Site site;
+        const std::filesystem::path* screen;
+        int exitCode;
         std::vector<std::string> lines;
+        const char* error;
     };
+    const std::string opened = "COM port initialization\tOK";
+    const std::string closing = "Set CloseSerial event in ExitInstance";
+    const std::string exiting = "Calling CWinApp::ExitInstance";
     const Case cases[] = {
-        {"Mor3a_3D", {"Serial Deleted"}},
-        {"Mor3a_128", {"Serial Deleted"}},
-        {"Mor3a_DX", {"Radeon card not initialized", "Serial Deleted"}},
-        {"Mor3s_3D", {}},
-        {"Mor3s_128", {}},
-        {"Mor3s_DX", {"Radeon card not initialized"}},
-        {"Mor3m", {"InitializeNet()", "pSerial -> OpenCOMportN()", "Serial Deleted"}},
+        {"Mor3a_3D",
+         "Mor3a_3D",
+         Site::Sample,
+         &screen,
+         0,
+         {opened, closing, "Serial Deleted", exiting},
+         "dialog: 1146"},
+        {"Mor3a_128",
+         "Mor3a_128",
+         Site::Sample,
+         &screen,
+         0,
+         {opened, closing, "Serial Deleted", exiting},
+         "dialog: 1146"},
+        {"Mor3a_DX",
+         "Mor3a_DX",
+         Site::Sample,
+         &screen,
+         0,
+         {opened, "Radeon card not initialized", closing, "Serial Deleted", exiting},
+         "dialog: 1146"},
+        {"Mor3s_3D",
+         "Mor3s_3D",
+         Site::Sample,
+         &screen,
+         0,
+         {opened, closing, exiting},
+         "dialog: 1146"},
+        {"Mor3s_128",
+         "Mor3s_128",
+         Site::Sample,
+         &screen,
+         0,
+         {opened, closing, exiting},
+         "dialog: 1146"},
+        {"Mor3s_DX",
+         "Mor3s_DX",
+         Site::Sample,
+         &screen,
+         0,
+         {opened, "Radeon card not initialized", closing, exiting},
+         "dialog: 1146"},
+        {"Mor3m",
+         "Mor3m",
+         Site::Sample,
+         &screen,
+         0,
+         {"InitializeNet()", opened, "pSerial -> OpenCOMportN()", closing, "Serial Deleted",
+          exiting},
+         "dialog: 1146"},
+        {"a site that cannot be read fails the check",
+         "Mor3a_DX",
+         Site::Missing,
+         &screen,
+         kExitSiteNotRead,
+         {opened, closing, exiting},
+         "exit-after-start: the site's data files could not be read"},
+        {"a refused display fails the start",
+         "Mor3a_3D",
+         Site::Sample,
+         &tallScreen,
+         1,
+         {},
+         "prompt:  Video card does not support this resolution."},
     };
+    struct Running {
+        std::filesystem::path folder;
+        mor::win::SerialPty pty;
+        std::unique_ptr<Program> program;
+    };
+    std::vector<Running> running;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.program);
-        std::filesystem::remove(LogPath());
+        Running r;
+        r.folder = folder() / ("run-" + std::to_string(running.size()));
+        std::filesystem::create_directories(r.folder);
+        std::filesystem::copy_file(folder() / "splash.bmp", r.folder / "splash.bmp");
+        auto pty = mor::win::SerialPty::Create();
+        ASSERT_TRUE(pty.ok()) << pty.error().message;
+        r.pty = std::move(pty.value());
+        // Its own settings: each role keeps them under its own key, and COM1 to COM4 lead to
+        // its own port.
+        const std::filesystem::path registry = r.folder / "registry.txt";
+        std::filesystem::copy_file(base, registry);
+        mor::win::RegistryStore store(registry);
+        for (const std::string& key :
+             {ConsoleSettings::ProfileKey(), std::string("Morvest - Korvane - Slave\\Mor3"),
+              std::string("Morvest - Korvane - Master\\Mor3")}) {
+            ASSERT_TRUE(store.WriteString(key, "datafile", "fullogfile", "Yes").ok());
+            ASSERT_TRUE(store.WriteInt(key, "settings", "sleep", 1).ok());
+            for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+                ASSERT_TRUE(store.WriteString(key, "SerialPorts", port, r.pty.slavePath()).ok());
+            }
+        }
+        const std::filesystem::path drives =
+            c.site == Site::Missing ? r.folder / "no-drives" : folder() / "drives";
         const std::string program = std::string(MOR_CONSOLE_PROGRAM_DIR) + "/" + c.program;
-        const ProgramRun run = RunProgram(program, {"--exit-after-start"}, folder() / "errors.txt");
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
-        // The site was read and the login box came up (and was cancelled).
-        EXPECT_NE(run.errors.find("dialog: 1146"), std::string::npos) << run.errors;
-        EXPECT_EQ(run.errors.find("Can't"), std::string::npos) << run.errors;
-        std::vector<std::string> lines = {"Enabling longlogfile", "COM port initialization\tOK",
-                                          "Set CloseSerial event in ExitInstance"};
-        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
-        lines.push_back("Calling CWinApp::ExitInstance");
-        std::vector<std::string> log = LogLines();
-        EXPECT_TRUE(InOrder(log, {"Enabling longlogfile", "Calling CWinApp::ExitInstance"}));
-        for (const std::string& line : lines) {
+        r.program = std::make_unique<Program>(
+            program, std::vector<std::string>{"--exit-after-start"}, r.folder,
+            std::vector<std::string>{"MOR_REGISTRY_FILE=" + registry.string(),
+                                     "MOR_DRIVE_ROOT=" + drives.string(),
+                                     "QT_QPA_PLATFORM=offscreen:configfile=" + c.screen->string()});
+        running.push_back(std::move(r));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = running[i].program->Wait(deadline);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        const std::vector<std::string> log = LinesOf(running[i].folder / "logfile.txt");
+        if (c.exitCode == 1) {
+            // Refused before the log was switched on.
+            EXPECT_TRUE(log.empty());
+            continue;
+        }
+        EXPECT_EQ(run.errors.find("Can't") == std::string::npos, c.site == Site::Sample)
+            << run.errors;
+        EXPECT_TRUE(InOrder(log, {"Enabling longlogfile", exiting}));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), exiting);
+        for (const std::string& line : c.lines) {
             EXPECT_TRUE(Contains(log, line)) << line;
         }
     }
-    ::unsetenv("MOR_REGISTRY_FILE");
-    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 class CDC;
 class CFont;
+class CWinApp;
 
 // A picture of the resource table.
 struct AfxImage {
@@ -120,6 +121,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 };
 
 // The outer window of a frame: a menu bar above the client area.
@@ -170,7 +172,31 @@ bool TranslateEvent(CWnd* wnd, QWidget* widget, QEvent* e, bool own);
 void RunPaint(CWnd* wnd);
 void EnsureBacking(CWnd* wnd);
 
-// Runs a modal loop for `modal` until EndModalEventLoop; returns the result it was given.
+// One modal run (a dialog's loop, a message box, a pop-up menu) while it lasts: the idle pass
+// knows it runs for `modal` (may be null), and a quit or a close of the main window ends it
+// at once through `cancel`, which makes it answer Cancel.
+class ModalRun {
+public:
+    ModalRun(CWnd* modal, std::function<void()> cancel);
+    ~ModalRun();
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+
+    // False while a quit or a close of the main window waits: a new modal run then answers
+    // Cancel at once, without showing.
+    static bool MayStart();
+    CWnd* Window() const { return m_modal; }
+    void Cancel();
+
+private:
+    CWinApp* m_app;
+    CWnd* m_modal;
+    std::function<void()> m_cancel;
+    bool m_cancelled = false;
+};
+
+// Runs a modal loop for `modal` until EndModalEventLoop; returns the result it was given
+// (IDCANCEL when a quit or a close ended it).
 int RunModalEventLoop(CWnd* modal);
 void EndModalEventLoop(CWnd* modal, int result);
 

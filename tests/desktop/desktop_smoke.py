@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""The console on a real X display under a window manager, seen from outside the process.
+
+Starts Xvfb (800 x 600) with openbox, writes the sample site, starts the simulated interface
+unit on a pseudo-terminal as the console's COM1 and the standalone console Mor3a_DX on the
+site, logs in by key presses (admin / korvane), then checks with xdotool, xwininfo and
+screenshots what a person would see:
+
+  - the login box without a frame at (652, 505);
+  - the top bar at (0, 0), 800 x 79, and the main frame at (0, 40), 800 x 560;
+  - the View button of the top bar drops its "Video" menu down at (350, 50), and the menu
+    bar's first menu opens from the keyboard, each mapped and showing its items;
+  - no "Serial Link Breach!" box within 30 s of the link's opening: the simulated unit keeps
+    the line alive with its test frames, as a real unit does;
+  - the window manager's close of the main window (Alt+F4 under openbox) ends the program
+    with exit code 0 and the shutdown lines in its log.
+
+The screenshots stay in the output folder for people to look at. Exits with 77 (CTest's
+skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "convert"]
+LOGIN = ("admin", "korvane")
+BREACH_WATCH_S = 30
+SHUTDOWN_LINES = ["Set CloseSerial event in ExitInstance", "Serial Deleted",
+                  "Calling CWinApp::ExitInstance"]
+
+
+class Failure(Exception):
+    pass
+
+
+def log(text):
+    print(f"desktop-smoke: {text}", flush=True)
+
+
+def poll(what, check, timeout_s, step_s=0.1):
+    """Calls check() until it returns something true; fails after the deadline."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        result = check()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what} within {timeout_s} s")
+        time.sleep(step_s)
+
+
+class Desktop:
+    def __init__(self, work, out):
+        self.work = work
+        self.out = out
+        self.env = dict(os.environ)
+        self.processes = []
+        self.shots = []
+
+    def run(self, *args, check=False):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30,
+                              check=check)
+
+    def start(self, args, **kwargs):
+        process = subprocess.Popen(args, env=kwargs.pop("env", self.env), **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                    "-nolisten", "tcp", "-noreset"],
+                   pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise Failure("Xvfb gave no display")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("Xvfb ended without a display")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        config = os.path.join(self.work, "config")
+        runtime = os.path.join(self.work, "runtime")
+        os.makedirs(config)
+        os.makedirs(runtime, mode=0o700)
+        self.env["XDG_CONFIG_HOME"] = config
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        poll("window manager",
+             lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
+             20)
+        log(f"display {self.env['DISPLAY']} with openbox")
+
+    def info(self, wid):
+        """Place, size and state of a window, or None when it is gone."""
+        out = self.run("xwininfo", "-id", wid).stdout
+        fields = {}
+        for key, pattern in (("x", r"Absolute upper-left X:\s+(-?\d+)"),
+                             ("y", r"Absolute upper-left Y:\s+(-?\d+)"),
+                             ("w", r"Width:\s+(\d+)"), ("h", r"Height:\s+(\d+)")):
+            match = re.search(pattern, out)
+            if not match:
+                return None
+            fields[key] = int(match.group(1))
+        fields["viewable"] = "IsViewable" in out
+        fields["override"] = bool(re.search(r"Override Redirect State:\s+yes", out))
+        fields["id"] = wid
+        fields["name"] = self.run("xdotool", "getwindowname", wid).stdout.strip()
+        return fields
+
+    def windows(self, program):
+        """The visible managed windows of a program, by the class Qt gives them."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--classname",
+                       f"^{re.escape(program)}$").stdout
+        found = [self.info(wid) for wid in out.split()]
+        return [w for w in found if w and w["viewable"] and not w["override"]]
+
+    def popups(self, pid):
+        """The mapped pop-up windows (menus) of a process: override-redirect root children."""
+        out = self.run("xwininfo", "-root", "-children").stdout
+        found = []
+        for wid in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.MULTILINE):
+            if f"= {pid}" not in self.run("xprop", "-id", wid, "_NET_WM_PID").stdout:
+                continue
+            w = self.info(wid)
+            if w and w["viewable"] and w["override"]:
+                found.append(w)
+        return found
+
+    def shot(self, name):
+        path = os.path.join(self.out, name)
+        self.run("import", "-window", "root", path, check=True)
+        self.shots.append(path)
+        return path
+
+    def colours(self, shot, w):
+        """How many colours a screenshot shows in a window's rectangle: text makes many."""
+        crop = f"{w['w']}x{w['h']}+{w['x']}+{w['y']}"
+        out = self.run("convert", shot, "-crop", crop, "+repage", "-format", "%k", "info:").stdout
+        return int(out.strip() or 0)
+
+    def stop_all(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def expect_place(what, window, x, y, w, h):
+    got = (window["x"], window["y"], window["w"], window["h"])
+    if got != (x, y, w, h):
+        raise Failure(f"{what} at {got[:2]} size {got[2]} x {got[3]}, "
+                      f"not at {(x, y)} size {w} x {h}")
+    log(f"{what} at ({x}, {y}), {w} x {h}")
+
+
+def open_menu(desk, pid, what, items, action, place=None):
+    """Does `action` and waits for a pop-up menu: it must be mapped and show its items."""
+    action()
+    menu = poll(f"{what} mapped", lambda: (desk.popups(pid) or [None])[0], 15)
+    if place and (menu["x"], menu["y"]) != place:
+        raise Failure(f"{what} at ({menu['x']}, {menu['y']}), not at {place}")
+    shot = desk.shot(f"menu-{what.split()[0].lower()}.png")
+    colours = desk.colours(shot, menu)
+    # Its items, some 20 pixels high each, with text in them.
+    if menu["h"] < 18 * items or colours < 5:
+        raise Failure(f"{what} shows no items: {menu['w']} x {menu['h']}, {colours} colours")
+    log(f"{what} mapped at ({menu['x']}, {menu['y']}), {menu['w']} x {menu['h']}")
+    desk.run("xdotool", "key", "Escape")
+    poll(f"{what} closed", lambda: not desk.popups(pid), 15)
+
+
+def smoke(args, desk):
+    desk.start_display()
+    # The detector's leak report would only count the X libraries' caches kept to the end.
+    desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
+    desk.env["QT_QPA_PLATFORM"] = "xcb"
+
+    drives = os.path.join(desk.work, "drives")
+    desk.run(args.sample_site, "--root", drives, check=True)
+    site = os.path.join(drives, "c", "korvan32")
+    link = os.path.join(desk.work, "interface-unit-port")
+    registry = os.path.join(desk.work, "registry.txt")
+    key = "Morvest - 32-bit Korvane\\\\Mor3"
+    with open(registry, "w") as store:
+        store.write("#MORREG 1\n")
+        store.write(f"{key}\tSerialPorts\tCOM1\tstr\t{link}\n")
+        store.write(f"{key}\tdatafile\tfullogfile\tstr\tYes\n")
+    desk.env["MOR_DRIVE_ROOT"] = drives
+    desk.env["MOR_REGISTRY_FILE"] = registry
+
+    unit = desk.start([args.interface_unit, "--pty", "--link", link], stdin=subprocess.PIPE,
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    poll("interface unit port", lambda: os.path.exists(link), 20)
+
+    console_log = open(os.path.join(args.out, "console-output.txt"), "w")
+    console = desk.start([args.console], cwd=site, stdout=console_log, stderr=subprocess.STDOUT)
+    pid = console.pid
+    program = os.path.basename(args.console)
+    log(f"console started ({pid})")
+
+    def login_box():
+        small = [w for w in desk.windows(program) if w["w"] < 200]
+        return small[0] if small else None
+    box = poll("login box", login_box, 90)
+    desk.shot("login.png")
+    expect_place("login box", box, 652, 505, 67, 40)
+    desk.run("xdotool", "windowactivate", "--sync", box["id"])
+    desk.run("xdotool", "type", "--delay", "30", LOGIN[0])
+    desk.run("xdotool", "key", "Return")
+    desk.run("xdotool", "type", "--delay", "30", LOGIN[1])
+    desk.run("xdotool", "key", "Return")
+
+    def logged_in():
+        shown = desk.windows(program)
+        if any(w["w"] < 200 or w["h"] == 600 for w in shown):
+            return None  # the login box or the title window still shows
+        frames = [w for w in shown if w["name"] == "Korvane"]
+        bars = [w for w in shown if w["h"] == 79]
+        return (frames[0], bars[0]) if frames and bars else None
+    try:
+        frame, bar = poll("console after the login", logged_in, 60)
+    except Failure as failure:
+        desk.shot("not-logged-in.png")
+        shown = [(w["name"], w["x"], w["y"], w["w"], w["h"]) for w in desk.windows(program)]
+        raise Failure(f"{failure}; windows: {shown}")
+    # The serial link opens right after the login.
+    link_open = time.monotonic()
+    desk.shot("console.png")
+    expect_place("top bar", bar, 0, 0, 800, 79)
+    expect_place("main frame", frame, 0, 40, 800, 560)
+
+    open_menu(desk, pid, "Video menu of the View button", 5,
+              lambda: desk.run("xdotool", "mousemove", "384", "37", "click", "1"), (350, 50))
+
+    def menu_bar():
+        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
+        desk.run("xdotool", "key", "alt")
+        desk.run("xdotool", "key", "Return")
+    open_menu(desk, pid, "Log menu of the menu bar", 2, menu_bar)
+    desk.run("xdotool", "key", "Escape")
+
+    def breach_box():
+        return [w for w in desk.windows(program) if w["name"] == "Mor3"]
+    while time.monotonic() - link_open < BREACH_WATCH_S and not breach_box():
+        time.sleep(0.5)
+    breach = breach_box()
+    desk.shot("breach-watch.png")
+    if breach:
+        raise Failure("the \"Serial Link Breach!\" box came up although the unit keeps the "
+                      "line alive")
+    log("no breach box within 30 s")
+
+    # The window manager closes the main window.
+    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
+    desk.run("xdotool", "key", "alt+F4")
+    try:
+        code = console.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        desk.shot("not-closed.png")
+        raise Failure("the console did not end after the window manager closed it")
+    if code != 0:
+        raise Failure(f"the console ended with {code}")
+    with open(os.path.join(site, "logfile.txt"), encoding="latin-1") as f:
+        lines = [line.rstrip("\r\n")[16:] for line in f]
+    missing = [line for line in SHUTDOWN_LINES if line not in lines]
+    if missing:
+        raise Failure(f"shutdown lines missing from the log: {missing}")
+    log("closed by the window manager: exit 0, shutdown lines in the log")
+    unit.stdin.write(b"close\n")
+    unit.stdin.close()
+    unit.wait(timeout=10)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--console", required=True)
+    parser.add_argument("--sample-site", required=True)
+    parser.add_argument("--interface-unit", required=True)
+    parser.add_argument("--out", required=True, help="folder for the screenshots")
+    args = parser.parse_args()
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        log(f"skipped: not installed: {' '.join(missing)}")
+        return SKIP
+    os.makedirs(args.out, exist_ok=True)
+    for old in os.listdir(args.out):
+        if old.endswith(".png"):
+            os.remove(os.path.join(args.out, old))
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="desktop-smoke-") as work:
+        desk = Desktop(work, args.out)
+        try:
+            smoke(args, desk)
+            result = 0
+        except (Failure, subprocess.SubprocessError, OSError) as error:
+            log(f"FAILED: {error}")
+            result = 1
+        finally:
+            desk.stop_all()
+            for path in desk.shots:
+                log(f"screenshot {path}")
+    log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
+    return result
+
+
+if __name__ == "__main__":
+    sys.exit(main())
