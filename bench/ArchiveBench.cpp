@@ -2,7 +2,9 @@
 // followed by a user file's map: thousands of maps holding cameras, domes with buttons,
 // auxiliary sites, recorders and map links, thousands of alarm sites and of users with their
 // grant maps. Measured apart: (a) reading the file's bytes into memory, (b) decoding them into
-// objects.
+// objects, (c) the document's clearing of the decoded site, as at closing and at each login,
+// and (d) the document's whole open of the same site split into its data files (reading,
+// decoding, the checks and repairs of a read, linking cameras to recorders).
 
 #include "console/core/CAlarmSite.h"
 #include "console/core/CAuxSite.h"
@@ -15,6 +17,7 @@
 #include "console/core/CUserSetup.h"
 #include "console/core/CVorn.h"
 #include "console/core/DataFileLayout.h"
+#include "console/core/LocatDoc.h"
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/archive/MapStringToOb.h"
 #include "platform/archive/MapWordToOb.h"
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -147,7 +151,7 @@ struct SyntheticSite {
         }
     }
 
-    void Serialize(CArchive& ar) {
+    void SerializeIconic(CArchive& ar) {
         m_AlarmSites.Serialize(ar);
         m_OffMapAlarms.Serialize(ar);
         m_Plans.Serialize(ar);
@@ -155,31 +159,52 @@ struct SyntheticSite {
         m_AuxSites.Serialize(ar);
         m_MonitorScreen.Serialize(ar);
         m_Switchers.Serialize(ar);
+    }
+
+    void Serialize(CArchive& ar) {
+        SerializeIconic(ar);
         m_Users.Serialize(ar);
     }
 };
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::byte> Store(const std::function<void(CArchive&)>& body) {
+    auto bytes = StoreArchive(body);
+    if (!bytes.ok()) {
+        std::fprintf(stderr, "archive_bench: %s\n", bytes.error().message.c_str());
+        std::abort();
+    }
+    return std::move(bytes).value();
+}
 
 // The file, written once for the whole run and removed at exit.
 class SyntheticFile {
 public:
     SyntheticFile() {
-        m_path = std::filesystem::temp_directory_path() /
-                 ("archive_bench_" + std::to_string(std::random_device{}()) + ".2nd");
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("archive_bench_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(m_folder);
+        m_path = m_folder / "site.bin";
         auto site = std::make_unique<SyntheticSite>();
-        auto bytes = StoreArchive([&](CArchive& ar) { site->Serialize(ar); });
-        if (!bytes.ok()) {
-            std::fprintf(stderr, "archive_bench: %s\n", bytes.error().message.c_str());
-            std::abort();
-        }
-        std::ofstream out(m_path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.value().data()),
-                  static_cast<std::streamsize>(bytes.value().size()));
-        m_size = bytes.value().size();
+        const std::vector<std::byte> bytes = Store([&](CArchive& ar) { site->Serialize(ar); });
+        WriteBytes(m_path, bytes);
+        m_size = bytes.size();
+        WriteBytes(m_folder / "kor.1st", Store([&](CArchive& ar) { site->m_Users.Serialize(ar); }));
+        WriteBytes(m_folder / "kor.2nd", Store([&](CArchive& ar) { site->SerializeIconic(ar); }));
+        WriteBytes(m_folder / "kor.3rd", std::vector<std::byte>(14)); // seven empty collections
     }
     ~SyntheticFile() {
         std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
+        std::filesystem::remove_all(m_folder, ignored);
     }
+
+    // The same site as the document's three data files.
+    std::string DataFile(const char* name) const { return (m_folder / name).string(); }
 
     const std::filesystem::path& Path() const { return m_path; }
     size_t Size() const { return m_size; }
@@ -194,6 +219,7 @@ public:
     }
 
 private:
+    std::filesystem::path m_folder;
     std::filesystem::path m_path;
     size_t m_size = 0;
 };
@@ -252,7 +278,53 @@ void BM_DecodeArchive(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(objects);
 }
 
+void BM_ClearDocument(benchmark::State& state) {
+    const std::vector<std::byte> bytes = File().ReadBytes();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLocatorDoc doc;
+        auto result = LoadArchive(bytes, [&](CArchive& ar) {
+            doc.m_AlarmSites.Serialize(ar);
+            doc.m_OffMapAlarms.Serialize(ar);
+            doc.m_Plans.Serialize(ar);
+            doc.m_Cameras.Serialize(ar);
+            doc.m_AuxSites.Serialize(ar);
+            doc.m_MonitorScreen.Serialize(ar);
+            doc.m_Switchers.Serialize(ar);
+            doc.m_Users.Serialize(ar);
+        });
+        if (!result) {
+            state.SkipWithError(result.error().message.c_str());
+            break;
+        }
+        doc.RebuildPlanArrays();
+        doc.RelinkCameras();
+        state.ResumeTiming();
+        doc.DeleteContents();
+    }
+}
+
+void BM_OpenDocument(benchmark::State& state) {
+    const SyntheticFile& file = File();
+    CLocatorDoc doc;
+    doc.m_strUserFile = file.DataFile("kor.1st");
+    doc.m_strDataFile = file.DataFile("kor.2nd");
+    doc.m_str3rdFile = file.DataFile("kor.3rd");
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.DeleteContents();
+        state.ResumeTiming();
+        if (!doc.OnOpenDocument(doc.m_strDataFile) || !doc.Repairs().empty()) {
+            state.SkipWithError("the site did not open whole");
+            break;
+        }
+    }
+    state.counters["cameras"] = static_cast<double>(doc.m_Cameras.GetCount());
+}
+
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearDocument)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,11 @@
 // Loads outside bytes as each of the three data files in turn (the other two valid and empty).
 // A damaged file must end in the operator's message with nothing of it kept; a file read whole
-// must save, read back and save again to the same bytes. Clearing the document then deletes
-// every object once, which the sanitizers check.
+// (repaired or not) must save, read back with nothing left to repair, and save again to the
+// same bytes. Clearing the document then deletes every object once, which the sanitizers
+// check. The files lie in a folder in memory when there is one: every save flushes to disk.
 #include "console/core/LocatDoc.h"
 #include "platform/afx/Prompts.h"
+#include "platform/win/Warning.h"
 
 #include <array>
 #include <cstddef>
@@ -33,12 +35,24 @@ const std::array<std::string, 3> kEmptyFiles = {
     std::string(14, '\0'), // non-iconic: seven empty collections
 };
 
+// Shared memory's file system where the system has one, else the temporary folder.
+std::filesystem::path ScratchRoot() {
+    const std::filesystem::path memory = "/dev/shm";
+    std::error_code error;
+    const auto status = std::filesystem::status(memory, error);
+    if (!error && std::filesystem::is_directory(status) &&
+        (status.permissions() & std::filesystem::perms::others_write) !=
+            std::filesystem::perms::none) {
+        return memory;
+    }
+    return std::filesystem::temp_directory_path();
+}
+
 class Folder {
 public:
     Folder() {
         std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("mor-fuzz-data-files-" + std::to_string(random()));
+        m_path = ScratchRoot() / ("mor-fuzz-data-files-" + std::to_string(random()));
         for (const char* sub : {"in", "out", "again"}) {
             std::filesystem::create_directories(m_path / sub);
         }
@@ -88,7 +102,8 @@ bool SaveAll(CLocatorDoc& doc, const Folder& folder, const char* sub) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentPrompts prompts;
-    static const bool installed = (mor::afx::SetPromptHandler(&prompts), true);
+    static const bool installed = (mor::afx::SetPromptHandler(&prompts),
+                                   mor::win::SetWarningHandler([](std::string_view) {}), true);
     static const Folder folder;
     static_cast<void>(installed);
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -109,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CLocatorDoc again;
         PointAt(again, folder, "out");
         if (!again.OnOpenDocument(again.m_strDataFile) || !AllWhole(again) ||
-            !SaveAll(again, folder, "again")) {
-            std::abort(); // what we wrote must read back
+            !again.Repairs().empty() || !SaveAll(again, folder, "again")) {
+            std::abort(); // what we wrote must read back, with nothing to repair
         }
         for (size_t file = 0; file < kEmptyFiles.size(); ++file) {
             if (Read(folder.File("out", file)) != Read(folder.File("again", file))) {

@@ -16,7 +16,9 @@ CSite* CBaseCameraSite::GetRecorder() const {
 void CBaseCameraSite::SerializeCameraPart(CArchive& ar, unsigned schema) {
     if (ar.IsStoring()) {
         SerializeSitePart(ar);
-        const bool linked = m_pRecorder != nullptr;
+        // A link the document could not make (an input the reader control cannot show) is
+        // written as it was read, so a save loses nothing of it.
+        const bool linked = m_pRecorder != nullptr || (m_nRecorder != -1 && m_nRecorderInput != 0);
         const int32_t marker = linked ? 1 : 0;
         const int32_t number = linked ? m_nRecorder : -1;
         const int32_t input = linked && m_nRecorder != -1 ? m_nRecorderInput : 0;
@@ -43,9 +45,9 @@ void CBaseCameraSite::SerializeCameraPart(CArchive& ar, unsigned schema) {
     if (number == -1) {
         input = 0;
     }
-    // Inputs count from 1; a negative one is damage and would index the recorder's cameras.
-    if (input <= 0) {
-        input = 0;
+    // Inputs count from 1. One out of range (negative, or more than the reader control
+    // shows) is kept as stored: the document never indexes with it.
+    if (input == 0) {
         number = -1;
     }
     m_nRecorder = number;

@@ -20,6 +20,9 @@ public:
     void Serialize(CArchive& ar) override;
     CSite* GetRecorder() const override;
 
+    // Set by the document only for an input the reader control shows (1 to 256); the number
+    // and input below keep what the file holds either way. Never index with the input without
+    // checking it: only a linked camera's input is in range.
     CVorn* m_pRecorder = nullptr; // not owned
     int32_t m_nRecorder = -1;     // -1 when unlinked
     int32_t m_nRecorderInput = 0; // 1 and up; 0 when unlinked

@@ -12,7 +12,8 @@ public:
     CExtMenuArray& operator=(const CExtMenuArray&) = delete;
     ~CExtMenuArray() override;
 
-    // Reading accepts new sites only: each entry belongs to this array alone.
+    // Reading takes the entries as the file lists them; the document's repair after a read
+    // leaves each in one place.
     void Serialize(CArchive& ar) override;
 
     // Deletes every entry, from the last to the first, then empties the array.

@@ -170,7 +170,7 @@ void CMor3App::InitializeAllAlarms() {
     context.reportStatusClashes = Settings().StatusAlarm() != 0;
     if (doc && doc->m_pCurrentUser) {
         for (const auto& [map, value] : doc->m_pCurrentUser->m_Maps) {
-            context.userMaps.insert(map);
+            context.userMaps.emplace(map);
         }
         context.programRights = doc->m_pCurrentUser->m_Rights.Contains(kProgramRight);
     }

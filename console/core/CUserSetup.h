@@ -3,8 +3,8 @@
 // Each map's keys are what is granted: privilege names, camera and monitor numbers as decimal
 // text, map names.
 
+#include "console/core/CGrantMap.h"
 #include "console/core/CSite.h"
-#include "platform/archive/MapStringToString.h"
 
 class CUserSetup : public CSite {
     DECLARE_SERIAL(CUserSetup)
@@ -16,8 +16,8 @@ public:
 
     void Serialize(CArchive& ar) override;
 
-    CMapStringToString m_Rights;
-    CMapStringToString m_Cameras;
-    CMapStringToString m_Monitors;
-    CMapStringToString m_Maps;
+    CGrantMap m_Rights;
+    CGrantMap m_Cameras;
+    CGrantMap m_Monitors;
+    CGrantMap m_Maps;
 };

@@ -84,7 +84,7 @@ void CLocatorDoc::DeleteAllObjects() {
         owned.push_back(object);
     }
     ForgetRunTimePointers();
-    DeleteObjects(owned);
+    DeleteObjects(std::move(owned));
 
     m_AlarmSites.RemoveAll();
     m_OffMapAlarms.RemoveAll();
@@ -103,6 +103,7 @@ void CLocatorDoc::DeleteAllObjects() {
     m_AlarmToAuxSite.clear();
     m_Recorders.clear();
     m_MapPlans.clear();
+    m_repairs.clear();
     // Emptied collections must not be saved over the files they came from.
     m_fileWhole.fill(false);
 }

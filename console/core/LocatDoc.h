@@ -115,6 +115,11 @@ public:
     // True when the file's collections came whole from their file (or from a new document),
     // so saving them loses nothing.
     bool IsFileWhole(DataFileKind kind) const;
+    // What the reads since the document was last cleared repaired, one log line each: a file
+    // of an older console may file an object twice, or hold one that nothing files. Such a
+    // file is read whole, each object kept once, and the document marked modified, so that a
+    // save writes the repaired site.
+    const std::vector<std::string>& Repairs() const { return m_repairs; }
 
     // Active alarms, under the alarm lock.
     int AddActiveAlarm(uint16_t alarm); // 1 when added, 0 when already active
@@ -166,6 +171,13 @@ public:
     CMapWordToOb* m_pCurrentButtons = nullptr; // buttons of the selected dome or auxiliary site
 
 private:
+    // What the repair of one file read did: its log lines, and the objects held by nothing
+    // that no collection could take (deleted once the read has succeeded).
+    struct FileRepairs {
+        std::vector<std::string> m_notes;
+        std::vector<CObject*> m_dropped;
+    };
+
     enum class SaveTarget { None = 0, OwnPath, PathSaved };
     struct SaveStep {
         DataFileKind m_kind;
@@ -173,14 +185,26 @@ private:
     };
     static std::vector<SaveStep> SaveSteps(int saveMode);
 
-    // The collections of one file, in file order (the layout table's order).
-    void SerializeUsers(CArchive& ar, UserFileCollections& users);
-    void SerializeIconic(CArchive& ar, IconicFileCollections& iconic);
-    void SerializeNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic);
+    // The collections of one file, in file order (the layout table's order). Of a key a
+    // document map holds twice, reading keeps the later entry and notes the earlier in
+    // `notes`.
+    void SerializeUsers(CArchive& ar, UserFileCollections& users,
+                        std::vector<std::string>* notes = nullptr);
+    void SerializeIconic(CArchive& ar, IconicFileCollections& iconic,
+                         std::vector<std::string>* notes = nullptr);
+    void SerializeNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic,
+                            std::vector<std::string>* notes = nullptr);
     void SerializeFile(CArchive& ar, DataFileKind kind);
 
-    // Reads the iconic collections from `ar` into fresh ones and takes them over.
+    // The user file, then the non-iconic file; false when one could not be read whole.
+    bool ReadSideFiles();
+    // Reads and repairs the iconic collections from `ar` into `fresh`.
+    void ReadIconicInto(CArchive& ar, IconicFileCollections& fresh, FileRepairs& repairs);
+    // The same, then takes them over (Serialize's loading).
     void ReadIconic(CArchive& ar);
+    // After a file was read whole: deletes what its repair dropped, logs each repair, keeps
+    // the lines and marks the document modified when there were any.
+    void FinishRepairs(DataFileKind kind, const std::string& path, FileRepairs& repairs);
     // Reads a whole side file by its Windows path into `body`'s fresh collections.
     bool ReadSideFile(const std::string& windowsPath, const std::function<void(CArchive&)>& body);
     // Writes a data file whole at its Windows path; shows the message on failure.
@@ -192,21 +216,28 @@ private:
     void TakeIconic(IconicFileCollections& fresh);
     void TakeNonIconic(NonIconicFileCollections& fresh);
 
-    // Every object that clearing the collections deletes, each once, in clearing order; the
-    // objects these own in turn (buttons, menu entries) go with them.
+    // Every object that clearing the collections deletes, an object held twice listed twice;
+    // the objects these own in turn (buttons, menu entries) go with them.
     static std::vector<CObject*> OwnedObjects(const UserFileCollections& users);
     static std::vector<CObject*> OwnedObjects(const IconicFileCollections& iconic,
                                               const std::vector<CVorn*>& recorders);
     static std::vector<CObject*> OwnedObjects(const NonIconicFileCollections& nonIconic);
-    static void DeleteObjects(const std::vector<CObject*>& objects);
-    // Refuses a file whose objects would not be deleted exactly once by clearing: an object
-    // that a site owns listed in a collection too, or an object that nothing holds.
-    static void CheckOwnership(CArchive& ar, const std::vector<CObject*>& owned);
+    // Deletes each object once, however often it is listed.
+    static void DeleteObjects(std::vector<CObject*> objects);
+    // After a file is read: each object kept where the file first files it, so that clearing
+    // deletes it exactly once. A second filing is dropped (a map listing itself too); an
+    // object that nothing holds is filed by its own number or name when that place is free,
+    // and dropped otherwise. Changes only the fresh collections and the objects of `ar`.
+    static void RepairUsers(CArchive& ar, UserFileCollections& users, FileRepairs& repairs);
+    static void RepairIconic(CArchive& ar, IconicFileCollections& iconic, FileRepairs& repairs);
+    static void RepairNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic,
+                                FileRepairs& repairs);
 
     void DeleteAllObjects();
     void ForgetRunTimePointers();
 
     std::array<bool, 4> m_fileWhole{}; // by DataFileKind
+    std::vector<std::string> m_repairs;
 };
 
 // The one open document; none before the application registers it.

@@ -6,20 +6,22 @@
 #include "console/core/CAlarmSite.h"
 #include "console/core/CAuxSite.h"
 #include "console/core/CBaseCameraSite.h"
+#include "console/core/CLogEntry.h"
 #include "console/core/CMonitorPlan.h"
 #include "console/core/CPlan.h"
 #include "console/core/CSwitcher.h"
 #include "console/core/CTimeofDaySchedule.h"
 #include "console/core/CUserSetup.h"
+#include "console/core/OwnedObjects.h"
 #include "platform/afx/Prompts.h"
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/base/Check.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
 
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -71,6 +73,14 @@ void ShowCantOpen(const std::string& windowsPath, unsigned cause) {
     ShowMessage(mor::Format(CLocatorDoc::kCantOpenFile, windowsPath.c_str(), cause));
 }
 
+// Temporary files that a save of this data file cut short by a crash left beside it go at the
+// next load or save of the file.
+void RemoveStaleSaves(const std::filesystem::path& native) {
+    for (const std::filesystem::path& stale : mor::win::RemoveStaleTempFiles(native)) {
+        CLogEntry("Removed the temporary file of a save cut short", stale.string());
+    }
+}
+
 // The bytes of a data file by its Windows path; the message is shown when it cannot be read.
 std::optional<std::string> ReadDataFileBytes(const std::string& windowsPath) {
     mor::Result<std::filesystem::path> native = mor::win::ToNativePath(windowsPath);
@@ -78,6 +88,7 @@ std::optional<std::string> ReadDataFileBytes(const std::string& windowsPath) {
         ShowCantOpen(windowsPath, kCauseBadPath);
         return std::nullopt;
     }
+    RemoveStaleSaves(native.value());
     mor::Result<std::optional<std::string>> bytes = mor::win::ReadFileIfExists(native.value());
     if (!bytes) {
         ShowCantOpen(windowsPath, CauseOf(bytes.error()));
@@ -99,10 +110,10 @@ std::span<const std::byte> AsBytes(const std::string& text) {
 using CollectionRef =
     std::variant<CMapWordToOb*, CMapStringToOb*, CSiteList*, CMapStringToString*, CStringArray*>;
 
-// The objects filed in the document's own collections while one file is read or written.
-// Each is filed once: an object under two keys or in two collections would be left pointing
-// at nothing once one of them deletes it. A site may still lie in a map's list as well, as the
-// file format requires.
+// The objects filed in the document's own collections while one file is written. Each is
+// filed once: an object under two keys or in two collections would be left pointing at
+// nothing once one of them deletes it. A site may still lie in a map's list as well, as the
+// file format requires. (Reading repairs such a file instead: LocatDoc_Repair.cpp.)
 class FiledObjects {
 public:
     void File(CArchive& ar, const CObject* object, size_t offset) {
@@ -117,8 +128,9 @@ private:
     std::unordered_set<const CObject*> m_filed;
 };
 
-// A check of one value read or about to be written, at the offset of its reference.
-using ValueCheck = void (*)(CArchive& ar, CObject* value, size_t offset, FiledObjects& filed);
+// A check of one value read or about to be written, at the offset of its reference. `filed`
+// is null when reading.
+using ValueCheck = void (*)(CArchive& ar, CObject* value, size_t offset, FiledObjects* filed);
 
 struct Slot {
     std::string_view m_member;
@@ -128,7 +140,7 @@ struct Slot {
     ValueCheck m_check = nullptr;
 };
 
-void CheckPlan(CArchive& ar, CObject* value, size_t offset, FiledObjects&) {
+void CheckPlan(CArchive& ar, CObject* value, size_t offset, FiledObjects*) {
     if (dynamic_cast<CPlan*>(value) == nullptr && dynamic_cast<CMonitorPlan*>(value) == nullptr) {
         ar.Fail(mor::Format("a map (CPlan or CMonitorPlan), found class %s",
                             value->GetRuntimeClass()->m_lpszClassName),
@@ -136,7 +148,7 @@ void CheckPlan(CArchive& ar, CObject* value, size_t offset, FiledObjects&) {
     }
 }
 
-void CheckScheduleMap(CArchive& ar, CObject* value, size_t offset, FiledObjects& filed) {
+void CheckScheduleMap(CArchive& ar, CObject* value, size_t offset, FiledObjects* filed) {
     for (const auto& [key, schedule] : static_cast<CMapWordToOb&>(*value)) {
         if (dynamic_cast<CTimeofDaySchedule*>(schedule) == nullptr) {
             ar.Fail(mor::Format("schedules in a schedule map, found %s under key %u",
@@ -145,23 +157,43 @@ void CheckScheduleMap(CArchive& ar, CObject* value, size_t offset, FiledObjects&
                                 unsigned(key)),
                     offset);
         }
-        filed.File(ar, schedule, offset);
+        if (filed != nullptr) {
+            filed->File(ar, schedule, offset);
+        }
     }
 }
 
-// One value of a document map: a new or earlier object of the slot's class, never empty, and
-// filed nowhere else.
-CObject* ReadValue(CArchive& ar, const Slot& slot, FiledObjects& filed) {
+// One value of a document map: a new or earlier object of the slot's class, never empty.
+CObject* ReadValue(CArchive& ar, const Slot& slot) {
     const size_t offset = ar.Offset();
     CObject* value = ar.ReadObject(slot.m_valueClass);
     if (value == nullptr) {
         ar.Fail(mor::Format("%s, found an empty entry", slot.m_what), offset);
     }
     if (slot.m_check != nullptr) {
-        slot.m_check(ar, value, offset, filed);
+        slot.m_check(ar, value, offset, nullptr);
     }
-    filed.File(ar, value, offset);
     return value;
+}
+
+// "camera" from "a camera": how a repair line names an entry of the slot's map.
+std::string_view EntryWord(const Slot& slot) {
+    std::string_view what = slot.m_what;
+    for (std::string_view article : {"a ", "an "}) {
+        if (what.substr(0, article.size()) == article) {
+            return what.substr(article.size());
+        }
+    }
+    return what;
+}
+
+void NoteEarlierEntry(std::vector<std::string>* notes, const Slot& slot, const std::string& key,
+                      const CObject* value) {
+    if (notes != nullptr) {
+        notes->push_back(mor::Format("dropped the earlier of two entries under %.*s %s (a %s)",
+                                     int(EntryWord(slot).size()), EntryWord(slot).data(),
+                                     key.c_str(), value->GetRuntimeClass()->m_lpszClassName));
+    }
 }
 
 // Writing holds each value to what reading accepts, so a save never makes a file that cannot
@@ -177,51 +209,49 @@ void WriteValue(CArchive& ar, const Slot& slot, CObject* value, FiledObjects& fi
                 offset);
     }
     if (slot.m_check != nullptr) {
-        slot.m_check(ar, value, offset, filed);
+        slot.m_check(ar, value, offset, &filed);
     }
     filed.File(ar, value, offset);
     ar.WriteObject(value);
 }
 
-// The maps' own layout, read with a class check per value and each key once: a key stored
-// twice would leave its first value to nobody.
-void ReadWordMap(CArchive& ar, CMapWordToOb& map, const Slot& slot, FiledObjects& filed) {
-    const size_t count = ar.ReadCount(4); // a key and a reference at least
-    std::set<uint16_t> keys;
-    std::vector<std::pair<uint16_t, CObject*>> entries;
-    entries.reserve(count);
+// The maps' own layout, read with a class check per value. A key stored twice keeps its
+// later entry, as the framework's maps read; the earlier is noted and dropped (an object that
+// it alone held is then held by nothing, which the repair after the read takes care of).
+template <class Map, class Key>
+void ReadObjectMap(CArchive& ar, Map& map, const Slot& slot, std::vector<std::string>* notes,
+                   size_t minBytesPerEntry, void (*readKey)(CArchive&, Key&),
+                   std::string (*keyText)(const Key&)) {
+    const size_t count = ar.ReadCount(minBytesPerEntry);
+    EntriesByKey<Key> entries(count);
     for (size_t i = 0; i < count; ++i) {
-        const size_t offset = ar.Offset();
-        uint16_t key = 0;
-        ar >> key;
-        if (!keys.insert(key).second) {
-            ar.Fail(mor::Format("each key once, found key %u again", unsigned(key)), offset);
+        Key key{};
+        readKey(ar, key);
+        CObject* value = ReadValue(ar, slot);
+        const std::string text = notes != nullptr ? keyText(key) : std::string();
+        if (CObject* earlier = entries.Add(std::move(key), value); earlier != nullptr) {
+            NoteEarlierEntry(notes, slot, text, earlier);
         }
-        entries.emplace_back(key, ReadValue(ar, slot, filed));
     }
-    for (const auto& [key, value] : entries) {
+    for (const auto& [key, value] : entries.Entries()) {
         map.SetAt(key, value);
     }
 }
 
-void ReadStringMap(CArchive& ar, CMapStringToOb& map, const Slot& slot, FiledObjects& filed) {
-    const size_t count = ar.ReadCount(3); // a key length and a reference at least
-    std::set<std::string, std::less<>> keys;
-    std::vector<std::pair<std::string, CObject*>> entries;
-    entries.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const size_t offset = ar.Offset();
-        std::string key;
-        ar >> key;
-        if (!keys.insert(key).second) {
-            ar.Fail("each key once, found a key again", offset);
-        }
-        CObject* value = ReadValue(ar, slot, filed);
-        entries.emplace_back(std::move(key), value);
-    }
-    for (auto& [key, value] : entries) {
-        map.SetAt(key, value);
-    }
+void ReadWordMap(CArchive& ar, CMapWordToOb& map, const Slot& slot,
+                 std::vector<std::string>* notes) {
+    ReadObjectMap<CMapWordToOb, uint16_t>(
+        ar, map, slot, notes, 4, // a key and a reference at least
+        [](CArchive& in, uint16_t& key) { in >> key; },
+        [](const uint16_t& key) { return std::to_string(key); });
+}
+
+void ReadStringMap(CArchive& ar, CMapStringToOb& map, const Slot& slot,
+                   std::vector<std::string>* notes) {
+    ReadObjectMap<CMapStringToOb, std::string>(
+        ar, map, slot, notes, 3, // a key length and a reference at least
+        [](CArchive& in, std::string& key) { in >> key; },
+        [](const std::string& key) { return "\"" + key + "\""; });
 }
 
 // The same layout as the maps' own writers.
@@ -273,24 +303,27 @@ bool KindMatches(const Slot& slot, CollectionKind kind) {
 }
 
 // Writes or reads one collection.
-void SerializeSlot(CArchive& ar, const Slot& slot, FiledObjects& filed) {
+void SerializeSlot(CArchive& ar, const Slot& slot, FiledObjects& filed,
+                   std::vector<std::string>* notes) {
     if (auto* map = std::get_if<CMapWordToOb*>(&slot.m_collection)) {
         if (ar.IsStoring()) {
             WriteWordMap(ar, **map, slot, filed);
         } else {
-            ReadWordMap(ar, **map, slot, filed);
+            ReadWordMap(ar, **map, slot, notes);
         }
     } else if (auto* map = std::get_if<CMapStringToOb*>(&slot.m_collection)) {
         if (ar.IsStoring()) {
             WriteStringMap(ar, **map, slot, filed);
         } else {
-            ReadStringMap(ar, **map, slot, filed);
+            ReadStringMap(ar, **map, slot, notes);
         }
     } else if (auto* list = std::get_if<CSiteList*>(&slot.m_collection)) {
         const size_t offset = ar.Offset();
         (*list)->Serialize(ar);
-        for (CObject* site : **list) {
-            filed.File(ar, site, offset);
+        if (ar.IsStoring()) {
+            for (CObject* site : **list) {
+                filed.File(ar, site, offset);
+            }
         }
     } else if (auto* strings = std::get_if<CMapStringToString*>(&slot.m_collection)) {
         (*strings)->Serialize(ar);
@@ -302,7 +335,8 @@ void SerializeSlot(CArchive& ar, const Slot& slot, FiledObjects& filed) {
 // Every collection of the file in the layout table's order. `before` and `after` run around
 // each collection, by member name.
 void SerializeByLayout(CArchive& ar, DataFileKind kind, std::span<const Slot> slots,
-                       const std::function<void(std::string_view member, bool before)>& hook) {
+                       const std::function<void(std::string_view member, bool before)>& hook,
+                       std::vector<std::string>* notes) {
     FiledObjects filed;
     for (const DataFileCollection& collection : DataFileCollections(kind)) {
         const Slot& slot = FindSlot(slots, collection);
@@ -311,7 +345,7 @@ void SerializeByLayout(CArchive& ar, DataFileKind kind, std::span<const Slot> sl
         if (hook) {
             hook(slot.m_member, true);
         }
-        SerializeSlot(ar, slot, filed);
+        SerializeSlot(ar, slot, filed, notes);
         if (hook) {
             hook(slot.m_member, false);
         }
@@ -336,17 +370,20 @@ const char* FileWord(DataFileKind kind) {
 
 // ---- file layouts ----
 
-void CLocatorDoc::SerializeUsers(CArchive& ar, UserFileCollections& users) {
+void CLocatorDoc::SerializeUsers(CArchive& ar, UserFileCollections& users,
+                                 std::vector<std::string>* notes) {
     const Slot slots[] = {
         {"m_Users", &users.m_Users, RUNTIME_CLASS(CUserSetup), "a user record"},
     };
-    SerializeByLayout(ar, DataFileKind::Users, slots, nullptr);
+    SerializeByLayout(ar, DataFileKind::Users, slots, nullptr, notes);
 }
 
-void CLocatorDoc::SerializeIconic(CArchive& ar, IconicFileCollections& iconic) {
+void CLocatorDoc::SerializeIconic(CArchive& ar, IconicFileCollections& iconic,
+                                  std::vector<std::string>* notes) {
     const Slot slots[] = {
         {"m_AlarmSites", &iconic.m_AlarmSites, RUNTIME_CLASS(CAlarmSite), "an alarm site"},
-        {"m_OffMapAlarms", &iconic.m_OffMapAlarms, RUNTIME_CLASS(CAlarmSite), "an alarm site"},
+        {"m_OffMapAlarms", &iconic.m_OffMapAlarms, RUNTIME_CLASS(CAlarmSite),
+         "an off-map alarm site"},
         {"m_Plans", &iconic.m_Plans, RUNTIME_CLASS(CSite), "a map", &CheckPlan},
         {"m_Cameras", &iconic.m_Cameras, RUNTIME_CLASS(CBaseCameraSite), "a camera"},
         {"m_AuxSites", &iconic.m_AuxSites, RUNTIME_CLASS(CAuxSite), "an auxiliary site"},
@@ -359,27 +396,31 @@ void CLocatorDoc::SerializeIconic(CArchive& ar, IconicFileCollections& iconic) {
     // recorders are gathered first, as the maps come before the cameras in the file. A read
     // does both once the document has taken the new collections over.
     const bool own = &iconic == static_cast<IconicFileCollections*>(this);
-    SerializeByLayout(ar, DataFileKind::Iconic, slots, [&](std::string_view member, bool before) {
-        if (!own || !ar.IsStoring()) {
-            return;
-        }
-        if (member == "m_Plans" && before) {
-            for (const auto& entry : m_Plans) {
-                if (auto* plan = dynamic_cast<CPlan*>(entry.second)) {
-                    plan->m_SiteList.RebuildRecorders();
-                }
+    SerializeByLayout(
+        ar, DataFileKind::Iconic, slots,
+        [&](std::string_view member, bool before) {
+            if (!own || !ar.IsStoring()) {
+                return;
             }
-            RebuildPlanArrays();
-            RelinkCameras();
-        } else if (member == "m_Plans" && !before) {
-            RebuildPlanArrays();
-        } else if (member == "m_Cameras" && before) {
-            RelinkCameras();
-        }
-    });
+            if (member == "m_Plans" && before) {
+                for (const auto& entry : m_Plans) {
+                    if (auto* plan = dynamic_cast<CPlan*>(entry.second)) {
+                        plan->m_SiteList.RebuildRecorders();
+                    }
+                }
+                RebuildPlanArrays();
+                RelinkCameras();
+            } else if (member == "m_Plans" && !before) {
+                RebuildPlanArrays();
+            } else if (member == "m_Cameras" && before) {
+                RelinkCameras();
+            }
+        },
+        notes);
 }
 
-void CLocatorDoc::SerializeNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic) {
+void CLocatorDoc::SerializeNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic,
+                                     std::vector<std::string>* notes) {
     const Slot slots[] = {
         {"m_Keypads", &nonIconic.m_Keypads, RUNTIME_CLASS(CSite), "a keypad record"},
         {"m_Schedules", &nonIconic.m_Schedules, RUNTIME_CLASS(CMapWordToOb), "a schedule map",
@@ -391,7 +432,7 @@ void CLocatorDoc::SerializeNonIconic(CArchive& ar, NonIconicFileCollections& non
         {"m_FunctionNames", &nonIconic.m_FunctionNames},
         {"m_Macros", &nonIconic.m_Macros},
     };
-    SerializeByLayout(ar, DataFileKind::NonIconic, slots, nullptr);
+    SerializeByLayout(ar, DataFileKind::NonIconic, slots, nullptr, notes);
 }
 
 void CLocatorDoc::SerializeFile(CArchive& ar, DataFileKind kind) {
@@ -431,13 +472,15 @@ bool CLocatorDoc::ReadSideFile(const std::string& windowsPath,
 bool CLocatorDoc::ReadUserFile() {
     m_fileWhole[size_t(DataFileKind::Users)] = false;
     UserFileCollections fresh;
+    FileRepairs repairs;
     const bool read = ReadSideFile(m_strUserFile, [&](CArchive& ar) {
-        SerializeUsers(ar, fresh);
-        CheckOwnership(ar, OwnedObjects(fresh));
+        SerializeUsers(ar, fresh, &repairs.m_notes);
+        RepairUsers(ar, fresh, repairs);
     });
     if (!read) {
         return false;
     }
+    FinishRepairs(DataFileKind::Users, m_strUserFile, repairs);
     TakeUsers(fresh);
     m_fileWhole[size_t(DataFileKind::Users)] = true;
     return true;
@@ -446,25 +489,56 @@ bool CLocatorDoc::ReadUserFile() {
 bool CLocatorDoc::ReadNonIconicFile() {
     m_fileWhole[size_t(DataFileKind::NonIconic)] = false;
     NonIconicFileCollections fresh;
+    FileRepairs repairs;
     const bool read = ReadSideFile(m_str3rdFile, [&](CArchive& ar) {
-        SerializeNonIconic(ar, fresh);
-        CheckOwnership(ar, OwnedObjects(fresh));
+        SerializeNonIconic(ar, fresh, &repairs.m_notes);
+        RepairNonIconic(ar, fresh, repairs);
     });
     if (!read) {
         return false;
     }
+    FinishRepairs(DataFileKind::NonIconic, m_str3rdFile, repairs);
     TakeNonIconic(fresh);
     m_fileWhole[size_t(DataFileKind::NonIconic)] = true;
     return true;
 }
 
+bool CLocatorDoc::ReadSideFiles() {
+    // The order of the files: users, non-iconic, then the iconic file being opened. A side
+    // file that cannot be read ends the reading after its message.
+    m_fileWhole.fill(false);
+    return ReadUserFile() && ReadNonIconicFile();
+}
+
+void CLocatorDoc::ReadIconicInto(CArchive& ar, IconicFileCollections& fresh, FileRepairs& repairs) {
+    SerializeIconic(ar, fresh, &repairs.m_notes);
+    RepairIconic(ar, fresh, repairs);
+}
+
 void CLocatorDoc::ReadIconic(CArchive& ar) {
     m_fileWhole[size_t(DataFileKind::Iconic)] = false;
     IconicFileCollections fresh;
-    SerializeIconic(ar, fresh);
-    CheckOwnership(ar, OwnedObjects(fresh, {}));
+    FileRepairs repairs;
+    ReadIconicInto(ar, fresh, repairs);
+    FinishRepairs(DataFileKind::Iconic, m_strDataFile, repairs);
     TakeIconic(fresh);
     m_fileWhole[size_t(DataFileKind::Iconic)] = true;
+}
+
+void CLocatorDoc::FinishRepairs(DataFileKind kind, const std::string& path, FileRepairs& repairs) {
+    DeleteObjects(std::move(repairs.m_dropped));
+    repairs.m_dropped.clear();
+    for (const std::string& note : repairs.m_notes) {
+        const std::string line =
+            mor::Format("%s file %s repaired: %s", FileWord(kind), path.c_str(), note.c_str());
+        CLogEntry entry(line);
+        mor::win::ReportWarning(line);
+        m_repairs.push_back(line);
+    }
+    if (!repairs.m_notes.empty()) {
+        // The operator is asked to save the repaired site when closing.
+        SetModifiedFlag(TRUE);
+    }
 }
 
 void CLocatorDoc::TakeUsers(UserFileCollections& fresh) {
@@ -507,13 +581,9 @@ void CLocatorDoc::TakeNonIconic(NonIconicFileCollections& fresh) {
 
 void CLocatorDoc::Serialize(CArchive& ar) {
     if (ar.IsLoading()) {
-        // The order of the files: users, non-iconic, then the iconic file being opened. A side
-        // file that cannot be read ends the reading after its message.
-        m_fileWhole.fill(false);
-        if (!ReadUserFile() || !ReadNonIconicFile()) {
-            return;
+        if (ReadSideFiles()) {
+            ReadIconic(ar);
         }
-        ReadIconic(ar);
         return;
     }
     const int mode = m_nSaveMode;
@@ -554,13 +624,23 @@ BOOL CLocatorDoc::OnOpenDocument(const std::string& path) {
     if (!bytes) {
         return FALSE;
     }
+    // As Serialize reads, but the iconic collections are taken over only once the whole load
+    // has succeeded.
+    if (!ReadSideFiles()) {
+        return TRUE;
+    }
+    IconicFileCollections fresh;
+    FileRepairs repairs;
     const mor::Result<void> read =
-        LoadArchive(AsBytes(*bytes), [this](CArchive& ar) { Serialize(ar); });
+        LoadArchive(AsBytes(*bytes), [&](CArchive& ar) { ReadIconicInto(ar, fresh, repairs); });
     if (!read) {
         ShowMessage(
             mor::Format("Can't Read File %s, %s", path.c_str(), read.error().message.c_str()));
         return FALSE;
     }
+    FinishRepairs(DataFileKind::Iconic, path, repairs);
+    TakeIconic(fresh);
+    m_fileWhole[size_t(DataFileKind::Iconic)] = true;
     return TRUE;
 }
 
@@ -615,6 +695,7 @@ bool CLocatorDoc::WriteDataFile(const std::string& windowsPath, DataFileKind kin
                                 native.error().message.c_str()));
         return false;
     }
+    RemoveStaleSaves(native.value());
     const std::vector<std::byte>& data = bytes.value();
     const mor::Result<void> written = mor::win::WriteFileAtomically(
         native.value(), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));

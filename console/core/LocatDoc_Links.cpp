@@ -5,10 +5,11 @@
 
 #include "console/core/CAuxSite.h"
 #include "console/core/CBaseCameraSite.h"
-#include "console/core/CLogEntry.h"
 #include "console/core/CMonitorPlan.h"
 #include "console/core/CPlan.h"
 #include "console/core/CVorn.h"
+
+#include <unordered_map>
 
 namespace {
 
@@ -41,8 +42,12 @@ void CLocatorDoc::RebuildPlanArrays() {
 }
 
 void CLocatorDoc::RelinkCameras() {
+    // The first recorder of each number, as a search of m_Recorders in order finds it.
+    std::unordered_map<int32_t, CVorn*> recorders;
+    recorders.reserve(m_Recorders.size());
     for (CVorn* recorder : m_Recorders) {
         recorder->m_LinkedCameras.clear();
+        recorders.emplace(recorder->m_Word2, recorder);
     }
     // In the map's order: of two cameras that claim one input, the first keeps it.
     for (const auto& [number, object] : m_Cameras) {
@@ -50,30 +55,21 @@ void CLocatorDoc::RelinkCameras() {
         if (camera == nullptr) {
             continue;
         }
-        if (camera->m_nRecorder == -1 || camera->m_nRecorderInput == 0) {
+        const auto found = recorders.find(camera->m_nRecorder);
+        if (camera->m_nRecorder == -1 || camera->m_nRecorderInput == 0 ||
+            found == recorders.end()) {
             Unlink(*camera);
             continue;
         }
-        CVorn* recorder = nullptr;
-        for (CVorn* candidate : m_Recorders) {
-            if (candidate->m_Word2 == camera->m_nRecorder) {
-                recorder = candidate;
-                break;
-            }
-        }
-        if (recorder == nullptr) {
-            Unlink(*camera);
-            continue;
-        }
-        // The input indexes the recorder's camera array: one from a damaged file must not
-        // make it huge.
+        // The input indexes the recorder's camera array. One the reader control cannot show
+        // (from a file of an older console, or damaged) is kept as stored and written back,
+        // but links nothing and makes no slot.
         const int32_t input = camera->m_nRecorderInput;
         if (input < 1 || input > kMaxRecorderInput) {
-            CLogEntry("Recorder input out of range, unlinked camera %u", number);
-            Unlink(*camera);
+            camera->m_pRecorder = nullptr;
             continue;
         }
-        std::vector<CBaseCameraSite*>& linked = recorder->m_LinkedCameras;
+        std::vector<CBaseCameraSite*>& linked = found->second->m_LinkedCameras;
         const auto index = static_cast<size_t>(input);
         if (index < linked.size() && linked[index] != nullptr && linked[index] != camera) {
             Unlink(*camera);
@@ -83,7 +79,7 @@ void CLocatorDoc::RelinkCameras() {
             linked.resize(index + 1, nullptr);
         }
         linked[index] = camera;
-        camera->m_pRecorder = recorder;
+        camera->m_pRecorder = found->second;
     }
 }
 

@@ -8,6 +8,7 @@ add_library(mor_core_sites STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CDialUp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CExtMenuArray.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CFixedCmraSite.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CGrantMap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CInitSetup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CKeypad.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CMapIcon.cpp

@@ -102,22 +102,16 @@ void CArchive::Put(const void* data, size_t count) {
 
 // ---- numbers ----
 
-uint16_t CArchive::ReadU16(std::string_view field) {
+uint16_t CArchive::ReadU16Checked(std::string_view field) {
     ExpectLoading(field);
     Need(2, field, m_offset);
-    const auto* p = m_in.data() + m_offset;
-    m_offset += 2;
-    return static_cast<uint16_t>(std::to_integer<unsigned>(p[0]) |
-                                 (std::to_integer<unsigned>(p[1]) << 8));
+    return ReadU16(field);
 }
 
-uint32_t CArchive::ReadU32(std::string_view field) {
+uint32_t CArchive::ReadU32Checked(std::string_view field) {
     ExpectLoading(field);
     Need(4, field, m_offset);
-    const auto* p = m_in.data() + m_offset;
-    m_offset += 4;
-    return std::to_integer<uint32_t>(p[0]) | (std::to_integer<uint32_t>(p[1]) << 8) |
-           (std::to_integer<uint32_t>(p[2]) << 16) | (std::to_integer<uint32_t>(p[3]) << 24);
+    return ReadU32(field);
 }
 
 void CArchive::WriteU16(uint16_t value) {
@@ -156,32 +150,15 @@ CArchive& CArchive::operator<<(uint32_t value) {
     return *this;
 }
 
-CArchive& CArchive::operator>>(uint8_t& value) {
+uint8_t CArchive::ReadU8Checked() {
     ExpectLoading("a byte");
     Need(1, "a byte", m_offset);
-    value = std::to_integer<uint8_t>(m_in[m_offset]);
-    ++m_offset;
-    return *this;
-}
-
-CArchive& CArchive::operator>>(uint16_t& value) {
-    value = ReadU16("a 16-bit word");
-    return *this;
-}
-
-CArchive& CArchive::operator>>(int32_t& value) {
-    value = static_cast<int32_t>(ReadU32("a 32-bit number"));
-    return *this;
-}
-
-CArchive& CArchive::operator>>(uint32_t& value) {
-    value = ReadU32("a 32-bit number");
-    return *this;
+    return ReadU8();
 }
 
 // ---- strings ----
 
-CArchive& CArchive::operator<<(const std::string& text) {
+void CArchive::WriteString(std::string_view text) {
     ExpectStoring("a string");
     const size_t length = text.size();
     if (length < kLongLength) {
@@ -201,10 +178,14 @@ CArchive& CArchive::operator<<(const std::string& text) {
         WriteU32(static_cast<uint32_t>(length));
     }
     Put(text.data(), length);
-    return *this;
 }
 
 CArchive& CArchive::operator>>(std::string& text) {
+    text.assign(ReadStringView());
+    return *this;
+}
+
+std::string_view CArchive::ReadStringChecked() {
     ExpectLoading("a string");
     const size_t start = m_offset;
     Need(1, "a string length", start);
@@ -220,9 +201,9 @@ CArchive& CArchive::operator>>(std::string& text) {
     if (length > BytesLeft()) {
         Fail(mor::Format("a string of %zu bytes, %zu left", length, BytesLeft()), start);
     }
-    text.assign(reinterpret_cast<const char*>(m_in.data() + m_offset), length);
+    const std::string_view text(reinterpret_cast<const char*>(m_in.data() + m_offset), length);
     m_offset += length;
-    return *this;
+    return text;
 }
 
 // ---- counts ----

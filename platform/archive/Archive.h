@@ -57,15 +57,45 @@ public:
     CArchive& operator<<(uint16_t value);
     CArchive& operator<<(int32_t value);
     CArchive& operator<<(uint32_t value);
-    CArchive& operator>>(uint8_t& value);
-    CArchive& operator>>(uint16_t& value);
-    CArchive& operator>>(int32_t& value);
-    CArchive& operator>>(uint32_t& value);
+    CArchive& operator>>(uint8_t& value) {
+        value = ReadU8();
+        return *this;
+    }
+    CArchive& operator>>(uint16_t& value) {
+        value = ReadU16("a 16-bit word");
+        return *this;
+    }
+    CArchive& operator>>(int32_t& value) {
+        value = static_cast<int32_t>(ReadU32("a 32-bit number"));
+        return *this;
+    }
+    CArchive& operator>>(uint32_t& value) {
+        value = ReadU32("a 32-bit number");
+        return *this;
+    }
 
     // Strings: length under 255 in one byte; up to 65533 as 0xFF + 16-bit; longer as
     // 0xFF, 0xFFFF, 32-bit. The 0xFF 0xFE 0xFF marker of wide strings is refused on reading.
-    CArchive& operator<<(const std::string& text);
+    CArchive& operator<<(const std::string& text) {
+        WriteString(text);
+        return *this;
+    }
+    void WriteString(std::string_view text);
     CArchive& operator>>(std::string& text);
+    // Loading: the next string as a view into the bytes being read (valid while they are).
+    std::string_view ReadStringView() {
+        // Most strings are short and whole: one length byte, then the text.
+        if (m_mode == load && m_offset < m_in.size()) {
+            const size_t length = std::to_integer<uint8_t>(m_in[m_offset]);
+            if (length < 0xFF && length < m_in.size() - m_offset) {
+                const std::string_view text(
+                    reinterpret_cast<const char*>(m_in.data()) + m_offset + 1, length);
+                m_offset += 1 + length;
+                return text;
+            }
+        }
+        return ReadStringChecked();
+    }
 
     // Counts: 16-bit below 0xFFFF, else 0xFFFF and a 32-bit count.
     void WriteCount(size_t count);
@@ -108,8 +138,40 @@ private:
     void Put(const void* data, size_t count);
     void ExpectLoading(std::string_view what) const;
     void ExpectStoring(std::string_view what) const;
-    uint16_t ReadU16(std::string_view field);
-    uint32_t ReadU32(std::string_view field);
+    // The numbers of a loading archive. The bytes are usually there: that path is inline, and
+    // only a short or storing archive takes the checked one, which throws naming `field`.
+    const std::byte* TakeIfThere(size_t count) {
+        if (m_mode != load || m_in.size() - m_offset < count) {
+            return nullptr;
+        }
+        const std::byte* bytes = m_in.data() + m_offset;
+        m_offset += count;
+        return bytes;
+    }
+    uint8_t ReadU8() {
+        const std::byte* p = TakeIfThere(1);
+        return p != nullptr ? std::to_integer<uint8_t>(p[0]) : ReadU8Checked();
+    }
+    uint16_t ReadU16(std::string_view field) {
+        const std::byte* p = TakeIfThere(2);
+        if (p == nullptr) {
+            return ReadU16Checked(field);
+        }
+        return static_cast<uint16_t>(std::to_integer<unsigned>(p[0]) |
+                                     (std::to_integer<unsigned>(p[1]) << 8));
+    }
+    uint32_t ReadU32(std::string_view field) {
+        const std::byte* p = TakeIfThere(4);
+        if (p == nullptr) {
+            return ReadU32Checked(field);
+        }
+        return std::to_integer<uint32_t>(p[0]) | (std::to_integer<uint32_t>(p[1]) << 8) |
+               (std::to_integer<uint32_t>(p[2]) << 16) | (std::to_integer<uint32_t>(p[3]) << 24);
+    }
+    uint8_t ReadU8Checked();
+    std::string_view ReadStringChecked();
+    uint16_t ReadU16Checked(std::string_view field);
+    uint32_t ReadU32Checked(std::string_view field);
     void WriteU16(uint16_t value);
     void WriteU32(uint32_t value);
     void WriteIndexTag(uint32_t index, uint32_t bigFlag, uint16_t smallFlag);

@@ -16,6 +16,14 @@ bool CMapStringToOb::Lookup(std::string_view key, CObject*& value) const {
     return true;
 }
 
+void CMapStringToOb::SetAt(const std::string& key, CObject* value) {
+    if (m_map.empty() || m_map.rbegin()->first < key) {
+        m_map.emplace_hint(m_map.end(), key, value);
+        return;
+    }
+    m_map[key] = value;
+}
+
 CObject* CMapStringToOb::Get(std::string_view key) const {
     auto it = m_map.find(key);
     return it != m_map.end() ? it->second : nullptr;
@@ -49,7 +57,7 @@ void CMapStringToOb::Serialize(CArchive& ar) {
         CObject* value = ar.ReadObject(RUNTIME_CLASS(CObject));
         read.emplace_back(std::move(key), value);
     }
-    for (auto& [key, value] : read) {
-        m_map[std::move(key)] = value;
+    for (const auto& [key, value] : read) {
+        SetAt(key, value);
     }
 }

@@ -26,7 +26,9 @@ public:
     bool Lookup(std::string_view key, CObject*& value) const;
     // The value under `key`, or null when there is none.
     CObject* Get(std::string_view key) const;
-    void SetAt(const std::string& key, CObject* value) { m_map[key] = value; }
+    // A key after every key held (as a reader meets them: the writer writes in key order) is
+    // added at the end with one comparison.
+    void SetAt(const std::string& key, CObject* value);
     // The slot under `key`, created null when missing.
     CObject*& operator[](const std::string& key) { return m_map[key]; }
     bool RemoveKey(std::string_view key);

@@ -24,6 +24,18 @@ bool CMapStringToString::Lookup(std::string_view key, std::string& value) const 
     return true;
 }
 
+void CMapStringToString::SetAt(const std::string& key, const std::string& value) {
+    Put(std::string(key), std::string(value));
+}
+
+void CMapStringToString::Put(std::string&& key, std::string&& value) {
+    if (m_map.empty() || m_map.rbegin()->first < key) {
+        m_map.emplace_hint(m_map.end(), std::move(key), std::move(value));
+        return;
+    }
+    m_map[std::move(key)] = std::move(value);
+}
+
 bool CMapStringToString::RemoveKey(std::string_view key) {
     auto it = m_map.find(key);
     if (it == m_map.end()) {
@@ -51,6 +63,6 @@ void CMapStringToString::Serialize(CArchive& ar) {
         ar >> key >> value;
     }
     for (auto& [key, value] : read) {
-        m_map[std::move(key)] = std::move(value);
+        Put(std::move(key), std::move(value));
     }
 }

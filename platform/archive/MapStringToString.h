@@ -25,7 +25,9 @@ public:
     bool Lookup(std::string_view key, std::string& value) const;
     // True when `key` is present.
     bool Contains(std::string_view key) const { return m_map.find(key) != m_map.end(); }
-    void SetAt(const std::string& key, const std::string& value) { m_map[key] = value; }
+    // A key after every key held (as a reader meets them: the writer writes in key order) is
+    // added at the end with one comparison.
+    void SetAt(const std::string& key, const std::string& value);
     // The value under `key`, created empty when missing.
     std::string& operator[](const std::string& key) { return m_map[key]; }
     bool RemoveKey(std::string_view key);
@@ -39,5 +41,7 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    void Put(std::string&& key, std::string&& value);
+
     map_type m_map;
 };

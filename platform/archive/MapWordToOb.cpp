@@ -16,6 +16,14 @@ bool CMapWordToOb::Lookup(uint16_t key, CObject*& value) const {
     return true;
 }
 
+void CMapWordToOb::SetAt(uint16_t key, CObject* value) {
+    if (m_map.empty() || m_map.rbegin()->first < key) {
+        m_map.emplace_hint(m_map.end(), key, value);
+        return;
+    }
+    m_map[key] = value;
+}
+
 CObject* CMapWordToOb::Get(uint16_t key) const {
     auto it = m_map.find(key);
     return it != m_map.end() ? it->second : nullptr;
@@ -40,6 +48,6 @@ void CMapWordToOb::Serialize(CArchive& ar) {
         read.emplace_back(key, ar.ReadObject(RUNTIME_CLASS(CObject)));
     }
     for (const auto& [key, value] : read) {
-        m_map[key] = value;
+        SetAt(key, value);
     }
 }

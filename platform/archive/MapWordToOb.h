@@ -25,7 +25,9 @@ public:
     bool Lookup(uint16_t key, CObject*& value) const;
     // The value under `key`, or null when there is none.
     CObject* Get(uint16_t key) const;
-    void SetAt(uint16_t key, CObject* value) { m_map[key] = value; }
+    // A key above every key held (as a reader meets them: the writer writes in key order) is
+    // added at the end without a search.
+    void SetAt(uint16_t key, CObject* value);
     // The slot under `key`, created null when missing.
     CObject*& operator[](uint16_t key) { return m_map[key]; }
     bool RemoveKey(uint16_t key) { return m_map.erase(key) != 0; }

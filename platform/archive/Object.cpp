@@ -63,7 +63,9 @@ const CRuntimeClass* CRuntimeClass::FromName(std::string_view name) {
     return it != registry.end() ? it->second : nullptr;
 }
 
-CObject::~CObject() = default;
+CObject::~CObject() {
+    s_live.fetch_sub(1, std::memory_order_relaxed);
+}
 
 const CRuntimeClass* CObject::GetRuntimeClass() const {
     return &classCObject;

@@ -3,6 +3,7 @@
 // record (name, schema, factory, run-time base) registered by name at static-init time, so an
 // archive reader can create an object from the class name it finds in the bytes.
 
+#include <atomic>
 #include <string_view>
 
 class CArchive;
@@ -32,10 +33,14 @@ struct CRuntimeClass {
 
 class CObject {
 public:
-    CObject() = default;
-    CObject(const CObject&) = default;
+    CObject() { s_live.fetch_add(1, std::memory_order_relaxed); }
+    CObject(const CObject&) : CObject() {}
     CObject& operator=(const CObject&) = default;
     virtual ~CObject();
+
+    // Objects alive now, of every class and every thread: a test takes it before and after a
+    // clearing to see that every object made was deleted.
+    static long LiveObjects() { return s_live.load(std::memory_order_relaxed); }
 
     virtual const CRuntimeClass* GetRuntimeClass() const;
     // Reads when the archive is loading, writes when it is storing. Default: nothing.
@@ -49,6 +54,9 @@ public:
 
     static const CRuntimeClass classCObject;
     static const CRuntimeClass* GetThisClass() { return &classCObject; }
+
+private:
+    static inline std::atomic<long> s_live{0};
 };
 
 // Adds a class record to the registry; used by IMPLEMENT_SERIAL / IMPLEMENT_DYNAMIC. A second

@@ -5,9 +5,15 @@
 
 #include "platform/base/Format.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,13 +91,126 @@ Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
     }
 }
 
+// The temporary files of a save of `file` are named this, then "<process id>-<counter>".
+std::string TempPrefixFor(const std::filesystem::path& file) {
+    return "." + file.filename().string() + ".tmp-";
+}
+
 std::filesystem::path TempPathFor(const std::filesystem::path& file) {
-    const std::string name = Format(".%s.tmp-%ld-%u", file.filename().c_str(), long(::getpid()),
-                                    g_tempCounter.fetch_add(1));
+    const std::string name =
+        TempPrefixFor(file) + Format("%ld-%u", long(::getpid()), g_tempCounter.fetch_add(1));
     return file.parent_path() / name;
 }
 
+// The process id in a temporary file's name after its prefix ("<id>-<counter>"), or -1.
+long ProcessIdOfTempName(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) {
+        return -1;
+    }
+    long pid = -1;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (error != std::errc() || end != rest.data() + dash || pid <= 0 || pid > 0x7FFFFFFF) {
+        return -1;
+    }
+    const std::string_view counter = rest.substr(dash + 1);
+    const bool digits =
+        std::all_of(counter.begin(), counter.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits ? pid : -1;
+}
+
+// When the process `pid` started, in seconds of the real-time clock; empty when it is not
+// known. From its clock ticks after boot (field 22 of /proc/<pid>/stat) and the boot time: the
+// boot time is whole seconds, rounded down, so the result is never later than the start.
+std::optional<double> ProcessStartSeconds(long pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return std::nullopt;
+    }
+    // The command name, in parentheses, may hold blanks and parentheses itself.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    unsigned long long ticks = 0;
+    for (int number = 3; fields >> field; ++number) {
+        if (number == 22) {
+            const auto [end, error] =
+                std::from_chars(field.data(), field.data() + field.size(), ticks);
+            if (error != std::errc()) {
+                return std::nullopt;
+            }
+            break;
+        }
+    }
+    std::ifstream boot("/proc/stat");
+    long long bootSeconds = -1;
+    for (std::string key; boot >> key;) {
+        if (key == "btime") {
+            boot >> bootSeconds;
+            break;
+        }
+    }
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (bootSeconds < 0 || ticks == 0 || ticksPerSecond <= 0) {
+        return std::nullopt;
+    }
+    return double(bootSeconds) + double(ticks) / double(ticksPerSecond);
+}
+
+// True when no save of process `pid` can be writing a temporary file last written at
+// `writtenSeconds` (real-time clock).
+bool CannotBeInUse(long pid, double writtenSeconds) {
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    // Alive, ours or another's (EPERM). A clock set back a little must not make a file in use
+    // look older than its writer: a margin of a few seconds.
+    constexpr double kMarginSeconds = 5;
+    const std::optional<double> started = ProcessStartSeconds(pid);
+    return started && *started > writtenSeconds + kMarginSeconds;
+}
+
 } // namespace
+
+std::vector<std::filesystem::path> RemoveStaleTempFiles(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> removed;
+    const Result<std::filesystem::path> resolved = ResolveLinks(path);
+    if (!resolved) {
+        return removed;
+    }
+    const std::filesystem::path& file = resolved.value();
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const std::string prefix = TempPrefixFor(file);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        return removed;
+    }
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const long pid = ProcessIdOfTempName(std::string_view(name).substr(prefix.size()));
+        struct stat status {};
+        if (pid < 0 || ::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid()) {
+            continue;
+        }
+        const double written = double(status.st_mtim.tv_sec) + status.st_mtim.tv_nsec * 1e-9;
+        if (CannotBeInUse(pid, written) && Sys().unlink(entry.path().c_str()) == 0) {
+            removed.push_back(entry.path());
+        }
+    }
+    return removed;
+}
 
 Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path& file) {
     const int fd = OpenRetrying(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
@@ -129,13 +248,22 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
         return resolved.error();
     }
     const std::filesystem::path& file = resolved.value();
-    const std::filesystem::path temp = TempPathFor(file);
     unsigned mode = 0666;
     struct stat old {};
     if (::stat(file.c_str(), &old) == 0) {
         mode = old.st_mode & 07777;
     }
-    const int fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    // A name left by an earlier process of the same id is taken: the next one is tried.
+    constexpr int kNamesTried = 100;
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int tried = 0; fd < 0 && tried < kNamesTried; ++tried) {
+        temp = TempPathFor(file);
+        fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     if (fd < 0) {
         return SystemError("cannot create", temp, errno);
     }

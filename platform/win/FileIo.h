@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mor::win {
 
@@ -22,6 +23,15 @@ Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path&
 // link stays. A folder that cannot be flushed after the rename only gives a warning: the new
 // file is already whole in its place.
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Removes what saves of `file` cut short by a crash left behind: the temporary files that
+// WriteFileAtomically makes beside it (".<name>.tmp-<process id>-<n>", where a link points)
+// that no running save can own. One is stale when no process of its id is alive, or when the
+// process of that id started after the file was last written (the id was given again, after
+// a restart of the machine or of this program). A file of a live process that may be writing
+// it, a file of another user, a link and anything not named so are left alone. Returns the
+// paths removed; a folder that cannot be read removes nothing.
+std::vector<std::filesystem::path> RemoveStaleTempFiles(const std::filesystem::path& file);
 
 // Appends `bytes` to the file (created when missing) with one write call, completing a short
 // write. When a write fails after part of the bytes went out, the part is cut off again so the

@@ -1,6 +1,6 @@
 // Clearing the document deletes every object it owns exactly once: shared sites through their
 // document map, a map's own sites through its list, and whatever lies outside the key ranges.
-// AddressSanitizer reports a second delete, LeakSanitizer an object left behind.
+// The count of live objects shows one left behind; AddressSanitizer a second delete.
 
 #include "LocatDocTest.h"
 
@@ -58,6 +58,7 @@ TEST(LocatorDocClear, DocumentOfEveryKindIsCleared) {
 
 TEST(LocatorDocClear, SharedAndStrayObjectsAreDeletedOnce) {
     CLocatorDoc doc;
+    const long empty = CObject::LiveObjects();
     FillEveryKind(doc);
     auto* lobby = dynamic_cast<CPlan*>(doc.m_Plans.Get("Lobby"));
     auto* yard = dynamic_cast<CPlan*>(doc.m_Plans.Get("Yard"));
@@ -103,12 +104,18 @@ TEST(LocatorDocClear, SharedAndStrayObjectsAreDeletedOnce) {
 
     EXPECT_TRUE(doc.m_Plans.IsEmpty());
     EXPECT_TRUE(doc.m_Recorders.empty());
+    EXPECT_EQ(CObject::LiveObjects(), empty);
 }
 
 TEST(LocatorDocClear, DestroyingTheDocumentFreesEverything) {
+    const long before = CObject::LiveObjects();
     auto* doc = new CLocatorDoc;
     FillEveryKind(*doc);
+    // Maps, sites, buttons, menu entries, users, keypads, schedules and their maps, and the
+    // collections inside them.
+    ASSERT_GT(CObject::LiveObjects() - before, 40);
     delete doc;
+    EXPECT_EQ(CObject::LiveObjects(), before);
 }
 
 } // namespace

@@ -79,34 +79,43 @@ TEST_F(DocTest, SecondCameraOnATakenInputAndCameraWithoutRecorderReadUnlinked) {
               HexOf(Bytes(CamerasFile(kRecorder3Input2, kUnlinked, kUnlinked))));
 }
 
-// A recorder input indexes the recorder's camera array: one from a damaged file must neither
-// link nor make the array huge.
+// A recorder input indexes the recorder's camera array. One the reader control cannot show
+// (past 256, or negative: from an older console or a damaged file) is kept as stored and
+// written back by a save, but links nothing and makes no slot.
 struct InputCase {
     const char* name;
     const char* link4;
     bool linked;
     size_t arraySize;
+    int32_t input;
 };
 
 const InputCase kInputCases[] = {
-    {"highest input the console shows", "01000000 03000000 00010000", true, 257},
-    {"one past it", "01000000 03000000 01010000", false, 3},
-    {"largest 32-bit input", "01000000 03000000 FFFFFF7F", false, 3},
+    {"highest input the console shows", "01000000 03000000 00010000", true, 257, 256},
+    {"one past it", "01000000 03000000 01010000", false, 3, 257},
+    {"largest 32-bit input", "01000000 03000000 FFFFFF7F", false, 3, 0x7FFFFFFF},
+    {"negative input", "01000000 03000000 FFFFFFFF", false, 3, -1},
 };
 
-TEST_F(DocTest, RecorderInputOutOfRangeLeavesTheCameraUnlinked) {
+TEST_F(DocTest, RecorderInputOutOfRangeIsKeptButNeverIndexed) {
     for (const InputCase& c : kInputCases) {
         SCOPED_TRACE(c.name);
         m_doc.DeleteContents();
-        ASSERT_TRUE(OpenFiles(kNoUsers, CamerasFile(kRecorder3Input2, kUnlinked, c.link4),
-                              kEmptyNonIconic));
+        const std::string file = CamerasFile(kRecorder3Input2, kUnlinked, c.link4);
+        ASSERT_TRUE(OpenFiles(kNoUsers, file, kEmptyNonIconic));
         ASSERT_EQ(m_doc.m_Recorders.size(), 1u);
         CBaseCameraSite* camera = Camera(m_doc, 4);
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->GetRecorder() != nullptr, c.linked);
-        EXPECT_EQ(camera->m_nRecorder, c.linked ? 3 : -1);
+        EXPECT_EQ(camera->m_nRecorder, 3);
+        EXPECT_EQ(camera->m_nRecorderInput, c.input);
         EXPECT_EQ(m_doc.m_Recorders[0]->m_LinkedCameras.size(), c.arraySize);
         EXPECT_EQ(Camera(m_doc, 1)->m_nRecorder, 3); // the others keep their links
+        EXPECT_TRUE(m_doc.Repairs().empty());
+
+        // A save writes every link back as it was read.
+        ASSERT_TRUE(Save(CLocatorDoc::SaveIconic, DataFileKind::Iconic));
+        EXPECT_EQ(HexOf(Read(DataFileKind::Iconic)), HexOf(Bytes(file)));
     }
 }
 

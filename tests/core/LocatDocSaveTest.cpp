@@ -377,8 +377,9 @@ TEST_F(DocTest, FileNotReadWholeIsNeverSavedOver) {
     }
 }
 
-// Whatever reading would refuse is refused when writing: the save fails with its message and
-// the old file stays, rather than a "successful" save that leaves the site unreadable.
+// Whatever reading would refuse, or would have to repair (an object filed twice), is refused
+// when writing: the save fails with its message and the old file stays, rather than a
+// "successful" save that leaves the site unreadable or inconsistent.
 struct UnreadableCase {
     const char* name;
     void (*damage)(CLocatorDoc& doc);

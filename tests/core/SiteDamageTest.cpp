@@ -1,7 +1,13 @@
 // Damaged site records: each gives one archive error naming what was expected, and the load
 // leaves nothing behind (run under the leak checker: every object it created is deleted once).
+// Records that file an object twice are not damaged: they read as they stand.
 
 #include "SiteTestSupport.h"
+
+#include "console/core/CAuxSite.h"
+#include "console/core/CDialUp.h"
+#include "console/core/CPlan.h"
+#include "console/core/CUnivMux.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -57,18 +63,6 @@ const DamageCase kDamaged[] = {
          "FFFF 0100 0500 4353697465" // new class, schema 1, "CSite"
          + kEmpty + "0000 0000 0000 0000 00" + kAuxWords,
      "expected an object of class CAuxiliaryBttn, found CSite"},
-    {"button shared by two keys",
-     kAuxHead + "0200 0000" // two buttons, key 0
-         + kButtonClass +   // class 3
-         kButtonRecord +    // object 4
-         "0100 0400"        // key 1: a reference to object 4
-         + kAuxWords,
-     "expected an auxiliary button that is new here, found a reference to an object read before"},
-    {"button under a key stored twice",
-     kAuxHead + "0200 0000" + kButtonClass + kButtonRecord +
-         "0000 0380" // key 0 again, a new button of class 3
-         + kButtonRecord + kAuxWords,
-     "expected each key once, found key 0 again"},
     {"empty button entry", kAuxHead + "0100 0000 0000" + kAuxWords,
      "expected an auxiliary button, found an empty entry"},
     {"button count beyond the bytes left", kAuxHead + "0001" + kAuxWords,
@@ -95,8 +89,43 @@ const DamageCase kDamaged[] = {
     {"empty site list entry",
      "FFFF 0100 0500 43506C616E" + kEmpty + "0000 0000 0000 0000 0D 0100 0000",
      "expected a site, found an empty entry"},
+};
+
+TEST(SiteDamage, EachDamagedRecordGivesOneErrorAndLeavesNothing) {
+    for (const DamageCase& c : kDamaged) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded = ReadOne(Hex(c.bytes));
+        EXPECT_EQ(loaded.m_object, nullptr);
+        EXPECT_NE(loaded.m_error.find(c.error), std::string::npos) << loaded.m_error;
+        EXPECT_NE(loaded.m_error.find("at offset"), std::string::npos) << loaded.m_error;
+    }
+}
+
+// Records that file one object twice are well formed: they are read as they stand, and the
+// document's repair after reading a data file keeps each object in one place. Read alone, the
+// objects are freed as a failed load frees them, each once.
+struct SharedCase {
+    const char* name;
+    std::string bytes;
+    size_t objects; // created by the load
+    size_t entries; // elements of the top object's collection
+};
+
+const SharedCase kShared[] = {
+    {"button shared by two keys",
+     kAuxHead + "0200 0000" // two buttons, key 0
+         + kButtonClass +   // class 3
+         kButtonRecord +    // object 4
+         "0100 0400"        // key 1: a reference to object 4
+         + kAuxWords,
+     2, 2},
+    {"button under a key stored twice: the later is kept",
+     kAuxHead + "0200 0000" + kButtonClass + kButtonRecord +
+         "0000 0380" // key 0 again, a new button of class 3
+         + kButtonRecord + kAuxWords,
+     3, 1},
     {"site list referring to the map that holds it",
-     "FFFF 0100 0500 43506C616E" + kEmpty + "0000 0000 0000 0000 0D 0100 0200", ""},
+     "FFFF 0100 0500 43506C616E" + kEmpty + "0000 0000 0000 0000 0D 0100 0200", 1, 1},
     {"menu entry read before",
      "FFFF 0100 0800 43556E69764D7578" // new class, schema 1, "CUnivMux"
          + kEmpty +
@@ -106,10 +135,9 @@ const DamageCase kDamaged[] = {
          + kEmpty +
          "0000 0100 0000 0000 00" // entry, object 4
          "0400",                  // a reference to object 4 again
-     "expected a menu entry that is new here"},
+     2, 2},
     {"menu entry that is the multiplexer itself",
-     "FFFF 0100 0800 43556E69764D7578" + kEmpty + "6900 0100 0000 0000 01 0100 0200",
-     "expected a menu entry that is new here"},
+     "FFFF 0100 0800 43556E69764D7578" + kEmpty + "6900 0100 0000 0000 01 0100 0200", 1, 1},
     {"dial-up record owning itself",
      "FFFF 0100 0700 434469616C5570" // new class, schema 1, "CDialUp"
          + kEmpty +
@@ -117,22 +145,36 @@ const DamageCase kDamaged[] = {
          "0000"      // no strings
          "0100 0000" // one object, key 0
          "0200",     // a reference to the dial-up record itself
-     "expected a dial-up object that is new here"},
+     1, 1},
 };
 
-TEST(SiteDamage, EachDamagedRecordGivesOneErrorAndLeavesNothing) {
-    for (const DamageCase& c : kDamaged) {
+size_t EntriesOf(const CObject& object) {
+    if (const auto* aux = dynamic_cast<const CAuxSite*>(&object)) {
+        return size_t(aux->m_Buttons.GetCount());
+    }
+    if (const auto* plan = dynamic_cast<const CPlan*>(&object)) {
+        return size_t(plan->m_SiteList.GetCount());
+    }
+    if (const auto* mux = dynamic_cast<const CUnivMux*>(&object)) {
+        return size_t(mux->m_MenuItems.GetSize());
+    }
+    if (const auto* dialUp = dynamic_cast<const CDialUp*>(&object)) {
+        return size_t(dialUp->m_Objects.GetCount());
+    }
+    return 0;
+}
+
+TEST(SiteDamage, ObjectFiledTwiceIsReadAsItStands) {
+    for (const SharedCase& c : kShared) {
         SCOPED_TRACE(c.name);
-        Loaded loaded = ReadOne(Hex(c.bytes));
-        if (c.error[0] == '\0') {
-            // Readable: a map may list itself; it owns nothing of its list.
-            ASSERT_EQ(loaded.m_error, "");
-            delete loaded.m_object;
-            continue;
-        }
-        EXPECT_EQ(loaded.m_object, nullptr);
-        EXPECT_NE(loaded.m_error.find(c.error), std::string::npos) << loaded.m_error;
-        EXPECT_NE(loaded.m_error.find("at offset"), std::string::npos) << loaded.m_error;
+        const auto bytes = Hex(c.bytes);
+        Loaded loaded = ReadOne(bytes);
+        ASSERT_EQ(loaded.m_error, "");
+        ASSERT_NE(loaded.m_object, nullptr);
+        EXPECT_EQ(loaded.m_end, bytes.size());
+        EXPECT_EQ(loaded.m_loaded.size(), c.objects);
+        EXPECT_EQ(EntriesOf(*loaded.m_object), c.entries);
+        DeleteAll(loaded.m_loaded);
     }
 }
 

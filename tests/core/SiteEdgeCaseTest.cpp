@@ -149,16 +149,18 @@ const EdgeCase kEdgeCases[] = {
          EXPECT_EQ(camera->m_nRecorder, -1);
          EXPECT_EQ(camera->m_nRecorderInput, 0);
      }},
-    {"camera with a negative recorder input reads unlinked",
+    {"camera with a negative recorder input keeps it as stored, unlinked, and writes it back",
      [] {
-         auto camera =
-             ReadAs<CFixedCmraSite>(Hex("FFFF 0200 0E00 4346697865 64436D7261 53697465" + kEmpty +
-                                        "0100 0400 0000 0000 05"
-                                        "01000000 03000000 FDFFFFFF" // input -3
-                                        "0000 0000"));
+         const std::string record = "FFFF 0200 0E00 4346697865 64436D7261 53697465" + kEmpty +
+                                    "0100 0400 0000 0000 05"
+                                    "01000000 03000000 FDFFFFFF" // input -3
+                                    "0000 0000";
+         auto camera = ReadAs<CFixedCmraSite>(Hex(record));
          ASSERT_NE(camera, nullptr);
-         EXPECT_EQ(camera->m_nRecorder, -1);
-         EXPECT_EQ(camera->m_nRecorderInput, 0);
+         EXPECT_EQ(camera->m_nRecorder, 3);
+         EXPECT_EQ(camera->m_nRecorderInput, -3);
+         EXPECT_EQ(camera->GetRecorder(), nullptr);
+         EXPECT_EQ(ToHex(WriteOne(camera.get())), ToHex(Hex(record)));
      }},
     {"auxiliary mode byte 4 reads as 1, 2 as 3, 7 as 0, low byte kept",
      [] {

@@ -374,13 +374,9 @@ const RecordCase kRecords[] = {
          "01000000"            // link marker: linked
          "03000000"            // recorder 3
          "02000000",           // input 2
-     // Read back unlinked until the document relinks it, so it is written unlinked.
-     "FFFF 0200 0F00 4342617365 43616D657261 53697465" + kHead +
-         "0000 0000 0000 0000"
-         "00"
-         "00000000"  // link marker 0
-         "FFFFFFFF"  // recorder -1
-         "00000000", // input 0
+     // Not linked until the document relinks it, but written as read: a link the document
+     // cannot make (an input past 256) is kept in the file.
+     "",
      [](CObject& o) {
          auto& camera = As<CBaseCameraSite>(o);
          ExpectHead(camera);

@@ -1,6 +1,7 @@
 # The site object classes, the data-file layout and the archive-dump tool.
 mor_add_test(site_tests
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/GrantMapTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SiteDamageTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SiteDataFileTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SiteEdgeCaseTest.cpp

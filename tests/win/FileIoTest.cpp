@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <string_view>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -154,6 +157,101 @@ TEST(WriteFileAtomically, ALinkedFileIsWrittenWhereTheLinkPoints) {
         EXPECT_EQ(EntriesOf(dir / "data"), dataEntries);
         EXPECT_EQ(EntriesOf(dir / "real"), std::vector<std::string>{"kor.2nd"});
     }
+}
+
+// A process id that no process has: the kernel gives out ids below its pid_max.
+long UnusedProcessId() {
+    std::ifstream in("/proc/sys/kernel/pid_max");
+    long pidMax = 0;
+    in >> pidMax;
+    return pidMax > 0 ? pidMax : 4194304;
+}
+
+std::string TempName(const char* file, long pid, int counter) {
+    return "." + std::string(file) + ".tmp-" + std::to_string(pid) + "-" + std::to_string(counter);
+}
+
+// Temporary files of saves cut short by a crash go at the next load or save; a save that may
+// still be writing its file, or anything else, stays.
+TEST(RemoveStaleTempFiles, RemovesOnlyTheSavesNoRunningProcessCanOwn) {
+    const long dead = UnusedProcessId();
+    const long self = long(::getpid());
+    const auto longAgo =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 3650);
+    struct Case {
+        std::string name;
+        enum { File, Folder, Link } kind;
+        bool old; // last written long before this process started
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {TempName("kor.2nd", dead, 0), Case::File, false, true}, // its process is gone
+        {TempName("kor.2nd", dead, 7), Case::File, true, true},
+        {TempName("kor.2nd", self, 1), Case::File, true, true},   // from before this process
+        {TempName("kor.2nd", self, 2), Case::File, false, false}, // a save of this process
+        {TempName("kor.2nd", 1, 3), Case::File, false, false},    // a live process's, maybe
+        {TempName("kor.1st", dead, 0), Case::File, false, false}, // another data file's
+        {TempName("kor.2nd", dead, 8), Case::Folder, false, false},
+        {TempName("kor.2nd", dead, 9), Case::Link, false, false},
+        {".kor.2nd.tmp-12x-1", Case::File, true, false},
+        {".kor.2nd.tmp-5-", Case::File, true, false},
+        {".kor.2nd.tmp--1", Case::File, true, false},
+        {".kor.2nd.tmp-0-1", Case::File, true, false},
+        {"kor.2nd.tmp-" + std::to_string(dead) + "-0", Case::File, true, false},
+        {"kor.2nd", Case::File, true, false},
+    };
+    ScopedTempDir dir;
+    for (const Case& c : cases) {
+        const auto path = dir / c.name;
+        if (c.kind == Case::Folder) {
+            std::filesystem::create_directory(path);
+        } else if (c.kind == Case::Link) {
+            std::filesystem::create_symlink("kor.2nd", path);
+        } else {
+            WriteBytes(path, "part of a save");
+            if (c.old) {
+                std::filesystem::last_write_time(path, longAgo);
+            }
+        }
+    }
+
+    const std::vector<std::filesystem::path> removed =
+        mor::win::RemoveStaleTempFiles(dir / "kor.2nd");
+
+    std::vector<std::string> expectedRemoved;
+    std::vector<std::string> expectedLeft;
+    for (const Case& c : cases) {
+        (c.removed ? expectedRemoved : expectedLeft).push_back(c.name);
+    }
+    std::sort(expectedRemoved.begin(), expectedRemoved.end());
+    std::sort(expectedLeft.begin(), expectedLeft.end());
+    std::vector<std::string> removedNames;
+    for (const auto& path : removed) {
+        EXPECT_EQ(path.parent_path(), dir.path());
+        removedNames.push_back(path.filename().string());
+    }
+    std::sort(removedNames.begin(), removedNames.end());
+    EXPECT_EQ(removedNames, expectedRemoved);
+    EXPECT_EQ(dir.Entries(), expectedLeft);
+}
+
+// The temporary files of a linked data file lie where the link points.
+TEST(RemoveStaleTempFiles, LooksWhereALinkedFileLies) {
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir / "real");
+    std::filesystem::create_directories(dir / "data");
+    WriteBytes(dir / "real" / "kor.2nd", "site");
+    std::filesystem::create_symlink("../real/kor.2nd", dir / "data" / "kor.2nd");
+    const std::string stale = TempName("kor.2nd", UnusedProcessId(), 0);
+    WriteBytes(dir / "real" / stale, "part");
+    WriteBytes(dir / "data" / stale, "not ours to judge");
+
+    const auto removed = mor::win::RemoveStaleTempFiles(dir / "data" / "kor.2nd");
+
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].lexically_normal(), dir / "real" / stale);
+    EXPECT_EQ(EntriesOf(dir / "real"), std::vector<std::string>{"kor.2nd"});
+    EXPECT_EQ(EntriesOf(dir / "data"), (std::vector<std::string>{stale, "kor.2nd"}));
 }
 
 TEST(WriteFileAtomically, ALinkThatLoopsIsRefusedAndNothingIsWritten) {

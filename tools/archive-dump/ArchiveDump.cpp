@@ -7,6 +7,7 @@
 #include "console/core/CBaseCameraSite.h"
 #include "console/core/CDialUp.h"
 #include "console/core/CFixedCmraSite.h"
+#include "console/core/CGrantMap.h"
 #include "console/core/CInitSetup.h"
 #include "console/core/CKeypad.h"
 #include "console/core/CPTZCmraSite.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-std::string Quote(const std::string& text) {
+std::string Quote(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -82,6 +83,15 @@ public:
         Fields(depth + 1, object);
     }
 
+    // Both kinds of string-to-string map print alike: they are stored alike.
+    template <class Map>
+    void StringPairs(int depth, const std::string& name, const Map& map) {
+        Line(depth, name + mor::Format(": string-to-string map, %d entries", map.GetCount()));
+        for (const auto& [key, value] : map) {
+            Line(depth + 1, "[" + Quote(key) + "] " + Quote(value));
+        }
+    }
+
     void Collection(int depth, const std::string& name, const CObject& collection) {
         if (const auto* map = dynamic_cast<const CMapWordToOb*>(&collection)) {
             Line(depth, name + mor::Format(": word-to-object map, %d entries", map->GetCount()));
@@ -94,11 +104,9 @@ public:
                 Object(depth + 1, "[" + Quote(key) + "] ", value);
             }
         } else if (const auto* strings = dynamic_cast<const CMapStringToString*>(&collection)) {
-            Line(depth,
-                 name + mor::Format(": string-to-string map, %d entries", strings->GetCount()));
-            for (const auto& [key, value] : *strings) {
-                Line(depth + 1, "[" + Quote(key) + "] " + Quote(value));
-            }
+            StringPairs(depth, name, *strings);
+        } else if (const auto* grants = dynamic_cast<const CGrantMap*>(&collection)) {
+            StringPairs(depth, name, *grants);
         } else if (const auto* list = dynamic_cast<const CObList*>(&collection)) {
             Line(depth, name + mor::Format(": object list, %d elements", list->GetCount()));
             int index = 0;
