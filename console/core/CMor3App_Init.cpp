@@ -94,6 +94,12 @@ BOOL CMor3App::InitInstance() {
     // 17-18: the switch line is written in any case.
     SetAppFlags(AppFlag::LongLog);
     InitLongLogSwitch(Settings());
+    // The site was read before the log was switched on: its repairs reach the log now.
+    if (m_pDoc != nullptr) {
+        for (const std::string& repair : m_pDoc->Repairs()) {
+            CLogEntry entry(repair);
+        }
+    }
     // 19: the send queue and its lock.
     static_cast<void>(mor::devices::TheSendQueue());
     // 20

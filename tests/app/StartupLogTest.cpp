@@ -3,6 +3,7 @@
 #include "app/AppTestSupport.h"
 
 #include "console/core/AppFlags.h"
+#include "console/core/LocatDoc.h"
 #include "console/devices/CSerialLink.h"
 
 namespace mor::app::test {
@@ -96,6 +97,25 @@ TEST_F(StartupLog, ALinkThatDidNotOpenIsNotSignalledAtExit) {
     EXPECT_FALSE(Contains(log, "Set CloseSerial event in ExitInstance"));
     EXPECT_TRUE(
         InOrder(log, {"Enabling longlogfile", "Serial Deleted", "Calling CWinApp::ExitInstance"}));
+}
+
+TEST_F(StartupLog, RepairsOfTheSiteReachTheLogOnceItIsOn) {
+    // The site is read before the log is switched on; a repaired file must still be told.
+    WriteSite();
+    UsePortPty();
+    std::filesystem::copy_file(std::filesystem::path(MOR_SOURCE_DIR) /
+                                   "fuzz/corpus/data_files/schedule-orphan.3rd",
+                               folder() / "drives/c/korvan32/data/kor.3rd",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_NE(app->m_pDoc, nullptr);
+    const std::vector<std::string> repairs = app->m_pDoc->Repairs();
+    Stop();
+    ASSERT_FALSE(repairs.empty());
+    const std::vector<std::string> log = LogLines();
+    for (const std::string& repair : repairs) {
+        EXPECT_TRUE(InOrder(log, {"Enabling longlogfile", repair})) << repair;
+    }
 }
 
 } // namespace
