@@ -5,11 +5,11 @@
 //
 //   /0  each notice posted as it comes: a wake-up of the GUI thread per alarm
 //   /1  the notices of one read handed over at once (the console's way)
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
-#include "console/core/CAlarmSite.h"
-#include "console/core/CMor3App.h"
-#include "console/core/LocatDoc.h"
 #include "console/devices/CSerialLink.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CAlarmSite.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/Format.h"
 #include "platform/win/CriticalSection.h"

@@ -8,5 +8,5 @@ mor_add_bench(serial_link_bench
 # real posts to a window whose event loop runs meanwhile.
 mor_add_bench(serial_app_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SerialAppBench.cpp
-    LIBS mor_core_app mor_console_role_standalone mor_console_capture_none mor_role_standalone
+    LIBS mor_app mor_console_role_standalone mor_console_capture_none mor_role_standalone
          Qt6::Widgets)

@@ -3,7 +3,7 @@
 // (repaired or not) must save, read back with nothing left to repair, and save again to the
 // same bytes. Clearing the document then deletes every object once, which the sanitizers
 // check. The files lie in a folder in memory when there is one: every save flushes to disk.
-#include "console/core/LocatDoc.h"
+#include "console/document/CLocatorDoc.h"
 #include "platform/afx/Prompts.h"
 #include "platform/win/Warning.h"
 

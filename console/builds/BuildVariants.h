@@ -2,7 +2,7 @@
 // The role and capture objects of the seven programs. Each program takes the source of its
 // role and of its back-end and hands the objects to its application object.
 
-#include "console/core/BuildVariant.h"
+#include "console/app/BuildVariant.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 // The DirectShow builds: no card probes and no screen-height guard; after start-up they log
 // the system font's width and start their capture object on the video window.
 
+#include "console/app/CLogEntry.h"
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
-#include "console/capture_dshow/KorStillCap.h"
-#include "console/core/CLogEntry.h"
-#include "console/core/CMainFrame.h"
-#include "console/core/CMor3App.h"
+#include "console/capture/KorStillCap.h"
+#include "console/frame/CMainFrame.h"
 #include "platform/afx/DisplayInfo.h"
 
 #include <cstdint>

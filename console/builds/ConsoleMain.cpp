@@ -1,6 +1,6 @@
 #include "console/builds/ConsoleMain.h"
 
-#include "console/core/CMor3App.h"
+#include "console/app/CMor3App.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/WinApp.h"
 

@@ -3,7 +3,7 @@
 // and the back-end that the two FlashPoint builds share: they differ in the library, the card
 // kind they accept and the flags of FPV_AutoWindow.
 
-#include "console/core/BuildVariant.h"
+#include "console/app/BuildVariant.h"
 #include "platform/capture/CardLibrary.h"
 #include "platform/capture/FlashPoint.h"
 

@@ -1,8 +1,8 @@
 // The standalone console on the FlashPoint 128 card.
 
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
 #include "console/builds/ConsoleMain.h"
-#include "console/core/CMor3App.h"
 
 CMor3App theApp(MakeStandaloneRole(), MakeFlashPoint128Capture());
 

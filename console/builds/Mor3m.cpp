@@ -1,8 +1,8 @@
 // The master console, without capture.
 
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
 #include "console/builds/ConsoleMain.h"
-#include "console/core/CMor3App.h"
 
 CMor3App theApp(MakeMasterRole(), MakeNoCapture());
 

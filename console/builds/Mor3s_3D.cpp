@@ -1,8 +1,8 @@
 // The slave console on the FlashPoint 3D card.
 
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
 #include "console/builds/ConsoleMain.h"
-#include "console/core/CMor3App.h"
 
 CMor3App theApp(MakeSlaveRole(), MakeFlashPoint3DCapture());
 

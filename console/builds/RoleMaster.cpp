@@ -1,9 +1,9 @@
 // The master console: it collects the reports of its slaves and has no capture.
 
+#include "console/app/CLogEntry.h"
+#include "console/app/CMor3App.h"
+#include "console/app/ConsoleSettings.h"
 #include "console/builds/BuildVariants.h"
-#include "console/core/CLogEntry.h"
-#include "console/core/CMor3App.h"
-#include "console/core/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
 #include "console/netlink/MasterLink.h"
 #include "platform/win/Clock.h"

@@ -1,7 +1,7 @@
 #include "console/devices/CSerialLink.h"
 
-#include "console/core/AppFlags.h"
-#include "console/core/CLogEntry.h"
+#include "console/app/AppFlags.h"
+#include "console/app/CLogEntry.h"
 #include "console/devices/CSerialLink_Core.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "platform/base/Format.h"

@@ -2,7 +2,7 @@
 // module reports and the alarm that takes the map.
 #include "console/devices/CSerialLink_Core.h"
 
-#include "console/core/CLogEntry.h"
+#include "console/app/CLogEntry.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialAcknowledge.h"
 #include "console/devices/SerialLinkMessages.h"

@@ -2,7 +2,7 @@
 // the date and time. Frames that arrive around an answer go on to the frame reader.
 #include "console/devices/CSerialLink_Core.h"
 
-#include "console/core/CLogEntry.h"
+#include "console/app/CLogEntry.h"
 #include "console/devices/SerialReplies.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"

@@ -1,7 +1,7 @@
 #include "console/devices/SerialSiteSnapshot.h"
 
-#include "console/core/CAlarmSite.h"
-#include "console/core/CAuxSite.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CAuxSite.h"
 
 namespace mor::devices {
 namespace {

@@ -4,8 +4,8 @@
 // the simulated capture card; a pty standing for the interface unit's port; and one start-up
 // and shutdown of an application object, as the program's entry runs it.
 
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
-#include "console/core/CMor3App.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/win/SerialPty.h"

@@ -3,11 +3,11 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/core/CFixedCmraSite.h"
-#include "console/core/CInitSetup.h"
-#include "console/core/CPTZCmraSite.h"
-#include "console/core/ConsoleSettings.h"
-#include "console/core/LocatDoc.h"
+#include "console/app/ConsoleSettings.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CFixedCmraSite.h"
+#include "console/site/CInitSetup.h"
+#include "console/site/CPTZCmraSite.h"
 #include "platform/win/RegistryStore.h"
 #include "tools/sample-site/SampleSite.h"
 

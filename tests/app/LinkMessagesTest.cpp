@@ -4,12 +4,12 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/core/CAuxSite.h"
-#include "console/core/CMainFrame.h"
-#include "console/core/LocatDoc.h"
-#include "console/core/locatvw.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CAuxSite.h"
 #include "platform/afx/MultiDocTemplate.h"
 #include "platform/win/Clock.h"
 

@@ -5,10 +5,10 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/core/CAuxSite.h"
-#include "console/core/LocatDoc.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CAuxSite.h"
 #include "platform/win/CriticalSection.h"
 
 #include <thread>

@@ -3,7 +3,7 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/core/CMainFrame.h"
+#include "console/frame/CMainFrame.h"
 
 namespace mor::app::test {
 namespace {

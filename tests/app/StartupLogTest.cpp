@@ -2,9 +2,9 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/core/AppFlags.h"
-#include "console/core/LocatDoc.h"
+#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
+#include "console/document/CLocatorDoc.h"
 
 namespace mor::app::test {
 namespace {

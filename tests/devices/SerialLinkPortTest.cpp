@@ -3,8 +3,8 @@
 #include "devices/FakeSerialLinkHost.h"
 #include "win/ScopedTempDir.h"
 
-#include "console/core/AppFlags.h"
-#include "console/core/LogFile.h"
+#include "console/app/AppFlags.h"
+#include "console/app/LogFile.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialLinkMessages.h"

@@ -1,6 +1,6 @@
 #include "devices/SerialLinkTestSupport.h"
 
-#include "console/core/AppFlags.h"
+#include "console/app/AppFlags.h"
 
 #include <algorithm>
 #include <fstream>

@@ -2,7 +2,7 @@
 // macros, frames through the whole road, the watchdog, requests and closing.
 #include "devices/SerialLinkTestSupport.h"
 
-#include "console/core/AppFlags.h"
+#include "console/app/AppFlags.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "platform/win/Clock.h"

@@ -2,8 +2,8 @@
 
 #include "afx/AfxTestSupport.h"
 
-#include "console/core/AboutText.h"
-#include "console/core/CAboutDlg.h"
+#include "console/dialogs/about/AboutText.h"
+#include "console/dialogs/about/CAboutDlg.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ScriptedPrompts.h"
 

@@ -3,8 +3,8 @@
 
 #include "afx/AfxTestSupport.h"
 
-#include "console/core/CMDIMemo.h"
-#include "console/core/CPlanWnd.h"
+#include "console/frame/CMDIMemo.h"
+#include "console/frame/CPlanWnd.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/MDIFrameWnd.h"

@@ -4,8 +4,8 @@
 #include "SmallWindowsTestSupport.h"
 #include "afx/AfxTestSupport.h"
 
-#include "console/core/CAlarmGroupsDlg.h"
-#include "console/core/CDataFileDialog.h"
+#include "console/dialogs/alarms/CAlarmGroupsDlg.h"
+#include "console/dialogs/files/CDataFileDialog.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/ScriptedPrompts.h"

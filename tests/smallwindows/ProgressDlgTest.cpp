@@ -3,8 +3,8 @@
 
 #include "afx/AfxTestSupport.h"
 
-#include "console/core/CMonitorToolBar.h"
-#include "console/core/CProgressDlg.h"
+#include "console/dialogs/progress/CProgressDlg.h"
+#include "console/frame/CMonitorToolBar.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Resources.h"

@@ -4,7 +4,7 @@
 #include "SmallWindowsTestSupport.h"
 #include "afx/AfxTestSupport.h"
 
-#include "console/dialogs/CSplashWnd.h"
+#include "console/dialogs/splash/CSplashWnd.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/AfxQt.h"

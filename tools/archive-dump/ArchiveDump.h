@@ -3,7 +3,7 @@
 // indented text: class, schema, each field, nested objects. An object met a second time is
 // printed as a reference to the first.
 
-#include "console/core/DataFileLayout.h"
+#include "console/site/DataFileLayout.h"
 #include "platform/base/Result.h"
 
 #include <cstddef>

@@ -1,0 +1,263 @@
+#pragma once
+// The console's application object. There is one, theApp, made before the program's entry
+// code runs: it owns the document templates, the main frame's companions (top bar, dome preset
+// panel), the serial link, the display mode, the login state, the limits of the initial-setup
+// record, the data-file names and the flag word m_nFlags through which the main thread asks
+// the serial thread for work.
+//
+// InitInstance brings the console up in a fixed order and refuses to start on an unsuitable
+// display; ExitInstance takes the companions down and stops the serial link. What differs
+// between the seven programs comes from the role and capture objects given to the
+// constructor (BuildVariant.h).
+//
+// The class is split by topic: CMor3App.cpp (construction, the serial link's host),
+// CMor3App_Init.cpp, CMor3App_Exit.cpp, CMor3App_Probes.cpp (the card probes),
+// CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp.
+
+#include "console/app/AppFlags.h"
+#include "console/app/BuildVariant.h"
+#include "console/devices/AlarmStateTable.h"
+#include "console/devices/ModuleStateTable.h"
+#include "console/devices/SerialLinkHost.h"
+#include "console/devices/SiteSnapshotPublisher.h"
+#include "platform/afx/WinApp.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CLocatorDoc;
+class CLocatorView;
+class CMainFrame;
+class CMDIChildWnd;
+class CMultiDocTemplate;
+class CPresetPanel;
+class CTimeScheduleRunner;
+class CTopBar;
+class ConsoleSettings;
+class KorStillCap;
+
+namespace mor::devices {
+class CSerialLink;
+} // namespace mor::devices
+
+// The messages the application posts to its own main frame.
+namespace AppMessage {
+// Events recorded on another thread wait in the application until this message reaches the
+// GUI thread.
+inline constexpr UINT EventsWaiting = WM_APP + 0x30;
+// The serial link's messages wait in the application until this message reaches the GUI
+// thread: one post for many of them.
+inline constexpr UINT LinkNoticesWaiting = WM_APP + 0x31;
+} // namespace AppMessage
+
+class CMor3App : public CWinApp, public mor::devices::SerialLinkHost {
+public:
+    // The framework's application name (resource 57344).
+    static constexpr const char* kAppName = "Mor3";
+    // The default of every limit without an initial-setup record, and the caps.
+    static constexpr int kMaxMonitors = 64;
+    static constexpr int kMaxCameras = 511;
+    static constexpr int kMaxAlarms = 511;
+    static constexpr int kDefaultCameras = 512;
+    static constexpr int kDefaultAlarms = 512;
+    static constexpr int kDefaultKeypads = 64;
+    // The key of the initial-setup record in the document's m_Keypads.
+    static constexpr int kInitialSetupKey = 64;
+
+    CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVariant> capture);
+    ~CMor3App() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // 0 when the card library loads and reports a card, -1 otherwise.
+    int ProbeFlashPoint3DCard();
+    int ProbeFlashPointVgaCard();
+    // Fills CameraCallTable from the document's cameras.
+    void BuildCameraRecorderTable();
+    // The initial-setup record (key 64 of the document's m_Keypads), or the defaults without
+    // one; also gives the card its video standard and brightness.
+    void ApplyInitialSetup();
+
+    // The About box of this build, shown modally under the console's modal flag.
+    void ShowAboutBox();
+
+    // The login and the records of events and activities.
+    void LogIn();
+    void InitializeAllAlarms();
+    void AddEvent(const std::string& text) override;
+    void AddActivity(const std::string& text, std::time_t when);
+
+    // The parameter of the shared command templates (the computer display monitor's number
+    // minus 1); the document's template operations write it into the templates.
+    void SetCommandTemplatesAddress(int number) { m_nCommandTemplatesAddress = number; }
+    int CommandTemplatesAddress() const { return m_nCommandTemplatesAddress; }
+
+    // Ends the program at the first pass of the event loop after start-up, as a close of the
+    // main frame would (tests and headless runs).
+    void RequestExitAfterStart() { m_bExitAfterStart = true; }
+    // Whether the last start-up read the site's data files.
+    bool SiteRead() const { return m_bSiteRead; }
+
+    // The console's menus and strings in the framework's resource table (once per process).
+    static void RegisterConsoleResources();
+
+    // The map view of the map window, or null.
+    CLocatorView* MapView() const;
+
+    RoleVariant& Role() const { return *m_pRole; }
+    CaptureVariant& Capture() const { return *m_pCapture; }
+    ConsoleSettings Settings() const;
+
+    // Start-up step 21 (and the master's opening): opens the serial link; a port that cannot
+    // be opened is told to the operator with the system's text, and the event is logged.
+    bool OpenSerialLink();
+
+    // SerialLinkHost.
+    void PostToGui(unsigned message, uintptr_t wParam, intptr_t lParam) override;
+    // Keeps the notices for the main frame and posts one LinkNoticesWaiting for as many as
+    // wait before the GUI thread gets to them.
+    void PostBatchToGui(std::span<const mor::devices::GuiNotice> notices) override;
+    int PortChoice() const override;
+    std::optional<int> BaudChoice() const override;
+    mor::win::SerialPortLookup PortLookup() const override;
+    mor::devices::SerialLinkSettings LinkSettings() const override;
+    bool AddActiveAlarm(int point) override;
+    void RemoveActiveAlarm(int point) override;
+    int ActiveAlarmCount() const override;
+    std::shared_ptr<const mor::devices::SerialSiteSnapshot> SiteSnapshot() const override;
+    bool InProgrammingMode() const override;
+    bool HasActiveView() const override;
+
+    // Builds the serial thread's copy of the document's sites and publishes it.
+    void PublishSiteSnapshot();
+    // GUI thread: records the events other threads handed over.
+    void RecordWaitingEvents();
+    // GUI thread: the serial link's oldest waiting notice, if any.
+    std::optional<mor::devices::GuiNotice> TakeLinkNotice();
+    // The main frame's window, for messages posted from other threads (null when gone).
+    void NoteMainFrame(HWND frame);
+    // The map view exists (module reports go to it).
+    void NoteViewActive(bool active);
+    // At exit, before the documents close: other threads no longer reach the document.
+    void ReleaseDocumentFromThreads();
+
+    // Members of the application, by their system names.
+    CMultiDocTemplate* m_pMapTemplate = nullptr;
+    CMultiDocTemplate* m_pReportTemplate = nullptr;
+    CLocatorDoc* m_pDoc = nullptr;
+    std::unique_ptr<CTopBar> m_pTopBar;
+    CMDIChildWnd* m_pMapFrame = nullptr;
+    std::unique_ptr<CTimeScheduleRunner> m_pScheduleRunner;
+    CMainFrame* m_pMainFrame = nullptr;
+    std::unique_ptr<mor::devices::CSerialLink> m_pSerialLink;
+    std::atomic<uint32_t>& m_nFlags;
+    int m_nVideoMode = 0;
+    int m_bMonitorPlanMode = 0;
+    // Read by the serial thread too.
+    std::atomic<int> m_bProgramMode{0};
+    int m_nCaptureKind = CaptureKind::None;
+    int m_bLoggedIn = 0;
+    int m_bStationClosed = 0;
+    std::string m_strLastMap;
+    std::time_t m_tLastActivity = 0;
+    std::string m_strSelectedMap;
+    int m_nMonitors = kMaxMonitors;
+    int m_nCameras = kDefaultCameras;
+    int m_nKeypads = kDefaultKeypads;
+    int m_nAlarms = kDefaultAlarms;
+    int m_nComPort = 1;
+    int m_nBaudChoice = 0;
+    int m_nVideoFormat = 0;
+    int m_nClockSyncOff = 0;
+    int m_nAutoLogoutMinutes = 0;
+    int m_nIdCheckMinutes = 0;
+    int m_bFirstLogin = 0;
+    std::string m_strDataFile;
+    std::string m_strResourceFile;
+    std::string m_strGraphicsFolder;
+    std::string m_strUserFile;
+    std::string m_str3rdFile;
+    std::time_t m_tLogin = 0;
+    std::unique_ptr<CPresetPanel> m_pPresetPanel;
+    int m_bPresetPanelShown = 0;
+    // The console's resource library "resdll.dll": outside the suite, so never found here;
+    // the dialogs built from it carry their templates themselves.
+    void* m_hResources = nullptr;
+    std::array<uint8_t, 5> m_EpromReply{};
+    mor::devices::AlarmStateTable* m_pAlarmStates = nullptr;
+    int m_nOpenOnLogin = 0;
+    // Whether the initial-setup record was found (the serial speed follows it).
+    bool m_bInitialSetupFound = false;
+
+    // One entry per camera number: low half the receiver address + 1, high half the macro.
+    std::vector<uint32_t> CameraCallTable;
+
+    // The DirectShow builds' capture object.
+    std::unique_ptr<KorStillCap> m_pCaptureObject;
+    // Whether the system is Windows NT or later (the DirectShow builds note it).
+    bool m_bWinNT = true;
+
+    mor::devices::AlarmStateTable& AlarmStates() { return m_AlarmStates; }
+    mor::devices::ModuleStateTable& ModuleStates() { return m_ModuleStates; }
+
+private:
+    // The steps of InitInstance, in their order; each false ends the start.
+    bool ProbeCaptureCards();
+    bool CheckSystemFont();
+    void RegisterTemplates();
+    bool CreateMainFrame();
+    bool CheckDisplay();
+    void AbandonMainFrame();
+    void ShowMainFrame();
+    void CreateCompanions();
+    void ReadDataFileNames();
+    bool OpenSiteDocument();
+    void StartViewTimer();
+    void AddressCommandTemplates();
+
+    std::unique_ptr<RoleVariant> m_pRole;
+    std::unique_ptr<CaptureVariant> m_pCapture;
+    mor::devices::AlarmStateTable m_AlarmStates;
+    mor::devices::ModuleStateTable m_ModuleStates;
+    mor::devices::SiteSnapshotPublisher m_SiteSnapshot;
+    int m_nCommandTemplatesAddress = 0;
+    bool m_bExitAfterStart = false;
+    bool m_bSiteRead = false;
+
+    std::atomic<HWND> m_hMainFrameWnd{nullptr};
+    std::atomic<bool> m_bViewActive{false};
+
+    // An event recorded on another thread, stamped when it happened.
+    struct WaitingEvent {
+        std::tm when{};
+        std::string text;
+    };
+    void QueueEventForGui(const std::string& text);
+    // GUI thread: the event's line, stamped `when`, to the event list, the activity log and
+    // the log file.
+    void RecordEvent(const std::string& text, const std::tm& when);
+    static bool OnGuiThread();
+    mutable std::mutex m_eventLock;
+    std::deque<WaitingEvent> m_waitingEvents;
+
+    std::mutex m_noticeLock; // guards the two below
+    std::deque<mor::devices::GuiNotice> m_linkNotices;
+    // A LinkNoticesWaiting is on its way and the GUI thread has not yet found the queue empty.
+    bool m_bNoticesPosted = false;
+};
+
+// The console's modal flag: 1 while one of its modal windows of the top bar, the About box,
+// the brightness dialog or the alarm pop-up is up (the blink thread reads it too).
+extern std::atomic<int> ConsoleModal;
+
+// The application object as the console's class; null before it exists.
+CMor3App* GetMor3App();

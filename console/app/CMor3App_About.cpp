@@ -1,0 +1,51 @@
+// The About box, shown when the serial thread has served the About request (WM_APP+2).
+
+#include "console/app/CMor3App.h"
+
+#include "console/app/ConsoleSettings.h"
+#include "console/devices/CSerialLink.h"
+#include "console/dialogs/about/AboutText.h"
+#include "console/dialogs/about/CAboutDlg.h"
+#include "console/frame/CMainFrame.h"
+#include "platform/afx/MDIChildWnd.h"
+
+#include <algorithm>
+
+std::atomic<int> ConsoleModal{0};
+
+namespace {
+
+// The stations a slave or master is set up for; the link replaces a value above 20 by 4.
+unsigned NumberOfClients(const ConsoleSettings& settings) {
+    const int clients = settings.Store().GetInt(settings.Key(), "Settings", "NumberOfClients", 4);
+    return clients >= 0 && clients <= 20 ? static_cast<unsigned>(clients) : 4u;
+}
+
+} // namespace
+
+void CMor3App::ShowAboutBox() {
+    if (m_nVideoMode != 0) {
+        m_nVideoMode = 0;
+        if (m_pMapFrame && m_pMapFrame->m_hWnd) {
+            m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
+        }
+    }
+    const ConsoleSettings settings = Settings();
+    AboutFacts facts;
+    facts.m_role = m_pRole->Role();
+    facts.m_capture = m_pCapture->BackEnd();
+    const std::string eprom = m_pSerialLink ? m_pSerialLink->EpromReply() : std::string();
+    facts.m_epromReply = eprom;
+    m_EpromReply.fill(0);
+    std::copy_n(eprom.begin(), std::min(eprom.size(), m_EpromReply.size()), m_EpromReply.begin());
+    facts.m_nCaptureKind = m_nCaptureKind;
+    facts.m_strMachineName =
+        settings.Store().GetString(settings.Key(), "Machine Name", "Own Name", "");
+    facts.m_nSlaves = NumberOfClients(settings);
+
+    CAboutDlg about(m_pMainFrame);
+    about.m_strText = BuildAboutText(facts);
+    ConsoleModal.store(1);
+    about.DoModal();
+    ConsoleModal.store(0);
+}

@@ -1,0 +1,40 @@
+// ExitInstance: runs when the main frame has closed. The companions go first, then the serial
+// link is told to close and deleted, each step written to the log.
+
+#include "console/app/CMor3App.h"
+
+#include "console/app/CLogEntry.h"
+#include "console/devices/CPresetPanel.h"
+#include "console/devices/CSerialLink.h"
+#include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/frame/CTopBar.h"
+
+int CMor3App::ExitInstance() {
+    // 1
+    m_pTopBar.reset();
+    m_pScheduleRunner.reset();
+    m_pPresetPanel.reset();
+    // The frame and the document have gone with the main window.
+    m_pMainFrame = nullptr;
+    m_pMapFrame = nullptr;
+    m_pDoc = nullptr;
+    NoteMainFrame(nullptr);
+    // 2: the threads get to see the close event before the link goes: they are waited for
+    // (at most the link's join time) instead of being given a fixed half second.
+    if (m_pSerialLink && m_pSerialLink->IsRunning()) {
+        m_pSerialLink->SignalClose();
+        CLogEntry("Set CloseSerial event in ExitInstance");
+        static_cast<void>(m_pSerialLink->Close());
+    }
+    // 3: the destructor stops the threads (bounded).
+    m_pSerialLink.reset();
+    m_pRole->AfterSerialLinkDeleted(*this);
+    // 4: no resource library was loaded (see ReadDataFileNames).
+    m_hResources = nullptr;
+    // 5
+    CLogEntry("Calling CWinApp::ExitInstance");
+    const int result = CWinApp::ExitInstance();
+    m_pCapture->AfterExit(*this);
+    m_pCapture->CloseCard();
+    return result;
+}

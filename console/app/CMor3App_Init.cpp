@@ -1,0 +1,323 @@
+// InitInstance: the console comes up in a fixed order and refuses to start on an unsuitable
+// display. The numbers in the comments are the steps of that order.
+
+#include "console/app/CMor3App.h"
+
+#include "console/app/BuildRole.h"
+#include "console/app/CLogEntry.h"
+#include "console/app/ConsoleSettings.h"
+#include "console/devices/CPresetPanel.h"
+#include "console/devices/CSerialLink.h"
+#include "console/devices/SendQueue.h"
+#include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMDIMemo.h"
+#include "console/frame/CMainFrame.h"
+#include "console/frame/CPlanWnd.h"
+#include "console/frame/CTopBar.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/mapview/CMemoView.h"
+#include "console/site/CSite.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/DisplayInfo.h"
+#include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/MultiDocTemplate.h"
+#include "platform/afx/Prompts.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kLargeFonts =
+    "Application Does Not Run With Large Fonts.\nPlease Set Up Small Fonts Option At Control Panel";
+constexpr const char* kColourDepth = "Please use the Control Panel display settings to\nincrease "
+                                     "the color depth to 16, 24 or 32-bit colors.";
+constexpr const char* kResolution =
+    " Video card does not support this resolution.\nSwitch to 800x600 and open Korvane again.";
+
+// The template of the map windows and of the report windows (resource 129).
+constexpr UINT kDocTemplateResource = 129;
+// The main frame's resource: menu, icon, title.
+constexpr UINT kMainFrameResource = 128;
+constexpr UINT_PTR kViewTimerId = 4;
+constexpr UINT kViewTimerMs = 300;
+// The computer display monitor on the monitor screen.
+constexpr uint16_t kDisplayMonitorIconCode = 102;
+
+} // namespace
+
+BOOL CMor3App::InitInstance() {
+    RegisterConsoleResources();
+    // 1-2: the cards, and the build's refusal of the other FlashPoint card.
+    if (!ProbeCaptureCards()) {
+        return FALSE;
+    }
+    // 3: control hosting needs no switching on here; the registry key of this build.
+    Enable3dControls();
+    SetRegistryKey(ConsoleRegistryKey());
+    // 4
+    if (!CheckSystemFont()) {
+        return FALSE;
+    }
+    // 5
+    LoadStdProfileSettings(0);
+    m_nVideoMode = 2;
+    m_bMonitorPlanMode = 0;
+    m_bProgramMode = 0;
+    m_strLastMap.clear();
+    m_bLoggedIn = 1;
+    m_bStationClosed = 1;
+    m_bFirstLogin = 1;
+    m_nFlags.store(0);
+    // 6: the grid kit of the recorder setup grids needs no start-up here.
+    // 7
+    RegisterTemplates();
+    // 8
+    if (!CreateMainFrame()) {
+        return FALSE;
+    }
+    // 9-10
+    if (!CheckDisplay()) {
+        AbandonMainFrame();
+        return FALSE;
+    }
+    // 11
+    ShowMainFrame();
+    // 12-13
+    CreateCompanions();
+    // 14
+    ReadDataFileNames();
+    // 15
+    m_bSiteRead = OpenSiteDocument();
+    // 16
+    ApplyInitialSetup();
+    // 17-18: the switch line is written in any case.
+    SetAppFlags(AppFlag::LongLog);
+    InitLongLogSwitch(Settings());
+    // The site was read before the log was switched on: its repairs reach the log now.
+    if (m_pDoc != nullptr) {
+        for (const std::string& repair : m_pDoc->Repairs()) {
+            CLogEntry entry(repair);
+        }
+    }
+    // 19: the send queue and its lock.
+    static_cast<void>(mor::devices::TheSendQueue());
+    // 20
+    LogIn();
+    // 21: a port that cannot be opened is told now; the idle pass reports a dead port later.
+    m_pRole->OpenSerialLinkAtStart(*this);
+    // 22
+    StartViewTimer();
+    // 23
+    BuildCameraRecorderTable();
+    // 24
+    m_pScheduleRunner = std::make_unique<CTimeScheduleRunner>(0);
+    // 25
+    AddressCommandTemplates();
+    m_pRole->AfterCommandTemplates(*this);
+    // 26
+    if (m_nClockSyncOff == 0) {
+        SetAppFlags(AppFlag::SyncClock);
+    }
+    // 27
+    static_cast<void>(Settings().WriteBackStartupValues());
+    m_pCapture->AfterStartupSettings(*this);
+    // 28
+    if (CLocatorView* view = MapView()) {
+        view->StartBlinkThread();
+    }
+    m_pRole->AfterBlinkThread(*this);
+    if (m_bExitAfterStart && m_pMainFrame) {
+        m_pMainFrame->PostMessage(WM_CLOSE);
+    }
+    return TRUE;
+}
+
+bool CMor3App::ProbeCaptureCards() {
+    m_nCaptureKind = CaptureKind::None;
+    if (!m_pCapture->ProbesCards()) {
+        return true;
+    }
+    if (ProbeFlashPoint3DCard() == 0) {
+        m_nCaptureKind = CaptureKind::FlashPoint3D;
+    } else if (ProbeFlashPointVgaCard() == 0) {
+        m_nCaptureKind = CaptureKind::FlashPointVga;
+    }
+    if (const char* refusal = m_pCapture->CardRefusal(m_nCaptureKind)) {
+        AfxMessageBox(refusal);
+        return false;
+    }
+    if (m_nCaptureKind != CaptureKind::None && !m_pCapture->OpenCard(m_nCaptureKind)) {
+        // A card that answered the probe but cannot be set up is no card.
+        m_nCaptureKind = CaptureKind::None;
+    }
+    return true;
+}
+
+bool CMor3App::CheckSystemFont() {
+    if (std::abs(mor::afx::CurrentDisplay().systemFontHeight) > 16) {
+        AfxMessageBox(kLargeFonts);
+        return false;
+    }
+    return true;
+}
+
+void CMor3App::RegisterTemplates() {
+    // The map template first: OpenDocumentFile of the application uses it. Its documents get
+    // the data-file paths before they read anything.
+    auto map = std::make_unique<CMultiDocTemplate>(
+        kDocTemplateResource,
+        [this]() -> CDocument* {
+            auto* doc = new CLocatorDoc;
+            doc->m_strUserFile = m_strUserFile;
+            doc->m_strDataFile = m_strDataFile;
+            doc->m_str3rdFile = m_str3rdFile;
+            // The first map document is the one the other threads reach; a second one
+            // opened later must not take its place.
+            mor::win::CSingleLock lock(AlarmLock());
+            if (!GetLocatorDoc()) {
+                SetLocatorDoc(doc);
+            }
+            return doc;
+        },
+        [] { return static_cast<CFrameWnd*>(new CPlanWnd); },
+        [] { return static_cast<CView*>(new CLocatorView); });
+    m_pMapTemplate = AddDocTemplate(std::move(map));
+    m_pReportTemplate = AddDocTemplate(
+        CMultiDocTemplate::Make<CLocatorDoc, CMDIMemo, CMemoView>(kDocTemplateResource));
+}
+
+bool CMor3App::CreateMainFrame() {
+    m_pMainFrame = new CMainFrame;
+    CMainFrame* frame = m_pMainFrame;
+    if (!frame->LoadFrame(kMainFrameResource, WS_CLIPCHILDREN | WS_BORDER)) {
+        // A frame whose window was made deleted itself on the way out.
+        if (m_pMainFrame == frame) {
+            delete frame;
+        }
+        m_pMainFrame = nullptr;
+        return false;
+    }
+    NoteMainFrame(frame->m_hWnd);
+    return true;
+}
+
+bool CMor3App::CheckDisplay() {
+    {
+        CClientDC dc(m_pMainFrame);
+        if (dc.GetDeviceCaps(BITSPIXEL) == 8) {
+            AfxMessageBox(kColourDepth);
+            return false;
+        }
+    }
+    if (m_pCapture->RequiresScreenHeight600() && GetSystemMetrics(SM_CYSCREEN) != 600) {
+        AfxMessageBox(kResolution);
+        return false;
+    }
+    return true;
+}
+
+void CMor3App::AbandonMainFrame() {
+    if (m_pMainFrame) {
+        NoteMainFrame(nullptr);
+        // The frame deletes itself with its window.
+        m_pMainFrame->DestroyWindow();
+        m_pMainFrame = nullptr;
+    }
+}
+
+void CMor3App::ShowMainFrame() {
+    m_pMainWnd = m_pMainFrame;
+    // Dropped files and the shell's open command: "Mor3.Document" files open in the console.
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
+    // Map mode 2 with programming off: the site-type tool bar stays hidden.
+    m_pMainFrame->ShowDialogBar();
+    m_pMainFrame->MoveWindow(0, 40, 800, 560);
+    m_pMainFrame->ShowWindow(SW_SHOW);
+    m_pMainFrame->UpdateWindow();
+}
+
+void CMor3App::CreateCompanions() {
+    const int height = Settings().TopbarHeight();
+    m_pTopBar = std::make_unique<CTopBar>(m_pMainFrame);
+    m_pTopBar->MoveWindow(0, 0, 800, height);
+    m_pTopBar->ShowWindow(SW_SHOW);
+
+    m_pPresetPanel = std::make_unique<CPresetPanel>(m_pMainFrame);
+    const int width = m_pMainFrame->m_nDialogBarWidth;
+    CRect panel;
+    m_pPresetPanel->GetWindowRect(&panel);
+    m_pPresetPanel->MoveWindow(800 - width, height + 5, width - 3, panel.Height());
+}
+
+void CMor3App::ReadDataFileNames() {
+    const ConsoleSettings settings = Settings();
+    m_strDataFile = settings.DataFilePath();
+    m_strUserFile = settings.UserFilePath();
+    m_str3rdFile = settings.ThirdFilePath();
+    m_strResourceFile = settings.ResourceRelease();
+    m_strGraphicsFolder = settings.GraphicsFolder();
+    // The library is always "resdll.dll" whatever the profile says. It lies outside the suite
+    // and is not on this machine: the dialogs carry their templates themselves, and the
+    // handle stays empty as it does where the library is missing.
+    m_hResources = nullptr;
+}
+
+bool CMor3App::OpenSiteDocument() {
+    // A data file that cannot be read has told the operator so; the console then runs
+    // without a document rather than on empty files that a save would write over the old.
+    m_pDoc =
+        static_cast<CLocatorDoc*>(m_pMapTemplate->OpenDocumentFile(m_strDataFile.c_str(), TRUE));
+    m_pMapFrame = m_pDoc ? m_pMainFrame->MDIGetActive() : nullptr;
+    PublishSiteSnapshot();
+    return m_pDoc != nullptr;
+}
+
+CLocatorView* CMor3App::MapView() const {
+    if (!m_pMapFrame || !m_pMapFrame->m_hWnd) {
+        return nullptr;
+    }
+    return dynamic_cast<CLocatorView*>(m_pMapFrame->GetActiveView());
+}
+
+void CMor3App::StartViewTimer() {
+    if (CLocatorView* view = MapView()) {
+        view->SetTimer(kViewTimerId, kViewTimerMs);
+    }
+}
+
+void CMor3App::AddressCommandTemplates() {
+    int number = 0;
+    if (CLocatorDoc* doc = GetLocatorDoc()) {
+        for (CObject* object : doc->m_MonitorScreen) {
+            const auto* site = dynamic_cast<const CSite*>(object);
+            if (site && site->m_Word1 == kDisplayMonitorIconCode) {
+                number = site->m_Word2 - 1;
+                break;
+            }
+        }
+    }
+    SetCommandTemplatesAddress(number);
+}
+
+// ---- what the roles do by default ----
+
+bool CMor3App::OpenSerialLink() {
+    auto opened = m_pSerialLink->OpenSerialLink();
+    if (opened) {
+        return true;
+    }
+    // The link has logged the failure (the event "COM port initialization\tError ..." when
+    // the port did not open); the operator sees the system's text.
+    AfxMessageBox(opened.error().message);
+    return false;
+}
+
+void RoleVariant::OpenSerialLinkAtStart(CMor3App& app) {
+    app.OpenSerialLink();
+}
+
+void RoleVariant::AfterSerialLinkDeleted(CMor3App& app) {
+    CLogEntry("Serial Deleted");
+}

@@ -1,7 +1,0 @@
-#include "console/core/CMapIcon.h"
-
-IMPLEMENT_SERIAL(CMapIcon, CSite, 1)
-
-void CMapIcon::Serialize(CArchive& ar) {
-    SerializeSitePart(ar);
-}

@@ -1,7 +1,0 @@
-#include "console/core/CMemoView.h"
-
-void CMemoView::OnInitialUpdate() {
-    // The report is read, never edited.
-    SetReadOnly(TRUE);
-    CEditView::OnInitialUpdate();
-}

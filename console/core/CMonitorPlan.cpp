@@ -1,7 +1,0 @@
-#include "console/core/CMonitorPlan.h"
-
-IMPLEMENT_SERIAL(CMonitorPlan, CSite, 1)
-
-void CMonitorPlan::Serialize(CArchive& ar) {
-    SerializeSitePart(ar);
-}

@@ -1,7 +1,0 @@
-#include "console/core/CPresetIcon.h"
-
-IMPLEMENT_SERIAL(CPresetIcon, CSite, 1)
-
-void CPresetIcon::Serialize(CArchive& ar) {
-    SerializeSitePart(ar);
-}

@@ -1,0 +1,119 @@
+#include "console/dialogs/login/CNamePasswordDlg.h"
+
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CUserSetup.h"
+#include "platform/afx/DataExchange.h"
+#include "platform/afx/DisplayInfo.h"
+#include "platform/afx/Edit.h"
+#include "platform/afx/Prompts.h"
+
+const DialogTemplate& CNamePasswordDlg::Template() {
+    static const DialogTemplate kTemplate{
+        .id = kTemplateId,
+        .caption = "",
+        .x = 288,
+        .y = 238,
+        .cx = 45,
+        .cy = 25,
+        .controls =
+            {
+                {.id = IDC_LABEL,
+                 .kind = ControlKind::Static,
+                 .text = "Name",
+                 .x = 2,
+                 .y = 1,
+                 .cx = 41,
+                 .cy = 9},
+                {.id = IDC_ENTRY,
+                 .kind = ControlKind::Edit,
+                 .text = "",
+                 .x = 2,
+                 .y = 11,
+                 .cx = 41,
+                 .cy = 12,
+                 .style = ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP},
+                {.id = IDOK,
+                 .kind = ControlKind::PushButton,
+                 .text = "OK",
+                 .x = 0,
+                 .y = 0,
+                 .cx = 1,
+                 .cy = 1,
+                 .style = BS_DEFPUSHBUTTON,
+                 .hidden = true},
+                {.id = IDCANCEL,
+                 .kind = ControlKind::PushButton,
+                 .text = "Cancel",
+                 .x = 0,
+                 .y = 0,
+                 .cx = 1,
+                 .cy = 1,
+                 .hidden = true},
+            },
+        // Without a caption, at its place on the screen: over the title picture at start-up.
+        .style = WS_POPUP | DS_ABSALIGN};
+    return kTemplate;
+}
+
+CNamePasswordDlg::CNamePasswordDlg(CLocatorDoc* doc, CWnd* pParent)
+    : CDialog(Template(), pParent), m_pDoc(doc) {}
+
+BOOL CNamePasswordDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (GetSystemMetrics(SM_CYSCREEN) != 480) {
+        CRect rect;
+        GetWindowRect(&rect);
+        MoveWindow(rect.left + 220, rect.top + 119, rect.Width(), rect.Height());
+    }
+    if (auto* entry = GetDlgItem<CEdit>(IDC_ENTRY)) {
+        entry->SetPasswordChar(static_cast<char>(0x8D));
+        entry->LimitText(kMaxEntry);
+    }
+    m_nStep = 0;
+    return TRUE;
+}
+
+void CNamePasswordDlg::DoDataExchange(CDataExchange* pDX) {
+    DDX_Text(pDX, IDC_ENTRY, m_strEntry);
+    DDV_MaxChars(pDX, m_strEntry, kMaxEntry);
+}
+
+void CNamePasswordDlg::Restart() {
+    m_nStep = 0;
+    SetDlgItemText(IDC_LABEL, "Name");
+    SetDlgItemText(IDC_ENTRY, "");
+}
+
+void CNamePasswordDlg::OnOK() {
+    if (!UpdateData(TRUE)) {
+        return;
+    }
+    if (m_nStep == 0) {
+        CLocatorDoc* doc = m_pDoc ? m_pDoc : GetLocatorDoc();
+        if (doc) {
+            for (const auto& [fullName, object] : doc->m_Users) {
+                auto* user = dynamic_cast<CUserSetup*>(object);
+                if (user && user->m_String1 == m_strEntry) {
+                    m_nStep = 1;
+                    m_strName = user->m_String1;
+                    m_strPassword = user->m_String3;
+                    m_pUser = user;
+                    SetDlgItemText(IDC_ENTRY, "");
+                    SetDlgItemText(IDC_LABEL, "Password");
+                    return;
+                }
+            }
+        }
+        AfxMessageBox("No Such Name Registered");
+        SetDlgItemText(IDC_ENTRY, "");
+        return;
+    }
+    if (m_strEntry == m_strPassword) {
+        EndDialog(IDOK);
+        return;
+    }
+    // A wrong password starts again at the name, without a message.
+    m_pUser = nullptr;
+    m_strName.clear();
+    Restart();
+}

@@ -1,0 +1,147 @@
+#include "console/document/CLocatorDoc.h"
+
+#include "console/site/CSite.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+std::atomic<CLocatorDoc*> g_locatorDoc{nullptr};
+
+std::function<bool()>& LoggedInQuery() {
+    static std::function<bool()> query;
+    return query;
+}
+
+} // namespace
+
+std::atomic<int> NoOfActiveAlarms{0};
+
+mor::win::CCriticalSection& AlarmLock() {
+    // Never destroyed: a thread that raises an alarm during exit still finds it.
+    static auto* lock = new mor::win::CCriticalSection;
+    return *lock;
+}
+
+CLocatorDoc* GetLocatorDoc() {
+    return g_locatorDoc.load();
+}
+
+void SetLocatorDoc(CLocatorDoc* doc) {
+    g_locatorDoc.store(doc);
+}
+
+void SetLoggedInQuery(std::function<bool()> query) {
+    LoggedInQuery() = std::move(query);
+}
+
+CLocatorDoc::CLocatorDoc() {
+    // The archive reader creates site objects by class name: keep every site class linked in.
+    static_cast<void>(SiteClasses());
+}
+
+CLocatorDoc::~CLocatorDoc() {
+    {
+        // Under the alarm lock, where the other threads look the document up; and only when
+        // it is this one, so closing a second document leaves the first reachable.
+        mor::win::CSingleLock lock(AlarmLock());
+        CLocatorDoc* self = this;
+        g_locatorDoc.compare_exchange_strong(self, nullptr);
+    }
+    DeleteAllObjects();
+}
+
+BOOL CLocatorDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) {
+        return FALSE;
+    }
+    // A new document is whole by definition: saving it is the operator's choice.
+    m_fileWhole.fill(true);
+    return TRUE;
+}
+
+void CLocatorDoc::DeleteContents() {
+    DeleteAllObjects();
+    CDocument::DeleteContents();
+}
+
+void CLocatorDoc::DeleteAllObjects() {
+    // Collected first, deleted after: a site held by a map's list and by a document map, or
+    // listed twice, is deleted once.
+    std::vector<CObject*> owned =
+        OwnedObjects(static_cast<IconicFileCollections&>(*this), m_Recorders);
+    m_FunctionNames.RemoveAll();
+    m_Macros.RemoveAll();
+    const std::function<bool()>& loggedIn = LoggedInQuery();
+    if (loggedIn && loggedIn()) {
+        ClearActiveAlarms();
+    }
+    for (CObject* object : OwnedObjects(static_cast<UserFileCollections&>(*this))) {
+        owned.push_back(object);
+    }
+    for (CObject* object : OwnedObjects(static_cast<NonIconicFileCollections&>(*this))) {
+        owned.push_back(object);
+    }
+    ForgetRunTimePointers();
+    DeleteObjects(std::move(owned));
+
+    m_AlarmSites.RemoveAll();
+    m_OffMapAlarms.RemoveAll();
+    m_Cameras.RemoveAll();
+    m_AuxSites.RemoveAll();
+    m_Switchers.RemoveAll();
+    m_Responses.RemoveAll();
+    m_Schedules.RemoveAll();
+    m_ScheduleGroups.RemoveAll();
+    m_Plans.RemoveAll();
+    m_Keypads.RemoveAll();
+    m_MonitorScreen.RemoveAll();
+    m_MonitorScreen.m_Recorders.clear();
+    m_CameraTitles.RemoveAll();
+    m_Users.RemoveAll();
+    m_AlarmToAuxSite.clear();
+    m_Recorders.clear();
+    m_MapPlans.clear();
+    m_repairs.clear();
+    // Emptied collections must not be saved over the files they came from.
+    m_fileWhole.fill(false);
+}
+
+void CLocatorDoc::ForgetRunTimePointers() {
+    m_pNewSite = nullptr;
+    m_pCurrentMap = nullptr;
+    m_pLiveCamera = nullptr;
+    m_pCurrentAuxSite = nullptr;
+    m_pCurrentUser = nullptr;
+    m_pCurrentList = nullptr;
+    m_pCurrentButtons = nullptr;
+}
+
+int CLocatorDoc::AddActiveAlarm(uint16_t alarm) {
+    mor::win::CSingleLock lock(AlarmLock());
+    if (std::find(m_ActiveAlarms.begin(), m_ActiveAlarms.end(), alarm) != m_ActiveAlarms.end()) {
+        return 0;
+    }
+    m_ActiveAlarms.Add(alarm);
+    NoOfActiveAlarms.fetch_add(1);
+    return 1;
+}
+
+int CLocatorDoc::IsActiveAlarm(uint16_t alarm) const {
+    // Under the lock too: the serial thread may be growing the array meanwhile.
+    mor::win::CSingleLock lock(AlarmLock());
+    return std::find(m_ActiveAlarms.begin(), m_ActiveAlarms.end(), alarm) != m_ActiveAlarms.end()
+               ? 1
+               : 0;
+}
+
+void CLocatorDoc::ClearActiveAlarms() {
+    mor::win::CSingleLock lock(AlarmLock());
+    m_ActiveAlarms.RemoveAll();
+}
+
+bool CLocatorDoc::IsFileWhole(DataFileKind kind) const {
+    const auto index = static_cast<size_t>(kind);
+    return index < m_fileWhole.size() && m_fileWhole[index];
+}

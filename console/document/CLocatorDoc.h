@@ -1,0 +1,255 @@
+#pragma once
+// The site-map document: owner of every site object, of the list of active alarms and of the
+// three data files (users .1st, iconic .2nd, non-iconic .3rd). Dialogs, the map view and the
+// serial thread reach it through GetLocatorDoc.
+//
+// Reading fills fresh collections and hands them to the document only when the whole file was
+// read, so a damaged file never leaves pointers to objects its failed load deleted. The
+// document remembers which files were read whole and never saves over one that was not.
+
+#include "console/site/CSiteList.h"
+#include "console/site/DataFileLayout.h"
+#include "platform/afx/Document.h"
+#include "platform/afx/Geometry.h"
+#include "platform/archive/MapStringToOb.h"
+#include "platform/archive/MapStringToString.h"
+#include "platform/archive/MapWordToOb.h"
+#include "platform/archive/ObArray.h"
+#include "platform/archive/StringArray.h"
+#include "platform/archive/WordArray.h"
+#include "platform/base/Result.h"
+#include "platform/win/CriticalSection.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+class CAuxSite;
+class CBaseCameraSite;
+class CPlan;
+class CSite;
+class CUserSetup;
+class CVorn;
+
+// The collections of each data file. The document holds one set of each; a read fills a fresh
+// set and the document takes it over once the file was read whole.
+struct UserFileCollections {
+    CMapStringToOb m_Users; // CUserSetup by full name
+};
+
+struct IconicFileCollections {
+    CMapWordToOb m_AlarmSites;   // CAlarmSite with an icon, by alarm number (0 to 4000)
+    CMapWordToOb m_OffMapAlarms; // CAlarmSite without an icon, by alarm number
+    CMapStringToOb m_Plans;      // CPlan by map name; the CMonitorPlan under "monitormap"
+    CMapWordToOb m_Cameras;      // CFixedCmraSite or CPTZCmraSite by camera number (0 to 511)
+    CMapWordToOb m_AuxSites;     // CAuxSite by site number (0 to 511)
+    CSiteList m_MonitorScreen;   // the sites of the monitor screen, owned
+    CMapWordToOb m_Switchers;    // CSwitcher by switcher number (0 to 65)
+};
+
+struct NonIconicFileCollections {
+    CMapWordToOb m_Keypads;            // CKeypad by keypad number; the CInitSetup under 64
+    CMapWordToOb m_Schedules;          // by owner: a CMapWordToOb of CTimeofDaySchedule
+    CMapWordToOb m_ScheduleGroups;     // by group 0 to 31: a CMapStringToString of members
+    CMapStringToString m_CameraTitles; // titles of cameras without a camera site
+    CStringArray m_Responses;          // alarm response texts
+    CStringArray m_FunctionNames;
+    CStringArray m_Macros;
+};
+
+class CLocatorDoc : public CDocument,
+                    public UserFileCollections,
+                    public IconicFileCollections,
+                    public NonIconicFileCollections {
+public:
+    // Key limits of the collections; clearing walks exactly these ranges.
+    static constexpr int kLastAlarmKey = 4000;    // alarms, schedule owners, schedule groups
+    static constexpr int kSiteKeys = 512;         // cameras and auxiliary sites: 0 to 511
+    static constexpr int kSwitcherKeys = 66;      // switchers and keypads: 0 to 65
+    static constexpr int kScheduleKeys = 31232;   // keys of an inner schedule map
+    static constexpr int kMaxRecorderInput = 256; // the reader control shows cameras 0 to 255
+
+    // What the next save writes (m_nSaveMode).
+    enum SaveMode : int {
+        SaveAll = 0,           // users, iconic members, non-iconic file
+        SaveUsersOnly = 1,     // first step of SaveAll
+        SaveIconic = 2,        // iconic members into the file being saved
+        SaveNonIconicOnly = 3, // last step of SaveAll
+        SaveUsersInto = 4,     // users into the file being saved
+        SaveNonIconicInto = 5, // non-iconic members into the file being saved
+    };
+
+    // The message shown when a data file cannot be opened for reading.
+    static constexpr const char* kCantOpenFile = "Can't Open File %s, error %u";
+
+    CLocatorDoc();
+    ~CLocatorDoc() override;
+    CLocatorDoc(const CLocatorDoc&) = delete;
+    CLocatorDoc& operator=(const CLocatorDoc&) = delete;
+
+    // Framework steps.
+    BOOL OnNewDocument() override;
+    // Reads the user file and the non-iconic file by their own paths, then the iconic file at
+    // `path`. A side file that cannot be read stops the reading there (after its message) and
+    // the open still succeeds; an iconic file that cannot be read fails the open.
+    BOOL OnOpenDocument(const std::string& path) override;
+    // Writes by m_nSaveMode: the user and non-iconic files by their own paths, the mode's part
+    // for the file being saved at `path`. Each file is replaced whole (temporary file, flush,
+    // rename). A file that was not read whole is not saved: the operator is told and the save
+    // fails.
+    BOOL OnSaveDocument(const std::string& path) override;
+    void DeleteContents() override;
+    // Loading: the three files (the iconic one from `ar`). Storing: the files of m_nSaveMode,
+    // the part for the file being saved into `ar`.
+    void Serialize(CArchive& ar) override;
+
+    // The side files by their own paths; each shows its message and returns false when the
+    // file could not be read whole. Used by the login's re-read too.
+    bool ReadUserFile();
+    bool ReadNonIconicFile();
+    // True when the file's collections came whole from their file (or from a new document),
+    // so saving them loses nothing.
+    bool IsFileWhole(DataFileKind kind) const;
+    // What the reads since the document was last cleared repaired, one log line each: a file
+    // of an older console may file an object twice, or hold one that nothing files. Such a
+    // file is read whole, each object kept once, and the document marked modified, so that a
+    // save writes the repaired site.
+    const std::vector<std::string>& Repairs() const { return m_repairs; }
+
+    // Active alarms, under the alarm lock.
+    int AddActiveAlarm(uint16_t alarm); // 1 when added, 0 when already active
+    int IsActiveAlarm(uint16_t alarm) const;
+    void ClearActiveAlarms(); // NoOfActiveAlarms is not changed
+
+    // m_MapPlans and m_Recorders from m_Plans; done after m_Plans is read or written.
+    void RebuildPlanArrays();
+    // Links every camera to the recorder of its recorder number at its input; done after
+    // m_Cameras is read and before it is written.
+    void RelinkCameras();
+    // m_AlarmToAuxSite from the auxiliary sites' contacts; done after the iconic file is read.
+    void RebuildAlarmToAuxSite();
+
+    // The data-file paths, as the profile gives them (Windows paths); the application sets
+    // them before the document is opened.
+    std::string m_strUserFile;
+    std::string m_strDataFile;
+    std::string m_str3rdFile;
+
+    // Run-time members, never stored.
+    CSite* m_pNewSite = nullptr;
+    CPlan* m_pCurrentMap = nullptr;
+    CBaseCameraSite* m_pLiveCamera = nullptr;
+    CAuxSite* m_pCurrentAuxSite = nullptr;
+    CUserSetup* m_pCurrentUser = nullptr;
+    std::string m_strUserName;
+    CPoint m_ptPlace;
+    std::string m_strNewName;
+    uint16_t m_wNewNumber = 0;
+    CSiteList* m_pCurrentList = nullptr;
+    std::vector<CVorn*> m_Recorders;                // every recorder of every map; owns nothing
+    std::vector<CPlan*> m_MapPlans;                 // every map but the monitor plan; owns nothing
+    std::map<uint16_t, CAuxSite*> m_AlarmToAuxSite; // contact number - 1 to its access site
+    CWordArray m_ActiveAlarms;                      // under AlarmLock()
+    std::list<std::string> m_EventList;
+    CObArray m_ReportFrames; // the open report windows; owns nothing
+    int m_nReportKind = 0;
+    int m_nReportState = 0;
+    int m_nSaveMode = SaveAll;
+
+    // Members of the download, login and pending-alarm operations.
+    char m_cDownloadKind = 'a';
+    int m_nDownloadSwitcher = 0;
+    int m_bDownloadOk = 1;
+    std::string m_strActivityLogPath;
+    int m_bAlarmsAtLogin = 0;
+    int m_bPending = 0;
+    CMapWordToOb* m_pCurrentButtons = nullptr; // buttons of the selected dome or auxiliary site
+
+private:
+    // What the repair of one file read did: its log lines, and the objects held by nothing
+    // that no collection could take (deleted once the read has succeeded).
+    struct FileRepairs {
+        std::vector<std::string> m_notes;
+        std::vector<CObject*> m_dropped;
+    };
+
+    enum class SaveTarget { None = 0, OwnPath, PathSaved };
+    struct SaveStep {
+        DataFileKind m_kind;
+        SaveTarget m_target;
+    };
+    static std::vector<SaveStep> SaveSteps(int saveMode);
+
+    // The collections of one file, in file order (the layout table's order). Of a key a
+    // document map holds twice, reading keeps the later entry and notes the earlier in
+    // `notes`.
+    void SerializeUsers(CArchive& ar, UserFileCollections& users,
+                        std::vector<std::string>* notes = nullptr);
+    void SerializeIconic(CArchive& ar, IconicFileCollections& iconic,
+                         std::vector<std::string>* notes = nullptr);
+    void SerializeNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic,
+                            std::vector<std::string>* notes = nullptr);
+    void SerializeFile(CArchive& ar, DataFileKind kind);
+
+    // The user file, then the non-iconic file; false when one could not be read whole.
+    bool ReadSideFiles();
+    // Reads and repairs the iconic collections from `ar` into `fresh`.
+    void ReadIconicInto(CArchive& ar, IconicFileCollections& fresh, FileRepairs& repairs);
+    // The same, then takes them over (Serialize's loading).
+    void ReadIconic(CArchive& ar);
+    // After a file was read whole: deletes what its repair dropped, logs each repair, keeps
+    // the lines and marks the document modified when there were any.
+    void FinishRepairs(DataFileKind kind, const std::string& path, FileRepairs& repairs);
+    // Reads a whole side file by its Windows path into `body`'s fresh collections.
+    bool ReadSideFile(const std::string& windowsPath, const std::function<void(CArchive&)>& body);
+    // Writes a data file whole at its Windows path; shows the message on failure.
+    bool WriteDataFile(const std::string& windowsPath, DataFileKind kind);
+    // False (after telling the operator) when the file was not read whole.
+    bool CheckWholeBeforeSave(DataFileKind kind) const;
+
+    void TakeUsers(UserFileCollections& fresh);
+    void TakeIconic(IconicFileCollections& fresh);
+    void TakeNonIconic(NonIconicFileCollections& fresh);
+
+    // Every object that clearing the collections deletes, an object held twice listed twice;
+    // the objects these own in turn (buttons, menu entries) go with them.
+    static std::vector<CObject*> OwnedObjects(const UserFileCollections& users);
+    static std::vector<CObject*> OwnedObjects(const IconicFileCollections& iconic,
+                                              const std::vector<CVorn*>& recorders);
+    static std::vector<CObject*> OwnedObjects(const NonIconicFileCollections& nonIconic);
+    // Deletes each object once, however often it is listed.
+    static void DeleteObjects(std::vector<CObject*> objects);
+    // After a file is read: each object kept where the file first files it, so that clearing
+    // deletes it exactly once. A second filing is dropped (a map listing itself too); an
+    // object that nothing holds is filed by its own number or name when that place is free,
+    // and dropped otherwise. Changes only the fresh collections and the objects of `ar`.
+    static void RepairUsers(CArchive& ar, UserFileCollections& users, FileRepairs& repairs);
+    static void RepairIconic(CArchive& ar, IconicFileCollections& iconic, FileRepairs& repairs);
+    static void RepairNonIconic(CArchive& ar, NonIconicFileCollections& nonIconic,
+                                FileRepairs& repairs);
+
+    void DeleteAllObjects();
+    void ForgetRunTimePointers();
+
+    std::array<bool, 4> m_fileWhole{}; // by DataFileKind
+    std::vector<std::string> m_repairs;
+};
+
+// The one open document; none before the application registers it.
+CLocatorDoc* GetLocatorDoc();
+void SetLocatorDoc(CLocatorDoc* doc);
+
+// Count of the alarms added to the active list: raised by AddActiveAlarm, lowered by the map
+// view, reset at login and by the idle pass.
+extern std::atomic<int> NoOfActiveAlarms;
+// The alarm lock: guards every document's m_ActiveAlarms. It lives until the process ends.
+mor::win::CCriticalSection& AlarmLock();
+
+// Whether a user is logged in (the application's m_bLoggedIn); clearing the document empties
+// the active alarms only then. The application installs its query; without one nobody is.
+void SetLoggedInQuery(std::function<bool()> query);

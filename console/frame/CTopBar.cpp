@@ -1,0 +1,209 @@
+#include "console/frame/CTopBar.h"
+
+#include "console/app/CMor3App.h"
+#include "console/frame/CMainFrame.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/ComboBox.h"
+#include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/Menu.h"
+
+namespace {
+
+constexpr int kButtonTop = 20;
+constexpr int kButtonWidth = 60;
+constexpr int kButtonHeight = 35;
+constexpr int kBarWidth = 800;
+constexpr int kBarHeight = 79;
+// The main frame sits this far below the bar's top.
+constexpr int kFrameBelowBar = 40;
+constexpr COLORREF kGrey = RGB(192, 192, 192);
+// Where the View and Help buttons pop up their menus, from the frame's origin.
+constexpr int kViewMenuRight = 350;
+constexpr int kHelpMenuRight = 400;
+constexpr int kMenuDown = 50;
+
+DialogControl Button(UINT id, const char* text, int x) {
+    return {.id = id,
+            .kind = ControlKind::PushButton,
+            .text = text,
+            .x = x,
+            .y = kButtonTop,
+            .cx = kButtonWidth,
+            .cy = kButtonHeight};
+}
+
+} // namespace
+
+const DialogTemplate& CTopBar::Template() {
+    static const DialogTemplate kTemplate{.id = kTemplateId,
+                                          .caption = "",
+                                          .cx = kBarWidth,
+                                          .cy = kBarHeight,
+                                          .units = TemplateUnits::Pixels,
+                                          .controls =
+                                              {
+                                                  Button(IDC_MAPS, "Maps", 14),
+                                                  Button(IDC_EVENTS, "Events", 82),
+                                                  Button(IDC_MONITOR, "Monitor", 150),
+                                                  Button(IDC_LOGIN, "Logout", 218),
+                                                  Button(IDC_CAPTURE, "Capture", 286),
+                                                  Button(IDC_VIEW, "View", 354),
+                                                  Button(IDC_PROGRAM, "Program", 422),
+                                                  Button(IDC_PENDING, "Pending", 490),
+                                                  Button(IDC_HELP, "Help", 558),
+                                                  {.id = IDCANCEL,
+                                                   .kind = ControlKind::PushButton,
+                                                   .text = "Cancel",
+                                                   .x = 700,
+                                                   .y = 0,
+                                                   .cx = 60,
+                                                   .cy = 14,
+                                                   .hidden = true},
+                                                  {.id = IDC_MODULES,
+                                                   .kind = ControlKind::ComboBox,
+                                                   .text = "",
+                                                   .x = 651,
+                                                   .y = 31,
+                                                   .cx = 120,
+                                                   .cy = 70,
+                                                   .style = CBS_DROPDOWNLIST | WS_VSCROLL,
+                                                   .hidden = true},
+                                              },
+                                          // A bar, not a window to move or close: no title
+                                          // bar, above the frame, at the screen's corner until
+                                          // the application places it.
+                                          .style = WS_POPUP | DS_ABSALIGN,
+                                          .exStyle = WS_EX_TOOLWINDOW};
+    return kTemplate;
+}
+
+CTopBar::CTopBar(CWnd* pParent) : CDialog(Template(), pParent) {
+    MapCommandRange(IDC_CAPTURE, IDC_LOGIN, &CTopBar::OnButton);
+    Create(pParent);
+}
+
+CTopBar::~CTopBar() {
+    m_dcLogo.DeleteDC();
+    if (m_hWnd) {
+        DestroyWindow();
+    }
+}
+
+BOOL CTopBar::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_wndModules = GetDlgItem<CComboBox>(IDC_MODULES);
+    if (!m_bLogoReady) {
+        m_bLogoReady = true;
+        if (m_bmpLogo.LoadBitmap(kLogoBitmap) && m_dcLogo.CreateCompatibleDC(nullptr)) {
+            m_dcLogo.SelectObject(&m_bmpLogo);
+        }
+    }
+    return TRUE;
+}
+
+CRect CTopBar::ButtonRect(UINT id) const {
+    CRect rect;
+    if (CWnd* button = GetDlgItem(static_cast<int>(id))) {
+        button->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+    }
+    return rect;
+}
+
+void CTopBar::RepaintFlash() {
+    CRect rect = ButtonRect(IDC_PENDING);
+    rect.left -= 6;
+    rect.top -= 6;
+    rect.right += 3;
+    rect.bottom += 3;
+    InvalidateRect(&rect, TRUE);
+}
+
+void CTopBar::OnPaint() {
+    CPaintDC dc(this);
+    dc.SetBkMode(OPAQUE);
+    dc.SelectStockObject(DEVICE_DEFAULT_FONT);
+    CBrush grey(kGrey);
+    CBrush* oldBrush = dc.SelectObject(&grey);
+    const CRect& paint = dc.m_ps.rcPaint;
+    const bool insideGrip = paint.left >= m_rcGrip.left && paint.top >= m_rcGrip.top &&
+                            paint.right <= m_rcGrip.right && paint.bottom <= m_rcGrip.bottom;
+    if (!insideGrip && ButtonRect(IDC_HELP).right >= ButtonRect(IDC_CAPTURE).right) {
+        dc.RoundRect(3, 9, 631, 68, 10, 10);
+    }
+    if (m_bFlash == 1) {
+        CBrush red(RGB(255, 0, 0));
+        CRect frame = ButtonRect(IDC_PENDING);
+        frame.InflateRect(3, 3);
+        dc.FrameRect(&frame, &red);
+        frame.InflateRect(1, 1);
+        dc.FrameRect(&frame, &red);
+    }
+    const bool listHidden = !m_wndModules || !m_wndModules->IsWindowVisible();
+    CRect logo;
+    if (listHidden && m_bmpLogo.Data() && logo.IntersectRect(paint, m_rcLogo)) {
+        dc.BitBlt(m_rcLogo.left, m_rcLogo.top, m_rcLogo.Width(), m_rcLogo.Height(), &m_dcLogo, 0, 0,
+                  SRCCOPY);
+    }
+    dc.SelectObject(oldBrush);
+}
+
+void CTopBar::OnButton(UINT id) {
+    // Every button first gives the keyboard focus back to the map window.
+    if (CMor3App* app = GetMor3App(); app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
+        app->m_pMapFrame->SetFocus();
+    }
+    switch (id) {
+    case IDC_VIEW:
+        PopUpMainMenu("Video", kViewMenuRight);
+        break;
+    case IDC_HELP:
+        // The Help button closes a still while one is shown; stills come with the capture.
+        PopUpMainMenu("Help", kHelpMenuRight);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTopBar::PopUpMainMenu(const char* name, int right) {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CMenu* menu = frame && frame->GetMenu() ? frame->GetMenu()->FindPopup(name) : nullptr;
+    if (!menu) {
+        return;
+    }
+    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, frame->m_ptOrigin.x + right,
+                         frame->m_ptOrigin.y + kMenuDown, frame);
+}
+
+void CTopBar::OnLButtonDown(UINT nFlags, CPoint point) {
+    m_bDragging = m_rcGrip.PtInRect(point) ? 1 : 0;
+    if (m_bDragging) {
+        m_ptDrag = point;
+    }
+    CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CTopBar::OnMouseMove(UINT nFlags, CPoint point) {
+    CMor3App* app = GetMor3App();
+    if ((nFlags & MK_LBUTTON) && m_bDragging && app && app->m_nVideoMode == 0) {
+        CRect bar;
+        GetWindowRect(&bar);
+        const int x = bar.left + point.x - m_ptDrag.x;
+        const int y = bar.top + point.y - m_ptDrag.y;
+        MoveWindow(x, y, kBarWidth, kBarHeight);
+        if (CMainFrame* frame = app->m_pMainFrame) {
+            frame->MoveWindow(x, y + kFrameBelowBar, 800, 560);
+            frame->m_ptOrigin = CPoint(x, y);
+        }
+    }
+    CDialog::OnMouseMove(nFlags, point);
+}
+
+void CTopBar::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (CMor3App* app = GetMor3App(); app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
+        app->m_pMapFrame->SetFocus();
+    }
+    CDialog::OnLButtonUp(nFlags, point);
+}

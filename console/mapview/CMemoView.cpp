@@ -1,0 +1,7 @@
+#include "console/mapview/CMemoView.h"
+
+void CMemoView::OnInitialUpdate() {
+    // The report is read, never edited.
+    SetReadOnly(TRUE);
+    CEditView::OnInitialUpdate();
+}

@@ -1,0 +1,153 @@
+#include "console/site/CGrantMap.h"
+
+#include "platform/archive/Archive.h"
+#include "platform/base/Check.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Entries reserved ahead of reading them, whatever count the bytes claim.
+constexpr size_t kReserveLimit = 1024;
+
+// A text longer than an entry can measure is refused (no file holds one).
+constexpr size_t kMaxTextLength = std::numeric_limits<uint32_t>::max();
+
+} // namespace
+
+std::string_view CGrantMap::KeyOf(const Entry& entry) const {
+    return std::string_view(m_text).substr(entry.m_at, entry.m_keyLength);
+}
+
+CGrantMap::value_type CGrantMap::At(const Entry& entry) const {
+    const std::string_view text(m_text);
+    return {text.substr(entry.m_at, entry.m_keyLength),
+            text.substr(entry.m_at + entry.m_keyLength, entry.m_valueLength)};
+}
+
+std::vector<CGrantMap::Entry>::iterator CGrantMap::LowerBound(std::string_view key) {
+    return std::lower_bound(
+        m_entries.begin(), m_entries.end(), key,
+        [this](const Entry& entry, std::string_view wanted) { return KeyOf(entry) < wanted; });
+}
+
+std::vector<CGrantMap::Entry>::const_iterator CGrantMap::Find(std::string_view key) const {
+    const auto it = const_cast<CGrantMap*>(this)->LowerBound(key);
+    return it != m_entries.end() && KeyOf(*it) == key ? it : m_entries.end();
+}
+
+bool CGrantMap::Contains(std::string_view key) const {
+    return Find(key) != m_entries.end();
+}
+
+bool CGrantMap::Lookup(std::string_view key, std::string& value) const {
+    const auto it = Find(key);
+    if (it == m_entries.end()) {
+        return false;
+    }
+    value = At(*it).second;
+    return true;
+}
+
+CGrantMap::Entry CGrantMap::Append(std::string_view key, std::string_view value) {
+    const Entry entry{m_text.size(), static_cast<uint32_t>(key.size()),
+                      static_cast<uint32_t>(value.size())};
+    m_text.append(key);
+    m_text.append(value);
+    m_liveText += key.size() + value.size();
+    return entry;
+}
+
+void CGrantMap::SetAt(std::string_view key, std::string_view value) {
+    MOR_CHECK(key.size() <= kMaxTextLength && value.size() <= kMaxTextLength, return );
+    const auto inText = [this](std::string_view text) {
+        return !text.empty() && text.data() >= m_text.data() &&
+               text.data() < m_text.data() + m_text.size();
+    };
+    if (inText(key) || inText(value)) {
+        // Texts of this map itself: copied first, as appending may move them.
+        SetAt(std::string(key), std::string(value));
+        return;
+    }
+    // Keys usually come in order (the writer writes them so): append without a search.
+    if (m_entries.empty() || KeyOf(m_entries.back()) < key) {
+        m_entries.push_back(Append(key, value));
+        return;
+    }
+    const auto it = LowerBound(key);
+    if (it != m_entries.end() && KeyOf(*it) == key) {
+        m_liveText -= it->m_keyLength + it->m_valueLength;
+        *it = Append(key, value);
+    } else {
+        const auto index = it - m_entries.begin();
+        const Entry entry = Append(key, value);
+        m_entries.insert(m_entries.begin() + index, entry);
+    }
+    Compact();
+}
+
+bool CGrantMap::RemoveKey(std::string_view key) {
+    const auto it = LowerBound(key);
+    if (it == m_entries.end() || KeyOf(*it) != key) {
+        return false;
+    }
+    m_liveText -= it->m_keyLength + it->m_valueLength;
+    m_entries.erase(it);
+    Compact();
+    return true;
+}
+
+void CGrantMap::RemoveAll() {
+    m_entries.clear();
+    m_text.clear();
+    m_liveText = 0;
+}
+
+void CGrantMap::Compact() {
+    if (m_text.size() < 2 * m_liveText + 256) {
+        return;
+    }
+    std::string text;
+    text.reserve(m_liveText);
+    for (Entry& entry : m_entries) {
+        const size_t at = text.size();
+        text.append(m_text, entry.m_at, size_t(entry.m_keyLength) + entry.m_valueLength);
+        entry.m_at = at;
+    }
+    m_text = std::move(text);
+}
+
+void CGrantMap::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_entries.size());
+        for (const Entry& entry : m_entries) {
+            const auto [key, value] = At(entry);
+            ar.WriteString(key);
+            ar.WriteString(value);
+        }
+        return;
+    }
+    const size_t count = ar.ReadCount(2); // two length bytes at least
+    // Read into a map of its own first, so a damaged record leaves this one as it was.
+    CGrantMap read;
+    read.m_entries.reserve(std::min(count, kReserveLimit));
+    bool sortedOnce = true;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view key = ar.ReadStringView();
+        const std::string_view value = ar.ReadStringView();
+        if (key.size() > kMaxTextLength || value.size() > kMaxTextLength) {
+            ar.Fail("a grant shorter than 4 GB");
+        }
+        sortedOnce =
+            sortedOnce && (read.m_entries.empty() || read.KeyOf(read.m_entries.back()) < key);
+        read.m_entries.push_back(read.Append(key, value));
+    }
+    if (m_entries.empty() && sortedOnce) {
+        *this = std::move(read);
+        return;
+    }
+    for (const auto& [key, value] : read) {
+        SetAt(key, value);
+    }
+}

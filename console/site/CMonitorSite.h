@@ -1,0 +1,25 @@
+#pragma once
+// A monitor on a map or on the monitor screen (type tag 1). Icon code 104 marks a multiplexer,
+// whose `m_Word4` is its multiplexer type (0 to 13, 13 the generic one).
+
+#include "console/site/CSite.h"
+
+class CMonitorSite : public CSite {
+    DECLARE_SERIAL(CMonitorSite)
+public:
+    static constexpr uint8_t kTypeTag = 1;
+    static constexpr unsigned kSchema = 2;
+    static constexpr uint16_t kMultiplexerIconCode = 104;
+    static constexpr uint16_t kGenericMultiplexerType = 13;
+
+    CMonitorSite() = default;
+    using CSite::CSite;
+
+    void Serialize(CArchive& ar) override;
+
+    virtual void DrawIcon(CDC* dc);
+
+protected:
+    // The record of a monitor under the given stored schema (loading) or the current one.
+    void SerializeMonitorPart(CArchive& ar, unsigned schema);
+};

@@ -1,0 +1,7 @@
+#include "console/site/CPresetIcon.h"
+
+IMPLEMENT_SERIAL(CPresetIcon, CSite, 1)
+
+void CPresetIcon::Serialize(CArchive& ar) {
+    SerializeSitePart(ar);
+}

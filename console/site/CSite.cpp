@@ -1,0 +1,148 @@
+#include "console/site/CSite.h"
+
+#include "console/site/CAlarmSite.h"
+#include "console/site/CAuxSite.h"
+#include "console/site/CAuxiliaryBttn.h"
+#include "console/site/CBaseAlarmAuxSite.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CDialUp.h"
+#include "console/site/CFixedCmraSite.h"
+#include "console/site/CInitSetup.h"
+#include "console/site/CKeypad.h"
+#include "console/site/CMapIcon.h"
+#include "console/site/CMonitorPlan.h"
+#include "console/site/CMonitorSite.h"
+#include "console/site/CPTZCmraSite.h"
+#include "console/site/CPlan.h"
+#include "console/site/CPresetIcon.h"
+#include "console/site/CSwitcher.h"
+#include "console/site/CTimeofDaySchedule.h"
+#include "console/site/CUnivMux.h"
+#include "console/site/CUserSetup.h"
+#include "console/site/CVorn.h"
+#include "platform/base/Format.h"
+
+#include <array>
+
+IMPLEMENT_SERIAL(CSite, CObject, VERSIONABLE_SCHEMA | 1)
+
+CSite::CSite() = default;
+
+CSite::CSite(CPoint location, const std::string& string1, uint16_t word1, uint16_t word2,
+             const std::string& string2, const std::string& string3, const std::string& string4,
+             uint16_t word3, uint16_t word4, uint8_t type)
+    : m_Location(location), m_String1(string1), m_String2(string2), m_String3(string3),
+      m_String4(string4), m_Word1(word1), m_Word2(word2), m_Word3(word3), m_Word4(word4),
+      m_Byte(type) {}
+
+CSite::CSite(CPoint location, const std::string& string1, uint16_t word1, uint16_t word2)
+    : m_Location(location), m_String1(string1), m_Word1(word1), m_Word2(word2) {}
+
+CSite::CSite(const CSite& other)
+    : CObject(), m_Location(other.m_Location), m_String1(other.m_String1),
+      m_String2(other.m_String2), m_String3(other.m_String3), m_String4(other.m_String4),
+      m_Word1(other.m_Word1), m_Word2(other.m_Word2), m_Word3(other.m_Word3),
+      m_Word4(other.m_Word4), m_Byte(other.m_Byte) {}
+
+CSite::~CSite() = default;
+
+void CSite::Serialize(CArchive& ar) {
+    if (ar.IsLoading()) {
+        m_nSchema = static_cast<int>(LoadSchema(ar, 1, 1));
+    }
+    SerializeSitePart(ar);
+}
+
+void CSite::Show(CDC* dc, int unused) const {
+    // The map view fills in the drawing of the site number.
+}
+
+std::string CSite::GetAddress() const {
+    return {};
+}
+
+void CSite::CleanOwnedLists() {}
+
+CSite* CSite::GetRecorder() const {
+    return nullptr;
+}
+
+void CSite::Reserved() {}
+
+CRect CSite::GetBoundingRect(uint16_t unused) const {
+    CRect rect(m_Location, sizeNull);
+    rect.OffsetRect(12, 12);
+    rect.InflateRect(12, 12);
+    return rect;
+}
+
+void CSite::SerializeSitePart(CArchive& ar) {
+    if (ar.IsStoring()) {
+        if (m_Byte == CMonitorSite::kTypeTag) {
+            m_Word3 = 0; // a monitor's third word is never kept
+        }
+        ar << static_cast<int32_t>(m_Location.x) << static_cast<int32_t>(m_Location.y);
+        ar << m_String1 << m_String2 << m_String3 << m_String4;
+        ar << m_Word1 << m_Word2 << m_Word3 << m_Word4 << m_Byte;
+    } else {
+        int32_t x = 0;
+        int32_t y = 0;
+        ar >> x >> y;
+        m_Location = CPoint(x, y);
+        ar >> m_String1 >> m_String2 >> m_String3 >> m_String4;
+        ar >> m_Word1 >> m_Word2 >> m_Word3 >> m_Word4 >> m_Byte;
+        m_nRuntime = 0;
+    }
+}
+
+unsigned CSite::LoadSchema(CArchive& ar, unsigned lowest, unsigned current) const {
+    const unsigned schema = ar.GetObjectSchema();
+    if (schema == static_cast<unsigned>(-1)) {
+        return current;
+    }
+    if (schema < lowest || schema > current) {
+        const char* name = GetRuntimeClass()->m_lpszClassName;
+        ar.Fail(lowest == current
+                    ? mor::Format("schema %u of class %s, found schema %u", current, name, schema)
+                    : mor::Format("schema %u to %u of class %s, found schema %u", lowest, current,
+                                  name, schema));
+    }
+    return schema;
+}
+
+void CSite::SerializeWords(CArchive& ar, std::span<uint16_t> words) {
+    for (uint16_t& word : words) {
+        if (ar.IsStoring()) {
+            ar << word;
+        } else {
+            ar >> word;
+        }
+    }
+}
+
+std::span<const CRuntimeClass* const> SiteClasses() {
+    static const std::array<const CRuntimeClass*, 21> classes = {
+        RUNTIME_CLASS(CSite),
+        RUNTIME_CLASS(CMonitorPlan),
+        RUNTIME_CLASS(CVorn),
+        RUNTIME_CLASS(CMapIcon),
+        RUNTIME_CLASS(CPresetIcon),
+        RUNTIME_CLASS(CAuxiliaryBttn),
+        RUNTIME_CLASS(CTimeofDaySchedule),
+        RUNTIME_CLASS(CInitSetup),
+        RUNTIME_CLASS(CKeypad),
+        RUNTIME_CLASS(CDialUp),
+        RUNTIME_CLASS(CBaseAlarmAuxSite),
+        RUNTIME_CLASS(CAuxSite),
+        RUNTIME_CLASS(CAlarmSite),
+        RUNTIME_CLASS(CPlan),
+        RUNTIME_CLASS(CUserSetup),
+        RUNTIME_CLASS(CSwitcher),
+        RUNTIME_CLASS(CBaseCameraSite),
+        RUNTIME_CLASS(CFixedCmraSite),
+        RUNTIME_CLASS(CPTZCmraSite),
+        RUNTIME_CLASS(CMonitorSite),
+        RUNTIME_CLASS(CUnivMux),
+    };
+    return classes;
+}

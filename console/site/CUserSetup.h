@@ -1,0 +1,23 @@
+#pragma once
+// A user: `m_String1` the login name, `m_String2` the full name (the key of the user map).
+// Each map's keys are what is granted: privilege names, camera and monitor numbers as decimal
+// text, map names.
+
+#include "console/site/CGrantMap.h"
+#include "console/site/CSite.h"
+
+class CUserSetup : public CSite {
+    DECLARE_SERIAL(CUserSetup)
+public:
+    static constexpr uint8_t kTypeTag = 15;
+
+    CUserSetup() = default;
+    using CSite::CSite;
+
+    void Serialize(CArchive& ar) override;
+
+    CGrantMap m_Rights;
+    CGrantMap m_Cameras;
+    CGrantMap m_Monitors;
+    CGrantMap m_Maps;
+};

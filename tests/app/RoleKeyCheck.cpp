@@ -1,0 +1,9 @@
+// Prints the registry key of the role this program was linked with; CTest compares it.
+#include "console/app/BuildRole.h"
+
+#include <cstdio>
+
+int main() {
+    std::printf("[%s]\n", ConsoleRegistryKey());
+    return 0;
+}

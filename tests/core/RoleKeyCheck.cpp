@@ -1,9 +1,0 @@
-// Prints the registry key of the role this program was linked with; CTest compares it.
-#include "console/core/BuildRole.h"
-
-#include <cstdio>
-
-int main() {
-    std::printf("[%s]\n", ConsoleRegistryKey());
-    return 0;
-}

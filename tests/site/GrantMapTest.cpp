@@ -1,0 +1,116 @@
+// A user's grants, held flat: read in any key order, a key given again taking the later value,
+// written back in key order; edited in place, and compacted without losing an entry.
+
+#include "site/SiteTestSupport.h"
+
+#include "console/site/CGrantMap.h"
+#include "platform/archive/ArchiveLoad.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace sitetest;
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs PairsOf(const CGrantMap& map) {
+    Pairs pairs;
+    for (const auto& [key, value] : map) {
+        pairs.emplace_back(key, value);
+    }
+    return pairs;
+}
+
+// Reads `hex` into `map` (which may hold entries already); the error, empty on success.
+std::string Read(CGrantMap& map, const std::string& hex) {
+    const auto result = LoadArchive(Hex(hex), [&map](CArchive& ar) { map.Serialize(ar); });
+    return result ? std::string() : result.error().message;
+}
+
+std::string Written(CGrantMap& map) {
+    const auto stored = StoreArchive([&map](CArchive& ar) { map.Serialize(ar); });
+    return stored ? ToHex(stored.value()) : stored.error().message;
+}
+
+TEST(GrantMap, ReadsAnyOrderAndWritesKeyOrder) {
+    struct Case {
+        const char* name;
+        Pairs before; // entries the map holds before the read
+        const char* stored;
+        Pairs after;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"keys in order, as our writer writes them",
+         {},
+         "0300 01 31 01 31 02 3130 00 01 32 01 78", // "1"="1", "10"="", "2"="x"
+         {{"1", "1"}, {"10", ""}, {"2", "x"}},
+         "03 00 01 31 01 31 02 31 30 00 01 32 01 78"},
+        {"keys out of order",
+         {},
+         "0300 01 32 01 78 01 31 01 31 02 3130 00",
+         {{"1", "1"}, {"10", ""}, {"2", "x"}},
+         "03 00 01 31 01 31 02 31 30 00 01 32 01 78"},
+        {"a key given again takes the later value",
+         {},
+         "0300 01 31 01 61 01 32 00 01 31 01 62", // "1"="a", "2"="", "1"="b"
+         {{"1", "b"}, {"2", ""}},
+         "02 00 01 31 01 62 01 32 00"},
+        {"read over entries held before",
+         {{"1", "old"}, {"3", "kept"}},
+         "0200 01 31 01 6E 01 32 00", // "1"="n", "2"=""
+         {{"1", "n"}, {"2", ""}, {"3", "kept"}},
+         "03 00 01 31 01 6E 01 32 00 01 33 04 6B 65 70 74"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGrantMap map;
+        for (const auto& [key, value] : c.before) {
+            map.SetAt(key, value);
+        }
+        ASSERT_EQ(Read(map, c.stored), "");
+        EXPECT_EQ(PairsOf(map), c.after);
+        EXPECT_EQ(Written(map), c.written);
+    }
+}
+
+TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
+    CGrantMap map;
+    map.SetAt("Program Button", "0");
+    const std::string error = Read(map, "0200 01 31 01 31 05 3130"); // second key cut short
+    EXPECT_NE(error.find("expected a string of 5 bytes"), std::string::npos) << error;
+    EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
+}
+
+TEST(GrantMap, EditsKeepKeyOrderAndEveryEntry) {
+    CGrantMap map;
+    for (const char* key : {"5", "1", "3", "2", "4"}) {
+        map.SetAt(key, std::string("v") + key);
+    }
+    EXPECT_TRUE(map.RemoveKey("3"));
+    EXPECT_FALSE(map.RemoveKey("3"));
+    // Replacing a value many times leaves old texts behind until they are dropped.
+    for (int i = 0; i < 500; ++i) {
+        map.SetAt("2", "value " + std::to_string(i));
+    }
+    // A key and value taken from the map itself.
+    const auto [key, value] = *map.begin();
+    map.SetAt(value, key);
+
+    EXPECT_EQ(PairsOf(map),
+              (Pairs{{"1", "v1"}, {"2", "value 499"}, {"4", "v4"}, {"5", "v5"}, {"v1", "1"}}));
+    std::string found;
+    EXPECT_TRUE(map.Lookup("4", found));
+    EXPECT_EQ(found, "v4");
+    EXPECT_FALSE(map.Lookup("3", found));
+    EXPECT_TRUE(map.Contains("v1"));
+    EXPECT_EQ(map.GetCount(), 5);
+    map.RemoveAll();
+    EXPECT_TRUE(map.IsEmpty());
+}
+
+} // namespace
