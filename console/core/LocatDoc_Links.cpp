@@ -41,6 +41,7 @@ void CLocatorDoc::RebuildPlanArrays() {
 }
 
 void CLocatorDoc::RelinkCameras() {
+    CollectionChange change(*this);
     for (CVorn* recorder : m_Recorders) {
         recorder->m_LinkedCameras.clear();
     }
@@ -88,6 +89,7 @@ void CLocatorDoc::RelinkCameras() {
 }
 
 void CLocatorDoc::RebuildAlarmToAuxSite() {
+    CollectionChange change(*this);
     m_AlarmToAuxSite.clear();
     // By number: of two sites on one contact, the higher number is the access site.
     for (int number = 0; number < kSiteKeys; ++number) {

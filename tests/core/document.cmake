@@ -2,6 +2,7 @@
 mor_add_test(document_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/LocatDocAlarmTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/LocatDocChangeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LocatDocClearTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LocatDocFilesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LocatDocLinkTest.cpp
