@@ -150,6 +150,7 @@ void BM_FramesWithTheApplicationHost(benchmark::State& state) {
     AppHost host(*app, state.range(0) == 0);
     SendQueue queue;
     CSerialLink link(host, app->AlarmStates(), app->ModuleStates(), queue);
+    link.ReadLinkSettings();
     const auto reads = AlarmReads();
     double seconds = 0;
     long frames = 0;
@@ -161,8 +162,8 @@ void BM_FramesWithTheApplicationHost(benchmark::State& state) {
         }
         {
             mor::win::CSingleLock lock(AlarmLock());
-            doc->m_ActiveAlarms.RemoveAll();
-            NoOfActiveAlarms.store(0);
+            doc->ClearActiveAlarms();
+            CLocatorDoc::ResetNoOfActiveAlarms();
         }
         queue.Clear();
         frame.posts = frame.notices = 0;

@@ -174,6 +174,7 @@ Outcome Run(uint8_t options, std::string_view bytes) {
     Outcome outcome;
     {
         CSerialLink link(host, alarms, modules, queue);
+        link.ReadLinkSettings();
         SerialFrameReader reader;
         std::vector<SerialFrame> frames;
         reader.Feed(bytes, frames);

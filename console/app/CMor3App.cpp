@@ -115,8 +115,8 @@ std::optional<int> CMor3App::BaudChoice() const {
 mor::win::SerialPortLookup CMor3App::PortLookup() const {
     // Section "SerialPorts": a COM name to the device that stands for it on this machine.
     return [](std::string_view portName) -> std::optional<std::string> {
-        ConsoleSettings settings;
-        std::string path = settings.Store().GetString(settings.Key(), "SerialPorts", portName, "");
+        const std::string entry(portName);
+        std::string path = ConsoleSettings().Get(TextSetting{"SerialPorts", entry.c_str(), ""});
         if (path.empty()) {
             return std::nullopt;
         }
@@ -125,11 +125,11 @@ mor::win::SerialPortLookup CMor3App::PortLookup() const {
 }
 
 mor::devices::SerialLinkSettings CMor3App::LinkSettings() const {
-    ConsoleSettings settings;
+    const ConsoleSettings settings;
     mor::devices::SerialLinkSettings link;
-    link.macroDelay = settings.MacroDelay();
-    link.idleSleepMs = settings.SerialIdleSleepMs();
-    link.dateDelayMs = settings.DateDelayMs();
+    link.macroDelay = settings.Get(Profile::MacroDelay);
+    link.idleSleepMs = settings.Get(Profile::SerialIdleSleepMs);
+    link.dateDelayMs = settings.Get(Profile::DateDelayMs);
     link.masterBuild = m_pRole && m_pRole->Role() == ConsoleRole::Master;
     return link;
 }
@@ -148,21 +148,20 @@ bool CMor3App::AddActiveAlarm(int point) {
 void CMor3App::RemoveActiveAlarm(int point) {
     mor::win::CSingleLock lock(AlarmLock());
     CLocatorDoc* doc = GetLocatorDoc();
-    if (!doc) {
+    if (!doc || point < 0 || point >= mor::devices::AlarmStateTable::Size) {
         return;
     }
-    auto& alarms = doc->m_ActiveAlarms;
-    auto found = std::find(alarms.begin(), alarms.end(), static_cast<uint16_t>(point));
-    if (found != alarms.end()) {
-        alarms.RemoveAt(static_cast<int>(found - alarms.begin()));
-        if (NoOfActiveAlarms.load() > 0) {
-            NoOfActiveAlarms.fetch_sub(1);
-        }
-    }
+    doc->RemoveActiveAlarm(static_cast<uint16_t>(point));
 }
 
 int CMor3App::ActiveAlarmCount() const {
-    return NoOfActiveAlarms.load();
+    return CLocatorDoc::NoOfActiveAlarms();
+}
+
+std::vector<uint16_t> CMor3App::ActiveAlarms() const {
+    mor::win::CSingleLock lock(AlarmLock());
+    const CLocatorDoc* doc = GetLocatorDoc();
+    return doc ? doc->ActiveAlarms() : std::vector<uint16_t>();
 }
 
 std::shared_ptr<const SerialSiteSnapshot> CMor3App::SiteSnapshot() const {

@@ -20,6 +20,7 @@
 #include "console/devices/ModuleStateTable.h"
 #include "console/devices/SerialLinkHost.h"
 #include "console/devices/SiteSnapshotPublisher.h"
+#include "console/mapview/BlinkWorkerHost.h"
 #include "platform/afx/WinApp.h"
 
 #include <array>
@@ -58,7 +59,7 @@ inline constexpr UINT EventsWaiting = WM_APP + 0x30;
 inline constexpr UINT LinkNoticesWaiting = WM_APP + 0x31;
 } // namespace AppMessage
 
-class CMor3App : public CWinApp, public mor::devices::SerialLinkHost {
+class CMor3App : public CWinApp, public mor::devices::SerialLinkHost, public BlinkWorkerHost {
 public:
     // The framework's application name (resource 57344).
     static constexpr const char* kAppName = "Mor3";
@@ -137,6 +138,9 @@ public:
     bool InProgrammingMode() const override;
     bool HasActiveView() const override;
 
+    // BlinkWorkerHost (with InProgrammingMode, the active-alarm members and AlarmStates).
+    std::vector<uint16_t> ActiveAlarms() const override;
+
     // Builds the serial thread's copy of the document's sites and publishes it.
     void PublishSiteSnapshot();
     // GUI thread: records the events other threads handed over.
@@ -206,7 +210,7 @@ public:
     // Whether the system is Windows NT or later (the DirectShow builds note it).
     bool m_bWinNT = true;
 
-    mor::devices::AlarmStateTable& AlarmStates() { return m_AlarmStates; }
+    mor::devices::AlarmStateTable& AlarmStates() override { return m_AlarmStates; }
     mor::devices::ModuleStateTable& ModuleStates() { return m_ModuleStates; }
 
 private:

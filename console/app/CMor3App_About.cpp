@@ -17,7 +17,7 @@ namespace {
 
 // The stations a slave or master is set up for; the link replaces a value above 20 by 4.
 unsigned NumberOfClients(const ConsoleSettings& settings) {
-    const int clients = settings.Store().GetInt(settings.Key(), "Settings", "NumberOfClients", 4);
+    const int clients = settings.Get(Profile::NumberOfClients);
     return clients >= 0 && clients <= 20 ? static_cast<unsigned>(clients) : 4u;
 }
 
@@ -32,16 +32,15 @@ void CMor3App::ShowAboutBox() {
     }
     const ConsoleSettings settings = Settings();
     AboutFacts facts;
-    facts.m_role = m_pRole->Role();
-    facts.m_capture = m_pCapture->BackEnd();
+    facts.role = m_pRole->Role();
+    facts.capture = m_pCapture->BackEnd();
     const std::string eprom = m_pSerialLink ? m_pSerialLink->EpromReply() : std::string();
-    facts.m_epromReply = eprom;
+    facts.epromReply = eprom;
     m_EpromReply.fill(0);
     std::copy_n(eprom.begin(), std::min(eprom.size(), m_EpromReply.size()), m_EpromReply.begin());
-    facts.m_nCaptureKind = m_nCaptureKind;
-    facts.m_strMachineName =
-        settings.Store().GetString(settings.Key(), "Machine Name", "Own Name", "");
-    facts.m_nSlaves = NumberOfClients(settings);
+    facts.captureKind = m_nCaptureKind;
+    facts.machineName = settings.Get(Profile::MachineName);
+    facts.slaves = NumberOfClients(settings);
 
     CAboutDlg about(m_pMainFrame);
     about.m_strText = BuildAboutText(facts);

@@ -177,6 +177,14 @@ void CMor3App::RegisterTemplates() {
             mor::win::CSingleLock lock(AlarmLock());
             if (!GetLocatorDoc()) {
                 SetLocatorDoc(doc);
+                // Whatever changes its sites is seen by the serial thread: each change
+                // publishes a new snapshot, while the document is the one the threads reach.
+                doc->SetCollectionsChangedHandler([](const CLocatorDoc& changed) {
+                    CMor3App* app = GetMor3App();
+                    if (app && &changed == GetLocatorDoc()) {
+                        app->PublishSiteSnapshot();
+                    }
+                });
             }
             return doc;
         },
@@ -239,7 +247,7 @@ void CMor3App::ShowMainFrame() {
 }
 
 void CMor3App::CreateCompanions() {
-    const int height = Settings().TopbarHeight();
+    const int height = Settings().Get(Profile::TopbarHeight);
     m_pTopBar = std::make_unique<CTopBar>(m_pMainFrame);
     m_pTopBar->MoveWindow(0, 0, 800, height);
     m_pTopBar->ShowWindow(SW_SHOW);
@@ -253,11 +261,11 @@ void CMor3App::CreateCompanions() {
 
 void CMor3App::ReadDataFileNames() {
     const ConsoleSettings settings = Settings();
-    m_strDataFile = settings.DataFilePath();
-    m_strUserFile = settings.UserFilePath();
-    m_str3rdFile = settings.ThirdFilePath();
-    m_strResourceFile = settings.ResourceRelease();
-    m_strGraphicsFolder = settings.GraphicsFolder();
+    m_strDataFile = settings.Get(Profile::DataFilePath);
+    m_strUserFile = settings.Get(Profile::UserFilePath);
+    m_str3rdFile = settings.Get(Profile::ThirdFilePath);
+    m_strResourceFile = settings.Get(Profile::ResourceRelease);
+    m_strGraphicsFolder = settings.Get(Profile::GraphicsFolder);
     // The library is always "resdll.dll" whatever the profile says. It lies outside the suite
     // and is not on this machine: the dialogs carry their templates themselves, and the
     // handle stays empty as it does where the library is missing.
@@ -270,7 +278,6 @@ bool CMor3App::OpenSiteDocument() {
     m_pDoc =
         static_cast<CLocatorDoc*>(m_pMapTemplate->OpenDocumentFile(m_strDataFile.c_str(), TRUE));
     m_pMapFrame = m_pDoc ? m_pMainFrame->MDIGetActive() : nullptr;
-    PublishSiteSnapshot();
     return m_pDoc != nullptr;
 }
 

@@ -158,16 +158,15 @@ void CMor3App::InitializeAllAlarms() {
         // to add to both: an alarm it adds meanwhile is in both or in neither.
         mor::win::CSingleLock lock(AlarmLock());
         doc = GetLocatorDoc();
-        NoOfActiveAlarms.store(0);
+        CLocatorDoc::ResetNoOfActiveAlarms();
         if (doc) {
             doc->ClearActiveAlarms();
         }
     }
-    PublishSiteSnapshot();
     mor::devices::AlarmInitContext context;
     context.alarms = m_nAlarms;
     context.cameras = m_nCameras;
-    context.reportStatusClashes = Settings().StatusAlarm() != 0;
+    context.reportStatusClashes = Settings().Get(Profile::StatusAlarm) != 0;
     if (doc && doc->m_pCurrentUser) {
         for (const auto& [map, value] : doc->m_pCurrentUser->m_Maps) {
             context.userMaps.emplace(map);
@@ -180,6 +179,7 @@ void CMor3App::InitializeAllAlarms() {
     const mor::devices::AlarmInitResult result = mor::devices::InitializeAllAlarms(
         m_AlarmStates, m_ModuleStates, mor::devices::TheSendQueue(), *SiteSnapshot(), context);
     if (doc) {
+        CLocatorDoc::CollectionChange changed(*doc);
         for (const mor::devices::AuxModeChange& change : result.auxModeChanges) {
             if (auto* site = dynamic_cast<CAuxSite*>(
                     doc->m_AuxSites.Get(static_cast<uint16_t>(change.site)))) {

@@ -1,6 +1,7 @@
 #pragma once
-// The console's profile settings: every key it reads, with its section and default, as named
-// accessors over the registry store.
+// The console's profile settings: every value it reads, declared once below with its section,
+// entry and default (and, for a number used as a count or a time, the range it is used in),
+// and read with one call: Settings().Get(Profile::TopbarHeight).
 //
 // Where the values live: the store's key is the build's registry key followed by the
 // framework's application name, "<registry key>\Mor3" (so "Morvest - 32-bit Korvane\Mor3" for
@@ -14,7 +15,80 @@
 #include "platform/base/Result.h"
 #include "platform/win/RegistryStore.h"
 
+#include <limits>
 #include <string>
+
+// A number in the profile. One read outside [low, high] is used as the nearest bound, and a
+// line saying so (the setting, the value read and the value used) goes to the log and the
+// warnings, once per value read. A flag or an hour is compared, never counted with: it keeps
+// the whole range and takes any value.
+struct Setting {
+    const char* section;
+    const char* entry;
+    int defaultValue;
+    int low = std::numeric_limits<int>::min();
+    int high = std::numeric_limits<int>::max();
+};
+
+// A text in the profile; an empty value takes the default.
+struct TextSetting {
+    const char* section;
+    const char* entry;
+    const char* defaultValue;
+};
+
+namespace Profile {
+
+// The capture card's video adjustments run from 0 to 63.
+inline constexpr int kCardAdjustmentMax = 63;
+
+inline constexpr Setting TopbarHeight{"Settings", "Topbarheight", 79, 40, 600}; // pixels
+inline constexpr Setting PTArrowKeysSpeedUpdate{"Settings", "PTArrowKeysSpeedUpdate", 1};
+// Filler commands after a macro command.
+inline constexpr Setting MacroDelay{"Settings", "macrodelay", 3, 0, 100};
+// The serial thread's pause when nothing comes or waits, and the master's pause before its
+// link opens: one entry, two defaults.
+inline constexpr Setting SerialIdleSleepMs{"settings", "sleep", 1, 1, 100};
+inline constexpr Setting MasterSerialOpenDelayMs{"settings", "sleep", 1000, 0, 10000};
+inline constexpr Setting DateDelayMs{"settings", "datedelay", 1500, 100, 10000};
+// Download commands are allowed when not 0.
+inline constexpr Setting Download{"settings", "download", 0};
+inline constexpr Setting LinkIsFine{"settings", "linkisfine", 0};
+inline constexpr Setting AlarmDiag{"settings", "alarmdiag", 0};
+// The hour (0-23) at which all alarms are cleared; -1 never.
+inline constexpr Setting ClearAlarmTime{"Settings", "ClearAlarmTime", -1};
+inline constexpr Setting MoveVideoOnAlarm{"Settings", "movevideoonalarm", 0};
+inline constexpr Setting PauseBlink{"settings", "pauseblink", 2, 0, 30}; // blink cycles
+// The card's top brightness value.
+inline constexpr Setting BrightnessRange{"Settings", "BrightnessRange", 63, 1, 63};
+inline constexpr Setting VornInputs{"Settings", "VornInputs", 16, 1, 256}; // of a recorder
+inline constexpr Setting GridWidth{"Settings", "gridwidth", 4, 0, 200};    // pixels
+inline constexpr Setting UseOutsideCaptureDisplay{"Settings", "UseOutsideCaptureDisplay", 0};
+// The card's adjustments: not applied when 0.
+inline constexpr Setting MaskDelay{"Settings", "MaskDelay", 0, 0, 32767};
+inline constexpr Setting Contrast{"Settings", "Contrast", 0, 0, kCardAdjustmentMax};
+inline constexpr Setting Hue{"Settings", "Hue", 0, 0, kCardAdjustmentMax};
+inline constexpr Setting Saturation{"Settings", "Saturation", 0, 0, kCardAdjustmentMax};
+inline constexpr Setting Sharpness{"Settings", "Sharpness", 0, 0, kCardAdjustmentMax};
+// The stations a slave or master is set up for; the About box replaces a value above 20.
+inline constexpr Setting NumberOfClients{"Settings", "NumberOfClients", 4};
+inline constexpr Setting StatusAlarm{"StatusAlarm", "StatusAlarm", 0};
+inline constexpr Setting TestSitesMaps{"TestSitesMaps", "TestSitesMaps", 0};
+
+inline constexpr TextSetting DataFilePath{"datafile", "datafile", "c:\\korvan32\\data\\kor.2nd"};
+inline constexpr TextSetting UserFilePath{"datafile", "userfile", "c:\\korvan32\\data\\kor.1st"};
+inline constexpr TextSetting ThirdFilePath{"datafile", "3rdfile", "c:\\korvan32\\data\\kor.3rd"};
+inline constexpr TextSetting ResourceRelease{"datafile", "resourcerelease", "resdll.dll"};
+inline constexpr TextSetting GraphicsFolder{"datafile", "graphics", "c:\\korvan32\\graphics\\"};
+inline constexpr TextSetting UserLogFolder{"datafile", "userlog", "c:\\korvan32\\users"};
+// "Yes" switches the long log on at start.
+inline constexpr TextSetting FullLogFile{"datafile", "fullogfile", ""};
+inline constexpr TextSetting LargeFile{"StillFiles", "LargeFile", ""};
+inline constexpr TextSetting SmallFile{"StillFiles", "SmallFile", ""};
+// Slave builds: the machine's name in the About box.
+inline constexpr TextSetting MachineName{"Machine Name", "Own Name", ""};
+
+} // namespace Profile
 
 class ConsoleSettings {
 public:
@@ -29,60 +103,22 @@ public:
     const std::string& Key() const { return m_key; }
     mor::win::RegistryStore& Store() const { return m_store; }
 
-    // Section "Settings". A number outside its range is used as the nearest bound, and a line
-    // saying so (the setting, the value read and the value used) goes to the log and the
-    // warnings, once per value read. The flags are compared with 0 only and take any value.
-    int TopbarHeight() const;             // "Topbarheight", 79, 40-600 pixels
-    int PTArrowKeysSpeedUpdate() const;   // "PTArrowKeysSpeedUpdate", 1, a flag
-    int MacroDelay() const;               // "macrodelay", 3, 0-100: fillers after a macro command
-    int SerialIdleSleepMs() const;        // "sleep", 1, 1-100: the serial thread's idle pause
-    int MasterSerialOpenDelayMs() const;  // "sleep", 1000, 0-10000: master, before the link opens
-    int DateDelayMs() const;              // "datedelay", 1500, 100-10000
-    int Download() const;                 // "download", 0: download commands allowed when not 0
-    int LinkIsFine() const;               // "linkisfine", 0, a flag
-    int AlarmDiag() const;                // "alarmdiag", 0, a flag
-    int ClearAlarmTime() const;           // "ClearAlarmTime", -1: hour 0-23 to clear all alarms
-    int MoveVideoOnAlarm() const;         // "movevideoonalarm", 0, a flag
-    int PauseBlink() const;               // "pauseblink", 2, 0-30 blink cycles
-    int BrightnessRange() const;          // "BrightnessRange", 63, 1-63 (the card's top value)
-    int VornInputs() const;               // "VornInputs", 16, 1-256 inputs of a recorder
-    int GridWidth() const;                // "gridwidth", 4, 0-200 pixels
-    int UseOutsideCaptureDisplay() const; // "UseOutsideCaptureDisplay", 0, a flag
-    int MaskDelay() const;                // "MaskDelay", 0 (not applied when 0), 0-32767
-    int Contrast() const;                 // "Contrast", 0 (not applied when 0), 0-63
-    int Hue() const;                      // "Hue", 0 (not applied when 0), 0-63
-    int Saturation() const;               // "Saturation", 0 (not applied when 0), 0-63
-    int Sharpness() const;                // "Sharpness", 0 (not applied when 0), 0-63
+    // The value, kept within the setting's range.
+    int Get(const Setting& setting) const;
+    std::string Get(const TextSetting& setting) const;
+    mor::Result<void> Write(const Setting& setting, int value);
 
-    // Section "datafile"; an empty value takes the default.
-    std::string DataFilePath() const;    // "datafile", "c:\korvan32\data\kor.2nd"
-    std::string UserFilePath() const;    // "userfile", "c:\korvan32\data\kor.1st"
-    std::string ThirdFilePath() const;   // "3rdfile", "c:\korvan32\data\kor.3rd"
-    std::string ResourceRelease() const; // "resourcerelease", "resdll.dll"
-    std::string GraphicsFolder() const;  // "graphics", "c:\korvan32\graphics\"
-    std::string UserLogFolder() const;   // "userlog", "c:\korvan32\users"
-    std::string FullLogFile() const;     // "fullogfile", empty
-    bool LongLogRequested() const;       // "fullogfile" is exactly "Yes"
-
-    int StatusAlarm() const;       // section and entry "StatusAlarm", 0
-    int TestSitesMaps() const;     // section and entry "TestSitesMaps", 0
-    std::string LargeFile() const; // "StillFiles", "LargeFile", empty
-    std::string SmallFile() const; // "StillFiles", "SmallFile", empty
+    // "fullogfile" is exactly "Yes".
+    bool LongLogRequested() const;
 
     // Start-up: reads "PTArrowKeysSpeedUpdate" (1) and "macrodelay" (3) and writes each back
     // as it was read, so both exist in the store afterwards. Both are tried; the first failure
     // is returned.
     mor::Result<void> WriteBackStartupValues();
-    // The recorder setup dialog and the events dialog write these back when they open.
-    mor::Result<void> WriteVornInputs(int inputs);
-    mor::Result<void> WriteUseOutsideCaptureDisplay(int value);
 
 private:
-    int Int(const char* section, const char* entry, int defaultValue) const;
-    // Int, kept within [low, high].
-    int IntInRange(const char* section, const char* entry, int defaultValue, int low,
-                   int high) const;
-    std::string DataFileValue(const char* entry, const char* defaultValue) const;
+    // The value as stored, whatever its range.
+    int Stored(const Setting& setting) const;
 
     mor::win::RegistryStore& m_store;
     std::string m_key;

@@ -20,7 +20,7 @@ public:
             static_cast<void>(StartMasterNetThreads());
         }
         CLogEntry("InitializeNet()");
-        const int pauseMs = app.Settings().MasterSerialOpenDelayMs();
+        const int pauseMs = app.Settings().Get(Profile::MasterSerialOpenDelayMs);
         mor::win::SleepMs(pauseMs > 0 ? static_cast<unsigned>(pauseMs) : 0);
         app.OpenSerialLink();
         CLogEntry("pSerial -> OpenCOMportN()");

@@ -63,6 +63,9 @@ CSerialLink::~CSerialLink() {
 Result<void> CSerialLink::OpenSerialLink() {
     return m_core->OpenSerialLink();
 }
+bool CSerialLink::ReadLinkSettings() {
+    return m_core->ReadLinkSettings();
+}
 void CSerialLink::SignalClose() {
     m_core->SignalClose();
 }
@@ -162,8 +165,16 @@ CSerialLink::Core::~Core() {
     m_port.Close();
 }
 
-Result<void> CSerialLink::Core::OpenSerialLink() {
+bool CSerialLink::Core::ReadLinkSettings() {
     if (IsRunning() || m_pWriteThread.IsRunning() || m_pWatchdogThread.IsRunning()) {
+        return false;
+    }
+    m_settings = m_host.LinkSettings();
+    return true;
+}
+
+Result<void> CSerialLink::Core::OpenSerialLink() {
+    if (!ReadLinkSettings()) {
         return MakeError("the serial link is running");
     }
     // Threads of an earlier opening have ended; join them before starting new ones.
@@ -460,7 +471,7 @@ void CSerialLink::Core::PostBatch() {
 
 void CSerialLink::Core::ReadAndDispatch() {
     // Wait for bytes only when nothing waits to be written.
-    const int idleMs = std::max(1, m_host.LinkSettings().idleSleepMs);
+    const int idleMs = std::max(1, m_settings.idleSleepMs);
     const unsigned timeoutMs = m_queue.Size() == 0 ? unsigned(idleMs) : 0;
     std::string bytes;
     if (!ReadInto(bytes, timeoutMs)) {
@@ -491,7 +502,7 @@ void CSerialLink::Core::DrainQueue() {
 }
 
 bool CSerialLink::Core::WriteCommand(const std::string& command, size_t& sent) {
-    const bool master = m_host.LinkSettings().masterBuild;
+    const bool master = m_settings.masterBuild;
     const bool resumed = sent > 0;
     for (int attempt = 1; attempt <= std::max(1, m_timings.writeAttempts); ++attempt) {
         // An entry may hold several commands (macro delay 0): what went out before a failure

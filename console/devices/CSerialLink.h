@@ -76,10 +76,16 @@ public:
     CSerialLink(const CSerialLink&) = delete;
     CSerialLink& operator=(const CSerialLink&) = delete;
 
-    // GUI thread. Opens the chosen port at the chosen speed and starts both threads; records
-    // "COM port initialization\t" with "OK" or the error. The error's text is the system's,
-    // for the message box. Refused while the link runs.
+    // GUI thread. Reads the link's settings (ReadLinkSettings), opens the chosen port at the
+    // chosen speed and starts both threads; records "COM port initialization\t" with "OK" or
+    // the error. The error's text is the system's, for the message box. Refused while the link
+    // runs. A changed setting takes effect at the next opening.
     Result<void> OpenSerialLink();
+    // GUI thread, while the link is closed: takes the host's LinkSettings for what the link
+    // does from now on, so the serial thread never reads the profile. OpenSerialLink does
+    // this; code that drives the frame handling without a port calls it itself. Refused
+    // (false) while the link runs.
+    bool ReadLinkSettings();
     // The application at exit: SerialRunning = 0, m_hCloseEvent set, both threads asked to
     // stop. Returns at once.
     void SignalClose();

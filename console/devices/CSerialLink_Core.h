@@ -27,6 +27,7 @@ public:
     Core& operator=(const Core&) = delete;
 
     Result<void> OpenSerialLink();
+    bool ReadLinkSettings();
     void SignalClose();
     bool Close();
     // After a Close that did not see both threads end: they go on by themselves, holding the
@@ -98,6 +99,8 @@ private:
     ModuleStateTable& m_modules;
     SendQueue& m_queue;
     const SerialLinkTimings m_timings;
+    // Read when the link opens, while no thread runs; the threads only read them.
+    SerialLinkSettings m_settings;
 
     win::CEvent m_hCloseEvent{win::EventReset::Manual};
 

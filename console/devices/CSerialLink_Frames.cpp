@@ -96,7 +96,7 @@ void CSerialLink::Core::DispatchReceivedFrame(const SerialFrame& frame) {
             m_queue.QueueSerialCommand(
                 SetCommandNumber(site->callUpNumber - 1, RestoreCallUpTemplate));
             SendMacroReference(snapshot->macros, site->words[SiteWord::RestoreMacro]);
-        } else if (letter == FrameLetter::AlarmActive && m_host.LinkSettings().masterBuild) {
+        } else if (letter == FrameLetter::AlarmActive && m_settings.masterBuild) {
             m_queue.QueueSerialCommand(SetCommandNumber(site->callUpNumber - 1, SetCallUpTemplate));
             SendMacroReference(snapshot->macros, site->words[SiteWord::SetMacro]);
         }
@@ -295,7 +295,7 @@ void CSerialLink::Core::QueueTestReply() {
 
 void CSerialLink::Core::SendMacroReference(const std::vector<std::string>& macros, int word) {
     if (const std::string* macro = MacroForReference(macros, word)) {
-        SendMacro(m_queue, *macro, m_host.LinkSettings().macroDelay);
+        SendMacro(m_queue, *macro, m_settings.macroDelay);
     }
 }
 

@@ -69,7 +69,7 @@ void CSerialLink::Core::QueryEpromVersion() {
 }
 
 void CSerialLink::Core::UpdateCurrentTime() {
-    const unsigned delayMs = unsigned(std::max(0, m_host.LinkSettings().dateDelayMs));
+    const unsigned delayMs = unsigned(std::max(0, m_settings.dateDelayMs));
     for (int attempt = 0; attempt < 3 && KeepRunning() && m_port.isOpen(); ++attempt) {
         // What waits already is frames, not the answer.
         std::string waiting;

@@ -14,7 +14,7 @@
 
 namespace mor::devices {
 
-// Profile values the link reads (section "settings").
+// Profile values the link reads (section "settings"), once each time it opens.
 struct SerialLinkSettings {
     int macroDelay = 2;       // "macrodelay": filler commands after each macro command, plus one
     int idleSleepMs = 1;      // "sleep": the serial thread's pause when nothing comes or waits
@@ -54,7 +54,7 @@ public:
     virtual std::optional<int> BaudChoice() const = 0;
     // GUI thread, when the link opens: COM name to device path from the settings.
     virtual win::SerialPortLookup PortLookup() const = 0;
-    // Any thread.
+    // GUI thread, when the link opens (CSerialLink::ReadLinkSettings).
     virtual SerialLinkSettings LinkSettings() const = 0;
 
     // Any thread: the document's active-alarm list, under its alarm lock. Add returns false

@@ -14,9 +14,10 @@ std::function<bool()>& LoggedInQuery() {
     return query;
 }
 
-} // namespace
+// Changed only under the alarm lock; read without it.
+std::atomic<int> g_noOfActiveAlarms{0};
 
-std::atomic<int> NoOfActiveAlarms{0};
+} // namespace
 
 mor::win::CCriticalSection& AlarmLock() {
     // Never destroyed: a thread that raises an alarm during exit still finds it.
@@ -62,6 +63,7 @@ BOOL CLocatorDoc::OnNewDocument() {
 }
 
 void CLocatorDoc::DeleteContents() {
+    CollectionChange change(*this);
     DeleteAllObjects();
     CDocument::DeleteContents();
 }
@@ -124,7 +126,20 @@ int CLocatorDoc::AddActiveAlarm(uint16_t alarm) {
         return 0;
     }
     m_ActiveAlarms.Add(alarm);
-    NoOfActiveAlarms.fetch_add(1);
+    g_noOfActiveAlarms.fetch_add(1);
+    return 1;
+}
+
+int CLocatorDoc::RemoveActiveAlarm(uint16_t alarm) {
+    mor::win::CSingleLock lock(AlarmLock());
+    const auto found = std::find(m_ActiveAlarms.begin(), m_ActiveAlarms.end(), alarm);
+    if (found == m_ActiveAlarms.end()) {
+        return 0;
+    }
+    m_ActiveAlarms.RemoveAt(static_cast<int>(found - m_ActiveAlarms.begin()));
+    if (g_noOfActiveAlarms.load() > 0) {
+        g_noOfActiveAlarms.fetch_sub(1);
+    }
     return 1;
 }
 
@@ -136,9 +151,37 @@ int CLocatorDoc::IsActiveAlarm(uint16_t alarm) const {
                : 0;
 }
 
+std::vector<uint16_t> CLocatorDoc::ActiveAlarms() const {
+    mor::win::CSingleLock lock(AlarmLock());
+    return std::vector<uint16_t>(m_ActiveAlarms.begin(), m_ActiveAlarms.end());
+}
+
 void CLocatorDoc::ClearActiveAlarms() {
     mor::win::CSingleLock lock(AlarmLock());
     m_ActiveAlarms.RemoveAll();
+}
+
+int CLocatorDoc::NoOfActiveAlarms() {
+    return g_noOfActiveAlarms.load();
+}
+
+void CLocatorDoc::ResetNoOfActiveAlarms() {
+    mor::win::CSingleLock lock(AlarmLock());
+    g_noOfActiveAlarms.store(0);
+}
+
+CLocatorDoc::CollectionChange::CollectionChange(CLocatorDoc& doc) : m_doc(doc) {
+    ++m_doc.m_nChangeDepth;
+}
+
+CLocatorDoc::CollectionChange::~CollectionChange() {
+    if (--m_doc.m_nChangeDepth == 0 && m_doc.m_collectionsChanged) {
+        m_doc.m_collectionsChanged(m_doc);
+    }
+}
+
+void CLocatorDoc::SetCollectionsChangedHandler(std::function<void(const CLocatorDoc&)> handler) {
+    m_collectionsChanged = std::move(handler);
 }
 
 bool CLocatorDoc::IsFileWhole(DataFileKind kind) const {

@@ -121,10 +121,36 @@ public:
     // save writes the repaired site.
     const std::vector<std::string>& Repairs() const { return m_repairs; }
 
-    // Active alarms, under the alarm lock.
-    int AddActiveAlarm(uint16_t alarm); // 1 when added, 0 when already active
+    // The active-alarm list, shared by the serial thread, the blink thread and the GUI thread:
+    // each call is one step under the alarm lock, and what it hands out is a copy.
+    int AddActiveAlarm(uint16_t alarm);    // 1 when added (the count goes up), 0 when listed
+    int RemoveActiveAlarm(uint16_t alarm); // 1 when removed (the count goes down), else 0
     int IsActiveAlarm(uint16_t alarm) const;
-    void ClearActiveAlarms(); // NoOfActiveAlarms is not changed
+    std::vector<uint16_t> ActiveAlarms() const;
+    void ClearActiveAlarms(); // the count is not changed
+
+    // The count of alarms added to the active list (NoOfActiveAlarms): one for the process, as
+    // the alarm lock is. Raised by AddActiveAlarm, lowered by RemoveActiveAlarm but never
+    // below 0, set to 0 at login; emptying a list leaves it as it is.
+    static int NoOfActiveAlarms();
+    static void ResetNoOfActiveAlarms();
+
+    // A change of the stored collections (a read, a clear, a relink, a dialog's edit): when
+    // the outermost scope ends, the document tells its change handler (the application
+    // publishes the serial thread's site snapshot from it), so no change can be forgotten.
+    // GUI thread only; scopes nest.
+    class CollectionChange {
+    public:
+        explicit CollectionChange(CLocatorDoc& doc);
+        ~CollectionChange();
+        CollectionChange(const CollectionChange&) = delete;
+        CollectionChange& operator=(const CollectionChange&) = delete;
+
+    private:
+        CLocatorDoc& m_doc;
+    };
+    // Called at the end of each outermost change scope (none by default).
+    void SetCollectionsChangedHandler(std::function<void(const CLocatorDoc&)> handler);
 
     // m_MapPlans and m_Recorders from m_Plans; done after m_Plans is read or written.
     void RebuildPlanArrays();
@@ -154,7 +180,6 @@ public:
     std::vector<CVorn*> m_Recorders;                // every recorder of every map; owns nothing
     std::vector<CPlan*> m_MapPlans;                 // every map but the monitor plan; owns nothing
     std::map<uint16_t, CAuxSite*> m_AlarmToAuxSite; // contact number - 1 to its access site
-    CWordArray m_ActiveAlarms;                      // under AlarmLock()
     std::list<std::string> m_EventList;
     CObArray m_ReportFrames; // the open report windows; owns nothing
     int m_nReportKind = 0;
@@ -180,8 +205,8 @@ private:
 
     enum class SaveTarget { None = 0, OwnPath, PathSaved };
     struct SaveStep {
-        DataFileKind m_kind;
-        SaveTarget m_target;
+        DataFileKind kind;
+        SaveTarget target;
     };
     static std::vector<SaveStep> SaveSteps(int saveMode);
 
@@ -238,16 +263,19 @@ private:
 
     std::array<bool, 4> m_fileWhole{}; // by DataFileKind
     std::vector<std::string> m_repairs;
+
+    CWordArray m_ActiveAlarms; // under AlarmLock()
+
+    int m_nChangeDepth = 0; // open CollectionChange scopes
+    std::function<void(const CLocatorDoc&)> m_collectionsChanged;
 };
 
 // The one open document; none before the application registers it.
 CLocatorDoc* GetLocatorDoc();
 void SetLocatorDoc(CLocatorDoc* doc);
 
-// Count of the alarms added to the active list: raised by AddActiveAlarm, lowered by the map
-// view, reset at login and by the idle pass.
-extern std::atomic<int> NoOfActiveAlarms;
-// The alarm lock: guards every document's m_ActiveAlarms. It lives until the process ends.
+// The alarm lock: guards every document's active-alarm list and its count, and the lookup of
+// the document by other threads. It lives until the process ends.
 mor::win::CCriticalSection& AlarmLock();
 
 // Whether a user is logged in (the application's m_bLoggedIn); clearing the document empties

@@ -542,6 +542,7 @@ void CLocatorDoc::FinishRepairs(DataFileKind kind, const std::string& path, File
 }
 
 void CLocatorDoc::TakeUsers(UserFileCollections& fresh) {
+    CollectionChange change(*this);
     UserFileCollections& mine = *this;
     if (!mine.m_Users.IsEmpty()) {
         // Readers clear the document first; whatever is still held goes now.
@@ -553,6 +554,7 @@ void CLocatorDoc::TakeUsers(UserFileCollections& fresh) {
 }
 
 void CLocatorDoc::TakeIconic(IconicFileCollections& fresh) {
+    CollectionChange change(*this);
     IconicFileCollections& mine = *this;
     const std::vector<CObject*> old = OwnedObjects(mine, m_Recorders);
     if (!old.empty()) {
@@ -570,6 +572,7 @@ void CLocatorDoc::TakeIconic(IconicFileCollections& fresh) {
 }
 
 void CLocatorDoc::TakeNonIconic(NonIconicFileCollections& fresh) {
+    CollectionChange change(*this);
     NonIconicFileCollections& mine = *this;
     const std::vector<CObject*> old = OwnedObjects(mine);
     if (!old.empty()) {
@@ -598,18 +601,18 @@ void CLocatorDoc::Serialize(CArchive& ar) {
         }
     } reset{*this, mode};
     for (const SaveStep& step : SaveSteps(mode)) {
-        if (!CheckWholeBeforeSave(step.m_kind)) {
+        if (!CheckWholeBeforeSave(step.kind)) {
             // Saving the rest would write a file without what was not read: the operator is
             // told and the save fails.
-            ar.Fail(mor::Format("the %s file read completely before it is saved",
-                                FileWord(step.m_kind)));
+            ar.Fail(
+                mor::Format("the %s file read completely before it is saved", FileWord(step.kind)));
         }
-        if (step.m_target == SaveTarget::PathSaved) {
-            SerializeFile(ar, step.m_kind);
+        if (step.target == SaveTarget::PathSaved) {
+            SerializeFile(ar, step.kind);
         } else {
             const std::string& path =
-                step.m_kind == DataFileKind::Users ? m_strUserFile : m_str3rdFile;
-            if (!WriteDataFile(path, step.m_kind)) {
+                step.kind == DataFileKind::Users ? m_strUserFile : m_str3rdFile;
+            if (!WriteDataFile(path, step.kind)) {
                 // The message is shown; the failed file ends the save.
                 ar.Fail(mor::Format("%s saved", path.c_str()));
             }
@@ -618,6 +621,7 @@ void CLocatorDoc::Serialize(CArchive& ar) {
 }
 
 BOOL CLocatorDoc::OnOpenDocument(const std::string& path) {
+    CollectionChange change(*this);
     DeleteContents();
     SetModifiedFlag(FALSE);
     const std::optional<std::string> bytes = ReadDataFileBytes(path);
@@ -713,14 +717,14 @@ BOOL CLocatorDoc::OnSaveDocument(const std::string& path) {
     bool saved = !steps.empty();
     MOR_CHECK(saved, ); // a save mode nobody defined
     for (const SaveStep& step : steps) {
-        if (!CheckWholeBeforeSave(step.m_kind)) {
+        if (!CheckWholeBeforeSave(step.kind)) {
             saved = false;
             continue;
         }
-        const std::string& target = step.m_target == SaveTarget::PathSaved ? path
-                                    : step.m_kind == DataFileKind::Users   ? m_strUserFile
-                                                                           : m_str3rdFile;
-        if (!WriteDataFile(target, step.m_kind)) {
+        const std::string& target = step.target == SaveTarget::PathSaved ? path
+                                    : step.kind == DataFileKind::Users   ? m_strUserFile
+                                                                         : m_str3rdFile;
+        if (!WriteDataFile(target, step.kind)) {
             // A file that cannot be written ends the save.
             saved = false;
             break;

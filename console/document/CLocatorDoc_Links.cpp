@@ -42,6 +42,7 @@ void CLocatorDoc::RebuildPlanArrays() {
 }
 
 void CLocatorDoc::RelinkCameras() {
+    CollectionChange change(*this);
     // The first recorder of each number, as a search of m_Recorders in order finds it.
     std::unordered_map<int32_t, CVorn*> recorders;
     recorders.reserve(m_Recorders.size());
@@ -84,6 +85,7 @@ void CLocatorDoc::RelinkCameras() {
 }
 
 void CLocatorDoc::RebuildAlarmToAuxSite() {
+    CollectionChange change(*this);
     m_AlarmToAuxSite.clear();
     // By number: of two sites on one contact, the higher number is the access site.
     for (int number = 0; number < kSiteKeys; ++number) {

@@ -240,7 +240,7 @@ LRESULT CMainFrame::OnShowAbout(WPARAM, LPARAM) {
         return 0;
     }
     app->ShowAboutBox();
-    if (app->Settings().LinkIsFine() != 0 && app->m_pSerialLink) {
+    if (app->Settings().Get(Profile::LinkIsFine) != 0 && app->m_pSerialLink) {
         app->m_pSerialLink->ResetLinkState();
     }
     return 0;
@@ -334,6 +334,7 @@ LRESULT CMainFrame::OnAuxImageState(WPARAM wParam, LPARAM lParam) {
     const uint16_t word = site->m_Words[1];
     const int state = ImageStateAfter(word >> 8, static_cast<char>(lParam));
     if (state != (word >> 8)) {
+        CLocatorDoc::CollectionChange change(*doc);
         site->m_Words[1] = static_cast<uint16_t>((state << 8) | (word & 0xFF));
         RedrawMapView();
     }

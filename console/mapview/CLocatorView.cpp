@@ -92,7 +92,7 @@ void CLocatorView::OnInitialUpdate() {
     SetScrollSizes(MM_TEXT, CSize(m_rcClient.Width() - 1, m_rcClient.Height() - 1));
     ClientToScreen(&m_rcClient);
     if (CMor3App* app = GetMor3App()) {
-        m_bAlarmDiag = app->Settings().AlarmDiag();
+        m_bAlarmDiag = app->Settings().Get(Profile::AlarmDiag);
     }
     CScrollView::OnInitialUpdate();
 }
@@ -174,22 +174,25 @@ int CLocatorView::OnMouseActivate(CWnd*, UINT, UINT) {
 }
 
 int CLocatorView::StartBlinkThread() {
+    return StartBlinkThread(GetMor3App());
+}
+
+int CLocatorView::StartBlinkThread(BlinkWorkerHost* host) {
     if (m_pBlinkThread.IsRunning()) {
         return 1;
     }
     m_bStopBlink = 0;
-    CMor3App* app = GetMor3App();
     mor::Result<void> started =
-        m_pBlinkThread.Start([this, app](mor::win::CEvent& stop) { DoBlink(app, stop); });
+        m_pBlinkThread.Start([this, host](mor::win::CEvent& stop) { DoBlink(host, stop); });
     return started ? 1 : 0;
 }
 
-void CLocatorView::DoBlink(CMor3App* app, mor::win::CEvent& stop) {
+void CLocatorView::DoBlink(BlinkWorkerHost* host, mor::win::CEvent& stop) {
     // The sound and the blinking of unacknowledged alarms come with the alarm display; the
     // thread keeps its cycle and ends when the view goes.
     while (m_bStopBlink.load() == 0) {
         const unsigned cycle =
-            app && app->InProgrammingMode() ? kBlinkPausedCycleMs : kBlinkCycleMs;
+            host && host->InProgrammingMode() ? kBlinkPausedCycleMs : kBlinkCycleMs;
         if (stop.Wait(cycle) == mor::win::WaitResult::Signalled) {
             break;
         }

@@ -15,8 +15,8 @@
 #include <atomic>
 #include <string>
 
+class BlinkWorkerHost;
 class CLocatorDoc;
-class CMor3App;
 
 // Ticks of the view timer.
 extern std::atomic<int> ViewTickCount;
@@ -42,8 +42,11 @@ public:
     void OnTimer(UINT_PTR nIDEvent) override;
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
 
-    // Starts the blink thread; 1 when it runs, else 0.
+    // Starts the blink thread with the application as its host (none in a program without
+    // one); 1 when it runs, else 0.
     int StartBlinkThread();
+    // The same with the given host, which must outlive the thread (the view joins it).
+    int StartBlinkThread(BlinkWorkerHost* host);
     bool BlinkThreadRunning() const { return m_pBlinkThread.IsRunning(); }
 
     std::string m_strMapPicture;
@@ -55,7 +58,8 @@ public:
 
 private:
     void LoadMapPicture();
-    void DoBlink(CMor3App* app, mor::win::CEvent& stop);
+    // The thread's procedure: it reaches the rest of the console only through `host`.
+    void DoBlink(BlinkWorkerHost* host, mor::win::CEvent& stop);
 
     mor::imaging::Picture m_MapPicture;
     mor::win::WorkerThread m_pBlinkThread;

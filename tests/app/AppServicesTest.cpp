@@ -11,12 +11,16 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
+#include "console/mapview/BlinkWorkerHost.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/site/CSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "tools/sample-site/SampleSite.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace mor::app::test {
@@ -85,6 +89,73 @@ TEST_F(AppServices, DocumentIsLetGoBeforeItCloses) {
     EXPECT_EQ(GetLocatorDoc(), nullptr);
     // A report of the serial thread now finds no document.
     EXPECT_FALSE(app->AddActiveAlarm(6));
+}
+
+// The serial thread's copy of the sites follows every change of the document's collections,
+// though nobody publishes it by hand; a copy taken before stays as it was.
+TEST_F(AppServices, TheSerialThreadsSitesFollowTheDocumentWithoutAPublish) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    const auto loaded = app->SiteSnapshot();
+    ASSERT_FALSE(loaded->alarmSites.empty());
+    ASSERT_FALSE(loaded->auxSites.empty());
+    ASSERT_FALSE(loaded->macros.empty());
+    const size_t alarmSites = loaded->alarmSites.size();
+
+    app->m_pDoc->DeleteContents();
+    const auto cleared = app->SiteSnapshot();
+    EXPECT_TRUE(cleared->alarmSites.empty());
+    EXPECT_TRUE(cleared->auxSites.empty());
+    EXPECT_TRUE(cleared->accessPoints.empty());
+    EXPECT_TRUE(cleared->macros.empty());
+    EXPECT_EQ(loaded->alarmSites.size(), alarmSites);
+
+    ASSERT_TRUE(app->m_pDoc->OnOpenDocument(app->m_strDataFile));
+    const auto reread = app->SiteSnapshot();
+    EXPECT_EQ(reread->alarmSites.size(), alarmSites);
+    EXPECT_EQ(reread->auxSites.size(), loaded->auxSites.size());
+    EXPECT_EQ(reread->macros, loaded->macros);
+
+    // A site changed in a change scope, as a dialog changes one.
+    auto* alarm = dynamic_cast<CSite*>(
+        app->m_pDoc->m_AlarmSites.Get(static_cast<uint16_t>(reread->alarmSites.begin()->first)));
+    ASSERT_NE(alarm, nullptr);
+    {
+        CLocatorDoc::CollectionChange change(*app->m_pDoc);
+        alarm->m_String2 = "Yard";
+    }
+    EXPECT_EQ(app->SiteSnapshot()->alarmSites.begin()->second.mapName, "Yard");
+    EXPECT_NE(reread->alarmSites.begin()->second.mapName, "Yard");
+}
+
+// The blink thread reaches the console only through its host: a view with no application
+// behind it runs its thread on a host of the test's own.
+TEST(BlinkWorker, RunsOnItsHostAlone) {
+    class Host : public BlinkWorkerHost {
+    public:
+        bool InProgrammingMode() const override {
+            asked.fetch_add(1);
+            return true;
+        }
+        mor::devices::AlarmStateTable& AlarmStates() override { return table; }
+        std::vector<uint16_t> ActiveAlarms() const override { return {}; }
+        int ActiveAlarmCount() const override { return 0; }
+        void RemoveActiveAlarm(int) override {}
+
+        mutable std::atomic<int> asked{0};
+        mor::devices::AlarmStateTable table;
+    };
+    Host host;
+    {
+        CLocatorView view;
+        ASSERT_EQ(view.StartBlinkThread(&host), 1);
+        EXPECT_TRUE(view.BlinkThreadRunning());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (host.asked.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_GT(host.asked.load(), 0);
+    }
 }
 
 TEST_F(AppServices, LoginBoxTakesANameThenItsPassword) {

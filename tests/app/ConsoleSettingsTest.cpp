@@ -43,77 +43,77 @@ TEST_F(ConsoleSettingsTest, EachSettingReadsItsOwnKeyAndDefault) {
     struct IntCase {
         const char* section;
         const char* key;
-        int (ConsoleSettings::*get)() const;
+        Setting setting;
         int defaultValue;
         int stored;
     };
     const IntCase ints[] = {
-        {"Settings", "Topbarheight", &ConsoleSettings::TopbarHeight, 79, 90},
-        {"Settings", "PTArrowKeysSpeedUpdate", &ConsoleSettings::PTArrowKeysSpeedUpdate, 1, 0},
-        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 3, 5},
-        {"settings", "sleep", &ConsoleSettings::SerialIdleSleepMs, 1, 7},
-        {"settings", "sleep", &ConsoleSettings::MasterSerialOpenDelayMs, 1000, 7},
-        {"settings", "datedelay", &ConsoleSettings::DateDelayMs, 1500, 2000},
-        {"settings", "download", &ConsoleSettings::Download, 0, 1},
-        {"settings", "linkisfine", &ConsoleSettings::LinkIsFine, 0, 1},
-        {"settings", "alarmdiag", &ConsoleSettings::AlarmDiag, 0, 1},
-        {"Settings", "ClearAlarmTime", &ConsoleSettings::ClearAlarmTime, -1, 5},
-        {"Settings", "movevideoonalarm", &ConsoleSettings::MoveVideoOnAlarm, 0, 1},
-        {"settings", "pauseblink", &ConsoleSettings::PauseBlink, 2, 5},
-        {"Settings", "BrightnessRange", &ConsoleSettings::BrightnessRange, 63, 40},
-        {"Settings", "VornInputs", &ConsoleSettings::VornInputs, 16, 20},
-        {"Settings", "gridwidth", &ConsoleSettings::GridWidth, 4, 10},
-        {"Settings", "UseOutsideCaptureDisplay", &ConsoleSettings::UseOutsideCaptureDisplay, 0, 1},
-        {"Settings", "MaskDelay", &ConsoleSettings::MaskDelay, 0, 12},
-        {"Settings", "Contrast", &ConsoleSettings::Contrast, 0, 30},
-        {"Settings", "Hue", &ConsoleSettings::Hue, 0, 31},
-        {"Settings", "Saturation", &ConsoleSettings::Saturation, 0, 32},
-        {"Settings", "Sharpness", &ConsoleSettings::Sharpness, 0, 33},
-        {"StatusAlarm", "StatusAlarm", &ConsoleSettings::StatusAlarm, 0, 1},
-        {"TestSitesMaps", "TestSitesMaps", &ConsoleSettings::TestSitesMaps, 0, 1},
+        {"Settings", "Topbarheight", Profile::TopbarHeight, 79, 90},
+        {"Settings", "PTArrowKeysSpeedUpdate", Profile::PTArrowKeysSpeedUpdate, 1, 0},
+        {"Settings", "macrodelay", Profile::MacroDelay, 3, 5},
+        {"settings", "sleep", Profile::SerialIdleSleepMs, 1, 7},
+        {"settings", "sleep", Profile::MasterSerialOpenDelayMs, 1000, 7},
+        {"settings", "datedelay", Profile::DateDelayMs, 1500, 2000},
+        {"settings", "download", Profile::Download, 0, 1},
+        {"settings", "linkisfine", Profile::LinkIsFine, 0, 1},
+        {"settings", "alarmdiag", Profile::AlarmDiag, 0, 1},
+        {"Settings", "ClearAlarmTime", Profile::ClearAlarmTime, -1, 5},
+        {"Settings", "movevideoonalarm", Profile::MoveVideoOnAlarm, 0, 1},
+        {"settings", "pauseblink", Profile::PauseBlink, 2, 5},
+        {"Settings", "BrightnessRange", Profile::BrightnessRange, 63, 40},
+        {"Settings", "VornInputs", Profile::VornInputs, 16, 20},
+        {"Settings", "gridwidth", Profile::GridWidth, 4, 10},
+        {"Settings", "UseOutsideCaptureDisplay", Profile::UseOutsideCaptureDisplay, 0, 1},
+        {"Settings", "MaskDelay", Profile::MaskDelay, 0, 12},
+        {"Settings", "Contrast", Profile::Contrast, 0, 30},
+        {"Settings", "Hue", Profile::Hue, 0, 31},
+        {"Settings", "Saturation", Profile::Saturation, 0, 32},
+        {"Settings", "Sharpness", Profile::Sharpness, 0, 33},
+        {"StatusAlarm", "StatusAlarm", Profile::StatusAlarm, 0, 1},
+        {"TestSitesMaps", "TestSitesMaps", Profile::TestSitesMaps, 0, 1},
+        {"Settings", "NumberOfClients", Profile::NumberOfClients, 4, 7},
     };
     for (const IntCase& c : ints) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         ScopedTempDir dir;
         RegistryStore store(dir / "registry.txt");
         const ConsoleSettings settings(store, kKey);
-        EXPECT_EQ((settings.*c.get)(), c.defaultValue);
+        EXPECT_EQ(settings.Get(c.setting), c.defaultValue);
         ASSERT_TRUE(store.WriteInt(kKey, c.section, c.key, c.stored).ok());
-        EXPECT_EQ((settings.*c.get)(), c.stored);
+        EXPECT_EQ(settings.Get(c.setting), c.stored);
     }
 
     struct TextCase {
         const char* section;
         const char* key;
-        std::string (ConsoleSettings::*get)() const;
+        TextSetting setting;
         const char* defaultValue;
         const char* stored;
     };
     const TextCase texts[] = {
-        {"datafile", "datafile", &ConsoleSettings::DataFilePath, "c:\\korvan32\\data\\kor.2nd",
+        {"datafile", "datafile", Profile::DataFilePath, "c:\\korvan32\\data\\kor.2nd",
          "d:\\site\\kor.2nd"},
-        {"datafile", "userfile", &ConsoleSettings::UserFilePath, "c:\\korvan32\\data\\kor.1st",
+        {"datafile", "userfile", Profile::UserFilePath, "c:\\korvan32\\data\\kor.1st",
          "d:\\site\\kor.1st"},
-        {"datafile", "3rdfile", &ConsoleSettings::ThirdFilePath, "c:\\korvan32\\data\\kor.3rd",
+        {"datafile", "3rdfile", Profile::ThirdFilePath, "c:\\korvan32\\data\\kor.3rd",
          "d:\\site\\kor.3rd"},
-        {"datafile", "resourcerelease", &ConsoleSettings::ResourceRelease, "resdll.dll",
-         "other.dll"},
-        {"datafile", "graphics", &ConsoleSettings::GraphicsFolder, "c:\\korvan32\\graphics\\",
+        {"datafile", "resourcerelease", Profile::ResourceRelease, "resdll.dll", "other.dll"},
+        {"datafile", "graphics", Profile::GraphicsFolder, "c:\\korvan32\\graphics\\",
          "d:\\pictures\\"},
-        {"datafile", "userlog", &ConsoleSettings::UserLogFolder, "c:\\korvan32\\users",
-         "d:\\users"},
-        {"datafile", "fullogfile", &ConsoleSettings::FullLogFile, "", "Yes"},
-        {"StillFiles", "LargeFile", &ConsoleSettings::LargeFile, "", "c:\\still\\large.bmp"},
-        {"StillFiles", "SmallFile", &ConsoleSettings::SmallFile, "", "c:\\still\\small.bmp"},
+        {"datafile", "userlog", Profile::UserLogFolder, "c:\\korvan32\\users", "d:\\users"},
+        {"datafile", "fullogfile", Profile::FullLogFile, "", "Yes"},
+        {"StillFiles", "LargeFile", Profile::LargeFile, "", "c:\\still\\large.bmp"},
+        {"StillFiles", "SmallFile", Profile::SmallFile, "", "c:\\still\\small.bmp"},
+        {"Machine Name", "Own Name", Profile::MachineName, "", "Gatehouse"},
     };
     for (const TextCase& c : texts) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
         ScopedTempDir dir;
         RegistryStore store(dir / "registry.txt");
         const ConsoleSettings settings(store, kKey);
-        EXPECT_EQ((settings.*c.get)(), c.defaultValue);
+        EXPECT_EQ(settings.Get(c.setting), c.defaultValue);
         ASSERT_TRUE(store.WriteString(kKey, c.section, c.key, c.stored).ok());
-        EXPECT_EQ((settings.*c.get)(), c.stored);
+        EXPECT_EQ(settings.Get(c.setting), c.stored);
     }
 }
 
@@ -123,53 +123,53 @@ TEST_F(ConsoleSettingsTest, NumbersOutOfRangeAreKeptInRangeWithALogLine) {
     struct Case {
         const char* section;
         const char* key;
-        int (ConsoleSettings::*get)() const;
+        Setting setting;
         int stored;
         int used;
         const char* line; // nullptr: in range, nothing said
     };
     const Case cases[] = {
-        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 10000000, 100,
+        {"Settings", "macrodelay", Profile::MacroDelay, 10000000, 100,
          "Profile value \"macrodelay\" 10000000 is outside 0 to 100; 100 is used"},
-        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, -2, 0,
+        {"Settings", "macrodelay", Profile::MacroDelay, -2, 0,
          "Profile value \"macrodelay\" -2 is outside 0 to 100; 0 is used"},
-        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 100, 100, nullptr},
-        {"Settings", "macrodelay", &ConsoleSettings::MacroDelay, 0, 0, nullptr},
-        {"settings", "sleep", &ConsoleSettings::SerialIdleSleepMs, 10000000, 100,
+        {"Settings", "macrodelay", Profile::MacroDelay, 100, 100, nullptr},
+        {"Settings", "macrodelay", Profile::MacroDelay, 0, 0, nullptr},
+        {"settings", "sleep", Profile::SerialIdleSleepMs, 10000000, 100,
          "Profile value \"sleep\" 10000000 is outside 1 to 100; 100 is used"},
-        {"settings", "sleep", &ConsoleSettings::SerialIdleSleepMs, 0, 1,
+        {"settings", "sleep", Profile::SerialIdleSleepMs, 0, 1,
          "Profile value \"sleep\" 0 is outside 1 to 100; 1 is used"},
-        {"settings", "sleep", &ConsoleSettings::MasterSerialOpenDelayMs, 0, 0, nullptr},
-        {"settings", "sleep", &ConsoleSettings::MasterSerialOpenDelayMs, 10000000, 10000,
+        {"settings", "sleep", Profile::MasterSerialOpenDelayMs, 0, 0, nullptr},
+        {"settings", "sleep", Profile::MasterSerialOpenDelayMs, 10000000, 10000,
          "Profile value \"sleep\" 10000000 is outside 0 to 10000; 10000 is used"},
-        {"settings", "datedelay", &ConsoleSettings::DateDelayMs, 2147483647, 10000,
+        {"settings", "datedelay", Profile::DateDelayMs, 2147483647, 10000,
          "Profile value \"datedelay\" 2147483647 is outside 100 to 10000; 10000 is used"},
-        {"settings", "datedelay", &ConsoleSettings::DateDelayMs, -1, 100,
+        {"settings", "datedelay", Profile::DateDelayMs, -1, 100,
          "Profile value \"datedelay\" -1 is outside 100 to 10000; 100 is used"},
-        {"Settings", "Topbarheight", &ConsoleSettings::TopbarHeight, -2147483647 - 1, 40,
+        {"Settings", "Topbarheight", Profile::TopbarHeight, -2147483647 - 1, 40,
          "Profile value \"Topbarheight\" -2147483648 is outside 40 to 600; 40 is used"},
-        {"Settings", "Topbarheight", &ConsoleSettings::TopbarHeight, 600, 600, nullptr},
-        {"settings", "pauseblink", &ConsoleSettings::PauseBlink, 1000, 30,
+        {"Settings", "Topbarheight", Profile::TopbarHeight, 600, 600, nullptr},
+        {"settings", "pauseblink", Profile::PauseBlink, 1000, 30,
          "Profile value \"pauseblink\" 1000 is outside 0 to 30; 30 is used"},
-        {"Settings", "BrightnessRange", &ConsoleSettings::BrightnessRange, 255, 63,
+        {"Settings", "BrightnessRange", Profile::BrightnessRange, 255, 63,
          "Profile value \"BrightnessRange\" 255 is outside 1 to 63; 63 is used"},
-        {"Settings", "VornInputs", &ConsoleSettings::VornInputs, 10000000, 256,
+        {"Settings", "VornInputs", Profile::VornInputs, 10000000, 256,
          "Profile value \"VornInputs\" 10000000 is outside 1 to 256; 256 is used"},
-        {"Settings", "gridwidth", &ConsoleSettings::GridWidth, -1, 0,
+        {"Settings", "gridwidth", Profile::GridWidth, -1, 0,
          "Profile value \"gridwidth\" -1 is outside 0 to 200; 0 is used"},
-        {"Settings", "MaskDelay", &ConsoleSettings::MaskDelay, 40000, 32767,
+        {"Settings", "MaskDelay", Profile::MaskDelay, 40000, 32767,
          "Profile value \"MaskDelay\" 40000 is outside 0 to 32767; 32767 is used"},
-        {"Settings", "Contrast", &ConsoleSettings::Contrast, 64, 63,
+        {"Settings", "Contrast", Profile::Contrast, 64, 63,
          "Profile value \"Contrast\" 64 is outside 0 to 63; 63 is used"},
-        {"Settings", "Hue", &ConsoleSettings::Hue, -1, 0,
+        {"Settings", "Hue", Profile::Hue, -1, 0,
          "Profile value \"Hue\" -1 is outside 0 to 63; 0 is used"},
-        {"Settings", "Saturation", &ConsoleSettings::Saturation, 100, 63,
+        {"Settings", "Saturation", Profile::Saturation, 100, 63,
          "Profile value \"Saturation\" 100 is outside 0 to 63; 63 is used"},
-        {"Settings", "Sharpness", &ConsoleSettings::Sharpness, 1000, 63,
+        {"Settings", "Sharpness", Profile::Sharpness, 1000, 63,
          "Profile value \"Sharpness\" 1000 is outside 0 to 63; 63 is used"},
         // Flags and the hour are compared, never used as a count: any value stands.
-        {"settings", "download", &ConsoleSettings::Download, 10000000, 10000000, nullptr},
-        {"Settings", "ClearAlarmTime", &ConsoleSettings::ClearAlarmTime, 99, 99, nullptr},
+        {"settings", "download", Profile::Download, 10000000, 10000000, nullptr},
+        {"Settings", "ClearAlarmTime", Profile::ClearAlarmTime, 99, 99, nullptr},
     };
     mor::win::FakeClock clock(mor::win::MakeLocalTime(2024, 4, 18, 14, 5, 9));
     mor::win::ScopedClock scope(clock);
@@ -184,7 +184,7 @@ TEST_F(ConsoleSettingsTest, NumbersOutOfRangeAreKeptInRangeWithALogLine) {
         RegistryStore store(dir / "registry.txt");
         ASSERT_TRUE(store.WriteInt(kKey, c.section, c.key, c.stored).ok());
         const ConsoleSettings settings(store, kKey);
-        EXPECT_EQ((settings.*c.get)(), c.used);
+        EXPECT_EQ(settings.Get(c.setting), c.used);
         if (c.line == nullptr) {
             EXPECT_TRUE(warnings.empty());
             EXPECT_FALSE(std::filesystem::exists(dir / "logfile.txt"));
@@ -198,8 +198,8 @@ TEST_F(ConsoleSettingsTest, NumbersOutOfRangeAreKeptInRangeWithALogLine) {
     LogFile::SetPath({});
 }
 
-// The serial thread reads its settings on every pass: a value out of range is reported once,
-// and again only when another value is read.
+// A setting is read again wherever it is used: a value out of range is reported once, and
+// again only when another value is read.
 TEST_F(ConsoleSettingsTest, AValueOutOfRangeIsReportedOncePerValue) {
     std::vector<std::string> warnings;
     mor::win::ScopedWarningHandler handler(
@@ -208,12 +208,12 @@ TEST_F(ConsoleSettingsTest, AValueOutOfRangeIsReportedOncePerValue) {
     const ConsoleSettings settings(store, kKey);
     ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 500).ok());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(settings.MacroDelay(), 100);
+        EXPECT_EQ(settings.Get(Profile::MacroDelay), 100);
     }
     EXPECT_EQ(warnings.size(), 1u);
     ASSERT_TRUE(store.WriteInt(kKey, "Settings", "macrodelay", 600).ok());
-    EXPECT_EQ(settings.MacroDelay(), 100);
-    EXPECT_EQ(settings.MacroDelay(), 100);
+    EXPECT_EQ(settings.Get(Profile::MacroDelay), 100);
+    EXPECT_EQ(settings.Get(Profile::MacroDelay), 100);
     EXPECT_EQ(warnings.size(), 2u);
 }
 
@@ -223,34 +223,34 @@ TEST_F(ConsoleSettingsTest, SettingsAndLowerCaseSettingsAreOneSection) {
     ASSERT_TRUE(store.WriteInt(kKey, "Settings", "sleep", 7).ok());
     ASSERT_TRUE(store.WriteInt(kKey, "SETTINGS", "PauseBlink", 5).ok());
     const ConsoleSettings settings(store, kKey);
-    EXPECT_EQ(settings.TopbarHeight(), 90);
-    EXPECT_EQ(settings.SerialIdleSleepMs(), 7);
-    EXPECT_EQ(settings.MasterSerialOpenDelayMs(), 7);
-    EXPECT_EQ(settings.PauseBlink(), 5);
+    EXPECT_EQ(settings.Get(Profile::TopbarHeight), 90);
+    EXPECT_EQ(settings.Get(Profile::SerialIdleSleepMs), 7);
+    EXPECT_EQ(settings.Get(Profile::MasterSerialOpenDelayMs), 7);
+    EXPECT_EQ(settings.Get(Profile::PauseBlink), 5);
 }
 
 TEST_F(ConsoleSettingsTest, EmptyDataFileValuesTakeTheirDefaults) {
     struct Case {
         const char* entry;
-        std::string (ConsoleSettings::*get)() const;
+        TextSetting setting;
         const char* fallback;
     };
     const Case cases[] = {
-        {"datafile", &ConsoleSettings::DataFilePath, "c:\\korvan32\\data\\kor.2nd"},
-        {"userfile", &ConsoleSettings::UserFilePath, "c:\\korvan32\\data\\kor.1st"},
-        {"3rdfile", &ConsoleSettings::ThirdFilePath, "c:\\korvan32\\data\\kor.3rd"},
-        {"resourcerelease", &ConsoleSettings::ResourceRelease, "resdll.dll"},
-        {"graphics", &ConsoleSettings::GraphicsFolder, "c:\\korvan32\\graphics\\"},
-        {"userlog", &ConsoleSettings::UserLogFolder, "c:\\korvan32\\users"},
+        {"datafile", Profile::DataFilePath, "c:\\korvan32\\data\\kor.2nd"},
+        {"userfile", Profile::UserFilePath, "c:\\korvan32\\data\\kor.1st"},
+        {"3rdfile", Profile::ThirdFilePath, "c:\\korvan32\\data\\kor.3rd"},
+        {"resourcerelease", Profile::ResourceRelease, "resdll.dll"},
+        {"graphics", Profile::GraphicsFolder, "c:\\korvan32\\graphics\\"},
+        {"userlog", Profile::UserLogFolder, "c:\\korvan32\\users"},
     };
     RegistryStore store(StoreFile());
     const ConsoleSettings settings(store, kKey);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         ASSERT_TRUE(store.WriteString(kKey, "datafile", c.entry, "").ok());
-        EXPECT_EQ((settings.*c.get)(), c.fallback);
+        EXPECT_EQ(settings.Get(c.setting), c.fallback);
         ASSERT_TRUE(store.WriteString(kKey, "DataFile", c.entry, "d:\\site\\x").ok());
-        EXPECT_EQ((settings.*c.get)(), "d:\\site\\x");
+        EXPECT_EQ(settings.Get(c.setting), "d:\\site\\x");
     }
 }
 
@@ -304,9 +304,9 @@ TEST_F(ConsoleSettingsTest, ADamagedStoreFileGivesTheDefaultsWithoutACrash) {
         [&](std::string_view text) { warnings.emplace_back(text); });
     RegistryStore store(StoreFile());
     const ConsoleSettings settings(store, kKey);
-    EXPECT_EQ(settings.TopbarHeight(), 79);
-    EXPECT_EQ(settings.MacroDelay(), 3);
-    EXPECT_EQ(settings.DataFilePath(), "c:\\korvan32\\data\\kor.2nd");
+    EXPECT_EQ(settings.Get(Profile::TopbarHeight), 79);
+    EXPECT_EQ(settings.Get(Profile::MacroDelay), 3);
+    EXPECT_EQ(settings.Get(Profile::DataFilePath), "c:\\korvan32\\data\\kor.2nd");
     EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(ReadBytes(StoreFile()), junk);
 }

@@ -123,6 +123,33 @@ TEST_F(LinkMessages, AStatusContactChangesTheAuxiliarySiteInTheDocument) {
     PostFromLink(Msg::AuxImageState, 4000, 'V');
 }
 
+// The new image state reaches the serial thread's copy of the sites too, and the alarm
+// initialisation of the next login works from it.
+TEST_F(LinkMessages, AStatusContactsChangeReachesTheSerialThreadsSites) {
+    StartConsole();
+    auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(0));
+    ASSERT_NE(site, nullptr);
+    {
+        CLocatorDoc::CollectionChange change(*app->m_pDoc);
+        site->m_Word1 = 61;
+        site->m_Words[1] = static_cast<uint16_t>((1 << 8) | 0x05);
+    }
+    PostFromLink(Msg::AuxImageState, 0, 'V');
+    ASSERT_EQ(site->m_Words[1], (4 << 8) | 0x05);
+    const mor::devices::AuxSiteData* copy = app->SiteSnapshot()->FindAuxSite(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->words[1], (4 << 8) | 0x05);
+
+    // The initialisation sets image state 2 back to 3, on the site and in the copy.
+    {
+        CLocatorDoc::CollectionChange change(*app->m_pDoc);
+        site->m_Words[1] = static_cast<uint16_t>((2 << 8) | 0x05);
+    }
+    app->InitializeAllAlarms();
+    EXPECT_EQ(site->m_Words[1], (3 << 8) | 0x05);
+    EXPECT_EQ(app->SiteSnapshot()->FindAuxSite(0)->words[1], (3 << 8) | 0x05);
+}
+
 TEST_F(LinkMessages, ARedrawInvalidatesTheMapView) {
     StartConsole();
     CLocatorView* view = app->MapView();

@@ -56,7 +56,13 @@ mor::win::SerialPortLookup FakeSerialLinkHost::PortLookup() const {
 
 mor::devices::SerialLinkSettings FakeSerialLinkHost::LinkSettings() const {
     std::lock_guard guard(m_lock);
+    ++m_settingsReads;
     return m_settings;
+}
+
+int FakeSerialLinkHost::LinkSettingsReads() const {
+    std::lock_guard guard(m_lock);
+    return m_settingsReads;
 }
 
 void FakeSerialLinkHost::SetSettings(const mor::devices::SerialLinkSettings& settings) {

@@ -57,6 +57,8 @@ public:
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
     void SetSettings(const mor::devices::SerialLinkSettings& settings);
+    // How often the link asked for its settings.
+    int LinkSettingsReads() const;
 
     int portChoice = 1;
     std::optional<int> baudChoice = 1;
@@ -72,6 +74,7 @@ private:
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     mor::devices::SerialLinkSettings m_settings;
+    mutable int m_settingsReads = 0;
     std::vector<Posted> m_posts;
     std::vector<std::vector<Posted>> m_batches;
     std::vector<std::string> m_events;

@@ -59,6 +59,8 @@ protected:
         SerialLinkSettings settings;
         settings.macroDelay = 1;
         m_host.SetSettings(settings);
+        // As an opening would: the link reads its settings once.
+        m_link.ReadLinkSettings();
     }
 
     void Dispatch(const std::string& text) {

@@ -187,6 +187,48 @@ TEST_F(SerialLinkWithUnit, RequestsSetTogetherAreAllServed) {
     EXPECT_NE(std::find(events.begin(), events.end(), "Download not available"), events.end());
 }
 
+// The link reads its settings once, when it opens: the serial thread's passes, its clock
+// request and its macros use what was read then, and a change takes effect at the next
+// opening.
+TEST_F(SerialLinkWithUnit, SettingsAreReadOnceWhenTheLinkOpens) {
+    mor::win::FakeClock clock(mor::win::MakeLocalTime(2020, 6, 1, 8, 0, 0));
+    mor::win::ScopedClock scoped(clock);
+    auto sites = std::make_shared<SerialSiteSnapshot>();
+    sites->alarmSites[30].words[SiteWord::SetMacro] = 512 + 1;
+    sites->alarmSites[30].words[SiteWord::RestoreMacro] = 512 + 1;
+    sites->macros = {"", "Set\t001U00~"};
+    m_host.publisher.Publish(sites);
+    m_table.Store(30, StatusContact);
+    SerialLinkSettings settings;
+    settings.macroDelay = 0;
+    settings.dateDelayMs = 500;
+    m_host.SetSettings(settings);
+    Unit("clock 251224134530");
+    OpenLink();
+    EXPECT_EQ(m_host.LinkSettingsReads(), 1);
+
+    // Changed while the link runs: not seen, and not to be read meanwhile.
+    settings.macroDelay = 2;
+    m_host.SetSettings(settings);
+    EXPECT_FALSE(m_link->ReadLinkSettings());
+    Sync();
+    SetAppFlags(AppFlag::SyncClock);
+    ASSERT_TRUE(m_host.WaitUntil([] { return !TestAppFlags(AppFlag::SerialRequests); }));
+    Unit("frame @V030");
+    Sync();
+    EXPECT_EQ(Commands(), (CommandList{"030+01~", "001U00~"}));
+    EXPECT_EQ(m_host.LinkSettingsReads(), 1);
+
+    // Opened again, the link takes the new value.
+    ASSERT_TRUE(m_link->Close());
+    ASSERT_TRUE(m_link->OpenSerialLink().ok());
+    EXPECT_EQ(m_host.LinkSettingsReads(), 2);
+    Unit("frame @V030");
+    Sync();
+    EXPECT_EQ(Commands(), (CommandList{"030+01~", "001U00~", "030+01~", "001U00~", "000 00~"}));
+    EXPECT_EQ(m_host.LinkSettingsReads(), 2);
+}
+
 TEST_F(SerialLinkWithUnit, ADownloadGetsThePortAndQuietensTheWatchdog) {
     OpenLink();
     Sync();

@@ -18,10 +18,10 @@ constexpr const char* kImagingNotice = "Imaging: the Morvest picture layer.\n"
 
 TEST(AboutTextTest, StandaloneThreeDTextInFull) {
     AboutFacts facts;
-    facts.m_role = ConsoleRole::Standalone;
-    facts.m_capture = CaptureBackEnd::FlashPoint3D;
-    facts.m_epromReply = std::string_view("@R041", 5);
-    facts.m_nCaptureKind = 1;
+    facts.role = ConsoleRole::Standalone;
+    facts.capture = CaptureBackEnd::FlashPoint3D;
+    facts.epromReply = std::string_view("@R041", 5);
+    facts.captureKind = 1;
     EXPECT_EQ(BuildAboutText(facts),
               std::string("Korvane2000 Standalone Ver. 1.44x3D_A_Vorn, Release 4/18/03.\n"
                           "Copyright Morvest. All rights reserved.\n"
@@ -73,12 +73,12 @@ TEST(AboutTextTest, EachBuildHasItsFirstLineCardLineAndNetworkLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AboutFacts facts;
-        facts.m_role = c.role;
-        facts.m_capture = c.capture;
-        facts.m_epromReply = std::string_view("@R037", 5);
-        facts.m_nCaptureKind = c.captureKind;
-        facts.m_strMachineName = "Gatehouse";
-        facts.m_nSlaves = 3;
+        facts.role = c.role;
+        facts.capture = c.capture;
+        facts.epromReply = std::string_view("@R037", 5);
+        facts.captureKind = c.captureKind;
+        facts.machineName = "Gatehouse";
+        facts.slaves = 3;
         EXPECT_EQ(BuildAboutText(facts), std::string(c.firstLine) +
                                              "Copyright Morvest. All rights reserved.\n" +
                                              "Requires interface unit EPROM version > 036.\n" +
@@ -106,9 +106,9 @@ TEST(AboutTextTest, EpromLineFromTheUnitsReply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AboutFacts facts;
-        facts.m_role = ConsoleRole::Standalone;
-        facts.m_capture = CaptureBackEnd::FlashPoint3D;
-        facts.m_epromReply = c.reply;
+        facts.role = ConsoleRole::Standalone;
+        facts.capture = CaptureBackEnd::FlashPoint3D;
+        facts.epromReply = c.reply;
         EXPECT_NE(BuildAboutText(facts).find(std::string("EPROM version > 036.\n") + c.line),
                   std::string::npos);
     }
@@ -116,9 +116,9 @@ TEST(AboutTextTest, EpromLineFromTheUnitsReply) {
 
 TEST(AboutTextTest, SlaveWithoutAMachineNameSaysUnknown) {
     AboutFacts facts;
-    facts.m_role = ConsoleRole::Slave;
-    facts.m_capture = CaptureBackEnd::DirectShow;
-    facts.m_nSlaves = 20;
+    facts.role = ConsoleRole::Slave;
+    facts.capture = CaptureBackEnd::DirectShow;
+    facts.slaves = 20;
     EXPECT_NE(BuildAboutText(facts).find("version unknown.\n\nMachine name unknown.\n"
                                          "Machine is set up for 20 Slaves.\n\n"),
               std::string::npos);

@@ -90,8 +90,8 @@ TEST(DataFileCheckTest, TheTitleNamesTheExtensionAChosenFileMustHave) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CDataFileDialog::NameCheck check = CDataFileDialog::CheckFileName(c.title, c.path);
-        EXPECT_EQ(check.m_accepted, c.accepted);
-        EXPECT_EQ(check.m_message, c.message);
+        EXPECT_EQ(check.accepted, c.accepted);
+        EXPECT_EQ(check.message, c.message);
     }
 }
 

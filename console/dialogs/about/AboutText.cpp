@@ -40,16 +40,16 @@ std::string EpromLine(std::string_view reply) {
 }
 
 std::string CardLine(const AboutFacts& facts) {
-    if (facts.m_capture == CaptureBackEnd::DirectShow) {
+    if (facts.capture == CaptureBackEnd::DirectShow) {
         return "Radeon or Other DirectX card detected.\n";
     }
-    if (facts.m_capture == CaptureBackEnd::FlashPoint3D) {
-        return facts.m_nCaptureKind == 1 ? "3D video card detected.\n"
-                                         : "Could not detect 3D video card.\n";
+    if (facts.capture == CaptureBackEnd::FlashPoint3D) {
+        return facts.captureKind == 1 ? "3D video card detected.\n"
+                                      : "Could not detect 3D video card.\n";
     }
     // The FlashPoint 128 builds and the master.
-    return facts.m_nCaptureKind == 2 ? "128 video card detected.\n"
-                                     : "Could not detect 128 video card.\n";
+    return facts.captureKind == 2 ? "128 video card detected.\n"
+                                  : "Could not detect 128 video card.\n";
 }
 
 } // namespace
@@ -72,18 +72,18 @@ std::string AboutBuildTag(ConsoleRole role, CaptureBackEnd capture) {
 }
 
 std::string BuildAboutText(const AboutFacts& facts) {
-    std::string text = RoleHeading(facts.m_role);
-    text += AboutBuildTag(facts.m_role, facts.m_capture);
+    std::string text = RoleHeading(facts.role);
+    text += AboutBuildTag(facts.role, facts.capture);
     text += kRelease;
     text += kRightsNotice;
     text += kEpromRequirement;
-    text += EpromLine(facts.m_epromReply);
-    if (facts.m_role == ConsoleRole::Slave) {
-        text += facts.m_strMachineName.empty() ? std::string("Machine name unknown.\n")
-                                               : "Machine name " + facts.m_strMachineName + ".\n";
+    text += EpromLine(facts.epromReply);
+    if (facts.role == ConsoleRole::Slave) {
+        text += facts.machineName.empty() ? std::string("Machine name unknown.\n")
+                                          : "Machine name " + facts.machineName + ".\n";
     }
-    if (facts.m_role == ConsoleRole::Slave || facts.m_role == ConsoleRole::Master) {
-        text += mor::Format("Machine is set up for %u Slaves.\n\n", facts.m_nSlaves);
+    if (facts.role == ConsoleRole::Slave || facts.role == ConsoleRole::Master) {
+        text += mor::Format("Machine is set up for %u Slaves.\n\n", facts.slaves);
     }
     text += CardLine(facts);
     text += kImagingNotice;

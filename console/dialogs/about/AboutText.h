@@ -22,17 +22,17 @@ enum class CaptureBackEnd {
 };
 
 struct AboutFacts {
-    ConsoleRole m_role = ConsoleRole::None;
-    CaptureBackEnd m_capture = CaptureBackEnd::None;
+    ConsoleRole role = ConsoleRole::None;
+    CaptureBackEnd capture = CaptureBackEnd::None;
     // The interface unit's reply to the EPROM query (5 bytes, byte 1 'R' when valid); empty
     // before the unit answered.
-    std::string_view m_epromReply;
+    std::string_view epromReply;
     // The capture card found at start: 1 FlashPoint 3D, 2 FlashPoint 128 only, 0 none.
-    int m_nCaptureKind = 0;
+    int captureKind = 0;
     // Slave builds: the profile value "Own Name" of section "Machine Name".
-    std::string m_strMachineName;
+    std::string machineName;
     // Slave and master builds: the number of stations the machine is set up for.
-    unsigned m_nSlaves = 0;
+    unsigned slaves = 0;
 };
 
 // The build's tag of the first line: "3D_A_Vorn", "128_S_Vorn", "M_Vorn" ...; empty for a

@@ -266,10 +266,10 @@ void CDataFileDialog::OnOK() {
 
 BOOL CDataFileDialog::OnFileNameOK() {
     const NameCheck check = CheckFileName(m_strTitle, m_strPathName);
-    if (!check.m_message.empty()) {
-        AfxMessageBox(check.m_message, MB_OK | MB_ICONEXCLAMATION);
+    if (!check.message.empty()) {
+        AfxMessageBox(check.message, MB_OK | MB_ICONEXCLAMATION);
     }
-    return check.m_accepted ? FALSE : TRUE;
+    return check.accepted ? FALSE : TRUE;
 }
 
 std::string CDataFileDialog::GetFileName() const {

@@ -29,8 +29,8 @@ public:
     // The outcome of the file-name check: accepted, or refused with a message to show (a
     // title that names no data-file extension refuses every file without one).
     struct NameCheck {
-        bool m_accepted = false;
-        std::string m_message;
+        bool accepted = false;
+        std::string message;
     };
     static NameCheck CheckFileName(std::string_view title, std::string_view path);
 
