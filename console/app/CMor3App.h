@@ -12,10 +12,12 @@
 //
 // The class is split by topic: CMor3App.cpp (construction, the serial link's host),
 // CMor3App_Init.cpp, CMor3App_Exit.cpp, CMor3App_Probes.cpp (the card probes),
-// CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp.
+// CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp,
+// CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
 
 #include "console/app/AppFlags.h"
 #include "console/app/BuildVariant.h"
+#include "console/app/ConsoleServices.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/ModuleStateTable.h"
 #include "console/devices/SerialLinkHost.h"
@@ -59,7 +61,10 @@ inline constexpr UINT EventsWaiting = WM_APP + 0x30;
 inline constexpr UINT LinkNoticesWaiting = WM_APP + 0x31;
 } // namespace AppMessage
 
-class CMor3App : public CWinApp, public mor::devices::SerialLinkHost, public BlinkWorkerHost {
+class CMor3App : public CWinApp,
+                 public mor::devices::SerialLinkHost,
+                 public BlinkWorkerHost,
+                 public ConsoleServices {
 public:
     // The framework's application name (resource 57344).
     static constexpr const char* kAppName = "Mor3";
@@ -95,7 +100,7 @@ public:
     void LogIn();
     void InitializeAllAlarms();
     void AddEvent(const std::string& text) override;
-    void AddActivity(const std::string& text, std::time_t when);
+    void AddActivity(const std::string& text, std::time_t when) override;
 
     // The parameter of the shared command templates (the computer display monitor's number
     // minus 1); the document's template operations write it into the templates.
@@ -116,7 +121,7 @@ public:
 
     RoleVariant& Role() const { return *m_pRole; }
     CaptureVariant& Capture() const { return *m_pCapture; }
-    ConsoleSettings Settings() const;
+    ConsoleSettings Settings() const override;
 
     // Start-up step 21 (and the master's opening): opens the serial link; a port that cannot
     // be opened is told to the operator with the system's text, and the event is logged.
@@ -141,8 +146,17 @@ public:
     // BlinkWorkerHost (with InProgrammingMode, the active-alarm members and AlarmStates).
     std::vector<uint16_t> ActiveAlarms() const override;
 
+    // ConsoleServices.
+    int MonitorCount() const override { return m_nMonitors; }
+    int CameraCount() const override { return m_nCameras; }
+    int AlarmCount() const override { return m_nAlarms; }
+    CLocatorDoc* Document() const override;
+    CUserSetup* CurrentUser() const override;
+    mor::devices::SendQueue& LinkSendQueue() const override;
+    mor::win::Clock& ConsoleClock() const override;
+
     // Builds the serial thread's copy of the document's sites and publishes it.
-    void PublishSiteSnapshot();
+    void PublishSiteSnapshot() override;
     // GUI thread: records the events other threads handed over.
     void RecordWaitingEvents();
     // GUI thread: the serial link's oldest waiting notice, if any.

@@ -122,7 +122,7 @@ void CMor3App::LogIn() {
     }
     CLocatorDoc* doc = GetLocatorDoc();
     if (doc) {
-        CNamePasswordDlg login(doc);
+        CNamePasswordDlg login(*this);
         if (login.DoModal() == IDOK && login.m_pUser) {
             doc->m_strUserName = login.m_strName;
             doc->m_pCurrentUser = login.m_pUser;

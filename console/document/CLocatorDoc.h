@@ -27,6 +27,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CAuxSite;
@@ -120,6 +121,11 @@ public:
     // file is read whole, each object kept once, and the document marked modified, so that a
     // save writes the repaired site.
     const std::vector<std::string>& Repairs() const { return m_repairs; }
+
+    // The first user of m_Users, in the map's order, whose login name (m_String1) is exactly
+    // `userName`, case and all; null when none is. Both login boxes look users up here; the
+    // password is the user's to check (CUserSetup::CheckPassword).
+    CUserSetup* FindUser(std::string_view userName) const;
 
     // The active-alarm list, shared by the serial thread, the blink thread and the GUI thread:
     // each call is one step under the alarm lock, and what it hands out is a copy.

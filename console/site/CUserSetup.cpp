@@ -11,3 +11,7 @@ void CUserSetup::Serialize(CArchive& ar) {
     m_Maps.Serialize(ar);
     m_Byte = kTypeTag;
 }
+
+bool CUserSetup::CheckPassword(std::string_view entered) const {
+    return entered == m_String3;
+}

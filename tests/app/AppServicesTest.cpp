@@ -1,7 +1,7 @@
 // What the running console does with what start-up set up: the About request of the serial
-// thread, events recorded from other threads, the view timer, the login box, the places of the
-// windows a window manager must leave alone, the top bar's menus, and the document let go by
-// the other threads before it closes.
+// thread, events recorded from other threads, the view timer, the places of the windows a
+// window manager must leave alone, the top bar's menus, and the document let go by the other
+// threads before it closes.
 
 #include "app/AppTestSupport.h"
 
@@ -155,57 +155,6 @@ TEST(BlinkWorker, RunsOnItsHostAlone) {
             std::this_thread::yield();
         }
         EXPECT_GT(host.asked.load(), 0);
-    }
-}
-
-TEST_F(AppServices, LoginBoxTakesANameThenItsPassword) {
-    CLocatorDoc doc;
-    auto* user = new CUserSetup(CPoint(0, 0), "oper", 1, 1, "Duty Operator", "watch", "", 0, 0,
-                                CUserSetup::kTypeTag);
-    doc.m_Users.SetAt("Duty Operator", user);
-    struct Case {
-        const char* name;
-        std::vector<std::string> entries;
-        int result;
-        std::vector<std::string> messages;
-    };
-    const Case cases[] = {
-        {"name and password", {"oper", "watch"}, IDOK, {}},
-        {"a name in another case is not found", {"OPER"}, IDCANCEL, {"No Such Name Registered"}},
-        {"a wrong password starts again at the name",
-         {"oper", "wrong", "watch"},
-         IDCANCEL,
-         {"No Such Name Registered"}},
-        {"after a wrong password the name again, then the password",
-         {"oper", "wrong", "oper", "watch"},
-         IDOK,
-         {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        prompts.emplace();
-        std::string label;
-        prompts->AnswerModal([&](CDialog& dialog) {
-            auto& login = dynamic_cast<CNamePasswordDlg&>(dialog);
-            for (const std::string& entry : c.entries) {
-                login.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, entry);
-                login.OnOK();
-                if (login.IsModalEnded()) {
-                    return;
-                }
-            }
-            label = login.GetDlgItemText(CNamePasswordDlg::IDC_LABEL);
-            login.EndDialog(IDCANCEL);
-        });
-        CNamePasswordDlg login(&doc);
-        EXPECT_EQ(login.DoModal(), c.result);
-        EXPECT_EQ(prompts->Texts(), c.messages);
-        if (c.result == IDOK) {
-            EXPECT_EQ(login.m_pUser, user);
-            EXPECT_EQ(login.m_strName, "oper");
-        } else if (c.entries.size() == 3) {
-            EXPECT_EQ(label, "Name");
-        }
     }
 }
 

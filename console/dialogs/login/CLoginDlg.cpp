@@ -1,5 +1,6 @@
 #include "console/dialogs/login/CLoginDlg.h"
 
+#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Edit.h"
@@ -45,7 +46,8 @@ const DialogTemplate& CLoginDlg::Template() {
     return kTemplate;
 }
 
-CLoginDlg::CLoginDlg(CWnd* pParent, CLocatorDoc* doc) : CDialog(Template(), pParent), m_pDoc(doc) {}
+CLoginDlg::CLoginDlg(ConsoleServices& services, CWnd* pParent)
+    : CDialog(Template(), pParent), m_services(services) {}
 
 BOOL CLoginDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -57,22 +59,13 @@ BOOL CLoginDlg::OnInitDialog() {
 }
 
 void CLoginDlg::OnOK() {
-    CLocatorDoc* doc = m_pDoc ? m_pDoc : GetLocatorDoc();
+    const CLocatorDoc* doc = m_services.Document();
     const std::string entry = GetDlgItemText(IDC_ENTRY);
     SetDlgItemText(IDC_ENTRY, "");
     if (m_nStep == 0) {
-        m_pCandidate = nullptr;
-        if (doc) {
-            for (const auto& [fullName, object] : doc->m_Users) {
-                auto* user = dynamic_cast<CUserSetup*>(object);
-                if (user && user->m_String1 == entry) {
-                    m_pCandidate = user;
-                    break;
-                }
-            }
-        }
+        m_pCandidate = doc ? doc->FindUser(entry) : nullptr;
         const bool idCheck = m_strSubject == kIdCheck;
-        if (!m_pCandidate || (idCheck && (!doc || m_pCandidate != doc->m_pCurrentUser))) {
+        if (!m_pCandidate || (idCheck && m_pCandidate != m_services.CurrentUser())) {
             m_pCandidate = nullptr;
             AfxMessageBox("No Such Name Registered");
             return;
@@ -81,7 +74,7 @@ void CLoginDlg::OnOK() {
         SetDlgItemText(IDC_LABEL, "Password");
         return;
     }
-    if (m_pCandidate && entry == m_pCandidate->m_String3) {
+    if (m_pCandidate && m_pCandidate->CheckPassword(entry)) {
         m_strName = m_pCandidate->m_String1;
         m_pUser = m_pCandidate;
         EndDialog(IDOK);

@@ -12,7 +12,7 @@
 
 #include <string>
 
-class CLocatorDoc;
+class ConsoleServices;
 class CUserSetup;
 
 class CLoginDlg : public CDialog {
@@ -26,7 +26,9 @@ public:
 
     static const DialogTemplate& Template();
 
-    explicit CLoginDlg(CWnd* pParent = nullptr, CLocatorDoc* doc = nullptr);
+    // The users come from the services' document; the identity check asks them for the user
+    // logged in.
+    explicit CLoginDlg(ConsoleServices& services, CWnd* pParent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -37,7 +39,7 @@ public:
     CUserSetup* m_pUser = nullptr;
 
 private:
-    CLocatorDoc* m_pDoc;
+    ConsoleServices& m_services;
     int m_nStep = 0;
     CUserSetup* m_pCandidate = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "console/dialogs/login/CNamePasswordDlg.h"
 
+#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/DataExchange.h"
@@ -55,8 +56,8 @@ const DialogTemplate& CNamePasswordDlg::Template() {
     return kTemplate;
 }
 
-CNamePasswordDlg::CNamePasswordDlg(CLocatorDoc* doc, CWnd* pParent)
-    : CDialog(Template(), pParent), m_pDoc(doc) {}
+CNamePasswordDlg::CNamePasswordDlg(ConsoleServices& services, CWnd* pParent)
+    : CDialog(Template(), pParent), m_services(services) {}
 
 BOOL CNamePasswordDlg::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -89,26 +90,20 @@ void CNamePasswordDlg::OnOK() {
         return;
     }
     if (m_nStep == 0) {
-        CLocatorDoc* doc = m_pDoc ? m_pDoc : GetLocatorDoc();
-        if (doc) {
-            for (const auto& [fullName, object] : doc->m_Users) {
-                auto* user = dynamic_cast<CUserSetup*>(object);
-                if (user && user->m_String1 == m_strEntry) {
-                    m_nStep = 1;
-                    m_strName = user->m_String1;
-                    m_strPassword = user->m_String3;
-                    m_pUser = user;
-                    SetDlgItemText(IDC_ENTRY, "");
-                    SetDlgItemText(IDC_LABEL, "Password");
-                    return;
-                }
-            }
+        const CLocatorDoc* doc = m_services.Document();
+        if (CUserSetup* user = doc ? doc->FindUser(m_strEntry) : nullptr) {
+            m_nStep = 1;
+            m_strName = user->m_String1;
+            m_pUser = user;
+            SetDlgItemText(IDC_ENTRY, "");
+            SetDlgItemText(IDC_LABEL, "Password");
+            return;
         }
         AfxMessageBox("No Such Name Registered");
         SetDlgItemText(IDC_ENTRY, "");
         return;
     }
-    if (m_strEntry == m_strPassword) {
+    if (m_pUser && m_pUser->CheckPassword(m_strEntry)) {
         EndDialog(IDOK);
         return;
     }

@@ -3,13 +3,14 @@
 // in the same edit, for the password. It ends with IDOK only after a registered name and that
 // user's password; m_strName and m_pUser then name the user. Escape cancels.
 //
-// Passwords are compared as the user file holds them.
+// The users are the document's (CLocatorDoc::FindUser); the user checks the password
+// (CUserSetup::CheckPassword), so the box keeps no copy of it.
 
 #include "platform/afx/Dialog.h"
 
 #include <string>
 
-class CLocatorDoc;
+class ConsoleServices;
 class CUserSetup;
 
 class CNamePasswordDlg : public CDialog {
@@ -23,8 +24,8 @@ public:
 
     static const DialogTemplate& Template();
 
-    // The users come from `doc` (the open document when null).
-    explicit CNamePasswordDlg(CLocatorDoc* doc = nullptr, CWnd* pParent = nullptr);
+    // The users come from the services' document.
+    explicit CNamePasswordDlg(ConsoleServices& services, CWnd* pParent = nullptr);
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -33,11 +34,10 @@ public:
     std::string m_strEntry;
     int m_nStep = 0;
     std::string m_strName;
-    std::string m_strPassword;
     CUserSetup* m_pUser = nullptr;
 
 private:
     void Restart();
 
-    CLocatorDoc* m_pDoc;
+    ConsoleServices& m_services;
 };

@@ -1,14 +1,16 @@
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 
+#include "console/app/ConsoleServices.h"
 #include "platform/win/Clock.h"
 
 int LastScheduleDay = 0;
 int LastScheduleMinute = 0;
 
-CTimeScheduleRunner::CTimeScheduleRunner(int flag) : m_nFlag(flag) {}
+CTimeScheduleRunner::CTimeScheduleRunner(ConsoleServices& services, int flag)
+    : m_nFlag(flag), m_services(services) {}
 
 void CTimeScheduleRunner::CheckTimeSchedules() {
-    const std::tm now = mor::win::CurrentClock().LocalTime();
+    const std::tm now = m_services.ConsoleClock().LocalTime();
     const int minute = now.tm_hour * 100 + now.tm_min;
     if (now.tm_mday == LastScheduleDay && minute == LastScheduleMinute) {
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // Applies the time schedules to the alarm groups from the view timer. Made by the application
-// at start-up (one flag, 0) and deleted at exit.
+// at start-up (one flag, 0) and deleted at exit; the time is the services' clock.
 //
 // The runner keeps the day and the minute of its last check; a login sets both to 0 so that
 // the next check runs the schedules at once, and the view reads them. Applying the schedules
@@ -10,9 +10,11 @@
 extern int LastScheduleDay;
 extern int LastScheduleMinute;
 
+class ConsoleServices;
+
 class CTimeScheduleRunner {
 public:
-    explicit CTimeScheduleRunner(int flag);
+    CTimeScheduleRunner(ConsoleServices& services, int flag);
     ~CTimeScheduleRunner() = default;
     CTimeScheduleRunner(const CTimeScheduleRunner&) = delete;
     CTimeScheduleRunner& operator=(const CTimeScheduleRunner&) = delete;
@@ -23,4 +25,7 @@ public:
     void CheckDiskSpace();
 
     int m_nFlag;
+
+private:
+    ConsoleServices& m_services;
 };

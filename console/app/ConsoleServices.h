@@ -1,0 +1,56 @@
+#pragma once
+// What a dialog may ask of the application. The dialogs are libraries below the application:
+// they are given this interface (or constructor arguments) and never include CMor3App.h.
+// CMor3App implements it; tests give a fake (tests/support/FakeConsoleServices.h), as the
+// serial link has SerialLinkHost.
+//
+// Members are called on the GUI thread unless they say "any thread". The current user and
+// his rights are the user's record (m_Rights, m_Cameras, m_Monitors, m_Maps).
+
+#include "console/app/ConsoleSettings.h"
+
+#include <ctime>
+#include <string>
+
+class CLocatorDoc;
+class CUserSetup;
+
+namespace mor::devices {
+class SendQueue;
+} // namespace mor::devices
+
+namespace mor::win {
+class Clock;
+} // namespace mor::win
+
+class ConsoleServices {
+public:
+    virtual ~ConsoleServices() = default;
+
+    // The site's limits: from the initial-setup record, else the defaults.
+    virtual int MonitorCount() const = 0;
+    virtual int CameraCount() const = 0;
+    virtual int AlarmCount() const = 0;
+
+    // The open site-map document; null before the site is opened and once exit let it go.
+    virtual CLocatorDoc* Document() const = 0;
+    // The user logged in (a record of the document's m_Users), or null.
+    virtual CUserSetup* CurrentUser() const = 0;
+
+    // Any thread: the one queue of commands for the interface unit.
+    virtual mor::devices::SendQueue& LinkSendQueue() const = 0;
+    // After a change to the document's sites or macros: the serial thread's copy anew.
+    virtual void PublishSiteSnapshot() = 0;
+
+    // The console's profile settings.
+    virtual ConsoleSettings Settings() const = 0;
+
+    // Any thread: an event for the event list, the activity log and, with the long log, the
+    // log file, stamped when it happened.
+    virtual void AddEvent(const std::string& text) = 0;
+    // A line of the event list and the activity log, stamped `when` (0: now).
+    virtual void AddActivity(const std::string& text, std::time_t when) = 0;
+
+    // Any thread: the clock in force.
+    virtual mor::win::Clock& ConsoleClock() const = 0;
+};

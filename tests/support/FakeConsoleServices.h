@@ -1,0 +1,56 @@
+#pragma once
+// The application as a dialog sees it, for tests: the counts, document and user a test sets,
+// a send queue and settings store of its own, a clock standing at a fixed time, and a record
+// of the events, activities and snapshot publications the dialog asked for. Link
+// mor_app_services and a role library (the settings' key).
+
+#include "console/app/ConsoleServices.h"
+#include "console/devices/SendQueue.h"
+#include "platform/win/Clock.h"
+#include "platform/win/RegistryStore.h"
+#include "win/ScopedTempDir.h"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class FakeConsoleServices : public ConsoleServices {
+public:
+    // Where the clock stands until a test moves it: 18 April 2003, 09:30.
+    static std::tm StartTime() { return mor::win::MakeLocalTime(2003, 4, 18, 9, 30, 0); }
+    static constexpr const char* kSettingsKey = "Morvest - Test\\Mor3";
+
+    int MonitorCount() const override { return monitors; }
+    int CameraCount() const override { return cameras; }
+    int AlarmCount() const override { return alarms; }
+    CLocatorDoc* Document() const override { return document; }
+    CUserSetup* CurrentUser() const override { return currentUser; }
+    mor::devices::SendQueue& LinkSendQueue() const override { return sendQueue; }
+    void PublishSiteSnapshot() override { ++snapshotsPublished; }
+    ConsoleSettings Settings() const override { return ConsoleSettings(store, kSettingsKey); }
+    void AddEvent(const std::string& text) override;
+    void AddActivity(const std::string& text, std::time_t when) override;
+    mor::win::Clock& ConsoleClock() const override { return clock; }
+
+    // Copies of what was recorded.
+    std::vector<std::string> Events() const;
+    std::vector<std::pair<std::string, std::time_t>> Activities() const;
+
+    int monitors = 64;
+    int cameras = 512;
+    int alarms = 512;
+    CLocatorDoc* document = nullptr;
+    CUserSetup* currentUser = nullptr;
+    int snapshotsPublished = 0;
+    mutable mor::devices::SendQueue sendQueue;
+    mutable mor::win::FakeClock clock{StartTime()};
+    // The settings, in a store file of the fake's own folder (empty at first: the defaults).
+    ScopedTempDir settingsFolder;
+    mutable mor::win::RegistryStore store{settingsFolder / "registry.txt"};
+
+private:
+    mutable std::mutex m_lock; // AddEvent comes from any thread
+    std::vector<std::string> m_events;
+    std::vector<std::pair<std::string, std::time_t>> m_activities;
+};
