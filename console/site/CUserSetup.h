@@ -15,6 +15,7 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
 
     CGrantMap m_Rights;
     CGrantMap m_Cameras;
