@@ -37,10 +37,7 @@ void SetLoggedInQuery(std::function<bool()> query) {
     LoggedInQuery() = std::move(query);
 }
 
-CLocatorDoc::CLocatorDoc() {
-    // The archive reader creates site objects by class name: keep every site class linked in.
-    static_cast<void>(SiteClasses());
-}
+CLocatorDoc::CLocatorDoc() = default;
 
 CLocatorDoc::~CLocatorDoc() {
     {

@@ -1,6 +1,6 @@
 #include "console/site/CAlarmSite.h"
 
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CAlarmSite, CSite, VERSIONABLE_SCHEMA | CBaseAlarmAuxSite::kSchema)
 
@@ -14,12 +14,11 @@ void CAlarmSite::Serialize(CArchive& ar) {
     m_Byte = kTypeTag;
 }
 
-uint16_t CAlarmSite::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CAlarmSite::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CAlarmSite::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CAlarmSite, &CAlarmSite::m_Words>("m_Words"),
+    };
+    static const std::vector<SiteField> fields =
+        JoinFields(CBaseAlarmAuxSite::DescribeFields(), own);
+    return fields;
 }

@@ -2,10 +2,9 @@
 // An alarm contact.
 
 #include "console/site/CBaseAlarmAuxSite.h"
+#include "console/site/SiteWords.h"
 
-#include <array>
-
-class CAlarmSite : public CBaseAlarmAuxSite {
+class CAlarmSite : public CBaseAlarmAuxSite, public SiteWords<16> {
     DECLARE_SERIAL(CAlarmSite)
 public:
     static constexpr uint8_t kTypeTag = 14;
@@ -14,9 +13,5 @@ public:
     using CBaseAlarmAuxSite::CBaseAlarmAuxSite;
 
     void Serialize(CArchive& ar) override;
-
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 16> m_Words{};
+    std::span<const SiteField> DescribeFields() const override;
 };

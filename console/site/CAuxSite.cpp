@@ -2,7 +2,7 @@
 
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/OwnedObjects.h"
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CAuxSite, CSite, VERSIONABLE_SCHEMA | CBaseAlarmAuxSite::kSchema)
 
@@ -49,12 +49,12 @@ void CAuxSite::ForgetOwnedObjects() {
     m_Buttons.RemoveAll();
 }
 
-uint16_t CAuxSite::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CAuxSite::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CAuxSite::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CAuxSite, &CAuxSite::m_Words>("m_Words"),
+        Field<CAuxSite, &CAuxSite::m_Buttons>("m_Buttons"),
+    };
+    static const std::vector<SiteField> fields =
+        JoinFields(CBaseAlarmAuxSite::DescribeFields(), own);
+    return fields;
 }

@@ -4,11 +4,10 @@
 // make it an access point (1 and up, 0 none); word 7 its status alarm (1 and up, 0 none).
 
 #include "console/site/CBaseAlarmAuxSite.h"
+#include "console/site/SiteWords.h"
 #include "platform/archive/MapWordToOb.h"
 
-#include <array>
-
-class CAuxSite : public CBaseAlarmAuxSite {
+class CAuxSite : public CBaseAlarmAuxSite, public SiteWords<9> {
     DECLARE_SERIAL(CAuxSite)
 public:
     static constexpr uint8_t kTypeTag = 12;
@@ -19,15 +18,12 @@ public:
     ~CAuxSite() override;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
     void ForgetOwnedObjects() override;
-
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
 
     // The mode kept in the high byte of word 1: 1 and 3 stay, 4 reads as 1, 2 as 3, any other
     // value as 0; the low byte is kept.
     static uint16_t NormaliseModeWord(uint16_t word);
 
-    std::array<uint16_t, 9> m_Words{};
     CMapWordToOb m_Buttons; // CAuxiliaryBttn under keys 0 to 8, owned
 };

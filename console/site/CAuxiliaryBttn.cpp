@@ -1,6 +1,6 @@
 #include "console/site/CAuxiliaryBttn.h"
 
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CAuxiliaryBttn, CSite, 1)
 
@@ -11,12 +11,10 @@ void CAuxiliaryBttn::Serialize(CArchive& ar) {
     m_Byte = kTypeTag;
 }
 
-uint16_t CAuxiliaryBttn::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CAuxiliaryBttn::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CAuxiliaryBttn::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CAuxiliaryBttn, &CAuxiliaryBttn::m_Words>("m_Words"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

@@ -2,10 +2,9 @@
 // One auxiliary button of an auxiliary site or a dome.
 
 #include "console/site/CSite.h"
+#include "console/site/SiteWords.h"
 
-#include <array>
-
-class CAuxiliaryBttn : public CSite {
+class CAuxiliaryBttn : public CSite, public SiteWords<1> {
     DECLARE_SERIAL(CAuxiliaryBttn)
 public:
     static constexpr uint8_t kTypeTag = 6;
@@ -14,9 +13,5 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
-
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 1> m_Words{};
+    std::span<const SiteField> DescribeFields() const override;
 };

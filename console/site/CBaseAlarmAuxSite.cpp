@@ -1,5 +1,7 @@
 #include "console/site/CBaseAlarmAuxSite.h"
 
+#include "console/site/SiteFields.h"
+
 IMPLEMENT_SERIAL(CBaseAlarmAuxSite, CSite, VERSIONABLE_SCHEMA | CBaseAlarmAuxSite::kSchema)
 
 namespace {
@@ -29,4 +31,12 @@ void CBaseAlarmAuxSite::SerializeAlarmAuxPart(CArchive& ar, unsigned schema) {
         ar >> m_nOption;
         m_nOption = LimitOption(m_nOption);
     }
+}
+
+std::span<const SiteField> CBaseAlarmAuxSite::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CBaseAlarmAuxSite, &CBaseAlarmAuxSite::m_nOption>("m_nOption"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

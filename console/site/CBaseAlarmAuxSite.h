@@ -15,6 +15,7 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
 
     int32_t m_nOption = 0; // 0 or 1; stored, read by nothing else
 

@@ -1,6 +1,7 @@
 #include "console/site/CBaseCameraSite.h"
 
 #include "console/site/CVorn.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CBaseCameraSite, CSite, VERSIONABLE_SCHEMA | CBaseCameraSite::kSchema)
 
@@ -52,4 +53,13 @@ void CBaseCameraSite::SerializeCameraPart(CArchive& ar, unsigned schema) {
     }
     m_nRecorder = number;
     m_nRecorderInput = input;
+}
+
+std::span<const SiteField> CBaseCameraSite::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CBaseCameraSite, &CBaseCameraSite::m_nRecorder>("m_nRecorder"),
+        Field<CBaseCameraSite, &CBaseCameraSite::m_nRecorderInput>("m_nRecorderInput"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

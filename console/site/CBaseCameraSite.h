@@ -18,6 +18,7 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
     CSite* GetRecorder() const override;
 
     // Set by the document only for an input the reader control shows (1 to 256); the number

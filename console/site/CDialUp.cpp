@@ -1,6 +1,7 @@
 #include "console/site/CDialUp.h"
 
 #include "console/site/OwnedObjects.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CDialUp, CSite, 1)
 
@@ -19,4 +20,13 @@ void CDialUp::Serialize(CArchive& ar) {
 
 void CDialUp::ForgetOwnedObjects() {
     m_Objects.RemoveAll();
+}
+
+std::span<const SiteField> CDialUp::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CDialUp, &CDialUp::m_Strings>("m_Strings"),
+        Field<CDialUp, &CDialUp::m_Objects>("m_Objects"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

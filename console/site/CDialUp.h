@@ -17,6 +17,7 @@ public:
     ~CDialUp() override;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
     void ForgetOwnedObjects() override;
 
     CMapStringToString m_Strings;

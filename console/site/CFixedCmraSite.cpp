@@ -1,6 +1,6 @@
 #include "console/site/CFixedCmraSite.h"
 
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CFixedCmraSite, CBaseCameraSite, VERSIONABLE_SCHEMA | CBaseCameraSite::kSchema)
 
@@ -14,12 +14,10 @@ void CFixedCmraSite::Serialize(CArchive& ar) {
     m_Byte = kTypeTag;
 }
 
-uint16_t CFixedCmraSite::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CFixedCmraSite::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CFixedCmraSite::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CFixedCmraSite, &CFixedCmraSite::m_Words>("m_Words"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CBaseCameraSite::DescribeFields(), own);
+    return fields;
 }

@@ -2,10 +2,9 @@
 // A fixed camera.
 
 #include "console/site/CBaseCameraSite.h"
+#include "console/site/SiteWords.h"
 
-#include <array>
-
-class CFixedCmraSite : public CBaseCameraSite {
+class CFixedCmraSite : public CBaseCameraSite, public SiteWords<2> {
     DECLARE_SERIAL(CFixedCmraSite)
 public:
     static constexpr uint8_t kTypeTag = 5;
@@ -14,9 +13,5 @@ public:
     using CBaseCameraSite::CBaseCameraSite;
 
     void Serialize(CArchive& ar) override;
-
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 2> m_Words{};
+    std::span<const SiteField> DescribeFields() const override;
 };

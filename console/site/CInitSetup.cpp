@@ -1,6 +1,6 @@
 #include "console/site/CInitSetup.h"
 
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CInitSetup, CSite, VERSIONABLE_SCHEMA | CInitSetup::kSchema)
 
@@ -34,12 +34,11 @@ void CInitSetup::Serialize(CArchive& ar) {
     m_Byte = kTypeTag;
 }
 
-uint16_t CInitSetup::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CInitSetup::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CInitSetup::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CInitSetup, &CInitSetup::m_Words>("m_Words"),
+        Field<CInitSetup, &CInitSetup::m_wExtra>("m_wExtra"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

@@ -3,10 +3,9 @@
 // the keypads.
 
 #include "console/site/CSite.h"
+#include "console/site/SiteWords.h"
 
-#include <array>
-
-class CInitSetup : public CSite {
+class CInitSetup : public CSite, public SiteWords<8> {
     DECLARE_SERIAL(CInitSetup)
 public:
     static constexpr uint8_t kTypeTag = 8;
@@ -16,10 +15,7 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
 
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 8> m_Words{};
     uint16_t m_wExtra = 0; // schema 2 only
 };

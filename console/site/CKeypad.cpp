@@ -1,6 +1,6 @@
 #include "console/site/CKeypad.h"
 
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CKeypad, CSite, 1)
 
@@ -13,12 +13,12 @@ void CKeypad::Serialize(CArchive& ar) {
     m_Byte = kTypeTag;
 }
 
-uint16_t CKeypad::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CKeypad::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CKeypad::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CKeypad, &CKeypad::m_Words>("m_Words"),
+        Field<CKeypad, &CKeypad::m_Map1>("m_Map1"),
+        Field<CKeypad, &CKeypad::m_Map2>("m_Map2"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

@@ -2,11 +2,10 @@
 // A keypad record. No operation makes one: it is read, kept and written back as it was.
 
 #include "console/site/CSite.h"
+#include "console/site/SiteWords.h"
 #include "platform/archive/MapStringToString.h"
 
-#include <array>
-
-class CKeypad : public CSite {
+class CKeypad : public CSite, public SiteWords<3> {
     DECLARE_SERIAL(CKeypad)
 public:
     static constexpr uint8_t kTypeTag = 10;
@@ -15,11 +14,8 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
 
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 3> m_Words{};
     CMapStringToString m_Map1;
     CMapStringToString m_Map2;
 };

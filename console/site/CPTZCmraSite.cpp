@@ -2,7 +2,7 @@
 
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/OwnedObjects.h"
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CPTZCmraSite, CBaseCameraSite, VERSIONABLE_SCHEMA | CBaseCameraSite::kSchema)
 
@@ -27,12 +27,12 @@ void CPTZCmraSite::ForgetOwnedObjects() {
     m_Buttons.RemoveAll();
 }
 
-uint16_t CPTZCmraSite::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CPTZCmraSite::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CPTZCmraSite::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CPTZCmraSite, &CPTZCmraSite::m_Words>("m_Words"),
+        Field<CPTZCmraSite, &CPTZCmraSite::m_WordArray>("m_WordArray"),
+        Field<CPTZCmraSite, &CPTZCmraSite::m_Buttons>("m_Buttons"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CBaseCameraSite::DescribeFields(), own);
+    return fields;
 }

@@ -3,12 +3,11 @@
 // owns.
 
 #include "console/site/CBaseCameraSite.h"
+#include "console/site/SiteWords.h"
 #include "platform/archive/MapWordToOb.h"
 #include "platform/archive/WordArray.h"
 
-#include <array>
-
-class CPTZCmraSite : public CBaseCameraSite {
+class CPTZCmraSite : public CBaseCameraSite, public SiteWords<10> {
     DECLARE_SERIAL(CPTZCmraSite)
 public:
     static constexpr uint8_t kTypeTag = 9;
@@ -19,12 +18,9 @@ public:
     ~CPTZCmraSite() override;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
     void ForgetOwnedObjects() override;
 
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 10> m_Words{};
     CWordArray m_WordArray;
     CMapWordToOb m_Buttons; // CAuxiliaryBttn under keys 0 to 8, owned
 };

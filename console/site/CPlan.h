@@ -17,6 +17,7 @@ public:
     CPlan(const CPlan&) = delete;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
 
     CSiteList m_SiteList;
 };

@@ -1,25 +1,7 @@
 #include "console/site/CSite.h"
 
-#include "console/site/CAlarmSite.h"
-#include "console/site/CAuxSite.h"
-#include "console/site/CAuxiliaryBttn.h"
-#include "console/site/CBaseAlarmAuxSite.h"
-#include "console/site/CBaseCameraSite.h"
-#include "console/site/CDialUp.h"
-#include "console/site/CFixedCmraSite.h"
-#include "console/site/CInitSetup.h"
-#include "console/site/CKeypad.h"
-#include "console/site/CMapIcon.h"
-#include "console/site/CMonitorPlan.h"
 #include "console/site/CMonitorSite.h"
-#include "console/site/CPTZCmraSite.h"
-#include "console/site/CPlan.h"
-#include "console/site/CPresetIcon.h"
-#include "console/site/CSwitcher.h"
-#include "console/site/CTimeofDaySchedule.h"
-#include "console/site/CUnivMux.h"
-#include "console/site/CUserSetup.h"
-#include "console/site/CVorn.h"
+#include "console/site/SiteFields.h"
 #include "platform/base/Format.h"
 
 #include <array>
@@ -68,6 +50,22 @@ CSite* CSite::GetRecorder() const {
 }
 
 void CSite::Reserved() {}
+
+std::span<const SiteField> CSite::DescribeFields() const {
+    static constexpr std::array<SiteField, 10> fields = {
+        Field<CSite, &CSite::m_Location>("m_Location"),
+        Field<CSite, &CSite::m_String1>("m_String1"),
+        Field<CSite, &CSite::m_String2>("m_String2"),
+        Field<CSite, &CSite::m_String3>("m_String3"),
+        Field<CSite, &CSite::m_String4>("m_String4"),
+        Field<CSite, &CSite::m_Word1>("m_Word1"),
+        Field<CSite, &CSite::m_Word2>("m_Word2"),
+        Field<CSite, &CSite::m_Word3>("m_Word3"),
+        Field<CSite, &CSite::m_Word4>("m_Word4"),
+        Field<CSite, &CSite::m_Byte>("m_Byte"),
+    };
+    return fields;
+}
 
 CRect CSite::GetBoundingRect(uint16_t unused) const {
     CRect rect(m_Location, sizeNull);
@@ -118,31 +116,4 @@ void CSite::SerializeWords(CArchive& ar, std::span<uint16_t> words) {
             ar >> word;
         }
     }
-}
-
-std::span<const CRuntimeClass* const> SiteClasses() {
-    static const std::array<const CRuntimeClass*, 21> classes = {
-        RUNTIME_CLASS(CSite),
-        RUNTIME_CLASS(CMonitorPlan),
-        RUNTIME_CLASS(CVorn),
-        RUNTIME_CLASS(CMapIcon),
-        RUNTIME_CLASS(CPresetIcon),
-        RUNTIME_CLASS(CAuxiliaryBttn),
-        RUNTIME_CLASS(CTimeofDaySchedule),
-        RUNTIME_CLASS(CInitSetup),
-        RUNTIME_CLASS(CKeypad),
-        RUNTIME_CLASS(CDialUp),
-        RUNTIME_CLASS(CBaseAlarmAuxSite),
-        RUNTIME_CLASS(CAuxSite),
-        RUNTIME_CLASS(CAlarmSite),
-        RUNTIME_CLASS(CPlan),
-        RUNTIME_CLASS(CUserSetup),
-        RUNTIME_CLASS(CSwitcher),
-        RUNTIME_CLASS(CBaseCameraSite),
-        RUNTIME_CLASS(CFixedCmraSite),
-        RUNTIME_CLASS(CPTZCmraSite),
-        RUNTIME_CLASS(CMonitorSite),
-        RUNTIME_CLASS(CUnivMux),
-    };
-    return classes;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 class CDC;
+struct SiteField;
 
 // Shared constants of the site objects.
 inline constexpr CSize sizeNull{0, 0};
@@ -41,6 +42,9 @@ public:
     virtual CSite* GetRecorder() const;
     // Does nothing in every class; it keeps its place among the site operations.
     virtual void Reserved();
+    // The stored fields of the object's class, in declaration order, the site part's first
+    // (SiteFields.h). A class that adds fields gives its own list.
+    virtual std::span<const SiteField> DescribeFields() const;
 
     // The 24 by 24 rectangle whose top-left corner is the location.
     CRect GetBoundingRect(uint16_t unused = 0) const;
@@ -89,7 +93,3 @@ protected:
     unsigned LoadSchema(CArchive& ar, unsigned lowest, unsigned current) const;
     static void SerializeWords(CArchive& ar, std::span<uint16_t> words);
 };
-
-// Every site class record, so that a program linking the site classes statically keeps all of
-// them registered for the archive reader.
-std::span<const CRuntimeClass* const> SiteClasses();

@@ -1,6 +1,6 @@
 #include "console/site/CSwitcher.h"
 
-#include "platform/base/Check.h"
+#include "console/site/SiteFields.h"
 
 IMPLEMENT_SERIAL(CSwitcher, CSite, 1)
 
@@ -16,12 +16,15 @@ void CSwitcher::Serialize(CArchive& ar) {
     m_Byte = kTypeTag;
 }
 
-uint16_t CSwitcher::GetWord(int index) const {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return 0);
-    return m_Words[static_cast<size_t>(index)];
-}
-
-void CSwitcher::SetWord(uint16_t word, int index) {
-    MOR_CHECK(index >= 0 && static_cast<size_t>(index) < m_Words.size(), return );
-    m_Words[static_cast<size_t>(index)] = word;
+std::span<const SiteField> CSwitcher::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CSwitcher, &CSwitcher::m_Words>("m_Words"),
+        Field<CSwitcher, &CSwitcher::m_Map1>("m_Map1"),
+        Field<CSwitcher, &CSwitcher::m_Map2>("m_Map2"),
+        Field<CSwitcher, &CSwitcher::m_Map3>("m_Map3"),
+        Field<CSwitcher, &CSwitcher::m_Map4>("m_Map4"),
+        Field<CSwitcher, &CSwitcher::m_Map5>("m_Map5"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    return fields;
 }

@@ -2,10 +2,9 @@
 // One time-of-day schedule entry, or a holiday date marker, of a schedule owner's map.
 
 #include "console/site/CSite.h"
+#include "console/site/SiteWords.h"
 
-#include <array>
-
-class CTimeofDaySchedule : public CSite {
+class CTimeofDaySchedule : public CSite, public SiteWords<10> {
     DECLARE_SERIAL(CTimeofDaySchedule)
 public:
     static constexpr uint8_t kTypeTag = 7;
@@ -14,9 +13,5 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
-
-    uint16_t GetWord(int index) const;
-    void SetWord(uint16_t word, int index);
-
-    std::array<uint16_t, 10> m_Words{};
+    std::span<const SiteField> DescribeFields() const override;
 };

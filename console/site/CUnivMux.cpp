@@ -1,5 +1,7 @@
 #include "console/site/CUnivMux.h"
 
+#include "console/site/SiteFields.h"
+
 IMPLEMENT_SERIAL(CUnivMux, CSite, VERSIONABLE_SCHEMA | CUnivMux::kSchema)
 
 void CUnivMux::Serialize(CArchive& ar) {
@@ -17,4 +19,12 @@ void CUnivMux::CleanOwnedLists() {
 
 void CUnivMux::ForgetOwnedObjects() {
     m_MenuItems.RemoveAll();
+}
+
+std::span<const SiteField> CUnivMux::DescribeFields() const {
+    static constexpr SiteField own[] = {
+        Field<CUnivMux, &CUnivMux::m_MenuItems>("m_MenuItems"),
+    };
+    static const std::vector<SiteField> fields = JoinFields(CMonitorSite::DescribeFields(), own);
+    return fields;
 }

@@ -14,6 +14,7 @@ public:
     CUnivMux(const CUnivMux&) = delete;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
     void CleanOwnedLists() override;
     void ForgetOwnedObjects() override;
 

@@ -17,6 +17,7 @@ public:
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
+    std::span<const SiteField> DescribeFields() const override;
 
     // Whether `entered` is this user's password. The one place a password is compared: the
     // user file holds it as typed, so it must match exactly, case and all.

@@ -1,6 +1,7 @@
 #include "console/site/DataFileLayout.h"
 
 #include "console/site/CSiteList.h"
+#include "console/site/SiteClasses.h"
 
 #include "platform/archive/MapStringToOb.h"
 #include "platform/archive/MapStringToString.h"
@@ -57,6 +58,9 @@ std::unique_ptr<CObject> MakeCollection(CollectionKind kind) {
 }
 
 std::span<const DataFileCollection> DataFileCollections(DataFileKind kind) {
+    // Whoever reads a data file by this layout creates its site objects by class name: this
+    // keeps every site class linked into that program.
+    static_cast<void>(SiteClasses());
     switch (kind) {
     case DataFileKind::Users:
         return kUserFile;

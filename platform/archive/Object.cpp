@@ -63,6 +63,12 @@ const CRuntimeClass* CRuntimeClass::FromName(std::string_view name) {
     return it != registry.end() ? it->second : nullptr;
 }
 
+void AfxDoForAllClasses(const std::function<void(const CRuntimeClass*)>& fn) {
+    for (const auto& [name, cls] : Registry()) {
+        fn(cls);
+    }
+}
+
 CObject::~CObject() {
     s_live.fetch_sub(1, std::memory_order_relaxed);
 }

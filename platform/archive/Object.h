@@ -4,6 +4,7 @@
 // archive reader can create an object from the class name it finds in the bytes.
 
 #include <atomic>
+#include <functional>
 #include <string_view>
 
 class CArchive;
@@ -64,6 +65,10 @@ private:
 struct AfxClassInit {
     explicit AfxClassInit(const CRuntimeClass* c);
 };
+
+// Calls `fn` once for every class record in the registry, in no set order: a test takes the
+// classes a program holds from it.
+void AfxDoForAllClasses(const std::function<void(const CRuntimeClass*)>& fn);
 
 #define RUNTIME_CLASS(name) (&name::class##name)
 

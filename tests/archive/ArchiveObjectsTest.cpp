@@ -9,6 +9,7 @@
 #include "platform/archive/ObList.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 #include <string>
 #include <vector>
@@ -215,6 +216,17 @@ TEST(ArchiveObjects, RegistryFollowsTheRecordedBases) {
     CTestOddBase object;
     EXPECT_TRUE(object.IsKindOf(RUNTIME_CLASS(CTestCounted)));
     EXPECT_FALSE(object.IsKindOf(RUNTIME_CLASS(CTestMiddle)));
+}
+
+TEST(ArchiveObjects, EveryRegisteredClassIsListedOnce) {
+    std::map<std::string, int> seen;
+    AfxDoForAllClasses([&](const CRuntimeClass* cls) {
+        ++seen[cls->m_lpszClassName];
+        EXPECT_EQ(CRuntimeClass::FromName(cls->m_lpszClassName), cls);
+    });
+    for (const char* name : {"CTestOddBase", "CTestAbstract", "CMapStringToString", "CWordArray"}) {
+        EXPECT_EQ(seen[name], 1) << name;
+    }
 }
 
 } // namespace

@@ -9,11 +9,14 @@
 #include "console/site/CSiteList.h"
 #include "console/site/CTimeofDaySchedule.h"
 #include "console/site/DataFileLayout.h"
+#include "console/site/SiteClasses.h"
+#include "console/site/SiteFields.h"
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/archive/MapStringToOb.h"
 #include "platform/archive/MapStringToString.h"
 #include "platform/archive/MapWordToOb.h"
 #include "platform/archive/StringArray.h"
+#include "platform/base/Format.h"
 #include "tools/archive-dump/ArchiveDump.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +256,35 @@ TEST(SiteDataFile, DumpPrintsEachCollectionWithItsKeysAndObjects) {
         EXPECT_NE(nonIconic.value().find(line), std::string::npos) << "missing:\n"
                                                                    << line << "in:\n"
                                                                    << nonIconic.value();
+    }
+}
+
+TEST(SiteDataFile, DumpPrintsEveryFieldEachClassDescribes) {
+    for (const CRuntimeClass* cls : SiteClasses()) {
+        SCOPED_TRACE(cls->m_lpszClassName);
+        std::unique_ptr<CObject> object(cls->CreateObject());
+        const auto* site = dynamic_cast<const CSite*>(object.get());
+        ASSERT_NE(site, nullptr);
+        // An iconic file whose m_AlarmSites holds the new object under key 1.
+        std::vector<std::byte> bytes = Hex("0100 0100");
+        const auto record = WriteOne(object.get());
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        const auto rest = Hex("0000 0000 0000 0000 0000 0000");
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+
+        auto dump = DumpDataFile(bytes, DataFileKind::Iconic);
+        ASSERT_TRUE(dump.ok()) << dump.error().message;
+        const std::string& text = dump.value();
+        EXPECT_NE(text.find(mor::Format("  [1] #1 %s schema", cls->m_lpszClassName)),
+                  std::string::npos)
+            << text;
+        for (const SiteField& field : site->DescribeFields()) {
+            const std::string name(field.name);
+            EXPECT_TRUE(text.find(name + " ") != std::string::npos ||
+                        text.find(name + ": ") != std::string::npos)
+                << name << " missing in:\n"
+                << text;
+        }
     }
 }
 

@@ -24,10 +24,17 @@
 #include "console/site/CUnivMux.h"
 #include "console/site/CUserSetup.h"
 #include "console/site/CVorn.h"
+#include "console/site/SiteClasses.h"
+#include "console/site/SiteFields.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 using namespace sitetest;
 
@@ -499,36 +506,76 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, SiteRecord, testing::ValuesIn(kRecords),
                              return std::string(info.param.name);
                          });
 
+// The fields of the site part, which every class describes first.
+constexpr std::string_view kSiteFields =
+    "m_Location m_String1 m_String2 m_String3 m_String4 m_Word1 m_Word2 m_Word3 m_Word4 m_Byte";
+
+std::string FieldNames(std::span<const SiteField> fields) {
+    std::string names;
+    for (const SiteField& field : fields) {
+        names += (names.empty() ? "" : " ") + std::string(field.name);
+    }
+    return names;
+}
+
+// A new object's field holds nothing: 0, empty, at (0, 0); `number` for the numbers.
+bool HoldsNothing(const FieldValue& value, int number) {
+    return std::visit(
+        [&](const auto& held) {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, CPoint>) {
+                return held == CPoint();
+            } else if constexpr (std::is_same_v<T, std::string_view>) {
+                return held.empty();
+            } else if constexpr (std::is_same_v<T, std::span<const uint16_t>>) {
+                return std::ranges::all_of(held, [](uint16_t word) { return word == 0; });
+            } else if constexpr (std::is_arithmetic_v<T>) {
+                return int(held) == number;
+            } else {
+                return true; // a collection, a member of its own
+            }
+        },
+        value);
+}
+
 TEST(SiteClasses, EveryClassIsRegisteredWithItsRecord) {
     struct Row {
         const char* name;
         const char* base;
         unsigned schema;
+        const char* added; // the fields the class adds to its base's, in order
+        size_t words;      // the length of m_Words
     };
     const Row rows[] = {
-        {"CSite", "CObject", VERSIONABLE_SCHEMA | 1},
-        {"CMonitorPlan", "CSite", 1},
-        {"CVorn", "CSite", 1},
-        {"CMapIcon", "CSite", 1},
-        {"CPresetIcon", "CSite", 1},
-        {"CAuxiliaryBttn", "CSite", 1},
-        {"CTimeofDaySchedule", "CSite", 1},
-        {"CInitSetup", "CSite", VERSIONABLE_SCHEMA | 2},
-        {"CKeypad", "CSite", 1},
-        {"CDialUp", "CSite", 1},
-        {"CBaseAlarmAuxSite", "CSite", VERSIONABLE_SCHEMA | 2},
-        {"CAuxSite", "CSite", VERSIONABLE_SCHEMA | 2},
-        {"CAlarmSite", "CSite", VERSIONABLE_SCHEMA | 2},
-        {"CPlan", "CSite", 1},
-        {"CUserSetup", "CSite", 1},
-        {"CSwitcher", "CSite", 1},
-        {"CBaseCameraSite", "CSite", VERSIONABLE_SCHEMA | 2},
-        {"CFixedCmraSite", "CBaseCameraSite", VERSIONABLE_SCHEMA | 2},
-        {"CPTZCmraSite", "CBaseCameraSite", VERSIONABLE_SCHEMA | 2},
-        {"CMonitorSite", "CSite", VERSIONABLE_SCHEMA | 2},
-        {"CUnivMux", "CSite", VERSIONABLE_SCHEMA | 1},
+        {"CSite", "CObject", VERSIONABLE_SCHEMA | 1, "", 0},
+        {"CMonitorPlan", "CSite", 1, "", 0},
+        {"CVorn", "CSite", 1, "", 0},
+        {"CMapIcon", "CSite", 1, "", 0},
+        {"CPresetIcon", "CSite", 1, "", 0},
+        {"CAuxiliaryBttn", "CSite", 1, "m_Words", 1},
+        {"CTimeofDaySchedule", "CSite", 1, "m_Words", 10},
+        {"CInitSetup", "CSite", VERSIONABLE_SCHEMA | 2, "m_Words m_wExtra", 8},
+        {"CKeypad", "CSite", 1, "m_Words m_Map1 m_Map2", 3},
+        {"CDialUp", "CSite", 1, "m_Strings m_Objects", 0},
+        {"CBaseAlarmAuxSite", "CSite", VERSIONABLE_SCHEMA | 2, "m_nOption", 0},
+        {"CAuxSite", "CSite", VERSIONABLE_SCHEMA | 2, "m_nOption m_Words m_Buttons", 9},
+        {"CAlarmSite", "CSite", VERSIONABLE_SCHEMA | 2, "m_nOption m_Words", 16},
+        {"CPlan", "CSite", 1, "m_SiteList", 0},
+        {"CUserSetup", "CSite", 1, "m_Rights m_Cameras m_Monitors m_Maps", 0},
+        {"CSwitcher", "CSite", 1, "m_Words m_Map1 m_Map2 m_Map3 m_Map4 m_Map5", 3},
+        {"CBaseCameraSite", "CSite", VERSIONABLE_SCHEMA | 2, "m_nRecorder m_nRecorderInput", 0},
+        {"CFixedCmraSite", "CBaseCameraSite", VERSIONABLE_SCHEMA | 2,
+         "m_nRecorder m_nRecorderInput m_Words", 2},
+        {"CPTZCmraSite", "CBaseCameraSite", VERSIONABLE_SCHEMA | 2,
+         "m_nRecorder m_nRecorderInput m_Words m_WordArray m_Buttons", 10},
+        {"CMonitorSite", "CSite", VERSIONABLE_SCHEMA | 2, "", 0},
+        {"CUnivMux", "CSite", VERSIONABLE_SCHEMA | 1, "m_MenuItems", 0},
     };
     ASSERT_EQ(SiteClasses().size(), std::size(rows));
+    for (const Row& row : rows) {
+        EXPECT_EQ(std::ranges::count(SiteClasses(), CRuntimeClass::FromName(row.name)), 1)
+            << row.name << " in the class table";
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const CRuntimeClass* cls = CRuntimeClass::FromName(row.name);
@@ -549,6 +596,21 @@ TEST(SiteClasses, EveryClassIsRegisteredWithItsRecord) {
         if (auto* camera = dynamic_cast<CBaseCameraSite*>(site)) {
             EXPECT_EQ(camera->m_nRecorder, -1);
             EXPECT_EQ(camera->m_nRecorderInput, 0);
+        }
+
+        // Its stored fields, described in order: the site part's, then the class's own.
+        const auto fields = site->DescribeFields();
+        const std::string added = row.added;
+        EXPECT_EQ(FieldNames(fields),
+                  std::string(kSiteFields) + (added.empty() ? "" : " ") + added);
+        for (const SiteField& field : fields) {
+            SCOPED_TRACE(field.name);
+            const FieldValue value = field.get(*site);
+            EXPECT_EQ(value.index(), static_cast<size_t>(field.kind));
+            EXPECT_TRUE(HoldsNothing(value, field.name == "m_nRecorder" ? -1 : 0));
+            if (field.name == "m_Words") {
+                EXPECT_EQ(std::get<std::span<const uint16_t>>(value).size(), row.words);
+            }
         }
     }
 }

@@ -1,22 +1,8 @@
 #include "tools/archive-dump/ArchiveDump.h"
 
-#include "console/site/CAlarmSite.h"
-#include "console/site/CAuxSite.h"
-#include "console/site/CAuxiliaryBttn.h"
-#include "console/site/CBaseAlarmAuxSite.h"
-#include "console/site/CBaseCameraSite.h"
-#include "console/site/CDialUp.h"
-#include "console/site/CFixedCmraSite.h"
 #include "console/site/CGrantMap.h"
-#include "console/site/CInitSetup.h"
-#include "console/site/CKeypad.h"
-#include "console/site/CPTZCmraSite.h"
-#include "console/site/CPlan.h"
-#include "console/site/CSiteList.h"
-#include "console/site/CSwitcher.h"
-#include "console/site/CTimeofDaySchedule.h"
-#include "console/site/CUnivMux.h"
-#include "console/site/CUserSetup.h"
+#include "console/site/CSite.h"
+#include "console/site/SiteFields.h"
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/archive/MapStringToOb.h"
 #include "platform/archive/MapStringToString.h"
@@ -138,72 +124,57 @@ private:
         return out + "]";
     }
 
-    void SiteFields(int depth, const CSite& site) {
-        Line(depth, mor::Format("m_Location (%d, %d)", site.m_Location.x, site.m_Location.y));
-        Line(depth, "m_String1 " + Quote(site.m_String1));
-        Line(depth, "m_String2 " + Quote(site.m_String2));
-        Line(depth, "m_String3 " + Quote(site.m_String3));
-        Line(depth, "m_String4 " + Quote(site.m_String4));
-        Line(depth, mor::Format("m_Word1 %u  m_Word2 %u  m_Word3 %u  m_Word4 %u", site.m_Word1,
-                                site.m_Word2, site.m_Word3, site.m_Word4));
-        Line(depth, mor::Format("m_Byte %u", site.m_Byte));
+    // A field's value as it follows the field's name; collections print on lines of their own.
+    static std::string Value(const FieldValue& value) {
+        switch (static_cast<FieldKind>(value.index())) {
+        case FieldKind::Point: {
+            const CPoint point = std::get<CPoint>(value);
+            return mor::Format("(%d, %d)", point.x, point.y);
+        }
+        case FieldKind::Text:
+            return Quote(std::get<std::string_view>(value));
+        case FieldKind::Byte:
+            return mor::Format("%u", unsigned(std::get<uint8_t>(value)));
+        case FieldKind::Word:
+            return mor::Format("%u", unsigned(std::get<uint16_t>(value)));
+        case FieldKind::Int:
+            return mor::Format("%d", int(std::get<int32_t>(value)));
+        case FieldKind::Words:
+            return Words(std::get<std::span<const uint16_t>>(value));
+        case FieldKind::Collection:
+        case FieldKind::None:
+            break;
+        }
+        return {};
     }
 
+    static bool IsNumber(FieldKind kind) {
+        return kind == FieldKind::Byte || kind == FieldKind::Word || kind == FieldKind::Int;
+    }
+
+    // The fields as the class describes them, one a line; numbers of one kind that follow each
+    // other share a line, as the site part's four words do.
     void Fields(int depth, const CObject* object) {
         const auto* site = dynamic_cast<const CSite*>(object);
         if (site == nullptr) {
             Collection(depth, "entries", *object); // a framework collection stored as an object
             return;
         }
-        SiteFields(depth, *site);
-        if (const auto* x = dynamic_cast<const CBaseAlarmAuxSite*>(site)) {
-            Line(depth, mor::Format("m_nOption %d", int(x->m_nOption)));
-        }
-        if (const auto* x = dynamic_cast<const CBaseCameraSite*>(site)) {
-            Line(depth, mor::Format("m_nRecorder %d  m_nRecorderInput %d", int(x->m_nRecorder),
-                                    int(x->m_nRecorderInput)));
-        }
-        if (const auto* x = dynamic_cast<const CAuxiliaryBttn*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-        } else if (const auto* x = dynamic_cast<const CTimeofDaySchedule*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-        } else if (const auto* x = dynamic_cast<const CInitSetup*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-            Line(depth, mor::Format("m_wExtra %u", x->m_wExtra));
-        } else if (const auto* x = dynamic_cast<const CKeypad*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-            Collection(depth, "m_Map1", x->m_Map1);
-            Collection(depth, "m_Map2", x->m_Map2);
-        } else if (const auto* x = dynamic_cast<const CDialUp*>(site)) {
-            Collection(depth, "m_Strings", x->m_Strings);
-            Collection(depth, "m_Objects", x->m_Objects);
-        } else if (const auto* x = dynamic_cast<const CAuxSite*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-            Collection(depth, "m_Buttons", x->m_Buttons);
-        } else if (const auto* x = dynamic_cast<const CAlarmSite*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-        } else if (const auto* x = dynamic_cast<const CPlan*>(site)) {
-            Collection(depth, "m_SiteList", x->m_SiteList);
-        } else if (const auto* x = dynamic_cast<const CUserSetup*>(site)) {
-            Collection(depth, "m_Rights", x->m_Rights);
-            Collection(depth, "m_Cameras", x->m_Cameras);
-            Collection(depth, "m_Monitors", x->m_Monitors);
-            Collection(depth, "m_Maps", x->m_Maps);
-        } else if (const auto* x = dynamic_cast<const CSwitcher*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-            Collection(depth, "m_Map1", x->m_Map1);
-            Collection(depth, "m_Map2", x->m_Map2);
-            Collection(depth, "m_Map3", x->m_Map3);
-            Collection(depth, "m_Map4", x->m_Map4);
-            Collection(depth, "m_Map5", x->m_Map5);
-        } else if (const auto* x = dynamic_cast<const CFixedCmraSite*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-        } else if (const auto* x = dynamic_cast<const CPTZCmraSite*>(site)) {
-            Line(depth, "m_Words " + Words(x->m_Words));
-            Collection(depth, "m_WordArray", x->m_WordArray);
-            Collection(depth, "m_Buttons", x->m_Buttons);
-        } else if (const auto* x = dynamic_cast<const CUnivMux*>(site)) {
-            Collection(depth, "m_MenuItems", x->m_MenuItems);
+        const std::span<const SiteField> fields = site->DescribeFields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const SiteField& field = fields[i];
+            if (field.kind == FieldKind::Collection) {
+                Collection(depth, std::string(field.name),
+                           *std::get<const CObject*>(field.get(*site)));
+                continue;
+            }
+            std::string text = std::string(field.name) + " " + Value(field.get(*site));
+            while (IsNumber(field.kind) && i + 1 < fields.size() &&
+                   fields[i + 1].kind == field.kind) {
+                ++i;
+                text += "  " + std::string(fields[i].name) + " " + Value(fields[i].get(*site));
+            }
+            Line(depth, text);
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reads the collections of a data file in their file order and prints every object as
-// indented text: class, schema, each field, nested objects. An object met a second time is
-// printed as a reference to the first.
+// indented text: class, schema, each field as its class describes it (SiteFields.h), nested
+// objects. An object met a second time is printed as a reference to the first.
 
 #include "console/site/DataFileLayout.h"
 #include "platform/base/Result.h"
