@@ -9,4 +9,4 @@ mor_add_bench(serial_link_bench
 mor_add_bench(serial_app_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SerialAppBench.cpp
     LIBS mor_app mor_console_role_standalone mor_console_capture_none mor_role_standalone
-         Qt6::Widgets)
+         mor_afx_qt)

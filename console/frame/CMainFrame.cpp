@@ -41,13 +41,7 @@ constexpr int kBarButtonWidth = 62;
 constexpr int kBarButtonHeight = 35;
 
 DialogControl BarButton(UINT id, const char* text, int x, int y) {
-    return {.id = id,
-            .kind = ControlKind::PushButton,
-            .text = text,
-            .x = x,
-            .y = y,
-            .cx = kBarButtonWidth,
-            .cy = kBarButtonHeight};
+    return PushButton(id, text, {x, y, kBarButtonWidth, kBarButtonHeight});
 }
 
 } // namespace

@@ -22,58 +22,37 @@ constexpr int kViewMenuRight = 350;
 constexpr int kHelpMenuRight = 400;
 constexpr int kMenuDown = 50;
 
-DialogControl Button(UINT id, const char* text, int x) {
-    return {.id = id,
-            .kind = ControlKind::PushButton,
-            .text = text,
-            .x = x,
-            .y = kButtonTop,
-            .cx = kButtonWidth,
-            .cy = kButtonHeight};
+DialogControl BarButton(UINT id, const char* text, int x) {
+    return PushButton(id, text, {x, kButtonTop, kButtonWidth, kButtonHeight});
 }
 
 } // namespace
 
 const DialogTemplate& CTopBar::Template() {
-    static const DialogTemplate kTemplate{.id = kTemplateId,
-                                          .caption = "",
-                                          .cx = kBarWidth,
-                                          .cy = kBarHeight,
-                                          .units = TemplateUnits::Pixels,
-                                          .controls =
-                                              {
-                                                  Button(IDC_MAPS, "Maps", 14),
-                                                  Button(IDC_EVENTS, "Events", 82),
-                                                  Button(IDC_MONITOR, "Monitor", 150),
-                                                  Button(IDC_LOGIN, "Logout", 218),
-                                                  Button(IDC_CAPTURE, "Capture", 286),
-                                                  Button(IDC_VIEW, "View", 354),
-                                                  Button(IDC_PROGRAM, "Program", 422),
-                                                  Button(IDC_PENDING, "Pending", 490),
-                                                  Button(IDC_HELP, "Help", 558),
-                                                  {.id = IDCANCEL,
-                                                   .kind = ControlKind::PushButton,
-                                                   .text = "Cancel",
-                                                   .x = 700,
-                                                   .y = 0,
-                                                   .cx = 60,
-                                                   .cy = 14,
-                                                   .hidden = true},
-                                                  {.id = IDC_MODULES,
-                                                   .kind = ControlKind::ComboBox,
-                                                   .text = "",
-                                                   .x = 651,
-                                                   .y = 31,
-                                                   .cx = 120,
-                                                   .cy = 70,
-                                                   .style = CBS_DROPDOWNLIST | WS_VSCROLL,
-                                                   .hidden = true},
-                                              },
-                                          // A bar, not a window to move or close: no title
-                                          // bar, above the frame, at the screen's corner until
-                                          // the application places it.
-                                          .style = WS_POPUP | DS_ABSALIGN,
-                                          .exStyle = WS_EX_TOOLWINDOW};
+    static const DialogTemplate kTemplate{
+        .id = kTemplateId,
+        .caption = "",
+        .cx = kBarWidth,
+        .cy = kBarHeight,
+        .units = TemplateUnits::Pixels,
+        .controls =
+            {
+                BarButton(IDC_MAPS, "Maps", 14),
+                BarButton(IDC_EVENTS, "Events", 82),
+                BarButton(IDC_MONITOR, "Monitor", 150),
+                BarButton(IDC_LOGIN, "Logout", 218),
+                BarButton(IDC_CAPTURE, "Capture", 286),
+                BarButton(IDC_VIEW, "View", 354),
+                BarButton(IDC_PROGRAM, "Program", 422),
+                BarButton(IDC_PENDING, "Pending", 490),
+                BarButton(IDC_HELP, "Help", 558),
+                PushButton(IDCANCEL, "Cancel", {700, 0, 60, 14}).Hidden(),
+                Combo(IDC_MODULES, {651, 31, 120, 70}, CBS_DROPDOWNLIST | WS_VSCROLL).Hidden(),
+            },
+        // A bar, not a window to move or close: no title bar, above the frame, at the screen's
+        // corner until the application places it.
+        .style = WS_POPUP | DS_ABSALIGN,
+        .exStyle = WS_EX_TOOLWINDOW};
     return kTemplate;
 }
 

@@ -8,6 +8,15 @@
 
 using namespace mor::afx;
 
+const ControlKind mor::afx::kBitmapButtonKind{"BitmapButton", &MakePushButtonWidget,
+                                              &MakeWrapper<CBitmapButton>};
+
+DialogControl BitmapButton(UINT id, UINT image, ControlRect rect, DWORD style) {
+    DialogControl control = MakeDialogControl(kBitmapButtonKind, id, "", rect, style);
+    control.image = image;
+    return control;
+}
+
 BOOL CBitmapButton::LoadBitmaps(UINT nIDUp, UINT, UINT, UINT) {
     m_nUp = nIDUp;
     const AfxImage* up = FindImage(ResourceKind::Bitmap, nIDUp);

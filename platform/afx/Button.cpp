@@ -1,34 +1,123 @@
 #include "platform/afx/Button.h"
 
+#include "platform/afx/Resources.h"
 #include "platform/afx/qt/Controls.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 
 using namespace mor::afx;
 
+// The button kinds: push buttons, check boxes, radio buttons and group boxes share CButton.
+
+QWidget* mor::afx::MakePushButtonWidget(const DialogControl& c, QWidget* parentWidget, CWnd*,
+                                        CWnd*) {
+    auto* b = new QPushButton(ToQt(c.text), parentWidget);
+    b->setAutoDefault(false);
+    b->setDefault((c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    if (c.image) {
+        if (const AfxImage* picture = FindImage(ResourceKind::Bitmap, c.image)) {
+            b->setIcon(QPixmap::fromImage(picture->image));
+            b->setIconSize(picture->image.size());
+        }
+    }
+    QObject::connect(b, &QAbstractButton::clicked, b, [b] { NotifyParent(b, BN_CLICKED); });
+    return b;
+}
+
+namespace {
+
+QWidget* MakeCheckBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    QAbstractButton* b = nullptr;
+    if (c.style & BS_PUSHLIKE) {
+        b = new QPushButton(ToQt(c.text), parentWidget);
+        b->setCheckable(true);
+    } else {
+        auto* box = new QCheckBox(ToQt(c.text), parentWidget);
+        box->setTristate((c.style & BS_TYPEMASK) == BS_3STATE ||
+                         (c.style & BS_TYPEMASK) == BS_AUTO3STATE);
+        b = box;
+    }
+    QObject::connect(b, &QAbstractButton::clicked, b, [b] { NotifyParent(b, BN_CLICKED); });
+    return b;
+}
+
+QButtonGroup* GroupOf(CWnd* parent, CWnd* previous, DWORD style) {
+    // A group runs from a control with WS_GROUP to the next one; radio buttons in it exclude
+    // each other.
+    QAbstractButton* before = As<QAbstractButton>(previous);
+    if (!(style & WS_GROUP) && before && before->group()) {
+        return before->group();
+    }
+    auto* group = new QButtonGroup(ClientWidget(parent));
+    group->setExclusive(true);
+    return group;
+}
+
+QWidget* MakeRadioButton(const DialogControl& c, QWidget* parentWidget, CWnd* parent,
+                         CWnd* previous) {
+    auto* r = new QRadioButton(ToQt(c.text), parentWidget);
+    r->setAutoExclusive(false);
+    GroupOf(parent, previous, c.style)->addButton(r);
+    QObject::connect(r, &QAbstractButton::clicked, r, [r] { NotifyParent(r, BN_CLICKED); });
+    return r;
+}
+
+QWidget* MakeGroupBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* g = new QGroupBox(ToQt(c.text), parentWidget);
+    g->setFocusPolicy(Qt::NoFocus);
+    return g;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kPushButtonKind{"PushButton", &MakePushButtonWidget,
+                                            &MakeWrapper<CButton>};
+const ControlKind mor::afx::kCheckBoxKind{"CheckBox", &MakeCheckBox, &MakeWrapper<CButton>};
+const ControlKind mor::afx::kRadioButtonKind{"RadioButton", &MakeRadioButton,
+                                             &MakeWrapper<CButton>};
+const ControlKind mor::afx::kGroupBoxKind{"GroupBox", &MakeGroupBox, &MakeWrapper<CButton>};
+
+DialogControl PushButton(UINT id, const std::string& text, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kPushButtonKind, id, text, rect, style);
+}
+
+DialogControl Check(UINT id, const std::string& text, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kCheckBoxKind, id, text, rect, style);
+}
+
+DialogControl Radio(UINT id, const std::string& text, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kRadioButtonKind, id, text, rect, style);
+}
+
+DialogControl Group(UINT id, const std::string& text, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kGroupBoxKind, id, text, rect, style);
+}
+
 BOOL CButton::Create(const char* caption, DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    ControlKind kind = ControlKind::PushButton;
+    const ControlKind* kind = &kPushButtonKind;
     switch (style & BS_TYPEMASK) {
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE:
-        kind = ControlKind::CheckBox;
+        kind = &kCheckBoxKind;
         break;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON:
-        kind = ControlKind::RadioButton;
+        kind = &kRadioButtonKind;
         break;
     case BS_GROUPBOX:
-        kind = ControlKind::GroupBox;
+        kind = &kGroupBoxKind;
         break;
     default:
         break;
     }
-    return CreateOwnedControl(this, kind, caption ? caption : "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, *kind, caption ? caption : "", style, rect, pParent, nID);
 }
 
 void CButton::SetCheck(int nCheck) {

@@ -8,8 +8,39 @@
 
 using namespace mor::afx;
 
+namespace {
+
+QWidget* MakeComboBox(const DialogControl& control, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* c = new QComboBox(parentWidget);
+    const DWORD type = control.style & 0x3;
+    c->setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setProperty("morAfxSorted", (control.style & CBS_SORT) != 0);
+    c->setMaxVisibleItems(12);
+    QObject::connect(c, &QComboBox::activated, c, [c](int) {
+        NotifyParent(c, CBN_SELCHANGE);
+        NotifyParent(c, CBN_SELENDOK);
+    });
+    if (c->lineEdit()) {
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c] {
+            NotifyParent(c, CBN_EDITUPDATE);
+            NotifyParent(c, CBN_EDITCHANGE);
+        });
+    }
+    return c;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kComboBoxKind{"ComboBox", &MakeComboBox, &MakeWrapper<CComboBox>,
+                                          &AddItems<CComboBox>};
+
+DialogControl Combo(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kComboBoxKind, id, "", rect, style);
+}
+
 BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::ComboBox, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kComboBoxKind, "", style, rect, pParent, nID);
 }
 
 int CComboBox::AddString(const std::string& text) {

@@ -6,8 +6,34 @@
 
 using namespace mor::afx;
 
+namespace {
+
+QWidget* MakeDateTime(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* d = new QDateTimeEdit(QDateTime::currentDateTime(), parentWidget);
+    if ((c.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) {
+        d->setDisplayFormat("HH:mm:ss");
+    } else {
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->setCalendarPopup(!(c.style & DTS_UPDOWN));
+    }
+    QObject::connect(d, &QDateTimeEdit::dateTimeChanged, d, [d] {
+        NMHDR hdr;
+        hdr.code = DTN_DATETIMECHANGE;
+        NotifyParent(d, &hdr);
+    });
+    return d;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kDateTimeKind{"DateTime", &MakeDateTime, &MakeWrapper<CDateTimeCtrl>};
+
+DialogControl DateTime(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kDateTimeKind, id, "", rect, style);
+}
+
 BOOL CDateTimeCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::DateTime, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kDateTimeKind, "", style, rect, pParent, nID);
 }
 
 BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* pTime) {

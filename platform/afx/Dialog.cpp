@@ -58,6 +58,7 @@ CDialog::~CDialog() {
 }
 
 BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
+    MOR_CHECK_GUI_THREAD(return FALSE);
     const DialogTemplate& t = *m_pTemplate;
     const bool dlu = t.units != TemplateUnits::Pixels;
     auto px = [dlu](int v) { return dlu ? DialogUnitsToPixelsX(v) : v; };
@@ -95,7 +96,7 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
         if (made) {
             previous = made;
         }
-        if (c.kind == ControlKind::PushButton && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
+        if (c.kind == &kPushButtonKind && (c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON &&
             !m_nDefID) {
             m_nDefID = c.id;
         }
@@ -162,6 +163,7 @@ BOOL CDialog::Create(CWnd* pParentWnd) {
 }
 
 void CDialog::EndDialog(int nResult) {
+    MOR_CHECK_GUI_THREAD(return );
     m_nResult = nResult;
     m_bEnded = true;
     if (m_bModal) {

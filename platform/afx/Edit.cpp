@@ -2,14 +2,103 @@
 
 #include "platform/afx/qt/Controls.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
 using namespace mor::afx;
 
+namespace {
+
+// Typing past an edit's limit tells the parent (EN_MAXTEXT) instead of changing the text.
+class EditFilter : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        auto* widget = static_cast<QWidget*>(obj);
+        if (e->type() == QEvent::FocusIn) {
+            NotifyParent(widget, EN_SETFOCUS);
+        } else if (e->type() == QEvent::FocusOut) {
+            NotifyParent(widget, EN_KILLFOCUS);
+        } else if (e->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            QString text = ke->text();
+            if (text.isEmpty() || text.at(0).unicode() < 0x20) {
+                return false;
+            }
+            if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+                if (line->isReadOnly()) {
+                    return false;
+                }
+                int limit = line->maxLength();
+                if (line->text().size() - line->selectedText().size() >= limit) {
+                    NotifyParent(widget, EN_MAXTEXT);
+                    return true;
+                }
+            } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget)) {
+                QVariant limit = multi->property("morAfxLimit");
+                if (!multi->isReadOnly() && limit.isValid() && limit.toInt() > 0 &&
+                    multi->toPlainText().size() - multi->textCursor().selectedText().size() >=
+                        limit.toInt()) {
+                    NotifyParent(widget, EN_MAXTEXT);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+EditFilter* TheEditFilter() {
+    static EditFilter* filter = new EditFilter;
+    return filter;
+}
+
+QWidget* MakeEdit(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    QWidget* w = nullptr;
+    if (c.style & ES_MULTILINE) {
+        auto* e = new QPlainTextEdit(parentWidget);
+        e->setPlainText(ToQt(c.text));
+        e->setReadOnly(c.style & ES_READONLY);
+        e->setTabChangesFocus(true);
+        QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
+            NotifyParent(e, EN_UPDATE);
+            NotifyParent(e, EN_CHANGE);
+        });
+        w = e;
+    } else {
+        auto* e = new QLineEdit(ToQt(c.text), parentWidget);
+        e->setReadOnly(c.style & ES_READONLY);
+        if (c.style & ES_PASSWORD) {
+            e->setEchoMode(QLineEdit::Password);
+        }
+        if (c.style & ES_CENTER) {
+            e->setAlignment(Qt::AlignHCenter);
+        } else if (c.style & ES_RIGHT) {
+            e->setAlignment(Qt::AlignRight);
+        }
+        // The original's limit when none is set.
+        e->setMaxLength(30000);
+        QObject::connect(e, &QLineEdit::textChanged, e, [e] {
+            NotifyParent(e, EN_UPDATE);
+            NotifyParent(e, EN_CHANGE);
+        });
+        w = e;
+    }
+    w->installEventFilter(TheEditFilter());
+    return w;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kEditKind{"Edit", &MakeEdit, &MakeWrapper<CEdit>};
+
+DialogControl Edit(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kEditKind, id, "", rect, style);
+}
+
 BOOL CEdit::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::Edit, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kEditKind, "", style, rect, pParent, nID);
 }
 
 void CEdit::LimitText(int nMax) {

@@ -34,50 +34,13 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD style,
                        const CRect& rect, CWnd* pParentWnd, const MenuTemplate* menu, DWORD exStyle,
                        CCreateContext* pContext) {
-    CREATESTRUCT cs;
-    cs.style = style;
-    cs.dwExStyle = exStyle;
-    cs.x = rect.left;
-    cs.y = rect.top;
-    cs.cx = rect.Width();
-    cs.cy = rect.Height();
-    cs.hwndParent = pParentWnd;
-    cs.lpszName = windowName ? windowName : "";
-    cs.lpszClass = className ? className : "";
-    cs.lpCreateParams = pContext;
-    if (!PreCreateWindow(cs)) {
-        return FALSE;
-    }
     if (menu) {
         m_menu.LoadMenu(*menu);
     }
-    if (!CreateFrameWidgets(cs)) {
-        return FALSE;
-    }
-    Impl().m_style = cs.style;
-    WindowWidget(this)->setWindowTitle(ToQt(cs.lpszName));
-    if (!(cs.style & WS_VISIBLE)) {
-        // An MDI child stays hidden until activated, even when its MDI area shows first.
-        WindowWidget(this)->hide();
-    }
-    std::shared_ptr<bool> alive = Impl().m_alive;
-    if (Impl().Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (*alive) {
-            DestroyWindow();
-        }
-        return FALSE;
-    }
-    if (!*alive || !m_hWnd) {
-        return FALSE;
-    }
-    RecalcLayout();
-    if (cs.style & WS_VISIBLE) {
-        ShowWindow((cs.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
-    }
-    return TRUE;
+    return CreateEx(exStyle, className, windowName, style, rect, pParentWnd, 0, pContext);
 }
 
-BOOL CFrameWnd::CreateFrameWidgets(const CREATESTRUCT& cs) {
+BOOL CFrameWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
     auto* outer = new AfxMainWindow(this, WindowWidget(cs.hwndParent));
     // A frame made without a caption gets no title bar from the window manager either: its
     // place and size are the whole window's, as the program gives them.
@@ -98,6 +61,13 @@ BOOL CFrameWnd::CreateFrameWidgets(const CREATESTRUCT& cs) {
     Impl().m_background = RGB(128, 128, 128);
     AttachWidget(this, outer, client, true);
     return TRUE;
+}
+
+void CFrameWnd::ShowCreatedWindow(const CREATESTRUCT& cs) {
+    RecalcLayout();
+    if (cs.style & WS_VISIBLE) {
+        ShowWindow((cs.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    }
 }
 
 CMenu* CFrameWnd::GetMenu() const {

@@ -70,8 +70,10 @@ public:
     CRect GetPaneRect() const { return m_rectPane; }
 
 protected:
-    // Makes the outer window and client area; MDI children replace it.
-    virtual BOOL CreateFrameWidgets(const CREATESTRUCT& cs);
+    // The outer window with its menu bar and the client area; MDI children replace it.
+    BOOL CreateWindowWidgets(const CREATESTRUCT& cs) override;
+    // Lays the bars out before the frame first shows.
+    void ShowCreatedWindow(const CREATESTRUCT& cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CMenu m_menu;

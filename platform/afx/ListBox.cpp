@@ -12,10 +12,36 @@ bool Valid(QListWidget* l, int index) {
     return l && index >= 0 && index < l->count();
 }
 
+QWidget* MakeListBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* l = new QListWidget(parentWidget);
+    if (c.style & LBS_NOSEL) {
+        l->setSelectionMode(QAbstractItemView::NoSelection);
+    } else if (c.style & LBS_EXTENDEDSEL) {
+        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    } else if (c.style & LBS_MULTIPLESEL) {
+        l->setSelectionMode(QAbstractItemView::MultiSelection);
+    } else {
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    l->setProperty("morAfxSorted", (c.style & LBS_SORT) != 0);
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l,
+                     [l] { NotifyParent(l, LBN_SELCHANGE); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l,
+                     [l](QListWidgetItem*) { NotifyParent(l, LBN_DBLCLK); });
+    return l;
+}
+
 } // namespace
 
+const ControlKind mor::afx::kListBoxKind{"ListBox", &MakeListBox, &MakeWrapper<CListBox>,
+                                         &AddItems<CListBox>};
+
+DialogControl List(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kListBoxKind, id, "", rect, style);
+}
+
 BOOL CListBox::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::ListBox, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kListBoxKind, "", style, rect, pParent, nID);
 }
 
 int CListBox::AddString(const std::string& text) {

@@ -15,8 +15,66 @@ QTreeWidgetItem* Item(QTreeWidget* t, int index) {
 
 } // namespace
 
+namespace {
+
+// Tells the parent of a click on an item.
+void NotifyItem(QTreeWidget* t, UINT code, QTreeWidgetItem* item, int col) {
+    NMLISTVIEW nm;
+    nm.hdr.code = code;
+    nm.iItem = t->indexOfTopLevelItem(item);
+    nm.iSubItem = col;
+    NotifyParent(t, &nm.hdr);
+}
+
+QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* t = new QTreeWidget(parentWidget);
+    t->setRootIsDecorated(false);
+    t->setColumnCount(1);
+    t->setHeaderHidden(false);
+    t->setSelectionMode((c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                  : QAbstractItemView::ExtendedSelection);
+    t->setProperty("morAfxEditLabels", (c.style & LVS_EDITLABELS) != 0);
+    t->setEditTriggers((c.style & LVS_EDITLABELS)
+                           ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                           : QAbstractItemView::NoEditTriggers);
+    QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t] {
+        NMLISTVIEW nm;
+        nm.hdr.code = LVN_ITEMCHANGED;
+        nm.iItem = t->currentItem() ? t->indexOfTopLevelItem(t->currentItem()) : -1;
+        nm.uNewState = LVIS_SELECTED;
+        nm.uChanged = 0x8; // LVIF_STATE
+        NotifyParent(t, &nm.hdr);
+    });
+    QObject::connect(t, &QTreeWidget::itemClicked, t,
+                     [t](QTreeWidgetItem* item, int col) { NotifyItem(t, NM_CLICK, item, col); });
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
+                     [t](QTreeWidgetItem* item, int col) { NotifyItem(t, NM_DBLCLK, item, col); });
+    QObject::connect(t, &QTreeWidget::itemChanged, t, [t](QTreeWidgetItem* item, int col) {
+        if (col != 0) {
+            return;
+        }
+        CListCtrl* list = dynamic_cast<CListCtrl*>(WndFromWidget(t));
+        if (list) {
+            QString typed = item->text(0);
+            QString before = item->data(0, Qt::UserRole + 1).toString();
+            QSignalBlocker block(t);
+            item->setText(0, before);
+            list->EndLabelEdit(t->indexOfTopLevelItem(item), FromQt(typed));
+        }
+    });
+    return t;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kListViewKind{"ListView", &MakeListView, &MakeWrapper<CListCtrl>};
+
+DialogControl ListView(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kListViewKind, id, "", rect, style);
+}
+
 BOOL CListCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::ListView, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kListViewKind, "", style, rect, pParent, nID);
 }
 
 int CListCtrl::InsertColumn(int nCol, const std::string& heading, int nFormat, int nWidth, int) {

@@ -21,7 +21,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
                   pParentWnd ? pParentWnd : AfxGetMainWnd(), nullptr, 0, pContext);
 }
 
-BOOL CMDIChildWnd::CreateFrameWidgets(const CREATESTRUCT& cs) {
+BOOL CMDIChildWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
     m_pMDIFrame = dynamic_cast<CMDIFrameWnd*>(cs.hwndParent);
     if (!m_pMDIFrame) {
         m_pMDIFrame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());

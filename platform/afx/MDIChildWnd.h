@@ -19,7 +19,7 @@ public:
     void OnDestroy() override;
 
 protected:
-    BOOL CreateFrameWidgets(const CREATESTRUCT& cs) override;
+    BOOL CreateWindowWidgets(const CREATESTRUCT& cs) override;
 
 private:
     CMDIFrameWnd* m_pMDIFrame = nullptr;

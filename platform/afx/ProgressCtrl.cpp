@@ -6,8 +6,29 @@
 
 using namespace mor::afx;
 
+namespace {
+
+QWidget* MakeProgress(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* p = new QProgressBar(parentWidget);
+    p->setRange(0, 100);
+    p->setValue(0);
+    p->setTextVisible(false);
+    if (c.style & PBS_VERTICAL) {
+        p->setOrientation(Qt::Vertical);
+    }
+    return p;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kProgressKind{"Progress", &MakeProgress, &MakeWrapper<CProgressCtrl>};
+
+DialogControl Progress(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kProgressKind, id, "", rect, style);
+}
+
 BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::Progress, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kProgressKind, "", style, rect, pParent, nID);
 }
 
 void CProgressCtrl::SetRange32(int nLower, int nUpper) {

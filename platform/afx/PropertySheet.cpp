@@ -66,13 +66,8 @@ int CPropertySheet::DoModal() {
     m_template.controls.clear();
     auto button = [&](UINT id, const char* text, int slot) {
         int x = width - (4 - slot) * (kButtonWidth + kMargin);
-        m_template.controls.push_back({.id = id,
-                                       .kind = ControlKind::PushButton,
-                                       .text = text,
-                                       .x = x,
-                                       .y = buttonsY,
-                                       .cx = kButtonWidth,
-                                       .cy = kButtonHeight});
+        m_template.controls.push_back(
+            PushButton(id, text, {x, buttonsY, kButtonWidth, kButtonHeight}));
     };
     if (m_bWizard) {
         button(ID_WIZBACK, "< &Back", 0);

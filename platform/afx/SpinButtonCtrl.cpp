@@ -2,10 +2,33 @@
 
 #include "platform/afx/qt/Controls.h"
 
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 using namespace mor::afx;
 
+namespace {
+
+QWidget* MakeSpin(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd* previous) {
+    auto* s = new SpinWidget(parentWidget, c.style);
+    if ((c.style & UDS_AUTOBUDDY) && previous) {
+        s->m_buddy = WindowWidget(previous);
+    }
+    return s;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kSpinKind{"Spin", &MakeSpin, &MakeWrapper<CSpinButtonCtrl>};
+
+DialogControl Spin(UINT id, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kSpinKind, id, "", rect, style);
+}
+
 BOOL CSpinButtonCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::Spin, "", style, rect, pParent, nID);
+    return CreateOwnedControl(this, kSpinKind, "", style, rect, pParent, nID);
 }
 
 void CSpinButtonCtrl::SetRange32(int nLower, int nUpper) {
@@ -60,3 +83,54 @@ void CSpinButtonCtrl::Step(int direction) {
         s->Step(direction >= 0 ? 1 : -1);
     }
 }
+
+namespace mor::afx {
+
+SpinWidget::SpinWidget(QWidget* parent, DWORD style) : QWidget(parent), m_style(style) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* up = new QToolButton(this);
+    auto* down = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    up->setObjectName("up");
+    down->setObjectName("down");
+    layout->addWidget(up);
+    layout->addWidget(down);
+    QObject::connect(up, &QToolButton::clicked, this, [this] { Step(1); });
+    QObject::connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void SpinWidget::Step(int direction) {
+    // The up arrow counts towards the upper bound, as the platform's default arrangement does.
+    int delta = (m_lower <= m_upper) ? direction : -direction;
+    NMUPDOWN nm;
+    nm.hdr.code = UDN_DELTAPOS;
+    nm.iPos = m_pos;
+    nm.iDelta = delta;
+    if (NotifyParent(this, &nm.hdr) != 0) {
+        return;
+    }
+    int lo = std::min(m_lower, m_upper);
+    int hi = std::max(m_lower, m_upper);
+    int next = m_pos + nm.iDelta;
+    if (next > hi) {
+        next = (m_style & UDS_WRAP) ? lo : hi;
+    } else if (next < lo) {
+        next = (m_style & UDS_WRAP) ? hi : lo;
+    }
+    m_pos = next;
+    if ((m_style & UDS_SETBUDDYINT) && m_buddy) {
+        SetControlText(m_buddy, std::to_string(m_pos));
+    }
+    CWnd* self = WndFromWidget(this);
+    CWnd* owner = self ? self->GetParent() : nullptr;
+    if (owner) {
+        UINT msg = (m_style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
+        owner->SendMessage(msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(m_pos)),
+                           reinterpret_cast<LPARAM>(self->m_hWnd));
+    }
+}
+
+} // namespace mor::afx

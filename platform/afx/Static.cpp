@@ -1,5 +1,6 @@
 #include "platform/afx/Static.h"
 
+#include "platform/afx/Resources.h"
 #include "platform/afx/qt/Controls.h"
 
 #include <QLabel>
@@ -7,9 +8,58 @@
 
 using namespace mor::afx;
 
+namespace {
+
+// Static texts and pictures share CStatic.
+QWidget* MakeStatic(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    auto* l = new QLabel(ToQt(c.text), parentWidget);
+    switch (c.style & SS_TYPEMASK) {
+    case SS_CENTER:
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        break;
+    case SS_RIGHT:
+        l->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        break;
+    case SS_BLACKFRAME:
+        l->setFrameStyle(QFrame::Box | QFrame::Plain);
+        break;
+    default:
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        break;
+    }
+    if (c.style & SS_SUNKEN) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    if (c.image) {
+        const AfxImage* picture = FindImage(ResourceKind::Bitmap, c.image);
+        if (!picture) {
+            picture = FindImage(ResourceKind::Icon, c.image);
+        }
+        if (picture) {
+            l->setPixmap(QPixmap::fromImage(picture->image));
+        }
+    }
+    l->setWordWrap(c.kind == &kStaticKind && !(c.style & SS_TYPEMASK));
+    return l;
+}
+
+} // namespace
+
+const ControlKind mor::afx::kStaticKind{"Static", &MakeStatic, &MakeWrapper<CStatic>};
+const ControlKind mor::afx::kPictureKind{"Picture", &MakeStatic, &MakeWrapper<CStatic>};
+
+DialogControl Static(UINT id, const std::string& text, ControlRect rect, DWORD style) {
+    return MakeDialogControl(kStaticKind, id, text, rect, style);
+}
+
+DialogControl Picture(UINT id, UINT image, ControlRect rect, DWORD style) {
+    DialogControl control = MakeDialogControl(kPictureKind, id, "", rect, style);
+    control.image = image;
+    return control;
+}
+
 BOOL CStatic::Create(const char* text, DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
-    return CreateOwnedControl(this, ControlKind::Static, text ? text : "", style, rect, pParent,
-                              nID);
+    return CreateOwnedControl(this, kStaticKind, text ? text : "", style, rect, pParent, nID);
 }
 
 HBITMAP CStatic::SetBitmap(HBITMAP hBitmap) {

@@ -71,6 +71,10 @@ public:
 
     // Creation. `className` is empty or a name from AfxRegisterWndClass. A WS_CHILD window lives
     // in pParent; WS_POPUP and overlapped windows are top-level windows owned by pParent.
+    // CreateEx is the one way a window that gets WM_CREATE is made, frames included:
+    // PreCreateWindow, the widgets (CreateWindowWidgets), WM_CREATE, the first showing
+    // (ShowCreatedWindow). FALSE when a step refuses, or when the window was destroyed (or the
+    // object deleted) while WM_CREATE ran.
     virtual BOOL Create(const char* className, const char* windowName, DWORD style,
                         const CRect& rect, CWnd* pParent, UINT nID,
                         CCreateContext* pContext = nullptr);
@@ -78,8 +82,8 @@ public:
                           const CRect& rect, CWnd* pParent, UINT nID,
                           CCreateContext* pContext = nullptr);
     virtual BOOL DestroyWindow();
-    // Hosts an ActiveX-style control by its class identifier inside this window. Control hosting
-    // comes with platform/com, which replaces this hook; until then creation fails.
+    // Hosts an ActiveX-style control by its class identifier inside pParent, made by the
+    // installed control host (see SetActiveXHost); without one creation fails.
     virtual BOOL CreateControl(const std::string& classId, const char* windowName, DWORD style,
                                const CRect& rect, CWnd* pParent, UINT nID);
     // Takes over the messages of a dialog control (derived control classes).
@@ -167,7 +171,9 @@ public:
     BOOL KillTimer(UINT_PTR nIDEvent);
 
     // Messages by number. SendMessage runs the handler now (GUI thread); PostMessage may be
-    // called from any thread and the handler runs later on the GUI thread.
+    // called from any thread and the handler runs later on the GUI thread. Every other call
+    // that touches the window belongs to the GUI thread too: from another thread it is refused
+    // and reported (MOR_CHECK).
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0,
@@ -218,6 +224,12 @@ public:
 
     // The Qt side of the window; used inside platform/ only.
     mor::afx::WndImpl& Impl() const { return *m_pImpl; }
+
+protected:
+    // Makes the window's widgets for `cs`; frames make an outer window and a client area.
+    virtual BOOL CreateWindowWidgets(const CREATESTRUCT& cs);
+    // Shows the new window when its style asks; frames lay their bars out first.
+    virtual void ShowCreatedWindow(const CREATESTRUCT& cs);
 
 private:
     std::unique_ptr<mor::afx::WndImpl> m_pImpl;

@@ -2,6 +2,7 @@
 // scripted modal runs.
 
 #include "AfxTestSupport.h"
+#include "support/TemplateRows.h"
 
 #include "platform/afx/Button.h"
 #include "platform/afx/ComboBox.h"
@@ -13,8 +14,10 @@
 #include "platform/afx/SpinButtonCtrl.h"
 #include "platform/afx/Static.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/Controls.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -43,96 +46,20 @@ const DialogTemplate kTemplate{
     .cx = 260,
     .cy = 200,
     .controls = {
-        {.id = IDC_LABEL,
-         .kind = ControlKind::Static,
-         .text = "Level",
-         .x = 5,
-         .y = 5,
-         .cx = 60,
-         .cy = 10},
-        {.id = IDC_NAME,
-         .kind = ControlKind::Edit,
-         .x = 70,
-         .y = 5,
-         .cx = 80,
-         .cy = 12,
-         .style = ES_AUTOHSCROLL | WS_TABSTOP},
-        {.id = IDC_COUNT, .kind = ControlKind::Edit, .x = 70, .y = 20, .cx = 40, .cy = 12},
-        {.id = IDC_SPIN,
-         .kind = ControlKind::Spin,
-         .x = 110,
-         .y = 20,
-         .cx = 10,
-         .cy = 12,
-         .style = UDS_AUTOBUDDY | UDS_SETBUDDYINT},
-        {.id = IDC_NOTE,
-         .kind = ControlKind::Edit,
-         .x = 70,
-         .y = 35,
-         .cx = 80,
-         .cy = 30,
-         .style = ES_MULTILINE},
-        {.id = IDC_ARMED,
-         .kind = ControlKind::CheckBox,
-         .text = "Armed",
-         .x = 5,
-         .y = 70,
-         .cx = 60,
-         .cy = 10,
-         .style = BS_AUTOCHECKBOX},
-        {.id = IDC_SERIAL,
-         .kind = ControlKind::RadioButton,
-         .text = "Serial",
-         .x = 5,
-         .y = 85,
-         .cx = 60,
-         .cy = 10,
-         .style = BS_AUTORADIOBUTTON | WS_GROUP},
-        {.id = IDC_DIGITAL,
-         .kind = ControlKind::RadioButton,
-         .text = "Digital",
-         .x = 70,
-         .y = 85,
-         .cx = 60,
-         .cy = 10,
-         .style = BS_AUTORADIOBUTTON},
-        {.id = IDC_PRIORITY,
-         .kind = ControlKind::ComboBox,
-         .x = 5,
-         .y = 100,
-         .cx = 60,
-         .cy = 80,
-         .style = CBS_DROPDOWNLIST | WS_GROUP,
-         .items = {"Low", "Normal", "High"}},
-        {.id = IDC_MAPS,
-         .kind = ControlKind::ListBox,
-         .x = 70,
-         .y = 100,
-         .cx = 80,
-         .cy = 60,
-         .style = LBS_SORT | LBS_NOTIFY},
-        {.id = IDC_SECURITY,
-         .kind = ControlKind::PushButton,
-         .text = "Security",
-         .x = 200,
-         .y = 40,
-         .cx = 50,
-         .cy = 14},
-        {.id = IDOK,
-         .kind = ControlKind::PushButton,
-         .text = "OK",
-         .x = 200,
-         .y = 5,
-         .cx = 50,
-         .cy = 14,
-         .style = BS_DEFPUSHBUTTON},
-        {.id = IDCANCEL,
-         .kind = ControlKind::PushButton,
-         .text = "Cancel",
-         .x = 200,
-         .y = 22,
-         .cx = 50,
-         .cy = 14},
+        Static(IDC_LABEL, "Level", {5, 5, 60, 10}),
+        Edit(IDC_NAME, {70, 5, 80, 12}, ES_AUTOHSCROLL | WS_TABSTOP),
+        Edit(IDC_COUNT, {70, 20, 40, 12}),
+        Spin(IDC_SPIN, {110, 20, 10, 12}, UDS_AUTOBUDDY | UDS_SETBUDDYINT),
+        Edit(IDC_NOTE, {70, 35, 80, 30}, ES_MULTILINE),
+        Check(IDC_ARMED, "Armed", {5, 70, 60, 10}, BS_AUTOCHECKBOX),
+        Radio(IDC_SERIAL, "Serial", {5, 85, 60, 10}, BS_AUTORADIOBUTTON | WS_GROUP),
+        Radio(IDC_DIGITAL, "Digital", {70, 85, 60, 10}, BS_AUTORADIOBUTTON),
+        Combo(IDC_PRIORITY, {5, 100, 60, 80}, CBS_DROPDOWNLIST | WS_GROUP)
+            .Items({"Low", "Normal", "High"}),
+        List(IDC_MAPS, {70, 100, 80, 60}, LBS_SORT | LBS_NOTIFY),
+        PushButton(IDC_SECURITY, "Security", {200, 40, 50, 14}),
+        PushButton(IDOK, "OK", {200, 5, 50, 14}, BS_DEFPUSHBUTTON),
+        PushButton(IDCANCEL, "Cancel", {200, 22, 50, 14}),
     }};
 
 class CUserDlg : public CDialog {
@@ -389,6 +316,84 @@ TEST_F(DialogTest, AScriptThatLeavesTheDialogOpenIsCountedAndCancelled) {
     prompts.AnswerModal([](CDialog&) {});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(prompts.Unanswered(), 1);
+}
+
+// A kind of control of one's own: its widget and its wrapper, one entry beside the wrapper.
+class CGaugeCtrl : public CWnd {};
+
+QWidget* MakeGauge(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    const std::string shown = c.classId.empty() ? c.text : c.classId;
+    return new QLabel(ToQt(shown), parentWidget);
+}
+
+const ControlKind kGaugeKind{"Gauge", &MakeGauge, &MakeWrapper<CGaugeCtrl>};
+
+TEST_F(DialogTest, AKindOfOnesOwnIsOneEntryAndActiveXControlsNeedAHost) {
+    constexpr UINT IDC_GAUGE = 901;
+    constexpr UINT IDC_PLAYER = 902;
+    const DialogTemplate t{.id = 1400,
+                           .caption = "Gauges",
+                           .cx = 100,
+                           .cy = 60,
+                           .controls = {
+                               MakeDialogControl(kGaugeKind, IDC_GAUGE, "7", {5, 5, 40, 10}, 0),
+                               ActiveX(IDC_PLAYER, "{8E27C92B-1264-101C-8A2F-040224009C02}",
+                                       {5, 20, 80, 30}, WS_TABSTOP),
+                           }};
+    {
+        CDialog dialog(t);
+        ASSERT_TRUE(dialog.Create(nullptr));
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_GAUGE), "7");
+        EXPECT_NE(dialog.GetDlgItem<CGaugeCtrl>(IDC_GAUGE), nullptr);
+        // Without a control host the dialog runs without the control.
+        EXPECT_EQ(dialog.GetDlgItem(IDC_PLAYER), nullptr);
+    }
+    SetActiveXHost(&kGaugeKind);
+    {
+        CDialog dialog(t);
+        ASSERT_TRUE(dialog.Create(nullptr));
+        EXPECT_NE(dialog.GetDlgItem<CGaugeCtrl>(IDC_PLAYER), nullptr);
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_PLAYER), "{8E27C92B-1264-101C-8A2F-040224009C02}");
+    }
+    SetActiveXHost(nullptr);
+}
+
+// The template, one control per line, still makes the controls it made when written field by
+// field.
+TEST(DialogTemplateTest, TheUserTemplateKeepsItsControls) {
+    test::EnsureQtApp();
+    const std::vector<std::string> written = {
+        R"(1510 Static "Level" {5, 5, 60, 10} style=00000000)",
+        R"(332 Edit "" {70, 5, 80, 12} style=00010080)",
+        R"(333 Edit "" {70, 20, 40, 12} style=00000000)",
+        R"(346 Spin "" {110, 20, 10, 12} style=00000012)",
+        R"(334 Edit "" {70, 35, 80, 30} style=00000004)",
+        R"(340 CheckBox "Armed" {5, 70, 60, 10} style=00000003)",
+        R"(1053 RadioButton "Serial" {5, 85, 60, 10} style=00020009)",
+        R"(1055 RadioButton "Digital" {70, 85, 60, 10} style=00000009)",
+        R"(278 ComboBox "" {5, 100, 60, 80} style=00020003 items=Low|Normal|High)",
+        R"(2504 ListBox "" {70, 100, 80, 60} style=00000003)",
+        R"(345 PushButton "Security" {200, 40, 50, 14} style=00000000)",
+        R"(1 PushButton "OK" {200, 5, 50, 14} style=00000001)",
+        R"(2 PushButton "Cancel" {200, 22, 50, 14} style=00000000)",
+    };
+    const std::vector<std::string> built = {
+        R"(1510 CStatic QLabel "Level" {7, 8, 90, 16} style=00000000)",
+        R"(332 CEdit QLineEdit "" {105, 8, 120, 19} style=00010080)",
+        R"(333 CEdit QLineEdit "" {105, 32, 60, 19} style=00000000)",
+        R"(346 CSpinButtonCtrl QWidget "" {165, 32, 15, 19} style=00000012)",
+        R"(334 CEdit QPlainTextEdit "" {105, 56, 120, 48} style=00000004)",
+        R"(340 CButton QCheckBox "Armed" {7, 113, 90, 16} style=00000003)",
+        R"(1053 CButton QRadioButton "Serial" {7, 138, 90, 16} style=00020009)",
+        R"(1055 CButton QRadioButton "Digital" {105, 138, 90, 16} style=00000009)",
+        R"(278 CComboBox QComboBox "" {7, 162, 90, 130} style=00020003)",
+        R"(2504 CListBox QListWidget "" {105, 162, 120, 97} style=00000003)",
+        R"(345 CButton QPushButton "Security" {300, 65, 75, 22} style=00000000)",
+        R"(1 CButton QPushButton "OK" {300, 8, 75, 22} style=00000001)",
+        R"(2 CButton QPushButton "Cancel" {300, 35, 75, 22} style=00000000)",
+    };
+    EXPECT_EQ(mor::test::TemplateRows(kTemplate), written);
+    EXPECT_EQ(mor::test::BuiltRows(kTemplate), built);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Property sheets as tabs and as wizards, driven through a scripted modal run.
 
 #include "AfxTestSupport.h"
+#include "support/TemplateRows.h"
 
 #include "platform/afx/Button.h"
 #include "platform/afx/DataExchange.h"
@@ -16,13 +17,11 @@ namespace {
 
 constexpr UINT IDC_NUMBER = 1200;
 
-const DialogTemplate kNumberPage{
-    .id = 1301,
-    .caption = "Number",
-    .cx = 150,
-    .cy = 60,
-    .controls = {
-        {.id = IDC_NUMBER, .kind = ControlKind::Edit, .x = 10, .y = 10, .cx = 50, .cy = 12}}};
+const DialogTemplate kNumberPage{.id = 1301,
+                                 .caption = "Number",
+                                 .cx = 150,
+                                 .cy = 60,
+                                 .controls = {Edit(IDC_NUMBER, {10, 10, 50, 12})}};
 const DialogTemplate kMenuPage{.id = 1302, .caption = "Menu", .cx = 150, .cy = 80};
 
 class CNumberPage : public CPropertyPage {
@@ -105,6 +104,20 @@ TEST(PropertySheetTest, ATabbedSheetAppliesItsPagesOnOk) {
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(number.m_nNumber, 5);
+}
+
+// The template, one control per line, still makes the controls it made when written field by
+// field.
+TEST(PageTemplateTest, TheNumberPageKeepsItsControls) {
+    test::EnsureQtApp();
+    const std::vector<std::string> written = {
+        R"(1200 Edit "" {10, 10, 50, 12} style=00000000)",
+    };
+    const std::vector<std::string> built = {
+        R"(1200 CEdit QLineEdit "" {15, 16, 75, 19} style=00000000)",
+    };
+    EXPECT_EQ(mor::test::TemplateRows(kNumberPage), written);
+    EXPECT_EQ(mor::test::BuiltRows(kNumberPage), built);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // ShowWindow shows them; those made visible come up with their parent.
 
 #include "AfxTestSupport.h"
+#include "support/TemplateRows.h"
 
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DialogBar.h"
@@ -19,28 +20,16 @@ constexpr UINT IDC_SHOWN = 1010;
 constexpr UINT IDC_TITLE = 1011;
 constexpr UINT IDC_DWELL = 1012;
 
-const DialogTemplate kPanel{
-    .id = 2549,
-    .caption = "Presets",
-    .cx = 120,
-    .cy = 80,
-    .controls = {
-        {.id = IDC_SHOWN, .kind = ControlKind::Static, .text = "Preset", .cx = 60, .cy = 10},
-        {.id = IDC_TITLE, .kind = ControlKind::Edit, .y = 15, .cx = 60, .cy = 12, .hidden = true},
-        {.id = IDC_DWELL,
-         .kind = ControlKind::ListBox,
-         .y = 30,
-         .cx = 60,
-         .cy = 30,
-         .style = LBS_NOTIFY,
-         .hidden = true},
-        {.id = IDCANCEL,
-         .kind = ControlKind::PushButton,
-         .text = "Cancel",
-         .x = 70,
-         .cx = 40,
-         .cy = 14},
-    }};
+const DialogTemplate kPanel{.id = 2549,
+                            .caption = "Presets",
+                            .cx = 120,
+                            .cy = 80,
+                            .controls = {
+                                Static(IDC_SHOWN, "Preset", {0, 0, 60, 10}),
+                                Edit(IDC_TITLE, {0, 15, 60, 12}).Hidden(),
+                                List(IDC_DWELL, {0, 30, 60, 30}, LBS_NOTIFY).Hidden(),
+                                PushButton(IDCANCEL, "Cancel", {70, 0, 40, 14}),
+                            }};
 
 // What a person sees of the panel's controls, in template order.
 std::vector<bool> Shown(const CWnd& dialog) {
@@ -116,16 +105,11 @@ TEST_F(VisibilityTest, BarsMadeHiddenTakeNoPlaceUntilShownButADialogBarShowsItse
     const UINT ids[] = {32898, 32896, 32897};
     ASSERT_TRUE(monitors.SetButtons(ids, 3));
     const DialogTemplate bar{.id = 134,
+                             .caption = "",
                              .cx = 157,
                              .cy = 480,
                              .units = TemplateUnits::Pixels,
-                             .controls = {{.id = 32968,
-                                           .kind = ControlKind::PushButton,
-                                           .text = "Auto",
-                                           .x = 14,
-                                           .y = 240,
-                                           .cx = 62,
-                                           .cy = 35}}};
+                             .controls = {PushButton(32968, "Auto", {14, 240, 62, 35})}};
     CDialogBar buttons;
     ASSERT_TRUE(buttons.Create(frame, bar, CBRS_RIGHT, AFX_IDW_TOOLBAR + 1));
 
@@ -139,6 +123,26 @@ TEST_F(VisibilityTest, BarsMadeHiddenTakeNoPlaceUntilShownButADialogBarShowsItse
     EXPECT_GT(frame->GetPaneRect().top, 0);
     frame->DestroyWindow();
     test::Pump();
+}
+
+// The template, one control per line, still makes the controls it made when written field by
+// field.
+TEST(PanelTemplateTest, ThePanelTemplateKeepsItsControls) {
+    test::EnsureQtApp();
+    const std::vector<std::string> written = {
+        R"(1010 Static "Preset" {0, 0, 60, 10} style=00000000)",
+        R"(1011 Edit "" {0, 15, 60, 12} style=00000000 hidden)",
+        R"(1012 ListBox "" {0, 30, 60, 30} style=00000001 hidden)",
+        R"(2 PushButton "Cancel" {70, 0, 40, 14} style=00000000)",
+    };
+    const std::vector<std::string> built = {
+        R"(1010 CStatic QLabel "Preset" {0, 0, 90, 16} style=00000000)",
+        R"(1011 CEdit QLineEdit "" {0, 24, 90, 19} style=00000000 hidden)",
+        R"(1012 CListBox QListWidget "" {0, 48, 90, 48} style=00000001 hidden)",
+        R"(2 CButton QPushButton "Cancel" {105, 0, 60, 22} style=00000000)",
+    };
+    EXPECT_EQ(mor::test::TemplateRows(kPanel), written);
+    EXPECT_EQ(mor::test::BuiltRows(kPanel), built);
 }
 
 } // namespace

@@ -4,27 +4,15 @@
 
 namespace {
 
-const DialogTemplate kTemplate{.id = CAboutDlg::IDD,
-                               .caption = "Korvane Info",
-                               .cx = 250,
-                               .cy = 190,
-                               .controls = {
-                                   {.id = CAboutDlg::IDC_ABOUT_TEXT,
-                                    .kind = ControlKind::Static,
-                                    .x = 10,
-                                    .y = 10,
-                                    .cx = 230,
-                                    .cy = 150,
-                                    .style = SS_LEFT},
-                                   {.id = IDOK,
-                                    .kind = ControlKind::PushButton,
-                                    .text = "OK",
-                                    .x = 100,
-                                    .y = 168,
-                                    .cx = 50,
-                                    .cy = 14,
-                                    .style = BS_DEFPUSHBUTTON | WS_TABSTOP},
-                               }};
+const DialogTemplate kTemplate{
+    .id = CAboutDlg::IDD,
+    .caption = "Korvane Info",
+    .cx = 250,
+    .cy = 190,
+    .controls = {
+        Static(CAboutDlg::IDC_ABOUT_TEXT, "", {10, 10, 230, 150}, SS_LEFT),
+        PushButton(IDOK, "OK", {100, 168, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
+    }};
 
 } // namespace
 

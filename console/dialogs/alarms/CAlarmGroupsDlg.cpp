@@ -5,34 +5,16 @@
 
 namespace {
 
-const DialogTemplate kTemplate{.id = CAlarmGroupsDlg::IDD,
-                               .caption = "Groups Of Alarms ",
-                               .cx = 200,
-                               .cy = 170,
-                               .controls = {
-                                   {.id = CAlarmGroupsDlg::IDC_LIST_TITLE,
-                                    .kind = ControlKind::Static,
-                                    .text = "List Of Alarms ",
-                                    .x = 10,
-                                    .y = 8,
-                                    .cx = 180,
-                                    .cy = 10},
-                                   {.id = CAlarmGroupsDlg::IDC_LIST,
-                                    .kind = ControlKind::ListBox,
-                                    .x = 10,
-                                    .y = 20,
-                                    .cx = 180,
-                                    .cy = 120,
-                                    .style = WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY},
-                                   {.id = IDOK,
-                                    .kind = ControlKind::PushButton,
-                                    .text = "OK",
-                                    .x = 75,
-                                    .y = 148,
-                                    .cx = 50,
-                                    .cy = 14,
-                                    .style = BS_DEFPUSHBUTTON | WS_TABSTOP},
-                               }};
+const DialogTemplate kTemplate{
+    .id = CAlarmGroupsDlg::IDD,
+    .caption = "Groups Of Alarms ",
+    .cx = 200,
+    .cy = 170,
+    .controls = {
+        Static(CAlarmGroupsDlg::IDC_LIST_TITLE, "List Of Alarms ", {10, 8, 180, 10}),
+        List(CAlarmGroupsDlg::IDC_LIST, {10, 20, 180, 120}, WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY),
+        PushButton(IDOK, "OK", {75, 148, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
+    }};
 
 } // namespace
 

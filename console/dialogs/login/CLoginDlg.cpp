@@ -7,42 +7,17 @@
 #include "platform/afx/Prompts.h"
 
 const DialogTemplate& CLoginDlg::Template() {
-    static const DialogTemplate kTemplate{.id = kTemplateId,
-                                          .caption = "Login",
-                                          .cx = 120,
-                                          .cy = 46,
-                                          .controls = {
-                                              {.id = IDC_LABEL,
-                                               .kind = ControlKind::Static,
-                                               .text = "Name",
-                                               .x = 6,
-                                               .y = 6,
-                                               .cx = 50,
-                                               .cy = 9},
-                                              {.id = IDC_ENTRY,
-                                               .kind = ControlKind::Edit,
-                                               .text = "",
-                                               .x = 6,
-                                               .y = 17,
-                                               .cx = 60,
-                                               .cy = 12,
-                                               .style = ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP},
-                                              {.id = IDOK,
-                                               .kind = ControlKind::PushButton,
-                                               .text = "OK",
-                                               .x = 72,
-                                               .y = 6,
-                                               .cx = 42,
-                                               .cy = 14,
-                                               .style = BS_DEFPUSHBUTTON},
-                                              {.id = IDCANCEL,
-                                               .kind = ControlKind::PushButton,
-                                               .text = "Cancel",
-                                               .x = 72,
-                                               .y = 24,
-                                               .cx = 42,
-                                               .cy = 14},
-                                          }};
+    static const DialogTemplate kTemplate{
+        .id = kTemplateId,
+        .caption = "Login",
+        .cx = 120,
+        .cy = 46,
+        .controls = {
+            Static(IDC_LABEL, "Name", {6, 6, 50, 9}),
+            Edit(IDC_ENTRY, {6, 17, 60, 12}, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP),
+            PushButton(IDOK, "OK", {72, 6, 42, 14}, BS_DEFPUSHBUTTON),
+            PushButton(IDCANCEL, "Cancel", {72, 24, 42, 14}),
+        }};
     return kTemplate;
 }
 

@@ -6,26 +6,15 @@
 
 namespace {
 
-const DialogTemplate kTemplate{.id = CProgressDlg::IDD,
-                               .caption = "Downloading",
-                               .cx = 200,
-                               .cy = 50,
-                               .controls = {
-                                   {.id = CProgressDlg::IDC_PROGRESS,
-                                    .kind = ControlKind::Progress,
-                                    .x = 10,
-                                    .y = 10,
-                                    .cx = 180,
-                                    .cy = 12,
-                                    .style = WS_BORDER},
-                                   {.id = CProgressDlg::IDC_STATUS,
-                                    .kind = ControlKind::Static,
-                                    .text = " ",
-                                    .x = 10,
-                                    .y = 30,
-                                    .cx = 180,
-                                    .cy = 10},
-                               }};
+const DialogTemplate kTemplate{
+    .id = CProgressDlg::IDD,
+    .caption = "Downloading",
+    .cx = 200,
+    .cy = 50,
+    .controls = {
+        Progress(CProgressDlg::IDC_PROGRESS, {10, 10, 180, 12}, WS_BORDER),
+        Static(CProgressDlg::IDC_STATUS, " ", {10, 30, 180, 10}),
+    }};
 
 } // namespace
 

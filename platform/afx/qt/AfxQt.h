@@ -4,6 +4,7 @@
 // (control hosting) and by the framework's tests; application code never includes it.
 
 #include "platform/afx/Wnd.h"
+#include "platform/base/Check.h"
 
 #include <QFont>
 #include <QImage>
@@ -31,6 +32,10 @@ struct AfxImage {
 };
 
 namespace mor::afx {
+
+// True on the thread that runs the event loop (and before there is one). Window calls check it:
+// a worker that touches a widget races the event loop, so the call is refused and reported.
+bool OnGuiThread();
 
 struct BitmapData {
     QImage image;
@@ -144,6 +149,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
+// Cuts our widgets off from the CWnd they carried, so their late events reach nothing.
+void DisownWidgets(QWidget* window, QWidget* client);
 // Makes `window` (and `client`) the window of `wnd`, registers its handle.
 void AttachWidget(CWnd* wnd, QWidget* window, QWidget* client, bool owns);
 // The CWnd that handles a widget's messages, or null.
@@ -212,3 +219,6 @@ QImage* BackingImage(CWnd* wnd);
 void ShowBackingChange(CWnd* wnd, const QRect& rect);
 
 } // namespace mor::afx
+
+// Refuses a window call made off the GUI thread: reports it and runs `action` (a return).
+#define MOR_CHECK_GUI_THREAD(action) MOR_CHECK(::mor::afx::OnGuiThread(), action)

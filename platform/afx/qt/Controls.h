@@ -8,18 +8,83 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+// A kind of control (see DialogTemplate.h). Each is defined beside its wrapper class with the
+// helper that templates use, so a new kind is one entry there and nothing here.
+struct ControlKind {
+    const char* name;
+    // Makes the control's widget inside `parentWidget`; `previous` is the control made just
+    // before it (a spin button's automatic buddy, the radio group it continues). Null when the
+    // control cannot be made.
+    QWidget* (*makeWidget)(const DialogControl& control, QWidget* parentWidget, CWnd* parent,
+                           CWnd* previous);
+    // Makes the wrapper of the kind's class that GetDlgItem returns.
+    std::unique_ptr<CWnd> (*makeWrapper)();
+    // Adds a template's initial entries; null for kinds without entries.
+    void (*addItems)(CWnd* wrapper, const std::vector<std::string>& items) = nullptr;
+};
 
 namespace mor::afx {
 
+template <class Wrapper>
+std::unique_ptr<CWnd> MakeWrapper() {
+    return std::make_unique<Wrapper>();
+}
+
+// Adds a template's initial entries to a list or combo box.
+template <class Wrapper>
+void AddItems(CWnd* wrapper, const std::vector<std::string>& items) {
+    if (auto* box = dynamic_cast<Wrapper*>(wrapper)) {
+        for (const std::string& item : items) {
+            box->AddString(item);
+        }
+    }
+}
+
+// A template entry of `kind`: the helpers of DialogTemplate.h are made with it.
+DialogControl MakeDialogControl(const ControlKind& kind, UINT id, const std::string& text,
+                                ControlRect rect, DWORD style);
+
+// The framework's kinds.
+extern const ControlKind kPushButtonKind;
+extern const ControlKind kCheckBoxKind;
+extern const ControlKind kRadioButtonKind;
+extern const ControlKind kGroupBoxKind;
+extern const ControlKind kBitmapButtonKind;
+extern const ControlKind kStaticKind;
+extern const ControlKind kPictureKind;
+extern const ControlKind kEditKind;
+extern const ControlKind kComboBoxKind;
+extern const ControlKind kListBoxKind;
+extern const ControlKind kScrollBarKind;
+extern const ControlKind kSpinKind;
+extern const ControlKind kProgressKind;
+extern const ControlKind kListViewKind;
+extern const ControlKind kDateTimeKind;
+extern const ControlKind kActiveXKind;
+
+// The push button's widget, which a bitmap button shares.
+QWidget* MakePushButtonWidget(const DialogControl& control, QWidget* parentWidget, CWnd* parent,
+                              CWnd* previous);
+
+// ActiveX controls (in templates and by CWnd::CreateControl) are made by the control host that
+// is installed: control hosting installs its own kind here. Without one they are left out.
+void SetActiveXHost(const ControlKind* host);
+
 // Creates the control of a template entry inside `parent` at `pixels`; its wrapper (of the class
-// for its kind) is kept by the parent and returned. `previous` is the control made just before
-// (a spin button's automatic buddy, the radio group it continues).
+// for its kind) is kept by the parent and returned. `previous` is the control made just before.
 CWnd* CreateControl(CWnd* parent, const DialogControl& control, const QRect& pixels,
                     CWnd* previous);
-// Makes an already constructed wrapper the owner of a new control of `kind` (Create calls).
-BOOL CreateOwnedControl(CWnd* wrapper, ControlKind kind, const std::string& text, DWORD style,
-                        const CRect& rect, CWnd* parent, UINT id);
+// Makes an already constructed wrapper the owner of a new control (Create calls), at `rect` in
+// its parent's client area; the entry's own rectangle is not used.
+BOOL CreateOwnedControl(CWnd* wrapper, const DialogControl& control, const CRect& rect,
+                        CWnd* parent);
+BOOL CreateOwnedControl(CWnd* wrapper, const ControlKind& kind, const std::string& text,
+                        DWORD style, const CRect& rect, CWnd* parent, UINT id);
 
 // Window text of a control, as the platform reads and writes it.
 bool SetControlText(QWidget* widget, const std::string& text);

@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Holds the application code to the layer rules of its #include lines.
+
+Application code never includes Qt or POSIX headers: only platform/ does. A rule may also keep
+folders from including each other (the dialogs' wall has its script: dialogs_rule.py). Each
+finding names file:line, the rule and the line; the run fails when there is any.
+
+Usage: check_includes.py <source root>
+       check_includes.py --self-test
+"""
+
+import pathlib
+import re
+import sys
+import tempfile
+from dataclasses import dataclass
+
+# The application's trees; those not present yet are skipped.
+APPLICATION_ROOTS = ["console", "readerctl", "sitelib", "logsorter", "cardprobe"]
+
+SOURCE_SUFFIXES = {".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp", ".inl"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+@dataclass(frozen=True)
+class Rule:
+    name: str
+    # Folders (relative to the source root) whose files the rule holds.
+    folders: list
+    # Matched against the included name, without its <> or "".
+    forbidden: re.Pattern
+    why: str
+    # Which spelling the rule looks at: "<", '"' or both.
+    brackets: str = '<"'
+
+
+RULES = [
+    Rule(
+        name="Qt header",
+        folders=APPLICATION_ROOTS,
+        forbidden=re.compile(r"^Q[A-Z]\w*(\.h)?$|^Qt\w*(/.*)?$"),
+        why="application code reaches Qt only through platform/",
+    ),
+    Rule(
+        name="POSIX header",
+        folders=APPLICATION_ROOTS,
+        forbidden=re.compile(
+            r"^(unistd|termios|pthread|fcntl|signal|poll|dlfcn|dirent|semaphore|netdb)\.h$"
+            r"|^(sys|arpa|netinet)/"
+        ),
+        why="application code reaches the system only through platform/",
+        brackets="<",
+    ),
+]
+# The dialogs' wall towards the application follows include chains and link lines, so it has
+# a script of its own: dialogs_rule.py.
+
+
+def source_files(folder):
+    for path in sorted(folder.rglob("*")):
+        if path.is_file() and path.suffix in SOURCE_SUFFIXES:
+            yield path
+
+
+def findings(root):
+    root = pathlib.Path(root)
+    found = []
+    for rule in RULES:
+        for name in rule.folders:
+            folder = root / name
+            if not folder.is_dir():
+                continue
+            for path in source_files(folder):
+                text = path.read_text(encoding="latin-1")
+                for number, line in enumerate(text.splitlines(), start=1):
+                    match = INCLUDE.match(line)
+                    if not match or match.group(1) not in rule.brackets:
+                        continue
+                    if rule.forbidden.search(match.group(2)):
+                        relative = path.relative_to(root).as_posix()
+                        found.append(
+                            f"{relative}:{number}: {rule.name}: {line.strip()} ({rule.why})"
+                        )
+    return found
+
+
+def self_test():
+    cases = {
+        "console/frame/CMainFrame.cpp": ("#include <QWidget>\n", "Qt header"),
+        "console/mapview/CLocatorView.h": ("#include <QtWidgets/QLabel>\n", "Qt header"),
+        "console/devices/Port.cpp": ("#include <termios.h>\n", "POSIX header"),
+        "sitelib/Files.cpp": ("  #  include <sys/stat.h>\n", "POSIX header"),
+    }
+    allowed = {
+        "console/frame/Fine.cpp": '#include "platform/afx/Wnd.h"\n#include <string>\n'
+        '// #include <QWidget> in a comment\n#include <queue>\n',
+        "console/app/CMor3App.cpp": '#include "console/app/CMor3App.h"\n',
+        "platform/afx/Wnd.cpp": "#include <QWidget>\n#include <unistd.h>\n",
+    }
+    failures = []
+    with tempfile.TemporaryDirectory() as temp:
+        root = pathlib.Path(temp)
+        for relative, text in list(allowed.items()) + [(p, t) for p, (t, _) in cases.items()]:
+            path = root / relative
+            path.parent.mkdir(parents=True, exist_ok=True)
+            # Two lines before the include, so the line number is checked too.
+            path.write_text("// header\n\n" + text)
+        found = findings(root)
+        for relative, (_, rule) in cases.items():
+            if not any(f.startswith(f"{relative}:3: {rule}:") for f in found):
+                failures.append(f"missed: {relative} ({rule})")
+        for relative in allowed:
+            failures += [f"wrongly found: {f}" for f in found if f.startswith(relative + ":")]
+    for failure in failures:
+        print(failure)
+    print("self-test:", "failed" if failures else "passed")
+    return 1 if failures else 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    if len(argv) != 2:
+        print(__doc__.strip())
+        return 2
+    found = findings(argv[1])
+    for finding in found:
+        print(finding)
+    print(f"check-includes: {len(found)} forbidden include(s)")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
