@@ -32,6 +32,20 @@ void CDataExchange::Fail() {
 
 namespace {
 
+// The opening of every exchange: nothing once a step failed; the control of that id as the
+// wrapper kind the exchange needs, or a failed exchange when there is none.
+template <class Control = CWnd>
+Control* OpenControl(CDataExchange* pDX, int nIDC) {
+    if (pDX->Failed()) {
+        return nullptr;
+    }
+    auto* control = dynamic_cast<Control*>(pDX->PrepareCtrl(nIDC));
+    if (!control) {
+        pDX->Fail();
+    }
+    return control;
+}
+
 // Parses a whole number, allowing blanks around it.
 bool ParseNumber(const std::string& text, long long& out) {
     const char* p = text.c_str();
@@ -59,12 +73,8 @@ bool ParseNumber(const std::string& text, long long& out) {
 
 template <class T>
 void TextNumber(CDataExchange* pDX, int nIDC, T& value, const char* message) {
-    if (pDX->Failed()) {
-        return;
-    }
-    CWnd* control = pDX->PrepareCtrl(nIDC);
+    CWnd* control = OpenControl(pDX, nIDC);
     if (!control) {
-        pDX->Fail();
         return;
     }
     if (!pDX->m_bSaveAndValidate) {
@@ -89,12 +99,8 @@ void TextNumber(CDataExchange* pDX, int nIDC, T& value, const char* message) {
 } // namespace
 
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
-    if (pDX->Failed()) {
-        return;
-    }
-    CWnd* control = pDX->PrepareCtrl(nIDC);
+    CWnd* control = OpenControl(pDX, nIDC);
     if (!control) {
-        pDX->Fail();
         return;
     }
     if (pDX->m_bSaveAndValidate) {
@@ -125,12 +131,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, unsigned short& value) {
 }
 
 void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
-    if (pDX->Failed()) {
-        return;
-    }
-    CWnd* control = pDX->PrepareCtrl(nIDC);
+    CWnd* control = OpenControl(pDX, nIDC);
     if (!control) {
-        pDX->Fail();
         return;
     }
     if (!pDX->m_bSaveAndValidate) {
@@ -152,12 +154,8 @@ void DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
-    if (pDX->Failed()) {
-        return;
-    }
-    CWnd* control = pDX->PrepareCtrl(nIDC);
+    CWnd* control = OpenControl(pDX, nIDC);
     if (!control) {
-        pDX->Fail();
         return;
     }
     if (pDX->m_bSaveAndValidate) {
@@ -196,12 +194,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-    if (pDX->Failed()) {
-        return;
-    }
-    auto* combo = dynamic_cast<CComboBox*>(pDX->PrepareCtrl(nIDC));
+    auto* combo = OpenControl<CComboBox>(pDX, nIDC);
     if (!combo) {
-        pDX->Fail();
         return;
     }
     if (pDX->m_bSaveAndValidate) {
@@ -214,12 +208,8 @@ void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
 namespace {
 
 void ComboString(CDataExchange* pDX, int nIDC, std::string& value, bool exact) {
-    if (pDX->Failed()) {
-        return;
-    }
-    auto* combo = dynamic_cast<CComboBox*>(pDX->PrepareCtrl(nIDC));
+    auto* combo = OpenControl<CComboBox>(pDX, nIDC);
     if (!combo) {
-        pDX->Fail();
         return;
     }
     auto* box = As<QComboBox>(combo);
@@ -244,12 +234,8 @@ void ComboString(CDataExchange* pDX, int nIDC, std::string& value, bool exact) {
 }
 
 void ListString(CDataExchange* pDX, int nIDC, std::string& value, bool exact) {
-    if (pDX->Failed()) {
-        return;
-    }
-    auto* list = dynamic_cast<CListBox*>(pDX->PrepareCtrl(nIDC));
+    auto* list = OpenControl<CListBox>(pDX, nIDC);
     if (!list) {
-        pDX->Fail();
         return;
     }
     if (pDX->m_bSaveAndValidate) {
@@ -280,12 +266,8 @@ void DDX_LBStringExact(CDataExchange* pDX, int nIDC, std::string& value) {
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
-    if (pDX->Failed()) {
-        return;
-    }
-    auto* list = dynamic_cast<CListBox*>(pDX->PrepareCtrl(nIDC));
+    auto* list = OpenControl<CListBox>(pDX, nIDC);
     if (!list) {
-        pDX->Fail();
         return;
     }
     if (pDX->m_bSaveAndValidate) {
