@@ -98,6 +98,7 @@ public:
 
     // The login and the records of events and activities.
     void LogIn();
+    void LogOut() override;
     void InitializeAllAlarms();
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;

@@ -36,6 +36,9 @@ public:
     virtual CLocatorDoc* Document() const = 0;
     // The user logged in (a record of the document's m_Users), or null.
     virtual CUserSetup* CurrentUser() const = 0;
+    // Logs the user out, as the Log-Out command does; nothing when nobody is logged in. The
+    // identity check's way out when it is not answered.
+    virtual void LogOut() = 0;
 
     // Any thread: the one queue of commands for the interface unit.
     virtual mor::devices::SendQueue& LinkSendQueue() const = 0;

@@ -1,6 +1,7 @@
-// Both login boxes, driven through a fake of the application: the start-up box and the top
-// bar's box take a registered name, then that user's password; the identity check takes only
-// the user logged in. No application object exists in this program.
+// The login box in its three uses, driven through a fake of the application: the start-up box
+// and the top bar's box take a registered name, then that user's password; the identity check
+// takes only the user logged in, and logs the user out whenever it is not passed. No
+// application object exists in this program.
 
 #include "afx/AfxTestSupport.h"
 #include "support/FakeConsoleServices.h"
@@ -9,22 +10,40 @@
 #include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CUserSetup.h"
+#include "platform/afx/Button.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/WinApp.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 using mor::afx::ScriptedPrompts;
+using namespace std::chrono_literals;
 
 namespace {
 
 enum class Box {
     None,
-    NamePassword, // CNamePasswordDlg, at start-up
-    Login,        // CLoginDlg, the top bar's login
-    IdCheck,      // CLoginDlg with the subject "ID Check"
+    NamePassword,   // CNamePasswordDlg, at start-up
+    Login,          // CLoginDlg, the top bar's login
+    IdCheck,        // CLoginDlg with the mode "ID Check"
+    IdCheckNoTimer, // the same, on a system that gives it no timer
+};
+
+// The identity check where the system has no timer to give.
+class LoginDlgWithoutTimer : public CLoginDlg {
+public:
+    using CLoginDlg::CLoginDlg;
+
+protected:
+    bool StartCheckTimer() override { return false; }
 };
 
 struct Outcome {
@@ -34,6 +53,7 @@ struct Outcome {
     std::string label; // the label when the script gave up
     CUserSetup* user = nullptr;
     std::string name;
+    bool scriptRan = false;
 };
 
 class LoginBoxes : public ::testing::Test {
@@ -53,12 +73,15 @@ protected:
         return user;
     }
 
-    // Types each entry and presses Enter, until the box ends; then cancels it.
+    // Types each entry and presses Enter, until the box ends; then `last` acts on the box (by
+    // default it cancels it).
     template <class Dialog>
-    Outcome Drive(Dialog& box, const std::vector<std::string>& entries) {
+    Outcome Drive(Dialog& box, const std::vector<std::string>& entries,
+                  const std::function<void(CDialog&)>& last) {
         Outcome outcome;
         prompts.emplace();
         prompts->AnswerModal([&](CDialog& dialog) {
+            outcome.scriptRan = true;
             outcome.caption = dialog.GetWindowText();
             for (const std::string& entry : entries) {
                 dialog.SetDlgItemText(Dialog::IDC_ENTRY, entry);
@@ -70,7 +93,11 @@ protected:
                 EXPECT_EQ(dialog.GetDlgItemText(Dialog::IDC_ENTRY), "");
             }
             outcome.label = dialog.GetDlgItemText(Dialog::IDC_LABEL);
-            dialog.EndDialog(IDCANCEL);
+            if (last) {
+                last(dialog);
+            } else {
+                dialog.EndDialog(IDCANCEL);
+            }
         });
         outcome.result = box.DoModal();
         outcome.messages = prompts->Texts();
@@ -79,16 +106,28 @@ protected:
         return outcome;
     }
 
-    Outcome Run(Box kind, const std::vector<std::string>& entries) {
+    Outcome Run(Box kind, const std::vector<std::string>& entries,
+                const std::function<void(CDialog&)>& last = {}) {
         if (kind == Box::NamePassword) {
             CNamePasswordDlg box(services);
-            return Drive(box, entries);
+            return Drive(box, entries, last);
+        }
+        if (kind == Box::IdCheckNoTimer) {
+            LoginDlgWithoutTimer box(services);
+            box.m_strMode = CLoginDlg::kIdCheck;
+            return Drive(box, entries, last);
         }
         CLoginDlg box(services);
         if (kind == Box::IdCheck) {
-            box.m_strSubject = CLoginDlg::kIdCheck;
+            box.m_strMode = CLoginDlg::kIdCheck;
         }
-        return Drive(box, entries);
+        return Drive(box, entries, last);
+    }
+
+    // One tick of the check's timer after `step` more of the console's clock.
+    void TickAfter(CDialog& dialog, std::chrono::milliseconds step) {
+        services.clock.Advance(step);
+        dialog.SendMessage(WM_TIMER, CLoginBox::kCheckTimer);
     }
 
     CLocatorDoc doc;
@@ -101,7 +140,6 @@ protected:
 TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
     // The program has no application: what the boxes know comes from the fake.
     ASSERT_EQ(AfxGetApp(), nullptr);
-    services.currentUser = oper;
     const std::vector<std::string> noMessage;
     const std::vector<std::string> noSuchName{"No Such Name Registered"};
     struct Case {
@@ -118,6 +156,13 @@ TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
         {"start-up: a name in another case is not found",
          Box::NamePassword,
          {"OPER"},
+         IDCANCEL,
+         noSuchName,
+         nullptr,
+         "Name"},
+        {"start-up: trailing blanks count",
+         Box::NamePassword,
+         {"oper "},
          IDCANCEL,
          noSuchName,
          nullptr,
@@ -150,6 +195,13 @@ TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
          {},
          admin,
          ""},
+        {"start-up: cancelled at the password, nobody is named",
+         Box::NamePassword,
+         {"oper"},
+         IDCANCEL,
+         noMessage,
+         nullptr,
+         "Password"},
         {"top bar: name and password", Box::Login, {"admin", "korvane"}, IDOK, {}, admin, ""},
         {"top bar: an unknown name", Box::Login, {"nobody"}, IDCANCEL, noSuchName, nullptr, "Name"},
         {"top bar: a wrong password starts again at the name",
@@ -166,6 +218,13 @@ TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
          noMessage,
          nullptr,
          "Password"},
+        {"top bar: an unknown name, then a registered one",
+         Box::Login,
+         {"nobody", "oper", "watch"},
+         IDOK,
+         noSuchName,
+         oper,
+         ""},
         {"identity check: the user logged in", Box::IdCheck, {"oper", "watch"}, IDOK, {}, oper, ""},
         {"identity check: another registered user is no such name",
          Box::IdCheck,
@@ -174,9 +233,18 @@ TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
          noSuchName,
          nullptr,
          "Name"},
+        {"identity check: a wrong password starts again at the name, without a message",
+         Box::IdCheck,
+         {"oper", "korvane"},
+         IDCANCEL,
+         noMessage,
+         nullptr,
+         "Name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A failed identity check logs the user out.
+        services.currentUser = oper;
         const Outcome outcome = Run(c.box, c.entries);
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(outcome.messages, c.messages);
@@ -185,31 +253,157 @@ TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
             EXPECT_EQ(outcome.name, c.user->m_String1);
         } else {
             EXPECT_EQ(outcome.user, nullptr);
+            EXPECT_EQ(outcome.name, "");
             EXPECT_EQ(outcome.label, c.label);
         }
     }
 }
 
-TEST_F(LoginBoxes, TheIdentityCheckNamesItselfAndWantsSomebodyLoggedIn) {
+TEST_F(LoginBoxes, OfTwoUsersOfOneNameEachUseTakesItsOwnRecord) {
+    // Keyed by full name: "Day Operator" comes first in the map, "Duty Operator" is logged in.
+    CUserSetup* day = AddUser("oper", "Day Operator", "sunrise");
     struct Case {
         const char* name;
         Box box;
-        const char* caption;
+        std::vector<std::string> entries;
+        int result;
+        CUserSetup* user;
     };
     const Case cases[] = {
-        {"start-up box", Box::NamePassword, ""},
-        {"top bar", Box::Login, "Login"},
-        {"identity check", Box::IdCheck, "ID Check"},
+        {"a login takes the first of the map", Box::Login, {"oper", "sunrise"}, IDOK, day},
+        {"and only its password", Box::Login, {"oper", "watch"}, IDCANCEL, nullptr},
+        {"the identity check takes the user logged in",
+         Box::IdCheck,
+         {"oper", "watch"},
+         IDOK,
+         oper},
+        {"and only that user's password", Box::IdCheck, {"oper", "sunrise"}, IDCANCEL, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Run(c.box, {}).caption, c.caption);
+        services.currentUser = oper;
+        const Outcome outcome = Run(c.box, c.entries);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.user, c.user);
     }
-    // With nobody logged in no name passes the identity check.
+}
+
+TEST_F(LoginBoxes, EachUseShowsItsTemplate) {
+    services.currentUser = oper;
+    struct Case {
+        const char* name;
+        Box box;
+        UINT templateId;
+        const char* caption;
+        UINT label;
+    };
+    const Case cases[] = {
+        {"start-up box", Box::NamePassword, CNamePasswordDlg::kTemplateId, "",
+         CNamePasswordDlg::IDC_LABEL},
+        {"top bar", Box::Login, CLoginDlg::kTemplateId, "Log In  ", CLoginDlg::IDC_LABEL},
+        {"identity check", Box::IdCheck, CLoginDlg::kTemplateId, "ID Check", CLoginDlg::IDC_LABEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UINT shownTemplate = 0;
+        std::string label;
+        bool entryFocused = false;
+        std::string typed;
+        const Outcome outcome = Run(c.box, {}, [&](CDialog& dialog) {
+            shownTemplate = dialog.GetTemplateId();
+            label = dialog.GetDlgItemText(static_cast<int>(c.label));
+            CWnd* entry = dialog.GetDlgItem(CLoginBox::IDC_ENTRY);
+            entryFocused = CWnd::GetFocus() == entry;
+            // Typed characters are masked, and no more than 12 can be typed.
+            auto* line = qobject_cast<QLineEdit*>(mor::afx::WindowWidget(entry));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(line, "abcdefghijklmnop");
+            typed = dialog.GetDlgItemText(CLoginBox::IDC_ENTRY);
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(outcome.caption, c.caption);
+        EXPECT_EQ(shownTemplate, c.templateId);
+        EXPECT_EQ(label, "Name");
+        EXPECT_TRUE(entryFocused);
+        EXPECT_EQ(typed, "abcdefghijkl");
+    }
+}
+
+TEST_F(LoginBoxes, AnIdentityCheckNotPassedLogsTheUserOut) {
+    services.currentUser = oper;
+    struct Case {
+        const char* name;
+        Box box;
+        std::vector<std::string> entries;
+        std::function<void(CDialog&)> last;
+        int result;
+        int logOuts;
+        bool shown; // whether the box came up at all
+    };
+    const auto cancel = [](CDialog& dialog) { dialog.GetDlgItem<CButton>(IDCANCEL)->Click(); };
+    const auto escape = [](CDialog& dialog) {
+        QTest::keyClick(mor::afx::WindowWidget(dialog.GetDlgItem(CLoginBox::IDC_ENTRY)),
+                        Qt::Key_Escape);
+    };
+    const auto close = [](CDialog& dialog) { dialog.SendMessage(WM_CLOSE); };
+    const auto missMinute = [this](CDialog& dialog) {
+        TickAfter(dialog, 59s);
+        EXPECT_FALSE(dialog.IsModalEnded()) << "a second is left";
+        TickAfter(dialog, 1s);
+    };
+    const auto clockSetBack = [this](CDialog& dialog) {
+        // Setting the clock back an hour gives no more time: the minute is the tick count's.
+        services.clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 8, 30, 0));
+        TickAfter(dialog, 60s);
+    };
+    const auto answerInTime = [this](CDialog& dialog) {
+        TickAfter(dialog, 59s);
+        dialog.SetDlgItemText(CLoginBox::IDC_ENTRY, "watch");
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    };
+    const auto ownTimer = [this](CDialog& dialog) {
+        // The box's own timer, not a tick sent by the test, ends it once the minute is gone.
+        services.clock.Advance(60s);
+        EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return dialog.IsModalEnded(); }));
+    };
+    const Case cases[] = {
+        {"Cancel", Box::IdCheck, {"oper"}, cancel, IDCANCEL, 1, true},
+        {"Escape", Box::IdCheck, {}, escape, IDCANCEL, 1, true},
+        {"closing the box", Box::IdCheck, {}, close, IDCANCEL, 1, true},
+        {"a missed minute", Box::IdCheck, {"oper"}, missMinute, IDCANCEL, 1, true},
+        {"a clock set back", Box::IdCheck, {}, clockSetBack, IDCANCEL, 1, true},
+        {"the box's own timer", Box::IdCheck, {}, ownTimer, IDCANCEL, 1, true},
+        {"a timer that cannot start", Box::IdCheckNoTimer, {}, nullptr, IDCANCEL, 1, false},
+        {"answered in the last second", Box::IdCheck, {"oper"}, answerInTime, IDOK, 0, true},
+        {"a login cancelled logs nobody out", Box::Login, {}, cancel, IDCANCEL, 0, true},
+        {"a login's box has no minute", Box::Login, {}, missMinute, IDCANCEL, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.logOuts = 0;
+        services.currentUser = oper;
+        const Outcome outcome = Run(c.box, c.entries, [&](CDialog& dialog) {
+            if (c.last) {
+                c.last(dialog);
+            }
+            if (!dialog.IsModalEnded()) {
+                dialog.EndDialog(IDCANCEL);
+            }
+        });
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(services.logOuts, c.logOuts);
+        EXPECT_EQ(outcome.scriptRan, c.shown);
+        EXPECT_EQ(outcome.messages, std::vector<std::string>{});
+    }
+}
+
+TEST_F(LoginBoxes, WithNobodyLoggedInNoNamePassesTheIdentityCheck) {
     services.currentUser = nullptr;
     const Outcome outcome = Run(Box::IdCheck, {"oper"});
     EXPECT_EQ(outcome.messages, std::vector<std::string>{"No Such Name Registered"});
     EXPECT_EQ(outcome.label, "Name");
+    EXPECT_EQ(outcome.result, IDCANCEL);
 }
 
 TEST_F(LoginBoxes, WithoutADocumentNoNameIsRegistered) {

@@ -1,5 +1,10 @@
 #include "support/FakeConsoleServices.h"
 
+void FakeConsoleServices::LogOut() {
+    ++logOuts;
+    currentUser = nullptr;
+}
+
 void FakeConsoleServices::AddEvent(const std::string& text) {
     std::lock_guard guard(m_lock);
     m_events.push_back(text);

@@ -1,7 +1,7 @@
 #pragma once
 // The application as a dialog sees it, for tests: the counts, document and user a test sets,
 // a send queue and settings store of its own, a clock standing at a fixed time, and a record
-// of the events, activities and snapshot publications the dialog asked for. Link
+// of the events, activities, logouts and snapshot publications the dialog asked for. Link
 // mor_app_services and a role library (the settings' key).
 
 #include "console/app/ConsoleServices.h"
@@ -26,6 +26,8 @@ public:
     int AlarmCount() const override { return alarms; }
     CLocatorDoc* Document() const override { return document; }
     CUserSetup* CurrentUser() const override { return currentUser; }
+    // Counts the logouts; the user is then logged out.
+    void LogOut() override;
     mor::devices::SendQueue& LinkSendQueue() const override { return sendQueue; }
     void PublishSiteSnapshot() override { ++snapshotsPublished; }
     ConsoleSettings Settings() const override { return ConsoleSettings(store, kSettingsKey); }
@@ -42,6 +44,7 @@ public:
     int alarms = 512;
     CLocatorDoc* document = nullptr;
     CUserSetup* currentUser = nullptr;
+    int logOuts = 0;
     int snapshotsPublished = 0;
     mutable mor::devices::SendQueue sendQueue;
     mutable mor::win::FakeClock clock{StartTime()};

@@ -1,5 +1,6 @@
 // Every dialog template of the console keeps its controls: each template is held to the lines
-// its controls gave, as written and as built, before the templates became one line per control.
+// its controls gave, as written and as built, before the templates became one line per control
+// (the login box 141 has since taken its own layout: a narrow box with Cancel and a hidden OK).
 
 #include "afx/AfxTestSupport.h"
 #include "support/TemplateRows.h"
@@ -172,16 +173,16 @@ const Case kCases[] = {
     {"CLoginDlg",
      &CLoginDlg::Template,
      {
-         R"(1502 Static "Name" {6, 6, 50, 9} style=00000000)",
-         R"(230 Edit "" {6, 17, 60, 12} style=000100a0)",
-         R"(1 PushButton "OK" {72, 6, 42, 14} style=00000001)",
-         R"(2 PushButton "Cancel" {72, 24, 42, 14} style=00000000)",
+         R"(1512 Static "Name" {4, 4, 39, 9} style=00000000)",
+         R"(230 Edit "" {4, 15, 39, 12} style=008100a0)",
+         R"(2 PushButton "Cancel" {4, 36, 39, 14} style=00010000)",
+         R"(1 PushButton "OK" {0, 0, 1, 1} style=00000001 hidden)",
      },
      {
-         R"(1502 CStatic QLabel "Name" {9, 9, 75, 14} style=00000000)",
-         R"(230 CEdit QLineEdit "" {9, 27, 90, 19} style=000100a0)",
-         R"(1 CButton QPushButton "OK" {108, 9, 63, 22} style=00000001)",
-         R"(2 CButton QPushButton "Cancel" {108, 39, 63, 22} style=00000000)",
+         R"(1512 CStatic QLabel "Name" {6, 6, 58, 14} style=00000000)",
+         R"(230 CEdit QLineEdit "" {6, 24, 58, 19} style=008100a0)",
+         R"(2 CButton QPushButton "Cancel" {6, 58, 58, 22} style=00010000)",
+         R"(1 CButton QPushButton "OK" {0, 0, 1, 1} style=00000001 hidden)",
      }},
     {"CNamePasswordDlg",
      &CNamePasswordDlg::Template,

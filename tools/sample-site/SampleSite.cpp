@@ -15,6 +15,7 @@
 #include "console/site/CTimeofDaySchedule.h"
 #include "console/site/CUserSetup.h"
 #include "console/site/CVorn.h"
+#include "console/site/PrivilegeNames.h"
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
@@ -27,13 +28,6 @@
 
 namespace samplesite {
 namespace {
-
-constexpr const char* kPrivilegeNames[] = {
-    "Activity Log",    "Alarm Responses", "Data Managmnt",   "Edit Map",       "Initial Setup",
-    "Keypads",         "Macro",           "Matrix Switcher", "Monitor Plan",   "New Map",
-    "System DownLoad", "Time Schedule",   "Users",           "Capture Button", "Events Button",
-    "Monitor Button",  "Maps Button",     "Program Button",  "View Button",
-};
 
 constexpr const char* kOperatorPrivileges[] = {
     "Activity Log",   "Alarm Responses", "Capture Button", "Events Button",
@@ -345,7 +339,7 @@ mor::Result<std::filesystem::path> Native(const char* windowsPath,
 } // namespace
 
 std::span<const char* const> PrivilegeNames() {
-    return kPrivilegeNames;
+    return ::PrivilegeNames;
 }
 
 std::span<const char* const> OperatorPrivileges() {

@@ -1,43 +1,22 @@
 #pragma once
-// The console's login box (template 1146): one edit that first asks for the user name and then,
-// in the same edit, for the password. It ends with IDOK only after a registered name and that
-// user's password; m_strName and m_pUser then name the user. Escape cancels.
-//
-// The users are the document's (CLocatorDoc::FindUser); the user checks the password
-// (CUserSetup::CheckPassword), so the box keeps no copy of it.
+// The login box at start-up (template 1146): a small window without caption over the title
+// picture, its OK and Cancel hidden, so that Enter goes on and Escape cancels. What it does is
+// CLoginBox's.
 
-#include "platform/afx/Dialog.h"
+#include "console/dialogs/login/CLoginBox.h"
+#include "platform/afx/GdiObjects.h"
 
-#include <string>
-
-class ConsoleServices;
-class CUserSetup;
-
-class CNamePasswordDlg : public CDialog {
+class CNamePasswordDlg : public CLoginBox {
 public:
     static constexpr UINT kTemplateId = 1146;
-    enum : UINT {
-        IDC_ENTRY = 230,
-        IDC_LABEL = 1502,
-    };
-    static constexpr int kMaxEntry = 12;
+    enum : UINT { IDC_LABEL = 1502 };
 
     static const DialogTemplate& Template();
 
-    // The users come from the services' document.
     explicit CNamePasswordDlg(ConsoleServices& services, CWnd* pParent = nullptr);
 
     BOOL OnInitDialog() override;
-    void OnOK() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-
-    std::string m_strEntry;
-    int m_nStep = 0;
-    std::string m_strName;
-    CUserSetup* m_pUser = nullptr;
 
 private:
-    void Restart();
-
-    ConsoleServices& m_services;
+    CFont m_Font; // the label's
 };
