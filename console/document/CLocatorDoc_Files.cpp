@@ -733,7 +733,9 @@ BOOL CLocatorDoc::OnSaveDocument(const std::string& path) {
     if (mode <= SaveNonIconicOnly) {
         m_nSaveMode = SaveAll;
     }
-    if (saved) {
+    // Only a save of all three files leaves nothing unsaved: after a save of one file, the
+    // changes of the others are still to be offered at closing.
+    if (saved && mode == SaveAll) {
         SetModifiedFlag(FALSE);
     }
     return saved ? TRUE : FALSE;

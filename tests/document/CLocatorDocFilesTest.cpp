@@ -543,6 +543,12 @@ TEST_F(DocTest, FileFilingAnObjectTwiceOrHoldingOneNothingFilesIsRepaired) {
         EXPECT_TRUE(doc->IsModified()); // closing offers to save the repaired site
         c.check(*doc);
 
+        // Saving one file leaves the rest of the repaired site still to be saved.
+        doc->m_nSaveMode = CLocatorDoc::SaveUsersInto;
+        ASSERT_TRUE(doc->OnSaveDocument(doc->m_strUserFile));
+        doc->m_nSaveMode = CLocatorDoc::SaveAll;
+        EXPECT_TRUE(doc->IsModified());
+
         // The repaired site saves, and what it wrote reads back with nothing to repair.
         doc->m_nSaveMode = CLocatorDoc::SaveAll;
         ASSERT_TRUE(doc->OnSaveDocument(doc->m_strDataFile));
