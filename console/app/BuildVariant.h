@@ -34,6 +34,11 @@ public:
     virtual void AfterCommandTemplates(CMor3App& app) {}
     // Start-up, after the blink thread started.
     virtual void AfterBlinkThread(CMor3App& app) {}
+    // Each tick of the view timer, after the schedules' step (the slave's keep-alive, the
+    // master's count of its slaves' silence).
+    virtual void OnViewTimerTick(CMor3App& app, int tick) {}
+    // Whether the view timer asks the logged-in user for his name and password again.
+    virtual bool ChecksIdentity() const { return true; }
     // Exit, right after the serial link object is deleted: logs "Serial Deleted" and closes
     // the role's network.
     virtual void AfterSerialLinkDeleted(CMor3App& app);

@@ -3,6 +3,7 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/app/CLogEntry.h"
 #include "console/app/ConsoleSettings.h"
 #include "console/capture/KorStillCap.h"
 #include "console/devices/CPresetPanel.h"
@@ -16,6 +17,8 @@
 #include "console/site/CAuxSite.h"
 #include "platform/base/Check.h"
 #include "platform/win/Clock.h"
+#include "platform/win/WaveSoundPlayer.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <thread>
@@ -46,6 +49,18 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     m_nOpenOnLogin = 0;
     m_pSerialLink = std::make_unique<mor::devices::CSerialLink>(
         *this, m_AlarmStates, m_ModuleStates, mor::devices::TheSendQueue());
+    m_pSoundPlayer = std::make_unique<mor::win::WaveSoundPlayer>(
+        [](std::string_view name) -> std::optional<std::filesystem::path> {
+            const std::optional<std::string> file = SystemSoundFile(ConsoleSettings(), name);
+            if (!file) {
+                return std::nullopt;
+            }
+            mor::Result<std::filesystem::path> path = mor::win::ToNativePath(*file);
+            return path ? std::optional(path.value()) : std::nullopt;
+        },
+        [] { return mor::win::OpenAlsaOutput("default"); },
+        // Once per sound that cannot be played, into the log.
+        [](std::string_view text) { CLogEntry{text}; });
     // Clearing the document empties its active alarms only while somebody is logged in.
     SetLoggedInQuery([this] { return m_bLoggedIn != 0; });
 }
@@ -170,6 +185,21 @@ std::shared_ptr<const SerialSiteSnapshot> CMor3App::SiteSnapshot() const {
 
 bool CMor3App::InProgrammingMode() const {
     return m_bProgramMode.load() != 0;
+}
+
+bool CMor3App::IsMasterBuild() const {
+    return m_pRole && m_pRole->Role() == ConsoleRole::Master;
+}
+
+bool CMor3App::ModuleDown() const {
+    // The top bar lives as long as the main frame, and the view's thread ends with the view,
+    // before the main frame goes.
+    const CTopBar* bar = m_pTopBar.get();
+    return bar && bar->m_bModuleDown.load() != 0;
+}
+
+bool CMor3App::TakeRepaintRequest() {
+    return (ClearAppFlags(AppFlag::RepaintView) & AppFlag::RepaintView) != 0;
 }
 
 bool CMor3App::HasActiveView() const {

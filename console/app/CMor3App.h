@@ -47,6 +47,10 @@ class CTopBar;
 class ConsoleSettings;
 class KorStillCap;
 
+namespace mor::win {
+class SoundPlayer;
+} // namespace mor::win
+
 namespace mor::devices {
 class CSerialLink;
 } // namespace mor::devices
@@ -144,8 +148,15 @@ public:
     bool InProgrammingMode() const override;
     bool HasActiveView() const override;
 
-    // BlinkWorkerHost (with InProgrammingMode, the active-alarm members and AlarmStates).
+    // BlinkWorkerHost (with InProgrammingMode, the active-alarm members, AlarmStates,
+    // AlarmCount, SiteSnapshot and HasActiveView).
     std::vector<uint16_t> ActiveAlarms() const override;
+    bool InMonitorPlanMode() const override { return m_bMonitorPlanMode.load() != 0; }
+    bool IsMasterBuild() const override;
+    bool ModuleDown() const override;
+    bool TakeRepaintRequest() override;
+    std::atomic<int>& CaptureCountdown() override { return m_nCaptureCountdown; }
+    mor::win::SoundPlayer& Sounds() override { return *m_pSoundPlayer; }
 
     // ConsoleServices.
     int MonitorCount() const override { return m_nMonitors; }
@@ -180,7 +191,8 @@ public:
     std::unique_ptr<mor::devices::CSerialLink> m_pSerialLink;
     std::atomic<uint32_t>& m_nFlags;
     int m_nVideoMode = 0;
-    int m_bMonitorPlanMode = 0;
+    // Read by the blink thread too.
+    std::atomic<int> m_bMonitorPlanMode{0};
     // Read by the serial thread too.
     std::atomic<int> m_bProgramMode{0};
     int m_nCaptureKind = CaptureKind::None;
@@ -219,6 +231,12 @@ public:
 
     // One entry per camera number: low half the receiver address + 1, high half the macro.
     std::vector<uint32_t> CameraCallTable;
+
+    // The system sounds: the wave file of each name, played on the sound device (a test may
+    // put another player in place before the start).
+    std::unique_ptr<mor::win::SoundPlayer> m_pSoundPlayer;
+    // The countdown to the still of an alarm's camera, counted by the blink thread.
+    std::atomic<int> m_nCaptureCountdown{0};
 
     // The DirectShow builds' capture object.
     std::unique_ptr<KorStillCap> m_pCaptureObject;

@@ -3,6 +3,8 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/mapview/MapViewResources.h"
+
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/MenuTemplate.h"
@@ -92,5 +94,6 @@ void CMor3App::RegisterConsoleResources() {
         mor::afx::RegisterString(32860, "TIME");
         mor::afx::RegisterDrawnImage(mor::afx::ResourceKind::Bitmap, 1321, CSize(145, 43),
                                      DrawLogo);
+        RegisterMapViewResources();
     });
 }

@@ -84,3 +84,12 @@ void InitLongLogSwitch(const ConsoleSettings& settings) {
         ClearAppFlags(AppFlag::LongLog);
     }
 }
+
+std::optional<std::string> SystemSoundFile(const ConsoleSettings& settings, std::string_view name) {
+    for (const TextSetting* sound : {&Profile::AlarmsSound, &Profile::ExclamationSound}) {
+        if (mor::EqualsNoCase(name, sound->entry)) {
+            return settings.Get(*sound);
+        }
+    }
+    return std::nullopt;
+}

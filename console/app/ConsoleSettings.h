@@ -16,7 +16,9 @@
 #include "platform/win/RegistryStore.h"
 
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // A number in the profile. One read outside [low, high] is used as the nearest bound, and a
 // line saying so (the setting, the value read and the value used) goes to the log and the
@@ -85,6 +87,10 @@ inline constexpr TextSetting UserLogFolder{"datafile", "userlog", "c:\\korvan32\
 inline constexpr TextSetting FullLogFile{"datafile", "fullogfile", ""};
 inline constexpr TextSetting LargeFile{"StillFiles", "LargeFile", ""};
 inline constexpr TextSetting SmallFile{"StillFiles", "SmallFile", ""};
+// The wave files of the system sounds the console plays.
+inline constexpr TextSetting AlarmsSound{"Sounds", "alarms", "c:\\korvan32\\sounds\\alarms.wav"};
+inline constexpr TextSetting ExclamationSound{"Sounds", "exclamation",
+                                              "c:\\korvan32\\sounds\\exclamation.wav"};
 // Slave builds: the machine's name in the About box.
 inline constexpr TextSetting MachineName{"Machine Name", "Own Name", ""};
 
@@ -123,6 +129,9 @@ private:
     mor::win::RegistryStore& m_store;
     std::string m_key;
 };
+
+// The wave file (a Windows path) of a system sound name, or none for a name without one.
+std::optional<std::string> SystemSoundFile(const ConsoleSettings& settings, std::string_view name);
 
 // Start-up switch of the long log: sets AppFlag::LongLog so the next line is written in any
 // case, then keeps it and logs "Enabling longlogfile" when "fullogfile" is "Yes", else logs

@@ -26,6 +26,18 @@ public:
         CLogEntry("pSerial -> OpenCOMportN()");
     }
 
+    // Each connected slave's silence grows by a tick; its reports reset it.
+    void OnViewTimerTick(CMor3App&, int) override {
+        for (std::atomic<int>& silence : SlaveSilenceTicks) {
+            int ticks = silence.load();
+            while (ticks != -1 && !silence.compare_exchange_weak(ticks, ticks + 1)) {
+            }
+        }
+    }
+
+    // The master asks nobody for his identity again.
+    bool ChecksIdentity() const override { return false; }
+
     void AfterBlinkThread(CMor3App&) override {
         CLogEntry("(CLocatorView*)pView)->StartBlinkThread()");
     }

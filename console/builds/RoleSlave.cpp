@@ -8,6 +8,8 @@ namespace {
 
 class SlaveRole : public RoleVariant {
 public:
+    static constexpr int kKeepAliveTicks = 15;
+
     ConsoleRole Role() const override { return ConsoleRole::Slave; }
 
     void AfterCommandTemplates(CMor3App&) override {
@@ -15,6 +17,13 @@ public:
         SlaveNetConnect();
         if (!StartSlaveNetThread()) {
             AfxMessageBox("Problems establishing Network communication");
+        }
+    }
+
+    // Every 15 ticks (4.5 s) the master hears from this station.
+    void OnViewTimerTick(CMor3App&, int tick) override {
+        if (tick % kKeepAliveTicks == 0) {
+            SendKeepAliveToMaster();
         }
     }
 

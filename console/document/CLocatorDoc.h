@@ -158,6 +158,14 @@ public:
     // Called at the end of each outermost change scope (none by default).
     void SetCollectionsChangedHandler(std::function<void(const CLocatorDoc&)> handler);
 
+    // The site the mouse picks at `point` (logical): of the current list, scanned from its end,
+    // the first selectable site whose 24 by 24 rectangle holds the point; null when none
+    // does. The caller asks only while somebody is logged in.
+    CSite* FindSiteAt(CPoint point, bool monitorPlanMode) const;
+    static bool IsSelectableSite(const CSite* site, bool monitorPlanMode);
+    // The caption of the current auxiliary site and live camera ("No Current Site" without).
+    std::string GetCurrentSiteCaption() const;
+
     // m_MapPlans and m_Recorders from m_Plans; done after m_Plans is read or written.
     void RebuildPlanArrays();
     // Links every camera to the recorder of its recorder number at its input; done after
@@ -279,6 +287,10 @@ private:
 // The one open document; none before the application registers it.
 CLocatorDoc* GetLocatorDoc();
 void SetLocatorDoc(CLocatorDoc* doc);
+
+// Remaining cycles of the blink thread's pause after a change of map ("pauseblink"): set when
+// the current map changes, counted down by the blink thread, cleared by the map view.
+extern std::atomic<int> BlinkPauseCount;
 
 // The alarm lock: guards every document's active-alarm list and its count, and the lookup of
 // the document by other threads. It lives until the process ends.

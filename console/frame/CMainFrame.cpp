@@ -19,7 +19,6 @@
 namespace {
 
 constexpr UINT kMainFrameIcon = 128;
-constexpr const char* kBreachText = "Serial Link Breach!";
 constexpr const char* kPortWarning = "COM port initialization error";
 
 // The image state (high byte of word 1) after a status contact's V or W; others stay.
@@ -69,7 +68,14 @@ const DialogTemplate& CMainFrame::DialogBarTemplate() {
     return kTemplate;
 }
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame()
+    : m_wndBreachNotice([](int result) {
+          // The watchdog shows the next notice only after this one's result.
+          CMor3App* app = GetMor3App();
+          if (app && app->m_pSerialLink) {
+              app->m_pSerialLink->SetBreachBoxResult(result);
+          }
+      }) {
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     namespace Msg = mor::devices::SerialLinkMessage;
     MapMessage(Msg::ShowAbout, &CMainFrame::OnShowAbout);
@@ -268,17 +274,19 @@ void CMainFrame::RedrawMapView() {
 LRESULT CMainFrame::OnLinkBreach(WPARAM, LPARAM) {
     // The event is recorded already. Slave builds also report 'B' to the master here once the
     // slave link carries messages.
-    if (m_bBreachBoxShown) {
-        return 0;
-    }
-    m_bBreachBoxShown = true;
-    const int result = AfxMessageBox(kBreachText, MB_OK | MB_SYSTEMMODAL);
-    m_bBreachBoxShown = false;
-    CMor3App* app = GetMor3App();
-    if (app && app->m_pSerialLink) {
-        app->m_pSerialLink->SetBreachBoxResult(result);
+    // It stands beside the console's windows without holding them; its result reaches the
+    // link when it ends.
+    if (!m_wndBreachNotice.IsShown() && !m_wndBreachNotice.Show(this)) {
+        CMor3App* app = GetMor3App();
+        if (app && app->m_pSerialLink) {
+            app->m_pSerialLink->SetBreachBoxResult(IDCANCEL);
+        }
     }
     return 0;
+}
+
+void CMainFrame::CloseBreachNotice() {
+    m_wndBreachNotice.End(0);
 }
 
 LRESULT CMainFrame::OnLinkOk(WPARAM, LPARAM) {

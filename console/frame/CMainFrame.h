@@ -7,6 +7,7 @@
 // bars of programming mode come with their own operations.
 
 #include "console/dialogs/splash/CSplashWnd.h"
+#include "console/frame/CBreachNotice.h"
 #include "console/frame/CMonitorToolBar.h"
 #include "platform/afx/DialogBar.h"
 #include "platform/afx/MDIFrameWnd.h"
@@ -34,6 +35,10 @@ public:
     void ShowDialogBar();
     // Pane 0 of the status bar.
     void SetStatusText(const std::string& text);
+    // The serial link's breach notice: whether it shows, and ending it when the link is back
+    // (its result 0 goes to the link).
+    bool BreachNoticeShown() const { return m_wndBreachNotice.IsShown(); }
+    void CloseBreachNotice();
 
     CStatusBar m_wndStatusBar;
     CDialogBar m_wndDialogBar;
@@ -41,6 +46,9 @@ public:
     // Monitor selection for switcher programming, hidden until it is asked for.
     CMonitorToolBar m_wndMonitorBar;
     CSplashWnd m_wndSplash;
+    // The serial link's breach notice; a breach reported again while it shows waits for the
+    // next one.
+    CBreachNotice m_wndBreachNotice;
     // The window the capture card paints its live picture into.
     CWnd m_wndVideo;
     HWND m_hVideoWnd = nullptr;
@@ -68,7 +76,4 @@ private:
     bool CreateMonitorBar();
     // Invalidates the map view without erasing, when there is one.
     void RedrawMapView();
-
-    // The breach box is up: a breach reported again meanwhile waits for the next one.
-    bool m_bBreachBoxShown = false;
 };

@@ -12,6 +12,8 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/GdiObjects.h"
 
+#include <atomic>
+
 class CComboBox;
 class CButton;
 
@@ -56,7 +58,8 @@ public:
     CRect m_rcGrip{485, 15, 554, 59};
     int m_nButtonWidth = 60;
     int m_bFlash = 0;
-    int m_bModuleDown = 0;
+    // Read by the blink thread too.
+    std::atomic<int> m_bModuleDown{0};
     CPoint m_ptDrag;
     int m_bDragging = 0;
 

@@ -1,43 +1,62 @@
 #include "console/mapview/CLocatorView.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/app/ConsoleSettings.h"
-#include "console/devices/CSerialLink.h"
-#include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/site/CAuxSite.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CPlan.h"
+#include "platform/afx/CmdUI.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
-#include "platform/win/WinPath.h"
+#include "platform/base/Format.h"
+#include "platform/win/Clock.h"
 
 std::atomic<int> ViewTickCount{0};
+std::atomic<int> NoOfAckedAlarms{0};
+std::atomic<int> NoOfShuntedAlarms{0};
+CPoint LastMousePoint;
+CPoint LastButtonDownPoint;
 
 namespace {
 
-// The schedules are looked at on this tick of every 70 (every 21 seconds).
-constexpr int kScheduleTicks = 70;
-constexpr int kScheduleTick = 2;
+constexpr uint16_t kMultiplexerIcon = 104;
+constexpr uint16_t kUniversalMultiplexerIcon = 105;
+constexpr uint16_t kVcrIcon = 80;
 
-// A plain file name: no folder part, no drive, not "." or "..".
-bool IsPictureFileName(const std::string& name) {
-    return name.find_first_of("\\/:") == std::string::npos && name != "." && name != "..";
-}
-
-// A name from the data file as one line of the log.
-std::string Printable(const std::string& name) {
-    std::string out = name;
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            c = '?';
-        }
+// The monitor letter of a multiplexer's m_Word3.
+const char* MonitorLetter(uint16_t word3) {
+    switch (word3) {
+    case 0:
+        return "A";
+    case 64:
+        return "B";
+    case 128:
+        return "C";
+    case 192:
+        return "D";
+    case 256:
+        return "E";
+    case 320:
+        return "F";
+    case 384:
+        return "G";
+    case 448:
+        return "H";
+    default:
+        return "";
     }
-    return out;
 }
 
 } // namespace
 
 CLocatorView::CLocatorView() {
+    MapMessage(WM_REDRAW_MAP_SITES, &CLocatorView::OnRedrawMapSites);
+    MapMessage(WM_BLINK_CYCLE, &CLocatorView::OnBlinkCycle);
+    MapUpdateUI(ID_INDICATOR_TIME, &CLocatorView::OnUpdateTime);
+    MapUpdateUI(ID_INDICATOR_USER, &CLocatorView::OnUpdateUser);
+    MapUpdateUI(ID_FILE_PRINT, &CLocatorView::OnUpdateFilePrint);
     // No alarm holds the map while no view shows one.
     if (CMor3App* app = GetMor3App()) {
         app->AlarmStates().ReleaseMapAlarm();
@@ -45,11 +64,9 @@ CLocatorView::CLocatorView() {
 }
 
 CLocatorView::~CLocatorView() {
-    // The blink thread ends at its next wait; it is joined, never left running on a view
-    // that is gone.
-    m_bStopBlink = 1;
-    m_pBlinkThread.RequestStop();
-    m_pBlinkThread.Join(mor::win::kInfiniteMs);
+    // The blink thread ends at its wait: it is stopped by its event and joined, never left
+    // running on a view that is gone.
+    StopBlinkThread();
 }
 
 CLocatorDoc* CLocatorView::GetDocument() const {
@@ -78,8 +95,7 @@ void CLocatorView::OnDestroy() {
     if (CMor3App* app = GetMor3App()) {
         app->NoteViewActive(false);
     }
-    m_bStopBlink = 1;
-    m_pBlinkThread.RequestStop();
+    StopBlinkThread();
     CScrollView::OnDestroy();
 }
 
@@ -97,104 +113,203 @@ void CLocatorView::OnInitialUpdate() {
     CScrollView::OnInitialUpdate();
 }
 
-void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
-    if (!pHint) {
-        LoadMapPicture();
-    }
-    Invalidate(TRUE);
-}
-
-void CLocatorView::LoadMapPicture() {
-    CLocatorDoc* doc = GetDocument();
-    CMor3App* app = GetMor3App();
-    const std::string name =
-        doc && doc->m_pCurrentMap ? doc->m_pCurrentMap->m_String1 : std::string();
-    if (name.empty()) {
-        m_MapPicture.Free();
-        m_strMapPicture.clear();
-        return;
-    }
-    if (m_MapPicture.IsLoaded() && name == m_strMapPicture) {
-        return;
-    }
-    const bool newName = name != m_strMapPicture;
-    m_MapPicture.Free();
-    m_strMapPicture = name;
-    if (!app) {
-        return;
-    }
-    // The name comes from the data file: it names a file in the graphics folder and nothing
-    // elsewhere. Logged once per name, as the view draws often.
-    if (!IsPictureFileName(name)) {
-        if (newName) {
-            CLogEntry("Map picture refused, not a file of the graphics folder:", Printable(name));
-        }
-        return;
-    }
-    mor::Result<std::filesystem::path> file =
-        mor::win::ToNativePath(app->m_strGraphicsFolder + name);
-    // A picture that cannot be loaded leaves the map without a background.
-    if (!file || !m_MapPicture.Load(file.value())) {
-        return;
-    }
-    const CSize size = m_MapPicture.GetSize();
-    CRect client;
-    GetClientRect(&client);
-    m_rcPicture = CRect(client.left, 0, client.left + size.cx, size.cy);
-    m_MapPicture.SetDisplayRect(m_rcPicture);
-}
-
-void CLocatorView::OnDraw(CDC* pDC) {
-    CLocatorDoc* doc = GetDocument();
-    if (!doc || !doc->m_pCurrentMap) {
-        return;
-    }
-    LoadMapPicture();
-    if (m_MapPicture.IsLoaded()) {
-        m_MapPicture.Draw(*pDC);
-    }
-}
-
-void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
-    if (nIDEvent == kTimerId) {
-        CMor3App* app = GetMor3App();
-        if (app && app->m_pSerialLink) {
-            app->m_pSerialLink->CountViewTimerTick();
-        }
-        const int tick = ViewTickCount.fetch_add(1) + 1;
-        if (tick % kScheduleTicks == kScheduleTick && app && app->m_pScheduleRunner) {
-            app->m_pScheduleRunner->CheckTimeSchedules();
+void CLocatorView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+    if (bActivate) {
+        ShowWindow(SW_SHOWMAXIMIZED);
+        if (CFrameWnd* frame = GetParentFrame()) {
+            frame->ShowWindow(SW_SHOWMAXIMIZED);
         }
     }
-    CScrollView::OnTimer(nIDEvent);
+    CScrollView::OnActivateView(bActivate, pActivateView, pDeactiveView);
 }
 
 int CLocatorView::OnMouseActivate(CWnd*, UINT, UINT) {
     return MA_ACTIVATE;
 }
 
-int CLocatorView::StartBlinkThread() {
-    return StartBlinkThread(GetMor3App());
-}
-
-int CLocatorView::StartBlinkThread(BlinkWorkerHost* host) {
-    if (m_pBlinkThread.IsRunning()) {
-        return 1;
+void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    auto* site = dynamic_cast<CSite*>(pHint);
+    if (!site) {
+        // A new map, or a map drawn anew: what blinked belongs to the old picture.
+        {
+            std::lock_guard guard(m_blinkLock);
+            m_Blinking.clear();
+        }
+        LoadMapPicture();
+        Invalidate(TRUE);
+        return;
     }
-    m_bStopBlink = 0;
-    mor::Result<void> started =
-        m_pBlinkThread.Start([this, host](mor::win::CEvent& stop) { DoBlink(host, stop); });
-    return started ? 1 : 0;
+    if (lHint == 1) {
+        Deselect();
+    }
+    if (lHint >= 0 && lHint <= 3) {
+        const CRect rect = DeviceRect(site);
+        InvalidateRect(&rect, TRUE);
+        return;
+    }
+    Invalidate(TRUE);
 }
 
-void CLocatorView::DoBlink(BlinkWorkerHost* host, mor::win::CEvent& stop) {
-    // The sound and the blinking of unacknowledged alarms come with the alarm display; the
-    // thread keeps its cycle and ends when the view goes.
-    while (m_bStopBlink.load() == 0) {
-        const unsigned cycle =
-            host && host->InProgrammingMode() ? kBlinkPausedCycleMs : kBlinkCycleMs;
-        if (stop.Wait(cycle) == mor::win::WaitResult::Signalled) {
-            break;
+CRect CLocatorView::DeviceRect(const CSite* site) {
+    CRect rect = site->GetBoundingRect();
+    CClientDC dc(this);
+    OnPrepareDC(&dc);
+    dc.LPtoDP(&rect);
+    return rect;
+}
+
+std::string CLocatorView::CurrentMapName() const {
+    const CLocatorDoc* doc = GetDocument();
+    return doc && doc->m_pCurrentMap ? doc->m_pCurrentMap->m_String2 : std::string();
+}
+
+bool CLocatorView::OnCurrentMap(const CSite* site) const {
+    const CLocatorDoc* doc = GetDocument();
+    return site && doc && doc->m_pCurrentMap && site->m_String2 == doc->m_pCurrentMap->m_String2;
+}
+
+void CLocatorView::InvalidateSite(const CSite* site, int alarm) {
+    if (!OnCurrentMap(site)) {
+        return;
+    }
+    const CRect rect = DeviceRect(site);
+    InvalidateRect(&rect, FALSE);
+    // The video window's move out of an alarm's way comes with the video window's corners.
+    static_cast<void>(alarm);
+    CMor3App* app = GetMor3App();
+    if (app && app->Role().Role() == ConsoleRole::Master) {
+        UpdateWindow();
+    }
+}
+
+void CLocatorView::Select(CSite* site) {
+    if (m_pSelectedSite == site) {
+        return;
+    }
+    Deselect();
+    m_pSelectedSite = site;
+    if (site) {
+        const CRect rect = DeviceRect(site);
+        InvalidateRect(&rect, TRUE);
+    }
+}
+
+void CLocatorView::Deselect() {
+    CSite* old = m_pSelectedSite;
+    m_pSelectedSite = nullptr;
+    if (old) {
+        const CRect rect = DeviceRect(old);
+        InvalidateRect(&rect, TRUE);
+    }
+}
+
+LRESULT CLocatorView::OnRedrawMapSites(WPARAM, LPARAM) {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    if (app && doc && !app->m_strLastMap.empty()) {
+        if (auto* plan = dynamic_cast<CPlan*>(doc->m_Plans.Get(app->m_strLastMap))) {
+            for (CObject* object : plan->m_SiteList) {
+                if (auto* site = dynamic_cast<CSite*>(object)) {
+                    const CRect rect = DeviceRect(site);
+                    InvalidateRect(&rect, FALSE);
+                }
+            }
         }
     }
+    BlinkPauseCount.store(0);
+    return 0;
+}
+
+// ---- status texts ----
+
+void CLocatorView::SetStatusText(const std::string& text) {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    if (!frame) {
+        return;
+    }
+    if (!text.empty()) {
+        frame->SetStatusText(text);
+        return;
+    }
+    const CLocatorDoc* doc = GetDocument();
+    const std::string caption = doc ? doc->GetCurrentSiteCaption() : std::string("No Current Site");
+    frame->SetStatusText(caption.find("No Current") == std::string::npos ? "Current " + caption
+                                                                         : caption);
+}
+
+std::string CLocatorView::SiteStatusText(const CSite* site) {
+    if (!site) {
+        return {};
+    }
+    const std::string number = mor::Format("%u ", site->m_Word2);
+    switch (site->m_Byte) {
+    case 1:
+        if (site->m_Word1 == kMultiplexerIcon || site->m_Word1 == kUniversalMultiplexerIcon) {
+            return "Multiplexer " + number + " Monitor " + MonitorLetter(site->m_Word3);
+        }
+        return "Monitor " + number;
+    case 2:
+        return "Vorn " + site->m_String4;
+    case 3:
+        return "Switch Map To " + site->m_String3;
+    case 4:
+        if (site->m_Word1 == kVcrIcon) {
+            return "VCR # " + mor::Format("%u", site->m_Word2 + 1u);
+        }
+        return "Target: " + std::string(" Cam. ") + number + " Preset " +
+               mor::Format("%u", site->m_Word3);
+    case 5:
+    case 9:
+        return "Cam. " + number + site->m_String3;
+    case 12:
+        return "Site " + number + site->m_String3;
+    case 14:
+        return "Alarm " + number + site->m_String3.substr(0, site->m_String3.find('\r'));
+    default:
+        return number;
+    }
+}
+
+void CLocatorView::BuildSiteStatusText() {
+    LastButtonDownPoint = LastMousePoint;
+    CMor3App* app = GetMor3App();
+    const CLocatorDoc* doc = GetDocument();
+    const CSite* site = nullptr;
+    if (doc && app && app->m_bLoggedIn) {
+        site = doc->FindSiteAt(LastMousePoint, app->m_bMonitorPlanMode != 0);
+    }
+    SetStatusText(SiteStatusText(site));
+}
+
+void CLocatorView::OnMouseMove(UINT nFlags, CPoint point) {
+    CClientDC dc(this);
+    OnPrepareDC(&dc);
+    CRect at(point, CSize(1, 1));
+    dc.DPtoLP(&at);
+    LastMousePoint = at.TopLeft();
+    // The idle pass builds the text when the mouse has moved; until it does, the move does.
+    BuildSiteStatusText();
+    CScrollView::OnMouseMove(nFlags, point);
+}
+
+void CLocatorView::OnUpdateTime(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetText(mor::FormatTime("%H:%M:%S, %m/%d/%Y", mor::win::CurrentClock().LocalTime()));
+    CMor3App* app = GetMor3App();
+    if (app && app->m_pMainFrame && app->m_pMainFrame->m_wndStatusBar.GetPaneText(0) == "Ready") {
+        SetStatusText("");
+    }
+}
+
+void CLocatorView::OnUpdateUser(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
+    const CLocatorDoc* doc = GetDocument();
+    pCmdUI->SetText(doc ? doc->m_strUserName : std::string());
+}
+
+void CLocatorView::OnUpdateFilePrint(CCmdUI* pCmdUI) {
+    // Only the system-information report is printed.
+    const CLocatorDoc* doc = GetDocument();
+    pCmdUI->Enable(doc && doc->m_nReportState != 0 ? TRUE : FALSE);
 }

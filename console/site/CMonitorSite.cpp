@@ -1,5 +1,8 @@
 #include "console/site/CMonitorSite.h"
 
+#include "platform/afx/DC.h"
+#include "platform/afx/Resources.h"
+
 IMPLEMENT_SERIAL(CMonitorSite, CSite, VERSIONABLE_SCHEMA | CMonitorSite::kSchema)
 
 void CMonitorSite::Serialize(CArchive& ar) {
@@ -8,7 +11,23 @@ void CMonitorSite::Serialize(CArchive& ar) {
 }
 
 void CMonitorSite::DrawIcon(CDC* dc) {
-    // The map view fills in the drawing of the icon and its number.
+    if (!dc) {
+        return;
+    }
+    CRect clip;
+    dc->GetClipBox(&clip);
+    CRect meet;
+    if (clip.IsRectEmpty() || !meet.IntersectRect(clip, GetBoundingRect())) {
+        return;
+    }
+    dc->DrawIcon(m_Location,
+                 mor::afx::FindImage(mor::afx::ResourceKind::Icon, kIconBase + m_Word1));
+    // Multiplexers and the icon that leaves the monitor screen carry no number.
+    if (m_Word1 != kLeaveMonitorScreenIconCode && m_Word1 != kMultiplexerIconCode &&
+        m_Word1 != kUniversalMultiplexerIconCode) {
+        Show(dc, 0);
+    }
+    dc->SelectStockObject(SYSTEM_FONT);
 }
 
 void CMonitorSite::SerializeMonitorPart(CArchive& ar, unsigned schema) {

@@ -11,12 +11,18 @@ public:
     static constexpr unsigned kSchema = 2;
     static constexpr uint16_t kMultiplexerIconCode = 104;
     static constexpr uint16_t kGenericMultiplexerType = 13;
+    static constexpr uint16_t kUniversalMultiplexerIconCode = 105;
+    static constexpr uint16_t kLeaveMonitorScreenIconCode = 95;
+    // The icon of a site is the icon resource of this number + its icon code.
+    static constexpr unsigned kIconBase = 399;
 
     CMonitorSite() = default;
     using CSite::CSite;
 
     void Serialize(CArchive& ar) override;
 
+    // The icon and, but on a multiplexer or the icon that leaves the monitor screen, the number;
+    // nothing when the device context cannot reach the site's rectangle.
     virtual void DrawIcon(CDC* dc);
 
 protected:

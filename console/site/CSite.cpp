@@ -2,6 +2,7 @@
 
 #include "console/site/CMonitorSite.h"
 #include "console/site/SiteFields.h"
+#include "platform/afx/DC.h"
 #include "platform/base/Format.h"
 
 #include <array>
@@ -36,7 +37,17 @@ void CSite::Serialize(CArchive& ar) {
 }
 
 void CSite::Show(CDC* dc, int unused) const {
-    // The map view fills in the drawing of the site number.
+    if (!dc) {
+        return;
+    }
+    // The number sits on its baseline inside the icon, over whatever the icon shows there.
+    dc->SelectStockObject(ANSI_VAR_FONT);
+    const UINT oldAlign = dc->SetTextAlign(TA_BASELINE);
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(m_Location.x + 7, m_Location.y + 15, mor::Format("%u", m_Word2));
+    dc->SetTextAlign(oldAlign);
+    dc->SetBkMode(oldMode);
+    dc->SelectStockObject(SYSTEM_FONT);
 }
 
 std::string CSite::GetAddress() const {

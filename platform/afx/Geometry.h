@@ -67,6 +67,7 @@ struct CRect {
         top -= dy;
         bottom += dy;
     }
+    void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
     void NormalizeRect() {
         if (left > right) {
             std::swap(left, right);

@@ -17,6 +17,7 @@
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "support/FakeBlinkWorkerHost.h"
 #include "tools/sample-site/SampleSite.h"
 
 #include <atomic>
@@ -131,30 +132,17 @@ TEST_F(AppServices, TheSerialThreadsSitesFollowTheDocumentWithoutAPublish) {
 // The blink thread reaches the console only through its host: a view with no application
 // behind it runs its thread on a host of the test's own.
 TEST(BlinkWorker, RunsOnItsHostAlone) {
-    class Host : public BlinkWorkerHost {
-    public:
-        bool InProgrammingMode() const override {
-            asked.fetch_add(1);
-            return true;
-        }
-        mor::devices::AlarmStateTable& AlarmStates() override { return table; }
-        std::vector<uint16_t> ActiveAlarms() const override { return {}; }
-        int ActiveAlarmCount() const override { return 0; }
-        void RemoveActiveAlarm(int) override {}
-
-        mutable std::atomic<int> asked{0};
-        mor::devices::AlarmStateTable table;
-    };
-    Host host;
+    mor::test::FakeBlinkWorkerHost host;
+    host.programming = true;
     {
         CLocatorView view;
         ASSERT_EQ(view.StartBlinkThread(&host), 1);
         EXPECT_TRUE(view.BlinkThreadRunning());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (host.asked.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+        while (host.cyclesAsked.load() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }
-        EXPECT_GT(host.asked.load(), 0);
+        EXPECT_GT(host.cyclesAsked.load(), 0);
     }
 }
 

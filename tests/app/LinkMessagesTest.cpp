@@ -62,12 +62,23 @@ protected:
     int m_markers = 0;
 };
 
-TEST_F(LinkMessages, TheBreachBoxIsShownAndItsResultGoesBackToTheLink) {
+TEST_F(LinkMessages, TheBreachNoticeIsShownAndItsResultGoesBackToTheLink) {
     StartConsole();
     ASSERT_EQ(app->m_pSerialLink->BreachBoxResult(), -1);
     PostFromLink(Msg::LinkBreach, 1, 0);
-    EXPECT_EQ(NewTexts(), std::vector<std::string>{"Serial Link Breach!"});
-    EXPECT_NE(prompts->Messages().back().type & MB_SYSTEMMODAL, 0u);
+    // It stands beside the console's windows, holding nothing, until the operator answers.
+    CBreachNotice& notice = app->m_pMainFrame->m_wndBreachNotice;
+    ASSERT_TRUE(notice.IsShown());
+    EXPECT_TRUE(notice.IsWindowVisible());
+    EXPECT_EQ(notice.GetDlgItemText(CBreachNotice::IDC_TEXT), "Serial Link Breach!");
+    EXPECT_TRUE(NewTexts().empty());
+    EXPECT_EQ(app->m_pSerialLink->BreachBoxResult(), -1);
+    // A breach reported again meanwhile shows no second notice.
+    PostFromLink(Msg::LinkBreach, 0, 0);
+    EXPECT_TRUE(notice.IsShown());
+    notice.SendMessage(WM_COMMAND, IDOK);
+    EXPECT_FALSE(notice.IsShown());
+    EXPECT_FALSE(notice.IsWindowVisible());
     EXPECT_EQ(app->m_pSerialLink->BreachBoxResult(), IDOK);
 }
 

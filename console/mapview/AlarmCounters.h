@@ -1,0 +1,14 @@
+#pragma once
+// The counters of the alarm display, one for the process. They bound the scans of the map
+// view's drawing and of the blink thread, and are changed by the GUI thread (acknowledge,
+// shunt, arm, standby) and the blink thread (an acknowledged alarm whose site is gone), so
+// each is an atomic.
+
+#include <atomic>
+
+// Alarms in the Acknowledged state that are still counted.
+extern std::atomic<int> NoOfAckedAlarms;
+// Alarms in the Shunted state.
+extern std::atomic<int> NoOfShuntedAlarms;
+// Cycles of the blink thread since start.
+extern std::atomic<int> BlinkTickCount;

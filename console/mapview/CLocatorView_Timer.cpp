@@ -1,0 +1,151 @@
+// The view timer (id 4, every 300 ms): the link's silence counters, the end of the breach
+// notice when the link is back, the schedules every 21 s, the hourly clearing of the alarms
+// and the identity check of the logged-in user.
+
+#include "console/mapview/CLocatorView.h"
+
+#include "console/app/AppFlags.h"
+#include "console/app/CMor3App.h"
+#include "console/app/ConsoleSettings.h"
+#include "console/devices/CSerialLink.h"
+#include "console/dialogs/login/CLoginDlg.h"
+#include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/site/CAuxSite.h"
+#include "platform/afx/Prompts.h"
+#include "platform/win/Clock.h"
+
+#include <chrono>
+
+namespace {
+
+// The schedules are looked at on this tick of every 70 (every 21 seconds).
+constexpr int kScheduleTicks = 70;
+constexpr int kScheduleTick = 2;
+// Every hour.
+constexpr int kHourTicks = 12000;
+// The breach notice ends once the link has been heard within this many ticks.
+constexpr int kLinkBackTicks = 30;
+
+std::time_t Now() {
+    return std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
+}
+
+} // namespace
+
+void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kTimerId) {
+        CMor3App* app = GetMor3App();
+        // 2: after a login both markers are 0 and the schedules are checked on this tick.
+        if (LastScheduleDay == 0 && LastScheduleMinute == 0) {
+            ViewTickCount.store(1);
+        }
+        // 3
+        if (app && app->m_pSerialLink) {
+            app->m_pSerialLink->CountViewTimerTick();
+        }
+        const int tick = ViewTickCount.fetch_add(1) + 1;
+        // 4
+        CloseBreachNoticeWhenLinkIsBack();
+        // 5
+        if (tick % kScheduleTicks == kScheduleTick && app && app->m_pScheduleRunner) {
+            app->m_pScheduleRunner->CheckTimeSchedules();
+        }
+        if (app) {
+            app->Role().OnViewTimerTick(*app, tick);
+        }
+        // 6
+        if (tick % kHourTicks == 0) {
+            ClearAlarmsOnSchedule();
+        }
+        // 7
+        CheckIdentity();
+    }
+    CScrollView::OnTimer(nIDEvent);
+}
+
+void CLocatorView::CloseBreachNoticeWhenLinkIsBack() {
+    CMor3App* app = GetMor3App();
+    if (!app || !app->m_pSerialLink || !app->m_pMainFrame) {
+        return;
+    }
+    // The notice itself, by its own handle: a dialog the operator has open stays.
+    if (app->m_pSerialLink->SilenceTicks() <= kLinkBackTicks &&
+        app->m_pMainFrame->BreachNoticeShown() && app->m_pSerialLink->BreachBoxResult() == -1 &&
+        !TestAppFlags(AppFlag::Downloads)) {
+        app->m_pMainFrame->CloseBreachNotice();
+    }
+}
+
+void CLocatorView::ClearAlarmsOnSchedule() {
+    CMor3App* app = GetMor3App();
+    if (!app) {
+        return;
+    }
+    const int hour = app->Settings().Get(Profile::ClearAlarmTime);
+    if (hour < 0 || hour != mor::win::CurrentClock().LocalTime().tm_hour) {
+        return;
+    }
+    app->AddEvent("All Alarms Cleared On Schedule");
+    ClearAllAlarms();
+}
+
+void CLocatorView::CheckIdentity() {
+    CMor3App* app = GetMor3App();
+    if (!app || !app->Role().ChecksIdentity() || app->m_tLogin == 0 ||
+        app->m_nIdCheckMinutes <= 0) {
+        return;
+    }
+    const std::time_t now = Now();
+    if ((now - app->m_tLogin) / 60 < app->m_nIdCheckMinutes) {
+        return;
+    }
+    // Set first: the timer goes on while the box is up, and asks once.
+    app->m_tLogin = now;
+    MessageBeep(MB_ICONEXCLAMATION);
+    // A check that is not passed logs the user out inside the box.
+    CLoginDlg check(*app);
+    check.m_strMode = CLoginDlg::kIdCheck;
+    static_cast<void>(check.DoModal());
+}
+
+void CLocatorView::ClearAllAlarms() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    if (!app || !doc) {
+        return;
+    }
+    // 2: the auxiliary sites' images go back to their resting state.
+    {
+        CLocatorDoc::CollectionChange changed(*doc);
+        for (int number = 0; number < CLocatorDoc::kSiteKeys; ++number) {
+            auto* site =
+                dynamic_cast<CAuxSite*>(doc->m_AuxSites.Get(static_cast<uint16_t>(number)));
+            if (!site || !mor::devices::ImageFollowsStatusContact(site->m_Word1)) {
+                continue;
+            }
+            const int state = site->m_Words[1] >> 8;
+            const int rest = state == 2 ? 3 : state == 4 ? 1 : state;
+            if (rest != state) {
+                site->m_Words[1] = static_cast<uint16_t>((rest << 8) | (site->m_Words[1] & 0xFF));
+                const CRect rect = DeviceRect(site);
+                InvalidateRect(&rect, FALSE);
+            }
+        }
+    }
+    // 3-4
+    const int wereActive = CLocatorDoc::NoOfActiveAlarms();
+    app->InitializeAllAlarms();
+    if (wereActive > 0) {
+        for (int point = 0; point < app->m_nAlarms; ++point) {
+            if (const CSite* site = AlarmPointSite(point)) {
+                const CRect rect = DeviceRect(site);
+                InvalidateRect(&rect, FALSE);
+            }
+        }
+    }
+    // 5-6
+    app->AddEvent("Clear all alarms");
+    SetAppFlags(AppFlag::RepaintView);
+}
