@@ -50,6 +50,9 @@ public:
     virtual void AddEvent(const std::string& text) = 0;
     // A line of the event list and the activity log, stamped `when` (0: now).
     virtual void AddActivity(const std::string& text, std::time_t when) = 0;
+    // Logs the user out ("Log Out" recorded); nothing when nobody is logged in. The identity
+    // check's answer when it is not passed.
+    virtual void LogOut() = 0;
 
     // Any thread: the clock in force.
     virtual mor::win::Clock& ConsoleClock() const = 0;

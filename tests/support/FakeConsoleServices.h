@@ -31,6 +31,7 @@ public:
     ConsoleSettings Settings() const override { return ConsoleSettings(store, kSettingsKey); }
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
+    void LogOut() override { ++logOuts; }
     mor::win::Clock& ConsoleClock() const override { return clock; }
 
     // Copies of what was recorded.
@@ -43,6 +44,7 @@ public:
     CLocatorDoc* document = nullptr;
     CUserSetup* currentUser = nullptr;
     int snapshotsPublished = 0;
+    int logOuts = 0;
     mutable mor::devices::SendQueue sendQueue;
     mutable mor::win::FakeClock clock{StartTime()};
     // The settings, in a store file of the fake's own folder (empty at first: the defaults).

@@ -142,7 +142,12 @@ private:
         Line(depth, mor::Format("m_Location (%d, %d)", site.m_Location.x, site.m_Location.y));
         Line(depth, "m_String1 " + Quote(site.m_String1));
         Line(depth, "m_String2 " + Quote(site.m_String2));
-        Line(depth, "m_String3 " + Quote(site.m_String3));
+        if (dynamic_cast<const CUserSetup*>(&site) != nullptr) {
+            // A stored password is never shown, hashed or not.
+            Line(depth, "m_String3 (the password, not shown)");
+        } else {
+            Line(depth, "m_String3 " + Quote(site.m_String3));
+        }
         Line(depth, "m_String4 " + Quote(site.m_String4));
         Line(depth, mor::Format("m_Word1 %u  m_Word2 %u  m_Word3 %u  m_Word4 %u", site.m_Word1,
                                 site.m_Word2, site.m_Word3, site.m_Word4));
