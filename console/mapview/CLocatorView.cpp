@@ -12,6 +12,7 @@
 #include "platform/win/WinPath.h"
 
 std::atomic<int> ViewTickCount{0};
+std::atomic<int> NoOfShuntedAlarms{0};
 
 namespace {
 

@@ -20,6 +20,9 @@ class CLocatorDoc;
 
 // Ticks of the view timer.
 extern std::atomic<int> ViewTickCount;
+// The alarms in the Shunted state: raised by a shunt, lowered by arm and standby, and set to
+// what the state words hold when a login clears them.
+extern std::atomic<int> NoOfShuntedAlarms;
 
 class CLocatorView : public CScrollView {
 public:
