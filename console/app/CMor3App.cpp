@@ -63,6 +63,8 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
         [](std::string_view text) { CLogEntry{text}; });
     // Clearing the document empties its active alarms only while somebody is logged in.
     SetLoggedInQuery([this] { return m_bLoggedIn != 0; });
+    MapCommand(kLogOutCommand, &CMor3App::OnLogOut);
+    MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
 }
 
 CMor3App::~CMor3App() {

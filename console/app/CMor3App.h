@@ -12,12 +12,14 @@
 //
 // The class is split by topic: CMor3App.cpp (construction, the serial link's host),
 // CMor3App_Init.cpp, CMor3App_Exit.cpp, CMor3App_Probes.cpp (the card probes),
-// CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp,
-// CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
+// CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp (login,
+// logout, the alarm states of a login, the current map), CMor3App_Events.cpp (events and
+// activities), CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
 
 #include "console/app/AppFlags.h"
 #include "console/app/BuildVariant.h"
 #include "console/app/ConsoleServices.h"
+#include "console/devices/AlarmInitialization.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/ModuleStateTable.h"
 #include "console/devices/SerialLinkHost.h"
@@ -41,9 +43,11 @@ class CLocatorView;
 class CMainFrame;
 class CMDIChildWnd;
 class CMultiDocTemplate;
+class CPlan;
 class CPresetPanel;
 class CTimeScheduleRunner;
 class CTopBar;
+class CUserSetup;
 class ConsoleSettings;
 class KorStillCap;
 
@@ -81,6 +85,9 @@ public:
     static constexpr int kDefaultKeypads = 64;
     // The key of the initial-setup record in the document's m_Keypads.
     static constexpr int kInitialSetupKey = 64;
+    // The "Log" menu's commands.
+    static constexpr UINT kLogOutCommand = 32820;
+    static constexpr UINT kCloseStationCommand = 32821;
 
     CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVariant> capture);
     ~CMor3App() override;
@@ -100,10 +107,28 @@ public:
     // The About box of this build, shown modally under the console's modal flag.
     void ShowAboutBox();
 
-    // The login and the records of events and activities.
+    // The login and logout (CMor3App_Login.cpp). LogIn runs the login box at start-up and
+    // for "Close Station"; the top bar's login button logs in with the login box when nobody
+    // is logged in, else pops up the "Log" menu. A login re-reads the data files for the user
+    // and is refused, and recorded as a logout, when the re-read no longer holds the user.
     void LogIn();
     void LogOut() override;
+    void OnLoginButton();
+    // Commands "Close Station" (32821) and "Log-Out" (32820).
+    void OnCloseStation();
+    void OnLogOut();
+    // Whether a user is logged in now: between a login and the next logout or "Close
+    // Station" (m_bLoggedIn alone is set before the first login too).
+    bool UserLoggedIn() const { return m_bLoggedIn != 0 && m_tLogin != 0; }
     void InitializeAllAlarms();
+    void RefreshMonitoredBits();
+    // The document's current map (none: the start map), with the OnCurrentMap bits of the
+    // alarm states following it.
+    void SetCurrentMap(CPlan* map);
+
+    // Events and activities (CMor3App_Events.cpp): stamped lines for the event list, the
+    // logged-in user's activity log and, with the long log, the log file. An event while
+    // nobody is logged in waits in the event list for the next user's file.
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
 
@@ -261,6 +286,22 @@ private:
     void StartViewTimer();
     void AddressCommandTemplates();
 
+    // The login's steps shared by LogIn and the login button: the user becomes the current
+    // one and the login is recorded.
+    void BeginSession(CLocatorDoc& doc, const std::string& name, CUserSetup* user);
+    // The user's data files (the document's OpenUserDataFiles, with the file choices of
+    // "Open On Log-In"); false when the login is refused. A password that matched as clear
+    // text is then stored hashed.
+    bool OpenUserDataFiles(CLocatorDoc& doc);
+    void ChooseDataFiles(CLocatorDoc& doc);
+    // A login whose user the re-read no longer holds: recorded as a logout, nobody logged in.
+    void RefuseLogin(CLocatorDoc& doc);
+    // Every alarm state word below the alarm count to 0, shunts included: each shunt lifted
+    // is recorded and the shunted count follows the words.
+    void ClearAlarmStates();
+    // The alarm initialisation's view of the current user and map.
+    mor::devices::AlarmInitContext AlarmContext() const;
+
     std::unique_ptr<RoleVariant> m_pRole;
     std::unique_ptr<CaptureVariant> m_pCapture;
     mor::devices::AlarmStateTable m_AlarmStates;
@@ -295,6 +336,9 @@ private:
 // The console's modal flag: 1 while one of its modal windows of the top bar, the About box,
 // the brightness dialog or the alarm pop-up is up (the blink thread reads it too).
 extern std::atomic<int> ConsoleModal;
+// 1 while the login button works (and set by the "Arm" command's update); the alarm state
+// change reads it.
+extern std::atomic<int> LoginBusy;
 
 // The application object as the console's class; null before it exists.
 CMor3App* GetMor3App();

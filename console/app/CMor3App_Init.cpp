@@ -172,6 +172,7 @@ void CMor3App::RegisterTemplates() {
             doc->m_strUserFile = m_strUserFile;
             doc->m_strDataFile = m_strDataFile;
             doc->m_str3rdFile = m_str3rdFile;
+            doc->m_strUserLogFolder = Settings().Get(Profile::UserLogFolder);
             // The first map document is the one the other threads reach; a second one
             // opened later must not take its place.
             mor::win::CSingleLock lock(AlarmLock());

@@ -1,113 +1,155 @@
-// The login at start-up and the records of events and activities, in the form start-up needs:
-// the name and password check, the choice of the start map, the alarm initialisation, and
-// the event list with the log. The user's own activity log file comes with the login
-// operations of the top bar.
+// The login and logout: the login box at start-up and for "Close Station", the top bar's login
+// button, the logout, the re-read of the data files for the user, the alarm states a login
+// starts from, and the current map.
 
 #include "console/app/CMor3App.h"
 
 #include "console/app/CLogEntry.h"
 #include "console/app/ConsoleSettings.h"
-#include "console/devices/AlarmInitialization.h"
+#include "console/devices/AlarmState.h"
 #include "console/devices/SendQueue.h"
+#include "console/dialogs/files/CDataFileDialog.h"
+#include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
+#include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/Menu.h"
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
-#include "platform/win/FileIo.h"
-#include "platform/win/WinPath.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+
+std::atomic<int> LoginBusy{0};
 
 namespace {
 
-// The event list keeps the newest lines.
-constexpr size_t kEventListLines = 1000;
-constexpr const char* kMonitorMapName = "monitormap";
 constexpr const char* kProgramRight = "Program Button";
-
-std::string EventStamp(const std::tm& local) {
-    return mor::FormatTime("%m/%d/%y  %H:%M:%S   \t", local);
-}
-
-std::tm LocalTimeOf(std::time_t when) {
-    if (when == 0) {
-        return mor::win::CurrentClock().LocalTime();
-    }
-    std::tm local{};
-    if (const std::tm* converted = std::localtime(&when)) {
-        local = *converted;
-    }
-    return local;
-}
+// The "Log" pop-up of the login button, from the frame's origin.
+constexpr int kLogMenuRight = 250;
+constexpr int kLogMenuDown = 50;
 
 std::time_t Now() {
     return std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
 }
 
-void AddToEventList(CLocatorDoc& doc, const std::string& line) {
-    while (doc.m_EventList.size() > kEventListLines) {
-        doc.m_EventList.pop_front();
-    }
-    doc.m_EventList.push_back(line);
-}
-
-void AppendToActivityLog(const CLocatorDoc& doc, const std::string& line) {
-    if (doc.m_strActivityLogPath.empty()) {
-        return;
-    }
-    mor::Result<std::filesystem::path> path = mor::win::ToNativePath(doc.m_strActivityLogPath);
-    if (path) {
-        // Errors of the activity log are not reported.
-        static_cast<void>(mor::win::AppendToFile(path.value(), line + "\n"));
-    }
-}
-
-// The start map of a login: the first map marked as one, else the first map that is neither
-// the monitor screen nor a remote map.
-void ChooseStartMap(CLocatorDoc& doc, CMor3App& app) {
-    doc.m_pCurrentMap = nullptr;
-    doc.m_pCurrentList = nullptr;
-    CPlan* chosen = nullptr;
-    for (const auto& [name, object] : doc.m_Plans) {
-        auto* plan = dynamic_cast<CPlan*>(object);
-        if (plan && plan->m_Word1 != 0) {
-            chosen = plan;
-            break;
-        }
-    }
-    if (!chosen) {
-        for (const auto& [name, object] : doc.m_Plans) {
-            auto* plan = dynamic_cast<CPlan*>(object);
-            if (!plan || plan->m_String2 == kMonitorMapName) {
-                continue;
-            }
-            if ((plan->m_Word4 & 0xFF) == 2) {
-                CLogEntry("Map marked as a remote map");
-                continue;
-            }
-            chosen = plan;
-            break;
-        }
-    }
-    if (!chosen) {
-        if (!doc.m_Plans.IsEmpty()) {
-            CLogEntry("Current Map is NULL");
-        }
-        return;
-    }
-    doc.m_pCurrentMap = chosen;
-    chosen->m_Word2 = 1;
-    app.m_strSelectedMap = chosen->m_String2;
-    doc.m_pCurrentList = &chosen->m_SiteList;
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    return text;
 }
 
 } // namespace
+
+// ---- login and logout ----
+
+void CMor3App::BeginSession(CLocatorDoc& doc, const std::string& name, CUserSetup* user) {
+    doc.m_strUserName = name;
+    doc.m_pCurrentUser = user;
+    AddActivity("Log In\t" + name.substr(0, name.find('\n')), 0);
+    m_tLogin = Now();
+    // The automatic logout counts from here, not from the last user's last key.
+    m_tLastActivity = m_tLogin;
+}
+
+bool CMor3App::OpenUserDataFiles(CLocatorDoc& doc) {
+    const bool firstLogin = m_bFirstLogin != 0;
+    m_bFirstLogin = 0;
+    // The re-read replaces the record that checked the password: the hash of a password that
+    // matched as clear text goes over to the record read again.
+    const std::string hash =
+        doc.m_pCurrentUser ? doc.m_pCurrentUser->PendingPasswordHash() : std::string();
+    if (!doc.OpenUserDataFiles(firstLogin, [this, &doc] { ChooseDataFiles(doc); })) {
+        return false;
+    }
+    CUserSetup* user = doc.m_pCurrentUser;
+    if (!hash.empty() && !user->PasswordAwaitsHash()) {
+        user->AdoptPasswordHash(hash);
+    }
+    // Stored at once, into the file just read (so nothing changed elsewhere is undone), when
+    // that file was read whole.
+    if (user->PasswordAwaitsHash() && doc.IsFileWhole(DataFileKind::Users) && !doc.SaveUserFile()) {
+        CLogEntry("Password hash not saved for", doc.m_strUserName);
+    }
+    return true;
+}
+
+void CMor3App::ChooseDataFiles(CLocatorDoc& doc) {
+    struct Choice {
+        int bit;
+        const char* title;
+        const char* filterName;
+        const char* pattern;
+        const char* extension;
+        std::string CMor3App::*path;
+        bool refuseRem;
+        const char* refusal;
+    };
+    static const Choice kChoices[] = {
+        {1, "Select User File *.1st", "User Data Files", "*.1st", ".1st", &CMor3App::m_strUserFile,
+         true, "Improper File Name. Opening Default File "},
+        {2, "Select Iconic File *.2nd", "Iconic Data Files", "*.2nd", ".2nd",
+         &CMor3App::m_strDataFile, false, "Improper File Name. Opening Default File"},
+        {4, "Select Non-Iconic File *.3rd", "Non-Iconic Data Files", "*.3rd", ".3rd",
+         &CMor3App::m_str3rdFile, false, "Improper File Name. Opening Default File"},
+    };
+    for (const Choice& choice : kChoices) {
+        if ((m_nOpenOnLogin & choice.bit) == 0) {
+            continue;
+        }
+        // Offered once: the next login reads the paths chosen now.
+        m_nOpenOnLogin &= ~choice.bit;
+        CDataFileDialog dialog;
+        dialog.m_strTitle = choice.title;
+        dialog.m_strFilterName = choice.filterName;
+        dialog.m_strFilterPattern = choice.pattern;
+        dialog.m_dwFlags |= CDataFileDialog::OFN_FILEMUSTEXIST |
+                            CDataFileDialog::OFN_PATHMUSTEXIST | CDataFileDialog::OFN_NOCHANGEDIR;
+        if (dialog.DoModal() != IDOK) {
+            continue;
+        }
+        const std::string path = Lower(dialog.GetPathName());
+        if ((choice.refuseRem && path.find("rem") != std::string::npos) ||
+            path.find(choice.extension) == std::string::npos) {
+            AfxMessageBox(choice.refusal);
+            continue;
+        }
+        this->*choice.path = path;
+    }
+    doc.m_strUserFile = m_strUserFile;
+    doc.m_strDataFile = m_strDataFile;
+    doc.m_str3rdFile = m_str3rdFile;
+}
+
+void CMor3App::RefuseLogin(CLocatorDoc& doc) {
+    AddActivity("Log Out\t", 0);
+    m_tLogin = 0;
+    doc.m_pCurrentUser = nullptr;
+    doc.m_strUserName.clear();
+    doc.m_pCurrentMap = nullptr;
+    doc.m_pCurrentList = nullptr;
+    m_bLoggedIn = 0;
+    if (m_pTopBar && m_pTopBar->m_hWnd) {
+        m_pTopBar->SetDlgItemText(CTopBar::IDC_LOGIN, "Login");
+    }
+    if (m_pMapFrame && m_pMapFrame->m_hWnd) {
+        m_pMapFrame->ShowWindow(SW_HIDE);
+    }
+    if (m_pMainFrame && m_pMainFrame->m_wndSplash.m_hWnd) {
+        m_pMainFrame->m_wndSplash.Show(SW_SHOW);
+    }
+    doc.UpdateAllViews(nullptr);
+}
 
 void CMor3App::LogIn() {
     CSplashWnd* splash = m_pMainFrame ? &m_pMainFrame->m_wndSplash : nullptr;
@@ -124,10 +166,10 @@ void CMor3App::LogIn() {
     if (doc) {
         CNamePasswordDlg login(*this);
         if (login.DoModal() == IDOK && login.m_pUser) {
-            doc->m_strUserName = login.m_strName;
-            doc->m_pCurrentUser = login.m_pUser;
-            AddActivity("Log In\t" + login.m_strName.substr(0, login.m_strName.find('\n')), 0);
-            m_tLogin = Now();
+            BeginSession(*doc, login.m_strName, login.m_pUser);
+            // The next check applies every schedule.
+            LastScheduleDay = 0;
+            LastScheduleMinute = 0;
             m_bStationClosed = 0;
             if (splash && splash->m_hWnd) {
                 splash->Show(SW_HIDE);
@@ -135,20 +177,179 @@ void CMor3App::LogIn() {
             m_bProgramMode = 0;
             doc->m_pLiveCamera = nullptr;
             doc->m_pCurrentAuxSite = nullptr;
-            ChooseStartMap(*doc, *this);
-            doc->UpdateAllViews(nullptr);
+            if (OpenUserDataFiles(*doc)) {
+                SetCurrentMap(nullptr);
+                doc->UpdateAllViews(nullptr);
+                // Logged in, also when "Close Station" was chosen from the menu bar after a
+                // logout.
+                m_bLoggedIn = 1;
+                if (m_pTopBar && m_pTopBar->m_hWnd) {
+                    m_pTopBar->SetDlgItemText(CTopBar::IDC_LOGIN, "Logout");
+                }
+            } else {
+                RefuseLogin(*doc);
+            }
         }
     }
     // In every case, also after Cancel.
-    for (int point = 0; point < m_nAlarms; ++point) {
-        m_AlarmStates.Store(point, 0);
-    }
+    ClearAlarmStates();
     InitializeAllAlarms();
-    if (doc && doc->m_pCurrentMap && m_pMapFrame && m_pMapFrame->m_hWnd) {
+    if (doc && doc->m_pCurrentMap && doc->m_pCurrentUser && m_pMapFrame && m_pMapFrame->m_hWnd) {
         m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
         m_pMapFrame->Invalidate();
     }
     m_nVideoMode = 0;
+}
+
+void CMor3App::OnLoginButton() {
+    if (ConsoleModal.load() != 0) {
+        return;
+    }
+    LoginBusy.store(1);
+    if (m_bLoggedIn) {
+        CMenu* menu = m_pMainFrame && m_pMainFrame->GetMenu()
+                          ? m_pMainFrame->GetMenu()->FindPopup("Log")
+                          : nullptr;
+        if (menu) {
+            menu->TrackPopupMenu(TPM_CENTERALIGN | TPM_RIGHTBUTTON,
+                                 m_pMainFrame->m_ptOrigin.x + kLogMenuRight,
+                                 m_pMainFrame->m_ptOrigin.y + kLogMenuDown, m_pMainFrame);
+        }
+        LoginBusy.store(0);
+        return;
+    }
+    CWnd* video =
+        m_pMainFrame && m_pMainFrame->m_wndVideo.m_hWnd ? &m_pMainFrame->m_wndVideo : nullptr;
+    if (video) {
+        video->EnableWindow(FALSE);
+    }
+    CLocatorDoc* doc = GetLocatorDoc();
+    CLoginDlg login(*this, m_pMainFrame);
+    if (doc && login.DoModal() == IDOK && login.m_pUser) {
+        BeginSession(*doc, login.m_strName, login.m_pUser);
+        if (m_nClockSyncOff == 0) {
+            SetAppFlags(AppFlag::SyncClock);
+        }
+        doc->m_pLiveCamera = nullptr;
+        doc->m_pCurrentAuxSite = nullptr;
+        doc->m_pCurrentMap = nullptr;
+        doc->m_ptPlace = CPoint();
+        if (OpenUserDataFiles(*doc)) {
+            SetCurrentMap(nullptr);
+            doc->UpdateAllViews(nullptr);
+            if (m_pTopBar && m_pTopBar->m_hWnd) {
+                m_pTopBar->SetDlgItemText(CTopBar::IDC_LOGIN, "Logout");
+            }
+            RefreshMonitoredBits();
+            m_bLoggedIn = 1;
+            // After a refused login the title window still covers the map.
+            if (m_pMainFrame && m_pMainFrame->m_wndSplash.m_hWnd) {
+                m_pMainFrame->m_wndSplash.Show(SW_HIDE);
+            }
+            if (doc->m_pCurrentMap && m_pMapFrame && m_pMapFrame->m_hWnd) {
+                m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
+            }
+        } else {
+            RefuseLogin(*doc);
+        }
+    }
+    if (video) {
+        video->EnableWindow(TRUE);
+    }
+    LoginBusy.store(0);
+}
+
+void CMor3App::LogOut() {
+    if (!m_bLoggedIn) {
+        return;
+    }
+    // Only a user is logged out on the record: a "Log Out" of nobody would throw away the
+    // events collected for the next user.
+    if (UserLoggedIn()) {
+        AddActivity("Log Out\t", 0);
+    }
+    m_tLogin = 0;
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (m_bMonitorPlanMode) {
+        m_bMonitorPlanMode = 0;
+        if (doc && doc->m_pCurrentMap) {
+            doc->m_pCurrentList = &doc->m_pCurrentMap->m_SiteList;
+        }
+    }
+    m_bProgramMode = 0;
+    if (m_pTopBar && m_pTopBar->m_hWnd) {
+        m_pTopBar->SetDlgItemText(CTopBar::IDC_LOGIN, "Login");
+    }
+    m_bLoggedIn = 0;
+    if (m_pMainFrame && m_pMainFrame->m_wndVideo.m_hWnd) {
+        m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
+    }
+    m_nVideoMode = 0;
+    if (doc) {
+        doc->UpdateAllViews(nullptr);
+    }
+}
+
+void CMor3App::OnLogOut() {
+    LogOut();
+}
+
+void CMor3App::OnCloseStation() {
+    // The next user logs in while the state stays logged in.
+    if (UserLoggedIn()) {
+        AddActivity("Log Out\t", 0);
+    }
+    m_tLogin = 0;
+    m_bStationClosed = 1;
+    LogIn();
+}
+
+// ---- alarm states and the current map ----
+
+void CMor3App::ClearAlarmStates() {
+    using mor::devices::AlarmState::Shunted;
+    const std::shared_ptr<const mor::devices::SerialSiteSnapshot> sites = SiteSnapshot();
+    for (int point = 0; point < m_nAlarms && point < mor::devices::AlarmStateTable::Size; ++point) {
+        const uint32_t before = m_AlarmStates.Get(point).value_or(0);
+        m_AlarmStates.Store(point, 0);
+        if ((before & Shunted) == 0) {
+            continue;
+        }
+        // A shunt ends with the login that cleared it: on the record, as an arm would be.
+        std::string text = mor::Format("ALARM %u Armed\t", unsigned(point));
+        if (const mor::devices::AlarmSiteData* alarm = sites->FindAlarmSite(point)) {
+            text += alarm->description;
+        } else if (const mor::devices::AuxSiteData* access = sites->FindAccessPoint(point)) {
+            text = mor::Format("Access %u Armed\t", unsigned(point)) + access->description;
+        }
+        AddActivity(text, 0);
+    }
+    // The count follows the words.
+    int shunted = 0;
+    for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
+        if (m_AlarmStates.Get(point).value_or(0) & Shunted) {
+            ++shunted;
+        }
+    }
+    NoOfShuntedAlarms.store(shunted);
+}
+
+mor::devices::AlarmInitContext CMor3App::AlarmContext() const {
+    mor::devices::AlarmInitContext context;
+    context.alarms = m_nAlarms;
+    context.cameras = m_nCameras;
+    context.reportStatusClashes = Settings().Get(Profile::StatusAlarm) != 0;
+    const CLocatorDoc* doc = GetLocatorDoc();
+    if (doc && doc->m_pCurrentUser) {
+        for (const auto& [map, value] : doc->m_pCurrentUser->m_Maps) {
+            context.userMaps.emplace(map);
+        }
+        context.programRights = doc->m_pCurrentUser->m_Rights.Contains(kProgramRight);
+    }
+    if (doc && doc->m_pCurrentMap) {
+        context.currentMap = doc->m_pCurrentMap->m_String2;
+    }
+    return context;
 }
 
 void CMor3App::InitializeAllAlarms() {
@@ -163,21 +364,9 @@ void CMor3App::InitializeAllAlarms() {
             doc->ClearActiveAlarms();
         }
     }
-    mor::devices::AlarmInitContext context;
-    context.alarms = m_nAlarms;
-    context.cameras = m_nCameras;
-    context.reportStatusClashes = Settings().Get(Profile::StatusAlarm) != 0;
-    if (doc && doc->m_pCurrentUser) {
-        for (const auto& [map, value] : doc->m_pCurrentUser->m_Maps) {
-            context.userMaps.emplace(map);
-        }
-        context.programRights = doc->m_pCurrentUser->m_Rights.Contains(kProgramRight);
-    }
-    if (doc && doc->m_pCurrentMap) {
-        context.currentMap = doc->m_pCurrentMap->m_String2;
-    }
     const mor::devices::AlarmInitResult result = mor::devices::InitializeAllAlarms(
-        m_AlarmStates, m_ModuleStates, mor::devices::TheSendQueue(), *SiteSnapshot(), context);
+        m_AlarmStates, m_ModuleStates, mor::devices::TheSendQueue(), *SiteSnapshot(),
+        AlarmContext());
     if (doc) {
         CLocatorDoc::CollectionChange changed(*doc);
         for (const mor::devices::AuxModeChange& change : result.auxModeChanges) {
@@ -192,41 +381,23 @@ void CMor3App::InitializeAllAlarms() {
     }
 }
 
-void CMor3App::AddEvent(const std::string& text) {
-    if (!OnGuiThread()) {
-        QueueEventForGui(text);
+void CMor3App::RefreshMonitoredBits() {
+    mor::devices::RefreshMonitoredBits(m_AlarmStates, *SiteSnapshot(), AlarmContext());
+}
+
+void CMor3App::SetCurrentMap(CPlan* map) {
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (!doc) {
         return;
     }
-    RecordEvent(text, LocalTimeOf(0));
-}
-
-void CMor3App::RecordEvent(const std::string& text, const std::tm& when) {
-    const std::string line = EventStamp(when) + text;
-    if (CLocatorDoc* doc = GetLocatorDoc()) {
-        if (!m_bLoggedIn && text.find("Shunted") == std::string::npos &&
-            text.find("Not Valid") == std::string::npos) {
-            AddToEventList(*doc, line);
-        }
-        AppendToActivityLog(*doc, line);
+    for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
+        m_AlarmStates.ClearBits(point, mor::devices::AlarmState::OnCurrentMap);
     }
-    if (TestAppFlags(AppFlag::LongLog)) {
-        CLogEntry{text};
+    doc->SetCurrentMap(map);
+    if (!map && doc->m_pCurrentMap) {
+        m_strSelectedMap = doc->m_pCurrentMap->m_String2;
     }
-}
-
-void CMor3App::AddActivity(const std::string& text, std::time_t when) {
-    const std::string line = EventStamp(LocalTimeOf(when)) + text;
-    if (CLocatorDoc* doc = GetLocatorDoc()) {
-        AddToEventList(*doc, line);
-        std::string fileLine = line;
-        if (fileLine.find('\n') != std::string::npos &&
-            fileLine.find("Note") == std::string::npos &&
-            fileLine.find("Memo") == std::string::npos) {
-            fileLine.resize(fileLine.find('\n'));
-        }
-        AppendToActivityLog(*doc, fileLine);
-    }
-    if (TestAppFlags(AppFlag::LongLog)) {
-        CLogEntry{text};
+    for (uint16_t alarm : doc->CurrentMapAlarms()) {
+        m_AlarmStates.SetBits(alarm, mor::devices::AlarmState::OnCurrentMap);
     }
 }

@@ -68,8 +68,14 @@ void CLocatorDoc::DeleteContents() {
 void CLocatorDoc::DeleteAllObjects() {
     // Collected first, deleted after: a site held by a map's list and by a document map, or
     // listed twice, is deleted once.
+    PruneWithheld();
     std::vector<CObject*> owned =
         OwnedObjects(static_cast<IconicFileCollections&>(*this), m_Recorders);
+    for (CObject* object : WithheldObjects()) {
+        owned.push_back(object);
+    }
+    m_Withheld = WithheldSites{};
+    m_bWithheldRestored = false;
     m_FunctionNames.RemoveAll();
     m_Macros.RemoveAll();
     const std::function<bool()>& loggedIn = LoggedInQuery();

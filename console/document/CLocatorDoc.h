@@ -23,6 +23,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <list>
 #include <map>
@@ -113,6 +114,12 @@ public:
     // file could not be read whole. Used by the login's re-read too.
     bool ReadUserFile();
     bool ReadNonIconicFile();
+    // The iconic file at `path`, taken over only once it was read whole; false (after the
+    // message) when it could not be.
+    bool ReadIconicFile(const std::string& path);
+    // Writes the user file by its own path (only when it was read whole), leaving the
+    // document's modified state as it is; false after the operator was told why not.
+    bool SaveUserFile();
     // True when the file's collections came whole from their file (or from a new document),
     // so saving them loses nothing.
     bool IsFileWhole(DataFileKind kind) const;
@@ -126,6 +133,57 @@ public:
     // `userName`, case and all; null when none is. Both login boxes look users up here; the
     // password is the user's to check (CUserSetup::CheckPassword).
     CUserSetup* FindUser(std::string_view userName) const;
+
+    // ---- the login's data files and the current map (CLocatorDoc_Login.cpp) ----
+
+    // Reads the data files again for the user just logged in (m_pCurrentUser, m_strUserName)
+    // and trims the document to what the user may see. `firstLogin` keeps the document read
+    // at start-up; `chooseFiles` may change the three paths before the files are read. After
+    // the re-read the user is found again (by full name, or by login name when the record
+    // has none) and must still have the login name typed: false, with the document's
+    // message and no current user, when the user is gone, so that the login is refused.
+    //
+    // What a user without "Program Button" may not see is taken out of the collections but
+    // kept aside, and every save of the iconic file writes it back in its place: a save
+    // never loses a map, camera, monitor or link that the user could not see.
+    bool OpenUserDataFiles(bool firstLogin, const std::function<void()>& chooseFiles = {});
+    // With a map: its list becomes the one the view draws (m_pCurrentMap is the caller's).
+    // With none: the start map, the first whose m_Word1 is set, else the first that is
+    // neither the monitor plan nor a remote map; none when no map qualifies.
+    void SetCurrentMap(CPlan* map);
+    // The alarm numbers of the alarm sites and access contacts on the current list.
+    std::vector<uint16_t> CurrentMapAlarms() const;
+    // Whether the document holds what a restricted login took out of it.
+    bool HasWithheldSites() const;
+
+    // ---- sites (CLocatorDoc_Sites.cpp) ----
+
+    // A new site of `kind` (1 monitor, 3 map link, 4 preset icon, 13 map, 17 plain icon),
+    // filed and saved; null for a map (filed in m_Plans only) and for any other kind.
+    CSite* CreateSiteObject(CPoint location, const std::string& name, int kind, uint16_t code,
+                            uint16_t number, const std::string& mapName,
+                            const std::string& secondText, uint16_t kindWord);
+    // The selected site as the status texts name it.
+    std::string GetCurrentSiteCaption() const;
+    // Removes the alarm sites, cameras and auxiliary sites that no map shows.
+    void RemoveOrphanSites();
+
+    // ---- the event list and the activity log (CLocatorDoc_ActivityLog.cpp) ----
+
+    // The newest lines are kept: the oldest goes once more than kEventListLines are held.
+    static constexpr size_t kEventListLines = 1000;
+    void AddToEventList(const std::string& line);
+    // Starts the logged-in user's activity log file of this login (m_strActivityLogPath); the
+    // path is empty when the file cannot be made.
+    void OpenUserLogFile();
+    // A stamped line for the user's log: a "Log In" line starts the file and copies the
+    // events collected before it; a "Log Out" line ends the file and empties the event list.
+    void WriteUserLogLine(const std::string& line);
+    // Appends one line to the user's file, when one is open; errors are not reported.
+    void AppendToActivityLog(const std::string& line) const;
+    // The full path for a still captured at `when` by the user logged in; empty when nobody
+    // is (no activity log is open).
+    std::string MakeCaptureFileName(const std::tm& when) const;
 
     // The active-alarm list, shared by the serial thread, the blink thread and the GUI thread:
     // each call is one step under the alarm lock, and what it hands out is a copy.
@@ -163,8 +221,6 @@ public:
     // does. The caller asks only while somebody is logged in.
     CSite* FindSiteAt(CPoint point, bool monitorPlanMode) const;
     static bool IsSelectableSite(const CSite* site, bool monitorPlanMode);
-    // The caption of the current auxiliary site and live camera ("No Current Site" without).
-    std::string GetCurrentSiteCaption() const;
 
     // m_MapPlans and m_Recorders from m_Plans; done after m_Plans is read or written.
     void RebuildPlanArrays();
@@ -205,6 +261,8 @@ public:
     int m_nDownloadSwitcher = 0;
     int m_bDownloadOk = 1;
     std::string m_strActivityLogPath;
+    // The users folder as the profile gives it ("userlog"; empty: the default).
+    std::string m_strUserLogFolder;
     int m_bAlarmsAtLogin = 0;
     int m_bPending = 0;
     CMapWordToOb* m_pCurrentButtons = nullptr; // buttons of the selected dome or auxiliary site
@@ -237,6 +295,8 @@ private:
 
     // The user file, then the non-iconic file; false when one could not be read whole.
     bool ReadSideFiles();
+    // The iconic collections from a file's bytes, taken over when they were read whole.
+    bool ReadIconicBytes(const std::string& path, const std::string& bytes);
     // Reads and repairs the iconic collections from `ar` into `fresh`.
     void ReadIconicInto(CArchive& ar, IconicFileCollections& fresh, FileRepairs& repairs);
     // The same, then takes them over (Serialize's loading).
@@ -273,6 +333,61 @@ private:
                                 FileRepairs& repairs);
 
     void DeleteAllObjects();
+
+    // What a restricted login took out of the document (CLocatorDoc_Withheld.cpp).
+    struct WithheldSites {
+        struct Map {
+            std::string key;
+            CObject* plan = nullptr; // with its list as read
+            // Sites of its list that document maps hold (alarms, cameras, auxiliary sites):
+            // a site deleted meanwhile is dropped from the list before it is written.
+            std::vector<CObject*> shared;
+        };
+        struct Listed {
+            std::string mapKey;
+            CPlan* plan = nullptr; // a map the user sees
+            CObject* site = nullptr;
+            size_t index = 0; // its place in the list
+            bool shared = false;
+        };
+        struct Camera {
+            uint16_t number = 0;
+            CObject* camera = nullptr;
+        };
+        struct ScreenSite {
+            CObject* site = nullptr;
+            size_t index = 0;
+        };
+        std::vector<Map> maps;
+        std::vector<Listed> listed;
+        std::vector<Camera> cameras;
+        std::vector<ScreenSite> screen;
+
+        bool empty() const {
+            return maps.empty() && listed.empty() && cameras.empty() && screen.empty();
+        }
+    };
+    // Storing the iconic collections with what is withheld put back in its place for the
+    // write, and taken out again afterwards (also when the write fails).
+    void SerializeIconicWithWithheld(CArchive& ar);
+    // Puts the withheld sites back and returns what it put back; changes nothing and says
+    // why in `refusal` when a map or camera made meanwhile took the place of one.
+    struct RestoredSites {
+        std::vector<size_t> maps;
+        std::vector<size_t> listed;
+        std::vector<size_t> cameras;
+        std::vector<size_t> screen;
+    };
+    RestoredSites RestoreWithheld(std::string& refusal);
+    void WithholdAgain(const RestoredSites& restored);
+    // Trims the document for `user` (steps of the login for a user without "Program Button").
+    void TrimForUser(CUserSetup& user);
+    // Drops from the withheld lists the shared sites that the document no longer holds.
+    void PruneWithheld();
+    // Every object the withheld entries own, for clearing.
+    std::vector<CObject*> WithheldObjects() const;
+    // The map of that name among the document's and the withheld maps, or null.
+    CSite* FindAnyPlan(const std::string& name) const;
     void ForgetRunTimePointers();
 
     std::array<bool, 4> m_fileWhole{}; // by DataFileKind
@@ -281,6 +396,8 @@ private:
     CWordArray m_ActiveAlarms; // under AlarmLock()
 
     int m_nChangeDepth = 0; // open CollectionChange scopes
+    WithheldSites m_Withheld;
+    bool m_bWithheldRestored = false; // while a save has put them back
     std::function<void(const CLocatorDoc&)> m_collectionsChanged;
 };
 
@@ -288,8 +405,9 @@ private:
 CLocatorDoc* GetLocatorDoc();
 void SetLocatorDoc(CLocatorDoc* doc);
 
-// Remaining cycles of the blink thread's pause after a change of map ("pauseblink"): set when
-// the current map changes, counted down by the blink thread, cleared by the map view.
+// Remaining cycles of the blink thread's pause after a change of map: whoever changes the map
+// sets it from "pauseblink" (Profile::PauseBlink); the blink thread counts it down and the map
+// view clears it when it has redrawn the old map's sites.
 extern std::atomic<int> BlinkPauseCount;
 
 // The alarm lock: guards every document's active-alarm list and its count, and the lookup of

@@ -441,7 +441,11 @@ void CLocatorDoc::SerializeFile(CArchive& ar, DataFileKind kind) {
         SerializeUsers(ar, *this);
         return;
     case DataFileKind::Iconic:
-        SerializeIconic(ar, *this);
+        if (ar.IsStoring() && HasWithheldSites()) {
+            SerializeIconicWithWithheld(ar);
+        } else {
+            SerializeIconic(ar, *this);
+        }
         return;
     case DataFileKind::NonIconic:
         SerializeNonIconic(ar, *this);
@@ -620,6 +624,30 @@ void CLocatorDoc::Serialize(CArchive& ar) {
     }
 }
 
+bool CLocatorDoc::ReadIconicFile(const std::string& path) {
+    m_fileWhole[size_t(DataFileKind::Iconic)] = false;
+    const std::optional<std::string> bytes = ReadDataFileBytes(path);
+    return bytes && ReadIconicBytes(path, *bytes);
+}
+
+bool CLocatorDoc::ReadIconicBytes(const std::string& path, const std::string& bytes) {
+    // As Serialize reads, but the collections are taken over only once the whole load has
+    // succeeded.
+    IconicFileCollections fresh;
+    FileRepairs repairs;
+    const mor::Result<void> read =
+        LoadArchive(AsBytes(bytes), [&](CArchive& ar) { ReadIconicInto(ar, fresh, repairs); });
+    if (!read) {
+        ShowMessage(
+            mor::Format("Can't Read File %s, %s", path.c_str(), read.error().message.c_str()));
+        return false;
+    }
+    FinishRepairs(DataFileKind::Iconic, path, repairs);
+    TakeIconic(fresh);
+    m_fileWhole[size_t(DataFileKind::Iconic)] = true;
+    return true;
+}
+
 BOOL CLocatorDoc::OnOpenDocument(const std::string& path) {
     CollectionChange change(*this);
     DeleteContents();
@@ -628,24 +656,10 @@ BOOL CLocatorDoc::OnOpenDocument(const std::string& path) {
     if (!bytes) {
         return FALSE;
     }
-    // As Serialize reads, but the iconic collections are taken over only once the whole load
-    // has succeeded.
     if (!ReadSideFiles()) {
         return TRUE;
     }
-    IconicFileCollections fresh;
-    FileRepairs repairs;
-    const mor::Result<void> read =
-        LoadArchive(AsBytes(*bytes), [&](CArchive& ar) { ReadIconicInto(ar, fresh, repairs); });
-    if (!read) {
-        ShowMessage(
-            mor::Format("Can't Read File %s, %s", path.c_str(), read.error().message.c_str()));
-        return FALSE;
-    }
-    FinishRepairs(DataFileKind::Iconic, path, repairs);
-    TakeIconic(fresh);
-    m_fileWhole[size_t(DataFileKind::Iconic)] = true;
-    return TRUE;
+    return ReadIconicBytes(path, *bytes) ? TRUE : FALSE;
 }
 
 // ---- saving ----
@@ -709,6 +723,11 @@ bool CLocatorDoc::WriteDataFile(const std::string& windowsPath, DataFileKind kin
         return false;
     }
     return true;
+}
+
+bool CLocatorDoc::SaveUserFile() {
+    return CheckWholeBeforeSave(DataFileKind::Users) &&
+           WriteDataFile(m_strUserFile, DataFileKind::Users);
 }
 
 BOOL CLocatorDoc::OnSaveDocument(const std::string& path) {

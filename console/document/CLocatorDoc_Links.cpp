@@ -23,6 +23,14 @@ void Unlink(CBaseCameraSite& camera) {
 void CLocatorDoc::RebuildPlanArrays() {
     m_MapPlans.clear();
     m_Recorders.clear();
+    const auto addRecorders = [this](const CPlan& plan) {
+        for (CSite* site : plan.m_SiteList.m_Recorders) {
+            // A site of some other class that merely carries the recorder icon is no recorder.
+            if (auto* recorder = dynamic_cast<CVorn*>(site)) {
+                m_Recorders.push_back(recorder);
+            }
+        }
+    };
     for (const auto& entry : m_Plans) {
         if (dynamic_cast<CMonitorPlan*>(entry.second) != nullptr) {
             continue;
@@ -32,10 +40,13 @@ void CLocatorDoc::RebuildPlanArrays() {
             continue;
         }
         m_MapPlans.push_back(plan);
-        for (CSite* site : plan->m_SiteList.m_Recorders) {
-            // A site of some other class that merely carries the recorder icon is no recorder.
-            if (auto* recorder = dynamic_cast<CVorn*>(site)) {
-                m_Recorders.push_back(recorder);
+        addRecorders(*plan);
+    }
+    // The recorders of the maps a login withheld stay, with their links to cameras.
+    if (!m_bWithheldRestored) {
+        for (const WithheldSites::Map& map : m_Withheld.maps) {
+            if (const auto* plan = dynamic_cast<const CPlan*>(map.plan)) {
+                addRecorders(*plan);
             }
         }
     }

@@ -140,6 +140,11 @@ void CTopBar::OnButton(UINT id) {
         // The Help button closes a still while one is shown; stills come with the capture.
         PopUpMainMenu("Help", kHelpMenuRight);
         break;
+    case IDC_LOGIN:
+        if (CMor3App* app = GetMor3App()) {
+            app->OnLoginButton();
+        }
+        break;
     default:
         break;
     }

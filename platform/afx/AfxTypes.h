@@ -425,6 +425,7 @@ constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // Sounds for MessageBeep.

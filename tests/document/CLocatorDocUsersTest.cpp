@@ -1,12 +1,18 @@
 // The users as both login boxes look them up: by login name, then the user's own password
-// check.
+// check; and the passwords as the user file keeps them: clear text of an older file accepted
+// once and then stored as a hash in the same field.
 
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CUserSetup.h"
+#include "document/CLocatorDocTest.h"
+#include "platform/crypto/PasswordHash.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using mor::crypto::MinimumCost;
+using mor::crypto::ScopedHashCost;
 
 CUserSetup* AddUser(CLocatorDoc& doc, const std::string& login, const std::string& fullName,
                     const std::string& password) {
@@ -72,6 +78,128 @@ TEST(UserSetup, ThePasswordMustMatchAsTheUserFileHoldsIt) {
         const CUserSetup user(CPoint(0, 0), "oper", 1, 1, "Duty Operator", c.stored, "", 0, 0,
                               CUserSetup::kTypeTag);
         EXPECT_EQ(user.CheckPassword(c.entered), c.accepted);
+    }
+}
+
+// A user file of two users with clear-text passwords, as an older console wrote it: "ann"
+// (Ann Lee) with "korvane" and "bob" (Bob Roe) with "watch".
+constexpr const char* kAnnPassword = "07 6B6F7276616E65"; // "korvane"
+std::string TwoClearTextUsers(const std::string& annPassword = kAnnPassword) {
+    return "0200"                                // m_Users: two
+           "07 416E6E204C6565"                   // key "Ann Lee"
+           "FFFF 0100 0A00 43557365725365747570" // new class "CUserSetup", schema 1
+           "00000000 00000000"                   // x, y
+           "03 616E6E"                           // m_String1 "ann"
+           "07 416E6E204C6565"                   // m_String2 "Ann Lee"
+           + annPassword +                       // m_String3
+           "00"                                  // m_String4
+           "0100 0100 0000 0000"                 // the four words
+           "0F"                                  // type tag 15
+           "0000 0000 0000 0000"                 // the four rights maps, empty
+           "07 426F6220526F65"                   // key "Bob Roe"
+           "0180"                                // class of object 1: CUserSetup
+           "00000000 00000000"                   // x, y
+           "03 626F62"                           // m_String1 "bob"
+           "07 426F6220526F65"                   // m_String2 "Bob Roe"
+           "05 7761746368"                       // m_String3 "watch"
+           "00"                                  // m_String4
+           "0100 0100 0000 0000"                 // the four words
+           "0F"                                  // type tag 15
+           "0000 0000 0000 0000";                // the four rights maps, empty
+}
+
+class UserPasswords : public doctest::DocTest {
+protected:
+    ScopedHashCost m_cost{MinimumCost()};
+};
+
+TEST_F(UserPasswords, AClearTextPasswordThatMatchedIsSavedAsAHashInTheSameField) {
+    ASSERT_TRUE(OpenFiles(TwoClearTextUsers(), doctest::kLobbyFile, doctest::kEmptyNonIconic));
+    CUserSetup* ann = m_doc.FindUser("ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_FALSE(ann->PasswordAwaitsHash());
+    EXPECT_FALSE(ann->CheckPassword("Korvane"));
+    EXPECT_FALSE(ann->PasswordAwaitsHash()) << "only a match earns the upgrade";
+    EXPECT_TRUE(ann->CheckPassword("korvane"));
+    EXPECT_TRUE(ann->PasswordAwaitsHash());
+    EXPECT_EQ(ann->m_String3, "korvane") << "stored at the next save";
+
+    ASSERT_TRUE(m_doc.SaveUserFile());
+
+    CLocatorDoc reread;
+    reread.m_strUserFile = Path(DataFileKind::Users);
+    ASSERT_TRUE(reread.ReadUserFile());
+    CUserSetup* stored = reread.FindUser("ann");
+    ASSERT_NE(stored, nullptr);
+    const std::string hash = stored->m_String3;
+    ASSERT_EQ(hash.rfind("$argon2id$", 0), 0u) << "stored: " << hash;
+    EXPECT_EQ(hash.find("korvane"), std::string::npos);
+    // The same record, only the password's string is another: the layout stays.
+    const std::string hashField = doctest::HexOf(std::string(1, char(hash.size())) + hash);
+    EXPECT_EQ(doctest::HexOf(Read(DataFileKind::Users)),
+              doctest::HexOf(doctest::Bytes(TwoClearTextUsers(hashField))));
+    // From now on the hash decides.
+    EXPECT_TRUE(stored->CheckPassword("korvane"));
+    EXPECT_FALSE(stored->CheckPassword("Korvane"));
+    EXPECT_FALSE(stored->CheckPassword(hash)) << "the stored value is no password";
+    EXPECT_FALSE(stored->PasswordAwaitsHash());
+    // A user who did not log in keeps his record as it was.
+    EXPECT_EQ(reread.FindUser("bob")->m_String3, "watch");
+}
+
+TEST(UserSetupPassword, TheSameUserReadAgainTakesTheHashOfItsOwnPasswordOnly) {
+    ScopedHashCost cost(MinimumCost());
+    const auto record = [](const char* password) {
+        return CUserSetup(CPoint(0, 0), "oper", 1, 1, "Duty Operator", password, "", 0, 0,
+                          CUserSetup::kTypeTag);
+    };
+    CUserSetup checked = record("watch");
+    ASSERT_TRUE(checked.CheckPassword("watch"));
+    const std::string hash = checked.PendingPasswordHash();
+    ASSERT_TRUE(mor::crypto::IsPasswordHash(hash));
+
+    CUserSetup same = record("watch");
+    EXPECT_TRUE(same.AdoptPasswordHash(hash));
+    EXPECT_EQ(same.PendingPasswordHash(), hash);
+    // The password was changed elsewhere meanwhile: its record keeps what it holds.
+    CUserSetup changed = record("night");
+    EXPECT_FALSE(changed.AdoptPasswordHash(hash));
+    EXPECT_FALSE(changed.PasswordAwaitsHash());
+    CUserSetup hashed = record("");
+    ASSERT_TRUE(hashed.SetPassword("watch"));
+    const std::string stored = hashed.m_String3;
+    EXPECT_FALSE(hashed.AdoptPasswordHash(hash)) << "a hash already";
+    EXPECT_EQ(hashed.m_String3, stored);
+}
+
+TEST(UserSetupPassword, ANewPasswordIsStoredAsAHash) {
+    ScopedHashCost cost(MinimumCost());
+    CUserSetup user(CPoint(0, 0), "oper", 1, 1, "Duty Operator", "", "", 0, 0,
+                    CUserSetup::kTypeTag);
+    ASSERT_TRUE(user.SetPassword("night"));
+    EXPECT_TRUE(mor::crypto::IsPasswordHash(user.m_String3));
+    EXPECT_TRUE(user.CheckPassword("night"));
+    EXPECT_FALSE(user.CheckPassword("watch"));
+    EXPECT_FALSE(user.PasswordAwaitsHash());
+}
+
+TEST(UserSetupPassword, ADamagedHashIsNoPasswordAtAll) {
+    ScopedHashCost cost(MinimumCost());
+    struct Case {
+        const char* name;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"the prefix alone", "$argon2id$"},
+        {"a cost no console would pay", "$argon2id$v=19$m=4194304,t=9,p=1$c2FsdHNhbHQ$aGFzaA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CUserSetup user(CPoint(0, 0), "oper", 1, 1, "Duty Operator", c.stored, "", 0, 0,
+                              CUserSetup::kTypeTag);
+        EXPECT_FALSE(user.CheckPassword(c.stored)) << "not taken as clear text";
+        EXPECT_FALSE(user.CheckPassword(""));
+        EXPECT_FALSE(user.PasswordAwaitsHash());
     }
 }
 

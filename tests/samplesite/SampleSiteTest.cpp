@@ -192,6 +192,9 @@ TEST_F(SampleSiteTest, ArchiveDumpReadsEachFile) {
         auto dump = DumpDataFile(std::as_bytes(std::span(bytes.data(), bytes.size())), c.kind);
         ASSERT_TRUE(dump.ok()) << dump.error().message;
         EXPECT_EQ(dump.value().rfind(c.first, 0), 0u) << dump.value().substr(0, 80);
+        // Passwords are not shown.
+        EXPECT_EQ(dump.value().find(samplesite::kAdministrator.m_password), std::string::npos);
+        EXPECT_EQ(dump.value().find(samplesite::kOperator.m_password), std::string::npos);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/site/CGrantMap.h"
 #include "console/site/CSite.h"
+#include "console/site/CUserSetup.h"
 #include "console/site/SiteFields.h"
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/archive/MapStringToOb.h"
@@ -166,6 +167,11 @@ private:
             if (field.kind == FieldKind::Collection) {
                 Collection(depth, std::string(field.name),
                            *std::get<const CObject*>(field.get(*site)));
+                continue;
+            }
+            if (field.name == "m_String3" && dynamic_cast<const CUserSetup*>(site) != nullptr) {
+                // A stored password is never shown, hashed or not.
+                Line(depth, "m_String3 (the password, not shown)");
                 continue;
             }
             std::string text = std::string(field.name) + " " + Value(field.get(*site));
