@@ -95,9 +95,14 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    // 0 when the card library loads and reports a card, -1 otherwise.
+    // 0 when the card library loads and reports a card, -1 otherwise. A found model's text
+    // goes into its slot below.
     int ProbeFlashPoint3DCard();
     int ProbeFlashPointVgaCard();
+    // The FlashPoint model slots: 3D Plus, Lite, Pro; VGA ISA, 128 2MB, Lite PCI, 128 4MB,
+    // PCI 2MB. Null where no such card was found.
+    const char* m_FlashPoint3DModels[3] = {};
+    const char* m_FlashPointVgaModels[5] = {};
     // Fills CameraCallTable from the document's cameras.
     void BuildCameraRecorderTable();
     // The initial-setup record (key 64 of the document's m_Keypads), or the defaults without

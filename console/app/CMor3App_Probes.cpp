@@ -4,51 +4,40 @@
 
 #include "console/app/CMor3App.h"
 
-#include "platform/capture/CardLibrary.h"
-#include "platform/capture/FlashPoint.h"
-
-#include <string_view>
+#include "platform/capture/FlashPointProbe.h"
 
 namespace {
 
-using mor::capture::CardLibrary;
+constexpr const char* k3DModelTexts[3] = {
+    "FlashPoint 3D Plus (3252 or 3262)",
+    "FlashPoint 3D Lite (3250 or 3260)",
+    "FlashPoint 3D Pro (3254 or 3264)",
+};
 
-template <class QueryFn, class Query>
-int ProbeCard(std::string_view libraryName, const char* queryName, Query query) {
-    mor::Result<CardLibrary> library = CardLibrary::Load(libraryName);
-    if (!library) {
-        return -1;
-    }
-    auto locate = library.value().GetProc<FPV_LocateFn>("FPV_Locate");
-    auto init = library.value().GetProc<FPV_InitFn>("FPV_Init");
-    auto found = library.value().GetProc<QueryFn>(queryName);
-    auto cleanup = library.value().GetProc<FPV_CleanupFn>("FPV_Cleanup");
-    if (!locate || !init || !found || !cleanup) {
-        return -1;
-    }
-    if (locate.value()() != 0) {
-        return -1;
-    }
-    init.value()();
-    query(found.value());
-    cleanup.value()();
-    return 0;
-}
+constexpr const char* kVgaModelTexts[5] = {
+    "FlashPoint ISA - 2 MB Memory (Part Number 3020)",
+    "FlashPoint 128 - 2MB Memory (Part Number 3070)",
+    "FlashPoint Lite PCI or 128 Lite PCI - 2 MB Memory (Part Number 3050 or 3085)",
+    "FlashPoint 128 - 4MB Memory (Part Number 3075)",
+    "FlashPoint PCI - 2 MB Memory (Part Number 3030)",
+};
 
 } // namespace
 
 int CMor3App::ProbeFlashPoint3DCard() {
-    return ProbeCard<FPV_GetMiscParmFn>("fp3d32.dll", "FPV_GetMiscParm",
-                                        [](FPV_GetMiscParmFn getMiscParm) {
-                                            int32_t model = 0;
-                                            getMiscParm(46, &model);
-                                        });
+    const mor::capture::FlashPoint3DProbe probe = mor::capture::ProbeFlashPoint3D();
+    if (probe.model) {
+        const auto slot = static_cast<size_t>(*probe.model);
+        m_FlashPoint3DModels[slot] = k3DModelTexts[slot];
+    }
+    return probe.result;
 }
 
 int CMor3App::ProbeFlashPointVgaCard() {
-    return ProbeCard<FPV_GetVersionInfoFn>("fpv32.dll", "FPV_GetVersionInfo",
-                                           [](FPV_GetVersionInfoFn getVersionInfo) {
-                                               FPV_VersionInfo info{};
-                                               getVersionInfo(&info);
-                                           });
+    const mor::capture::FlashPointVgaProbe probe = mor::capture::ProbeFlashPointVga();
+    if (probe.model) {
+        const auto slot = static_cast<size_t>(*probe.model);
+        m_FlashPointVgaModels[slot] = kVgaModelTexts[slot];
+    }
+    return probe.result;
 }

@@ -91,3 +91,12 @@ using FPV_SaveFileFn = int16_t (*)(const char*, int16_t, int16_t, int16_t, int16
                                    int16_t, int16_t, int16_t);
 using FPV_GetVideoRectFn = int16_t (*)(int16_t, int32_t*, int32_t*, int32_t*, int32_t*);
 using FPV_SetMaskDelayFn = int16_t (*)(int16_t);
+
+namespace mor::capture {
+
+// Model numbers as the card reports them: the 3D card's FPV_GetMiscParm(46) value, and the
+// index of the VGA card's version record in the probe's order.
+enum class Model3D { Plus = 0, Lite = 1, Pro = 2 };
+enum class ModelVga { Isa = 0, Vga128With2MB, LitePci, Vga128With4MB, PciWith2MB };
+
+} // namespace mor::capture

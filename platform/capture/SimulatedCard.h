@@ -24,11 +24,6 @@ enum class CardKind {
     FlashPointVga,
 };
 
-// Model numbers as the card reports them: the 3D card's FPV_GetMiscParm(46) value, and the
-// index of the VGA card's version record in the probe's order.
-enum class Model3D { Plus = 0, Lite = 1, Pro = 2 };
-enum class ModelVga { Isa = 0, Vga128With2MB, LitePci, Vga128With4MB, PciWith2MB };
-
 struct CardSetting {
     bool has3D = false;
     bool hasVga = false;

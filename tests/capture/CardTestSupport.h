@@ -1,6 +1,6 @@
 #pragma once
 // What the capture tests share: a temporary folder with its own registry store, the card
-// setting written there, and the probe sequence the console and cardprobe run on a card.
+// setting written there, and the shared probes' answers as cardprobe's report slots.
 
 #include <gtest/gtest.h>
 
@@ -54,9 +54,8 @@ inline bool operator==(const ProbeOutcome& a, const ProbeOutcome& b) {
 }
 void PrintTo(const ProbeOutcome& outcome, std::ostream* out);
 
-// Load, take the four entry points, Locate, Init, GetMiscParm(46), Cleanup, free.
+// The shared probes, their models as report slots.
 ProbeOutcome ProbeFlashPoint3DCard(std::string_view library = "fp3d32.dll");
-// The same with GetVersionInfo and the model tests of the 64-byte record.
 ProbeOutcome ProbeFlashPointVgaCard(std::string_view library = "fpv32.dll");
 
 } // namespace mor::capture::test
