@@ -3,6 +3,7 @@
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/OwnedObjects.h"
 #include "console/site/SiteFields.h"
+#include "console/siterules/SiteRules.h"
 
 IMPLEMENT_SERIAL(CAuxSite, CSite, VERSIONABLE_SCHEMA | CBaseAlarmAuxSite::kSchema)
 
@@ -11,23 +12,7 @@ CAuxSite::~CAuxSite() {
 }
 
 uint16_t CAuxSite::NormaliseModeWord(uint16_t word) {
-    const unsigned low = word & 0xFFu;
-    unsigned mode = word >> 8;
-    switch (mode) {
-    case 1:
-    case 3:
-        break;
-    case 4:
-        mode = 1;
-        break;
-    case 2:
-        mode = 3;
-        break;
-    default:
-        mode = 0;
-        break;
-    }
-    return static_cast<uint16_t>((mode << 8) | low);
+    return mor::site::NormaliseAuxModeWord(word);
 }
 
 void CAuxSite::Serialize(CArchive& ar) {

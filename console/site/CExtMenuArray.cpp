@@ -2,6 +2,7 @@
 
 #include "console/site/CSite.h"
 #include "console/site/OwnedObjects.h"
+#include "console/siterules/SiteRules.h"
 
 #include <vector>
 
@@ -29,18 +30,9 @@ void CExtMenuArray::Serialize(CArchive& ar) {
 }
 
 void CExtMenuArray::ClearArray() {
-    for (int i = GetUpperBound(); i >= 0; --i) {
-        delete GetAt(i);
-    }
-    RemoveAll();
+    mor::site::DeleteOwnedEntries(*this);
 }
 
 CSite* CExtMenuArray::Find(int key) const {
-    for (int i = GetUpperBound(); i >= 0; --i) {
-        auto* site = dynamic_cast<CSite*>(GetAt(i));
-        if (site != nullptr && site->m_Word2 == key) {
-            return site;
-        }
-    }
-    return nullptr;
+    return mor::site::FindSiteFromEnd<CSite>(*this, key);
 }

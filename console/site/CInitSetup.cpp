@@ -1,22 +1,14 @@
 #include "console/site/CInitSetup.h"
 
 #include "console/site/SiteFields.h"
+#include "console/siterules/SiteRules.h"
 
 IMPLEMENT_SERIAL(CInitSetup, CSite, VERSIONABLE_SCHEMA | CInitSetup::kSchema)
-
-namespace {
-
-// The third word holds at most 63; anything above falls back to 58.
-uint16_t LimitThirdWord(uint16_t word) {
-    return word > 63 ? uint16_t{58} : word;
-}
-
-} // namespace
 
 void CInitSetup::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         m_Byte = kTypeTag;
-        m_Word3 = LimitThirdWord(m_Word3);
+        m_Word3 = mor::site::LimitSetupThirdWord(m_Word3);
         SerializeSitePart(ar);
         SerializeWords(ar, m_Words);
         ar << m_wExtra;
@@ -25,7 +17,7 @@ void CInitSetup::Serialize(CArchive& ar) {
     const unsigned schema = LoadSchema(ar, 1, kSchema);
     m_nSchema = static_cast<int>(schema);
     SerializeSitePart(ar);
-    m_Word3 = LimitThirdWord(m_Word3);
+    m_Word3 = mor::site::LimitSetupThirdWord(m_Word3);
     SerializeWords(ar, m_Words);
     m_wExtra = 0;
     if (schema >= 2) {

@@ -1,7 +1,7 @@
 #include "console/site/CSite.h"
 
-#include "console/site/CMonitorSite.h"
 #include "console/site/SiteFields.h"
+#include "console/siterules/SiteRules.h"
 #include "platform/afx/DC.h"
 #include "platform/base/Format.h"
 
@@ -86,20 +86,9 @@ CRect CSite::GetBoundingRect(uint16_t unused) const {
 }
 
 void CSite::SerializeSitePart(CArchive& ar) {
-    if (ar.IsStoring()) {
-        if (m_Byte == CMonitorSite::kTypeTag) {
-            m_Word3 = 0; // a monitor's third word is never kept
-        }
-        ar << static_cast<int32_t>(m_Location.x) << static_cast<int32_t>(m_Location.y);
-        ar << m_String1 << m_String2 << m_String3 << m_String4;
-        ar << m_Word1 << m_Word2 << m_Word3 << m_Word4 << m_Byte;
-    } else {
-        int32_t x = 0;
-        int32_t y = 0;
-        ar >> x >> y;
-        m_Location = CPoint(x, y);
-        ar >> m_String1 >> m_String2 >> m_String3 >> m_String4;
-        ar >> m_Word1 >> m_Word2 >> m_Word3 >> m_Word4 >> m_Byte;
+    mor::site::SerializeSiteRecord(ar, {m_Location, m_String1, m_String2, m_String3, m_String4,
+                                        m_Word1, m_Word2, m_Word3, m_Word4, m_Byte});
+    if (ar.IsLoading()) {
         m_nRuntime = 0;
     }
 }
@@ -120,11 +109,5 @@ unsigned CSite::LoadSchema(CArchive& ar, unsigned lowest, unsigned current) cons
 }
 
 void CSite::SerializeWords(CArchive& ar, std::span<uint16_t> words) {
-    for (uint16_t& word : words) {
-        if (ar.IsStoring()) {
-            ar << word;
-        } else {
-            ar >> word;
-        }
-    }
+    mor::site::SerializeWordRun(ar, words);
 }

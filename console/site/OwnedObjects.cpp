@@ -1,5 +1,7 @@
 #include "console/site/OwnedObjects.h"
 
+#include "console/siterules/SiteRules.h"
+
 #include "platform/archive/MapWordToOb.h"
 #include "platform/base/Format.h"
 
@@ -9,12 +11,10 @@
 
 CObject* ReadOwnedObject(CArchive& ar, const CRuntimeClass* expected, NullEntries nulls,
                          std::string_view what) {
-    const size_t offset = ar.Offset();
-    CObject* object = ar.ReadObject(expected);
-    if (object == nullptr && nulls == NullEntries::Refused) {
-        ar.Fail(mor::Format("%.*s, found an empty entry", int(what.size()), what.data()), offset);
+    if (nulls == NullEntries::Refused) {
+        return mor::site::ReadListedObject(ar, expected, what);
     }
-    return object;
+    return ar.ReadObject(expected);
 }
 
 void SerializeOwnedMap(CArchive& ar, CMapWordToOb& map, const CRuntimeClass* expected,

@@ -44,6 +44,15 @@ AfxClassInit::AfxClassInit(const CRuntimeClass* c) {
     MOR_CHECK(inserted || it->second == c, return );
 }
 
+void AfxClassTerm(const CRuntimeClass* c) {
+    MOR_CHECK(c != nullptr && c->m_lpszClassName != nullptr, return );
+    auto& registry = Registry();
+    auto it = registry.find(c->m_lpszClassName);
+    if (it != registry.end() && it->second == c) {
+        registry.erase(it);
+    }
+}
+
 CObject* CRuntimeClass::CreateObject() const {
     return m_pfnCreateObject != nullptr ? m_pfnCreateObject() : nullptr;
 }

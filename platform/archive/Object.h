@@ -66,6 +66,10 @@ struct AfxClassInit {
     explicit AfxClassInit(const CRuntimeClass* c);
 };
 
+// Removes a class record that AfxClassInit added, as a library that registered its classes
+// is unloaded; a record of another class under the same name stays.
+void AfxClassTerm(const CRuntimeClass* c);
+
 // Calls `fn` once for every class record in the registry, in no set order: a test takes the
 // classes a program holds from it.
 void AfxDoForAllClasses(const std::function<void(const CRuntimeClass*)>& fn);
@@ -94,7 +98,9 @@ public:                                                                         
     }                                                                                              \
     static const AfxClassInit afxInit##name(&name::class##name);
 
-#define IMPLEMENT_SERIAL(name, base, schema)                                                       \
+// The record alone, for a library that registers its classes itself, all at once and in its
+// own order (AfxClassInit on load, AfxClassTerm on unload).
+#define IMPLEMENT_SERIAL_RECORD(name, base, schema)                                                \
     CObject* name::CreateObject() {                                                                \
         return new name;                                                                           \
     }                                                                                              \
@@ -102,5 +108,8 @@ public:                                                                         
                                              &name::CreateObject, RUNTIME_CLASS(base)};            \
     const CRuntimeClass* name::GetRuntimeClass() const {                                           \
         return &name::class##name;                                                                 \
-    }                                                                                              \
+    }
+
+#define IMPLEMENT_SERIAL(name, base, schema)                                                       \
+    IMPLEMENT_SERIAL_RECORD(name, base, schema)                                                    \
     static const AfxClassInit afxInit##name(&name::class##name);
