@@ -47,6 +47,15 @@ std::string DividerFromProfile(const std::string& stored) {
     return stored;
 }
 
+Dividers DividersFromProfile(const win::RegistryStore& store, std::string_view profileKey) {
+    Dividers dividers = DefaultDividers();
+    for (std::size_t i = 0; i < dividers.size(); ++i) {
+        dividers[i] = DividerFromProfile(
+            store.GetString(profileKey, "Dividers", std::to_string(i), dividers[i]));
+    }
+    return dividers;
+}
+
 CLogReader::CLogReader(Dividers dividers) : m_strDivider(std::move(dividers)) {}
 
 CLogReader::~CLogReader() {

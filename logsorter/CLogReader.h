@@ -6,6 +6,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/win/CriticalSection.h"
+#include "platform/win/RegistryStore.h"
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,9 @@ Dividers DefaultDividers();
 // A divider as stored in the profile: exactly "Tab" is a tab, exactly "Space" a blank, any
 // other value is the divider itself.
 std::string DividerFromProfile(const std::string& stored);
+// The three dividers of the profile under `profileKey` (the application's key and name),
+// section "Dividers", values "0", "1" and "2"; the defaults where a value is missing.
+Dividers DividersFromProfile(const win::RegistryStore& store, std::string_view profileKey);
 
 class CLogReader {
 public:

@@ -90,6 +90,17 @@ TEST(SplitFieldsTest, ProfileDividers) {
     EXPECT_EQ(fields, (LineFields{"0, Aug 07 14:03:22", "oneta", "two", "three"}));
 }
 
+TEST_F(LogReaderTest, DividersFromTheProfile) {
+    mor::win::RegistryStore store(m_folder / "registry.txt");
+    const std::string key = "Morvest - Log File Sorter\\Morvest Log File Sorter";
+    EXPECT_EQ(DividersFromProfile(store, key), DefaultDividers());
+    ASSERT_TRUE(store.WriteString(key, "Dividers", "0", "Tab").ok());
+    ASSERT_TRUE(store.WriteString(key, "Dividers", "2", "Space").ok());
+    EXPECT_EQ(DividersFromProfile(store, key), (Dividers{"\t", "\t", " "}));
+    ASSERT_TRUE(store.WriteString(key, "Dividers", "1", ";").ok());
+    EXPECT_EQ(DividersFromProfile(store, key), (Dividers{"\t", ";", " "}));
+}
+
 TEST_F(LogReaderTest, LongLinesArriveInPiecesOf510) {
     const std::string exact(510, 'e');
     const auto file = Write(std::string(1200, 'x') + "\n" + exact + "\nlast");
