@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 namespace mor::logsorter {
@@ -11,7 +12,9 @@ namespace {
 // Seeks take a long: it must hold every offset of a large log.
 static_assert(sizeof(long) >= sizeof(std::int64_t), "64-bit file offsets needed");
 
+// Reads after a seek start small, so showing one row reads little, and grow for a pass.
 constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kFirstFill = 4096;
 // Where the first field's divider is searched from: behind the row number and inside the time
 // of both stamps for rows below 10000.
 constexpr std::size_t kFirstDividerFrom = 16;
@@ -71,6 +74,7 @@ Result<void> CLogReader::Open(const std::filesystem::path& file) {
     m_buffer.resize(kBufferSize);
     m_bufferStart = 0;
     m_bufferPos = m_bufferEnd = 0;
+    m_fillSize = kFirstFill;
     return Ok();
 }
 
@@ -89,7 +93,10 @@ bool CLogReader::Fill() {
     }
     m_bufferStart += m_bufferEnd;
     m_bufferPos = m_bufferEnd = 0;
-    const std::size_t got = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+    // The end of the file is not final: lines appended since are read on the next pass.
+    std::clearerr(m_file);
+    const std::size_t got = std::fread(m_buffer.data(), 1, m_fillSize, m_file);
+    m_fillSize = std::min(m_fillSize * 2, m_buffer.size());
     m_bufferEnd = got;
     return got > 0;
 }
@@ -98,16 +105,14 @@ bool CLogReader::Seek(std::uint64_t offset) {
     if (m_file == nullptr) {
         return false;
     }
-    if (offset >= m_bufferStart && offset <= m_bufferStart + m_bufferEnd) {
-        m_bufferPos = static_cast<std::size_t>(offset - m_bufferStart);
-        return true;
-    }
-    std::clearerr(m_file);
+    // Always from the file: the console appends meanwhile, and a shortened file must not show
+    // what it held before.
     if (std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0) {
         return false;
     }
     m_bufferStart = offset;
     m_bufferPos = m_bufferEnd = 0;
+    m_fillSize = kFirstFill;
     return true;
 }
 

@@ -115,6 +115,7 @@ private:
     std::uint64_t m_bufferStart = 0; // file offset of m_buffer[0]
     std::size_t m_bufferPos = 0;
     std::size_t m_bufferEnd = 0;
+    std::size_t m_fillSize = 0; // bytes the next read asks for
 };
 
 } // namespace mor::logsorter

@@ -148,20 +148,26 @@ TEST_F(LogReaderTest, EmptyLineIsNotListed) {
     EXPECT_EQ(rows[2][0], "2, ");
 }
 
-TEST_F(LogReaderTest, ShortenedFileLeavesTheFieldsAlone) {
+TEST_F(LogReaderTest, AppendedLinesShowAfterAWholePassAndShortenedOnesNoMore) {
     const auto file = Write("first line\nsecond line\n");
     CLogReader reader;
     ASSERT_TRUE(reader.Open(file).ok());
     reader.LoadLines();
     ASSERT_EQ(reader.LineCount(), 2u);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "third line\n";
+    reader.Reset();
+    reader.LoadLines();
+    const auto rows = Rows(reader);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][0], "2, third line");
+
     std::filesystem::resize_file(file, 5);
-    CLogReader shortened;
-    ASSERT_TRUE(shortened.Open(file).ok());
-    shortened.m_arrLinePos = reader.m_arrLinePos;
     LineFields fields{"a", "b", "c", "d"};
-    EXPECT_FALSE(shortened.GetLineFields(1, fields));
-    EXPECT_FALSE(shortened.GetLineFields(7, fields));
+    EXPECT_FALSE(reader.GetLineFields(1, fields));
+    EXPECT_FALSE(reader.GetLineFields(7, fields));
     EXPECT_EQ(fields, (LineFields{"a", "b", "c", "d"}));
+    ASSERT_TRUE(reader.GetLineFields(0, fields));
+    EXPECT_EQ(fields[0], "0, first");
 }
 
 TEST_F(LogReaderTest, MissingFileIsAnError) {
