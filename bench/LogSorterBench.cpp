@@ -1,0 +1,151 @@
+// The sorter's whole-file pass with one include word (Case Sensitive) over a console log of
+// 1,000,000 lines, beside grep -F -c of the same word on the same file in the same run. The
+// target is at least half of grep's speed: "x_grep_speed" is grep's time over the pass's time.
+// The run fails when the listed lines and grep's count differ.
+
+#include "logsorter/CLogReader.h"
+#include "logsorter/LogFilter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kLines = 1000000;
+constexpr const char* kWord = "Alarm";
+
+// Removes the generated log when the program ends.
+struct BenchFolder {
+    std::filesystem::path path;
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// A log in the console's form: "%b %d %H:%M:%S " and the text, each line ended by CR LF.
+const std::filesystem::path& BenchLog() {
+    static const std::filesystem::path file = [] {
+        static const BenchFolder folder{std::filesystem::temp_directory_path() /
+                                        ("mor-logsorter-bench-" + std::to_string(::getpid()))};
+        std::filesystem::create_directories(folder.path);
+        const auto path = folder.path / "logfile.txt";
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        static const char* const kTexts[] = {
+            "OnIdle, Real Number%d",       "Alarm %d Acknowledged",
+            "Camera %d selected",          "Memo written by guard%d",
+            "Access granted, door %d",     "Alarms reset on loop %d",
+            "Capture started on input %d", "Programming Mode entered",
+            "Station Active, unit %d",     "Log In guard%d"};
+        std::time_t when = 1186495402; // Aug 07 14:03:22
+        char stamp[32];
+        char text[128];
+        for (int i = 0; i < kLines; ++i) {
+            std::tm parts{};
+            const std::time_t now = when + i / 7;
+            gmtime_r(&now, &parts);
+            std::strftime(stamp, sizeof stamp, "%b %d %H:%M:%S ", &parts);
+            std::snprintf(text, sizeof text, kTexts[(i * 7 + i / 3) % 10], i % 977);
+            std::fprintf(out, "%s%s\r\n", stamp, text);
+        }
+        std::fclose(out);
+        return path;
+    }();
+    return file;
+}
+
+// grep -F -c's count and time, spawned with an argument list; -1 when it cannot run.
+long RunGrep(const std::filesystem::path& file, double& seconds) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string grep = "grep", fixed = "-F", count = "-c", word = kWord, path = file.string();
+    char* argv[] = {grep.data(), fixed.data(), count.data(), word.data(), path.data(), nullptr};
+    pid_t pid = -1;
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = ::posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string output;
+    char chunk[64];
+    ssize_t got = 0;
+    while (rc == 0 && (got = ::read(fds[0], chunk, sizeof chunk)) > 0) {
+        output.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1) {
+        return -1;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::strtol(output.c_str(), nullptr, 10);
+}
+
+void BM_WholeFilePassOneWord(benchmark::State& state) {
+    const auto& file = BenchLog();
+    mor::logsorter::FilterSettings settings;
+    settings.m_strWords = std::string("(") + kWord + ")";
+    settings.m_bCaseSensitive = true;
+    std::size_t listed = 0;
+    double passSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        mor::logsorter::CLogReader reader;
+        if (!reader.Open(file).ok()) {
+            state.SkipWithError("cannot open the generated log");
+            return;
+        }
+        mor::logsorter::SetupWordFilter(settings, reader);
+        reader.Reset();
+        reader.LoadLines();
+        listed = reader.LineCount();
+        passSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    passSeconds /= double(state.iterations());
+    double grepSeconds = 1e9;
+    long grepCount = -1;
+    for (int run = 0; run < 3; ++run) {
+        double seconds = 0;
+        grepCount = RunGrep(file, seconds);
+        if (grepCount < 0) {
+            state.SkipWithError("grep -F -c could not run");
+            return;
+        }
+        grepSeconds = std::min(grepSeconds, seconds);
+    }
+    if (grepCount != static_cast<long>(listed)) {
+        state.SkipWithError(("listed " + std::to_string(listed) + " lines, grep counted " +
+                             std::to_string(grepCount))
+                                .c_str());
+        return;
+    }
+    state.counters["lines_listed"] = double(listed);
+    state.counters["grep_count"] = double(grepCount);
+    state.counters["pass_ms"] = passSeconds * 1e3;
+    state.counters["grep_ms"] = grepSeconds * 1e3;
+    state.counters["x_grep_speed"] = grepSeconds / passSeconds;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) *
+                            std::int64_t(std::filesystem::file_size(file)));
+}
+BENCHMARK(BM_WholeFilePassOneWord)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace

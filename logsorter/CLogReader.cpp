@@ -1,0 +1,359 @@
+#include "logsorter/CLogReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace mor::logsorter {
+
+namespace {
+
+// Seeks take a long: it must hold every offset of a large log.
+static_assert(sizeof(long) >= sizeof(std::int64_t), "64-bit file offsets needed");
+
+// Reads after a seek start small, so showing one row reads little, and grow for a pass.
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kFirstFill = 4096;
+// Where the first field's divider is searched from: behind the row number and inside the time
+// of both stamps for rows below 10000.
+constexpr std::size_t kFirstDividerFrom = 16;
+
+std::string Lowered(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return result;
+}
+
+std::string WithoutFinalLineFeed(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+} // namespace
+
+Dividers DefaultDividers() {
+    return {" ", "\t", "\t"};
+}
+
+std::string DividerFromProfile(const std::string& stored) {
+    if (stored == "Tab") {
+        return "\t";
+    }
+    if (stored == "Space") {
+        return " ";
+    }
+    return stored;
+}
+
+Dividers DividersFromProfile(const win::RegistryStore& store, std::string_view profileKey) {
+    Dividers dividers = DefaultDividers();
+    for (std::size_t i = 0; i < dividers.size(); ++i) {
+        dividers[i] = DividerFromProfile(
+            store.GetString(profileKey, "Dividers", std::to_string(i), dividers[i]));
+    }
+    return dividers;
+}
+
+CLogReader::CLogReader(Dividers dividers) : m_strDivider(std::move(dividers)) {}
+
+CLogReader::~CLogReader() {
+    Close();
+}
+
+Result<void> CLogReader::Open(const std::filesystem::path& file) {
+    Close();
+    m_file = std::fopen(file.c_str(), "rb");
+    if (m_file == nullptr) {
+        return MakeError("Cannot open " + file.string() + ": " + std::strerror(errno));
+    }
+    m_buffer.resize(kBufferSize);
+    m_bufferStart = 0;
+    m_bufferPos = m_bufferEnd = 0;
+    m_fillSize = kFirstFill;
+    return Ok();
+}
+
+void CLogReader::Close() {
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    m_bufferStart = 0;
+    m_bufferPos = m_bufferEnd = 0;
+}
+
+bool CLogReader::Fill() {
+    if (m_file == nullptr) {
+        return false;
+    }
+    m_bufferStart += m_bufferEnd;
+    m_bufferPos = m_bufferEnd = 0;
+    // The end of the file is not final: lines appended since are read on the next pass.
+    std::clearerr(m_file);
+    const std::size_t got = std::fread(m_buffer.data(), 1, m_fillSize, m_file);
+    m_fillSize = std::min(m_fillSize * 2, m_buffer.size());
+    m_bufferEnd = got;
+    return got > 0;
+}
+
+bool CLogReader::Seek(std::uint64_t offset) {
+    if (m_file == nullptr) {
+        return false;
+    }
+    // Always from the file: the console appends meanwhile, and a shortened file must not show
+    // what it held before.
+    if (std::fseek(m_file, static_cast<long>(offset), SEEK_SET) != 0) {
+        return false;
+    }
+    m_bufferStart = offset;
+    m_bufferPos = m_bufferEnd = 0;
+    m_fillSize = kFirstFill;
+    return true;
+}
+
+std::int64_t CLogReader::ReadPiece(char* buffer, std::size_t max) {
+    if (max < 2 || m_file == nullptr) {
+        return -1;
+    }
+    const std::size_t limit = max - 1;
+    std::size_t count = 0;
+    bool lineEnded = false;
+    while (count < limit) {
+        if (m_bufferPos == m_bufferEnd && !Fill()) {
+            break;
+        }
+        const char* start = m_buffer.data() + m_bufferPos;
+        const std::size_t avail = std::min(m_bufferEnd - m_bufferPos, limit - count);
+        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const std::size_t take = lineFeed != nullptr ? std::size_t(lineFeed - start) + 1 : avail;
+        std::memcpy(buffer + count, start, take);
+        count += take;
+        m_bufferPos += take;
+        if (lineFeed != nullptr) {
+            lineEnded = true;
+            break;
+        }
+    }
+    if (count == 0) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    if (lineEnded) {
+        if (count >= 2 && buffer[count - 2] == '\r') {
+            buffer[count - 2] = '\n';
+            --count;
+        }
+    } else if (buffer[count - 1] == '\r') {
+        // A carriage return as the last character the read may take: with the line feed behind
+        // it, the pair is that one character.
+        if (m_bufferPos == m_bufferEnd) {
+            Fill();
+        }
+        if (m_bufferPos < m_bufferEnd && m_buffer[m_bufferPos] == '\n') {
+            buffer[count - 1] = '\n';
+            ++m_bufferPos;
+        }
+    }
+    buffer[count] = '\0';
+    return static_cast<std::int64_t>(count);
+}
+
+bool CLogReader::ReadLine(char* buffer, std::size_t max, bool blankControls) {
+    win::CSingleLock lock(m_lock);
+    const std::int64_t count = ReadPiece(buffer, max);
+    if (count < 0) {
+        return false;
+    }
+    if (blankControls) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            if (buffer[i] == '\t' || buffer[i] == '\r' || buffer[i] == '\n') {
+                buffer[i] = ' ';
+            }
+        }
+    }
+    return true;
+}
+
+void CLogReader::LoadLines() {
+    const std::uint64_t remembered = Tell();
+    Seek(0);
+    m_nLineCount = 0;
+    m_userSpanOpen = false;
+    char line[kPassMax + 1];
+    std::int64_t number = 0;
+    for (;;) {
+        const std::uint64_t start = Tell();
+        if (!ReadLine(line, kPassMax, false)) {
+            break;
+        }
+        if (PassesFilter(std::string_view(line, std::strlen(line)), number)) {
+            m_arrLinePos.push_back(start);
+            ++m_nLineCount;
+        }
+        ++number;
+    }
+    Seek(remembered);
+}
+
+void CLogReader::FilterList(const std::function<LineFields(std::size_t row)>& rowCells) {
+    m_nLineCount = 0;
+    m_userSpanOpen = false;
+    std::vector<std::uint64_t> kept;
+    for (std::size_t row = 0; row < m_arrLinePos.size(); ++row) {
+        std::string text;
+        for (const std::string& cell : rowCells(row)) {
+            if (!cell.empty()) {
+                text += ' ';
+                text += cell;
+            }
+        }
+        // Drop the leading " N, " the row number put there.
+        const std::size_t comma = text.find(',');
+        const std::size_t from = comma == std::string::npos ? 1 : comma + 2;
+        text.erase(0, std::min(from, text.size()));
+        if (PassesFilter(text, static_cast<std::int64_t>(row))) {
+            kept.push_back(m_arrLinePos[row]);
+            ++m_nLineCount;
+        }
+    }
+    m_arrLinePos = std::move(kept);
+}
+
+void CLogReader::Reset() {
+    m_arrLinePos.clear();
+    m_nLineCount = 0;
+    Seek(0);
+}
+
+bool CLogReader::PassesFilter(std::string_view text, std::int64_t lineNumber) {
+    if (text.empty()) {
+        return false;
+    }
+    return InRangeAndUserSpan(text, lineNumber) && MatchWords(text);
+}
+
+bool CLogReader::InRangeAndUserSpan(std::string_view text, std::int64_t lineNumber) {
+    if ((m_nFilterFlags & FF_RANGE) != 0 && (lineNumber < m_nFrom || lineNumber > m_nTo)) {
+        return false;
+    }
+    if ((m_nFilterFlags & FF_USER) != 0) {
+        if (!m_userSpanOpen) {
+            if (FindWord(text, m_strUserName) >= 0) {
+                m_userSpanOpen = true;
+                return true;
+            }
+            return false;
+        }
+        if (FindWord(text, "Log In") >= 0) {
+            m_userSpanOpen = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CLogReader::MatchWords(std::string_view text) const {
+    if ((m_nFilterFlags & FF_EXCLUDE) != 0) {
+        for (std::size_t i = 0; i < std::min(m_nExcludeCount, kMaxWords); ++i) {
+            if (FindWord(text, m_strExclude[i]) >= 0) {
+                return false;
+            }
+        }
+    }
+    bool found = false;
+    // One positive term: found marks the line, missing fails it under "And".
+    auto term = [&](std::string_view word) {
+        if (FindWord(text, word) >= 0) {
+            found = true;
+            return true;
+        }
+        return m_bOr;
+    };
+    if ((m_nFilterFlags & FF_INCLUDE) != 0) {
+        for (std::size_t i = 0; i < std::min(m_nIncludeCount, kMaxWords); ++i) {
+            if (!term(m_strInclude[i])) {
+                return false;
+            }
+        }
+    }
+    static constexpr std::pair<std::uint32_t, const char*> kCategories[] = {
+        {FF_ACCESS, "Access"}, {FF_ALARM, "Alarm"}, {FF_MEMO, "Memo"}, {FF_CAPTURE, "Capture"}};
+    for (const auto& [flag, word] : kCategories) {
+        if ((m_nFilterFlags & flag) != 0 && !term(word)) {
+            return false;
+        }
+    }
+    if ((m_nFilterFlags & FF_NONE) != 0) {
+        return true;
+    }
+    constexpr std::uint32_t positive = FF_ACCESS | FF_ALARM | FF_MEMO | FF_CAPTURE | FF_INCLUDE;
+    if ((m_nFilterFlags & positive) == 0) {
+        return true;
+    }
+    return found;
+}
+
+std::int64_t CLogReader::FindWord(std::string_view text, std::string_view word) const {
+    std::size_t at = 0;
+    if (m_bCaseSensitive) {
+        at = text.find(word);
+    } else {
+        at = Lowered(text).find(Lowered(word));
+    }
+    return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
+}
+
+bool CLogReader::GetLineFields(std::size_t row, LineFields& fields) {
+    if (row >= m_arrLinePos.size() || !Seek(m_arrLinePos[row])) {
+        return false;
+    }
+    char line[kPassMax + 1];
+    if (ReadPiece(line, kPassMax) < 0) {
+        return false;
+    }
+    std::string text = std::to_string(row) + ", " + line;
+    SplitFields(text, fields);
+    return true;
+}
+
+void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
+    std::size_t position = std::string_view::npos;
+    const std::string& first = m_strDivider[0];
+    if (!first.empty() && text.size() > kFirstDividerFrom) {
+        position = text.find(first[0], kFirstDividerFrom);
+    }
+    std::size_t field = 0;
+    for (; field < 3 && position != std::string_view::npos; ++field) {
+        const std::size_t length = m_strDivider[field].size();
+        // Only the first character was matched for the first divider, so the rest may run
+        // past the end of the text.
+        fields[field] = std::string(text.substr(0, std::min(position + length - 1, text.size())));
+        text.remove_prefix(std::min(position + length, text.size()));
+        position = std::string_view::npos;
+        if (field < 2) {
+            const std::string& next = m_strDivider[field + 1];
+            if (!next.empty() && !text.empty() && text.size() >= next.size()) {
+                position = text.find(next);
+            }
+        }
+    }
+    fields[field] = WithoutFinalLineFeed(text);
+    for (std::size_t later = field + 1; later < fields.size(); ++later) {
+        fields[later].clear();
+    }
+    for (std::string& each : fields) {
+        BlankControls(each);
+    }
+}
+
+void CLogReader::BlankControls(std::string& text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+}
+
+} // namespace mor::logsorter
