@@ -197,6 +197,8 @@ public:
     CUserSetup* CurrentUser() const override;
     mor::devices::SendQueue& LinkSendQueue() const override;
     mor::win::Clock& ConsoleClock() const override;
+    int VideoMode() const override { return m_nVideoMode; }
+    void SetVideoMode(int mode) override { m_nVideoMode = mode; }
 
     // Builds the serial thread's copy of the document's sites and publishes it.
     void PublishSiteSnapshot() override;
