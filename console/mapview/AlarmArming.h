@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+class CAlarmSite;
+class CLocatorDoc;
 
 namespace mor::devices {
 class AlarmStateTable;
@@ -56,5 +60,38 @@ public:
 std::optional<ArmingStep> ApplyArming(ArmingCommand command, int point,
                                       const std::string& instructions,
                                       mor::devices::AlarmStateTable& states, ArmingHost& host);
+
+// The alarm groups (0 to 31 of the document's m_ScheduleGroups) that hold `alarm` as a key,
+// in increasing order.
+std::vector<int> GroupsHolding(const CLocatorDoc& doc, unsigned alarm);
+// The members of group `group`: the alarm numbers 0 to alarmCount - 1, in increasing order,
+// that are keys of the group and have a contact in m_AlarmSites.
+std::vector<unsigned> GroupMembers(const CLocatorDoc& doc, int group, int alarmCount);
+// The lines "List Group" shows for `alarm`: per group holding it, the heading "Group # %u"
+// (with " " and the name under the key "-1" when the group has one), a line "Alarm %u", TAB
+// and the first line of the instructions per member, and an empty line.
+std::vector<std::string> ListGroupLines(const CLocatorDoc& doc, unsigned alarm, int alarmCount);
+
+// Group Shunt or Group Arm (`command`) for the contact `alarm`: the command's step on every
+// member of every group that holds it, group by group, each member with its own instructions.
+// A member met again in a later group takes the step on its word as it is by then.
+void ApplyGroupArming(ArmingCommand command, unsigned alarm, const CLocatorDoc& doc, int alarmCount,
+                      mor::devices::AlarmStateTable& states, ArmingHost& host);
+
+// Whether a user of shunt level `userLevel` (m_Word2 of his record) may shunt the contact: its
+// shunt level, word 11 + 1, is at least his.
+bool MayShunt(const CAlarmSite& contact, uint16_t userLevel);
+
+// Which commands of "H1" are enabled on the selected contact (none when `selected` is null).
+struct ArmingMenuState {
+    bool shunt = false;
+    bool arm = false;
+    bool standBy = false;
+    bool groupShunt = false;
+    bool groupArm = false;
+};
+ArmingMenuState ArmingMenuStateOf(const CLocatorDoc& doc, const CAlarmSite* selected,
+                                  uint16_t userLevel, const mor::devices::AlarmStateTable& states,
+                                  int alarmCount);
 
 } // namespace mor::mapview
