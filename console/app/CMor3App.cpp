@@ -65,6 +65,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     SetLoggedInQuery([this] { return m_bLoggedIn != 0; });
     MapCommand(kLogOutCommand, &CMor3App::OnLogOut);
     MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
+    MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
 }
 
 CMor3App::~CMor3App() {

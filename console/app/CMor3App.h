@@ -88,6 +88,8 @@ public:
     // The "Log" menu's commands.
     static constexpr UINT kLogOutCommand = 32820;
     static constexpr UINT kCloseStationCommand = 32821;
+    // "About Korvane" of the "Help" menu.
+    static constexpr UINT kAboutCommand = 57664;
 
     CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVariant> capture);
     ~CMor3App() override;
@@ -111,6 +113,10 @@ public:
 
     // The About box of this build, shown modally under the console's modal flag.
     void ShowAboutBox();
+    // The About command and the serial thread's About request: the box on the GUI thread, so
+    // it appears while the serial link is down too; then the link's state is asked afresh
+    // when the settings say the link is fine.
+    void OnAppAbout();
 
     // The login and logout (CMor3App_Login.cpp). LogIn runs the login box at start-up and
     // for "Close Station"; the top bar's login button logs in with the login box when nobody
@@ -196,6 +202,8 @@ public:
     CUserSetup* CurrentUser() const override;
     mor::devices::SendQueue& LinkSendQueue() const override;
     mor::win::Clock& ConsoleClock() const override;
+    int VideoMode() const override { return m_nVideoMode; }
+    void SetVideoMode(int mode) override { m_nVideoMode = mode; }
 
     // Builds the serial thread's copy of the document's sites and publishes it.
     void PublishSiteSnapshot() override;

@@ -1,4 +1,5 @@
-// The About box, shown when the serial thread has served the About request (WM_APP+2).
+// The About box, shown on the GUI thread for the About command; the serial thread's About
+// request (WM_APP+2) comes here too.
 
 #include "console/app/CMor3App.h"
 
@@ -47,4 +48,11 @@ void CMor3App::ShowAboutBox() {
     ConsoleModal.store(1);
     about.DoModal();
     ConsoleModal.store(0);
+}
+
+void CMor3App::OnAppAbout() {
+    ShowAboutBox();
+    if (Settings().Get(Profile::LinkIsFine) != 0 && m_pSerialLink) {
+        m_pSerialLink->ResetLinkState();
+    }
 }

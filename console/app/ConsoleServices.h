@@ -56,4 +56,9 @@ public:
 
     // Any thread: the clock in force.
     virtual mor::win::Clock& ConsoleClock() const = 0;
+
+    // The display mode (m_nVideoMode): 0 the map, 1 full-screen video or still, 2 live video in
+    // a third of the screen. Setting it changes the value alone; no window is shown or hidden.
+    virtual int VideoMode() const = 0;
+    virtual void SetVideoMode(int mode) = 0;
 };

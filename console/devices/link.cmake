@@ -7,6 +7,7 @@ add_library(mor_devices_link STATIC
     ${CMAKE_CURRENT_LIST_DIR}/CSerialLink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSerialLink_Frames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CSerialLink_Queries.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IdleAlarmScan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MacroCommandTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleStateTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendMacro.cpp

@@ -72,6 +72,7 @@ public:
     // Key limits of the collections; clearing walks exactly these ranges.
     static constexpr int kLastAlarmKey = 4000;    // alarms, schedule owners, schedule groups
     static constexpr int kSiteKeys = 512;         // cameras and auxiliary sites: 0 to 511
+    static constexpr int kAlarmPoints = 512;      // the points of the alarm state table
     static constexpr int kSwitcherKeys = 66;      // switchers and keypads: 0 to 65
     static constexpr int kScheduleKeys = 31232;   // keys of an inner schedule map
     static constexpr int kMaxRecorderInput = 256; // the reader control shows cameras 0 to 255
@@ -151,7 +152,8 @@ public:
     // With none: the start map, the first whose m_Word1 is set, else the first that is
     // neither the monitor plan nor a remote map; none when no map qualifies.
     void SetCurrentMap(CPlan* map);
-    // The alarm numbers of the alarm sites and access contacts on the current list.
+    // The alarm numbers of the alarm sites and access contacts on the current list; numbers
+    // outside the alarm state table (a map's alarm may be numbered up to 4000) are left out.
     std::vector<uint16_t> CurrentMapAlarms() const;
     // Whether the document holds what a restricted login took out of it.
     bool HasWithheldSites() const;

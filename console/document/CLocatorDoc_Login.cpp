@@ -112,10 +112,12 @@ std::vector<uint16_t> CLocatorDoc::CurrentMapAlarms() const {
     }
     for (CObject* object : *m_pCurrentList) {
         if (const auto* alarm = dynamic_cast<const CAlarmSite*>(object)) {
-            alarms.push_back(alarm->m_Word2);
+            if (alarm->m_Word2 < kAlarmPoints) {
+                alarms.push_back(alarm->m_Word2);
+            }
         } else if (const auto* aux = dynamic_cast<const CAuxSite*>(object)) {
             // The third word: the contact, the alarm point plus 1; 0 for none.
-            if (const uint16_t contact = aux->GetWord(2); contact > 0) {
+            if (const uint16_t contact = aux->GetWord(2); contact > 0 && contact <= kAlarmPoints) {
                 alarms.push_back(static_cast<uint16_t>(contact - 1));
             }
         }

@@ -239,10 +239,7 @@ LRESULT CMainFrame::OnShowAbout(WPARAM, LPARAM) {
     if (!app) {
         return 0;
     }
-    app->ShowAboutBox();
-    if (app->Settings().Get(Profile::LinkIsFine) != 0 && app->m_pSerialLink) {
-        app->m_pSerialLink->ResetLinkState();
-    }
+    app->OnAppAbout();
     return 0;
 }
 

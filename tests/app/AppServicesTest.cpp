@@ -6,6 +6,8 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/app/AppFlags.h"
+#include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
@@ -48,6 +50,27 @@ TEST_F(AppServices, AboutRequestShowsThisBuildsBoxUnderTheModalFlag) {
         << text;
     EXPECT_NE(text.find("Installed interface unit EPROM version unknown.\n\n"), std::string::npos);
     EXPECT_NE(text.find("3D video card detected.\n"), std::string::npos);
+}
+
+TEST_F(AppServices, AboutCommandShowsTheBoxWhileTheSerialLinkIsDown) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    // No serial thread to serve a request: the box still comes up, on this thread.
+    ASSERT_TRUE(app->m_pSerialLink->Close());
+    ASSERT_FALSE(app->m_pSerialLink->IsRunning());
+    ClearAppFlags(AppFlag::ShowAbout);
+    int shown = 0;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        EXPECT_EQ(dialog.GetTemplateId(), 102u);
+        EXPECT_EQ(ConsoleModal.load(), 1);
+        ++shown;
+        dialog.EndDialog(IDOK);
+    });
+    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kAboutCommand, 0), 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ConsoleModal.load(), 0);
+    // Nothing is left waiting for the serial thread to show the box a second time.
+    EXPECT_FALSE(TestAppFlags(AppFlag::ShowAbout));
 }
 
 TEST_F(AppServices, EventsFromOtherThreadsAreRecordedOnTheGuiThread) {

@@ -352,6 +352,32 @@ TEST_F(LoginDocTest, TheStartMap) {
     EXPECT_EQ(m_doc.m_pCurrentMap, nullptr);
 }
 
+TEST_F(LoginDocTest, MapAlarmsOutsideTheAlarmTableAreLeftOut) {
+    // The lobby holds alarm 5 and auxiliary site 7 with its contact in the third word.
+    auto* alarm = dynamic_cast<CAlarmSite*>(m_doc.m_AlarmSites.Get(5));
+    auto* aux = dynamic_cast<CAuxSite*>(m_doc.m_AuxSites.Get(7));
+    ASSERT_NE(alarm, nullptr);
+    ASSERT_NE(aux, nullptr);
+    struct Case {
+        uint16_t alarmNumber;
+        uint16_t contact;
+        std::vector<uint16_t> alarms;
+    };
+    const Case cases[] = {
+        {511, 512, {511, 511}}, // the last point, both ways
+        {512, 513, {}},         // one past the table
+        {4000, 0, {}},          // a map alarm may be numbered up to 4000
+        {65535, 65535, {}},     {0, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alarmNumber << " " << c.contact);
+        alarm->m_Word2 = c.alarmNumber;
+        aux->SetWord(c.contact, 2);
+        m_doc.SetCurrentMap(dynamic_cast<CPlan*>(m_doc.m_Plans.Get("Lobby")));
+        EXPECT_EQ(m_doc.CurrentMapAlarms(), c.alarms);
+    }
+}
+
 TEST_F(LoginDocTest, TheCaptionOfTheSelectedSite) {
     auto* aux = dynamic_cast<CAuxSite*>(m_doc.m_AuxSites.Get(7));
     auto* camera = dynamic_cast<CBaseCameraSite*>(m_doc.m_Cameras.Get(3));

@@ -34,6 +34,8 @@ public:
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
     mor::win::Clock& ConsoleClock() const override { return clock; }
+    int VideoMode() const override { return videoMode; }
+    void SetVideoMode(int mode) override { videoMode = mode; }
 
     // Copies of what was recorded.
     std::vector<std::string> Events() const;
@@ -45,6 +47,7 @@ public:
     CLocatorDoc* document = nullptr;
     CUserSetup* currentUser = nullptr;
     int logOuts = 0;
+    int videoMode = 0;
     int snapshotsPublished = 0;
     mutable mor::devices::SendQueue sendQueue;
     mutable mor::win::FakeClock clock{StartTime()};
