@@ -70,16 +70,7 @@ TEST_F(DocTest, SideFileThatCannotBeReadStopsTheReading) {
         ScopedTempDir dir;
         mor::afx::ScriptedPrompts prompts;
         CLocatorDoc doc;
-        doc.m_strUserFile = (dir / "kor.1st").string();
-        doc.m_strDataFile = (dir / "kor.2nd").string();
-        doc.m_str3rdFile = (dir / "kor.3rd").string();
-        if (c.users != nullptr) {
-            WriteBytes(doc.m_strUserFile, Bytes(c.users));
-        }
-        WriteBytes(doc.m_strDataFile, Bytes(kLobbyFile));
-        if (c.nonIconic != nullptr) {
-            WriteBytes(doc.m_str3rdFile, Bytes(c.nonIconic));
-        }
+        WriteLobbyFiles(doc, dir, c.users, c.nonIconic);
 
         EXPECT_TRUE(doc.OnOpenDocument(doc.m_strDataFile));
 

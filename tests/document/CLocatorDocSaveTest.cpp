@@ -484,16 +484,7 @@ TEST_F(DocTest, SerializeFailsOnAFileNotReadWhole) {
         ScopedTempDir dir;
         mor::afx::ScriptedPrompts prompts;
         CLocatorDoc doc;
-        doc.m_strUserFile = (dir / "kor.1st").string();
-        doc.m_strDataFile = (dir / "kor.2nd").string();
-        doc.m_str3rdFile = (dir / "kor.3rd").string();
-        if (c.users != nullptr) {
-            WriteBytes(doc.m_strUserFile, Bytes(c.users));
-        }
-        WriteBytes(doc.m_strDataFile, Bytes(kLobbyFile));
-        if (c.nonIconic != nullptr) {
-            WriteBytes(doc.m_str3rdFile, Bytes(c.nonIconic));
-        }
+        WriteLobbyFiles(doc, dir, c.users, c.nonIconic);
         doc.OnOpenDocument(doc.m_strDataFile);
         const size_t readMessages = prompts.Texts().size();
         const std::vector<std::string> entries = dir.Entries();

@@ -76,6 +76,22 @@ inline constexpr const char* kOneMacro = "0000 0000 0000 0000 0000 0000" // six 
 
 using sitetest::kLobbyFile;
 
+// Points `doc` at the three files in `dir` and writes them: the lobby as the iconic file, the
+// user and non-iconic files as given, each left missing when null.
+inline void WriteLobbyFiles(CLocatorDoc& doc, const ScopedTempDir& dir, const char* users,
+                            const char* nonIconic) {
+    doc.m_strUserFile = (dir / "kor.1st").string();
+    doc.m_strDataFile = (dir / "kor.2nd").string();
+    doc.m_str3rdFile = (dir / "kor.3rd").string();
+    if (users != nullptr) {
+        WriteBytes(doc.m_strUserFile, Bytes(users));
+    }
+    WriteBytes(doc.m_strDataFile, Bytes(kLobbyFile));
+    if (nonIconic != nullptr) {
+        WriteBytes(doc.m_str3rdFile, Bytes(nonIconic));
+    }
+}
+
 // A document on three files in a temporary folder, with the prompts scripted.
 class DocTest : public ::testing::Test {
 protected:
