@@ -14,7 +14,8 @@
 // CMor3App_Init.cpp, CMor3App_Exit.cpp, CMor3App_Probes.cpp (the card probes),
 // CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp (login,
 // logout, the alarm states of a login, the current map), CMor3App_Events.cpp (events and
-// activities), CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
+// activities), CMor3App_Idle.cpp (the idle passes: alarm scan, automatic logout),
+// CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
 
 #include "console/app/AppFlags.h"
 #include "console/app/BuildVariant.h"
@@ -96,6 +97,10 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The idle work (CMor3App_Idle.cpp): pass 0 the alarm scan, pass 1 the automatic logout.
+    BOOL OnIdle(LONG lCount) override;
+    // A mouse move or key press while logged in puts off the automatic logout.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // 0 when the card library loads and reports a card, -1 otherwise. A found model's text
     // goes into its slot below.
@@ -312,6 +317,18 @@ private:
     // Every alarm state word below the alarm count to 0, shunts included: each shunt lifted
     // is recorded and the shunted count follows the words.
     void ClearAlarmStates();
+    // Idle pass 0: every alarm's reports turned into its events, actions and a standby
+    // point's end; one alarm per pass compared with the active list; the count logged when
+    // it differs from NoOfActiveAlarms.
+    void ScanAlarms();
+    // "ALARM %u" (or "Access %u"), the suffix and the site's name, as an event.
+    void RecordAlarmEvent(int alarm, const char* suffix, uint32_t word);
+    // The actions of an alarm reported on: none for a deferred or standby alarm.
+    void DoAlarmActions(int alarm, uint32_t word);
+    // The site's programmed actions.
+    void DoActionOnAlarm(int alarm);
+    // Idle pass 1.
+    void CheckAutomaticLogout();
     // The alarm initialisation's view of the current user and map.
     mor::devices::AlarmInitContext AlarmContext() const;
 
@@ -321,6 +338,8 @@ private:
     mor::devices::ModuleStateTable m_ModuleStates;
     mor::devices::SiteSnapshotPublisher m_SiteSnapshot;
     int m_nCommandTemplatesAddress = 0;
+    // The alarm the next idle pass compares with the active list (0 to the alarm count).
+    int m_nReconcileIndex = 0;
     bool m_bExitAfterStart = false;
     bool m_bSiteRead = false;
 

@@ -169,8 +169,12 @@ int CLocatorDoc::NoOfActiveAlarms() {
 }
 
 void CLocatorDoc::ResetNoOfActiveAlarms() {
+    SetNoOfActiveAlarms(0);
+}
+
+void CLocatorDoc::SetNoOfActiveAlarms(int count) {
     mor::win::CSingleLock lock(AlarmLock());
-    g_noOfActiveAlarms.store(0);
+    g_noOfActiveAlarms.store(std::max(count, 0));
 }
 
 CLocatorDoc::CollectionChange::CollectionChange(CLocatorDoc& doc) : m_doc(doc) {

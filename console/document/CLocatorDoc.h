@@ -200,6 +200,8 @@ public:
     // below 0, set to 0 at login; emptying a list leaves it as it is.
     static int NoOfActiveAlarms();
     static void ResetNoOfActiveAlarms();
+    // The idle scan's count of the alarms that are really active.
+    static void SetNoOfActiveAlarms(int count);
 
     // A change of the stored collections (a read, a clear, a relink, a dialog's edit): when
     // the outermost scope ends, the document tells its change handler (the application

@@ -1,0 +1,149 @@
+// The GUI thread's idle work: pass 0 scans the alarm states for the reports the serial thread
+// gathered and keeps the active-alarm list in step with them, pass 1 logs an idle user out.
+
+#include "console/app/CMor3App.h"
+
+#include "console/app/CLogEntry.h"
+#include "console/devices/AlarmState.h"
+#include "console/devices/IdleAlarmScan.h"
+#include "console/devices/SerialSiteSnapshot.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CAuxSite.h"
+#include "platform/afx/Wnd.h"
+#include "platform/base/Format.h"
+#include "platform/win/Clock.h"
+#include "platform/win/CriticalSection.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace AlarmState = mor::devices::AlarmState;
+using mor::devices::AlarmStateTable;
+
+BOOL CMor3App::OnIdle(LONG lCount) {
+    const BOOL more = CWinApp::OnIdle(lCount);
+    if (lCount == 0) {
+        ScanAlarms();
+        return TRUE;
+    }
+    if (lCount == 1) {
+        CheckAutomaticLogout();
+        return TRUE;
+    }
+    return more;
+}
+
+void CMor3App::ScanAlarms() {
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (!doc) {
+        return;
+    }
+    const bool loggedIn = m_bLoggedIn != 0;
+    // The table holds 512 words whatever the setup record says.
+    const int alarms = std::clamp(m_nAlarms, 0, AlarmStateTable::Size);
+    int count = 0;
+    for (int n = 0; n < alarms; ++n) {
+        mor::devices::IdleAlarmStep step;
+        const auto change = m_AlarmStates.Update(n, [&](uint32_t word) {
+            step = mor::devices::IdleAlarmStepOf(word, loggedIn);
+            return step.word;
+        });
+        if (!change) {
+            continue;
+        }
+        // The events in their order; the actions follow the " On\t" event and come before a
+        // standby point's end.
+        for (const char* suffix : step.events) {
+            const bool off = std::string_view(suffix) == " Off\t";
+            if (off && step.leaveActiveList) {
+                RemoveActiveAlarm(n);
+            }
+            RecordAlarmEvent(n, suffix, change->after);
+            if (!off && step.runActions) {
+                DoAlarmActions(n, change->after);
+            }
+        }
+        const uint32_t word = m_AlarmStates.Get(n).value_or(0);
+        const bool active = mor::devices::CountsAsActive(word);
+        if (active) {
+            ++count;
+        }
+        if (n == m_nReconcileIndex) {
+            bool listed = false;
+            {
+                mor::win::CSingleLock lock(AlarmLock());
+                listed = doc->IsActiveAlarm(static_cast<uint16_t>(n)) == 1;
+            }
+            if (active && !listed) {
+                AddActiveAlarm(n);
+            } else if (!active && listed) {
+                RemoveActiveAlarm(n);
+            }
+        }
+    }
+    m_nReconcileIndex = m_nReconcileIndex < alarms ? m_nReconcileIndex + 1 : 0;
+    const int known = CLocatorDoc::NoOfActiveAlarms();
+    if (count != known) {
+        CLogEntry("OnIdle, NoOfActiveAlarms %u, ", static_cast<unsigned>(known));
+        CLogEntry("OnIdle, Real Number%u", static_cast<unsigned>(count));
+        CLocatorDoc::SetNoOfActiveAlarms(count);
+    }
+}
+
+void CMor3App::RecordAlarmEvent(int alarm, const char* suffix, uint32_t word) {
+    CLocatorDoc* doc = GetLocatorDoc();
+    const auto key = static_cast<uint16_t>(alarm);
+    const CSite* site = nullptr;
+    std::string prefix = mor::Format("ALARM %u", static_cast<unsigned>(alarm));
+    std::string name = "Not Valid Alarm Site";
+    if (const auto* alarmSite =
+            doc ? dynamic_cast<const CAlarmSite*>(doc->m_AlarmSites.Get(key)) : nullptr) {
+        site = alarmSite;
+        name = mor::devices::FirstLine(alarmSite->m_String3);
+        if (word & AlarmState::Standby) {
+            name += "(Standby)";
+        }
+    } else if (doc && doc->m_AlarmToAuxSite.count(key) && doc->m_AlarmToAuxSite.at(key)) {
+        const CAuxSite* access = doc->m_AlarmToAuxSite.at(key);
+        site = access;
+        prefix = mor::Format("Access %u", static_cast<unsigned>(alarm));
+        name = mor::devices::FirstLine(access->m_String3);
+    }
+    AddEvent(prefix + suffix + name);
+    if (m_bLoggedIn != 0 && site) {
+        if (CLocatorView* view = MapView()) {
+            view->InvalidateSite(site, alarm);
+        }
+    }
+}
+
+void CMor3App::DoAlarmActions(int alarm, uint32_t word) {
+    if (!(word & (AlarmState::DeferredActions | AlarmState::Standby))) {
+        DoActionOnAlarm(alarm);
+    }
+}
+
+void CMor3App::DoActionOnAlarm(int /*alarm*/) {
+    // The programmed actions of the site (cameras to monitors, macros, domes to presets) and
+    // its alarm call are not performed yet.
+}
+
+void CMor3App::CheckAutomaticLogout() {
+    if (!UserLoggedIn() || m_nAutoLogoutMinutes <= 0) {
+        return;
+    }
+    const std::time_t now = std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
+    if ((now - m_tLastActivity) / 60 >= m_nAutoLogoutMinutes) {
+        LogOut();
+    }
+}
+
+BOOL CMor3App::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg && m_bLoggedIn != 0 &&
+        (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_KEYDOWN)) {
+        m_tLastActivity = std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
+    }
+    return CWinApp::PreTranslateMessage(pMsg);
+}

@@ -1,0 +1,195 @@
+// The console's idle work on the sample site: the alarm scan between two idle passes, fed by
+// frames the unit sends through a pty, and the automatic logout on a fixed clock.
+
+#include "app/AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/devices/AlarmState.h"
+#include "console/devices/CSerialLink.h"
+#include "console/document/CLocatorDoc.h"
+#include "platform/afx/Wnd.h"
+#include "platform/base/Format.h"
+#include "platform/win/Clock.h"
+#include "platform/win/CriticalSection.h"
+#include "platform/win/WinPath.h"
+
+#include <chrono>
+#include <fstream>
+
+namespace mor::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace AlarmState = mor::devices::AlarmState;
+
+// The sample's alarm 1, "Lobby door opened. Check camera 1.", on the ground floor.
+constexpr int kLobbyDoor = 1;
+constexpr const char* kLobbyName = "Lobby door opened. Check camera 1.";
+
+class IdleScan : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        WriteSite();
+        UsePortPty();
+        LogInAs("oper", "watch");
+        ASSERT_TRUE(Start(Build::Standalone3D));
+        ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+        ASSERT_TRUE(app->UserLoggedIn());
+    }
+
+    // The unit reports the alarm on and then off; returns once the serial thread holds both
+    // reports, before any idle pass has seen them.
+    void ReportOnAndOff(int point) {
+        const std::string number = mor::Format("%03d", point);
+        ASSERT_TRUE(UnitPort().Write("@V" + number, 1s).ok());
+        ASSERT_TRUE(mor::afx::test::PumpUntil(
+            [&] { return (app->AlarmStates().Get(point).value() & AlarmState::ReportedOn) != 0; }));
+        ASSERT_TRUE(UnitPort().Write("@W" + number, 1s).ok());
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
+            return (app->AlarmStates().Get(point).value() & AlarmState::ReportedOff) != 0;
+        }));
+    }
+
+    bool Listed(int point) const {
+        mor::win::CSingleLock lock(AlarmLock());
+        return app->m_pDoc->IsActiveAlarm(static_cast<uint16_t>(point)) == 1;
+    }
+
+    // The lines of the user's activity log without their stamps.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> texts;
+        auto path = mor::win::ToNativePath(app->m_pDoc->m_strActivityLogPath);
+        if (!path.ok()) {
+            return texts;
+        }
+        std::ifstream in(path.value());
+        for (std::string line; std::getline(in, line);) {
+            const auto tab = line.find('\t');
+            texts.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return texts;
+    }
+
+    // The events the next idle pass 0 records.
+    std::vector<std::string> EventsOfOnePass() {
+        const size_t before = Events().size();
+        app->OnIdle(0);
+        std::vector<std::string> all = Events();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+    }
+};
+
+TEST_F(IdleScan, AReportAndItsEndBetweenTwoPassesRecordOnAndOffInOnePass) {
+    app->OnIdle(0);
+    ReportOnAndOff(kLobbyDoor);
+    EXPECT_EQ(EventsOfOnePass(),
+              (std::vector<std::string>{std::string("ALARM 1 On\t") + kLobbyName,
+                                        std::string("ALARM 1 Off\t") + kLobbyName}));
+    // The reports are consumed: the next pass records nothing; the alarm stays pending.
+    EXPECT_EQ(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::History, 0u);
+    EXPECT_TRUE(EventsOfOnePass().empty());
+    EXPECT_TRUE(Listed(kLobbyDoor));
+}
+
+TEST_F(IdleScan, AStandbyPointsEndTakesItOffTheActiveList) {
+    app->AlarmStates().SetBits(kLobbyDoor, AlarmState::Standby);
+    ReportOnAndOff(kLobbyDoor);
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Listed(kLobbyDoor); }));
+    EXPECT_EQ(EventsOfOnePass(),
+              (std::vector<std::string>{std::string("ALARM 1 On\t") + kLobbyName + "(Standby)",
+                                        std::string("ALARM 1 Off\t") + kLobbyName + "(Standby)"}));
+    EXPECT_FALSE(Listed(kLobbyDoor));
+    EXPECT_EQ(app->AlarmStates().Get(kLobbyDoor).value() &
+                  (AlarmState::Active | AlarmState::Restored),
+              0u);
+}
+
+TEST_F(IdleScan, EndsOfShuntedAndUnknownPoints) {
+    struct Case {
+        const char* name;
+        int point;
+        uint32_t word; // the reports and state the pass finds
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"shunted end", kLobbyDoor, AlarmState::Shunted | AlarmState::ReportedOff, {}},
+        {"shunted report and end",
+         kLobbyDoor,
+         AlarmState::Shunted | AlarmState::ReportedOn | AlarmState::ReportedOff,
+         {std::string("ALARM 1 On\t") + kLobbyName}},
+        {"access point",
+         10,
+         AlarmState::IsAccessPoint | AlarmState::ReportedOn,
+         {"Access 10 On\tLoading bay door"}},
+        {"no site", 100, AlarmState::ReportedOff, {"ALARM 100 Off\tNot Valid Alarm Site"}},
+        {"trouble",
+         100,
+         AlarmState::Trouble | AlarmState::ReportedOn,
+         {"ALARM 100 Trouble\tNot Valid Alarm Site"}},
+    };
+    ASSERT_GT(app->m_nAlarms, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->AlarmStates().Store(c.point, c.word);
+        EXPECT_EQ(EventsOfOnePass(), c.events);
+        EXPECT_EQ(app->AlarmStates().Get(c.point).value() & AlarmState::History, 0u);
+        app->AlarmStates().Store(c.point, 0);
+    }
+}
+
+TEST_F(IdleScan, AnActiveAlarmMissingFromTheListIsAddedWithinOneRound) {
+    constexpr int point = 4;
+    app->AlarmStates().SetBits(point, AlarmState::Active);
+    ASSERT_FALSE(Listed(point));
+    for (int pass = 0; pass <= app->m_nAlarms && !Listed(point); ++pass) {
+        app->OnIdle(0);
+    }
+    EXPECT_TRUE(Listed(point));
+    // Acknowledged, it no longer counts as active and leaves the list within a round too.
+    app->AlarmStates().SetBits(point, AlarmState::Acknowledged);
+    for (int pass = 0; pass <= app->m_nAlarms && Listed(point); ++pass) {
+        app->OnIdle(0);
+    }
+    EXPECT_FALSE(Listed(point));
+}
+
+class AutomaticLogout : public AppTest {
+protected:
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2003, 4, 18, 14, 0, 0)};
+    mor::win::ScopedClock scopedClock{clock};
+};
+
+TEST_F(AutomaticLogout, ComesAfterTheWholeMinutesWithoutInput) {
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->UserLoggedIn());
+    app->m_nAutoLogoutMinutes = 15;
+    clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 14, 14, 59));
+    app->OnIdle(1);
+    EXPECT_TRUE(app->UserLoggedIn()) << "14 whole minutes";
+    // A key press puts it off.
+    MSG key;
+    key.message = WM_KEYDOWN;
+    app->PreTranslateMessage(&key);
+    clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 14, 29, 58));
+    app->OnIdle(1);
+    EXPECT_TRUE(app->UserLoggedIn());
+    clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 14, 29, 59));
+    app->OnIdle(1);
+    EXPECT_FALSE(app->UserLoggedIn());
+}
+
+TEST_F(AutomaticLogout, NeverWithoutAConfiguredTime) {
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    app->m_nAutoLogoutMinutes = 0;
+    clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 19, 14, 0, 0));
+    app->OnIdle(1);
+    EXPECT_TRUE(app->UserLoggedIn());
+}
+
+} // namespace
+} // namespace mor::app::test
