@@ -6,9 +6,11 @@
 //
 // Split by topic: CLocatorView.cpp (creation, updates, status texts), CLocatorView_Draw.cpp
 // (pictures, icons, alarm marks), CLocatorView_Timer.cpp (the view timer),
-// CLocatorView_Blink.cpp (the blink thread and what it posts). The mouse, the commands and
+// CLocatorView_Blink.cpp (the blink thread and what it posts), CLocatorView_Arming.cpp (Shunt,
+// Arm and Stand By on the selected alarm contact). The mouse, the other commands and
 // programming mode come with their own operations.
 
+#include "console/mapview/AlarmArming.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/BlinkCycle.h"
 #include "platform/afx/ScrollView.h"
@@ -47,6 +49,10 @@ public:
     static constexpr UINT ID_FILE_PRINT_PREVIEW = 57608;
     static constexpr UINT ID_INDICATOR_USER = 32859;
     static constexpr UINT ID_INDICATOR_TIME = 32860;
+    static constexpr UINT ID_ALARM_SHUNT = 32843;
+    static constexpr UINT ID_ALARM_ARM = 32844;
+    static constexpr UINT ID_ALARM_STANDBY = 32888;
+    static constexpr UINT ID_CLEAR_ALL_ALARMS = 32863;
     // The special map shown in monitor-plan mode.
     static constexpr const char* kMonitorMapName = "monitormap";
 
@@ -126,6 +132,19 @@ private:
     void OnUpdateTime(CCmdUI* pCmdUI);
     void OnUpdateUser(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
+
+    // The arming commands of "H1" on the selected alarm contact (CLocatorView_Arming.cpp).
+    void MapArmingCommands();
+    void ArmSelected(mor::mapview::ArmingCommand command);
+    // The logged-in user's shunt level; none while nobody is logged in.
+    std::optional<uint16_t> UserShuntLevel() const;
+    mor::mapview::ArmingMenuState ArmingMenu() const;
+    void OnShunt();
+    void OnArm();
+    void OnStandBy();
+    void OnUpdateShunt(CCmdUI* pCmdUI);
+    void OnUpdateArm(CCmdUI* pCmdUI);
+    void OnUpdateStandBy(CCmdUI* pCmdUI);
 
     // The timer's steps.
     void CloseBreachNoticeWhenLinkIsBack();

@@ -7,6 +7,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "platform/afx/Wnd.h"
 #include "platform/win/RegistryStore.h"
+#include "platform/win/WinPath.h"
 #include "tools/sample-site/SampleSite.h"
 
 #include <cstdlib>
@@ -153,6 +154,14 @@ void AppTest::LogInAs(std::string user, std::string password) {
     m_password = std::move(password);
 }
 
+void AppTest::StartAsOperatorOnSampleSite() {
+    WriteSite();
+    UsePortPty();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->UserLoggedIn());
+}
+
 BOOL AppTest::Start(Build build) {
     if (!m_user.empty()) {
         prompts->AnswerModal([user = m_user, password = m_password](CDialog& dialog) {
@@ -227,6 +236,20 @@ std::vector<std::string> AppTest::LogLines() const {
         ++at;
     }
     return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> ActivityLines(const CLocatorDoc& doc) {
+    std::vector<std::string> texts;
+    auto path = mor::win::ToNativePath(doc.m_strActivityLogPath);
+    if (!path.ok()) {
+        return texts;
+    }
+    std::ifstream in(path.value());
+    for (std::string line; std::getline(in, line);) {
+        const auto tab = line.find('\t');
+        texts.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+    }
+    return texts;
 }
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {

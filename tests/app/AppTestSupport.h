@@ -63,6 +63,10 @@ protected:
     // cancelled.
     void LogInAs(std::string user, std::string password);
 
+    // The standalone 3D build started on the sample site with its port on the pty and
+    // "oper" logged in.
+    void StartAsOperatorOnSampleSite();
+
     // InitInstance; the application stays up when it returned TRUE.
     BOOL Start(Build build);
     // Closes the main frame as the operator would and runs the event loop to its end (or
@@ -90,5 +94,7 @@ private:
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
                                    const std::vector<std::string>& expected);
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
+// The lines of the logged-in user's activity log without their stamps.
+std::vector<std::string> ActivityLines(const CLocatorDoc& doc);
 
 } // namespace mor::app::test

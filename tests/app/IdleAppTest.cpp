@@ -11,10 +11,8 @@
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CriticalSection.h"
-#include "platform/win/WinPath.h"
 
 #include <chrono>
-#include <fstream>
 
 namespace mor::app::test {
 namespace {
@@ -30,12 +28,8 @@ class IdleScan : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        WriteSite();
-        UsePortPty();
-        LogInAs("oper", "watch");
-        ASSERT_TRUE(Start(Build::Standalone3D));
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
         ASSERT_TRUE(app->m_pSerialLink->IsRunning());
-        ASSERT_TRUE(app->UserLoggedIn());
     }
 
     // The unit reports the alarm on and then off; returns once the serial thread holds both
@@ -57,19 +51,7 @@ protected:
     }
 
     // The lines of the user's activity log without their stamps.
-    std::vector<std::string> Events() const {
-        std::vector<std::string> texts;
-        auto path = mor::win::ToNativePath(app->m_pDoc->m_strActivityLogPath);
-        if (!path.ok()) {
-            return texts;
-        }
-        std::ifstream in(path.value());
-        for (std::string line; std::getline(in, line);) {
-            const auto tab = line.find('\t');
-            texts.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        }
-        return texts;
-    }
+    std::vector<std::string> Events() const { return ActivityLines(*app->m_pDoc); }
 
     // The events the next idle pass 0 records.
     std::vector<std::string> EventsOfOnePass() {

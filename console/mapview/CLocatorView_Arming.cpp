@@ -1,0 +1,126 @@
+// Shunt, Arm and Stand By of the "H1" menu on the selected alarm contact, and "Clear All
+// Alarms" of the "Video" menu. The state changes themselves live in AlarmArming; here they
+// meet the application (active list, activity log) and the view (redraw, selection).
+
+#include "console/mapview/CLocatorView.h"
+
+#include "console/app/CMor3App.h"
+#include "console/devices/AlarmStateTable.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/mapview/AlarmArming.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CUserSetup.h"
+#include "platform/afx/CmdUI.h"
+
+namespace {
+
+using mor::mapview::ArmingCommand;
+
+// The console as the arming commands see it: the application's active list and activity
+// log, and the view's icons.
+class ViewArmingHost final : public mor::mapview::ArmingHost {
+public:
+    ViewArmingHost(CMor3App& app, CLocatorView& view, const CLocatorDoc& doc)
+        : m_app(app), m_view(view), m_doc(doc) {}
+
+    void AddActiveAlarm(int point) override { m_app.AddActiveAlarm(point); }
+    void RemoveActiveAlarm(int point) override { m_app.RemoveActiveAlarm(point); }
+    void AddActivity(const std::string& text) override { m_app.AddActivity(text, 0); }
+    void RedrawAlarm(int point) override {
+        if (point < 0 || point > 0xFFFF) {
+            return;
+        }
+        if (const auto* site =
+                dynamic_cast<const CSite*>(m_doc.m_AlarmSites.Get(static_cast<uint16_t>(point)))) {
+            m_view.InvalidateSite(site, point);
+        }
+    }
+
+private:
+    CMor3App& m_app;
+    CLocatorView& m_view;
+    const CLocatorDoc& m_doc;
+};
+
+} // namespace
+
+void CLocatorView::MapArmingCommands() {
+    MapCommand(ID_ALARM_SHUNT, &CLocatorView::OnShunt);
+    MapCommand(ID_ALARM_ARM, &CLocatorView::OnArm);
+    MapCommand(ID_ALARM_STANDBY, &CLocatorView::OnStandBy);
+    MapCommand(ID_CLEAR_ALL_ALARMS, &CLocatorView::ClearAllAlarms);
+    MapUpdateUI(ID_ALARM_SHUNT, &CLocatorView::OnUpdateShunt);
+    MapUpdateUI(ID_ALARM_ARM, &CLocatorView::OnUpdateArm);
+    MapUpdateUI(ID_ALARM_STANDBY, &CLocatorView::OnUpdateStandBy);
+}
+
+std::optional<uint16_t> CLocatorView::UserShuntLevel() const {
+    CMor3App* app = GetMor3App();
+    const CUserSetup* user = app ? app->CurrentUser() : nullptr;
+    if (!user) {
+        return std::nullopt;
+    }
+    return user->m_Word2;
+}
+
+mor::mapview::ArmingMenuState CLocatorView::ArmingMenu() const {
+    CMor3App* app = GetMor3App();
+    const CLocatorDoc* doc = GetDocument();
+    if (!app || !doc) {
+        return {};
+    }
+    const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
+    const std::optional<uint16_t> level = UserShuntLevel();
+    mor::mapview::ArmingMenuState menu = mor::mapview::ArmingMenuStateOf(
+        *doc, contact, level.value_or(0), app->AlarmStates(), app->m_nAlarms);
+    if (!level) {
+        // Nobody logged in has no shunt level: only arming stays possible.
+        menu.shunt = menu.standBy = menu.groupShunt = false;
+    }
+    return menu;
+}
+
+void CLocatorView::ArmSelected(ArmingCommand command) {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
+    if (!app || !doc || !contact) {
+        return;
+    }
+    if (command == ArmingCommand::Shunt) {
+        const std::optional<uint16_t> level = UserShuntLevel();
+        if (!level || !mor::mapview::MayShunt(*contact, *level)) {
+            return;
+        }
+    }
+    ViewArmingHost host(*app, *this, *doc);
+    if (mor::mapview::ApplyArming(command, contact->m_Word2, contact->m_String3, app->AlarmStates(),
+                                  host)) {
+        Deselect();
+    }
+}
+
+void CLocatorView::OnShunt() {
+    ArmSelected(ArmingCommand::Shunt);
+}
+
+void CLocatorView::OnArm() {
+    ArmSelected(ArmingCommand::Arm);
+}
+
+void CLocatorView::OnStandBy() {
+    ArmSelected(ArmingCommand::StandBy);
+}
+
+void CLocatorView::OnUpdateShunt(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(ArmingMenu().shunt);
+}
+
+void CLocatorView::OnUpdateArm(CCmdUI* pCmdUI) {
+    LoginBusy.store(1);
+    pCmdUI->Enable(ArmingMenu().arm);
+}
+
+void CLocatorView::OnUpdateStandBy(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(ArmingMenu().standBy);
+}
