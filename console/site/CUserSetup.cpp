@@ -64,6 +64,12 @@ std::span<const SiteField> CUserSetup::DescribeFields() const {
         Field<CUserSetup, &CUserSetup::m_Monitors>("m_Monitors"),
         Field<CUserSetup, &CUserSetup::m_Maps>("m_Maps"),
     };
-    static const std::vector<SiteField> fields = JoinFields(CSite::DescribeFields(), own);
+    static const std::vector<SiteField> fields = [&] {
+        std::vector<SiteField> joined = JoinFields(CSite::DescribeFields(), own);
+        for (SiteField& field : joined) {
+            field.secret = field.name == "m_String3"; // the password, hashed or not
+        }
+        return joined;
+    }();
     return fields;
 }

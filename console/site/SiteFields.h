@@ -41,6 +41,8 @@ struct SiteField {
     // Reads the field of an object of the describing class (or one derived from it). The
     // value refers into the object: keep it no longer than the object.
     FieldValue (*get)(const CSite& site) = nullptr;
+    // A stored secret (a user's password): whatever prints fields names it, never its value.
+    bool secret = false;
 };
 
 namespace site_fields {

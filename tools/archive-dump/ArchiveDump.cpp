@@ -2,7 +2,6 @@
 
 #include "console/site/CGrantMap.h"
 #include "console/site/CSite.h"
-#include "console/site/CUserSetup.h"
 #include "console/site/SiteFields.h"
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/archive/MapStringToOb.h"
@@ -169,9 +168,8 @@ private:
                            *std::get<const CObject*>(field.get(*site)));
                 continue;
             }
-            if (field.name == "m_String3" && dynamic_cast<const CUserSetup*>(site) != nullptr) {
-                // A stored password is never shown, hashed or not.
-                Line(depth, "m_String3 (the password, not shown)");
+            if (field.secret) {
+                Line(depth, std::string(field.name) + " (the password, not shown)");
                 continue;
             }
             std::string text = std::string(field.name) + " " + Value(field.get(*site));
