@@ -230,6 +230,8 @@ public:
     std::unique_ptr<CTopBar> m_pTopBar;
     CMDIChildWnd* m_pMapFrame = nullptr;
     std::unique_ptr<CTimeScheduleRunner> m_pScheduleRunner;
+    // The runner with the application as its host (CMor3App_Schedules.cpp).
+    std::unique_ptr<CTimeScheduleRunner> MakeScheduleRunner();
     CMainFrame* m_pMainFrame = nullptr;
     std::unique_ptr<mor::devices::CSerialLink> m_pSerialLink;
     std::atomic<uint32_t>& m_nFlags;

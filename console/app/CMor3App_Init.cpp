@@ -111,7 +111,7 @@ BOOL CMor3App::InitInstance() {
     // 23
     BuildCameraRecorderTable();
     // 24
-    m_pScheduleRunner = std::make_unique<CTimeScheduleRunner>(*this, 0);
+    m_pScheduleRunner = MakeScheduleRunner();
     // 25
     AddressCommandTemplates();
     m_pRole->AfterCommandTemplates(*this);

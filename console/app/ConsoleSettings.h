@@ -59,6 +59,8 @@ inline constexpr Setting LinkIsFine{"settings", "linkisfine", 0};
 inline constexpr Setting AlarmDiag{"settings", "alarmdiag", 0};
 // The hour (0-23) at which all alarms are cleared; -1 never.
 inline constexpr Setting ClearAlarmTime{"Settings", "ClearAlarmTime", -1};
+// Not 0: a time schedule shunts a group's active points too.
+inline constexpr Setting ShuntActiveAlarm{"Settings", "ShuntActiveAlarm", 0};
 inline constexpr Setting MoveVideoOnAlarm{"Settings", "movevideoonalarm", 0};
 inline constexpr Setting PauseBlink{"settings", "pauseblink", 2, 0, 30}; // blink cycles
 // The card's top brightness value.

@@ -56,8 +56,9 @@ TEST_F(ViewTimer, TheSchedulesAreCheckedOnTheSecondTickOfEverySeventy) {
     ViewTickCount = 500;
     Tick();
     EXPECT_EQ(ViewTickCount.load(), 2);
-    EXPECT_EQ(LastScheduleDay, 5);
-    EXPECT_EQ(LastScheduleMinute, 1407);
+    // Tuesday, 14:07.
+    EXPECT_EQ(LastScheduleDay, 3);
+    EXPECT_EQ(LastScheduleMinute, 1508);
 
     std::vector<int> checked;
     for (int tick = 3; tick <= 142; ++tick) {
