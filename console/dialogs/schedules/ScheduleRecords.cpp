@@ -144,6 +144,12 @@ void DeleteOwnerSchedule(CLocatorDoc& doc, uint16_t ownerKey) {
     delete object;
 }
 
+void SaveThirdFile(CLocatorDoc& doc) {
+    doc.m_nSaveMode = CLocatorDoc::SaveNonIconicInto;
+    doc.OnSaveDocument(doc.m_str3rdFile);
+    doc.m_nSaveMode = CLocatorDoc::SaveAll;
+}
+
 std::string HolidayDateText(uint16_t key, int holiday) {
     const unsigned date = key - static_cast<unsigned>(holiday) * 10000u;
     return Format("%u/%u", date / 100, date % 100);
