@@ -122,6 +122,8 @@ public:
     // it appears while the serial link is down too; then the link's state is asked afresh
     // when the settings say the link is fine.
     void OnAppAbout();
+    // "Time Schedule" (33020) for a user with that right (CMor3App_Schedules.cpp).
+    void OnTimeSchedule();
 
     // The login and logout (CMor3App_Login.cpp). LogIn runs the login box at start-up and
     // for "Close Station"; the top bar's login button logs in with the login box when nobody

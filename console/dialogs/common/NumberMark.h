@@ -1,0 +1,8 @@
+#pragma once
+// The numbered lines of the site setup lists: a number, and for a number that is set up a
+// "*" placed so that the marks line up under numbers of one to three digits ("7  *",
+// "42 *", "311*").
+
+#include <string>
+
+std::string NumberWithMark(unsigned number, bool marked);
