@@ -18,6 +18,7 @@
 #include "platform/archive/MapStringToString.h"
 #include "platform/archive/MapWordToOb.h"
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -321,6 +322,35 @@ TEST_F(TimeScheduleDlg, AnotherFunctionReplacesTheScheduleOnlyWhenItsDayIsSaved)
     ASSERT_NE(wednesday, nullptr);
     EXPECT_EQ(wednesday->GetWord(sch::kSiteFunctionWord), 513);
     EXPECT_EQ(sch::EventTime(*wednesday, 1), 801);
+}
+
+// Kept beside the test program for people to look at.
+TEST_F(TimeScheduleDlg, ScreenshotOfAGroupsMonday) {
+    AddGroup(2, {"3", "7"});
+    sch::GroupMapOf(doc, 2)->SetAt("-1", "Offices");
+    CTimeofDaySchedule* monday = sch::NewScheduleRecord();
+    monday->m_Word1 = 1;
+    sch::SetEventFunction(*monday, 1, 1);
+    sch::SetEventTime(*monday, 1, static_cast<uint16_t>(sch::MinuteValue(7, 0)));
+    sch::SetEventTime(*monday, 2, static_cast<uint16_t>(sch::MinuteValue(19, 30)));
+    sch::DayMapFor(doc, 2).SetAt(1, monday);
+    const std::filesystem::path file = folder / "time-schedule.png";
+    Run([&](CDialog& dialog) {
+        Click(dialog, Dlg::IDC_ALARMS);
+        PickOwner(dialog, 2);
+        Click(dialog, Dlg::IDC_SET_TIME);
+        StepForward(dialog, Dlg::IDC_DAY_SPIN);
+        EXPECT_EQ(ListLines(dialog, Dlg::IDC_INFO)[1], "Event 1   Shunt  at  07:00");
+        EXPECT_EQ(ListLines(dialog, Dlg::IDC_INFO)[2], "Event 2   Arm    at  19:30");
+        mor::afx::test::Pump();
+        EXPECT_TRUE(dialog.SaveScreenshot(file.string()));
+        Click(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    std::filesystem::copy_file(file,
+                               std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "time-schedule.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

@@ -47,9 +47,9 @@ const DialogTemplate& CHolidaysDlg::Template() {
         .cy = 120,
         .controls = {
             Static(0, "Month", {7, 7, 30, 9}),
-            Combo(IDC_MONTH, {7, 18, 34, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_MONTH, {7, 18, 34, 14}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Static(0, "Day", {47, 7, 30, 9}),
-            Combo(IDC_DAY, {47, 18, 34, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_DAY, {47, 18, 34, 14}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             PushButton(IDC_ADD, "&Add", {7, 38, 74, 14}, WS_TABSTOP),
             List(IDC_DATES, {7, 56, 74, 57}, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
             PushButton(IDOK, "OK", {100, 7, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
