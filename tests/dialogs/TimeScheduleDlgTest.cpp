@@ -2,6 +2,7 @@
 // events of an owner, a camera's function, each checked in the third data file read back.
 
 #include "ScheduleDlgTestSupport.h"
+#include "support/HexFixture.h"
 
 #include "console/dialogs/common/NumberMark.h"
 #include "console/dialogs/schedules/CHolidaysDlg.h"
@@ -19,6 +20,7 @@
 #include "platform/archive/MapWordToOb.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -351,6 +353,68 @@ TEST_F(TimeScheduleDlg, ScreenshotOfAGroupsMonday) {
     std::filesystem::copy_file(file,
                                std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "time-schedule.png",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// A third data file written by hand from the record layout: group 3 "Offices" with points 3
+// and 7, its Monday (shunt at 07:00, arm at 19:30) and 25 December as a date of holiday 2.
+const char* const kGroupThreeFile =
+    "0000"                                                 // m_Keypads: none
+    "0100"                                                 // m_Schedules: one owner
+    "0200"                                                 // key 2: group 3
+    "FFFF 0000 0C00 434D6170576F7264546F4F62"              // new class, schema 0, "CMapWordToOb"
+    "0200"                                                 // two entries
+    "0100"                                                 // key 1: Monday
+    "FFFF 0100 1200 4354696D656F66446179 5363686564756C65" // class "CTimeofDaySchedule"
+    "00000000 00000000 00 00 00 00"                        // site at (0, 0), empty strings
+    "0100 0100 0000 0000"                                  // day 1; events 1-3: shunt, arm, arm
+    "07"                                                   // type tag 7
+    "0000 0000 0000 2103 EF07 0000 0000 0000 0000 0000"    // events 4-6; times 801, 2031
+    "E952"                                                 // key 21225: 25 December, holiday 2
+    "0380"                                                 // a CTimeofDaySchedule again
+    "00000000 00000000 00 00 00 00"                        // site at (0, 0), empty strings
+    "0000 0000 0000 0000"                                  // words
+    "07"                                                   // type tag 7
+    "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"    // all words 0
+    "0100"                                                 // m_ScheduleGroups: one
+    "0200"                                                 // key 2: group 3
+    "FFFF 0000 1200 434D6170537472696E67546F537472696E67"  // schema 0, "CMapStringToString"
+    "0300 02 2D31 07 4F666669636573"                       // "-1" -> "Offices"
+    "01 33 01 33 01 37 01 37"                              // "3" -> "3", "7" -> "7"
+    "0000"                                                 // m_CameraTitles: none
+    "0000"                                                 // m_Responses: none
+    "0000"                                                 // m_FunctionNames: none
+    "0000";                                                // m_Macros: none
+
+TEST_F(TimeScheduleDlg, AHandWrittenFileShowsItsGroupDayAndDates) {
+    {
+        const std::vector<std::byte> bytes = fixture::Hex(kGroupThreeFile);
+        std::ofstream out(doc.m_str3rdFile, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(doc.ReadNonIconicFile());
+    Lines dates;
+    Run([&](CDialog& dialog) {
+        Click(dialog, Dlg::IDC_ALARMS);
+        EXPECT_EQ(OwnerEntry(dialog, 2), "3  Offices");
+        PickOwner(dialog, 2);
+        EXPECT_EQ(ListLines(dialog, Dlg::IDC_INFO), (Lines{"3 Door 3 *", "7 Door 7 *"}));
+        Click(dialog, Dlg::IDC_SET_TIME);
+        StepForward(dialog, Dlg::IDC_DAY_SPIN);
+        EXPECT_EQ(ListLines(dialog, Dlg::IDC_INFO),
+                  (Lines{"Day: Mon", "Event 1   Shunt  at  07:00", "Event 2   Arm    at  19:30",
+                         "Event 3   Arm    at  ----:----", "Event 4   Arm    at  ----:----",
+                         "Event 5   Arm    at  ----:----", "Event 6   Arm    at  ----:----"}));
+        StepBack(dialog, Dlg::IDC_DAY_SPIN, 3);
+        EXPECT_EQ(RowText(dialog, Dlg::IDC_DAY), "Holiday 2");
+        prompts.AnswerModal([&](CDialog& holiday) {
+            dates = ListLines(holiday, CHolidaysDlg::IDC_DATES);
+            Click(holiday, IDCANCEL);
+        });
+        Click(dialog, Dlg::IDC_DESCR_BUTTON);
+        Click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(dates, Lines{"12/25"});
 }
 
 } // namespace
