@@ -75,6 +75,25 @@ std::string RowText(CDialog& dialog, UINT id) {
     return list->GetText(list->GetCurSel());
 }
 
+TEST(NumberMark, MarksLineUpUnderOneToThreeDigits) {
+    struct Case {
+        const char* name;
+        unsigned number;
+        bool marked;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one digit, two blanks", 7, true, "7  *"},
+        {"two digits, one blank", 42, true, "42 *"},
+        {"three digits, none", 311, true, "311*"},
+        {"not set up: the number alone", 9, false, "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NumberWithMark(c.number, c.marked), c.line);
+    }
+}
+
 class TimeScheduleDlg : public ScheduleDlgTest {
 protected:
     void SetUp() override {
@@ -279,7 +298,6 @@ TEST_F(TimeScheduleDlg, AnotherFunctionReplacesTheScheduleOnlyWhenItsDayIsSaved)
     // Picked, then Cancel: the schedule stays, also through a later save.
     Run([](CDialog& dialog) {
         Click(dialog, Dlg::IDC_FUNCTIONS);
-        EXPECT_EQ(OwnerEntry(dialog, 5), NumberWithMark(5, true));
         EXPECT_EQ(OwnerEntry(dialog, 5), "5  *");
         EXPECT_EQ(OwnerEntry(dialog, 12), "12 *");
         EXPECT_EQ(OwnerEntry(dialog, 9), "9");
