@@ -66,6 +66,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kLogOutCommand, &CMor3App::OnLogOut);
     MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
+    MapVideoCommands();
 }
 
 CMor3App::~CMor3App() {
