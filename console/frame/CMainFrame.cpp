@@ -310,7 +310,7 @@ LRESULT CMainFrame::OnModuleReport(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM) {
+LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM lParam) {
     if (!IsPoint(wParam)) {
         return 0;
     }
@@ -318,10 +318,19 @@ LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM) {
     CMor3App* app = GetMor3App();
     CLocatorView* view = app ? app->MapView() : nullptr;
     CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
-    if (view && doc) {
-        view->GoToMap(
-            dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(static_cast<uint16_t>(wParam))));
+    if (!view || !doc) {
+        return 0;
     }
+    const auto point = static_cast<uint16_t>(wParam);
+    const CSite* site = nullptr;
+    if (static_cast<mor::devices::PointSite>(lParam) == mor::devices::PointSite::AccessPoint) {
+        const auto found = doc->m_AlarmToAuxSite.find(point);
+        site = found != doc->m_AlarmToAuxSite.end() ? found->second : nullptr;
+    } else {
+        site = dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(point));
+    }
+    view->GoToMap(site);
+
     return 0;
 }
 

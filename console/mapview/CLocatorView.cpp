@@ -10,6 +10,7 @@
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/afx/Menu.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 

@@ -19,6 +19,7 @@
 #include "platform/win/WorkerThread.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 class BlinkWorkerHost;
 class CCmdUI;
 class CComboBox;
+class CMenu;
 class CLocatorDoc;
 class CPlan;
 class CSite;
@@ -117,6 +119,8 @@ public:
     mor::devices::SerialCommand m_AuxCommand = mor::devices::AuxCommandTemplate;
     // The camera last right-clicked, until a monitor has been chosen for it.
     CSite* m_pRightClickedCamera = nullptr;
+    // Menu 7, loaded at the first right click on a camera linked to a recorder.
+    std::unique_ptr<CMenu> m_pRecorderMenu;
 
     // Invalidates the site's rectangle, without erasing, when it lies on the current map.
     void InvalidateSite(const CSite* site, int alarm);

@@ -260,6 +260,8 @@ void CLocatorView::DumpAlarmDiagnostics() {
     constexpr uint32_t kBits =
         AlarmState::Active | AlarmState::Acknowledged | AlarmState::Shunted | AlarmState::Trouble;
     if (m_bAlarmDiag == 0) {
+        // Only the FlashPoint 3D consoles count the reported and the listed alarms.
+        const bool counts = app->Capture().BackEnd() == CaptureBackEnd::FlashPoint3D;
         unsigned active = 0;
         unsigned blinking = 0;
         for (int i = 0; i < alarms; ++i) {
@@ -272,10 +274,14 @@ void CLocatorView::DumpAlarmDiagnostics() {
                 ++blinking;
             }
         }
-        app->AddEvent(mor::Format("Number of Reported Active Alarms %u", active));
+        if (counts) {
+            app->AddEvent(mor::Format("Number of Reported Active Alarms %u", active));
+        }
         app->AddEvent(mor::Format("Number of Reported Blinking Alarms %u", blinking));
         app->AddEvent(mor::Format("Number of Alarms in Pending Queue %u", pending));
-        app->AddEvent(mor::Format("Number of Listed Active Alarms %u", listed));
+        if (counts) {
+            app->AddEvent(mor::Format("Number of Listed Active Alarms %u", listed));
+        }
         return;
     }
     app->AddEvent(mor::Format("Alarm Diag, Active Alarms = %u", listed));

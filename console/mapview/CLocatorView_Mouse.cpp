@@ -48,7 +48,10 @@ constexpr uint16_t kVcrIcon = 80;
 constexpr uint16_t kHelixDomeIcon = 38;
 constexpr uint16_t kOverviewLinkIcon = 91;
 constexpr uint16_t kPreviousMapLinkIcon = 92;
-constexpr uint16_t kPlainMonitorMenuIcons[] = {104, 105};
+constexpr uint16_t kMultiplexerIcons[] = {104, 105};
+// "Site Select" on a monitor and on a multiplexer.
+constexpr UINT kSelectOnMonitor = 32828;
+constexpr UINT kSelectOnMultiplexer = 32865;
 
 // Words of the alarm and auxiliary sites.
 constexpr int kContactWord = 2;
@@ -57,6 +60,11 @@ constexpr int kAcknowledgeLevelWord = 13;
 
 bool IsCamera(const CSite* site) {
     return site && (site->m_Byte == kFixedCameraTag || site->m_Byte == kDomeTag);
+}
+
+bool IsMultiplexer(const CSite* site) {
+    return std::find(std::begin(kMultiplexerIcons), std::end(kMultiplexerIcons), site->m_Word1) !=
+           std::end(kMultiplexerIcons);
 }
 
 bool Has(uint32_t word, uint32_t bits) {
@@ -274,11 +282,13 @@ void CLocatorView::OnRButtonDown(UINT nFlags, CPoint point) {
     // No recorder window is ever open here: a linked camera offers the monitor screen and the
     // playback, one that is not linked goes to the monitor screen at once.
     if (camera->m_nRecorder > -1) {
-        CMenu menu;
-        if (menu.LoadMenu(kRecorderMenu) && menu.GetSubMenu(0)) {
+        if (!m_pRecorderMenu) {
+            m_pRecorderMenu = std::make_unique<CMenu>();
+            m_pRecorderMenu->LoadMenu(kRecorderMenu);
+        }
+        if (CMenu* popup = m_pRecorderMenu->GetSubMenu(0)) {
             const CPoint shown = ConsolePoint(CPoint(point.x, point.y + 32));
-            menu.GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, shown.x, shown.y,
-                                               this);
+            popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, shown.x, shown.y, this);
         }
         return;
     }
@@ -302,9 +312,16 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
             forgetCamera = true;
             break;
         }
-        if (!programming &&
-            std::find(std::begin(kPlainMonitorMenuIcons), std::end(kPlainMonitorMenuIcons),
-                      site->m_Word1) == std::end(kPlainMonitorMenuIcons)) {
+        // A right-clicked camera goes to the monitor chosen ("Site Select").
+        if (m_pRightClickedCamera) {
+            if (site->m_Word2 - 1 != app->CommandTemplatesAddress()) {
+                SendMessage(WM_COMMAND,
+                            IsMultiplexer(site) ? kSelectOnMultiplexer : kSelectOnMonitor, 0);
+                m_pRightClickedCamera = nullptr;
+            }
+            break;
+        }
+        if (!programming && !IsMultiplexer(site)) {
             const CPoint at = ConsolePoint(CPoint(site->m_Location.x, site->m_Location.y + 32));
             TrackMainMenuPopup("Mon", at, this);
         }

@@ -118,6 +118,13 @@ TEST_F(AlarmActions, AnAlarmReportedOnRunsItsActionsOnceInTheIdlePass) {
     EXPECT_EQ(Queued(), std::vector<std::string>{"001#00~"});
     app->OnIdle(0);
     EXPECT_EQ(Queued(), std::vector<std::string>{"001#00~"}) << "the reports are consumed";
+    // A contact that asks for an alarm call sends it to its camera after the actions.
+    app->LinkSendQueue().Clear();
+    lobby->SetWord(1, 3);
+    app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn);
+    app->OnIdle(0);
+    EXPECT_EQ(Queued(), (std::vector<std::string>{"001#00~", "001.00~"}));
+    lobby->SetWord(0, 3);
     // Deferred actions wait for the operator.
     app->LinkSendQueue().Clear();
     app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn | AlarmState::DeferredActions);

@@ -11,6 +11,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/netlink/MasterLink.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/CmdUI.h"
@@ -268,6 +269,26 @@ TEST_F(ArmingCommands, ClearAllAlarmsRestsTheAccessImagesAndStartsTheAlarmsOver)
     EXPECT_FALSE(Listed());
     EXPECT_TRUE(TestAppFlags(AppFlag::RepaintView));
     EXPECT_EQ(ActivityLines(*app->m_pDoc).back(), "Clear all alarms");
+}
+
+class ArmingOnTheMaster : public AppTest {};
+
+TEST_F(ArmingOnTheMaster, AShuntIsQueuedForTheSlavesAndAnArmIsNot) {
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Master));
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    auto* lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+    ASSERT_NE(lobby, nullptr);
+    const size_t before = AlarmQueueEntries().size();
+    for (UINT id : {CLocatorView::ID_ALARM_SHUNT, CLocatorView::ID_ALARM_ARM}) {
+        view->Select(lobby);
+        view->SendMessage(WM_COMMAND, id, 0);
+    }
+    const std::vector<uint32_t> entries = AlarmQueueEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(entries.back(), (uint32_t('S') << 16) | kLobbyDoor);
 }
 
 } // namespace

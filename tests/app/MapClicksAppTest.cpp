@@ -17,6 +17,7 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/Button.h"
+#include "platform/afx/ListBox.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/win/CriticalSection.h"
@@ -127,7 +128,8 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
     struct Case {
         const char* name;
         uint32_t state;
-        UINT choice; // the radio button pressed; 0: Cancel
+        UINT choice;  // the radio button pressed; 0: Cancel
+        int response; // the response line picked; 0: none
         bool shuntOffered;
         uint32_t after;
         bool listed;
@@ -142,6 +144,7 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         {"acknowledged while in alarm",
          active,
          CAlarmPopupDlg::IDC_ACKNOWLEDGE,
+         0,
          true,
          active | AlarmState::Acknowledged,
          false,
@@ -151,31 +154,34 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         {"acknowledged once restored: the alarm ends",
          active | AlarmState::Restored,
          CAlarmPopupDlg::IDC_ACKNOWLEDGE,
+         0,
          true,
          0,
          false,
          {ack},
          0,
          0},
-        {"shunted",
+        {"shunted with a response",
          active,
          CAlarmPopupDlg::IDC_SHUNT,
+         2,
          true,
          active | AlarmState::Shunted,
          false,
-         {shunt},
+         {shunt + "\t\t\t\tNote: Guard sent to check"},
          0,
          1},
         {"in trouble: no shunt offered",
          active | AlarmState::Trouble,
          CAlarmPopupDlg::IDC_ACKNOWLEDGE,
+         0,
          false,
          active | AlarmState::Trouble | AlarmState::Acknowledged,
          false,
          {ack},
          1,
          0},
-        {"cancelled: nothing changes", active, 0, true, active, true, {}, 0, 0},
+        {"cancelled: nothing changes", active, 0, 0, true, active, true, {}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +199,11 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
             if (c.choice == 0) {
                 dialog.GetDlgItem<CButton>(IDCANCEL)->Click();
                 return;
+            }
+            if (c.response > 0) {
+                dialog.GetDlgItem<CListBox>(CAlarmPopupDlg::IDC_RESPONSE)->SetCurSel(c.response);
+                dialog.SendMessage(WM_COMMAND,
+                                   MAKEWPARAM(CAlarmPopupDlg::IDC_RESPONSE, LBN_SELCHANGE), 0);
             }
             dialog.GetDlgItem<CButton>(c.choice)->Click();
             dialog.GetDlgItem<CButton>(IDOK)->Click();
@@ -231,6 +242,26 @@ TEST_F(MapClicks, AnAlarmThatIsNotPendingOpensTheH1Menu) {
     EXPECT_EQ(ids, (std::vector<UINT>{32843, 32844, 32845, 32846, 32847, 32848, 32888}));
     EXPECT_TRUE(prompts->Dialogs().empty() || prompts->Dialogs().back() != CAlarmPopupDlg::IDD);
     EXPECT_EQ(view->m_pSelectedSite, lobby) << "the H1 commands act on it";
+
+    // A command chosen there reaches the view through the main frame.
+    prompts->AnswerMenu(CLocatorView::ID_ALARM_SHUNT);
+    Click(kLobbyAlarm);
+    EXPECT_EQ(ReportState(kLobbyDoor), AlarmState::Active | AlarmState::Shunted);
+    EXPECT_EQ(ActivityLines(*app->m_pDoc).back(), std::string("ALARM 1 Shunted\t") + kLobbyName);
+}
+
+TEST_F(MapClicks, ARightClickedCameraWithARecorderOffersTheMonitorScreenAndPlayback) {
+    ASSERT_NO_FATAL_FAILURE(ToGroundFloor());
+    const size_t menus = prompts->Menus().size();
+    prompts->AnswerMenu(0);
+    QTest::mousePress(ViewWidget(), Qt::RightButton, {}, kLobbyCamera);
+    ASSERT_EQ(prompts->Menus().size(), menus + 1);
+    std::vector<std::string> texts;
+    for (const CMenu::Item& item : prompts->Menus().back().menu->Items()) {
+        texts.push_back(item.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"MonitorScreen", "Vorn Playback"}));
+    EXPECT_EQ(view->m_pRightClickedCamera, app->m_pDoc->m_Cameras.Get(1));
 }
 
 TEST_F(MapClicks, AnAccessPointIsAcknowledgedByAClickOnItsSite) {
