@@ -16,6 +16,7 @@
 #include "console/site/CAlarmSite.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
+#include "devices/InterfaceUnitProcess.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/Menu.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -280,43 +282,69 @@ TEST_F(MapClicks, AnAccessPointIsAcknowledgedByAClickOnItsSite) {
     EXPECT_EQ(NoOfAckedAlarms.load(), 1);
 }
 
-// The whole road of an alarm, with the unit at the other end of a pty.
+// The whole road of an alarm, with the simulated interface unit (the program) at the other
+// end of a pty: what the console sends it is read from its record.
 class AlarmRoad : public MapClicks {
 protected:
     void SetUp() override {
+        using namespace std::chrono_literals;
         AppTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+        WriteSite();
+        const std::string link = (folder() / "unit-port").string();
+        std::string message;
+        ASSERT_TRUE(m_unit.Start({"--pty", "--link", link, "--record", RecordPath()}, message))
+            << message;
+        ASSERT_TRUE(WaitForPath(link, 10s));
+        for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+            WriteProfile("SerialPorts", port, link);
+        }
+        LogInAs("oper", "watch");
+        ASSERT_TRUE(Start(Build::Standalone3D));
         ASSERT_TRUE(app->m_pSerialLink->IsRunning());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
     }
 
-    // Reads what the console sends the unit until `command` has come (bounded).
-    ::testing::AssertionResult UnitReceives(const std::string& command) {
+    void TearDown() override {
         using namespace std::chrono_literals;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (m_received.find(command) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return ::testing::AssertionFailure() << "the unit got " << m_received;
-            }
-            std::byte buffer[64];
-            auto got = UnitPort().ReadSome(buffer, 100ms);
-            if (!got.ok()) {
-                return ::testing::AssertionFailure() << got.error().message;
-            }
-            m_received.append(reinterpret_cast<const char*>(buffer), got.value());
-            mor::afx::test::Pump();
+        AppTest::TearDown();
+        m_unit.CloseInput();
+        m_unit.Wait(5000ms);
+    }
+
+    std::string RecordPath() const { return (folder() / "record.txt").string(); }
+
+    // The unit sends a frame.
+    void UnitSends(const std::string& frame) { ASSERT_TRUE(m_unit.Send("frame " + frame)); }
+
+    // The commands the unit has recorded, without their times.
+    std::vector<std::string> Recorded() const {
+        std::vector<std::string> commands;
+        std::ifstream record(RecordPath());
+        std::string line;
+        while (std::getline(record, line)) {
+            const size_t space = line.find(' ');
+            commands.push_back(space == std::string::npos ? line : line.substr(space + 1));
         }
-        return ::testing::AssertionSuccess();
+        return commands;
+    }
+
+    // Pumps the console until the unit has recorded `command` (bounded).
+    ::testing::AssertionResult UnitReceives(const std::string& command) {
+        if (mor::afx::test::PumpUntil([&] { return Contains(Recorded(), command); })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the unit got " << ::testing::PrintToString(Recorded());
     }
 
 private:
-    std::string m_received;
+    InterfaceUnitProcess m_unit;
 };
 
 TEST_F(AlarmRoad, AnAlarmFromTheUnitIsActedOnBlinksAndEndsWhenAcknowledged) {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(UnitPort().Write(std::string_view("@V001"), 1s).ok());
+    UnitSends("@V001");
     // The link answers the frame, lists the alarm and brings its map up.
     EXPECT_TRUE(UnitReceives("001+01~"));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Listed(kLobbyDoor); }));
@@ -329,7 +357,7 @@ TEST_F(AlarmRoad, AnAlarmFromTheUnitIsActedOnBlinksAndEndsWhenAcknowledged) {
     EXPECT_TRUE(UnitReceives("001#00~"));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return view->IsBlinking(kLobbyDoor); }));
     // The door closes again; the alarm waits for the operator.
-    ASSERT_TRUE(UnitPort().Write(std::string_view("@W001"), 1s).ok());
+    UnitSends("@W001");
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] { return (ReportState(kLobbyDoor) & AlarmState::Restored) != 0; }));
     app->OnIdle(0);
