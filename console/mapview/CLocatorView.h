@@ -214,6 +214,8 @@ private:
     void CallCameraToMonitor(CSite* site);
     void OnPresetIconClicked(CSite* site);
     void OnAuxSiteClicked(CSite* site);
+    // The icon that leaves the monitor screen: back to the current map.
+    void LeaveMonitorScreen();
     // The pop-up of the main menu whose top-level item reads `name`, at a screen point; the
     // choice goes to `owner`. False when the main menu has no such item.
     bool TrackMainMenuPopup(const char* name, CPoint at, CWnd* owner);
@@ -231,7 +233,7 @@ private:
     void SendDocumentMacro(int index);
     // The current camera and its buttons, shown in the dialog bar.
     void MakeCurrentCamera(CSite* camera);
-    // A still of the current camera, shown on the console's video window.
+    // The map mode, then the current camera's live video in the third-screen window.
     void ShowCurrentCameraVideo();
     void EnableVideoWindow();
     // The map the overview link leads to: the start map of the site.

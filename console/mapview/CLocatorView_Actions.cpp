@@ -114,7 +114,12 @@ void CLocatorView::DoActionOnAlarm(const CSite* site) {
         Deselect();
         MakeCurrentCamera(cameraSite);
         QueueCameraCall(camera, CameraCallCommand(camera), MacroOrder::After);
-        ShowCurrentCameraVideo();
+        // The master has no video of its own.
+        if (app->Role().Role() != ConsoleRole::Master) {
+            ShowCurrentCameraVideo();
+        } else {
+            app->m_nVideoMode = 0;
+        }
         if (alarmSite && WordOf(site, kCaptureWord) > 0) {
             app->CaptureCountdown().store(1);
         }

@@ -4,6 +4,8 @@
 
 #include "console/mapview/CLocatorView.h"
 
+#include "console/app/AppFlags.h"
+#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmState.h"
@@ -45,6 +47,7 @@ constexpr uint8_t kAlarmTag = 14;
 
 constexpr uint16_t kTalkIcons[] = {75, 76};
 constexpr uint16_t kVcrIcon = 80;
+constexpr uint16_t kLeaveMonitorScreenIcon = 95;
 constexpr uint16_t kHelixDomeIcon = 38;
 constexpr uint16_t kOverviewLinkIcon = 91;
 constexpr uint16_t kPreviousMapLinkIcon = 92;
@@ -180,9 +183,9 @@ void CLocatorView::MakeCurrentCamera(CSite* camera) {
 }
 
 void CLocatorView::ShowCurrentCameraVideo() {
-    CMor3App* app = GetMor3App();
-    if (app) {
+    if (CMor3App* app = GetMor3App()) {
         app->m_nVideoMode = 0;
+        app->ToggleVideo();
     }
 }
 
@@ -303,6 +306,10 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
         return;
     }
     y += 16;
+    if (site->m_Word1 == kLeaveMonitorScreenIcon) {
+        LeaveMonitorScreen();
+        return;
+    }
     const bool programming = app->m_bProgramMode.load() != 0;
     const bool monitorPlan = app->m_bMonitorPlanMode.load() != 0;
     bool forgetCamera = false;
@@ -355,6 +362,25 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
     static_cast<void>(x);
     if (forgetCamera) {
         m_pRightClickedCamera = nullptr;
+    }
+}
+
+void CLocatorView::LeaveMonitorScreen() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    if (!app || !doc) {
+        return;
+    }
+    if (!doc->m_pCurrentMap) {
+        CLogEntry("Current Map NULL in Exit Mon Screen Icon");
+        return;
+    }
+    m_pRightClickedCamera = nullptr;
+    // Out of monitor-plan mode, the map drawn again and shown.
+    app->OnVideoOff();
+    // Entered from live video: the live video comes back.
+    if (ClearAppFlags(AppFlag::VideoShownOnMonitorScreen) & AppFlag::VideoShownOnMonitorScreen) {
+        ShowCurrentCameraVideo();
     }
 }
 
@@ -455,6 +481,9 @@ void CLocatorView::OnAuxSiteClicked(CSite* site) {
                         true);
     } else {
         app->m_nVideoMode = 0;
+        if (app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd) {
+            app->m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
+        }
     }
     doc->m_pCurrentButtons = aux->m_Buttons.IsEmpty() ? nullptr : &aux->m_Buttons;
     SetStatusText("");

@@ -6,6 +6,7 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/app/AppFlags.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
@@ -264,6 +265,22 @@ TEST_F(MapClicks, ARightClickedCameraWithARecorderOffersTheMonitorScreenAndPlayb
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"MonitorScreen", "Vorn Playback"}));
     EXPECT_EQ(view->m_pRightClickedCamera, app->m_pDoc->m_Cameras.Get(1));
+}
+
+TEST_F(MapClicks, TheMonitorScreensLeaveIconGoesBackToTheMapAndItsLiveVideo) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    doc.m_MonitorScreen.AddTail(new CSite({300, 300}, "", 95, 0, "monitormap", "", "", 0, 0, 17));
+    app->m_bMonitorPlanMode.store(1);
+    doc.m_pCurrentList = &doc.m_MonitorScreen;
+    doc.m_pLiveCamera = dynamic_cast<CBaseCameraSite*>(doc.m_Cameras.Get(7));
+    ASSERT_NE(doc.m_pLiveCamera, nullptr);
+    SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
+    Click({305, 305});
+    EXPECT_EQ(app->m_bMonitorPlanMode.load(), 0);
+    EXPECT_EQ(doc.m_pCurrentList, &doc.m_pCurrentMap->m_SiteList);
+    EXPECT_FALSE(TestAppFlags(AppFlag::VideoShownOnMonitorScreen));
+    EXPECT_EQ(app->m_nVideoMode, 2) << "the camera's live video is back";
 }
 
 TEST_F(MapClicks, AnAccessPointIsAcknowledgedByAClickOnItsSite) {
