@@ -37,6 +37,11 @@ public:
     // Each tick of the view timer, after the schedules' step (the slave's keep-alive, the
     // master's count of its slaves' silence).
     virtual void OnViewTimerTick(CMor3App& app, int tick) {}
+    // An operator's alarm command for the master (slave builds: SendToMaster with this
+    // station as the sender); nothing elsewhere.
+    virtual void ReportToMaster(char code, int number) {}
+    // An operator's alarm command for the slaves (the master's AlarmQueue); nothing elsewhere.
+    virtual void QueueForSlaves(char code, int number) {}
     // Whether the view timer asks the logged-in user for his name and password again.
     virtual bool ChecksIdentity() const { return true; }
     // Exit, right after the serial link object is deleted: logs "Serial Deleted" and closes

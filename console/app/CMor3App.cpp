@@ -68,6 +68,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
     MapCommand(CTimeScheduleDlg::kCommand, &CMor3App::OnTimeSchedule);
+    MapVideoCommands();
 }
 
 CMor3App::~CMor3App() {

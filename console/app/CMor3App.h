@@ -42,6 +42,7 @@
 class CLocatorDoc;
 class CLocatorView;
 class CMainFrame;
+class CCmdUI;
 class CMDIChildWnd;
 class CMultiDocTemplate;
 class CPlan;
@@ -91,13 +92,30 @@ public:
     static constexpr UINT kCloseStationCommand = 32821;
     // "About Korvane" of the "Help" menu.
     static constexpr UINT kAboutCommand = 57664;
+    // The video and serial commands (CMor3App_Video.cpp).
+    static constexpr UINT kFullScreenCommand = 32773;
+    static constexpr UINT kVideoOffCommand = 32774;
+    static constexpr UINT kThirdScreenCommand = 32775;
+    static constexpr UINT kReinitializeSerialCommand = 32862;
+    static constexpr UINT kFreezeCommand = 33031;
+    // Idle pass 2 warns of a dead port every this many view-timer ticks.
+    static constexpr int kPortWarningTicks = 40;
+    // The no-map warning comes at the first idle pass and every this many after it.
+    static constexpr int kNoMapWarningPasses = 100;
+    // The kinds of GetVideoWindowRect.
+    enum VideoRect : int {
+        Full = 1,
+        FullBelowToolBar = 2,
+        Third = 3,
+    };
 
     CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVariant> capture);
     ~CMor3App() override;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
-    // The idle work (CMor3App_Idle.cpp): pass 0 the alarm scan, pass 1 the automatic logout.
+    // The idle work (CMor3App_Idle.cpp): pass 0 the alarm scan, pass 1 the automatic logout,
+    // pass 2 the dead port, the status text and the user without maps.
     BOOL OnIdle(LONG lCount) override;
     // A mouse move or key press while logged in puts off the automatic logout.
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -225,6 +243,27 @@ public:
     // At exit, before the documents close: other threads no longer reach the document.
     void ReleaseDocumentFromThreads();
 
+    // The display modes (CMor3App_Video.cpp). The video window's rectangle of `kind` in
+    // frame client coordinates (a third-screen window at corner (x, y)).
+    CRect GetVideoWindowRect(int x, int y, int kind) const;
+    // Mode 2: the live window over the map, at the current map's corner.
+    void ShowThirdVideo();
+    // Mode 2 with `text` as the live window's caption.
+    void SetVideoCaption(const std::string& text);
+    // Mode 2 back to the map; otherwise the live window of the current camera.
+    void ToggleVideo();
+    // Mode 0: the map window alone.
+    void ShowMapWindow();
+    // Mode 1: the video window over the map area, captioned `text`; `still` 1 when the
+    // caption names a still to show.
+    void ShowFullVideo(const std::string& text, int still);
+    void ShowPresetPanel(int show);
+    void OnFullScreen();
+    void OnVideoOff();
+    void OnReinitializeSerial();
+    void OnFreeze();
+    void OnUpdateFreeze(CCmdUI* pCmdUI);
+
     // Members of the application, by their system names.
     CMultiDocTemplate* m_pMapTemplate = nullptr;
     CMultiDocTemplate* m_pReportTemplate = nullptr;
@@ -267,6 +306,12 @@ public:
     std::time_t m_tLogin = 0;
     std::unique_ptr<CPresetPanel> m_pPresetPanel;
     int m_bPresetPanelShown = 0;
+    // The card's live video: the frame switches it on when it takes the video window.
+    bool m_bVideoLive = true;
+    // Whether the site-type tool bar of programming mode shows.
+    bool m_bSiteToolBarShown = false;
+    // The full-screen video window shows a still (its caption names the file).
+    int m_bShowCaptureFile = 0;
     // The console's resource library "resdll.dll": outside the suite, so never found here;
     // the dialogs built from it carry their templates themselves.
     void* m_hResources = nullptr;
@@ -333,6 +378,9 @@ private:
     void DoActionOnAlarm(int alarm);
     // Idle pass 1.
     void CheckAutomaticLogout();
+    // Idle pass 2.
+    void WarnOfDeadPortAndMissingMaps();
+    void MapVideoCommands();
     // The alarm initialisation's view of the current user and map.
     mor::devices::AlarmInitContext AlarmContext() const;
 
@@ -344,6 +392,8 @@ private:
     int m_nCommandTemplatesAddress = 0;
     // The alarm the next idle pass compares with the active list (0 to the alarm count).
     int m_nReconcileIndex = 0;
+    // Idle passes while logged in (the no-map warning's count).
+    int m_nNoMapPasses = 0;
     bool m_bExitAfterStart = false;
     bool m_bSiteRead = false;
 

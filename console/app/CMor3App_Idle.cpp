@@ -1,16 +1,20 @@
 // The GUI thread's idle work: pass 0 scans the alarm states for the reports the serial thread
-// gathered and keeps the active-alarm list in step with them, pass 1 logs an idle user out.
+// gathered and keeps the active-alarm list in step with them, pass 1 logs an idle user out,
+// pass 2 warns of a dead port and of a user without maps and keeps the status text.
 
 #include "console/app/CMor3App.h"
 
 #include "console/app/CLogEntry.h"
 #include "console/devices/AlarmState.h"
+#include "console/devices/CSerialLink.h"
 #include "console/devices/IdleAlarmScan.h"
+#include "console/devices/SendQueue.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
+#include "platform/afx/Prompts.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
@@ -31,6 +35,9 @@ BOOL CMor3App::OnIdle(LONG lCount) {
     if (lCount == 1) {
         CheckAutomaticLogout();
         return TRUE;
+    }
+    if (lCount == 2) {
+        WarnOfDeadPortAndMissingMaps();
     }
     return more;
 }
@@ -125,9 +132,29 @@ void CMor3App::DoAlarmActions(int alarm, uint32_t word) {
     }
 }
 
-void CMor3App::DoActionOnAlarm(int /*alarm*/) {
-    // The programmed actions of the site (cameras to monitors, macros, domes to presets) and
-    // its alarm call are not performed yet.
+void CMor3App::DoActionOnAlarm(int alarm) {
+    CLocatorDoc* doc = GetLocatorDoc();
+    CLocatorView* view = MapView();
+    if (!doc || !view || alarm < 0 || alarm >= AlarmStateTable::Size) {
+        return;
+    }
+    const auto key = static_cast<uint16_t>(alarm);
+    const CSite* site = dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(key));
+    if (!site && doc->m_AlarmToAuxSite.count(key)) {
+        site = doc->m_AlarmToAuxSite.at(key);
+    }
+    if (!site) {
+        return;
+    }
+    view->DoActionOnAlarm(site);
+    // The alarm call of a contact that asks for one goes to its camera ("." command).
+    constexpr int kAlarmCallWord = 3;
+    constexpr mor::devices::SerialCommand kAlarmCall{"000.00~"};
+    if (const auto* contact = dynamic_cast<const CAlarmSite*>(site);
+        contact && contact->GetWord(kAlarmCallWord) > 0) {
+        LinkSendQueue().QueueSerialCommand(
+            mor::devices::SetCommandNumber(contact->m_Word4 - 1, kAlarmCall));
+    }
 }
 
 void CMor3App::CheckAutomaticLogout() {
@@ -137,6 +164,29 @@ void CMor3App::CheckAutomaticLogout() {
     const std::time_t now = std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
     if ((now - m_tLastActivity) / 60 >= m_nAutoLogoutMinutes) {
         LogOut();
+    }
+}
+
+void CMor3App::WarnOfDeadPortAndMissingMaps() {
+    // 1: the warning repeats every kPortWarningTicks view-timer ticks while the port is dead.
+    if (m_pSerialLink && m_bProgramMode.load() == 0 &&
+        m_pSerialLink->TakeDeadPortWarning(kPortWarningTicks)) {
+        AfxMessageBox("COM port initialization error");
+    }
+    // 2
+    if (CLocatorView* view = MapView()) {
+        view->RefreshStatusText();
+    }
+    // 3
+    if (!UserLoggedIn()) {
+        m_nNoMapPasses = 0;
+        return;
+    }
+    ++m_nNoMapPasses;
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (doc && !doc->m_pCurrentMap && m_nNoMapPasses % kNoMapWarningPasses == 1) {
+        AfxMessageBox("For Proper Operation Maps Must Be Assigned.\nPlease, Setup At Least One "
+                      "Map For This User.");
     }
 }
 

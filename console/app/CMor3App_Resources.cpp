@@ -3,6 +3,7 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/mapview/CLocatorView.h"
 #include "console/mapview/MapViewResources.h"
 
 #include "platform/afx/DC.h"
@@ -29,7 +30,8 @@ std::vector<MenuItemTemplate> MainMenuItems() {
         {.text = "Log", .items = {Item("Close Station", 32821), Item("Log-Out", 32820)}},
         {.text = "Video",
          .items = {Item("Full Screen ", 32773), Item("Video Off", 32774), Item("1/3 Screen", 32775),
-                   Separator(), Item("Brightness", 32776), Item("Freeze/Unfreeze  Video", 33031)}},
+                   Separator(), Item("Brightness", 32776), Item("Freeze/Unfreeze  Video", 33031),
+                   Item("Clear All Alarms", 32863)}},
         {.text = "Pr. Chcs",
          .items = {Item("Activity Log", 33000),
                    Item("Alarm Responses", 33001),
@@ -66,6 +68,18 @@ std::vector<MenuItemTemplate> MainMenuItems() {
                    Item("Reinitialize Serial Comm.", 32862),
                    Separator(),
                    Item("About Korvane", 57664)}},
+        // The map view's pop-ups, found by their text.
+        {.text = "H1",
+         .items = {Item("Shunt", 32843), Item("Arm", 32844), Item("Group Shunt", 32845),
+                   Item("Group Arm", 32846), Item("List Group", 32847), Item("Instructions", 32848),
+                   Item("Stand By", 32888)}},
+        {.text = "Mon",
+         .items = {Item("Site Select", 32828), Item("Sequence 1", 32829), Item("Sequence 2", 32838),
+                   Item("Sequence 3", 32839), Item("Sequence 4", 32840),
+                   Item("Alarm-On/Off", 32830)}},
+        {.text = "vcr",
+         .items = {Item("Play", 32889), Item("Fast Forward", 32890), Item("Rewind", 32891),
+                   Item("Stop", 32892), Item("Record", 32983), Item("Pause", 32984)}},
     };
 }
 
@@ -86,6 +100,11 @@ void CMor3App::RegisterConsoleResources() {
     std::call_once(once, [] {
         RegisterMenuTemplate(MenuTemplate{.id = 128, .items = MainMenuItems()});
         RegisterMenuTemplate(MenuTemplate{.id = 129, .items = MainMenuItems()});
+        // A right-clicked camera that is linked to a recorder.
+        RegisterMenuTemplate(MenuTemplate{
+            .id = CLocatorView::kRecorderMenu,
+            .items = {{.text = "Vorn",
+                       .items = {Item("MonitorScreen", 33178), Item("Vorn Playback", 33179)}}}});
         mor::afx::RegisterString(128, "Korvane");
         mor::afx::RegisterString(129, "\nMor3\nMor3\nMor3 Files (*.2nd)\n.2nd\nMor3.Document\n"
                                       "Mor3 Document");

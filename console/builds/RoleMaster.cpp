@@ -38,6 +38,8 @@ public:
     // The master asks nobody for his identity again.
     bool ChecksIdentity() const override { return false; }
 
+    void QueueForSlaves(char code, int number) override { AppendToAlarmQueue(code, number); }
+
     void AfterBlinkThread(CMor3App&) override {
         CLogEntry("(CLocatorView*)pView)->StartBlinkThread()");
     }

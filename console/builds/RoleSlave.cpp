@@ -27,6 +27,8 @@ public:
         }
     }
 
+    void ReportToMaster(char code, int number) override { SendToMaster(code, number, -1); }
+
     // The network closes right after the link; no "Serial Deleted" line.
     void AfterSerialLinkDeleted(CMor3App&) override { SlaveNetClose(); }
 };

@@ -87,6 +87,9 @@ win::SerialSettings CSerialLink::PortSettings() const {
 void CSerialLink::CountViewTimerTick() {
     m_core->CountViewTimerTick();
 }
+bool CSerialLink::TakeDeadPortWarning(int ticks) {
+    return m_core->TakeDeadPortWarning(ticks);
+}
 int CSerialLink::SilenceTicks() const {
     return m_core->SilenceTicks();
 }
@@ -326,6 +329,15 @@ void CSerialLink::Core::CountViewTimerTick() {
     if (m_breachTicks.load() < INT_MAX / 2) {
         m_breachTicks.fetch_add(1);
     }
+}
+
+bool CSerialLink::Core::TakeDeadPortWarning(int ticks) {
+    if (m_serialRunning.load() != 0 || m_ignoreHandshaking.load() != 0 ||
+        m_silenceTicks.load() < ticks || m_breachTicks.load() < ticks) {
+        return false;
+    }
+    m_breachTicks.store(0);
+    return true;
 }
 
 void CSerialLink::Core::ResetLinkState() {

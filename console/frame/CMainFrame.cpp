@@ -5,6 +5,7 @@
 #include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/ModuleStateTable.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
@@ -293,19 +294,43 @@ LRESULT CMainFrame::OnLinkOk(WPARAM, LPARAM) {
 }
 
 LRESULT CMainFrame::OnModuleReport(WPARAM wParam, LPARAM lParam) {
-    // The module list of the top bar and its event come with the map view's module reports;
-    // the link has counted the report already.
+    // The link has counted the report already; the map view shows it in the module list.
     CLogEntry(lParam != 0 ? "Module down report, position" : "Module restored report, position",
               static_cast<unsigned>(wParam));
+    CMor3App* app = GetMor3App();
+    CLocatorView* view = app ? app->MapView() : nullptr;
+    if (view && wParam < static_cast<WPARAM>(mor::devices::ModuleStateTable::Size)) {
+        const int position = static_cast<int>(wParam);
+        if (lParam != 0) {
+            view->ReportModuleDown(position);
+        } else {
+            view->ReportModuleOk(position);
+        }
+    }
     return 0;
 }
 
-LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM) {
+LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM lParam) {
     if (!IsPoint(wParam)) {
         return 0;
     }
-    // The map view's alarm display brings the site's map up here.
     CLogEntry("Alarm takes the map, point", static_cast<unsigned>(wParam));
+    CMor3App* app = GetMor3App();
+    CLocatorView* view = app ? app->MapView() : nullptr;
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (!view || !doc) {
+        return 0;
+    }
+    const auto point = static_cast<uint16_t>(wParam);
+    const CSite* site = nullptr;
+    if (static_cast<mor::devices::PointSite>(lParam) == mor::devices::PointSite::AccessPoint) {
+        const auto found = doc->m_AlarmToAuxSite.find(point);
+        site = found != doc->m_AlarmToAuxSite.end() ? found->second : nullptr;
+    } else {
+        site = dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(point));
+    }
+    view->GoToMap(site);
+
     return 0;
 }
 

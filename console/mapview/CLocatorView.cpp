@@ -10,8 +10,11 @@
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/afx/Menu.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
+
+#include <cstdlib>
 
 std::atomic<int> ViewTickCount{0};
 std::atomic<int> NoOfAckedAlarms{0};
@@ -188,6 +191,17 @@ void CLocatorView::Select(CSite* site) {
         return;
     }
     Deselect();
+    CLocatorDoc* doc = GetDocument();
+    if (site && doc && (site->m_Byte == 5 || site->m_Byte == 9)) {
+        MakeCurrentCamera(site);
+        SetStatusText("");
+    } else if (auto* aux = dynamic_cast<CAuxSite*>(site); aux && doc) {
+        doc->m_pCurrentAuxSite = aux;
+        doc->m_pLiveCamera = nullptr;
+        m_AuxCommand =
+            mor::devices::SetCommandAddress(aux->m_Word2, m_AuxCommand).value_or(m_AuxCommand);
+        doc->m_pCurrentButtons = aux->m_Buttons.IsEmpty() ? nullptr : &aux->m_Buttons;
+    }
     m_pSelectedSite = site;
     if (site) {
         const CRect rect = DeviceRect(site);
@@ -283,12 +297,25 @@ void CLocatorView::BuildSiteStatusText() {
     SetStatusText(SiteStatusText(site));
 }
 
-void CLocatorView::OnMouseMove(UINT nFlags, CPoint point) {
+CPoint CLocatorView::LogicalPoint(CPoint point) {
     CClientDC dc(this);
     OnPrepareDC(&dc);
     CRect at(point, CSize(1, 1));
     dc.DPtoLP(&at);
-    LastMousePoint = at.TopLeft();
+    return at.TopLeft();
+}
+
+void CLocatorView::RefreshStatusText() {
+    // BuildSiteStatusText keeps the point of its text in LastButtonDownPoint.
+    constexpr int kMovePixels = 5;
+    if (std::abs(LastMousePoint.x - LastButtonDownPoint.x) > kMovePixels ||
+        std::abs(LastMousePoint.y - LastButtonDownPoint.y) > kMovePixels) {
+        BuildSiteStatusText();
+    }
+}
+
+void CLocatorView::OnMouseMove(UINT nFlags, CPoint point) {
+    LastMousePoint = LogicalPoint(point);
     // The idle pass builds the text when the mouse has moved; until it does, the move does.
     BuildSiteStatusText();
     CScrollView::OnMouseMove(nFlags, point);

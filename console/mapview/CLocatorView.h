@@ -10,6 +10,7 @@
 // Arm and Stand By on the selected alarm contact). The mouse, the other commands and
 // programming mode come with their own operations.
 
+#include "console/devices/SerialCommand.h"
 #include "console/mapview/AlarmArming.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/BlinkCycle.h"
@@ -18,6 +19,7 @@
 #include "platform/win/WorkerThread.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,7 +27,10 @@
 
 class BlinkWorkerHost;
 class CCmdUI;
+class CComboBox;
+class CMenu;
 class CLocatorDoc;
+class CPlan;
 class CSite;
 
 // Ticks of the view timer.
@@ -33,6 +38,8 @@ extern std::atomic<int> ViewTickCount;
 // Logical points of the last mouse move and of the last left button press.
 extern CPoint LastMousePoint;
 extern CPoint LastButtonDownPoint;
+// 1 while a talk icon is held down.
+extern std::atomic<int> TalkKeyDown;
 
 class CLocatorView : public CScrollView {
 public:
@@ -53,6 +60,15 @@ public:
     static constexpr UINT ID_ALARM_ARM = 32844;
     static constexpr UINT ID_ALARM_STANDBY = 32888;
     static constexpr UINT ID_CLEAR_ALL_ALARMS = 32863;
+    static constexpr UINT ID_ALARM_GROUP_SHUNT = 32845;
+    static constexpr UINT ID_ALARM_GROUP_ARM = 32846;
+    static constexpr UINT ID_ALARM_LIST_GROUP = 32847;
+    static constexpr UINT ID_ALARM_INSTRUCTIONS = 32848;
+    // The monitor screen of a right-clicked camera (it comes with the recorder windows).
+    static constexpr UINT ID_MONITOR_SCREEN = 33178;
+    // The menu of a right-clicked camera linked to a recorder ("MonitorScreen", "Vorn
+    // Playback").
+    static constexpr UINT kRecorderMenu = 7;
     // The special map shown in monitor-plan mode.
     static constexpr const char* kMonitorMapName = "monitormap";
 
@@ -71,6 +87,40 @@ public:
     void OnTimer(UINT_PTR nIDEvent) override;
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
+    // Clicks outside programming mode (CLocatorView_Mouse.cpp).
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // The click action of a site; (x, y) the click in screen coordinates.
+    void OnSiteClicked(CSite* site, int x, int y);
+    // Takes every occurrence of the alarm off the document's active list.
+    void RemoveActiveAlarm(int number);
+    // The map a map-link icon names becomes the current map.
+    void FindMapByName(const CSite* site);
+
+    // What an alarm does when it comes on (CLocatorView_Actions.cpp): switcher function or
+    // macro, camera call-up to a monitor, dome preset. `site` is an alarm or auxiliary site.
+    void DoActionOnAlarm(const CSite* site);
+    // The map of an alarm site that takes the map on alarm becomes the current map.
+    void GoToMap(const CSite* site);
+    // An interface module's down and restored reports: the top bar's module list and events.
+    void ReportModuleDown(int position);
+    void ReportModuleOk(int position);
+    // The Pending button's alarm diagnostics, as events.
+    void DumpAlarmDiagnostics();
+    // The text a module report names: "Master Mod %u" or "Slave%u Mod %u".
+    static std::string ModuleText(int position);
+
+    // The view's own copies of the command templates: their addresses follow the selected
+    // camera or auxiliary site, their parameter the console's monitor.
+    mor::devices::SerialCommand m_DomeCommand = mor::devices::DomeCommandTemplate;
+    mor::devices::SerialCommand m_StopCommand = mor::devices::StopTemplate;
+    mor::devices::SerialCommand m_SecondStopCommand = mor::devices::SecondStopTemplate;
+    mor::devices::SerialCommand m_AuxCommand = mor::devices::AuxCommandTemplate;
+    // The camera last right-clicked, until a monitor has been chosen for it.
+    CSite* m_pRightClickedCamera = nullptr;
+    // Menu 7, loaded at the first right click on a camera linked to a recorder.
+    std::unique_ptr<CMenu> m_pRecorderMenu;
 
     // Invalidates the site's rectangle, without erasing, when it lies on the current map.
     void InvalidateSite(const CSite* site, int alarm);
@@ -83,6 +133,8 @@ public:
     void SetStatusText(const std::string& text);
     // The status text of the site under LastMousePoint.
     void BuildSiteStatusText();
+    // The same, once the mouse has moved more than 5 pixels from where the text was built.
+    void RefreshStatusText();
     // What the status bar says of a site under the mouse.
     static std::string SiteStatusText(const CSite* site);
 
@@ -122,6 +174,10 @@ private:
     void DrawBlinking(CDC* pDC);
     // The site of an alarm number: its alarm site, else its access point; null when none.
     const CSite* AlarmPointSite(int point) const;
+    // A point of the client area in logical coordinates.
+    CPoint LogicalPoint(CPoint point);
+    // The top bar's list of modules that are down; null while there is none.
+    CComboBox* ModuleList() const;
     // The rectangle of a site in device coordinates.
     CRect DeviceRect(const CSite* site);
     bool OnCurrentMap(const CSite* site) const;
@@ -145,6 +201,46 @@ private:
     void OnUpdateShunt(CCmdUI* pCmdUI);
     void OnUpdateArm(CCmdUI* pCmdUI);
     void OnUpdateStandBy(CCmdUI* pCmdUI);
+    void OnGroupShunt();
+    void OnGroupArm();
+    void OnListGroup();
+    void OnInstructions();
+    void OnUpdateGroupShunt(CCmdUI* pCmdUI);
+    void OnUpdateGroupArm(CCmdUI* pCmdUI);
+    void OnUpdateAlways(CCmdUI* pCmdUI);
+
+    // The mouse's steps (CLocatorView_Mouse.cpp).
+    void OnAlarmClicked(CSite* site, int number);
+    void CallCameraToMonitor(CSite* site);
+    void OnPresetIconClicked(CSite* site);
+    void OnAuxSiteClicked(CSite* site);
+    // The icon that leaves the monitor screen: back to the current map.
+    void LeaveMonitorScreen();
+    // The pop-up of the main menu whose top-level item reads `name`, at a screen point; the
+    // choice goes to `owner`. False when the main menu has no such item.
+    bool TrackMainMenuPopup(const char* name, CPoint at, CWnd* owner);
+    // Screen point of a view point: plus the console's offset (the top bar's position).
+    CPoint ConsolePoint(CPoint point) const;
+    // The camera call of `camera` on `command` (letter and parameter set), through its
+    // receiver when the camera table names one, with the camera's macro before or after it.
+    // `repeatCall`: the call through the receiver goes twice.
+    enum class MacroOrder { None = 0, After, Before };
+    void QueueCameraCall(int camera, mor::devices::SerialCommand command, MacroOrder order,
+                         bool repeatCall = false);
+    // The dome command made the call of `camera` to the console's monitor ('#').
+    mor::devices::SerialCommand CameraCallCommand(int camera);
+    // Sends macro `index` of the document's list, when there is one.
+    void SendDocumentMacro(int index);
+    // The current camera and its buttons, shown in the dialog bar.
+    void MakeCurrentCamera(CSite* camera);
+    // The map mode, then the current camera's live video in the third-screen window.
+    void ShowCurrentCameraVideo();
+    void EnableVideoWindow();
+    // The map the overview link leads to: the start map of the site.
+    std::string OverviewMapName() const;
+    // `plan` becomes the current map with its video flag set, the former one the previous
+    // map; the view shows it after the blink pause.
+    void SwitchToMap(CPlan* plan);
 
     // The timer's steps.
     void CloseBreachNoticeWhenLinkIsBack();

@@ -6,11 +6,15 @@
 
 #include "console/app/CMor3App.h"
 #include "console/devices/AlarmStateTable.h"
+#include "console/dialogs/alarms/CAlarmGroupsDlg.h"
+#include "console/dialogs/memo/CMemoDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmArming.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/CmdUI.h"
+#include "platform/afx/Prompts.h"
+#include "platform/archive/StringArray.h"
 
 namespace {
 
@@ -52,6 +56,15 @@ void CLocatorView::MapArmingCommands() {
     MapUpdateUI(ID_ALARM_SHUNT, &CLocatorView::OnUpdateShunt);
     MapUpdateUI(ID_ALARM_ARM, &CLocatorView::OnUpdateArm);
     MapUpdateUI(ID_ALARM_STANDBY, &CLocatorView::OnUpdateStandBy);
+    MapCommand(ID_ALARM_GROUP_SHUNT, &CLocatorView::OnGroupShunt);
+    MapCommand(ID_ALARM_GROUP_ARM, &CLocatorView::OnGroupArm);
+    MapCommand(ID_ALARM_LIST_GROUP, &CLocatorView::OnListGroup);
+    MapCommand(ID_ALARM_INSTRUCTIONS, &CLocatorView::OnInstructions);
+    MapUpdateUI(ID_ALARM_GROUP_SHUNT, &CLocatorView::OnUpdateGroupShunt);
+    MapUpdateUI(ID_ALARM_GROUP_ARM, &CLocatorView::OnUpdateGroupArm);
+    MapUpdateUI(ID_ALARM_LIST_GROUP, &CLocatorView::OnUpdateAlways);
+    MapUpdateUI(ID_ALARM_INSTRUCTIONS, &CLocatorView::OnUpdateAlways);
+    MapUpdateUI(ID_CLEAR_ALL_ALARMS, &CLocatorView::OnUpdateAlways);
 }
 
 std::optional<uint16_t> CLocatorView::UserShuntLevel() const {
@@ -94,9 +107,27 @@ void CLocatorView::ArmSelected(ArmingCommand command) {
         }
     }
     ViewArmingHost host(*app, *this, *doc);
-    if (mor::mapview::ApplyArming(command, contact->m_Word2, contact->m_String3, app->AlarmStates(),
-                                  host)) {
-        Deselect();
+    if (!mor::mapview::ApplyArming(command, contact->m_Word2, contact->m_String3,
+                                   app->AlarmStates(), host)) {
+        return;
+    }
+    Deselect();
+    // The other consoles hear of it: a slave tells its master, the master its slaves (a
+    // shunt only).
+    const int n = contact->m_Word2;
+    switch (command) {
+    case ArmingCommand::Shunt:
+        app->Role().ReportToMaster('S', n);
+        app->Role().QueueForSlaves('S', n);
+        break;
+    case ArmingCommand::Arm:
+        app->Role().ReportToMaster('a', n);
+        break;
+    case ArmingCommand::StandBy:
+        app->Role().ReportToMaster('s', n);
+        break;
+    default:
+        break;
     }
 }
 
@@ -123,4 +154,74 @@ void CLocatorView::OnUpdateArm(CCmdUI* pCmdUI) {
 
 void CLocatorView::OnUpdateStandBy(CCmdUI* pCmdUI) {
     pCmdUI->Enable(ArmingMenu().standBy);
+}
+
+void CLocatorView::OnGroupShunt() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
+    if (!app || !doc || !contact) {
+        return;
+    }
+    if (AfxMessageBox("Warning! This Command Will Shunt   \t\nThe Entire Group Of Alarms! Proceed?",
+                      MB_YESNO) != IDYES) {
+        return;
+    }
+    ViewArmingHost host(*app, *this, *doc);
+    mor::mapview::ApplyGroupArming(ArmingCommand::GroupShunt, contact->m_Word2, *doc,
+                                   app->m_nAlarms, app->AlarmStates(), host);
+}
+
+void CLocatorView::OnGroupArm() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
+    if (!app || !doc || !contact) {
+        return;
+    }
+    ViewArmingHost host(*app, *this, *doc);
+    mor::mapview::ApplyGroupArming(ArmingCommand::GroupArm, contact->m_Word2, *doc, app->m_nAlarms,
+                                   app->AlarmStates(), host);
+}
+
+void CLocatorView::OnListGroup() {
+    CMor3App* app = GetMor3App();
+    const CLocatorDoc* doc = GetDocument();
+    const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
+    if (!app || !doc || !contact) {
+        return;
+    }
+    CStringArray lines;
+    for (const std::string& line :
+         mor::mapview::ListGroupLines(*doc, contact->m_Word2, app->m_nAlarms)) {
+        lines.Add(line);
+    }
+    CAlarmGroupsDlg list(this);
+    list.m_pStrings = &lines;
+    list.m_nListKind = CAlarmGroupsDlg::AlarmGroups;
+    static_cast<void>(list.DoModal());
+}
+
+void CLocatorView::OnInstructions() {
+    if (!m_pSelectedSite) {
+        return;
+    }
+    CMemoDlg memo(this);
+    memo.m_strSubject = CMemoDlg::kInstructions;
+    if (!m_pSelectedSite->m_String3.empty()) {
+        memo.m_strText = m_pSelectedSite->m_String3;
+    }
+    static_cast<void>(memo.DoModal());
+}
+
+void CLocatorView::OnUpdateGroupShunt(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(ArmingMenu().groupShunt);
+}
+
+void CLocatorView::OnUpdateGroupArm(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(ArmingMenu().groupArm);
+}
+
+void CLocatorView::OnUpdateAlways(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(TRUE);
 }

@@ -145,6 +145,7 @@ void CLocatorView::ClearAllAlarms() {
             }
         }
     }
+    app->Role().ReportToMaster('D', 0);
     // 5-6
     app->AddEvent("Clear all alarms");
     SetAppFlags(AppFlag::RepaintView);

@@ -162,6 +162,13 @@ void AppTest::StartAsOperatorOnSampleSite() {
     ASSERT_TRUE(app->UserLoggedIn());
 }
 
+void AppTest::StartAsOperatorWithoutPort() {
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->UserLoggedIn());
+}
+
 BOOL AppTest::Start(Build build) {
     if (!m_user.empty()) {
         prompts->AnswerModal([user = m_user, password = m_password](CDialog& dialog) {

@@ -66,6 +66,8 @@ protected:
     // The standalone 3D build started on the sample site with its port on the pty and
     // "oper" logged in.
     void StartAsOperatorOnSampleSite();
+    // The same without a port: the send queue keeps what is queued.
+    void StartAsOperatorWithoutPort();
 
     // InitInstance; the application stays up when it returned TRUE.
     BOOL Start(Build build);

@@ -4,12 +4,18 @@
 
 #include "app/AppTestSupport.h"
 
+#include "console/app/AppFlags.h"
 #include "console/devices/AlarmState.h"
+#include "console/dialogs/alarms/CAlarmGroupsDlg.h"
+#include "console/dialogs/memo/CMemoDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/netlink/MasterLink.h"
 #include "console/site/CAlarmSite.h"
+#include "console/site/CAuxSite.h"
 #include "platform/afx/CmdUI.h"
+#include "platform/afx/ListBox.h"
 #include "platform/win/CriticalSection.h"
 
 #include <string>
@@ -141,6 +147,148 @@ TEST_F(ArmingCommands, TheMenuItemsFollowTheSelectedContactsState) {
     EXPECT_FALSE(Enabled(CLocatorView::ID_ALARM_SHUNT));
     EXPECT_FALSE(Enabled(CLocatorView::ID_ALARM_ARM));
     EXPECT_FALSE(Enabled(CLocatorView::ID_ALARM_STANDBY));
+}
+
+// The sample's group 2, "Offices", holds alarm 1 and alarm 3, "Meeting room window.".
+constexpr int kMeetingRoom = 3;
+constexpr const char* kMeetingName = "Meeting room window.";
+constexpr const char* kGroupShuntQuestion =
+    "Warning! This Command Will Shunt   \t\nThe Entire Group Of Alarms! Proceed?";
+
+TEST_F(ArmingCommands, GroupShuntAsksFirstAndPassesOverAPendingMember) {
+    struct Case {
+        const char* name;
+        int answer;
+        uint32_t meeting; // the other member's word before
+        uint32_t meetingAfter;
+        std::vector<std::string> lines;
+        int shunted;
+        int acked;
+    };
+    const uint32_t active = AlarmState::Active;
+    const uint32_t acked = AlarmState::Active | AlarmState::Acknowledged;
+    const Case cases[] = {
+        {"answered no", IDNO, acked, acked, {}, 0, 1},
+        {"an acknowledged member is shunted",
+         IDYES,
+         acked,
+         AlarmState::Active | AlarmState::Shunted,
+         {std::string("ALARM 1 Shunted\t") + kLobbyName,
+          std::string("ALARM 3 Shunted\t") + kMeetingName},
+         2,
+         0},
+        {"a pending member stays as it is",
+         IDYES,
+         active,
+         active,
+         {std::string("ALARM 1 Shunted\t") + kLobbyName},
+         1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetState(0);
+        app->AlarmStates().Store(kMeetingRoom, c.meeting);
+        NoOfShuntedAlarms.store(0);
+        NoOfAckedAlarms.store((c.meeting & AlarmState::Acknowledged) ? 1 : 0);
+        prompts->AnswerMessageBox(c.answer);
+        EXPECT_EQ(Send(CLocatorView::ID_ALARM_GROUP_SHUNT), c.lines);
+        EXPECT_EQ(prompts->Texts().back(), kGroupShuntQuestion);
+        EXPECT_EQ(app->AlarmStates().Get(kMeetingRoom).value(), c.meetingAfter);
+        EXPECT_EQ(State(), c.answer == IDYES ? AlarmState::Shunted : 0u);
+        EXPECT_EQ(NoOfShuntedAlarms.load(), c.shunted);
+        EXPECT_EQ(NoOfAckedAlarms.load(), c.acked);
+    }
+}
+
+TEST_F(ArmingCommands, GroupArmRecordsTheShuntedMembersOnlyAndListsTheStillActiveOnesAgain) {
+    SetState(AlarmState::Active | AlarmState::Shunted);
+    app->AlarmStates().Store(kMeetingRoom, AlarmState::Standby);
+    NoOfShuntedAlarms.store(1);
+    EXPECT_EQ(Send(CLocatorView::ID_ALARM_GROUP_ARM),
+              (std::vector<std::string>{std::string("ALARM 1 Armed\t") + kLobbyName}));
+    EXPECT_EQ(State(), AlarmState::Active);
+    EXPECT_TRUE(Listed());
+    EXPECT_EQ(app->AlarmStates().Get(kMeetingRoom).value(), 0u);
+    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+}
+
+TEST_F(ArmingCommands, ListGroupAndInstructionsShowTheContactsTexts) {
+    std::vector<std::string> lines;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        auto* list = dialog.GetDlgItem<CListBox>(CAlarmGroupsDlg::IDC_LIST);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetCount(); ++i) {
+            lines.push_back(list->GetText(i));
+        }
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_TRUE(Send(CLocatorView::ID_ALARM_LIST_GROUP).empty());
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Group # 2 Offices", std::string("Alarm 1\t") + kLobbyName,
+                                        std::string("Alarm 3\t") + kMeetingName, ""}));
+
+    std::string subject;
+    std::string text;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        subject = dynamic_cast<CMemoDlg&>(dialog).m_strSubject;
+        text = dialog.GetDlgItemText(CMemoDlg::IDC_TEXT);
+        dialog.EndDialog(IDOK);
+    });
+    Send(CLocatorView::ID_ALARM_INSTRUCTIONS);
+    EXPECT_EQ(subject, "Instructions");
+    EXPECT_EQ(text, kLobbyName);
+    EXPECT_EQ(view->m_pSelectedSite, lobby) << "the selection stays";
+}
+
+TEST_F(ArmingCommands, ClearAllAlarmsRestsTheAccessImagesAndStartsTheAlarmsOver) {
+    struct Image {
+        uint16_t site;
+        uint16_t icon;
+        int before;
+        int after;
+    };
+    // The sample's two auxiliary sites, given icons whose picture follows a status contact,
+    // then one that does not.
+    const Image images[] = {{0, 61, 4, 1}, {1, 68, 2, 3}};
+    for (const Image& image : images) {
+        auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(image.site));
+        ASSERT_NE(site, nullptr);
+        site->m_Word1 = image.icon;
+        site->m_Words[1] = static_cast<uint16_t>((image.before << 8) | 0x01);
+    }
+    SetState(AlarmState::Active);
+    app->AddActiveAlarm(kLobbyDoor);
+    ClearAppFlags(AppFlag::RepaintView);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_CLEAR_ALL_ALARMS, 0);
+    for (const Image& image : images) {
+        SCOPED_TRACE(image.icon);
+        const auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(image.site));
+        EXPECT_EQ(site->m_Words[1], (image.after << 8) | 0x01);
+    }
+    EXPECT_FALSE(Listed());
+    EXPECT_TRUE(TestAppFlags(AppFlag::RepaintView));
+    EXPECT_EQ(ActivityLines(*app->m_pDoc).back(), "Clear all alarms");
+}
+
+class ArmingOnTheMaster : public AppTest {};
+
+TEST_F(ArmingOnTheMaster, AShuntIsQueuedForTheSlavesAndAnArmIsNot) {
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Master));
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    auto* lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+    ASSERT_NE(lobby, nullptr);
+    const size_t before = AlarmQueueEntries().size();
+    for (UINT id : {CLocatorView::ID_ALARM_SHUNT, CLocatorView::ID_ALARM_ARM}) {
+        view->Select(lobby);
+        view->SendMessage(WM_COMMAND, id, 0);
+    }
+    const std::vector<uint32_t> entries = AlarmQueueEntries();
+    ASSERT_EQ(entries.size(), before + 1);
+    EXPECT_EQ(entries.back(), (uint32_t('S') << 16) | kLobbyDoor);
 }
 
 } // namespace

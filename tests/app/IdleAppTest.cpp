@@ -7,6 +7,7 @@
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
@@ -171,6 +172,93 @@ TEST_F(AutomaticLogout, NeverWithoutAConfiguredTime) {
     clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 19, 14, 0, 0));
     app->OnIdle(1);
     EXPECT_TRUE(app->UserLoggedIn());
+}
+
+// Idle pass 2 on a console whose port could not be opened.
+class IdleWarnings : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
+        ASSERT_FALSE(app->m_pSerialLink->IsRunning());
+    }
+    int Count(const std::string& text) const {
+        const std::vector<std::string> texts = prompts->Texts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+    void Ticks(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            app->m_pSerialLink->CountViewTimerTick();
+        }
+    }
+};
+
+constexpr const char* kPortWarning = "COM port initialization error";
+
+TEST_F(IdleWarnings, ADeadPortIsToldEvery40TicksUnlessHandshakingIsIgnoredOrThePlanIsEdited) {
+    struct Case {
+        const char* name;
+        bool ignoreHandshaking;
+        int programming;
+        int warnings; // over 40, then 39, then 1 more ticks, a pass after each
+    };
+    const Case cases[] = {
+        {"dead port", false, 0, 2},
+        {"handshaking ignored", true, 0, 0},
+        {"programming mode", false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->m_pSerialLink->SetIgnoreHandshaking(c.ignoreHandshaking);
+        app->m_bProgramMode.store(c.programming);
+        const int before = Count(kPortWarning);
+        Ticks(CMor3App::kPortWarningTicks);
+        app->OnIdle(2);
+        app->OnIdle(2);
+        Ticks(CMor3App::kPortWarningTicks - 1);
+        app->OnIdle(2);
+        Ticks(1);
+        app->OnIdle(2);
+        EXPECT_EQ(Count(kPortWarning) - before, c.warnings);
+        // The next case starts with the breach count at 0.
+        app->m_pSerialLink->SetIgnoreHandshaking(false);
+        app->m_bProgramMode.store(0);
+        Ticks(CMor3App::kPortWarningTicks);
+        app->OnIdle(2);
+    }
+}
+
+TEST_F(IdleWarnings, AUserWithoutMapsIsToldAtTheFirstPassAndEveryHundredth) {
+    constexpr const char* kNoMaps =
+        "For Proper Operation Maps Must Be Assigned.\nPlease, Setup At Least One Map For This "
+        "User.";
+    app->m_pDoc->m_pCurrentMap = nullptr;
+    std::vector<int> warnedAt;
+    for (int pass = 1; pass <= 201; ++pass) {
+        const int before = Count(kNoMaps);
+        app->OnIdle(2);
+        if (Count(kNoMaps) != before) {
+            warnedAt.push_back(pass);
+        }
+    }
+    EXPECT_EQ(warnedAt, (std::vector<int>{1, 101, 201}));
+}
+
+TEST_F(IdleWarnings, ThirdScreenVideoWithoutAMapOpensAtItsCorner) {
+    app->m_pDoc->m_pCurrentMap = nullptr;
+    app->m_pMainFrame->SendMessage(WM_COMMAND, CMor3App::kThirdScreenCommand, 0);
+    EXPECT_EQ(app->m_nVideoMode, 2);
+    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    EXPECT_TRUE(video.IsWindowVisible());
+    CRect rect;
+    video.GetWindowRect(&rect);
+    app->m_pMainFrame->ScreenToClient(&rect);
+    EXPECT_EQ(rect, CRect(350, 79, 670, 320));
+    app->m_pMainFrame->SendMessage(WM_COMMAND, CMor3App::kFullScreenCommand, 0);
+    EXPECT_EQ(app->m_nVideoMode, 1);
+    app->ShowMapWindow();
+    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_FALSE(video.IsWindowVisible());
 }
 
 } // namespace

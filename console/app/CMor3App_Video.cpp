@@ -1,0 +1,175 @@
+// The display modes (the map; full-screen video or a still; the map with a third-screen live
+// window) and the application's own video and serial commands: "Full Screen ", "Video Off",
+// "1/3 Screen", "Freeze/Unfreeze  Video" and "Reinitialize Serial Comm.".
+
+#include "console/app/CMor3App.h"
+
+#include "console/devices/CSerialLink.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/CmdUI.h"
+#include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/Prompts.h"
+
+namespace {
+
+constexpr int kCardVideoSource = 2;
+
+CWnd* VideoWindow(const CMor3App& app) {
+    CMainFrame* frame = app.m_pMainFrame;
+    return frame && frame->m_wndVideo.m_hWnd ? &frame->m_wndVideo : nullptr;
+}
+
+} // namespace
+
+void CMor3App::MapVideoCommands() {
+    MapCommand(kFullScreenCommand, &CMor3App::OnFullScreen);
+    MapCommand(kVideoOffCommand, &CMor3App::OnVideoOff);
+    MapCommand(kThirdScreenCommand, &CMor3App::ShowThirdVideo);
+    MapCommand(kReinitializeSerialCommand, &CMor3App::OnReinitializeSerial);
+    MapCommand(kFreezeCommand, &CMor3App::OnFreeze);
+    MapUpdateUI(kFreezeCommand, &CMor3App::OnUpdateFreeze);
+}
+
+CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
+    const bool directShow = Capture().BackEnd() == CaptureBackEnd::DirectShow;
+    const int screenHeight = m_pMainFrame ? m_pMainFrame->m_nScreenHeight : 600;
+    const int top = !directShow && screenHeight == 480 ? 39 : 78;
+    switch (kind) {
+    case VideoRect::Full:
+        return CRect(0, top, 641, 582);
+    case VideoRect::FullBelowToolBar:
+        return CRect(0, top, 641, m_bSiteToolBarShown ? 550 : 582);
+    default:
+        return directShow ? CRect(x, y, x + 328, y + 266) : CRect(x, y, x + 320, y + 241);
+    }
+}
+
+void CMor3App::ShowThirdVideo() {
+    if (m_bMonitorPlanMode.load() != 0) {
+        return;
+    }
+    m_nVideoMode = 2;
+    CWnd* video = VideoWindow(*this);
+    if (!video) {
+        return;
+    }
+    const int screenHeight = m_pMainFrame->m_nScreenHeight;
+    CPoint corner(350, 79);
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (doc && doc->m_pCurrentMap) {
+        corner = doc->m_pCurrentMap->m_Location;
+        if (corner.y == 0) {
+            corner.y = screenHeight == 480 ? 39 : 79;
+        }
+    }
+    CRect rect = GetVideoWindowRect(corner.x, corner.y, VideoRect::Third);
+    rect.OffsetRect(m_pMainFrame->m_ptOrigin.x, m_pMainFrame->m_ptOrigin.y);
+    video->MoveWindow(rect);
+    if (m_nCaptureKind != CaptureKind::None && !m_bVideoLive) {
+        Capture().VideoLive(1, kCardVideoSource);
+        m_bVideoLive = true;
+        video->Invalidate();
+    }
+    video->ShowWindow(SW_SHOW);
+    if (m_pMapFrame && m_pMapFrame->m_hWnd) {
+        m_pMapFrame->SetFocus();
+    }
+}
+
+void CMor3App::SetVideoCaption(const std::string& text) {
+    ShowThirdVideo();
+    if (CWnd* video = VideoWindow(*this)) {
+        video->SetWindowText(text);
+    }
+}
+
+void CMor3App::ToggleVideo() {
+    if (m_nVideoMode == 2) {
+        OnVideoOff();
+        return;
+    }
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (doc && doc->m_pLiveCamera) {
+        SetVideoCaption(doc->GetCurrentSiteCaption());
+    }
+}
+
+void CMor3App::ShowMapWindow() {
+    if (!m_pMapFrame || !m_pMapFrame->m_hWnd) {
+        return;
+    }
+    m_nVideoMode = 0;
+    if (CWnd* video = VideoWindow(*this)) {
+        video->ShowWindow(SW_HIDE);
+    }
+    m_pMapFrame->ShowWindow(SW_SHOW);
+}
+
+void CMor3App::ShowFullVideo(const std::string& text, int still) {
+    m_nVideoMode = 1;
+    CWnd* video = VideoWindow(*this);
+    if (!video) {
+        return;
+    }
+    m_pMainFrame->ShowDialogBar();
+    CRect rect = GetVideoWindowRect(0, 0, VideoRect::Full);
+    video->SetWindowText(text);
+    rect.OffsetRect(m_pMainFrame->m_ptOrigin.x, m_pMainFrame->m_ptOrigin.y);
+    video->MoveWindow(rect);
+    video->ShowWindow(SW_SHOW);
+    if (text.find("Video Map") != std::string::npos) {
+        video->SetFocus();
+    }
+    m_bShowCaptureFile = still;
+}
+
+void CMor3App::ShowPresetPanel(int show) {
+    m_bPresetPanelShown = show;
+    if (CWnd* video = VideoWindow(*this); video && show) {
+        video->EnableWindow(TRUE);
+    }
+}
+
+void CMor3App::OnFullScreen() {
+    CLocatorDoc* doc = GetLocatorDoc();
+    ShowFullVideo(doc ? doc->GetCurrentSiteCaption() : std::string(), 0);
+}
+
+void CMor3App::OnVideoOff() {
+    m_bMonitorPlanMode.store(0);
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (!doc || !doc->m_pCurrentMap) {
+        return;
+    }
+    doc->m_pCurrentList = &doc->m_pCurrentMap->m_SiteList;
+    doc->UpdateAllViews(nullptr);
+    ShowMapWindow();
+}
+
+void CMor3App::OnReinitializeSerial() {
+    if (m_pSerialLink && !m_pSerialLink->IsRunning()) {
+        OpenSerialLink();
+    }
+}
+
+void CMor3App::OnFreeze() {
+    if (m_nCaptureKind == CaptureKind::None) {
+        return;
+    }
+    if (!m_bVideoLive) {
+        Capture().VideoLive(1, kCardVideoSource);
+        m_bVideoLive = true;
+        return;
+    }
+    if (AfxMessageBox("Do you really want to freeze the video?", MB_YESNO) != IDNO) {
+        Capture().VideoLive(0, kCardVideoSource);
+        m_bVideoLive = false;
+    }
+}
+
+void CMor3App::OnUpdateFreeze(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_nCaptureKind != CaptureKind::None);
+}

@@ -1,0 +1,216 @@
+// An alarm's programmed actions on the running console (the commands queued for the interface
+// unit, in their order), the map an alarm brings up, the interface modules' reports in the top
+// bar's list, and the Pending button's alarm diagnostics.
+
+#include "app/AppTestSupport.h"
+
+#include "console/devices/AlarmState.h"
+#include "console/devices/MacroCommandTable.h"
+#include "console/devices/SendQueue.h"
+#include "console/devices/SerialLinkMessages.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/ComboBox.h"
+
+#include <string>
+#include <vector>
+
+namespace mor::app::test {
+namespace {
+
+namespace AlarmState = mor::devices::AlarmState;
+
+// The sample's alarm 1 on the ground floor; camera 1 is the lobby's, camera 3 the corridor dome.
+constexpr int kLobbyDoor = 1;
+
+class AlarmActions : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        // Macros go as one entry each.
+        WriteProfile("Settings", "macrodelay", 0);
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
+        view = app->MapView();
+        ASSERT_NE(view, nullptr);
+        lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+        ASSERT_NE(lobby, nullptr);
+        ASSERT_EQ(app->CommandTemplatesAddress(), 0) << "the console shows monitor 1";
+    }
+
+    std::vector<std::string> Queued() { return app->LinkSendQueue().Entries(); }
+
+    CLocatorView* view = nullptr;
+    CAlarmSite* lobby = nullptr;
+};
+
+TEST_F(AlarmActions, EachProgrammedActionQueuesItsCommandsInOrder) {
+    // The first switcher function that has a command; an alarm names it by its number + 1.
+    int function = 0;
+    while (function < mor::devices::MacroFunctionCount &&
+           mor::devices::MacroCommandLetter(function) == ' ') {
+        ++function;
+    }
+    ASSERT_LT(function, mor::devices::MacroFunctionCount);
+    const char functionLetter = mor::devices::MacroCommandLetter(function);
+    const auto functionCode = static_cast<uint16_t>(function + 1);
+    struct Case {
+        const char* name;
+        uint16_t camera; // m_Word4: camera number + 1
+        uint16_t callUp, monitor, preset, function;
+        uint32_t callTableEntry; // of the camera: receiver + 1, macro in the high half
+        std::vector<std::string> commands;
+        bool becomesCurrent;
+    };
+    const Case cases[] = {
+        {"camera to the console's monitor", 2, 1, 1, 0, 0, 0, {"001#00~"}, true},
+        {"camera to another monitor", 2, 1, 3, 0, 0, 0, {"001#02~"}, false},
+        {"through its receiver, then its macro",
+         2,
+         1,
+         1,
+         0,
+         0,
+         (1u << 16) | 5,
+         {"004#00~", "001R01~001M02~"},
+         true},
+        {"macro only, without a camera", 0, 1, 1, 0, 514, 0, {"A01U00~"}, false},
+        {"a macro beyond the list does nothing", 0, 0, 0, 0, 515, 0, {}, false},
+        {"dome to preset", 4, 1, 2, 2, 0, 0, {"003#01~", "003E01~"}, false},
+        {"preset 0 sends no preset", 4, 1, 2, 0, 0, 0, {"003#01~"}, false},
+        {"switcher function before the call",
+         2,
+         1,
+         2,
+         0,
+         functionCode,
+         0,
+         {std::string("001") + functionLetter + "00~", "001#01~"},
+         false},
+        {"a camera that does not exist calls nothing", 101, 1, 1, 3, 0, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->LinkSendQueue().Clear();
+        app->m_pDoc->m_pLiveCamera = nullptr;
+        app->BuildCameraRecorderTable();
+        app->CameraCallTable[1] = c.callTableEntry;
+        lobby->m_Word4 = c.camera;
+        lobby->SetWord(c.callUp, 4);
+        lobby->SetWord(c.monitor, 5);
+        lobby->SetWord(c.preset, 8);
+        lobby->SetWord(c.function, 9);
+        view->DoActionOnAlarm(lobby);
+        EXPECT_EQ(Queued(), c.commands);
+        EXPECT_EQ(app->m_pDoc->m_pLiveCamera != nullptr, c.becomesCurrent);
+    }
+    EXPECT_TRUE(Contains(LogLines(), "No camera in DoActionOnAlarm"));
+}
+
+TEST_F(AlarmActions, AnAlarmReportedOnRunsItsActionsOnceInTheIdlePass) {
+    app->LinkSendQueue().Clear();
+    app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn | AlarmState::ReportedOff |
+                                               AlarmState::Active | AlarmState::Restored);
+    app->OnIdle(0);
+    EXPECT_EQ(Queued(), std::vector<std::string>{"001#00~"});
+    app->OnIdle(0);
+    EXPECT_EQ(Queued(), std::vector<std::string>{"001#00~"}) << "the reports are consumed";
+    // A contact that asks for an alarm call sends it to its camera after the actions.
+    app->LinkSendQueue().Clear();
+    lobby->SetWord(1, 3);
+    app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn);
+    app->OnIdle(0);
+    EXPECT_EQ(Queued(), (std::vector<std::string>{"001#00~", "001.00~"}));
+    lobby->SetWord(0, 3);
+    // Deferred actions wait for the operator.
+    app->LinkSendQueue().Clear();
+    app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn | AlarmState::DeferredActions);
+    app->OnIdle(0);
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(AlarmActions, AnAlarmBringsItsMapUpUnlessItIsShownAlready) {
+    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+    const std::string start = app->m_pDoc->m_pCurrentMap->m_String2;
+    ASSERT_NE(start, lobby->m_String2);
+    namespace Msg = mor::devices::SerialLinkMessage;
+    app->m_pMainFrame->SendMessage(Msg::GoToMap, kLobbyDoor, 0);
+    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+    EXPECT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, lobby->m_String2);
+    EXPECT_EQ(app->m_pDoc->m_pCurrentMap->m_Word2, 1);
+    EXPECT_EQ(app->m_strLastMap, start);
+    EXPECT_NE(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::OnCurrentMap, 0u);
+    // Again: the map is up already, the previous map stays what it was.
+    app->m_pMainFrame->SendMessage(Msg::GoToMap, kLobbyDoor, 0);
+    EXPECT_EQ(app->m_strLastMap, start);
+}
+
+TEST_F(AlarmActions, ModuleReportsKeepOneListLinePerReportUntilTheModuleIsBack) {
+    CComboBox* list = app->m_pTopBar ? app->m_pTopBar->m_wndModules : nullptr;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(CLocatorView::ModuleText(3), "Master Mod 3");
+    EXPECT_EQ(CLocatorView::ModuleText(17), "Slave1 Mod 1");
+    namespace Msg = mor::devices::SerialLinkMessage;
+    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 3, 1);
+    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 17, 1);
+    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 3, 1);
+    EXPECT_TRUE(list->IsWindowVisible());
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetLBText(2), "Master Mod 3");
+    EXPECT_EQ(list->GetCurSel(), 2);
+    EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), 1);
+
+    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 3, 0);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetLBText(0), "Slave1 Mod 1");
+    EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), 1);
+    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 17, 0);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_FALSE(list->IsWindowVisible());
+    EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), 0);
+    EXPECT_TRUE(InOrder(ActivityLines(*app->m_pDoc),
+                        {"Master Mod 3 Down", "Slave1 Mod 1 Down", "Master Mod 3 Down",
+                         "Master Mod 3 OK", "Slave1 Mod 1 OK"}));
+}
+
+TEST_F(AlarmActions, DiagnosticsCountTheAlarmsByTheirState) {
+    app->AlarmStates().Store(kLobbyDoor, AlarmState::IsAlarmPoint | AlarmState::Active |
+                                             AlarmState::OnCurrentMap);
+    app->AlarmStates().Store(2, AlarmState::IsAlarmPoint | AlarmState::Active |
+                                    AlarmState::Acknowledged);
+    app->AlarmStates().Store(100, AlarmState::Active | AlarmState::OnCurrentMap);
+    app->AddActiveAlarm(kLobbyDoor);
+    struct Case {
+        const char* name;
+        int longForm;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"short",
+         0,
+         {"Number of Reported Active Alarms 2", "Number of Reported Blinking Alarms 2",
+          "Number of Alarms in Pending Queue 1", "Number of Listed Active Alarms 1"}},
+        {"long",
+         1,
+         {"Alarm Diag, Active Alarms = 1", "Alarm 1 Should Blink", "Alarm 100 Should Blink",
+          "Alarm 100 Is Not a valid Alarm Site", "Number of Red and Blue Alarms 3",
+          "Number of Reported Blinking Alarms 2", "Number of Alarms in Pending Queue 1",
+          "End of Alarm Diag"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->m_bAlarmDiag = c.longForm;
+        const size_t before = ActivityLines(*app->m_pDoc).size();
+        view->DumpAlarmDiagnostics();
+        const std::vector<std::string> all = ActivityLines(*app->m_pDoc);
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+            c.lines);
+    }
+}
+
+} // namespace
+} // namespace mor::app::test
