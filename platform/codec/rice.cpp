@@ -1,0 +1,169 @@
+// The group Rice code: groups of 16 values, each a zero flag or a 4-bit parameter and 16 codes.
+#include "platform/codec/codec_internal.h"
+
+namespace kelvadi::detail {
+
+void BitWriter::put(uint32_t value, int bits) {
+    if (bits == 0) {
+        return;
+    }
+    m_acc = (m_acc << bits) | (value & ((uint64_t{1} << bits) - 1));
+    m_bits += bits;
+    m_written += static_cast<size_t>(bits);
+    while (m_bits >= 8) {
+        m_bits -= 8;
+        m_out.push_back(static_cast<uint8_t>(m_acc >> m_bits));
+    }
+}
+
+void BitWriter::zeros(int count) {
+    while (count > 0) {
+        const int n = count > 24 ? 24 : count;
+        put(0, n);
+        count -= n;
+    }
+}
+
+void BitWriter::align_word() {
+    const int pad = static_cast<int>((32 - m_written % 32) % 32);
+    zeros(pad);
+}
+
+bool BitReader::get(int bits, uint32_t& out) {
+    if (m_bits - m_pos < static_cast<size_t>(bits)) {
+        return false;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < bits; ++i) {
+        v = (v << 1) | static_cast<uint32_t>(bit_at(m_pos++));
+    }
+    out = v;
+    return true;
+}
+
+bool BitReader::count_zeros(int limit, int& zeros) {
+    int z = 0;
+    while (true) {
+        if (m_pos >= m_bits) {
+            return false;
+        }
+        if (bit_at(m_pos++)) {
+            break;
+        }
+        if (++z > limit) {
+            return false;
+        }
+    }
+    zeros = z;
+    return true;
+}
+
+bool BitReader::rest_is_padding() const {
+    if (m_bits - m_pos >= 32) {
+        return false;
+    }
+    for (size_t i = m_pos; i < m_bits; ++i) {
+        if (bit_at(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+size_t code_cost(uint32_t u, int k) {
+    const uint32_t z = u >> k;
+    return z < static_cast<uint32_t>(kEscapeZeros) ? z + 1 + static_cast<size_t>(k)
+                                                   : kEscapeZeros + 1 + kEscapeBits;
+}
+
+} // namespace
+
+void encode_band(BitWriter& bw, const int32_t* q, size_t count) {
+    uint32_t u[kGroup];
+    for (size_t g = 0; g < count; g += kGroup) {
+        const size_t n = count - g < kGroup ? count - g : kGroup;
+        bool any = false;
+        for (size_t i = 0; i < n; ++i) {
+            u[i] = zigzag(q[g + i]);
+            any |= u[i] != 0;
+        }
+        if (!any) {
+            bw.put(0, 1);
+            continue;
+        }
+        int bestK = 0;
+        size_t bestCost = SIZE_MAX;
+        for (int k = 0; k < 15; ++k) {
+            size_t cost = 0;
+            for (size_t i = 0; i < n; ++i) {
+                cost += code_cost(u[i], k);
+            }
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestK = k;
+            }
+        }
+        bw.put(1, 1);
+        bw.put(static_cast<uint32_t>(bestK), 4);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t z = u[i] >> bestK;
+            if (z < static_cast<uint32_t>(kEscapeZeros)) {
+                bw.zeros(static_cast<int>(z));
+                bw.put(1, 1);
+                bw.put(u[i], bestK);
+            } else {
+                bw.zeros(kEscapeZeros);
+                bw.put(1, 1);
+                bw.put(u[i], kEscapeBits);
+            }
+        }
+    }
+}
+
+bool decode_band(BitReader& br, int32_t* q, size_t count) {
+    for (size_t g = 0; g < count; g += kGroup) {
+        const size_t n = count - g < kGroup ? count - g : kGroup;
+        uint32_t flag = 0;
+        if (!br.get(1, flag)) {
+            return false;
+        }
+        if (flag == 0) {
+            for (size_t i = 0; i < n; ++i) {
+                q[g + i] = 0;
+            }
+            continue;
+        }
+        uint32_t k = 0;
+        if (!br.get(4, k) || k == 15) {
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            int z = 0;
+            if (!br.count_zeros(kEscapeZeros, z)) {
+                return false;
+            }
+            uint32_t u = 0;
+            if (z == kEscapeZeros) {
+                if (!br.get(kEscapeBits, u)) {
+                    return false;
+                }
+            } else {
+                uint32_t low = 0;
+                if (!br.get(static_cast<int>(k), low)) {
+                    return false;
+                }
+                u = (static_cast<uint32_t>(z) << k) | low;
+            }
+            const int32_t v = unzigzag(u);
+            if (v > kMaxQuant || v < -kMaxQuant) {
+                return false;
+            }
+            q[g + i] = v;
+        }
+    }
+    return true;
+}
+
+} // namespace kelvadi::detail
