@@ -226,7 +226,7 @@ Status BlockWriter::add(const BlockFieldIn& in) {
     if (m_family == TableFamily::Family48) {
         blk[trailer] = '8';
         put_be32(blk + trailer + 4, in.time);
-        std::memcpy(blk + trailer + 8, in.title.data(), in.title.size());
+        std::copy(in.title.begin(), in.title.end(), blk + trailer + 8);
     }
     if (m_family != TableFamily::Family32 && (m_family == TableFamily::Family48 || hasText)) {
         std::memcpy(blk + trailer + 21, in.motion.data(), in.motion.size());
@@ -234,13 +234,13 @@ Status BlockWriter::add(const BlockFieldIn& in) {
     if (hasText) {
         put_be32(blk + textAt, kTextMarker);
         put_be32(blk + textAt + 4, static_cast<uint32_t>(in.text.size()));
-        std::memcpy(blk + textAt + 12, in.text.data(), in.text.size());
+        std::copy(in.text.begin(), in.text.end(), blk + textAt + 12);
     }
     if (a > 0) {
         uint8_t* c = blk + end - a * kSectorBytes;
         put_be16(c, kAudioMarker);
         put_be32(c + 4, static_cast<uint32_t>(in.ulaw.size()));
-        std::memcpy(c + 12, in.ulaw.data(), in.ulaw.size());
+        std::copy(in.ulaw.begin(), in.ulaw.end(), c + 12);
     }
     const uint32_t bit = 1u << in.camera;
     m_presence |= bit;

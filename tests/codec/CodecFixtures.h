@@ -4,6 +4,8 @@
 #include "platform/codec/kelvadi.h"
 #include "support/HexFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,19 @@ inline std::vector<uint8_t> TwoPixelFieldStored() {
     return Bytes("00 00 00 57  04 09 01 00  05 00 00 00  0A 00 00 00"
                  "01 00 02 00  00 00 01 01  90 B8 32 7B  00 00 00 00"
                  "01 00 00 00  00 00 20 84");
+}
+
+// A lossless wire-form field of the picture (fields made by our own encoder, where the test is
+// about what carries them).
+inline std::vector<uint8_t> LosslessField(const kelvadi::Planes& picture, uint16_t camera = 0,
+                                          uint8_t levels = 3) {
+    kelvadi::EncodeParams params;
+    params.camera = camera;
+    params.lossless = true;
+    params.levels = levels;
+    std::vector<uint8_t> field;
+    EXPECT_EQ(kelvadi::encode_field(picture, params, field), kelvadi::Status::Ok);
+    return field;
 }
 
 } // namespace codecfix

@@ -223,12 +223,7 @@ std::vector<uint8_t> SmallColourField(uint8_t levels = 1) {
     p.y = {16, 100, 200, 235, 50, 60, 70, 80};
     p.cb = {128 - 40, 128 + 30};
     p.cr = {128 + 50, 128 - 20};
-    EncodeParams params;
-    params.lossless = true;
-    params.levels = levels;
-    std::vector<uint8_t> field;
-    EXPECT_EQ(encode_field(p, params, field), Status::Ok);
-    return field;
+    return codecfix::LosslessField(p, 0, levels);
 }
 
 struct Rgb {

@@ -161,8 +161,8 @@ TEST(G711Peer, SoxGivesTheSameBytes) {
         sweep.push_back(static_cast<uint8_t>((x >> 8) & 0xFF));
     }
     WriteAll(dir / "sweep.s16le", sweep);
-    ASSERT_TRUE(RunProgram({"sox", "-D", "-t", "raw", "-r", "8000", "-c", "1", "-e", "signed", "-b",
-                            "16", "-L", (dir / "sweep.s16le").string(), "-t", "ul",
+    ASSERT_TRUE(RunProgram({"sox", "-V1", "-D", "-t", "raw", "-r", "8000", "-c", "1", "-e",
+                            "signed", "-b", "16", "-L", (dir / "sweep.s16le").string(), "-t", "ul",
                             (dir / "sweep.ul").string()}));
     EXPECT_EQ(ReadAll(dir / "sweep.ul"), EncodeSweep());
 }
