@@ -1,6 +1,9 @@
 // The group Rice code: groups of 16 values, each a zero flag or a 4-bit parameter and 16 codes.
 #include "platform/codec/codec_internal.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace kelvadi::detail {
 
 void BitWriter::put(uint32_t value, int bits) {
@@ -84,18 +87,21 @@ void encode_band(BitWriter& bw, const int32_t* q, size_t count) {
     uint32_t u[kGroup];
     for (size_t g = 0; g < count; g += kGroup) {
         const size_t n = count - g < kGroup ? count - g : kGroup;
-        bool any = false;
+        uint32_t all = 0;
         for (size_t i = 0; i < n; ++i) {
             u[i] = zigzag(q[g + i]);
-            any |= u[i] != 0;
+            all |= u[i];
         }
-        if (!any) {
+        if (all == 0) {
             bw.put(0, 1);
             continue;
         }
+        // Past the widest value's bit width every code is a bare 1 plus k bits: no k above it
+        // can cost less.
+        const int widest = std::min(static_cast<int>(std::bit_width(all)), 14);
         int bestK = 0;
         size_t bestCost = SIZE_MAX;
-        for (int k = 0; k < 15; ++k) {
+        for (int k = 0; k <= widest; ++k) {
             size_t cost = 0;
             for (size_t i = 0; i < n; ++i) {
                 cost += code_cost(u[i], k);
