@@ -165,13 +165,13 @@ inline constexpr size_t kMaxTextBytes = 500;
 inline constexpr size_t kTrailerBytes = 56;
 
 struct BlockFieldIn {
-    std::span<const uint8_t> field; // wire form
+    std::span<const uint8_t> field{}; // wire form
     uint8_t camera = 0;
     uint32_t time = 0;     // UnitTime
     uint8_t eventType = 0; // 0 none, 1 alarm, 2 motion, 3 event
-    std::string_view text;
-    std::span<const uint8_t> ulaw;
-    std::string_view title;
+    std::string_view text{};
+    std::span<const uint8_t> ulaw{};
+    std::string_view title{};
     std::array<uint8_t, 32> motion{};
 };
 
