@@ -71,6 +71,8 @@ public:
 
 private:
     bool bit_at(size_t i) const { return (m_data[i >> 3] >> (7 - (i & 7))) & 1; }
+    // The next bits from m_pos, most significant first, zeros past the end; at least 57 valid.
+    uint64_t window() const;
     const uint8_t* m_data;
     size_t m_bits;
     size_t m_pos = 0;

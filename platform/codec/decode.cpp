@@ -28,7 +28,9 @@ int32_t dequantise(int32_t q, int32_t step) {
         return 0;
     }
     const int64_t mag = int64_t{q < 0 ? -int64_t{q} : q} * step + (step >> 1);
-    const int64_t clamped = std::min<int64_t>(mag, int64_t{1} << 24);
+    // Real coefficients stay far below 2^18; the bound keeps four inverse levels of a hostile
+    // field (growth below 1,600) inside 32 bits.
+    const int64_t clamped = std::min<int64_t>(mag, int64_t{1} << 18);
     return static_cast<int32_t>(q < 0 ? -clamped : clamped);
 }
 

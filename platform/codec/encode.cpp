@@ -152,7 +152,7 @@ Planes planes_from_bgr(std::span<const uint8_t> bgr, int width, int height, size
 
 Status encode_field(const Planes& picture, const EncodeParams& params, std::vector<uint8_t>& out) {
     if (picture.width < 1 || picture.width > 720 || picture.height < 1 || picture.height > 576 ||
-        params.levels > kMaxLevels || params.camera > 31) {
+        params.levels > kMaxLevels || params.camera > 31 || (params.qualityCode & 0x7F) > 4) {
         return Status::BadArgument;
     }
     const size_t n = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
@@ -183,7 +183,7 @@ Status encode_field(const Planes& picture, const EncodeParams& params, std::vect
     }
     static constexpr int kBaseSteps[] = {2, 4, 8, 12, 16};
     const int qi = params.qualityCode & 0x7F;
-    int b = kBaseSteps[qi < 5 ? qi : 4];
+    int b = kBaseSteps[qi];
     const int c = picture.colour ? 2 : 1;
     for (int attempt = 0; attempt <= 8; ++attempt) {
         const Status s = code_field(coeffs, pw, ph, picture, params, b, c, out);

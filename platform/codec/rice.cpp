@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace kelvadi::detail {
 
@@ -32,33 +33,56 @@ void BitWriter::align_word() {
     zeros(pad);
 }
 
+uint64_t BitReader::window() const {
+    const size_t byte = m_pos >> 3;
+    const size_t bytes = m_bits >> 3;
+    uint64_t w = 0;
+    if (byte + 8 <= bytes) {
+        uint8_t b[8];
+        std::memcpy(b, m_data + byte, 8);
+        for (uint8_t v : b) {
+            w = (w << 8) | v;
+        }
+    } else {
+        for (size_t i = 0; i < 8; ++i) {
+            w = (w << 8) | (byte + i < bytes ? m_data[byte + i] : 0);
+        }
+    }
+    return w << (m_pos & 7);
+}
+
 bool BitReader::get(int bits, uint32_t& out) {
     if (m_bits - m_pos < static_cast<size_t>(bits)) {
         return false;
     }
-    uint32_t v = 0;
-    for (int i = 0; i < bits; ++i) {
-        v = (v << 1) | static_cast<uint32_t>(bit_at(m_pos++));
-    }
-    out = v;
+    out = bits == 0 ? 0 : static_cast<uint32_t>(window() >> (64 - bits));
+    m_pos += static_cast<size_t>(bits);
     return true;
 }
 
 bool BitReader::count_zeros(int limit, int& zeros) {
     int z = 0;
-    while (true) {
-        if (m_pos >= m_bits) {
+    while (z <= limit) {
+        const size_t left = m_bits - m_pos;
+        if (left == 0) {
             return false;
         }
-        if (bit_at(m_pos++)) {
-            break;
+        const uint64_t w = window();
+        const int n = static_cast<int>(std::min<size_t>(left, 56));
+        const int lead = w == 0 ? 64 : std::countl_zero(w);
+        if (lead < n) {
+            z += lead;
+            m_pos += static_cast<size_t>(lead) + 1;
+            if (z > limit) {
+                return false;
+            }
+            zeros = z;
+            return true;
         }
-        if (++z > limit) {
-            return false;
-        }
+        z += n;
+        m_pos += static_cast<size_t>(n);
     }
-    zeros = z;
-    return true;
+    return false;
 }
 
 bool BitReader::rest_is_padding() const {
