@@ -34,6 +34,7 @@ int32_t band_step(const Band& b, int baseStep, int chromaMul, bool chroma, bool 
 void forward53(int32_t* x, int n, int stride, int32_t* tmp);
 void inverse53(int32_t* x, int n, int stride, int32_t* tmp);
 // One 2-D level over the top-left w x h of a plane: rows, then columns (and back).
+// forward_level's tmp holds max(w, h) values; inverse_level's w x h + max(w, h).
 void forward_level(int32_t* plane, int stride, int w, int h, int32_t* tmp);
 void inverse_level(int32_t* plane, int stride, int w, int h, int32_t* tmp);
 

@@ -110,7 +110,8 @@ Status decode_coefficients(std::span<const uint8_t> field, int wantLevel, bool v
                 return Status::CorruptData;
             }
         }
-        sc.tmp.resize(static_cast<size_t>(std::max(pw, ph)));
+        sc.tmp.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph) +
+                      static_cast<size_t>(std::max(pw, ph)));
         for (int l = levels; l > k; --l) {
             inverse_level(plane.data(), pw, pyr.w[l - 1], pyr.h[l - 1], sc.tmp.data());
         }

@@ -1,6 +1,8 @@
 // Reversible 5/3 lifting with whole-sample symmetric extension, and the band layout around it.
 #include "platform/codec/codec_internal.h"
 
+#include <algorithm>
+
 namespace kelvadi::detail {
 
 Pyramid::Pyramid(int width, int height, int levels) {
@@ -89,11 +91,37 @@ void forward_level(int32_t* plane, int stride, int w, int h, int32_t* tmp) {
 }
 
 void inverse_level(int32_t* plane, int stride, int w, int h, int32_t* tmp) {
-    for (int x = 0; x < w; ++x) {
-        inverse53(plane + x, h, stride, tmp);
+    // Columns a whole row at a time, so the pass runs along memory; tmp holds w x h values
+    // for the rows, then max(w, h) for the row pass.
+    if (h >= 2) {
+        const int ns = (h + 1) / 2, nd = h / 2;
+        auto row = [&](int r) { return plane + static_cast<ptrdiff_t>(r) * stride; };
+        auto out = [&](int r) { return tmp + static_cast<ptrdiff_t>(r) * w; };
+        for (int i = 0; i < ns; ++i) {
+            const int32_t* s = row(i);
+            const int32_t* dl = row(ns + (i > 0 ? i - 1 : 0));
+            const int32_t* dr = row(ns + (i < nd ? i : nd - 1));
+            int32_t* even = out(2 * i);
+            for (int x = 0; x < w; ++x) {
+                even[x] = s[x] - ((dl[x] + dr[x] + 2) >> 2);
+            }
+        }
+        for (int i = 0; i < nd; ++i) {
+            const int32_t* d = row(ns + i);
+            const int32_t* left = out(2 * i);
+            const int32_t* right = out(2 * i + 2 < h ? 2 * i + 2 : h - 2);
+            int32_t* odd = out(2 * i + 1);
+            for (int x = 0; x < w; ++x) {
+                odd[x] = d[x] + ((left[x] + right[x]) >> 1);
+            }
+        }
+        for (int r = 0; r < h; ++r) {
+            std::copy(out(r), out(r) + w, row(r));
+        }
     }
+    int32_t* rowTmp = tmp + static_cast<ptrdiff_t>(w) * h;
     for (int y = 0; y < h; ++y) {
-        inverse53(plane + static_cast<ptrdiff_t>(y) * stride, w, 1, tmp);
+        inverse53(plane + static_cast<ptrdiff_t>(y) * stride, w, 1, rowTmp);
     }
 }
 

@@ -234,18 +234,24 @@ TEST(FieldDecode, DisplayFormatsAndLayout) {
     r = convertvb(field, 4, 24, dst, scratch);
     ASSERT_EQ(r.status, Status::Ok);
     EXPECT_EQ(dst[35 * 136 + 135], 0);
-    // Code 0: pixels doubled across, top row in buffer row 575, the lower half black.
-    std::fill(dst.begin(), dst.end(), 0xEE);
-    r = convertvb(field, 0, 24, dst, scratch);
-    ASSERT_EQ(r.status, Status::Ok);
-    ASSERT_EQ(r.stride, 2160u);
-    const uint8_t* row575 = dst.data() + 575 * r.stride;
-    EXPECT_EQ(row575[0], row575[3]);
-    EXPECT_EQ(row575[2], p0.r);
-    EXPECT_EQ(row575[3 * 4 + 2], p2.r);
-    EXPECT_TRUE(
-        std::all_of(dst.begin(), dst.begin() + 288 * 2160, [](uint8_t b) { return b == 0; }));
-    EXPECT_EQ(dst[576 * 2160], 0xEE);
+    // Codes 0 and 10: pixels doubled across, the top row in the buffer's last row, the rows
+    // below the (two-row) picture black.
+    for (const auto& [code, rows] : {std::pair{0, 576}, std::pair{10, 486}}) {
+        SCOPED_TRACE(code);
+        std::fill(dst.begin(), dst.end(), 0xEE);
+        r = convertvb(field, static_cast<uint8_t>(code), 24, dst, scratch);
+        ASSERT_EQ(r.status, Status::Ok);
+        ASSERT_EQ(r.stride, 2160u);
+        ASSERT_EQ(r.height, rows);
+        const uint8_t* topRow = dst.data() + static_cast<size_t>(rows - 1) * r.stride;
+        EXPECT_EQ(topRow[0], topRow[3]);
+        EXPECT_EQ(topRow[2], p0.r);
+        EXPECT_EQ(topRow[3 * 4 + 2], p2.r);
+        EXPECT_EQ(topRow[3 * 8], 0) << "right of the doubled picture";
+        EXPECT_TRUE(std::all_of(dst.begin(), dst.begin() + static_cast<ptrdiff_t>(rows - 2) * 2160,
+                                [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(dst[static_cast<size_t>(rows) * 2160], 0xEE);
+    }
 }
 
 TEST(FieldDecode, PalFieldAtAnNtscCodeKeepsItsTopRows) {
