@@ -10,6 +10,8 @@ packages=(
     # The desktop smoke test: an X display with a window manager, driven and looked at from
     # outside the console.
     python3 xvfb openbox xdotool x11-utils imagemagick
+    # The independent reference for the G.711 tables (its peer test skips without it).
+    sox zlib1g-dev
 )
 missing=()
 for p in "${packages[@]}"; do

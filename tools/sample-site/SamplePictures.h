@@ -22,7 +22,7 @@ public:
     void FillRect(int left, int top, int right, int bottom, uint32_t colour);
     // A frame `thickness` pixels wide inside the rectangle.
     void FrameRect(int left, int top, int right, int bottom, int thickness, uint32_t colour);
-    // Capitals, digits, blank and '-' in a 5 x 7 cell per character, each pixel `scale` wide;
+    // Capitals, digits, blank, '-' and ':' in a 5 x 7 cell per character, each pixel `scale` wide;
     // other characters are left blank.
     void Text(int x, int y, std::string_view text, int scale, uint32_t colour);
 

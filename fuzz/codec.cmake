@@ -1,0 +1,4 @@
+# The codec's readers of outside bytes: wavelet fields, block information, disk-map records.
+mor_add_fuzzer(codec_field SOURCE ${CMAKE_CURRENT_LIST_DIR}/CodecField.cpp LIBS mor_codec)
+mor_add_fuzzer(codec_block SOURCE ${CMAKE_CURRENT_LIST_DIR}/CodecBlock.cpp LIBS mor_codec)
+mor_add_fuzzer(codec_minihdr SOURCE ${CMAKE_CURRENT_LIST_DIR}/CodecMiniHeader.cpp LIBS mor_codec)

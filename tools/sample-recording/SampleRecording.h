@@ -1,0 +1,59 @@
+#pragma once
+// The sample recording: a raw recorded file and a clip with its header file, made of recorder
+// blocks of formats 0x30, 0x20 and 0x10 whose pictures show their camera and time, with camera
+// titles, till text and a mu-law tone. For tests and the sample run.
+
+#include "tools/sample-site/SamplePictures.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace samplerecording {
+
+inline constexpr const char* kRawFile = "sample.raw";
+inline constexpr const char* kClipFile = "SAMPLE.60D";
+inline constexpr const char* kClipHeaderFile = "SAMPLE.60H";
+inline constexpr uint8_t kFormats[] = {0x30, 0x20, 0x10};
+inline constexpr int kCamerasPerBlock = 4;
+inline constexpr int kSecondsPerBlock = 4;
+inline constexpr int kPictureWidth = 360, kPictureHeight = 288;
+
+// The picture's label at (kLabelLeft, kLabelTop): "CAM nn" over "hh:mm:ss", white
+// (kLabelInk) on a dark band.
+inline constexpr int kGlyphScale = 4;
+inline constexpr int kLabelLeft = 10, kLabelTop = 10, kLabelWidth = 204, kLabelHeight = 80;
+inline constexpr uint32_t kLabelInk = 0xF0F0F0;
+std::string CameraLabel(int camera);
+std::string TimeLabel(uint32_t unitTime);
+samplesite::Raster Label(int camera, uint32_t unitTime);
+
+// Cameras of each block: 0-3 (0x30), 16-19 (0x20), 4-7 (0x10).
+int BlockCamera(uint8_t format, int i);
+std::string CameraTitle(int camera);
+std::string TillText(uint32_t unitTime);
+
+struct BlockPlan {
+    uint8_t format;
+    uint32_t blockNumber;
+    uint32_t baseTime;
+    int seconds = kSecondsPerBlock; // fields of every camera, one a second
+};
+// The blocks of the raw file (numbers 0-2) and of the clip (100-102), from the seed.
+std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds = kSecondsPerBlock);
+std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds = kSecondsPerBlock);
+// One whole block, 2,097,152 bytes; empty on failure with the reason in error.
+std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::string& error);
+
+struct Options {
+    std::filesystem::path folder;
+    uint32_t seed = 1;
+    int secondsPerBlock = kSecondsPerBlock;
+};
+// Writes the three files into the folder (each through a temporary name, renamed when whole).
+bool WriteSampleRecording(const Options& options, std::string& error);
+
+} // namespace samplerecording

@@ -1,0 +1,62 @@
+// sample-recording [--folder DIR] [--seed N]
+// Writes the sample recording: a raw recorded file and a clip with its header file.
+
+#include "tools/sample-recording/SampleRecording.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: sample-recording [--folder DIR] [--seed N]\n"
+                 "\n"
+                 "Writes %s (a raw recorded file), %s (a clip) and %s (its header) into DIR\n"
+                 "(default: the current folder). Three blocks each, of formats 0x30, 0x20 and\n"
+                 "0x10; every picture shows its camera and time.\n"
+                 "\n"
+                 "  --folder DIR  where to write\n"
+                 "  --seed N      picks the start time and the picture grain (default 1)\n"
+                 "  --help        this text\n",
+                 samplerecording::kRawFile, samplerecording::kClipFile,
+                 samplerecording::kClipHeaderFile);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    samplerecording::Options options;
+    options.folder = ".";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintHelp(stdout);
+            return 0;
+        }
+        if (arg == "--folder" && i + 1 < argc) {
+            options.folder = argv[++i];
+        } else if (arg == "--seed" && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || v > 0xFFFFFFFFul) {
+                PrintHelp(stderr);
+                return 2;
+            }
+            options.seed = static_cast<uint32_t>(v);
+        } else {
+            PrintHelp(stderr);
+            return 2;
+        }
+    }
+    std::string error;
+    if (!samplerecording::WriteSampleRecording(options, error)) {
+        std::fprintf(stderr, "sample-recording: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("sample-recording: wrote %s, %s and %s\n", samplerecording::kRawFile,
+                samplerecording::kClipFile, samplerecording::kClipHeaderFile);
+    return 0;
+}
