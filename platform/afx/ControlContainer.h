@@ -19,6 +19,7 @@
 // VT_DISPATCH std::shared_ptr<mor::com::IDispatch>*.
 
 #include "platform/afx/AfxTypes.h"
+#include "platform/com/ControlSite.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/EventSink.h"
 #include "platform/com/PropertyBag.h"

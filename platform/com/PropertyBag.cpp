@@ -105,8 +105,10 @@ private:
     std::size_t m_pos = 0;
 };
 
-// One value of the text form; an error says what is wrong.
-Result<Variant> ParseValue(std::string_view text) {
+} // namespace
+
+// An error says what is wrong.
+Result<Variant> PropertyBag::ParseValue(std::string_view text) {
     ValueReader reader(text);
     const std::string type(reader.Word());
     long long number = 0;
@@ -170,7 +172,7 @@ Result<Variant> ParseValue(std::string_view text) {
     return value;
 }
 
-Result<std::string> ValueText(const Variant& value) {
+Result<std::string> PropertyBag::ValueText(const Variant& value) {
     switch (value.ValueType()) {
     case VT_EMPTY:
         return std::string("EMPTY");
@@ -208,6 +210,8 @@ Result<std::string> ValueText(const Variant& value) {
     }
     return MakeError("a value of this type cannot be saved");
 }
+
+namespace {
 
 bool ValidName(std::string_view name) {
     if (name.empty()) {
