@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace mor::com::test {
 namespace {
 
@@ -57,6 +59,9 @@ public:
     explicit CHostDlg(std::vector<DialogControl> controls = {})
         : TemplateHolder{HostTemplate(std::move(controls))}, CDialog(m_template) {}
     void OnControlEvent(UINT id, const EventCall& call) override {
+        if (m_onEvent) {
+            m_onEvent();
+        }
         std::string line = std::to_string(id) + ":" + std::string(call.name);
         for (const Variant& arg : call.args) {
             line += " " + arg.Describe();
@@ -76,6 +81,7 @@ public:
 
     Log m_log;
     bool m_designMode = false;
+    std::function<void()> m_onEvent;
 };
 
 class ControlHostingTest : public ComTestFolder {
@@ -198,6 +204,22 @@ TEST_F(ControlHostingTest, ATemplateEntryNamingAClassIdentifierGoesTheSameRoad) 
     const std::size_t seen = host.m_log.size();
     counter->Ask(1);
     EXPECT_EQ(host.m_log.size(), seen);
+}
+
+TEST_F(ControlHostingTest, AContainerThatEndsTheControlInsideItsEventDoesNotFreeItUnderIt) {
+    CHostDlg host;
+    ASSERT_TRUE(host.Create());
+    CWnd wrapper;
+    ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
+                                      &host, IDC_COUNTER));
+    // The control's own code raises the event (as a timer of its own would): only the site
+    // holds it.
+    WindowedCounter* raw = CounterOf(wrapper).get();
+    std::weak_ptr<IUnknown> alive = wrapper.GetControlUnknown();
+    host.m_onEvent = [&] { wrapper.DestroyWindow(); };
+    EXPECT_EQ(raw->Ask(5), 5);
+    EXPECT_EQ(raw->m_calls.back(), "Terminate");
+    EXPECT_TRUE(afx::test::PumpUntil([&] { return alive.expired(); }));
 }
 
 TEST_F(ControlHostingTest, SavedStateIsReadInsteadOfInitProperties) {
