@@ -100,6 +100,12 @@ protected:
         ComTestFolder::TearDown();
     }
 
+    // The windowed counter as control IDC_COUNTER of `host`, 50 pixels square.
+    BOOL MakeCounter(CHostDlg& host, CWnd& wrapper, const PropertyBag* bag = nullptr) const {
+        return wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
+                                     &host, IDC_COUNTER, bag);
+    }
+
     static std::shared_ptr<WindowedCounter> CounterOf(const CWnd& wnd) {
         return std::dynamic_pointer_cast<WindowedCounter>(wnd.GetControlUnknown());
     }
@@ -137,8 +143,7 @@ TEST_F(ControlHostingTest, AmbientsAndSinkAreConnectedBeforeInitialize) {
         host.m_designMode = design;
         ASSERT_TRUE(host.Create());
         CWnd wrapper;
-        ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                          &host, IDC_COUNTER));
+        ASSERT_TRUE(MakeCounter(host, wrapper));
         // The event Initialize raised reached the container during creation.
         EXPECT_EQ(host.m_log, (Log{design ? "1027:Started False" : "1027:Started True"}));
         EXPECT_EQ(CounterOf(wrapper)->m_calls,
@@ -150,8 +155,7 @@ TEST_F(ControlHostingTest, InvokeHelperCallsByIdWithArgumentsByReference) {
     CHostDlg host;
     ASSERT_TRUE(host.Create());
     CWnd wrapper;
-    ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                      &host, IDC_COUNTER));
+    ASSERT_TRUE(MakeCounter(host, wrapper));
     short a = 1;
     short b = 2;
     static BYTE swapParams[] = VTS_PI2 VTS_PI2;
@@ -210,8 +214,7 @@ TEST_F(ControlHostingTest, AContainerThatEndsTheControlInsideItsEventDoesNotFree
     CHostDlg host;
     ASSERT_TRUE(host.Create());
     CWnd wrapper;
-    ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                      &host, IDC_COUNTER));
+    ASSERT_TRUE(MakeCounter(host, wrapper));
     // The control's own code raises the event (as a timer of its own would): only the site
     // holds it.
     WindowedCounter* raw = CounterOf(wrapper).get();
@@ -228,8 +231,7 @@ TEST_F(ControlHostingTest, SavedStateIsReadInsteadOfInitProperties) {
     PropertyBag bag;
     bag.WriteProperty("Count", Variant::Integer(12), Variant::Integer(0));
     CWnd wrapper;
-    ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                      &host, IDC_COUNTER, &bag));
+    ASSERT_TRUE(MakeCounter(host, wrapper, &bag));
     EXPECT_EQ(CounterOf(wrapper)->m_calls, (Log{"Initialize(run)", "ReadProperties"}));
     PropertyBag saved;
     ASSERT_TRUE(wrapper.SaveControlState(saved));
