@@ -202,6 +202,13 @@ TEST_F(ControlHostingTest, ATemplateEntryNamingAClassIdentifierGoesTheSameRoad) 
     ASSERT_TRUE(item->InvokeHelper(kAsk, DISPATCH_METHOD, VT_I2, &count, askParams, 5));
     EXPECT_EQ(host.m_log.back(), "1027:Asked 5");
 
+    // A wrapper attached to the entry afterwards (as DDX_Control does) calls the same control.
+    CWnd attached;
+    ASSERT_TRUE(attached.SubclassDlgItem(IDC_COUNTER, &host));
+    ASSERT_TRUE(attached.SetProperty(kCount, VT_I2, 9));
+    EXPECT_EQ(counter->GetProperty(kCount).value(), Variant::Integer(9));
+    attached.UnsubclassWindow();
+
     // The control ends with its container, and its late calls reach nothing.
     host.DestroyWindow();
     EXPECT_EQ(counter->m_calls.back(), "Terminate");
