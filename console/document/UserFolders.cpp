@@ -89,7 +89,7 @@ std::string ActivityLogFileName(const std::tm& login) {
                        login.tm_min, login.tm_sec);
 }
 
-std::string CaptureFolder(std::string_view usersFolder, std::string_view userName) {
+std::string CaptureRoot(std::string_view usersFolder) {
     const std::string users = UsersFolder(usersFolder);
     const size_t cut = users.find_last_of("\\/");
     std::string parent;
@@ -98,7 +98,11 @@ std::string CaptureFolder(std::string_view usersFolder, std::string_view userNam
     } else if (users.size() == 2 && users[1] == ':') {
         parent = users + "\\";
     }
-    return Lower(Join(parent + "capture", FolderNameOf(userName)));
+    return Lower(parent + "capture");
+}
+
+std::string CaptureFolder(std::string_view usersFolder, std::string_view userName) {
+    return Lower(Join(CaptureRoot(usersFolder), FolderNameOf(userName)));
 }
 
 std::string CaptureMonthFolderName(const std::tm& when) {
@@ -108,6 +112,15 @@ std::string CaptureMonthFolderName(const std::tm& when) {
 std::string CaptureFileName(const std::tm& when) {
     return mor::Format("%02d%02d%02d%02d.tga", when.tm_mday, when.tm_hour, when.tm_min,
                        when.tm_sec);
+}
+
+bool IsCaptureFileName(std::string_view name) {
+    constexpr size_t kDigits = 8;
+    if (name.size() != kDigits + 4 || Lower(name.substr(kDigits)) != ".tga") {
+        return false;
+    }
+    return std::all_of(name.begin(), name.begin() + kDigits,
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace UserFolders

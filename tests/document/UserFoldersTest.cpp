@@ -109,4 +109,24 @@ TEST(UserFolders, CaptureFoldersLieBesideTheUsersFolder) {
     }
 }
 
+TEST(UserFolders, OnlyTheStillsOwnNamesAreStillNames) {
+    struct Case {
+        const char* name;
+        bool still;
+    };
+    const Case cases[] = {
+        {"05140709.tga", true},      {"05140709.TGA", true},
+        {"0514070.tga", false},      {"051407099.tga", false},
+        {"0514070a.tga", false},     {"05140709.bmp", false},
+        {"05140709.tga.bak", false}, {"", false},
+        {"notes.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UserFolders::IsCaptureFileName(c.name), c.still);
+    }
+    EXPECT_TRUE(UserFolders::IsCaptureFileName(
+        UserFolders::CaptureFileName(mor::win::MakeLocalTime(2003, 4, 18, 9, 30, 5))));
+}
+
 } // namespace

@@ -17,6 +17,8 @@ void CTimeScheduleRunner::CheckTimeSchedules() {
     }
     LastScheduleDay = now.tm_mday;
     LastScheduleMinute = minute;
+    // Minutes 04, 09, ..., 59 of every hour.
+    if ((now.tm_min + 1) % 5 == 0) {
+        CheckDiskSpace();
+    }
 }
-
-void CTimeScheduleRunner::CheckDiskSpace() {}

@@ -10,6 +10,9 @@
 extern int LastScheduleDay;
 extern int LastScheduleMinute;
 
+#include <set>
+#include <string>
+
 class ConsoleServices;
 
 class CTimeScheduleRunner {
@@ -21,11 +24,15 @@ public:
 
     // The view timer, every 70 ticks.
     void CheckTimeSchedules();
-    // Before the events dialog and the activity log browser: the free-disk check.
+    // Every fifth minute, and before the events dialog and the activity log browser: warns
+    // when the disk runs low, deletes the oldest stills when it runs very low, and starts a
+    // new activity log for the user when the current one has grown long.
     void CheckDiskSpace();
 
     int m_nFlag;
 
 private:
     ConsoleServices& m_services;
+    // Stills that would not be deleted: logged once, then passed over.
+    std::set<std::string> m_UndeletableStills;
 };
