@@ -3,6 +3,7 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/frame/FrameResources.h"
 #include "console/mapview/MapViewResources.h"
 
 #include "platform/afx/DC.h"
@@ -95,5 +96,6 @@ void CMor3App::RegisterConsoleResources() {
         mor::afx::RegisterDrawnImage(mor::afx::ResourceKind::Bitmap, 1321, CSize(145, 43),
                                      DrawLogo);
         RegisterMapViewResources();
+        RegisterFrameResources();
     });
 }

@@ -89,6 +89,7 @@ CMainFrame::CMainFrame()
     MapMessage(Msg::PortState, &CMainFrame::OnPortState);
     MapMessage(AppMessage::EventsWaiting, &CMainFrame::OnEventsWaiting);
     MapMessage(AppMessage::LinkNoticesWaiting, &CMainFrame::OnLinkNoticesWaiting);
+    MapFrameCommands();
 }
 
 CMainFrame::~CMainFrame() {
@@ -125,6 +126,10 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
         int width = 0;
         m_wndStatusBar.GetPaneInfo(pane, id, style, width);
         m_wndStatusBar.SetPaneInfo(pane, id, style, width + 150);
+    }
+    // 3: the site-type tool bar, hidden until programming mode.
+    if (!CreateSiteBar()) {
+        return -1;
     }
     // 4: the dialog bar at the right, 157 wide.
     if (!m_wndDialogBar.Create(this, DialogBarTemplate(), CBRS_RIGHT | CBRS_TOOLTIPS,
