@@ -19,6 +19,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 class CMainFrame : public CMDIFrameWnd {
 public:
@@ -44,6 +45,17 @@ public:
     // (its result 0 goes to the link).
     bool BreachNoticeShown() const { return m_wndBreachNotice.IsShown(); }
     void CloseBreachNotice();
+    // Runs a dialog of m_dialogs, or tells the operator that `name` is not available
+    // (IDCANCEL).
+    template <class Dialog, class... Args>
+    static int RunDialog(const Dialog& dialog, const char* name, Args&&... args) {
+        if (!dialog) {
+            NotAvailable(name);
+            return IDCANCEL;
+        }
+        return dialog(std::forward<Args>(args)...);
+    }
+    static void NotAvailable(const char* name);
     // Whether the logged-in user's rights enable a setup command (33000 to 33023).
     bool SetupCommandEnabled(UINT id) const;
     // The switcher programming's heading and target for a choice of monitors among the
@@ -56,6 +68,9 @@ public:
 
     // The dialogs of the commands, plugged in by their libraries.
     ConsoleDialogs m_dialogs;
+    // A capture file shows in the video window (the Help button reads "Close Cap.").
+    bool m_bShowCaptureFile = false;
+    void EnterMapMode();
     // The site-type tool bar of programming mode, and its list's font.
     CSiteToolBar m_wndSiteBar;
     CFont m_fontCombo;
@@ -95,8 +110,6 @@ private:
     void AttachCardToVideoWindow();
     bool CreateMonitorBar();
     bool CreateSiteBar();
-    // Hides the video window: the map shows.
-    void EnterMapMode();
 
     // CMainFrame_Commands.cpp
     void MapFrameCommands();

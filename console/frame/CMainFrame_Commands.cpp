@@ -68,17 +68,11 @@ int OpenOnLoginBit(UINT id) {
     }
 }
 
-// Runs a dialog of the frame's table, or tells the operator that it is not available.
-template <class Dialog, class... Args>
-int RunDialog(const Dialog& dialog, const char* name, Args&&... args) {
-    if (!dialog) {
-        AfxMessageBox(std::string(name) + " is not available");
-        return IDCANCEL;
-    }
-    return dialog(std::forward<Args>(args)...);
-}
-
 } // namespace
+
+void CMainFrame::NotAvailable(const char* name) {
+    AfxMessageBox(std::string(name) + " is not available");
+}
 
 void CMainFrame::MapFrameCommands() {
     MapUpdateUIRange(kFirstSetupCommand, kLastSetupCommand, &CMainFrame::OnUpdateSetupCommand);
@@ -242,9 +236,10 @@ void CMainFrame::ShowCaptureFile(const std::string& capture) {
     if (!app) {
         return;
     }
-    if (m_dialogs.showStill) {
-        m_dialogs.showStill(capture);
+    if (m_dialogs.showFullVideo) {
+        m_dialogs.showFullVideo(capture, true);
     }
+    m_bShowCaptureFile = true;
     if (app->m_pTopBar) {
         app->m_pTopBar->SetDlgItemText(CTopBar::IDC_HELP, "Close Cap.");
     }

@@ -125,11 +125,7 @@ void CMainFrame::OnMonitorsDone() {
         AfxMessageBox("No Monitors Selected");
         return;
     }
-    if (!m_dialogs.switcher) {
-        AfxMessageBox("Varnex III Switcher is not available");
-    } else {
-        m_dialogs.switcher(*target);
-    }
+    RunDialog(m_dialogs.switcher, "Varnex III Switcher", *target);
     EndWaitCursor();
     OnMonitorExit();
 }

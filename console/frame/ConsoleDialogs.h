@@ -4,6 +4,7 @@
 // available, and its command says so to the operator.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,7 +60,10 @@ struct ConsoleDialogs {
     std::function<int(ActiveAlarms& alarms)> activeAlarms;
 
     // Not dialogs, but reached the same way until their windows exist: whether the system
-    // information report window shows, and the full-screen still of a capture file.
+    // information report window shows; full-screen video with its caption (`still`: the
+    // caption names a capture file to show); the video window's still of the live camera,
+    // saved for `when` (false when it could not be written).
     std::function<bool()> reportShown;
-    std::function<void(const std::string& capture)> showStill;
+    std::function<void(const std::string& caption, bool still)> showFullVideo;
+    std::function<bool(const std::tm& when)> saveStill;
 };
