@@ -21,6 +21,8 @@
 #include <optional>
 #include <utility>
 
+class CMapWordToOb;
+
 class CMainFrame : public CMDIFrameWnd {
 public:
     static constexpr UINT kDialogBarTemplate = 134;
@@ -41,6 +43,10 @@ public:
     void ShowDialogBar();
     // Pane 0 of the status bar.
     void SetStatusText(const std::string& text);
+    // The dialog bar's tour and auxiliary buttons for the live camera or the current
+    // auxiliary site: the captions of `buttons` (a site's CAuxiliaryBttn by index 0 to 7), or
+    // the default captions without one.
+    void SetAuxButtonTexts(const CMapWordToOb* buttons);
     // The serial link's breach notice: whether it shows, and ending it when the link is back
     // (its result 0 goes to the link).
     bool BreachNoticeShown() const { return m_wndBreachNotice.IsShown(); }
@@ -65,6 +71,10 @@ public:
     // A capture file in full-screen video; the top bar's Help button closes it.
     void ShowCaptureFile(const std::string& capture);
     void OnEnterIdle(UINT nWhy, CWnd* pWho) override;
+    // On a screen not 600 pixels high the frame keeps 800 x 560 whatever is asked.
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    // A double click on the frame does nothing.
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
 
     // The dialogs of the commands, plugged in by their libraries.
     ConsoleDialogs m_dialogs;

@@ -8,9 +8,12 @@
 #include "afx/AfxTestSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/site/CAuxiliaryBttn.h"
+#include "console/site/CBaseCameraSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Dialog.h"
+#include "platform/archive/MapWordToOb.h"
 #include "platform/win/Clock.h"
 
 #include <chrono>
@@ -258,6 +261,67 @@ TEST_F(MainFrameTest, TheBrowserOpensOnlyALogOfAUserFolder) {
     };
     Command(33000);
     EXPECT_EQ(opened, std::vector<std::string>{"c:\\korvan32\\users\\oper\\03141502.07"});
+}
+
+TEST_F(MainFrameTest, TheDialogBarShowsTheLiveCamerasButtonCaptions) {
+    CDialogBar& bar = frame->m_wndDialogBar;
+    auto captions = [&] {
+        std::vector<std::string> texts;
+        for (int id = 32972; id <= 32979; ++id) {
+            texts.push_back(bar.GetDlgItemText(id));
+        }
+        return texts;
+    };
+    CAuxiliaryBttn lights(CPoint(0, 0), "", 0, 0, "Lights", "", "", 0, 0, CAuxiliaryBttn::kTypeTag);
+    CMapWordToOb buttons;
+    buttons.SetAt(2, &lights);
+    // Without a live camera or an auxiliary site nothing changes.
+    app->m_pDoc->m_pLiveCamera = nullptr;
+    app->m_pDoc->m_pCurrentAuxSite = nullptr;
+    frame->SetAuxButtonTexts(&buttons);
+    EXPECT_EQ(bar.GetDlgItemText(32974), "Aux. 3");
+    CObject* found = nullptr;
+    ASSERT_TRUE(app->m_pDoc->m_Cameras.Lookup(1, found));
+    auto* camera = dynamic_cast<CBaseCameraSite*>(found);
+    ASSERT_NE(camera, nullptr);
+    app->m_pDoc->m_pLiveCamera = camera;
+    const uint16_t code = camera->GetWord1();
+    struct Case {
+        uint16_t code;
+        const CMapWordToOb* buttons;
+        const char* tour;
+        const char* third;
+    };
+    for (const Case& c :
+         {Case{38, &buttons, "Tour 1", "Lights"}, Case{1, nullptr, "Tour", "Aux. 3"}}) {
+        SCOPED_TRACE(c.tour);
+        camera->SetWord1(c.code);
+        frame->SetAuxButtonTexts(c.buttons);
+        EXPECT_EQ(bar.GetDlgItemText(32969), c.tour);
+        EXPECT_EQ(captions(), (std::vector<std::string>{"Aux. 1", "Aux. 2", c.third, "Aux. 4",
+                                                        "Aux. 5", "Aux. 6", "Aux. 7", "Aux. 8"}));
+    }
+    camera->SetWord1(code);
+    app->m_pDoc->m_pLiveCamera = nullptr;
+}
+
+TEST_F(MainFrameTest, OnlyASixHundredLineScreenLetsTheFrameChangeSize) {
+    struct Case {
+        int screenHeight;
+        CPoint minimum;
+        CPoint maximum;
+    };
+    for (const Case& c : {Case{600, {1, 2}, {3000, 4000}}, Case{768, {800, 560}, {800, 560}},
+                          Case{480, {800, 560}, {800, 560}}}) {
+        SCOPED_TRACE(c.screenHeight);
+        frame->m_nScreenHeight = c.screenHeight;
+        MINMAXINFO info{};
+        info.ptMinTrackSize = CPoint(1, 2);
+        info.ptMaxTrackSize = CPoint(3000, 4000);
+        frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize, c.minimum);
+        EXPECT_EQ(info.ptMaxTrackSize, c.maximum);
+    }
 }
 
 TEST(SiteToolBar, APressStartsAPlacementOnlyForTheTypesButtons) {
