@@ -242,6 +242,21 @@ TEST_F(MainFrameTest, AUserIdleInsideADialogIsLoggedOutAndTheDialogEnds) {
     }
 }
 
+TEST_F(MainFrameTest, AUserIdleInsideAMenuIsLoggedOut) {
+    app->m_nAutoLogoutMinutes = 15;
+    mor::win::FakeClock clock(mor::win::MakeLocalTime(2003, 4, 18, 10, 0, 0));
+    mor::win::ScopedClock inForce(clock);
+    app->m_tLastActivity = std::chrono::system_clock::to_time_t(clock.Now());
+    for (const int minutes : {14, 15}) {
+        SCOPED_TRACE(minutes);
+        clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 10, minutes, 0));
+        frame->SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);
+        EXPECT_EQ(app->UserLoggedIn(), minutes < 15);
+        // The frame is usable again once the menu is gone.
+        EXPECT_TRUE(frame->IsWindowEnabled());
+    }
+}
+
 TEST_F(MainFrameTest, TheBrowserOpensOnlyALogOfAUserFolder) {
     user->m_Rights.SetAt("Activity Log", "");
     std::vector<std::string> lines = {"oper\t03\\14 15:02:07", "..\t03\\14 15:02:07",
@@ -322,6 +337,25 @@ TEST_F(MainFrameTest, OnlyASixHundredLineScreenLetsTheFrameChangeSize) {
         EXPECT_EQ(info.ptMinTrackSize, c.minimum);
         EXPECT_EQ(info.ptMaxTrackSize, c.maximum);
     }
+}
+
+TEST_F(MainFrameTest, ANewMapIsFiledOnceUnderItsName) {
+    user->m_Rights.SetAt("New Map", "");
+    frame->m_dialogs.newMap = [](ConsoleDialogs::NewMap& map) {
+        map.name = "Annex";
+        return IDOK;
+    };
+    Command(33011);
+    CObject* plan = nullptr;
+    ASSERT_TRUE(app->m_pDoc->m_Plans.Lookup("Annex", plan));
+    EXPECT_EQ(app->m_pDoc->m_nSaveMode, 0);
+    // The same name again is refused by the document, which says so.
+    Command(33011);
+    ASSERT_FALSE(prompts->Messages().empty());
+    EXPECT_EQ(prompts->Messages().back().text, "Map Annex exists already.");
+    CObject* again = nullptr;
+    ASSERT_TRUE(app->m_pDoc->m_Plans.Lookup("Annex", again));
+    EXPECT_EQ(again, plan);
 }
 
 TEST(SiteToolBar, APressStartsAPlacementOnlyForTheTypesButtons) {

@@ -148,6 +148,28 @@ TEST_F(TopBarTest, PendingLogsThePortOnlyWithAlarmDiagnostics) {
     }
 }
 
+TEST_F(TopBarTest, PendingListsTheActiveAlarmsAndGoesToTheMapChosen) {
+    const std::string first = Current();
+    std::vector<std::vector<int>> listed;
+    frame->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms& list) {
+        listed.push_back(list.alarms);
+        list.map = other;
+        return IDOK;
+    };
+    app->m_pTopBar->m_bFlash = 1;
+    // No alarm: the list is empty, and the flash ends.
+    Press(CTopBar::IDC_PENDING);
+    EXPECT_EQ(app->m_pTopBar->m_bFlash, 0);
+    EXPECT_EQ(Current(), first);
+    ASSERT_TRUE(app->AddActiveAlarm(1));
+    Press(CTopBar::IDC_PENDING);
+    EXPECT_EQ(listed, (std::vector<std::vector<int>>{{}, {1}}));
+    EXPECT_EQ(Current(), other);
+    EXPECT_EQ(app->m_strLastMap, first);
+    EXPECT_EQ(ConsoleModal.load(), 0);
+    app->RemoveActiveAlarm(1);
+}
+
 TEST_F(TopBarTest, OnlyASavedStillIsRecorded) {
     CObject* found = nullptr;
     ASSERT_TRUE(doc->m_Cameras.Lookup(1, found));
