@@ -8,6 +8,7 @@
 #include "console/app/CMor3App.h"
 #include "console/app/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SendMacro.h"
 #include "console/devices/SendQueue.h"
 #include "console/devices/SerialCommand.h"
 #include "console/devices/SerialPortReport.h"
@@ -17,6 +18,7 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/MultiDocTemplate.h"
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
@@ -38,8 +40,15 @@ CPlan* FindMap(CLocatorDoc& doc, const std::string& name) {
     return !name.empty() && doc.m_Plans.Lookup(name, found) ? dynamic_cast<CPlan*>(found) : nullptr;
 }
 
-// The map window shows the map; every view draws anew.
+// The map window shows the map; every view draws anew. A map window closed meanwhile is
+// opened again through the map template.
 void ShowMapWindow(CMor3App& app, CLocatorDoc& doc) {
+    if ((!app.m_pMapFrame || !app.m_pMapFrame->m_hWnd) && app.m_pMapTemplate) {
+        if (CFrameWnd* opened = app.m_pMapTemplate->CreateNewFrame(&doc, nullptr)) {
+            app.m_pMapTemplate->InitialUpdateFrame(opened, &doc, TRUE);
+            app.m_pMapFrame = dynamic_cast<CMDIChildWnd*>(opened);
+        }
+    }
     if (app.m_pMapFrame && app.m_pMapFrame->m_hWnd) {
         app.m_pMapFrame->ShowWindow(SW_SHOW);
     }
@@ -120,22 +129,31 @@ void CTopBar::OnMaps() {
         // A video map: the map's camera to the console's monitor, then to its preset.
         const int camera = map->GetWord1();
         const int preset = map->GetWord4() >> 8;
-        int address = camera;
+        uint32_t call = 0;
         if (camera >= 0 && static_cast<size_t>(camera) < app->CameraCallTable.size()) {
-            if (const uint32_t receiver =
-                    app->CameraCallTable[static_cast<size_t>(camera)] & 0xFFFF) {
-                address = static_cast<int>(receiver) - 1;
-            }
+            call = app->CameraCallTable[static_cast<size_t>(camera)];
         }
+        // The camera's receiver (its address + 1 in the table's low half) shows it on the
+        // console's monitor, and its macro (the high half) follows.
+        const uint32_t receiver = call & 0xFFFF;
+        const uint32_t macro = call >> 16;
+        const int address = receiver != 0 ? static_cast<int>(receiver) - 1 : camera;
         mor::devices::SendQueue& queue = app->LinkSendQueue();
         queue.QueueSerialCommand(
             mor::devices::MakeSerialCommand(address, '#', app->CommandTemplatesAddress()));
+        if (receiver != 0 && macro < static_cast<uint32_t>(doc->m_Macros.GetSize())) {
+            mor::devices::SendMacro(queue, doc->m_Macros[static_cast<int>(macro)],
+                                    app->LinkSettings().macroDelay);
+        }
         queue.QueueSerialCommand(mor::devices::MakeSerialCommand(camera, 'E', preset));
-        app->m_nVideoMode = 1;
         if (frame->m_dialogs.showFullVideo) {
+            app->m_nVideoMode = 1;
             frame->m_dialogs.showFullVideo(
                 mor::Format("Video Map, Camera %u, Preset %u", unsigned(camera), unsigned(preset)),
                 false);
+        } else {
+            frame->EnterMapMode();
+            ShowMapWindow(*app, *doc);
         }
     } else {
         frame->EnterMapMode();
