@@ -229,6 +229,7 @@ public:
     mor::win::Clock& ConsoleClock() const override;
     int VideoMode() const override { return m_nVideoMode; }
     void SetVideoMode(int mode) override { m_nVideoMode = mode; }
+    void SetStatusText(const std::string& text) override;
 
     // Builds the serial thread's copy of the document's sites and publishes it.
     void PublishSiteSnapshot() override;

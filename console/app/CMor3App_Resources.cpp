@@ -4,6 +4,7 @@
 #include "console/app/CMor3App.h"
 
 #include "console/mapview/CLocatorView.h"
+#include "console/frame/FrameResources.h"
 #include "console/mapview/MapViewResources.h"
 
 #include "platform/afx/DC.h"
@@ -114,5 +115,6 @@ void CMor3App::RegisterConsoleResources() {
         mor::afx::RegisterDrawnImage(mor::afx::ResourceKind::Bitmap, 1321, CSize(145, 43),
                                      DrawLogo);
         RegisterMapViewResources();
+        RegisterFrameResources();
     });
 }

@@ -5,6 +5,8 @@
 
 #include "console/devices/SendQueue.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "platform/afx/Prompts.h"
 #include "platform/win/Clock.h"
 
 CLocatorDoc* CMor3App::Document() const {
@@ -22,4 +24,12 @@ mor::devices::SendQueue& CMor3App::LinkSendQueue() const {
 
 mor::win::Clock& CMor3App::ConsoleClock() const {
     return mor::win::CurrentClock();
+}
+
+void CMor3App::SetStatusText(const std::string& text) {
+    if (!m_pMainFrame) {
+        AfxMessageBox("Null Pointer To Status Bar");
+        return;
+    }
+    m_pMainFrame->SetStatusText(text);
 }

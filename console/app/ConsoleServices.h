@@ -61,4 +61,7 @@ public:
     // a third of the screen. Setting it changes the value alone; no window is shown or hidden.
     virtual int VideoMode() const = 0;
     virtual void SetVideoMode(int mode) = 0;
+
+    // Pane 0 of the main frame's status bar: a message that stays until the next one.
+    virtual void SetStatusText(const std::string& text) = 0;
 };

@@ -108,6 +108,19 @@ bool CSerialLink::IgnoreHandshaking() const {
 int CSerialLink::LinkState() const {
     return m_core->LinkState();
 }
+Result<win::SerialPortStatus> CSerialLink::PortStatus() const {
+    return m_core->PortStatus();
+}
+
+void CSerialLink::Core::ClosePort() {
+    std::lock_guard guard(m_portLock);
+    m_port.Close();
+}
+
+Result<win::SerialPortStatus> CSerialLink::Core::PortStatus() const {
+    std::lock_guard guard(m_portLock);
+    return m_port.Status();
+}
 void CSerialLink::ResetLinkState() {
     m_core->ResetLinkState();
 }
@@ -165,7 +178,7 @@ CSerialLink::Core::~Core() {
     if (m_leftToThreads.load()) {
         CLogEntry("Serial thread ended after the link was deleted");
     }
-    m_port.Close();
+    ClosePort();
 }
 
 bool CSerialLink::Core::ReadLinkSettings() {
@@ -184,7 +197,7 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     m_pWriteThread.Join(0);
     m_pWatchdogThread.Join(0);
     m_serialRunning.store(0);
-    m_port.Close();
+    ClosePort();
 
     const char* name = PortNameFor(m_host.PortChoice());
     const win::SerialSettings settings{BaudRateFor(m_host.BaudChoice())};
@@ -210,9 +223,12 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
         return fail(port.error().message);
     }
     m_host.AddEvent(std::string(kInitEvent) + "OK");
-    m_port = std::move(port.value());
+    {
+        std::lock_guard guard(m_portLock);
+        m_port = std::move(port.value());
+    }
     if (auto configured = m_port.Configure(settings); !configured) {
-        m_port.Close();
+        ClosePort();
         CLogEntry("COM port not configured:", configured.error().message);
         std::lock_guard guard(m_lock);
         m_lastError = configured.error().message;
@@ -244,7 +260,7 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     };
     if (auto started = m_pWriteThread.Start(serialThread); !started) {
         m_serialRunning.store(0);
-        m_port.Close();
+        ClosePort();
         return started;
     }
     auto watchdog = [self = shared_from_this()](win::CEvent&) { self->SerialLinkWatchdog(); };
@@ -283,7 +299,7 @@ bool CSerialLink::Core::Close() {
     }
     // What was written stays in the driver to go out: the line has no flow control to hold
     // it, so closing waits no longer than the bytes take on the line.
-    m_port.Close();
+    ClosePort();
     return true;
 }
 

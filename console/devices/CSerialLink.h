@@ -115,6 +115,9 @@ public:
     bool IgnoreHandshaking() const;
     // -1 not yet known, 0 lost, 1 up.
     int LinkState() const;
+    // Any thread: the port's queues, hold states and line errors; an error when the port is
+    // not open or cannot be asked.
+    Result<win::SerialPortStatus> PortStatus() const;
     // The About box with "linkisfine" set: the state is not known again.
     void ResetLinkState();
     // The unit's last EPROM reply ("@R101" style, 5 bytes; empty before the first).

@@ -47,6 +47,10 @@ public:
     void SetIgnoreHandshaking(bool ignore) { m_ignoreHandshaking.store(ignore ? 1 : 0); }
     bool IgnoreHandshaking() const { return m_ignoreHandshaking.load() != 0; }
     int LinkState() const { return m_linkState.load(); }
+    // Any thread: the port's state, asked under the port's lock so that it never meets a port
+    // being closed or replaced.
+    Result<win::SerialPortStatus> PortStatus() const;
+    void ClosePort();
     void ResetLinkState();
     std::string EpromReply() const;
     bool PortFailed() const { return m_portFailed.load(); }
@@ -133,6 +137,9 @@ private:
     // breach (and the "OK" after it) of a link that did not fail.
     std::mutex m_stateLock;
 
+    // Held by whoever opens, closes or replaces m_port, and by PortStatus; the serial
+    // thread's reads and writes need not take it, as only that thread closes the port.
+    mutable std::mutex m_portLock;
     mutable std::mutex m_lock; // guards the members below
     std::string m_lastError;
     std::string m_devicePath;

@@ -112,8 +112,10 @@ void CSerialLink::Core::UpdateCurrentTime() {
         const auto set = win::CurrentClock().SetLocalTime(
             win::MakeLocalTime(t.year, t.month, t.day, t.hour, t.minute, t.second));
         if (!set) {
-            // Another try would meet the same refusal.
+            // Another try would meet the same refusal. Without the right to set it every sync
+            // fails, so the operator's record says why.
             CLogEntry("Setting the clock failed:", set.error().message);
+            m_host.AddEvent("Clock Not Set\t" + set.error().message);
             break;
         }
         m_host.AddEvent("Updated Current Tine");

@@ -12,6 +12,7 @@ add_library(mor_devices_link STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ModuleStateTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendMacro.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendQueue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SerialPortReport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SerialReplies.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SerialSiteSnapshot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SiteSnapshotPublisher.cpp

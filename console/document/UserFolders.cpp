@@ -89,7 +89,46 @@ std::string ActivityLogFileName(const std::tm& login) {
                        login.tm_min, login.tm_sec);
 }
 
-std::string CaptureFolder(std::string_view usersFolder, std::string_view userName) {
+std::string ActivityLogPathOfLine(std::string_view usersFolder, std::string_view line) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) {
+        return {};
+    }
+    const std::string_view user = line.substr(0, tab);
+    // Only a name FolderNameOf can give: never a separator, a drive or a dot.
+    const bool folderName = !user.empty() && std::all_of(user.begin(), user.end(), [](char c) {
+        return IsSafe(c) || c == '~';
+    });
+    // Month, day, hour, minutes and seconds at fixed places, each with its range.
+    const std::string_view stamp = line.substr(tab + 1);
+    constexpr std::string_view kShape = "00\\00 00:00:00";
+    struct Field {
+        size_t at;
+        int low;
+        int high;
+    };
+    constexpr Field kFields[] = {{0, 1, 12}, {3, 1, 31}, {6, 0, 23}, {9, 0, 59}, {12, 0, 59}};
+    if (!folderName || stamp.size() != kShape.size()) {
+        return {};
+    }
+    for (size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+        if (kShape[i] == '0' ? !digit : stamp[i] != kShape[i]) {
+            return {};
+        }
+    }
+    std::string name;
+    for (const Field& field : kFields) {
+        const int value = (stamp[field.at] - '0') * 10 + (stamp[field.at + 1] - '0');
+        if (value < field.low || value > field.high) {
+            return {};
+        }
+        name += (field.at == 12 ? "." : "") + std::string(stamp.substr(field.at, 2));
+    }
+    return Join(UsersFolder(usersFolder), user) + "\\" + name;
+}
+
+std::string CaptureRoot(std::string_view usersFolder) {
     const std::string users = UsersFolder(usersFolder);
     const size_t cut = users.find_last_of("\\/");
     std::string parent;
@@ -98,7 +137,11 @@ std::string CaptureFolder(std::string_view usersFolder, std::string_view userNam
     } else if (users.size() == 2 && users[1] == ':') {
         parent = users + "\\";
     }
-    return Lower(Join(parent + "capture", FolderNameOf(userName)));
+    return Lower(parent + "capture");
+}
+
+std::string CaptureFolder(std::string_view usersFolder, std::string_view userName) {
+    return Lower(Join(CaptureRoot(usersFolder), FolderNameOf(userName)));
 }
 
 std::string CaptureMonthFolderName(const std::tm& when) {
@@ -108,6 +151,15 @@ std::string CaptureMonthFolderName(const std::tm& when) {
 std::string CaptureFileName(const std::tm& when) {
     return mor::Format("%02d%02d%02d%02d.tga", when.tm_mday, when.tm_hour, when.tm_min,
                        when.tm_sec);
+}
+
+bool IsCaptureFileName(std::string_view name) {
+    constexpr size_t kDigits = 8;
+    if (name.size() != kDigits + 4 || Lower(name.substr(kDigits)) != ".tga") {
+        return false;
+    }
+    return std::all_of(name.begin(), name.begin() + kDigits,
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace UserFolders

@@ -32,12 +32,22 @@ std::string ActivityLogFolder(std::string_view usersFolder, std::string_view use
 // "04181405.09" for 14:05:09 on 18 April.
 std::string ActivityLogFileName(const std::tm& login);
 
-// "<parent of the users folder>\capture\<folder name>".
+// The activity log file of one line of the activity log browser: the user's folder name, a
+// tab and the login's stamp "MM\DD hh:mm:ss" give "<users folder>\<user>\MMDDhhmm.ss". Empty
+// when the user is not a folder name of the users folder or the stamp is not a time.
+std::string ActivityLogPathOfLine(std::string_view usersFolder, std::string_view line);
+
+// "<parent of the users folder>\capture": the folder of every user's stills.
+std::string CaptureRoot(std::string_view usersFolder);
+
+// "<capture root>\<folder name>".
 std::string CaptureFolder(std::string_view usersFolder, std::string_view userName);
 
 // The month folder below the capture folder ("03"), and the still's file name: day, hour,
 // minute and second, two digits each, and ".tga" ("05140709.tga").
 std::string CaptureMonthFolderName(const std::tm& when);
 std::string CaptureFileName(const std::tm& when);
+// Whether a file name is one CaptureFileName makes (eight digits and ".tga", any case).
+bool IsCaptureFileName(std::string_view name);
 
 } // namespace UserFolders

@@ -11,9 +11,13 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CAuxSite.h"
+#include "console/site/CAuxiliaryBttn.h"
+#include "console/site/CBaseCameraSite.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
+#include "platform/archive/MapWordToOb.h"
+#include "platform/base/Format.h"
 
 #include <string>
 
@@ -90,6 +94,7 @@ CMainFrame::CMainFrame()
     MapMessage(Msg::PortState, &CMainFrame::OnPortState);
     MapMessage(AppMessage::EventsWaiting, &CMainFrame::OnEventsWaiting);
     MapMessage(AppMessage::LinkNoticesWaiting, &CMainFrame::OnLinkNoticesWaiting);
+    MapFrameCommands();
 }
 
 CMainFrame::~CMainFrame() {
@@ -126,6 +131,10 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
         int width = 0;
         m_wndStatusBar.GetPaneInfo(pane, id, style, width);
         m_wndStatusBar.SetPaneInfo(pane, id, style, width + 150);
+    }
+    // 3: the site-type tool bar, hidden until programming mode.
+    if (!CreateSiteBar()) {
+        return -1;
     }
     // 4: the dialog bar at the right, 157 wide.
     if (!m_wndDialogBar.Create(this, DialogBarTemplate(), CBRS_RIGHT | CBRS_TOOLTIPS,
@@ -213,6 +222,40 @@ bool CMainFrame::CreateMonitorBar() {
 void CMainFrame::ShowDialogBar() {
     ShowControlBar(&m_wndDialogBar, TRUE, FALSE);
 }
+
+void CMainFrame::SetAuxButtonTexts(const CMapWordToOb* buttons) {
+    constexpr UINT kTourButton = 32969;
+    constexpr UINT kFirstAuxButton = 32972;
+    constexpr uint16_t kTourDomeCode = 38;
+    CMor3App* app = GetMor3App();
+    const CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (!doc || (!doc->m_pLiveCamera && !doc->m_pCurrentAuxSite)) {
+        return;
+    }
+    if (doc->m_pLiveCamera) {
+        m_wndDialogBar.SetDlgItemText(
+            kTourButton, doc->m_pLiveCamera->GetWord1() == kTourDomeCode ? "Tour 1" : "Tour");
+    }
+    for (uint16_t button = 0; button < 8; ++button) {
+        CObject* found = nullptr;
+        const auto* entry = buttons && buttons->Lookup(button, found)
+                                ? dynamic_cast<const CAuxiliaryBttn*>(found)
+                                : nullptr;
+        m_wndDialogBar.SetDlgItemText(kFirstAuxButton + button,
+                                      entry ? entry->GetString2()
+                                            : mor::Format("Aux. %u", unsigned(button + 1)));
+    }
+}
+
+void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
+    CMDIFrameWnd::OnGetMinMaxInfo(lpMMI);
+    if (lpMMI && m_nScreenHeight != 600) {
+        lpMMI->ptMinTrackSize = CPoint(800, 560);
+        lpMMI->ptMaxTrackSize = CPoint(800, 560);
+    }
+}
+
+void CMainFrame::OnLButtonDblClk(UINT, CPoint) {}
 
 void CMainFrame::SetStatusText(const std::string& text) {
     m_wndStatusBar.SetPaneText(0, text);

@@ -3,17 +3,25 @@
 // the title (splash) window and the video window of the capture card. The application places
 // it 40 pixels below the top bar, 800 by 560.
 //
-// Here the frame is made with what start-up needs; the setup commands of its menus and the
-// bars of programming mode come with their own operations.
+// The class is split by topic: CMainFrame.cpp (creation, the serial link's messages),
+// CMainFrame_Commands.cpp (the setup commands and their rights, the logout inside dialogs),
+// CMainFrame_Monitors.cpp (the monitor tool bar), CMainFrame_SiteToolBar.cpp.
 
 #include "console/dialogs/splash/CSplashWnd.h"
 #include "console/frame/CBreachNotice.h"
 #include "console/frame/CMonitorToolBar.h"
+#include "console/frame/CSiteToolBar.h"
+#include "console/frame/ConsoleDialogs.h"
 #include "platform/afx/DialogBar.h"
+#include "platform/afx/GdiObjects.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "platform/afx/StatusBar.h"
 
 #include <array>
+#include <optional>
+#include <utility>
+
+class CMapWordToOb;
 
 class CMainFrame : public CMDIFrameWnd {
 public:
@@ -35,10 +43,47 @@ public:
     void ShowDialogBar();
     // Pane 0 of the status bar.
     void SetStatusText(const std::string& text);
+    // The dialog bar's tour and auxiliary buttons for the live camera or the current
+    // auxiliary site: the captions of `buttons` (a site's CAuxiliaryBttn by index 0 to 7), or
+    // the default captions without one.
+    void SetAuxButtonTexts(const CMapWordToOb* buttons);
     // The serial link's breach notice: whether it shows, and ending it when the link is back
     // (its result 0 goes to the link).
     bool BreachNoticeShown() const { return m_wndBreachNotice.IsShown(); }
     void CloseBreachNotice();
+    // Runs a dialog of m_dialogs, or tells the operator that `name` is not available
+    // (IDCANCEL).
+    template <class Dialog, class... Args>
+    static int RunDialog(const Dialog& dialog, const char* name, Args&&... args) {
+        if (!dialog) {
+            NotAvailable(name);
+            return IDCANCEL;
+        }
+        return dialog(std::forward<Args>(args)...);
+    }
+    static void NotAvailable(const char* name);
+    // Whether the logged-in user's rights enable a setup command (33000 to 33023).
+    bool SetupCommandEnabled(UINT id) const;
+    // The switcher programming's heading and target for a choice of monitors among the
+    // first `monitors`; none when no monitor is chosen.
+    static std::optional<ConsoleDialogs::SwitcherTarget>
+    SwitcherTargetOf(const std::array<int, 64>& selected, int monitors);
+    // A capture file in full-screen video; the top bar's Help button closes it.
+    void ShowCaptureFile(const std::string& capture);
+    void OnEnterIdle(UINT nWhy, CWnd* pWho) override;
+    // On a screen not 600 pixels high the frame keeps 800 x 560 whatever is asked.
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override;
+    // A double click on the frame does nothing.
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+
+    // The dialogs of the commands, plugged in by their libraries.
+    ConsoleDialogs m_dialogs;
+    // A capture file shows in the video window (the Help button reads "Close Cap.").
+    bool m_bShowCaptureFile = false;
+    void EnterMapMode();
+    // The site-type tool bar of programming mode, and its list's font.
+    CSiteToolBar m_wndSiteBar;
+    CFont m_fontCombo;
 
     CStatusBar m_wndStatusBar;
     CDialogBar m_wndDialogBar;
@@ -74,6 +119,36 @@ private:
     LRESULT OnPortState(WPARAM wParam, LPARAM lParam);
     void AttachCardToVideoWindow();
     bool CreateMonitorBar();
+    bool CreateSiteBar();
+
+    // CMainFrame_Commands.cpp
+    void MapFrameCommands();
+    void OnUpdateSetupCommand(CCmdUI* pCmdUI);
+    void OnActivityLog();
+    void OnAlarmResponses();
+    void OnEditMap();
+    void OnInitialSetup();
+    void OnMonitorPlan();
+    void OnNewMap();
+    void OnTimeSchedule();
+    void OnIgnoreHandshaking();
+    void OnUsers();
+    void OnBrightness();
+    void OnUpdateBrightness(CCmdUI* pCmdUI);
+    // CMainFrame_Monitors.cpp
+    void MapMonitorCommands();
+    // The image of a monitor's button (-1 without the button), and setting it.
+    int MonitorImage(UINT id) const;
+    void SetMonitorImage(UINT id, int image);
+    void OnSelectMonitors();
+    void OnMonitorButton(UINT id);
+    void OnMonitorAll();
+    void OnMonitorExit();
+    void OnMonitorsDone();
+    void OnUpdateCountedMonitor(CCmdUI* pCmdUI);
+    // CMainFrame_SiteToolBar.cpp
+    void MapSiteBarCommands();
+    void OnUpdateIconButton(CCmdUI* pCmdUI);
     // Invalidates the map view without erasing, when there is one.
     void RedrawMapView();
 };

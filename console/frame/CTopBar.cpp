@@ -17,9 +17,8 @@ constexpr int kBarHeight = 79;
 // The main frame sits this far below the bar's top.
 constexpr int kFrameBelowBar = 40;
 constexpr COLORREF kGrey = RGB(192, 192, 192);
-// Where the View and Help buttons pop up their menus, from the frame's origin.
+// Where the View button pops up its menu, from the frame's origin.
 constexpr int kViewMenuRight = 350;
-constexpr int kHelpMenuRight = 400;
 constexpr int kMenuDown = 50;
 
 DialogControl BarButton(UINT id, const char* text, int x) {
@@ -133,12 +132,29 @@ void CTopBar::OnButton(UINT id) {
         app->m_pMapFrame->SetFocus();
     }
     switch (id) {
+    case IDC_MAPS:
+        OnMaps();
+        break;
+    case IDC_EVENTS:
+        OnEvents();
+        break;
+    case IDC_MONITOR:
+        OnMonitor();
+        break;
+    case IDC_CAPTURE:
+        OnCapture();
+        break;
     case IDC_VIEW:
         PopUpMainMenu("Video", kViewMenuRight);
         break;
+    case IDC_PROGRAM:
+        OnProgram();
+        break;
+    case IDC_PENDING:
+        OnPending();
+        break;
     case IDC_HELP:
-        // The Help button closes a still while one is shown; stills come with the capture.
-        PopUpMainMenu("Help", kHelpMenuRight);
+        OnHelp();
         break;
     case IDC_LOGIN:
         if (CMor3App* app = GetMor3App()) {

@@ -4,9 +4,9 @@
 // of failed interface modules. A modeless dialog (template 133) owned by the main frame,
 // placed by the application at (0, 0), 800 pixels wide and "Topbarheight" high.
 //
-// Here the bar is made, painted and placed; each button gives the focus back to the map
-// window, and View and Help pop up their menus of the main frame. What the other buttons do
-// comes with their own operations.
+// Each button gives the focus back to the map window first. The buttons' work is in
+// CTopBar_Buttons.cpp; the windows they open are reached through the main frame's
+// ConsoleDialogs.
 
 #include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
@@ -63,11 +63,22 @@ public:
     CPoint m_ptDrag;
     int m_bDragging = 0;
 
-private:
-    void OnButton(UINT id);
-    CRect ButtonRect(UINT id) const;
     // Pops up the main menu's pop-up of that name, `right` pixels right of the frame's origin.
     void PopUpMainMenu(const char* name, int right);
+
+private:
+    void OnButton(UINT id);
+    // CTopBar_Buttons.cpp
+    void OnMaps();
+    void OnEvents();
+    void OnMonitor();
+    void OnCapture();
+    void OnProgram();
+    void OnPending();
+    void OnHelp();
+    // Clears the Pending button's red frame.
+    void StopFlash();
+    CRect ButtonRect(UINT id) const;
 
     bool m_bLogoReady = false;
 };

@@ -26,6 +26,13 @@ struct CPoint {
     }
 };
 
+// Whether two points lie closer than the tolerance in x and in y (a distance equal to the
+// tolerance is not close); the tolerance's signs do not matter.
+constexpr bool PointsAreClose(CPoint a, CPoint b, CPoint tolerance) {
+    auto abs = [](int v) { return v < 0 ? -v : v; };
+    return abs(a.x - b.x) < abs(tolerance.x) && abs(a.y - b.y) < abs(tolerance.y);
+}
+
 // Right and bottom are outside the rectangle, as in the framework.
 struct CRect {
     int left = 0;

@@ -144,4 +144,12 @@ void SleepMs(unsigned milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void WaitMilliseconds(unsigned count) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMillisecondsOf(count));
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_until(until);
+    }
+}
+
 } // namespace mor::win

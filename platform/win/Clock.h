@@ -83,4 +83,12 @@ private:
 // Sleeps the calling thread (the Windows Sleep).
 void SleepMs(unsigned milliseconds);
 
+// The download's and dome commands' pause: the count is taken as 16 bits (70000 waits 4464
+// ms), measured on the steady clock so that a change of the wall clock neither cuts nor
+// stretches it; 0 returns at once. The thread sleeps rather than spins.
+constexpr unsigned WaitMillisecondsOf(unsigned count) {
+    return count % 65536u;
+}
+void WaitMilliseconds(unsigned count);
+
 } // namespace mor::win

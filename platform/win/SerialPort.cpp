@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -348,6 +349,39 @@ Result<size_t> SerialPort::BytesWaiting() const {
         return SystemFailure("ioctl FIONREAD", m_path, errno);
     }
     return static_cast<size_t>(std::max(count, 0));
+}
+
+Result<SerialPortStatus> SerialPort::Status() const {
+    if (!isOpen()) {
+        return BadArgument("the port is not open");
+    }
+    SerialPortStatus status;
+    int count = 0;
+    if (::ioctl(m_fd, FIONREAD, &count) != 0) {
+        return SystemFailure("ioctl FIONREAD", m_path, errno);
+    }
+    status.bytesIn = static_cast<size_t>(std::max(count, 0));
+    count = 0;
+    if (::ioctl(m_fd, TIOCOUTQ, &count) == 0) {
+        status.bytesOut = static_cast<size_t>(std::max(count, 0));
+    }
+    // A pseudo-terminal has no modem lines and counts no line errors: nothing is held then.
+    termios settings{};
+    int lines = 0;
+    if (::tcgetattr(m_fd, &settings) == 0 && ::ioctl(m_fd, TIOCMGET, &lines) == 0) {
+        status.ctsHold = (settings.c_cflag & CRTSCTS) != 0 && (lines & TIOCM_CTS) == 0;
+        status.dcdHold = (settings.c_cflag & CLOCAL) == 0 && (lines & TIOCM_CAR) == 0;
+    }
+    serial_icounter_struct counts{};
+    if (::ioctl(m_fd, TIOCGICOUNT, &counts) == 0) {
+        status.lineErrorsKnown = true;
+        status.frameErrors = static_cast<unsigned>(counts.frame);
+        status.overruns = static_cast<unsigned>(counts.overrun);
+        status.bufferOverruns = static_cast<unsigned>(counts.buf_overrun);
+        status.parityErrors = static_cast<unsigned>(counts.parity);
+        status.breaks = static_cast<unsigned>(counts.brk);
+    }
+    return status;
 }
 
 Result<void> SerialPort::Purge(SerialPurge which) {

@@ -54,6 +54,21 @@ struct SerialSettings {
 };
 
 // Looks a COM port name up in the settings; nullopt or an empty text means "not set".
+// What the port's driver tells of its state: the queues, the hold states of the handshake in
+// force, and the line errors counted since the port opened (where the driver counts them).
+struct SerialPortStatus {
+    size_t bytesIn = 0;   // received, not read
+    size_t bytesOut = 0;  // written, not yet sent
+    bool ctsHold = false; // hardware handshake on and CTS low
+    bool dcdHold = false; // carrier watched and DCD low
+    bool lineErrorsKnown = false;
+    unsigned frameErrors = 0;
+    unsigned overruns = 0;       // the UART's
+    unsigned bufferOverruns = 0; // the driver's input buffer
+    unsigned parityErrors = 0;
+    unsigned breaks = 0;
+};
+
 using SerialPortLookup = std::function<std::optional<std::string>(std::string_view portName)>;
 
 // "COM1".."COM4" (any case) to a device path: the lookup's answer when it has one, else
@@ -95,6 +110,8 @@ public:
     // Bytes received and not read yet.
     Result<size_t> BytesWaiting() const;
     Result<void> Purge(SerialPurge which);
+    // The queues and hold states; an error only when the port cannot be asked at all.
+    Result<SerialPortStatus> Status() const;
     void Close();
 
 private:

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <stdio.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace mor::win {
@@ -43,8 +44,18 @@ int RealFtruncate(int fd, long long length) {
     return ::ftruncate(fd, static_cast<off_t>(length));
 }
 
-constexpr SysCallTable kRealTable{RealOpen,  RealRead,   RealWrite, RealFsync,    RealRename,
-                                  RealClose, RealUnlink, RealLseek, RealFtruncate};
+int RealStatvfs(const char* path, unsigned long long* freeBlocks, unsigned long long* totalBlocks) {
+    struct statvfs info {};
+    if (::statvfs(path, &info) != 0) {
+        return -1;
+    }
+    *freeBlocks = info.f_bavail;
+    *totalBlocks = info.f_blocks;
+    return 0;
+}
+
+constexpr SysCallTable kRealTable{RealOpen,  RealRead,   RealWrite, RealFsync,     RealRename,
+                                  RealClose, RealUnlink, RealLseek, RealFtruncate, RealStatvfs};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -138,8 +149,15 @@ int FaultFtruncate(int fd, long long length) {
     return Fail(SysCall::Ftruncate, result) ? result : RealFtruncate(fd, length);
 }
 
-constexpr SysCallTable kFaultTable{FaultOpen,  FaultRead,   FaultWrite, FaultFsync,    FaultRename,
-                                   FaultClose, FaultUnlink, FaultLseek, FaultFtruncate};
+int FaultStatvfs(const char* path, unsigned long long* freeBlocks,
+                 unsigned long long* totalBlocks) {
+    int result = 0;
+    return Fail(SysCall::Statvfs, result) ? result : RealStatvfs(path, freeBlocks, totalBlocks);
+}
+
+constexpr SysCallTable kFaultTable{FaultOpen,      FaultRead,   FaultWrite,  FaultFsync,
+                                   FaultRename,    FaultClose,  FaultUnlink, FaultLseek,
+                                   FaultFtruncate, FaultStatvfs};
 
 } // namespace
 

@@ -22,6 +22,7 @@ enum class SysCall {
     Unlink,
     Lseek,
     Ftruncate,
+    Statvfs,
     Count, // number of kinds, not a call
 };
 
@@ -36,6 +37,10 @@ struct SysCallTable {
     int (*unlink)(const char* path);
     long long (*lseek)(int fd, long long offset, int whence);
     int (*ftruncate)(int fd, long long length);
+    // The free and total blocks of the file system holding `path` (the free ones an
+    // unprivileged user may take).
+    int (*statvfs)(const char* path, unsigned long long* freeBlocks,
+                   unsigned long long* totalBlocks);
 };
 
 // The table in force; the real one unless a test replaced it.

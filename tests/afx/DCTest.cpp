@@ -204,4 +204,27 @@ TEST_F(DCTest, DisplayQueriesAnswerWhatTheTestSets) {
     EXPECT_EQ(tm.tmAveCharWidth, 9);
 }
 
+TEST(Geometry, PointsAreCloseOnlyInsideTheTolerance) {
+    struct Case {
+        const char* name;
+        CPoint a;
+        CPoint b;
+        CPoint tolerance;
+        bool close;
+    };
+    const Case cases[] = {
+        {"the same point", {5, 5}, {5, 5}, {1, 1}, true},
+        {"inside both", {10, 10}, {13, 8}, {4, 4}, true},
+        {"x equal to the tolerance", {10, 10}, {14, 10}, {4, 4}, false},
+        {"y equal to the tolerance", {10, 10}, {10, 6}, {4, 4}, false},
+        {"a negative tolerance", {10, 10}, {12, 12}, {-4, -4}, true},
+        {"no tolerance", {0, 0}, {0, 0}, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PointsAreClose(c.a, c.b, c.tolerance), c.close);
+        EXPECT_EQ(PointsAreClose(c.b, c.a, c.tolerance), c.close);
+    }
+}
+
 } // namespace

@@ -96,5 +96,32 @@ TEST_F(Screenshot, MainWindowShowsTheFrameTheTopBarAndTheFirstMap) {
     EXPECT_TRUE(varied);
 }
 
+// Programming mode as the installer sees it: the site-type tool bar, the monitor tool bar
+// for switcher programming and the Pending button's red frame. Kept for people to look at.
+TEST_F(Screenshot, ProgrammingModeShowsBothToolBarsAndThePendingFlash) {
+    WriteSite();
+    LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    CMainFrame* frame = app->m_pMainFrame;
+    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(33006, BN_CLICKED), 0);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(32902, BN_CLICKED), 0); // monitor 3
+    app->m_pTopBar->m_bFlash = 1;
+    app->m_pTopBar->RepaintFlash();
+    EXPECT_TRUE(frame->m_wndSiteBar.IsVisible());
+    EXPECT_TRUE(frame->m_wndMonitorBar.IsVisible());
+    mor::afx::test::Pump();
+    const std::filesystem::path file = folder() / "programming.png";
+    ASSERT_TRUE(frame->SaveScreenshot(file.string()));
+    const std::filesystem::path kept =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "programming.png";
+    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
+    QImage shot(QString::fromStdString(file.string()));
+    ASSERT_FALSE(shot.isNull());
+    // The red frame 3 pixels left of the Pending button (x 490 to 550, y 20 to 55).
+    EXPECT_EQ(QColor(shot.pixel(487, 35)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shot.pixel(486, 35)), QColor(255, 0, 0));
+}
+
 } // namespace
 } // namespace mor::app::test

@@ -187,6 +187,55 @@ TEST_F(SerialLinkWithUnit, RequestsSetTogetherAreAllServed) {
     EXPECT_NE(std::find(events.begin(), events.end(), "Download not available"), events.end());
 }
 
+TEST_F(SerialLinkWithUnit, TheClockIsSetOnlyFromAWholeReplyInRangeAndARefusalIsRecorded) {
+    struct Case {
+        const char* name;
+        const char* clock;
+        const char* stall;   // the unit's pause inside its reply, or null
+        const char* refusal; // the system's refusal to set the clock, or null
+        int sets;            // clock settings tried
+        const char* event;   // recorded, or null
+    };
+    const Case cases[] = {
+        {"34 bytes, a stall, the 35th", "clock 251224134530", "stall 1300 34", nullptr, 1,
+         "Updated Current Tine"},
+        {"minute 60 three times", "clock 251224136030", nullptr, nullptr, 0, nullptr},
+        {"a refused setting", "clock 251224134530", nullptr, "Operation not permitted", 1,
+         "Clock Not Set\tOperation not permitted"},
+    };
+    SerialLinkSettings settings;
+    settings.dateDelayMs = 1000;
+    m_host.SetSettings(settings);
+    OpenLink();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mor::win::FakeClock clock(mor::win::MakeLocalTime(2020, 6, 1, 8, 0, 0));
+        mor::win::ScopedClock scoped(clock);
+        if (c.refusal) {
+            clock.FailSetLocalTime(c.refusal);
+        }
+        Unit(c.clock);
+        Sync();
+        if (c.stall) {
+            Unit(c.stall);
+        }
+        const size_t before = m_host.Events().size();
+        SetAppFlags(AppFlag::SyncClock);
+        ASSERT_TRUE(m_host.WaitUntil([] { return !TestAppFlags(AppFlag::SyncClock); }));
+        EXPECT_EQ(clock.SetLocalTimeCalls(), c.sets);
+        const auto events = m_host.Events();
+        const std::vector<std::string> recorded(events.begin() + static_cast<long>(before),
+                                                events.end());
+        const bool set = c.sets == 1 && !c.refusal;
+        EXPECT_EQ(clock.LocalTime().tm_year + 1900, set ? 2025 : 2020);
+        if (c.event) {
+            EXPECT_EQ(recorded, std::vector<std::string>{c.event});
+        } else {
+            EXPECT_TRUE(recorded.empty());
+        }
+    }
+}
+
 // The link reads its settings once, when it opens: the serial thread's passes, its clock
 // request and its macros use what was read then, and a change takes effect at the next
 // opening.

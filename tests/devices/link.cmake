@@ -12,6 +12,7 @@ mor_add_test(serial_link_tests
         ${CMAKE_CURRENT_LIST_DIR}/SerialLinkStressTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SerialLinkTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SerialLinkUnitTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SerialPortReportTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SerialRepliesTest.cpp
     LIBS mor_devices_link)
 target_compile_definitions(serial_link_tests PRIVATE

@@ -36,6 +36,7 @@ public:
     mor::win::Clock& ConsoleClock() const override { return clock; }
     int VideoMode() const override { return videoMode; }
     void SetVideoMode(int mode) override { videoMode = mode; }
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
 
     // Copies of what was recorded.
     std::vector<std::string> Events() const;
@@ -49,6 +50,7 @@ public:
     int logOuts = 0;
     int videoMode = 0;
     int snapshotsPublished = 0;
+    std::vector<std::string> statusTexts;
     mutable mor::devices::SendQueue sendQueue;
     mutable mor::win::FakeClock clock{StartTime()};
     // The settings, in a store file of the fake's own folder (empty at first: the defaults).

@@ -96,4 +96,18 @@ TEST(Clock, TheSystemClockRefusesATimeItCannotRepresent) {
     EXPECT_FALSE(result.error().message.empty());
 }
 
+TEST(WaitMilliseconds, TheCountIsTakenAsSixteenBits) {
+    struct Case {
+        unsigned count;
+        unsigned waits;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {65535, 65535}, {65536, 0}, {70000, 4464}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(mor::win::WaitMillisecondsOf(c.count), c.waits);
+    }
+    // Returns: 65536 is a wait of nothing.
+    mor::win::WaitMilliseconds(65536);
+}
+
 } // namespace

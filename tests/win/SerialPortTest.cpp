@@ -201,6 +201,22 @@ TEST_F(SerialPortOverPty, PurgeInputDropsWaitingBytes) {
     EXPECT_EQ(ReadText(m_port, 5, 2000ms), "@W013");
 }
 
+TEST_F(SerialPortOverPty, StatusCountsTheBytesWaitingAndAClosedPortCannotBeAsked) {
+    auto quiet = m_port.Status();
+    ASSERT_TRUE(quiet.ok()) << quiet.error().message;
+    EXPECT_EQ(quiet.value().bytesIn, 0u);
+    // A pseudo-terminal has no modem lines: nothing holds the line.
+    EXPECT_FALSE(quiet.value().ctsHold);
+    EXPECT_FALSE(quiet.value().dcdHold);
+    ASSERT_TRUE(master().Write("@V012", 1000ms).ok());
+    for (int i = 0; i < 500 && m_port.BytesWaiting().value_or(0) < 5; ++i) {
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(m_port.Status().value().bytesIn, 5u);
+    m_port.Close();
+    EXPECT_FALSE(m_port.Status().ok());
+}
+
 TEST_F(SerialPortOverPty, ClosedPeerIsASystemFailureForReadsAndWrites) {
     m_pty.Close();
     std::byte buffer[5];

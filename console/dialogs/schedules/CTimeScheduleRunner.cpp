@@ -350,5 +350,3 @@ void CTimeScheduleRunner::QueueCameraFunction(int camera, int f, int /*action*/)
 void CTimeScheduleRunner::RunKeypadFunction(int /*keypad*/, int /*action*/) {
     m_bWorkDone = 1;
 }
-
-void CTimeScheduleRunner::CheckDiskSpace() {}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -42,7 +43,9 @@ public:
 
     // The view timer, every 70 ticks; returns m_bWorkDone.
     int CheckTimeSchedules();
-    // Before the events dialog and the activity log browser: the free-disk check.
+    // Every fifth minute, and before the events dialog and the activity log browser: warns
+    // when the disk runs low, deletes the oldest stills when it runs very low, and starts a
+    // new activity log for the user when the current one has grown long.
     void CheckDiskSpace();
 
     // The record of the i-th (0-2) day type that applies on weekday d (1-7), or null.
@@ -83,4 +86,6 @@ private:
     std::set<std::tuple<int, int, int>> m_cameraEventsRun;
     int m_nRunYear = -1;
     int m_nRunYearDay = -1;
+    // Stills that would not be deleted: logged once, then passed over.
+    std::set<std::string> m_UndeletableStills;
 };

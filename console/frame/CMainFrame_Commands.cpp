@@ -1,0 +1,270 @@
+// The frame's setup commands (menu "Pr. Chcs"): each is enabled by a right of the logged-in
+// user, and opens its dialog through ConsoleDialogs; a dialog not plugged in says that it is
+// not available. Also the automatic logout inside dialogs and menus.
+
+#include "console/frame/CMainFrame.h"
+
+#include "console/app/CMor3App.h"
+#include "console/app/ConsoleSettings.h"
+#include "console/devices/CSerialLink.h"
+#include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/document/UserFolders.h"
+#include "console/frame/CTopBar.h"
+#include "console/site/CUserSetup.h"
+#include "platform/afx/CmdUI.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Prompts.h"
+#include "platform/win/Clock.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr UINT kFirstSetupCommand = 33000;
+constexpr UINT kLastSetupCommand = 33023;
+constexpr UINT kActivityLog = 33000;
+constexpr UINT kAlarmResponses = 33001;
+constexpr UINT kEditMap = 33002;
+constexpr UINT kInitialSetup = 33003;
+constexpr UINT kKeypads = 33004;
+constexpr UINT kMonitorPlan = 33010;
+constexpr UINT kNewMap = 33011;
+constexpr UINT kFirstDownload = 33016;
+constexpr UINT kLastDownload = 33018;
+constexpr UINT kUnused = 33019;
+constexpr UINT kTimeSchedule = 33020;
+constexpr UINT kIgnoreHandshaking = 33022;
+constexpr UINT kUsers = 33023;
+constexpr UINT kBrightness = 32776;
+// The plan site a new map is made of.
+constexpr int kPlanIconType = 13;
+
+// The right that enables each setup command; null: never enabled by a right.
+const char* PrivilegeOf(UINT id) {
+    static constexpr const char* kPrivileges[] = {
+        "Activity Log",  "Alarm Responses", "Edit Map",        "Initial Setup",   nullptr,
+        "Macro",         "Matrix Switcher", "Data Managmnt",   "Data Managmnt",   "Data Managmnt",
+        "Monitor Plan",  "New Map",         "Data Managmnt",   "Data Managmnt",   "Data Managmnt",
+        "Data Managmnt", "System DownLoad", "System DownLoad", "System DownLoad", nullptr,
+        "Time Schedule", "Macro",           nullptr,           "Users",
+    };
+    return id >= kFirstSetupCommand && id <= kLastSetupCommand
+               ? kPrivileges[id - kFirstSetupCommand]
+               : nullptr;
+}
+
+// The "Open On Log-In" bit of m_nOpenOnLogin behind each of its three items.
+int OpenOnLoginBit(UINT id) {
+    switch (id) {
+    case 33007:
+        return 2;
+    case 33008:
+        return 1;
+    case 33009:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void CMainFrame::NotAvailable(const char* name) {
+    AfxMessageBox(std::string(name) + " is not available");
+}
+
+void CMainFrame::MapFrameCommands() {
+    MapUpdateUIRange(kFirstSetupCommand, kLastSetupCommand, &CMainFrame::OnUpdateSetupCommand);
+    MapCommand(kActivityLog, &CMainFrame::OnActivityLog);
+    MapCommand(kAlarmResponses, &CMainFrame::OnAlarmResponses);
+    MapCommand(kEditMap, &CMainFrame::OnEditMap);
+    MapCommand(kInitialSetup, &CMainFrame::OnInitialSetup);
+    MapCommand(kMonitorPlan, &CMainFrame::OnMonitorPlan);
+    MapCommand(kNewMap, &CMainFrame::OnNewMap);
+    MapCommand(kTimeSchedule, &CMainFrame::OnTimeSchedule);
+    MapCommand(kIgnoreHandshaking, &CMainFrame::OnIgnoreHandshaking);
+    MapCommand(kUsers, &CMainFrame::OnUsers);
+    MapCommand(kBrightness, &CMainFrame::OnBrightness);
+    MapUpdateUI(kBrightness, &CMainFrame::OnUpdateBrightness);
+    MapMonitorCommands();
+    MapSiteBarCommands();
+}
+
+bool CMainFrame::SetupCommandEnabled(UINT id) const {
+    CMor3App* app = GetMor3App();
+    const CUserSetup* user = app ? app->CurrentUser() : nullptr;
+    const char* privilege = PrivilegeOf(id);
+    if (!user || !privilege || !user->m_Rights.Contains(privilege)) {
+        return false;
+    }
+    if (id >= kFirstDownload && id <= kLastDownload) {
+        return app->Settings().Get(Profile::Download) != 0;
+    }
+    return true;
+}
+
+void CMainFrame::OnUpdateSetupCommand(CCmdUI* pCmdUI) {
+    const UINT id = pCmdUI->m_nID;
+    CMor3App* app = GetMor3App();
+    if (id == kIgnoreHandshaking) {
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(app && app->m_pSerialLink && app->m_pSerialLink->IgnoreHandshaking());
+        return;
+    }
+    const bool enabled = id != kKeypads && id != kUnused && SetupCommandEnabled(id);
+    pCmdUI->Enable(enabled);
+    if (const int bit = OpenOnLoginBit(id)) {
+        pCmdUI->SetCheck(enabled && app && (app->m_nOpenOnLogin & bit) != 0);
+    }
+}
+
+void CMainFrame::EnterMapMode() {
+    m_wndVideo.ShowWindow(SW_HIDE);
+    if (CMor3App* app = GetMor3App()) {
+        app->m_nVideoMode = 0;
+    }
+}
+
+void CMainFrame::OnAlarmResponses() {
+    RunDialog(m_dialogs.alarmResponses, "Alarm Responses");
+}
+
+void CMainFrame::OnEditMap() {
+    EnterMapMode();
+    RunDialog(m_dialogs.mapSetup, "Edit Map");
+}
+
+void CMainFrame::OnMonitorPlan() {
+    EnterMapMode();
+    RunDialog(m_dialogs.monitorPlan, "Monitor Plan");
+}
+
+void CMainFrame::OnTimeSchedule() {
+    EnterMapMode();
+    BeginWaitCursor();
+    RunDialog(m_dialogs.timeSchedule, "Time Schedule");
+    EndWaitCursor();
+}
+
+void CMainFrame::OnUsers() {
+    EnterMapMode();
+    RunDialog(m_dialogs.users, "Users");
+}
+
+void CMainFrame::OnUpdateBrightness(CCmdUI* pCmdUI) {
+    CMor3App* app = GetMor3App();
+    pCmdUI->Enable(app && app->m_nVideoMode == 2 && app->m_nCaptureKind != CaptureKind::None);
+}
+
+void CMainFrame::OnBrightness() {
+    ConsoleModal = 1;
+    RunDialog(m_dialogs.brightness, "Brightness");
+    ConsoleModal = 0;
+}
+
+void CMainFrame::OnInitialSetup() {
+    // The dialog has applied the record on OK; the application's limits follow it again.
+    if (RunDialog(m_dialogs.initialSetup, "Initial Setup") == IDOK) {
+        if (CMor3App* app = GetMor3App()) {
+            app->ApplyInitialSetup();
+        }
+    }
+}
+
+void CMainFrame::OnNewMap() {
+    ConsoleDialogs::NewMap map;
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (RunDialog(m_dialogs.newMap, "New Map", map) != IDOK || map.name.empty() || !doc) {
+        return;
+    }
+    // A name taken already is told by the document, and nothing is saved.
+    CObject* plan = nullptr;
+    const bool taken = doc->m_Plans.Lookup(map.name, plan);
+    doc->CreateSiteObject(CPoint(0, 0), map.picture, kPlanIconType, map.settings, 0, map.name, "",
+                          0);
+    if (taken || !doc->m_Plans.Lookup(map.name, plan)) {
+        return;
+    }
+    doc->m_nSaveMode = 2;
+    doc->OnSaveDocument(app->m_strDataFile);
+    doc->m_nSaveMode = 0;
+}
+
+void CMainFrame::OnIgnoreHandshaking() {
+    CMor3App* app = GetMor3App();
+    if (!app || !app->m_pSerialLink) {
+        return;
+    }
+    const bool ignore = !app->m_pSerialLink->IgnoreHandshaking();
+    app->m_pSerialLink->SetIgnoreHandshaking(ignore);
+    app->AddEvent(ignore ? "Ignore serial link breaches" : "Watch serial link breaches");
+}
+
+void CMainFrame::OnActivityLog() {
+    CMor3App* app = GetMor3App();
+    if (!app) {
+        return;
+    }
+    EnterMapMode();
+    if (app->m_pScheduleRunner) {
+        app->m_pScheduleRunner->CheckDiskSpace();
+    }
+    const std::string usersFolder = app->Settings().Get(Profile::UserLogFolder);
+    std::string line;
+    while (RunDialog(m_dialogs.activityLog, "Activity Log", line) == IDOK) {
+        if (line.empty()) {
+            continue;
+        }
+        // Only a log file of a user folder opens; anything else is not a line of the browser.
+        const std::string path = UserFolders::ActivityLogPathOfLine(usersFolder, line);
+        line.clear();
+        if (path.empty()) {
+            continue;
+        }
+        std::string capture;
+        if (RunDialog(m_dialogs.events, "Events", path, capture) ==
+            ConsoleDialogResult::ShowCapture) {
+            ShowCaptureFile(capture);
+        }
+    }
+}
+
+void CMainFrame::ShowCaptureFile(const std::string& capture) {
+    CMor3App* app = GetMor3App();
+    if (!app) {
+        return;
+    }
+    if (m_dialogs.showFullVideo) {
+        m_dialogs.showFullVideo(capture, true);
+    }
+    m_bShowCaptureFile = true;
+    if (app->m_pTopBar) {
+        app->m_pTopBar->SetDlgItemText(CTopBar::IDC_HELP, "Close Cap.");
+    }
+    ConsoleModal = 0;
+}
+
+void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
+    CMDIFrameWnd::OnEnterIdle(nWhy, pWho);
+    CMor3App* app = GetMor3App();
+    if (!app || !app->UserLoggedIn() || app->m_nAutoLogoutMinutes <= 0) {
+        return;
+    }
+    const std::time_t now = std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
+    if ((now - app->m_tLastActivity) / 60 < app->m_nAutoLogoutMinutes) {
+        return;
+    }
+    if (nWhy == MSGF_DIALOGBOX) {
+        if (auto* dialog = dynamic_cast<CDialog*>(pWho)) {
+            dialog->EndDialog(0);
+        }
+        ConsoleModal = 0;
+    } else if (nWhy == MSGF_MENU) {
+        // Closes the menu.
+        EnableWindow(FALSE);
+        EnableWindow(TRUE);
+    }
+    app->LogOut();
+}

@@ -1,0 +1,309 @@
+// The top bar's buttons: the map list, the events, the monitor screen, the still capture,
+// programming mode, the pending alarms and the Help button's closing of a still.
+
+#include "console/frame/CTopBar.h"
+
+#include "console/app/AppFlags.h"
+#include "console/app/CLogEntry.h"
+#include "console/app/CMor3App.h"
+#include "console/app/ConsoleSettings.h"
+#include "console/devices/CSerialLink.h"
+#include "console/devices/SendMacro.h"
+#include "console/devices/SendQueue.h"
+#include "console/devices/SerialCommand.h"
+#include "console/devices/SerialPortReport.h"
+#include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/MultiDocTemplate.h"
+#include "platform/afx/Prompts.h"
+#include "platform/base/Format.h"
+#include "platform/win/Clock.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr int kMenuRight = 400;
+// The events dialog shows a capture.
+constexpr int kShowCapture = ConsoleDialogResult::ShowCapture;
+
+std::string NameOf(const CPlan* map) {
+    return map ? map->GetString2() : std::string();
+}
+
+CPlan* FindMap(CLocatorDoc& doc, const std::string& name) {
+    CObject* found = nullptr;
+    return !name.empty() && doc.m_Plans.Lookup(name, found) ? dynamic_cast<CPlan*>(found) : nullptr;
+}
+
+// The map window shows the map; every view draws anew. A map window closed meanwhile is
+// opened again through the map template.
+void ShowMapWindow(CMor3App& app, CLocatorDoc& doc) {
+    if ((!app.m_pMapFrame || !app.m_pMapFrame->m_hWnd) && app.m_pMapTemplate) {
+        if (CFrameWnd* opened = app.m_pMapTemplate->CreateNewFrame(&doc, nullptr)) {
+            app.m_pMapTemplate->InitialUpdateFrame(opened, &doc, TRUE);
+            app.m_pMapFrame = dynamic_cast<CMDIChildWnd*>(opened);
+        }
+    }
+    if (app.m_pMapFrame && app.m_pMapFrame->m_hWnd) {
+        app.m_pMapFrame->ShowWindow(SW_SHOW);
+    }
+    doc.UpdateAllViews(nullptr);
+}
+
+// `map` becomes the current map, outside monitor-plan mode.
+void MakeCurrent(CMor3App& app, CLocatorDoc& doc, CPlan* map) {
+    doc.m_pCurrentMap = map;
+    map->SetWord2(1);
+    app.m_bMonitorPlanMode = 0;
+    app.SetCurrentMap(map);
+}
+
+// A modal window of the bar, under the console's modal flag.
+template <class Run>
+int UnderModalFlag(Run run) {
+    ConsoleModal = 1;
+    const int result = run();
+    ConsoleModal = 0;
+    return result;
+}
+
+} // namespace
+
+void CTopBar::StopFlash() {
+    m_bFlash = 0;
+    RepaintFlash();
+}
+
+void CTopBar::OnMaps() {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (!frame || !doc || ConsoleModal.load() != 0) {
+        return;
+    }
+    ConsoleDialogs::MapChoice choice;
+    const int result = UnderModalFlag([&] {
+        return CMainFrame::RunDialog(frame->m_dialogs.mapList, "Maps", app->m_strLastMap, choice);
+    });
+    if (result != IDOK) {
+        return;
+    }
+    app->m_strSelectedMap = choice.overview;
+    const std::string current = NameOf(doc->m_pCurrentMap);
+    std::string target;
+    switch (choice.kind) {
+    case ConsoleDialogs::MapChoice::Kind::Picked:
+        // The map already up: nothing, unless video or the monitor screen hides it.
+        if (doc->m_pCurrentMap && current == choice.picked && app->m_nVideoMode != 1 &&
+            app->m_bMonitorPlanMode.load() == 0) {
+            return;
+        }
+        if (doc->m_pCurrentMap) {
+            app->m_strLastMap = current;
+        }
+        target = choice.picked;
+        break;
+    case ConsoleDialogs::MapChoice::Kind::Previous:
+        target = app->m_strLastMap;
+        app->m_strLastMap = current;
+        break;
+    case ConsoleDialogs::MapChoice::Kind::Overview:
+        if (choice.overview.empty()) {
+            return;
+        }
+        app->m_strLastMap = current;
+        target = choice.overview;
+        break;
+    }
+    CPlan* map = FindMap(*doc, target);
+    if (!map) {
+        return;
+    }
+    MakeCurrent(*app, *doc, map);
+    if ((map->GetWord4() & 0xFF) == 1) {
+        // A video map: the map's camera to the console's monitor, then to its preset.
+        const int camera = map->GetWord1();
+        const int preset = map->GetWord4() >> 8;
+        uint32_t call = 0;
+        if (camera >= 0 && static_cast<size_t>(camera) < app->CameraCallTable.size()) {
+            call = app->CameraCallTable[static_cast<size_t>(camera)];
+        }
+        // The camera's receiver (its address + 1 in the table's low half) shows it on the
+        // console's monitor, and its macro (the high half) follows.
+        const uint32_t receiver = call & 0xFFFF;
+        const uint32_t macro = call >> 16;
+        const int address = receiver != 0 ? static_cast<int>(receiver) - 1 : camera;
+        mor::devices::SendQueue& queue = app->LinkSendQueue();
+        queue.QueueSerialCommand(
+            mor::devices::MakeSerialCommand(address, '#', app->CommandTemplatesAddress()));
+        if (receiver != 0 && macro < static_cast<uint32_t>(doc->m_Macros.GetSize())) {
+            mor::devices::SendMacro(queue, doc->m_Macros[static_cast<int>(macro)],
+                                    app->LinkSettings().macroDelay);
+        }
+        queue.QueueSerialCommand(mor::devices::MakeSerialCommand(camera, 'E', preset));
+        if (frame->m_dialogs.showFullVideo) {
+            app->m_nVideoMode = 1;
+            frame->m_dialogs.showFullVideo(
+                mor::Format("Video Map, Camera %u, Preset %u", unsigned(camera), unsigned(preset)),
+                false);
+        } else {
+            frame->EnterMapMode();
+            ShowMapWindow(*app, *doc);
+        }
+    } else {
+        frame->EnterMapMode();
+        ShowMapWindow(*app, *doc);
+    }
+    SetAppFlags(AppFlag::RepaintView);
+}
+
+void CTopBar::OnEvents() {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    if (!frame || ConsoleModal.load() != 0) {
+        return;
+    }
+    if (frame->m_wndVideo.IsWindowVisible()) {
+        frame->EnterMapMode();
+    }
+    if (app->m_pScheduleRunner) {
+        app->m_pScheduleRunner->CheckDiskSpace();
+    }
+    std::string capture;
+    const int result = UnderModalFlag([&] {
+        return CMainFrame::RunDialog(frame->m_dialogs.events, "Events", std::string(), capture);
+    });
+    if (result == kShowCapture) {
+        frame->ShowCaptureFile(capture);
+    }
+}
+
+void CTopBar::OnMonitor() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (!doc || app->m_bPresetPanelShown) {
+        return;
+    }
+    app->m_bMonitorPlanMode = 1;
+    if (app->m_nVideoMode == 2) {
+        SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
+    } else {
+        ClearAppFlags(AppFlag::VideoShownOnMonitorScreen);
+    }
+    doc->m_pCurrentList = &doc->m_MonitorScreen;
+    ShowMapWindow(*app, *doc);
+}
+
+void CTopBar::OnCapture() {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    // While a modal window is up only the capture the alarm's countdown asked for goes on.
+    if (!frame || !doc || (ConsoleModal.load() != 0 && app->m_nCaptureCountdown.load() == 0)) {
+        return;
+    }
+    const CBaseCameraSite* camera = doc->m_pLiveCamera;
+    if (!camera) {
+        return;
+    }
+    if (!frame->m_dialogs.saveStill) {
+        CMainFrame::NotAvailable("Capture");
+        return;
+    }
+    const auto now = app->ConsoleClock().Now();
+    // The activity is the record of a still that exists: none for a failed save.
+    if (!frame->m_dialogs.saveStill(app->ConsoleClock().LocalTime())) {
+        AfxMessageBox("Cannot Create Capture File");
+        return;
+    }
+    app->AddActivity(mor::Format("Video Capture\tCamera %u", unsigned(camera->GetWord2())),
+                     std::chrono::system_clock::to_time_t(now));
+}
+
+void CTopBar::OnProgram() {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    if (!frame) {
+        return;
+    }
+    if (app->m_bProgramMode.load() == 0) {
+        app->m_bProgramMode = 1;
+        frame->ShowControlBar(&frame->m_wndSiteBar, TRUE, FALSE);
+        StopFlash();
+        app->InitializeAllAlarms();
+        app->AddEvent("Programming mode");
+    }
+    PopUpMainMenu("Pr. Chcs", kMenuRight);
+}
+
+void CTopBar::OnPending() {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    if (!frame || !doc || app->m_bMonitorPlanMode.load() != 0) {
+        return;
+    }
+    const ConsoleSettings settings = app->Settings();
+    if (settings.Get(Profile::AlarmDiag) != 0) {
+        if (settings.Get(Profile::FullLogFile) == "Yes") {
+            SetAppFlags(AppFlag::LongLog);
+        } else {
+            ClearAppFlags(AppFlag::LongLog);
+        }
+        CLogEntry("Testing Serial port");
+        const auto status = app->m_pSerialLink ? app->m_pSerialLink->PortStatus()
+                                               : mor::Result<mor::win::SerialPortStatus>(
+                                                     mor::MakeError("the serial link is not open"));
+        for (const std::string& line : mor::devices::PortStatusLines(status)) {
+            CLogEntry{line};
+        }
+    }
+    ConsoleDialogs::ActiveAlarms list;
+    if (app->ActiveAlarmCount() < 1) {
+        CMainFrame::RunDialog(frame->m_dialogs.activeAlarms, "Active Alarms", list);
+        StopFlash();
+        return;
+    }
+    for (const uint16_t alarm : app->ActiveAlarms()) {
+        list.alarms.push_back(alarm);
+    }
+    const int result = UnderModalFlag([&] {
+        return CMainFrame::RunDialog(frame->m_dialogs.activeAlarms, "Active Alarms", list);
+    });
+    const std::string current = NameOf(doc->m_pCurrentMap);
+    CPlan* map = result == IDOK && list.map != current ? FindMap(*doc, list.map) : nullptr;
+    if (!map) {
+        return;
+    }
+    app->m_strLastMap = current;
+    MakeCurrent(*app, *doc, map);
+    ShowMapWindow(*app, *doc);
+}
+
+void CTopBar::OnHelp() {
+    CMor3App* app = GetMor3App();
+    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    if (!frame || !frame->m_bShowCaptureFile) {
+        PopUpMainMenu("Help", kMenuRight);
+        return;
+    }
+    // "Close Cap.": the still goes, live video comes back.
+    frame->m_bShowCaptureFile = false;
+    frame->m_wndVideo.ShowWindow(SW_HIDE);
+    app->m_nVideoMode = 0;
+    if (app->m_bProgramMode.load() != 0) {
+        frame->ShowControlBar(&frame->m_wndSiteBar, TRUE, FALSE);
+    }
+    if (app->m_nCaptureKind != CaptureKind::None) {
+        app->Capture().VideoLive(1, 2);
+    }
+    SetDlgItemText(IDC_HELP, "Help");
+    if (app->m_pDoc && app->m_pDoc->m_pLiveCamera) {
+        frame->m_wndVideo.SetWindowText(app->m_pDoc->GetCurrentSiteCaption());
+    }
+}

@@ -1,0 +1,104 @@
+#include "console/frame/FrameResources.h"
+
+#include "console/frame/CSiteToolBar.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/GdiObjects.h"
+#include "platform/afx/Resources.h"
+
+#include <string>
+
+namespace {
+
+using mor::afx::ResourceKind;
+
+constexpr int kImages = 10;
+constexpr CSize kSiteImage{32, 35};
+constexpr CSize kMonitorImage{32, 22};
+constexpr int kMonitorImages = 6;
+constexpr CSize kCursor{32, 32};
+constexpr int kCursorsPerType = 12;
+constexpr int kTypes = 12;
+constexpr UINT kTypeCursorBase = 699;
+constexpr UINT kMonitorPlanCursorBase = 795;
+constexpr UINT kMonitorBitmap = 171;
+
+// Each site type its own colour, so the operator sees which set of buttons is up.
+COLORREF TypeColour(int type) {
+    static constexpr COLORREF kColours[] = {
+        RGB(40, 90, 160), RGB(30, 120, 120), RGB(80, 80, 150),  RGB(60, 110, 170),
+        RGB(170, 40, 40), RGB(120, 90, 40),  RGB(110, 60, 130), RGB(40, 120, 60),
+        RGB(90, 90, 90),  RGB(190, 90, 30),  RGB(150, 30, 90),  RGB(100, 100, 100),
+    };
+    return kColours[static_cast<size_t>(type) % std::size(kColours)];
+}
+
+void Label(CDC& dc, const CRect& box, const std::string& text, COLORREF colour) {
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(colour);
+    CRect place = box;
+    dc.DrawText(text, &place, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// Ten buttons' images side by side: a panel of the type's colour with the button's number.
+void DrawSiteStrip(CDC& dc, int type) {
+    for (int i = 0; i < kImages; ++i) {
+        const CRect box(i * kSiteImage.cx + 2, 2, (i + 1) * kSiteImage.cx - 2, kSiteImage.cy - 2);
+        dc.FillSolidRect(&box, TypeColour(type));
+        Label(dc, box, std::to_string(i + 1), RGB(255, 255, 255));
+    }
+}
+
+// Images 0 to 3 for the command buttons, 4 a selected monitor (green), 5 one not selected.
+void DrawMonitorStrip(CDC& dc) {
+    for (int i = 0; i < kMonitorImages; ++i) {
+        const CRect box(i * kMonitorImage.cx + 1, 1, (i + 1) * kMonitorImage.cx - 1,
+                        kMonitorImage.cy - 1);
+        const COLORREF colour = i == 4   ? RGB(0, 160, 0)
+                                : i == 5 ? RGB(170, 170, 170)
+                                         : RGB(60, 90, 150);
+        dc.FillSolidRect(&box, colour);
+    }
+}
+
+// A cross whose centre is the place, and the button's number beside it.
+void DrawCursor(CDC& dc, int ordinal, COLORREF colour) {
+    CPen pen(PS_SOLID, 1, colour);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(0, 0);
+    dc.LineTo(12, 0);
+    dc.MoveTo(0, 0);
+    dc.LineTo(0, 12);
+    dc.SelectObject(old);
+    Label(dc, CRect(8, 8, kCursor.cx, kCursor.cy), std::to_string(ordinal), colour);
+}
+
+} // namespace
+
+void RegisterFrameResources() {
+    for (const CSiteToolBar::TypeEntry& entry : CSiteToolBar::kTypes) {
+        const int type = entry.type;
+        mor::afx::RegisterDrawnImage(ResourceKind::Bitmap, entry.bitmap,
+                                     CSize(kImages * kSiteImage.cx, kSiteImage.cy),
+                                     [type](CDC& dc) { DrawSiteStrip(dc, type); });
+    }
+    mor::afx::RegisterDrawnImage(ResourceKind::Bitmap, CSiteToolBar::kMonitorPlanBitmap,
+                                 CSize(kImages * kSiteImage.cx, kSiteImage.cy), [](CDC& dc) {
+                                     DrawSiteStrip(dc, CSiteToolBar::kMonitorPlanType);
+                                 });
+    mor::afx::RegisterDrawnImage(ResourceKind::Bitmap, kMonitorBitmap,
+                                 CSize(kMonitorImages * kMonitorImage.cx, kMonitorImage.cy),
+                                 DrawMonitorStrip);
+    // Cursor slot / 2 + type x 12 + 699 of the button slots 3 to 21; monitor-plan mode's are
+    // slot / 2 + 795, the same numbers as type 8's.
+    for (int type = 0; type < kTypes; ++type) {
+        for (int ordinal = 1; ordinal <= kImages; ++ordinal) {
+            const UINT id = kTypeCursorBase + static_cast<UINT>(type * kCursorsPerType + ordinal);
+            const COLORREF colour = TypeColour(type);
+            mor::afx::RegisterDrawnImage(
+                ResourceKind::Cursor, id, kCursor,
+                [ordinal, colour](CDC& dc) { DrawCursor(dc, ordinal, colour); });
+        }
+    }
+    static_assert(kMonitorPlanCursorBase ==
+                  kTypeCursorBase + CSiteToolBar::kMonitorPlanType * kCursorsPerType);
+}

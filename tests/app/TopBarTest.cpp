@@ -1,0 +1,211 @@
+// The top bar's buttons on the sample site with scripted windows: the map list's choices, a
+// video map's commands at the unit, programming mode entered once, the Pending button's port
+// diagnostics and the still capture's record.
+
+#include "app/AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CPlan.h"
+#include "platform/base/Format.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace mor::app::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ConsoleDialogs::MapChoice::Kind;
+
+class TopBarTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+        frame = app->m_pMainFrame;
+        doc = app->m_pDoc;
+        ASSERT_NE(doc->m_pCurrentMap, nullptr);
+        for (const auto& [name, plan] : doc->m_Plans) {
+            if (dynamic_cast<CPlan*>(plan) && name != Current()) {
+                other = name;
+            }
+        }
+        ASSERT_FALSE(other.empty());
+        frame->m_dialogs.mapList = [this](const std::string& previous,
+                                          ConsoleDialogs::MapChoice& choice) {
+            offeredPrevious.push_back(previous);
+            choice = nextChoice;
+            return IDOK;
+        };
+    }
+
+    void Press(UINT button) {
+        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    }
+    void PickMap(Kind kind, const std::string& picked = {}) {
+        nextChoice = {kind, picked, {}};
+        Press(CTopBar::IDC_MAPS);
+    }
+    std::string Current() const {
+        return doc->m_pCurrentMap ? doc->m_pCurrentMap->GetString2() : "";
+    }
+    int Count(const std::vector<std::string>& lines, const std::string& line) const {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    CMainFrame* frame = nullptr;
+    CLocatorDoc* doc = nullptr;
+    std::string other;
+    ConsoleDialogs::MapChoice nextChoice;
+    std::vector<std::string> offeredPrevious;
+};
+
+TEST_F(TopBarTest, PreviousSwapsTheCurrentAndThePreviousMap) {
+    const std::string first = Current();
+    PickMap(Kind::Picked, other);
+    EXPECT_EQ(Current(), other);
+    EXPECT_EQ(app->m_strLastMap, first);
+    PickMap(Kind::Previous);
+    EXPECT_EQ(Current(), first);
+    PickMap(Kind::Previous);
+    EXPECT_EQ(Current(), other);
+    // The list offered the map to go back to.
+    EXPECT_EQ(offeredPrevious.back(), other);
+    // A name the document does not hold changes nothing.
+    PickMap(Kind::Picked, "no such map");
+    EXPECT_EQ(Current(), other);
+}
+
+TEST_F(TopBarTest, TheCurrentMapPickedAgainEndsOnlyFullScreenVideo) {
+    const std::string first = Current();
+    app->m_strLastMap = "kept";
+    PickMap(Kind::Picked, first);
+    EXPECT_EQ(app->m_strLastMap, "kept");
+    app->m_nVideoMode = 1;
+    PickMap(Kind::Picked, first);
+    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(Current(), first);
+    EXPECT_EQ(app->m_strLastMap, first);
+}
+
+TEST_F(TopBarTest, AVideoMapCallsItsCameraToTheMonitorThenToItsPreset) {
+    // Camera 12, preset 5.
+    doc->m_Plans.SetAt("Gate video", new CPlan(CPoint(0, 0), "", 12, 0, "Gate video", "", "", 0,
+                                               (5 << 8) | 1, CPlan::kTypeTag));
+    std::vector<std::pair<std::string, bool>> shown;
+    frame->m_dialogs.showFullVideo = [&](const std::string& caption, bool still) {
+        shown.emplace_back(caption, still);
+    };
+    PickMap(Kind::Picked, "Gate video");
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{
+                         {"Video Map, Camera 12, Preset 5", false}}));
+    // The unit receives the call and then the preset, one after the other.
+    std::string received;
+    ASSERT_TRUE(afx::test::PumpUntil([&] {
+        std::array<std::byte, 256> buffer{};
+        const auto count = UnitPort().ReadSome(buffer, 20ms);
+        if (count.ok()) {
+            received.append(reinterpret_cast<const char*>(buffer.data()), count.value());
+        }
+        return received.find("012E05~") != std::string::npos;
+    }));
+    const size_t preset = received.find("012E05~");
+    ASSERT_GE(preset, 7u);
+    const std::string call = received.substr(preset - 7, 7);
+    EXPECT_EQ(call[3], '#') << call;
+}
+
+TEST_F(TopBarTest, ProgramInitialisesTheAlarmsOnlyTheFirstTime) {
+    Press(CTopBar::IDC_PROGRAM);
+    Press(CTopBar::IDC_PROGRAM);
+    EXPECT_EQ(app->m_bProgramMode.load(), 1);
+    EXPECT_TRUE(frame->m_wndSiteBar.IsVisible());
+    EXPECT_EQ(Count(ActivityLines(*doc), "Programming mode"), 1);
+    // Both presses open the menu.
+    EXPECT_EQ(prompts->Menus().size(), 2u);
+}
+
+TEST_F(TopBarTest, PendingLogsThePortOnlyWithAlarmDiagnostics) {
+    struct Case {
+        int alarmdiag;
+        int testing;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}}) {
+        SCOPED_TRACE(c.alarmdiag);
+        WriteProfile("settings", "alarmdiag", c.alarmdiag);
+        const std::vector<std::string> before = LogLines();
+        Press(CTopBar::IDC_PENDING);
+        const std::vector<std::string> after = LogLines();
+        const std::vector<std::string> added(after.begin() + static_cast<long>(before.size()),
+                                             after.end());
+        EXPECT_EQ(Count(added, "Testing Serial port"), c.testing);
+        // The port is open: it can be asked.
+        EXPECT_EQ(Count(added, "Error in ClearCommError"), 0);
+    }
+}
+
+TEST_F(TopBarTest, PendingListsTheActiveAlarmsAndGoesToTheMapChosen) {
+    const std::string first = Current();
+    std::vector<std::vector<int>> listed;
+    frame->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms& list) {
+        listed.push_back(list.alarms);
+        list.map = other;
+        return IDOK;
+    };
+    app->m_pTopBar->m_bFlash = 1;
+    // No alarm: the list is empty, and the flash ends.
+    Press(CTopBar::IDC_PENDING);
+    EXPECT_EQ(app->m_pTopBar->m_bFlash, 0);
+    EXPECT_EQ(Current(), first);
+    ASSERT_TRUE(app->AddActiveAlarm(1));
+    Press(CTopBar::IDC_PENDING);
+    EXPECT_EQ(listed, (std::vector<std::vector<int>>{{}, {1}}));
+    EXPECT_EQ(Current(), other);
+    EXPECT_EQ(app->m_strLastMap, first);
+    EXPECT_EQ(ConsoleModal.load(), 0);
+    app->RemoveActiveAlarm(1);
+}
+
+TEST_F(TopBarTest, OnlyASavedStillIsRecorded) {
+    CObject* found = nullptr;
+    ASSERT_TRUE(doc->m_Cameras.Lookup(1, found));
+    auto* camera = dynamic_cast<CBaseCameraSite*>(found);
+    ASSERT_NE(camera, nullptr);
+    doc->m_pLiveCamera = camera;
+    bool saves = false;
+    frame->m_dialogs.saveStill = [&](const std::tm&) { return saves; };
+    const std::string recorded =
+        mor::Format("Video Capture\tCamera %u", unsigned(camera->GetWord2()));
+    Press(CTopBar::IDC_CAPTURE);
+    EXPECT_EQ(Count(ActivityLines(*doc), recorded), 0);
+    ASSERT_FALSE(prompts->Messages().empty());
+    EXPECT_EQ(prompts->Messages().back().text, "Cannot Create Capture File");
+    saves = true;
+    Press(CTopBar::IDC_CAPTURE);
+    EXPECT_EQ(Count(ActivityLines(*doc), recorded), 1);
+    doc->m_pLiveCamera = nullptr;
+}
+
+TEST_F(TopBarTest, AStillFromTheEventsIsClosedByTheHelpButton) {
+    frame->m_dialogs.events = [](const std::string& file, std::string& capture) {
+        EXPECT_TRUE(file.empty());
+        capture = "c:\\korvan32\\capture\\oper\\04\\18093000.tga";
+        return ConsoleDialogResult::ShowCapture;
+    };
+    Press(CTopBar::IDC_EVENTS);
+    EXPECT_TRUE(frame->m_bShowCaptureFile);
+    EXPECT_EQ(app->m_pTopBar->GetDlgItemText(CTopBar::IDC_HELP), "Close Cap.");
+    Press(CTopBar::IDC_HELP);
+    EXPECT_FALSE(frame->m_bShowCaptureFile);
+    EXPECT_EQ(app->m_pTopBar->GetDlgItemText(CTopBar::IDC_HELP), "Help");
+    EXPECT_TRUE(prompts->Menus().empty());
+    Press(CTopBar::IDC_HELP);
+    EXPECT_EQ(prompts->Menus().size(), 1u);
+}
+
+} // namespace
+} // namespace mor::app::test
