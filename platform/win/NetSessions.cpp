@@ -189,9 +189,15 @@ public:
             peer->up = false;
         }
         for (Link& link : m_pending) {
-            ::close(link.fd);
+            if (link.fd >= 0) {
+                ::close(link.fd);
+            }
         }
         m_pending.clear();
+        if (m_listenFd >= 0) {
+            ::close(m_listenFd); // the name is free for another run at once
+            m_listenFd = -1;
+        }
         m_events.clear();
         m_eventReady.notify_all();
     }
