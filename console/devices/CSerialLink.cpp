@@ -144,6 +144,10 @@ void CSerialLink::FormatReportAcknowledge(int number, char letter) {
 void CSerialLink::QueueTestReply() {
     m_core->QueueTestReply();
 }
+
+void CSerialLink::QueueRelayedReport(int point, char letter, bool statusContact) {
+    m_core->QueueRelayedReport(point, letter, statusContact);
+}
 void CSerialLink::UpdateCurrentTime() {
     m_core->UpdateCurrentTime();
 }
@@ -359,6 +363,7 @@ void CSerialLink::Core::WriteFileS() {
         if (ServeOneRequest()) {
             continue;
         }
+        ApplyRelayedReports();
         ReadAndDispatch();
         DrainQueue();
     }

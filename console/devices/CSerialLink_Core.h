@@ -60,6 +60,7 @@ public:
     void QueueFrameAcknowledge(const SerialFrame& frame);
     void FormatReportAcknowledge(int number, char letter);
     void QueueTestReply();
+    void QueueRelayedReport(int point, char letter, bool statusContact);
 
     void UpdateCurrentTime();
     void QueryEpromVersion();
@@ -93,6 +94,14 @@ private:
     // frame handling); the watchdog posts by itself.
     void Notify(unsigned message, uintptr_t wParam, intptr_t lParam);
     void PostBatch();
+    struct RelayedReport {
+        int point;
+        char letter;
+        bool statusContact;
+    };
+    void ApplyRelayedReport(const RelayedReport& report);
+    // Serial thread, each pass: the reports other threads handed over.
+    void ApplyRelayedReports();
 
     SerialLinkHost& m_host;
     AlarmStateTable& m_alarms;
@@ -131,6 +140,9 @@ private:
     // respect to a frame's reset of both, so a frame that arrives meanwhile never makes a
     // breach (and the "OK" after it) of a link that did not fail.
     std::mutex m_stateLock;
+
+    std::mutex m_relayLock; // guards m_relayed
+    std::vector<RelayedReport> m_relayed;
 
     mutable std::mutex m_lock; // guards the members below
     std::string m_lastError;

@@ -8,7 +8,6 @@ using mor::win::NetEventKind;
 
 namespace {
 
-constexpr int kDefaultListenPort = 5139;
 constexpr unsigned kReceiveWaitMs = 200;
 
 // The command letters a slave may have the master's interface unit carry out: the operator
@@ -58,7 +57,13 @@ mor::Result<void> CMasterLink::MasterNetInit() {
     mor::win::NetSessionSettings settings;
     settings.ownName = mor::win::MakeNetName(kMasterId);
     settings.frameTimeoutMs = m_timings.frameTimeoutMs;
-    const int port = m_host.ProfileInt("Network", "ListenPort", kDefaultListenPort);
+    const int port = m_host.ProfileInt("Network", "ListenPort", -1);
+    if (port < 0) {
+        // Not set up as a server: the console runs as a standalone one.
+        m_host.LogLine("Network: no ListenPort in section Network");
+        m_host.AddEvent(standAlone);
+        return mor::MakeError("no ListenPort set");
+    }
     int code = mor::win::NRC_GOODRET;
     auto sessions = mor::win::NetSessions::Listen(settings, port, std::move(peers), code);
     if (!sessions) {
@@ -165,8 +170,9 @@ void CMasterLink::HangUpSlave(int slot) {
     if (slot < 0 || slot >= m_clients || !m_sessions) {
         return;
     }
-    m_sessions->HangUp(slot + 1);
+    // Off line first: the slave may call again at once, and its return must find it so.
     OnSlaveDown(slot);
+    m_sessions->HangUp(slot + 1);
 }
 
 void CMasterLink::SuperviseSilence() {

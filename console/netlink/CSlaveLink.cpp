@@ -59,9 +59,17 @@ void CSlaveLink::SlaveNetConnect() {
     settings.redialFirstMs = m_timings.redialFirstMs;
     settings.redialMaxMs = m_timings.redialMaxMs;
     settings.frameTimeoutMs = m_timings.frameTimeoutMs;
-    std::string host = m_host.ProfileText("Network", "MasterHost");
+    const std::string host = m_host.ProfileText("Network", "MasterHost");
+    if (host.empty()) {
+        // No master set up: no network services, as without a registered name.
+        m_host.LogLine("Network: no MasterHost in section Network");
+        m_linkUp.store(0);
+        m_host.AddEvent(standAlone);
+        m_nameAdded.store(0);
+        return;
+    }
     const int port = m_host.ProfileInt("Network", "MasterPort", kDefaultMasterPort);
-    auto sessions = mor::win::NetSessions::Call(settings, host.empty() ? "localhost" : host, port);
+    auto sessions = mor::win::NetSessions::Call(settings, host, port);
     if (!sessions) {
         m_host.PostMessageBox(mor::Format("Couldn't add client name.\nError %u",
                                           static_cast<unsigned>(mor::win::NRC_SYSTEM)));
@@ -91,23 +99,27 @@ void CSlaveLink::OnSessionUp() {
     if (m_linkUp.exchange(1) == 1) {
         return;
     }
+    // The state is complete when the event is recorded.
     m_testReplyState.store('0');
-    m_host.AddEvent("On-Line\t" + OwnDecoratedName());
     m_host.OnMasterLinkChanged(true);
+    m_host.AddEvent("On-Line\t" + OwnDecoratedName());
 }
 
 void CSlaveLink::OnSessionDown(int returnCode) {
     if (m_linkUp.exchange(0) == 0) {
         return;
     }
+    m_testReplyState.store('1');
     m_host.OnMasterLinkChanged(false);
+    m_host.PostMessageBox("Master Disconnected");
     m_host.AddEvent(returnCode == mor::win::NRC_SCLOSED ? "Off-Line\tLink terminated by Server"
                                                         : "Off-Line\tSession Ended Abnormally");
-    m_testReplyState.store('1');
-    m_host.PostMessageBox("Master Disconnected");
 }
 
 mor::Result<void> CSlaveLink::StartSlaveNetThread() {
+    if (m_nameAdded.load() == 0) {
+        return mor::MakeError("network services not available");
+    }
     return m_receiveThread.Start([this](mor::win::CEvent& stop) { SlaveReceiveThread(stop); });
 }
 

@@ -76,6 +76,11 @@ bool MasterNetRunning() {
     return link && link->MasterRunning();
 }
 
+int MasterListenPort() {
+    const auto link = CurrentLink();
+    return link ? link->ListenPort() : 0;
+}
+
 void HangUpSlave(int slot) {
     if (const auto link = CurrentLink()) {
         link->HangUpSlave(slot);

@@ -29,6 +29,8 @@ mor::Result<void> StartMasterNetThreads();
 void MasterNetClose();
 // Whether MasterNetInit succeeded and MasterNetClose has not run.
 bool MasterNetRunning();
+// The port the master listens on (0 while off line).
+int MasterListenPort();
 void HangUpSlave(int slot);
 // The idle pass: slaves silent too long are marked "not responding", then hung up.
 void SuperviseSlaveSilence();

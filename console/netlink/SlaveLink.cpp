@@ -94,6 +94,23 @@ std::string SerialTestReply() {
     return link ? link->SerialTestReply() : "000>00~";
 }
 
+namespace {
+MasterLinkIndicator& Indicator() {
+    static auto* indicator = new MasterLinkIndicator;
+    return *indicator;
+}
+} // namespace
+
+void SetMasterLinkIndicator(MasterLinkIndicator indicator) {
+    Indicator() = std::move(indicator);
+}
+
+void ShowMasterLinkState(bool up) {
+    if (Indicator()) {
+        Indicator()(up);
+    }
+}
+
 std::string OwnDecoratedName() {
     const auto link = CurrentLink();
     return link ? link->OwnDecoratedName() : std::string();

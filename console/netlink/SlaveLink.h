@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class NetLinkHost;
@@ -37,3 +38,10 @@ void SendKeepAliveToMaster();
 std::string SerialTestReply();
 // The display name of this station, for the acknowledge and shunt event lines.
 std::string OwnDecoratedName();
+
+// GUI thread: what shows the state of the link to the master (the dialog bar's indicator,
+// "Connected To Master" / "Not Connected"); it is called on the GUI thread at every change.
+using MasterLinkIndicator = std::function<void(bool up)>;
+void SetMasterLinkIndicator(MasterLinkIndicator indicator);
+// GUI thread: the link's change reaches the indicator.
+void ShowMasterLinkState(bool up);

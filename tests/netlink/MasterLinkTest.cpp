@@ -1,6 +1,7 @@
 #include "console/netlink/CMasterLink.h"
 
 #include "netlink/FakeNetLinkHost.h"
+#include "support/NetTestPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,42 +13,10 @@ using mor::win::NetEventKind;
 using mor::win::NetPayload;
 using mor::win::NetSessions;
 
-constexpr unsigned kBoundMs = 10000;
-
-std::string Msg(char sender, char code, int value) {
-    return {'~', sender, code, static_cast<char>(value & 0xFF), static_cast<char>(value >> 8),
-            'x', 'x'};
-}
-
-NetPayload Payload(const std::string& text) {
-    NetPayload bytes{};
-    std::copy(text.begin(), text.begin() + 7, bytes.begin());
-    return bytes;
-}
-
-// A slave that only calls: the test reads what the master sends and writes what it wants.
-struct ScriptedSlave {
-    ScriptedSlave(char id, int port) {
-        mor::win::NetSessionSettings settings;
-        settings.ownName = mor::win::MakeNetName(id);
-        settings.redialFirstMs = 20;
-        settings.redialMaxMs = 200;
-        sessions = NetSessions::Call(settings, "127.0.0.1", port).value();
-    }
-    void Send(const std::string& text) { sessions->Send(1, Payload(text)); }
-    std::vector<std::string> Received(size_t count) {
-        std::vector<std::string> messages;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-        while (messages.size() < count && std::chrono::steady_clock::now() < end) {
-            const auto event = sessions->Receive(100);
-            if (event.kind == NetEventKind::Message) {
-                messages.emplace_back(event.payload.begin(), event.payload.end());
-            }
-        }
-        return messages;
-    }
-    std::unique_ptr<NetSessions> sessions;
-};
+using nettest::kBoundMs;
+using nettest::Msg;
+using nettest::Payload;
+using nettest::ScriptedSlave;
 
 class MasterLinkTest : public ::testing::Test {
 protected:
@@ -145,6 +114,7 @@ TEST_F(MasterLinkTest, GoingOnLineAsTheProfileAndTheOperatorSay) {
         const char* name;
         const char* serverName;
         const char* clients;
+        const char* listenPort;
         bool answerYes;
         bool online;
         std::vector<std::string> events;
@@ -154,18 +124,29 @@ TEST_F(MasterLinkTest, GoingOnLineAsTheProfileAndTheOperatorSay) {
         {"long name cut to 10",
          "Headquarters West",
          "4",
+         "0",
          true,
          true,
          {"On-Line\tServer Headquarte"},
          4},
-        {"no name, operator goes on", "", "20", true, true, {"On-Line\tServer MASTER"}, 20},
-        {"no name, operator declines", "", "4", false, false, {"Server Stand-Alone"}, 4},
-        {"25 clients used as 4", "M", "25", true, true, {"On-Line\tServer M"}, 4},
+        {"no name, operator goes on", "", "20", "0", true, true, {"On-Line\tServer MASTER"}, 20},
+        {"no name, operator declines", "", "4", "0", false, false, {"Server Stand-Alone"}, 4},
+        {"25 clients used as 4", "M", "25", "0", true, true, {"On-Line\tServer M"}, 4},
+        {"no listen port: a standalone console",
+         "M",
+         "4",
+         nullptr,
+         true,
+         false,
+         {"Server Stand-Alone"},
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeNetLinkHost local;
-        local.SetProfile("Network", "ListenPort", "0");
+        if (c.listenPort) {
+            local.SetProfile("Network", "ListenPort", c.listenPort);
+        }
         local.SetProfile("Machine Decorated Name", "/", c.serverName);
         local.SetProfile("Settings", "NumberOfClients", c.clients);
         local.answerYes = c.answerYes;

@@ -1,6 +1,7 @@
 #include "console/netlink/CSlaveLink.h"
 
 #include "netlink/FakeNetLinkHost.h"
+#include "support/NetTestPeers.h"
 #include "support/TcpTestPeers.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,8 @@ using mor::win::NetEventKind;
 using mor::win::NetPayload;
 using mor::win::NetSessions;
 
-constexpr unsigned kBoundMs = 10000;
+using nettest::Received;
+using nettest::ScriptedMaster;
 
 SlaveLinkTimings FastTimings() {
     SlaveLinkTimings timings;
@@ -21,33 +23,6 @@ SlaveLinkTimings FastTimings() {
     timings.redialFirstMs = 20;
     timings.redialMaxMs = 200;
     return timings;
-}
-
-// A master that only listens: the test reads what the slave sends and writes what it wants.
-std::unique_ptr<NetSessions> ScriptedMaster(int port = 0) {
-    mor::win::NetSessionSettings settings;
-    settings.ownName = mor::win::MakeNetName('/');
-    int code = -1;
-    auto master = NetSessions::Listen(settings, port, {{'1', "127.0.0.1"}}, code);
-    EXPECT_TRUE(master.ok());
-    return master.ok() ? std::move(master.value()) : nullptr;
-}
-
-std::string Text(const NetPayload& bytes) {
-    return {bytes.begin(), bytes.end()};
-}
-
-// The next `count` messages the master receives from the slave.
-std::vector<std::string> Received(NetSessions& master, size_t count) {
-    std::vector<std::string> messages;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-    while (messages.size() < count && std::chrono::steady_clock::now() < end) {
-        const auto event = master.Receive(100);
-        if (event.kind == NetEventKind::Message) {
-            messages.push_back(Text(event.payload));
-        }
-    }
-    return messages;
 }
 
 class SlaveLinkTest : public ::testing::Test {
@@ -121,6 +96,19 @@ TEST_F(SlaveLinkTest, AMasterNotFoundAtStartIsCalledUntilItAnswers) {
     EXPECT_EQ(Received(*master, 1), std::vector<std::string>{std::string("~1L\0\0xx", 7)});
     link->ReconnectToServer();
     EXPECT_EQ(host.Boxes().back(), "Already Connected");
+}
+
+TEST_F(SlaveLinkTest, WithoutAMasterHostThereIsNoNetwork) {
+    host.SetProfile("Network", "MasterHost", "");
+    CSlaveLink link(host, linkUp, FastTimings());
+    link.SlaveNetConnect();
+    EXPECT_FALSE(link.NetNameAdded());
+    EXPECT_FALSE(link.StartSlaveNetThread().ok());
+    EXPECT_EQ(host.Events(), std::vector<std::string>{"Client Stand-Alone\tServer not found"});
+    link.SendToMaster('L', 0, -1);
+    link.ReconnectToServer();
+    EXPECT_EQ(host.Boxes(),
+              std::vector<std::string>{"Cannot Connect.\nNet Services not avaialble"});
 }
 
 TEST_F(SlaveLinkTest, TheMasterGetsReportsKeepAlivesAndRelayRequestsByteForByte) {
