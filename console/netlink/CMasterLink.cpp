@@ -47,6 +47,7 @@ mor::Result<void> CMasterLink::MasterNetInit() {
     for (int k = 0; k < kMaxNetClients; ++k) {
         m_silence[static_cast<size_t>(k)].store(-1);
         m_live[static_cast<size_t>(k)].store(false);
+        m_known[static_cast<size_t>(k)].store(false);
         const std::string address =
             k < m_clients ? m_host.ProfileText("Network", std::string(1, '0' + k)) : "";
         if (!address.empty()) {
@@ -147,6 +148,7 @@ void CMasterLink::MasterReadThread(mor::win::CEvent& stop) {
 
 void CMasterLink::OnSlaveUp(int slot) {
     m_silence[static_cast<size_t>(slot)].store(0);
+    m_known[static_cast<size_t>(slot)].store(true);
     // The same console calling again keeps its place and its count.
     if (!m_live[static_cast<size_t>(slot)].exchange(true)) {
         m_sessionCount.fetch_add(1);
@@ -295,7 +297,7 @@ void CMasterLink::BroadcastToSlaves(uint16_t value, char code, char sender, int 
     const mor::win::NetPayload bytes = EncodeNetMessage(message);
     std::lock_guard guard(m_broadcastLock);
     for (int k = 0; k < m_clients; ++k) {
-        if (k != except && m_live[static_cast<size_t>(k)].load()) {
+        if (k != except && m_known[static_cast<size_t>(k)].load()) {
             m_sessions->Send(k + 1, bytes);
         }
     }

@@ -80,7 +80,8 @@ private:
     void AlarmQueueThread(mor::win::CEvent& stop);
     void OnSlaveUp(int slot);
     void OnSlaveDown(int slot);
-    // One message to every connected slave but `except` (-1: none).
+    // One message to every slave that has called in this run but `except` (-1: none); a
+    // slave away now gets it when it is back.
     void BroadcastToSlaves(uint16_t value, char code, char sender, int except);
     void LogSlaveAlarmAction(int number, int slot, const char* action);
     void Record(int slot, const char* text);
@@ -98,6 +99,9 @@ private:
     std::string m_serverName;
     // Whether slot k has a live session; counted in SessionCount (1 + the live ones).
     std::array<std::atomic<bool>, kMaxNetClients> m_live{};
+    // Whether slave k has called in this run: its reports are kept for it while it is away
+    // (cut off, hung up for silence) and it gets them when it is back.
+    std::array<std::atomic<bool>, kMaxNetClients> m_known{};
     std::atomic<int> m_sessionCount{1};
 
     mutable std::mutex m_queueLock; // AlarmQueueLock

@@ -29,11 +29,6 @@ using std::chrono::milliseconds;
 
 constexpr int kPollMs = 50;
 
-void SetNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
-
 std::string ErrnoString(const char* call) {
     return std::string(call) + ": " + std::strerror(errno);
 }

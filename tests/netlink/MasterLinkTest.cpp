@@ -83,6 +83,12 @@ TEST_F(MasterLinkTest, AnAcknowledgeFromOneSlaveReachesEveryOtherSlaveOnce) {
     ASSERT_TRUE(host.WaitForEvent("East\tOff-Line"));
     EXPECT_EQ(master.SessionCount(), 3);
     EXPECT_EQ(silence[2].load(), -1);
+    // What the unit reports meanwhile waits for the slave, restarted or not.
+    master.QueueAlarmForSlaves(11, 'V');
+    EXPECT_EQ(north.Received(1), std::vector<std::string>{Msg('/', 'V', 11)});
+    ScriptedSlave eastAgain('2', master.ListenPort());
+    EXPECT_EQ(eastAgain.Received(1), std::vector<std::string>{Msg('/', 'V', 11)});
+    ASSERT_TRUE(host.WaitForEvent("East\tOn-Line", 2));
     master.MasterNetClose();
     EXPECT_EQ(host.LogLines().back(), " Master Name Removed");
 }

@@ -12,6 +12,11 @@
 
 namespace tcptest {
 
+// A socket listening on a free loopback port (put into `port`), and one connected to a
+// loopback port (-1 when nobody listens).
+int ListenLoopback(int& port);
+int ConnectLoopback(int port);
+
 // A blocking loopback client.
 class RawClient {
 public:
