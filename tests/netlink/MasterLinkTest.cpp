@@ -255,7 +255,10 @@ TEST_F(MasterLinkTest, ASilentSlaveIsMarkedOnceAndHungUpLater) {
         int offLine;
     };
     const Step steps[] = {
-        {39, 39, 0, 0}, {40, 1000, 1, 0}, {1100, 1100, 1, 0}, {1199, 1199, 1, 0}, {1200, -1, 1, 1},
+        {39, 39, 0, 0},
+        {40, 1000, 1, 0},
+        {1100, 1100, 1, 0},
+        {1199, 1199, 1, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.ticks);
@@ -265,6 +268,9 @@ TEST_F(MasterLinkTest, ASilentSlaveIsMarkedOnceAndHungUpLater) {
         EXPECT_EQ(host.Count(host.Events(), "Gatehouse\tnot responding"), step.notResponding);
         EXPECT_EQ(host.Count(host.Events(), "Gatehouse\tOff-Line"), step.offLine);
     }
+    silence[1].store(1200);
+    master.SuperviseSilence();
+    EXPECT_EQ(host.Count(host.Events(), "Gatehouse\tOff-Line"), 1);
     // The slave calls again after the hang-up and is back.
     EXPECT_TRUE(host.WaitForEvent("Gatehouse\tOn-Line", 2));
 }

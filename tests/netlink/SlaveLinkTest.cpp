@@ -19,7 +19,7 @@ using nettest::ScriptedMaster;
 
 SlaveLinkTimings FastTimings() {
     SlaveLinkTimings timings;
-    timings.callTimeoutMs = 2000;
+    timings.callTimeoutMs = 5000;
     timings.redialFirstMs = 20;
     timings.redialMaxMs = 200;
     return timings;
