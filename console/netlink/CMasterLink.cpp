@@ -348,7 +348,7 @@ void CMasterLink::AlarmQueueThread(mor::win::CEvent& stop) {
     }
 }
 
-void CMasterLink::MasterNetClose() {
+void CMasterLink::MasterNetClose(mor::win::NetClose how) {
     if (m_running.exchange(0) == 0 && !m_sessions) {
         return;
     }
@@ -362,7 +362,7 @@ void CMasterLink::MasterNetClose() {
     m_queueThread.Join(mor::win::kInfiniteMs);
     m_queueStop = nullptr;
     if (m_sessions) {
-        m_sessions->Close(mor::win::NetClose::HangUp);
+        m_sessions->Close(how);
         m_sessions.reset();
         m_host.LogLine(" Master Name Removed");
     }

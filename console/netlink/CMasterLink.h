@@ -46,8 +46,9 @@ public:
     // Start-up, GUI thread.
     mor::Result<void> MasterNetInit();
     mor::Result<void> StartMasterNetThreads();
-    // Exit: stops and joins the threads, hangs up every slave.
-    void MasterNetClose();
+    // Exit: stops and joins the threads, hangs up every slave (Abort: drops the connections
+    // as a master that dies does).
+    void MasterNetClose(mor::win::NetClose how = mor::win::NetClose::HangUp);
     bool MasterRunning() const { return m_running.load() != 0; }
     // The port the master listens on (ListenPort 0 picks a free one).
     int ListenPort() const;

@@ -285,7 +285,7 @@ TEST(NetSessionsTest, AHangUpAndADeathEndTheSessionWithTheirCodesAndTheCallerCom
 TEST(NetSessionsTest, ConnectionsCutAtRandomLoseAndDoubleNothing) {
     auto listener = StartListener();
     tcptest::CuttingProxy proxy(listener->ListenPort());
-    proxy.CutEvery(997); // mid-frame, at a different place each time
+    proxy.CutEvery(301); // mid-frame, at a different place each time
     auto caller = StartCaller(proxy.Port());
     constexpr int kCount = 600;
     for (int i = 0; i < kCount; ++i) {
