@@ -472,8 +472,7 @@ private:
             Log("Call failed: " + why);
             m_loggedCallFailure = true;
         }
-        m_redialWaitMs = m_redialWaitMs == 0 ? m_settings.redialFirstMs
-                                             : std::min(m_redialWaitMs * 2, m_settings.redialMaxMs);
+        m_redialWaitMs = NextRedialWaitMs(m_redialWaitMs, m_settings);
         m_nextCall = Clock::now() + milliseconds(m_redialWaitMs);
         m_calling = false;
     }
@@ -746,9 +745,7 @@ private:
         }
         if (m_role == Role::Caller) {
             m_nextCall = Clock::now() + milliseconds(m_redialWaitMs);
-            m_redialWaitMs = m_redialWaitMs == 0
-                                 ? m_settings.redialFirstMs
-                                 : std::min(m_redialWaitMs * 2, m_settings.redialMaxMs);
+            m_redialWaitMs = NextRedialWaitMs(m_redialWaitMs, m_settings);
         }
     }
 
@@ -805,6 +802,13 @@ private:
     NetClose m_stopHow = NetClose::None;
     std::thread m_thread;
 };
+
+unsigned NextRedialWaitMs(unsigned lastWaitMs, const NetSessionSettings& settings) {
+    if (lastWaitMs == 0) {
+        return settings.redialFirstMs;
+    }
+    return std::min(lastWaitMs * 2, settings.redialMaxMs);
+}
 
 NetSessions::NetSessions(std::unique_ptr<Pump> pump) : m_pump(std::move(pump)) {}
 

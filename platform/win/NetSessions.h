@@ -41,6 +41,10 @@ struct NetSessionSettings {
     size_t waitingLimit = 20000;    // unacknowledged messages kept for one peer
 };
 
+// The wait before the next call after a failed call or a break: the first wait after a
+// session, then twice the last, never more than the longest.
+unsigned NextRedialWaitMs(unsigned lastWaitMs, const NetSessionSettings& settings);
+
 // A peer the listener accepts: its id character and the address it must call from.
 struct NetPeer {
     char id = 0;

@@ -67,6 +67,36 @@ TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRel
     EXPECT_EQ(SerialTestReply(), "000>00~");
 }
 
+TEST_F(NetLinkInConsole, WhatTheLinkHasToSayIsShownOnTheGuiThreadAndTheIndicatorFollows) {
+    WriteSite();
+    UsePortPty();
+    int port = 0;
+    {
+        auto probe = nettest::ScriptedMaster();
+        port = probe->ListenPort(); // nobody listens there once the probe is gone
+    }
+    WriteProfile("Network", "MasterHost", "127.0.0.1");
+    WriteProfile("Network", "MasterPort", port);
+    WriteProfile("Machine Name", "Own Name", "1");
+    WriteProfile("Machine Decorated Name", "1", "Gatehouse");
+    std::vector<bool> shown;
+    SetMasterLinkIndicator([&](bool up) { shown.push_back(up); });
+    prompts.emplace();
+    ASSERT_TRUE(Start(Build::Slave3D));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
+        const auto texts = prompts->Texts();
+        return std::find(texts.begin(), texts.end(), "Didn't find Server") != texts.end();
+    }));
+    EXPECT_EQ(MasterLinkUp.load(), 0);
+
+    // The master comes up: the slave calls it by itself and the indicator says so.
+    auto master = nettest::ScriptedMaster(port);
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !shown.empty() && shown.back(); }));
+    EXPECT_EQ(MasterLinkUp.load(), 1);
+    EXPECT_EQ(Stop(), 0);
+    SetMasterLinkIndicator({});
+}
+
 TEST_F(NetLinkInConsole, AMasterRelaysItsUnitsReportsAndASlavesCommandReachesTheUnit) {
     WriteSite();
     UsePortPty();

@@ -143,6 +143,18 @@ TEST(NetSessionsTest, MessagesGoBothWaysAndLeaveTheQueueOnceAcknowledged) {
     EXPECT_EQ(listener->Waiting(1), 0u);
 }
 
+TEST(NetSessionsTest, TheCallerWaitsLongerAfterEachFailedCallUpToTheLongestWait) {
+    NetSessionSettings settings;
+    settings.redialFirstMs = 250;
+    settings.redialMaxMs = 8000;
+    const unsigned expected[] = {250, 500, 1000, 2000, 4000, 8000, 8000};
+    unsigned wait = 0; // just after a session
+    for (const unsigned next : expected) {
+        wait = NextRedialWaitMs(wait, settings);
+        EXPECT_EQ(wait, next);
+    }
+}
+
 TEST(NetSessionsTest, ATakenPortIsTheNameInUse) {
     auto first = StartListener();
     int code = -1;
