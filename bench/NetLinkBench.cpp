@@ -71,7 +71,7 @@ public:
     }
     void RemoveActiveAlarm(int) override {}
     void CountAcknowledgedAlarm() override {}
-    void RedrawSite(int) override {}
+    void RedrawSite(int, bool) override {}
     void ReportModule(int, bool) override {}
     void ApplyPointReport(int point, char) override {
         const auto now = Clock::now();

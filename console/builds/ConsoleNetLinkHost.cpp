@@ -85,9 +85,10 @@ void ConsoleNetLinkHost::CountAcknowledgedAlarm() {
     NoOfAckedAlarms.fetch_add(1);
 }
 
-void ConsoleNetLinkHost::RedrawSite(int number) {
-    m_app.PostToGui(Msg::RedrawPoint, static_cast<uintptr_t>(number),
-                    static_cast<intptr_t>(PointSite::AlarmSite));
+void ConsoleNetLinkHost::RedrawSite(int number, bool accessPoint) {
+    m_app.PostToGui(
+        Msg::RedrawPoint, static_cast<uintptr_t>(number),
+        static_cast<intptr_t>(accessPoint ? PointSite::AccessPoint : PointSite::AlarmSite));
 }
 
 void ConsoleNetLinkHost::ReportModule(int module, bool down) {

@@ -30,7 +30,7 @@ public:
     std::shared_ptr<const mor::devices::SerialSiteSnapshot> SiteSnapshot() const override;
     void RemoveActiveAlarm(int number) override;
     void CountAcknowledgedAlarm() override;
-    void RedrawSite(int number) override;
+    void RedrawSite(int number, bool accessPoint) override;
     void ReportModule(int module, bool down) override;
     void ApplyPointReport(int point, char letter) override;
     void ApplyStatusContactReport(int point, char letter) override;

@@ -58,6 +58,7 @@ mor::Result<void> CMasterLink::MasterNetInit() {
     mor::win::NetSessionSettings settings;
     settings.ownName = mor::win::MakeNetName(kMasterId);
     settings.frameTimeoutMs = m_timings.frameTimeoutMs;
+    settings.waitingLimit = m_timings.waitingLimit;
     const int port = m_host.ProfileInt("Network", "ListenPort", -1);
     if (port < 0) {
         // Not set up as a server: the console runs as a standalone one.
@@ -141,6 +142,10 @@ void CMasterLink::MasterReadThread(mor::win::CEvent& stop) {
             break;
         default:
             RecordSessionTrouble(m_host, event, known ? UnitName(slot) : std::string("Network"));
+            if (event.kind == NetEventKind::Undeliverable && known) {
+                // The sessions hung up the slave that could not keep up.
+                HangUpSlave(slot);
+            }
             break;
         }
     }

@@ -27,6 +27,7 @@
 
 struct MasterLinkTimings {
     unsigned frameTimeoutMs = 5000;
+    size_t waitingLimit = 20000; // messages kept for one slave before it counts as stuck
 };
 
 class CMasterLink {

@@ -44,8 +44,9 @@ public:
     virtual void RemoveActiveAlarm(int number) = 0;
     // The blink pass's count of acknowledged alarms, raised by one.
     virtual void CountAcknowledgedAlarm() = 0;
-    // Posted to the GUI thread: the site of alarm or access `number` is drawn again.
-    virtual void RedrawSite(int number) = 0;
+    // Posted to the GUI thread: the site of alarm `number` (or of access point `number`) is
+    // drawn again.
+    virtual void RedrawSite(int number, bool accessPoint) = 0;
     // Posted to the GUI thread: ReportModuleDown / ReportModuleOk of the map view.
     virtual void ReportModule(int module, bool down) = 0;
     // A point report relayed by the master, applied as the serial link applies a frame's.

@@ -118,5 +118,5 @@ void ApplyRemoteAcknowledge(NetLinkHost& host, AckForm form, int number,
     if (counted) {
         host.CountAcknowledgedAlarm();
     }
-    host.RedrawSite(number);
+    host.RedrawSite(number, access);
 }

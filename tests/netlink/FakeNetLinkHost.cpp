@@ -65,8 +65,8 @@ void FakeNetLinkHost::RemoveActiveAlarm(int number) {
     Note(m_calls, "remove " + std::to_string(number));
 }
 
-void FakeNetLinkHost::RedrawSite(int number) {
-    Note(m_calls, "redraw " + std::to_string(number));
+void FakeNetLinkHost::RedrawSite(int number, bool accessPoint) {
+    Note(m_calls, (accessPoint ? "redraw access " : "redraw ") + std::to_string(number));
 }
 
 void FakeNetLinkHost::ReportModule(int module, bool down) {

@@ -33,7 +33,7 @@ public:
     std::shared_ptr<const mor::devices::SerialSiteSnapshot> SiteSnapshot() const override;
     void RemoveActiveAlarm(int number) override;
     void CountAcknowledgedAlarm() override { acknowledgedCount.fetch_add(1); }
-    void RedrawSite(int number) override;
+    void RedrawSite(int number, bool accessPoint) override;
     void ReportModule(int module, bool down) override;
     void ApplyPointReport(int point, char letter) override;
     void ApplyStatusContactReport(int point, char letter) override;
@@ -49,7 +49,8 @@ public:
     std::vector<std::string> Boxes() const { return Copy(m_boxes); }
     std::vector<std::string> Indicator() const { return Copy(m_indicator); }
     std::vector<std::string> Commands() const { return Copy(m_commands); }
-    // "remove 7", "redraw 7", "down 3", "ok 3", "point S 7", "contact V 7", "users a,b".
+    // "remove 7", "redraw 7", "redraw access 12", "down 3", "ok 3", "point S 7", "contact V 7",
+    // "users a,b".
     std::vector<std::string> Calls() const { return Copy(m_calls); }
     // Waits (within a bound) until `text` is among the events; false when it never came.
     bool WaitForEvent(const std::string& text, int times = 1) const;

@@ -2,6 +2,7 @@
 
 #include "netlink/FakeNetLinkHost.h"
 #include "support/NetTestPeers.h"
+#include "support/TcpTestPeers.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,30 @@ TEST_F(MasterLinkTest, TheQueueOfVReportsIsPacedByTest) {
     master.MasterNetClose();
     std::lock_guard guard(lock);
     EXPECT_EQ(pauses, (std::vector<unsigned>{100, 100, 50, 50, 50, 50, 50, 50}));
+}
+
+TEST_F(MasterLinkTest, ASlaveThatReadsNothingIsHungUpAndWhatItMissedCounted) {
+    MasterLinkTimings timings;
+    timings.waitingLimit = 5;
+    CMasterLink small(host, silence, timings);
+    ASSERT_TRUE(small.MasterNetInit().ok());
+    ASSERT_TRUE(small.StartMasterNetThreads().ok());
+    // A console that says hello and then never reads or acknowledges.
+    tcptest::RawClient stuck;
+    ASSERT_TRUE(stuck.Connect(small.ListenPort()));
+    mor::win::NetFrame hello;
+    hello.kind = mor::win::NetFrameKind::Hello;
+    hello.name = mor::win::MakeNetName('0');
+    hello.startStamp = 1;
+    ASSERT_TRUE(stuck.Write(mor::win::EncodeNetFrame(hello)));
+    ASSERT_TRUE(host.WaitForEvent("North\tOn-Line"));
+    for (int i = 0; i < 6; ++i) {
+        small.QueueAlarmForSlaves(i, 'V');
+    }
+    EXPECT_TRUE(host.WaitForEvent("North\t6 messages not delivered"));
+    EXPECT_TRUE(host.WaitForEvent("North\tOff-Line"));
+    EXPECT_TRUE(stuck.WaitClosed(kBoundMs));
+    EXPECT_EQ(small.SessionCount(), 1);
 }
 
 TEST_F(MasterLinkTest, ASilentSlaveIsMarkedOnceAndHungUpLater) {

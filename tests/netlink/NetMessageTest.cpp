@@ -103,8 +103,9 @@ TEST(NetMessageTest, ARemoteAcknowledgeChangesThePointAsTheConsolesOwnDoes) {
         EXPECT_EQ(host.acknowledgedCount.load(), c.counted);
         const bool changed = c.after != c.word || c.counted != 0;
         const std::string number = std::to_string(c.number);
+        const std::string redraw = c.number == 12 ? "redraw access " : "redraw ";
         const std::vector<std::string> calls =
-            changed ? std::vector<std::string>{"remove " + number, "redraw " + number}
+            changed ? std::vector<std::string>{"remove " + number, redraw + number}
                     : std::vector<std::string>{};
         EXPECT_EQ(host.Calls(), calls);
     }
