@@ -148,6 +148,7 @@ void CSerialLink::QueueTestReply() {
 void CSerialLink::QueueRelayedReport(int point, char letter, bool statusContact) {
     m_core->QueueRelayedReport(point, letter, statusContact);
 }
+
 void CSerialLink::UpdateCurrentTime() {
     m_core->UpdateCurrentTime();
 }
