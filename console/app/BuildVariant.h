@@ -44,9 +44,20 @@ public:
     virtual void QueueForSlaves(char code, int number) {}
     // Whether the view timer asks the logged-in user for his name and password again.
     virtual bool ChecksIdentity() const { return true; }
+    // Exit, before the serial link object is deleted: other threads stop handing it work.
+    virtual void BeforeSerialLinkDeleted(CMor3App& app) {}
     // Exit, right after the serial link object is deleted: logs "Serial Deleted" and closes
     // the role's network.
     virtual void AfterSerialLinkDeleted(CMor3App& app);
+
+    // Serial thread: the answer to a test frame (a slave's tells the unit of its master link).
+    virtual std::string SerialTestReply() const { return "000>00~"; }
+    // Serial thread: a report raised by a frame (the master queues it for its slaves).
+    virtual void OnReportRaised(char letter, int number) {}
+    // GUI thread: the serial link was lost (ok false, its first report) or is fine again.
+    virtual void OnSerialLinkState(CMor3App& app, bool ok) {}
+    // Command 32784 "Reconnect Net/List Slaves".
+    virtual void OnNetworkCommand(CMor3App& app) {}
 };
 
 // The FlashPoint calls the application makes beyond the probes; each answers -1 when there is

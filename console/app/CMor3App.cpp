@@ -69,6 +69,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
     MapCommand(CTimeScheduleDlg::kCommand, &CMor3App::OnTimeSchedule);
     MapVideoCommands();
+    MapCommand(kNetworkCommand, &CMor3App::OnNetworkCommand);
 }
 
 CMor3App::~CMor3App() {
@@ -107,6 +108,50 @@ void CMor3App::PostBatchToGui(std::span<const mor::devices::GuiNotice> notices) 
     if (post && !::PostMessage(target, AppMessage::LinkNoticesWaiting, 0, 0)) {
         std::lock_guard guard(m_noticeLock);
         m_bNoticesPosted = false;
+    }
+}
+
+void CMor3App::OnReportRaised(char letter, int number) {
+    Role().OnReportRaised(letter, number);
+}
+
+std::string CMor3App::TestReplyCommand() const {
+    return Role().SerialTestReply();
+}
+
+void CMor3App::OnNetworkCommand() {
+    Role().OnNetworkCommand(*this);
+}
+
+void CMor3App::PostGuiTask(std::function<void()> task) {
+    bool post = false;
+    {
+        std::lock_guard guard(m_taskLock);
+        m_guiTasks.push_back(std::move(task));
+        post = !m_bTasksPosted;
+        m_bTasksPosted = true;
+    }
+    HWND target = m_hMainFrameWnd.load();
+    if (post && !(target && ::PostMessage(target, AppMessage::GuiTasksWaiting, 0, 0))) {
+        // Without a main frame the tasks wait for the next post that gets through.
+        std::lock_guard guard(m_taskLock);
+        m_bTasksPosted = false;
+    }
+}
+
+void CMor3App::RunGuiTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard guard(m_taskLock);
+            if (m_guiTasks.empty()) {
+                m_bTasksPosted = false;
+                return;
+            }
+            task = std::move(m_guiTasks.front());
+            m_guiTasks.pop_front();
+        }
+        task();
     }
 }
 

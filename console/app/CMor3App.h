@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,9 @@ inline constexpr UINT EventsWaiting = WM_APP + 0x30;
 // The serial link's messages wait in the application until this message reaches the GUI
 // thread: one post for many of them.
 inline constexpr UINT LinkNoticesWaiting = WM_APP + 0x31;
+// Work other threads handed to the GUI thread (CMor3App::PostGuiTask) waits in the
+// application until this message reaches the GUI thread.
+inline constexpr UINT GuiTasksWaiting = WM_APP + 0x32;
 } // namespace AppMessage
 
 class CMor3App : public CWinApp,
@@ -108,6 +112,8 @@ public:
         FullBelowToolBar = 2,
         Third = 3,
     };
+    // "Reconnect Net/List Slaves": the role's network command.
+    static constexpr UINT kNetworkCommand = 32784;
 
     CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVariant> capture);
     ~CMor3App() override;
@@ -208,6 +214,16 @@ public:
     std::shared_ptr<const mor::devices::SerialSiteSnapshot> SiteSnapshot() const override;
     bool InProgrammingMode() const override;
     bool HasActiveView() const override;
+    void OnReportRaised(char letter, int number) override;
+    std::string TestReplyCommand() const override;
+
+    // Any thread: work for the GUI thread (a message box, a redraw a worker asks for), run in
+    // the order posted when the main frame gets GuiTasksWaiting.
+    void PostGuiTask(std::function<void()> task);
+    // GUI thread: runs the tasks posted so far.
+    void RunGuiTasks();
+    // Command 32784.
+    void OnNetworkCommand();
 
     // BlinkWorkerHost (with InProgrammingMode, the active-alarm members, AlarmStates,
     // AlarmCount, SiteSnapshot and HasActiveView).
@@ -413,6 +429,10 @@ private:
     static bool OnGuiThread();
     mutable std::mutex m_eventLock;
     std::deque<WaitingEvent> m_waitingEvents;
+
+    std::mutex m_taskLock; // guards the two below
+    std::deque<std::function<void()>> m_guiTasks;
+    bool m_bTasksPosted = false;
 
     std::mutex m_noticeLock; // guards the two below
     std::deque<mor::devices::GuiNotice> m_linkNotices;

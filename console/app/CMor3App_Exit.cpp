@@ -27,6 +27,7 @@ int CMor3App::ExitInstance() {
         static_cast<void>(m_pSerialLink->Close());
     }
     // 3: the destructor stops the threads (bounded).
+    m_pRole->BeforeSerialLinkDeleted(*this);
     m_pSerialLink.reset();
     m_pRole->AfterSerialLinkDeleted(*this);
     // 4: no resource library was loaded (see ReadDataFileNames).

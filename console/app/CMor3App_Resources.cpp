@@ -3,8 +3,8 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/mapview/CLocatorView.h"
 #include "console/frame/FrameResources.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/mapview/MapViewResources.h"
 
 #include "platform/afx/DC.h"

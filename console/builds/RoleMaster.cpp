@@ -4,9 +4,12 @@
 #include "console/app/CMor3App.h"
 #include "console/app/ConsoleSettings.h"
 #include "console/builds/BuildVariants.h"
+#include "console/builds/ConsoleNetLinkHost.h"
 #include "console/devices/CSerialLink.h"
 #include "console/netlink/MasterLink.h"
 #include "platform/win/Clock.h"
+
+#include <memory>
 
 namespace {
 
@@ -16,6 +19,8 @@ public:
 
     // The network first; the serial link opens after the "sleep" pause.
     void OpenSerialLinkAtStart(CMor3App& app) override {
+        m_host = std::make_unique<ConsoleNetLinkHost>(app);
+        AttachMasterLinkHost(m_host.get());
         if (MasterNetInit()) {
             static_cast<void>(StartMasterNetThreads());
         }
@@ -26,13 +31,15 @@ public:
         CLogEntry("pSerial -> OpenCOMportN()");
     }
 
-    // Each connected slave's silence grows by a tick; its reports reset it.
+    // Each connected slave's silence grows by a tick; its reports reset it. A slave silent
+    // too long is marked, then hung up.
     void OnViewTimerTick(CMor3App&, int) override {
         for (std::atomic<int>& silence : SlaveSilenceTicks) {
             int ticks = silence.load();
             while (ticks != -1 && !silence.compare_exchange_weak(ticks, ticks + 1)) {
             }
         }
+        SuperviseSlaveSilence();
     }
 
     // The master asks nobody for his identity again.
@@ -44,10 +51,26 @@ public:
         CLogEntry("(CLocatorView*)pView)->StartBlinkThread()");
     }
 
+    // Every report of the unit goes to the slaves.
+    void OnReportRaised(char letter, int number) override { QueueAlarmForSlaves(number, letter); }
+
+    void OnNetworkCommand(CMor3App&) override { ListConnectedSlaves(); }
+
+    void BeforeSerialLinkDeleted(CMor3App&) override {
+        if (m_host) {
+            m_host->DetachSerialLink();
+        }
+    }
+
     void AfterSerialLinkDeleted(CMor3App&) override {
         CLogEntry("Serial Deleted");
         MasterNetClose();
+        AttachMasterLinkHost(nullptr);
+        m_host.reset();
     }
+
+private:
+    std::unique_ptr<ConsoleNetLinkHost> m_host;
 };
 
 } // namespace

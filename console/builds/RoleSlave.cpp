@@ -1,8 +1,11 @@
 // The slave consoles: they run a site and report to a master over the network.
 
 #include "console/builds/BuildVariants.h"
+#include "console/builds/ConsoleNetLinkHost.h"
 #include "console/netlink/SlaveLink.h"
 #include "platform/afx/Prompts.h"
+
+#include <memory>
 
 namespace {
 
@@ -12,7 +15,9 @@ public:
 
     ConsoleRole Role() const override { return ConsoleRole::Slave; }
 
-    void AfterCommandTemplates(CMor3App&) override {
+    void AfterCommandTemplates(CMor3App& app) override {
+        m_host = std::make_unique<ConsoleNetLinkHost>(app);
+        AttachSlaveLinkHost(m_host.get());
         // The console runs on when the master cannot be reached.
         SlaveNetConnect();
         if (!StartSlaveNetThread()) {
@@ -29,8 +34,28 @@ public:
 
     void ReportToMaster(char code, int number) override { SendToMaster(code, number, -1); }
 
+    // The unit learns from the test reply whether the master is connected.
+    std::string SerialTestReply() const override { return ::SerialTestReply(); }
+
+    void OnSerialLinkState(CMor3App&, bool ok) override { SendToMaster(ok ? 'b' : 'B', 0, -1); }
+
+    void OnNetworkCommand(CMor3App&) override { ReconnectToServer(); }
+
+    void BeforeSerialLinkDeleted(CMor3App&) override {
+        if (m_host) {
+            m_host->DetachSerialLink();
+        }
+    }
+
     // The network closes right after the link; no "Serial Deleted" line.
-    void AfterSerialLinkDeleted(CMor3App&) override { SlaveNetClose(); }
+    void AfterSerialLinkDeleted(CMor3App&) override {
+        SlaveNetClose();
+        AttachSlaveLinkHost(nullptr);
+        m_host.reset();
+    }
+
+private:
+    std::unique_ptr<ConsoleNetLinkHost> m_host;
 };
 
 } // namespace

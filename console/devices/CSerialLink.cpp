@@ -160,6 +160,11 @@ void CSerialLink::FormatReportAcknowledge(int number, char letter) {
 void CSerialLink::QueueTestReply() {
     m_core->QueueTestReply();
 }
+
+void CSerialLink::QueueRelayedReport(int point, char letter, bool statusContact) {
+    m_core->QueueRelayedReport(point, letter, statusContact);
+}
+
 void CSerialLink::UpdateCurrentTime() {
     m_core->UpdateCurrentTime();
 }
@@ -387,6 +392,7 @@ void CSerialLink::Core::WriteFileS() {
         if (ServeOneRequest()) {
             continue;
         }
+        ApplyRelayedReports();
         ReadAndDispatch();
         DrainQueue();
     }

@@ -146,6 +146,10 @@ public:
     void QueueFrameAcknowledge(const SerialFrame& frame);
     void FormatReportAcknowledge(int number, char letter);
     void QueueTestReply();
+    // Any thread: a point report ('S' 'U' 'V' 'W') relayed from another console, applied by
+    // the serial thread on its next pass as a frame's would be (a status contact's through
+    // ApplyStatusContactReport); at once while the link is closed.
+    void QueueRelayedReport(int point, char letter, bool statusContact);
 
     // Serial thread (request 0x20): sets the PC's clock from the unit's.
     void UpdateCurrentTime();

@@ -65,6 +65,7 @@ public:
     void QueueFrameAcknowledge(const SerialFrame& frame);
     void FormatReportAcknowledge(int number, char letter);
     void QueueTestReply();
+    void QueueRelayedReport(int point, char letter, bool statusContact);
 
     void UpdateCurrentTime();
     void QueryEpromVersion();
@@ -98,6 +99,14 @@ private:
     // frame handling); the watchdog posts by itself.
     void Notify(unsigned message, uintptr_t wParam, intptr_t lParam);
     void PostBatch();
+    struct RelayedReport {
+        int point;
+        char letter;
+        bool statusContact;
+    };
+    void ApplyRelayedReport(const RelayedReport& report);
+    // Serial thread, each pass: the reports other threads handed over.
+    void ApplyRelayedReports();
 
     SerialLinkHost& m_host;
     AlarmStateTable& m_alarms;
@@ -140,6 +149,9 @@ private:
     // Held by whoever opens, closes or replaces m_port, and by PortStatus; the serial
     // thread's reads and writes need not take it, as only that thread closes the port.
     mutable std::mutex m_portLock;
+    std::mutex m_relayLock; // guards m_relayed
+    std::vector<RelayedReport> m_relayed;
+
     mutable std::mutex m_lock; // guards the members below
     std::string m_lastError;
     std::string m_devicePath;

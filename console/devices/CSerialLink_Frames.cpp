@@ -290,7 +290,42 @@ void CSerialLink::Core::FormatReportAcknowledge(int number, char letter) {
 }
 
 void CSerialLink::Core::QueueTestReply() {
-    m_queue.QueueSerialCommand(TestReply);
+    m_queue.QueueSerialCommand(m_host.TestReplyCommand());
+}
+
+void CSerialLink::Core::QueueRelayedReport(int point, char letter, bool statusContact) {
+    if (!IsRunning()) {
+        // Nothing else runs the frame handling while the link is closed.
+        ApplyRelayedReport({point, letter, statusContact});
+        return;
+    }
+    std::lock_guard guard(m_relayLock);
+    m_relayed.push_back({point, letter, statusContact});
+}
+
+void CSerialLink::Core::ApplyRelayedReport(const RelayedReport& report) {
+    if (report.statusContact) {
+        ApplyStatusContactReport(report.point, report.letter);
+    } else {
+        ApplyPointReport(report.point, report.letter, ReportSource::SinglePoint);
+    }
+}
+
+void CSerialLink::Core::ApplyRelayedReports() {
+    std::vector<RelayedReport> reports;
+    {
+        std::lock_guard guard(m_relayLock);
+        reports.swap(m_relayed);
+    }
+    if (reports.empty()) {
+        return;
+    }
+    m_batchOpen = true;
+    for (const RelayedReport& report : reports) {
+        ApplyRelayedReport(report);
+    }
+    m_batchOpen = false;
+    PostBatch();
 }
 
 void CSerialLink::Core::SendMacroReference(const std::vector<std::string>& macros, int word) {

@@ -73,6 +73,9 @@ public:
     // Serial thread, master build: one report raised by a frame ('P' 'Q' 'S' 'U' 'V' 'W' and
     // its point or module number) for the slaves' alarm queue.
     virtual void OnReportRaised(char letter, int number) {}
+    // Serial thread: the answer to a test frame. A slave's tells the unit whether its master
+    // is connected.
+    virtual std::string TestReplyCommand() const { return "000>00~"; }
 };
 
 } // namespace mor::devices

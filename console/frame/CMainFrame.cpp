@@ -95,6 +95,7 @@ CMainFrame::CMainFrame()
     MapMessage(AppMessage::EventsWaiting, &CMainFrame::OnEventsWaiting);
     MapMessage(AppMessage::LinkNoticesWaiting, &CMainFrame::OnLinkNoticesWaiting);
     MapFrameCommands();
+    MapMessage(AppMessage::GuiTasksWaiting, &CMainFrame::OnGuiTasksWaiting);
 }
 
 CMainFrame::~CMainFrame() {
@@ -294,6 +295,13 @@ LRESULT CMainFrame::OnEventsWaiting(WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT CMainFrame::OnGuiTasksWaiting(WPARAM, LPARAM) {
+    if (CMor3App* app = GetMor3App()) {
+        app->RunGuiTasks();
+    }
+    return 0;
+}
+
 LRESULT CMainFrame::OnLinkNoticesWaiting(WPARAM, LPARAM) {
     CMor3App* app = GetMor3App();
     // One at a time: a handler that runs a modal loop meets the later ones in their order.
@@ -312,9 +320,11 @@ void CMainFrame::RedrawMapView() {
     }
 }
 
-LRESULT CMainFrame::OnLinkBreach(WPARAM, LPARAM) {
-    // The event is recorded already. Slave builds also report 'B' to the master here once the
-    // slave link carries messages.
+LRESULT CMainFrame::OnLinkBreach(WPARAM wParam, LPARAM) {
+    // The event is recorded already; slave builds report 'B' to the master.
+    if (CMor3App* app = GetMor3App(); app && wParam == 1) {
+        app->Role().OnSerialLinkState(*app, false);
+    }
     // It stands beside the console's windows without holding them; its result reaches the
     // link when it ends.
     if (!m_wndBreachNotice.IsShown() && !m_wndBreachNotice.Show(this)) {
@@ -332,7 +342,10 @@ void CMainFrame::CloseBreachNotice() {
 
 LRESULT CMainFrame::OnLinkOk(WPARAM, LPARAM) {
     // "Serial Link OK" is recorded by the link itself; recording it here would write it twice.
-    // Slave builds report 'b' to the master here once the slave link carries messages.
+    // Slave builds report 'b' to the master.
+    if (CMor3App* app = GetMor3App()) {
+        app->Role().OnSerialLinkState(*app, true);
+    }
     return 0;
 }
 

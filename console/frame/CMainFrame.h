@@ -108,6 +108,7 @@ private:
     LRESULT OnEventsWaiting(WPARAM wParam, LPARAM lParam);
     // The serial link's messages handed over in batches: each runs its handler, in order.
     LRESULT OnLinkNoticesWaiting(WPARAM wParam, LPARAM lParam);
+    LRESULT OnGuiTasksWaiting(WPARAM wParam, LPARAM lParam);
     // The serial link's other messages (SerialLinkMessages.h).
     LRESULT OnLinkBreach(WPARAM wParam, LPARAM lParam);
     LRESULT OnLinkOk(WPARAM wParam, LPARAM lParam);

@@ -112,13 +112,12 @@ void CLocatorView::ArmSelected(ArmingCommand command) {
         return;
     }
     Deselect();
-    // The other consoles hear of it: a slave tells its master, the master its slaves (a
-    // shunt only).
+    // A slave tells its master. The master relays acknowledges only: a relayed shunt would
+    // reach its slaves as trouble.
     const int n = contact->m_Word2;
     switch (command) {
     case ArmingCommand::Shunt:
         app->Role().ReportToMaster('S', n);
-        app->Role().QueueForSlaves('S', n);
         break;
     case ArmingCommand::Arm:
         app->Role().ReportToMaster('a', n);

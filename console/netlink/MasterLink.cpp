@@ -1,56 +1,117 @@
 #include "console/netlink/MasterLink.h"
 
-#include "platform/win/CriticalSection.h"
+#include "console/netlink/CMasterLink.h"
+
+#include <memory>
+#include <mutex>
 
 std::array<std::atomic<int>, kMaxSlaves> SlaveSilenceTicks{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 namespace {
 
-std::atomic<bool> g_running{false};
-
-mor::win::CCriticalSection& QueueLock() {
-    static auto* lock = new mor::win::CCriticalSection;
+// The link is made and deleted on the GUI thread; other threads (the serial thread queueing
+// its reports) reach it under the lock.
+std::mutex& LinkLock() {
+    static auto* lock = new std::mutex;
     return *lock;
 }
 
-std::vector<uint32_t>& Queue() {
-    static auto* queue = new std::vector<uint32_t>;
-    return *queue;
+std::shared_ptr<CMasterLink>& Link() {
+    static auto* link = new std::shared_ptr<CMasterLink>;
+    return *link;
+}
+
+NetLinkHost*& Host() {
+    static NetLinkHost* host = nullptr;
+    return host;
+}
+
+std::shared_ptr<CMasterLink> CurrentLink() {
+    std::lock_guard guard(LinkLock());
+    return Link();
 }
 
 } // namespace
 
+void AttachMasterLinkHost(NetLinkHost* host) {
+    Host() = host;
+}
+
 mor::Result<void> MasterNetInit() {
-    g_running.store(false);
-    return mor::MakeError("network services not available");
+    if (Host() == nullptr) {
+        return mor::MakeError("network services not available");
+    }
+    auto link = std::make_shared<CMasterLink>(*Host(), SlaveSilenceTicks);
+    auto started = link->MasterNetInit();
+    if (!started) {
+        return started;
+    }
+    std::lock_guard guard(LinkLock());
+    Link() = std::move(link);
+    return mor::Ok();
 }
 
 mor::Result<void> StartMasterNetThreads() {
-    return mor::MakeError("network services not available");
+    const auto link = CurrentLink();
+    if (!link) {
+        return mor::MakeError("network services not available");
+    }
+    return link->StartMasterNetThreads();
 }
 
 void MasterNetClose() {
-    g_running.store(false);
+    std::shared_ptr<CMasterLink> link;
+    {
+        std::lock_guard guard(LinkLock());
+        link = std::move(Link());
+    }
+    if (link) {
+        link->MasterNetClose();
+    }
 }
 
 bool MasterNetRunning() {
-    return g_running.load();
+    const auto link = CurrentLink();
+    return link && link->MasterRunning();
+}
+
+int MasterListenPort() {
+    const auto link = CurrentLink();
+    return link ? link->ListenPort() : 0;
 }
 
 void HangUpSlave(int slot) {
-    if (slot >= 0 && slot < kMaxSlaves) {
+    if (const auto link = CurrentLink()) {
+        link->HangUpSlave(slot);
+    } else if (slot >= 0 && slot < kMaxSlaves) {
         SlaveSilenceTicks[static_cast<size_t>(slot)].store(-1);
     }
 }
 
+void SuperviseSlaveSilence() {
+    if (const auto link = CurrentLink()) {
+        link->SuperviseSilence();
+    }
+}
+
+void ListConnectedSlaves() {
+    if (const auto link = CurrentLink()) {
+        link->ListConnectedSlaves();
+    }
+}
+
+void QueueAlarmForSlaves(int number, char code) {
+    if (const auto link = CurrentLink()) {
+        link->QueueAlarmForSlaves(number, code);
+    }
+}
+
 void AppendToAlarmQueue(char letter, int number) {
-    mor::win::CSingleLock lock(QueueLock());
-    Queue().push_back((static_cast<uint32_t>(static_cast<unsigned char>(letter)) << 16) |
-                      (static_cast<uint32_t>(number) & 0xFFFF));
+    QueueAlarmForSlaves(number, letter);
 }
 
 std::vector<uint32_t> AlarmQueueEntries() {
-    mor::win::CSingleLock lock(QueueLock());
-    return Queue();
+    const auto link = CurrentLink();
+    return link ? link->AlarmQueueEntries() : std::vector<uint32_t>{};
 }

@@ -273,10 +273,14 @@ TEST_F(ArmingCommands, ClearAllAlarmsRestsTheAccessImagesAndStartsTheAlarmsOver)
 
 class ArmingOnTheMaster : public AppTest {};
 
-TEST_F(ArmingOnTheMaster, AShuntIsQueuedForTheSlavesAndAnArmIsNot) {
+// The master relays acknowledges only: a relayed shunt would reach its slaves as trouble.
+TEST_F(ArmingOnTheMaster, NeitherAShuntNorAnArmIsRelayedToTheSlaves) {
     WriteSite();
+    WriteProfile("Network", "ListenPort", 0);
+    WriteProfile("Network", "0", "127.0.0.1");
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Master));
+    ASSERT_TRUE(MasterNetRunning());
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
     auto* lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
@@ -286,9 +290,9 @@ TEST_F(ArmingOnTheMaster, AShuntIsQueuedForTheSlavesAndAnArmIsNot) {
         view->Select(lobby);
         view->SendMessage(WM_COMMAND, id, 0);
     }
-    const std::vector<uint32_t> entries = AlarmQueueEntries();
-    ASSERT_EQ(entries.size(), before + 1);
-    EXPECT_EQ(entries.back(), (uint32_t('S') << 16) | kLobbyDoor);
+    EXPECT_EQ(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::Shunted, 0u);
+    EXPECT_EQ(AlarmQueueEntries().size(), before);
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace

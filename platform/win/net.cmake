@@ -1,0 +1,6 @@
+# NetBIOS-style sessions over TCP between consoles: frames, the resumable channel and the pump.
+target_sources(mor_win PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/NetChannel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NetFrame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NetSessions.cpp
+)
