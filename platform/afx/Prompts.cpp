@@ -2,6 +2,7 @@
 
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Menu.h"
+#include "platform/afx/PrintDialog.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
@@ -12,6 +13,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace mor::afx {
@@ -111,6 +114,19 @@ public:
     void MessageBeep(UINT) override { QApplication::beep(); }
     std::optional<int> RunModal(CDialog&) override { return std::nullopt; }
     std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return std::nullopt; }
+    int RunPrintDialog(CPrintDialog& dialog) override {
+        QPrinter* printer = PrinterOf(dialog);
+        if (!printer) {
+            return IDCANCEL;
+        }
+        QPrintDialog box(printer);
+        const PrinterImpl& impl = dialog.Impl();
+        box.setMinMax(static_cast<int>(impl.minPage), static_cast<int>(impl.maxPage));
+        if (dialog.m_bPrintSetupOnly) {
+            box.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+        }
+        return box.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
 };
 
 QtPrompts& RealPrompts() {

@@ -10,6 +10,7 @@
 
 class CDialog;
 class CMenu;
+class CPrintDialog;
 class CWnd;
 
 namespace mor::afx {
@@ -26,6 +27,9 @@ public:
     // A pop-up menu (after its update pass); returns the chosen command id, 0 for none; nothing
     // shows the menu for real.
     virtual std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) = 0;
+    // The print dialog on the printer the dialog holds: IDOK prints, IDCANCEL does not. Handlers
+    // that never ask a person take the printer as it is.
+    virtual int RunPrintDialog(CPrintDialog&) { return IDOK; }
 };
 
 // Installs a handler (null restores the real one); returns the previous one.

@@ -98,4 +98,18 @@ std::optional<UINT> ScriptedPrompts::TrackPopupMenu(CMenu& menu, CPoint screenPo
     return id;
 }
 
+void ScriptedPrompts::AnswerPrintDialog(int answer) {
+    m_printAnswers.push_back(answer);
+}
+
+int ScriptedPrompts::RunPrintDialog(CPrintDialog&) {
+    ++m_printDialogs;
+    if (m_printAnswers.empty()) {
+        return IDOK;
+    }
+    int answer = m_printAnswers.front();
+    m_printAnswers.pop_front();
+    return answer;
+}
+
 } // namespace mor::afx
