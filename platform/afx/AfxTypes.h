@@ -343,6 +343,9 @@ constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
+constexpr DWORD LVS_OWNERDATA = 0x1000;
+constexpr DWORD LVSICF_NOINVALIDATEALL = 0x0001;
+constexpr UINT LVIF_TEXT = 0x0001;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
@@ -398,6 +401,9 @@ constexpr int LVN_BEGINLABELEDIT = -105;
 constexpr int LVN_ENDLABELEDIT = -106;
 constexpr int LVN_COLUMNCLICK = -108;
 constexpr int LVN_KEYDOWN = -155;
+constexpr int LVN_ODCACHEHINT = -113;
+constexpr int LVN_GETDISPINFO = -150;
+constexpr int LVN_ODFINDITEM = -152;
 constexpr int DTN_DATETIMECHANGE = -759;
 constexpr int TTN_NEEDTEXT = -520;
 
@@ -614,8 +620,15 @@ struct NMLISTVIEW {
     UINT uChanged = 0;
 };
 // LVN_ENDLABELEDIT: pszText is null when the edit was cancelled; *pResult non-zero accepts it.
+// LVN_GETDISPINFO (a list with LVS_OWNERDATA asks for a cell): with LVIF_TEXT in mask the
+// handler writes the text of iItem's column iSubItem into pszBuffer, at most cchTextMax bytes
+// with the terminating zero.
 struct NMLVDISPINFO {
     NMHDR hdr;
     int iItem = -1;
     const char* pszText = nullptr;
+    int iSubItem = 0;
+    UINT mask = 0;
+    char* pszBuffer = nullptr;
+    int cchTextMax = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/afx/Prompts.h"
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/FileDialog.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/Resources.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -114,6 +116,16 @@ public:
     void MessageBeep(UINT) override { QApplication::beep(); }
     std::optional<int> RunModal(CDialog&) override { return std::nullopt; }
     std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return std::nullopt; }
+    std::optional<std::string> RunFileDialog(CFileDialog& dialog) override {
+        QString name = ToQt(dialog.m_strFileName);
+        QString path = dialog.m_bOpenFileDialog
+                           ? QFileDialog::getOpenFileName(nullptr, QString(), name)
+                           : QFileDialog::getSaveFileName(nullptr, QString(), name);
+        if (path.isEmpty()) {
+            return std::nullopt;
+        }
+        return FromQt(path);
+    }
     int RunPrintDialog(CPrintDialog& dialog) override {
         QPrinter* printer = PrinterOf(dialog);
         if (!printer) {

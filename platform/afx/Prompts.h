@@ -9,6 +9,7 @@
 #include <string>
 
 class CDialog;
+class CFileDialog;
 class CMenu;
 class CPrintDialog;
 class CWnd;
@@ -30,6 +31,8 @@ public:
     // The print dialog on the printer the dialog holds: IDOK prints, IDCANCEL does not. Handlers
     // that never ask a person take the printer as it is.
     virtual int RunPrintDialog(CPrintDialog&) { return IDOK; }
+    // The file dialog: the chosen path, or nothing for Cancel (handlers that never ask a person).
+    virtual std::optional<std::string> RunFileDialog(CFileDialog&) { return std::nullopt; }
 };
 
 // Installs a handler (null restores the real one); returns the previous one.

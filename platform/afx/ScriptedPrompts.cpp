@@ -112,4 +112,21 @@ int ScriptedPrompts::RunPrintDialog(CPrintDialog&) {
     return answer;
 }
 
+void ScriptedPrompts::AnswerFileDialog(std::string path) {
+    m_fileAnswers.push_back(std::move(path));
+}
+
+std::optional<std::string> ScriptedPrompts::RunFileDialog(CFileDialog&) {
+    if (m_fileAnswers.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    std::string path = std::move(m_fileAnswers.front());
+    m_fileAnswers.pop_front();
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace mor::afx

@@ -26,20 +26,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 using namespace mor::afx;
 
 namespace {
-
-// Pages of a PDF file: its page objects, not the page tree ("/Type /Pages").
-int PdfPageCount(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    static const std::regex page("/Type\\s*/Page(?![a-zA-Z])");
-    return static_cast<int>(
-        std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), {}));
-}
 
 class CPagesDoc : public CDocument {};
 class CPagesFrame : public CMDIChildWnd {};
@@ -164,7 +154,7 @@ TEST_F(PrintTest, PrintCommandsRunEveryStepOnTheDefaultPrinter) {
             continue;
         }
         int expected = std::max(1, c.pages);
-        EXPECT_EQ(PdfPageCount(pdf), expected);
+        EXPECT_EQ(test::PdfPageCount(pdf), expected);
         std::vector<UINT> order;
         for (int p = 1; p <= expected; ++p) {
             order.push_back(static_cast<UINT>(p));
@@ -268,7 +258,7 @@ TEST_F(PrintTest, EditViewPrintsItsTextWithThePrinterFontPageByPage) {
         ScriptedPrompts prompts;
         view->SendMessage(WM_COMMAND, ID_FILE_PRINT);
         EXPECT_EQ(prompts.PrintDialogs(), 1);
-        EXPECT_EQ(PdfPageCount(pdf), c.pages);
+        EXPECT_EQ(test::PdfPageCount(pdf), c.pages);
     }
 }
 
