@@ -1,5 +1,6 @@
 #include "logsorter/CSortavoDoc.h"
 
+#include "logsorter/CChildFrame.h"
 #include "logsorter/CFilterSheet.h"
 #include "logsorter/CSortavoView.h"
 #include "platform/afx/FileDialog.h"
@@ -125,6 +126,11 @@ void CSortavoDoc::OnFileSaveAs() {
     std::string path = dialog.GetPathName();
     if (OnSaveDocument(path)) {
         SetPathName(path);
+        if (CSortavoView* view = FindView()) {
+            if (auto* frame = dynamic_cast<CChildFrame*>(view->GetParentFrame())) {
+                frame->ShowTitle();
+            }
+        }
     }
 }
 

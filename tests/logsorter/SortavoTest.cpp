@@ -96,7 +96,7 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
                                                      "Aug 07 14:04:00 Memo");
     CSortavoDoc* doc = Open(log);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(app->m_pMainWnd->GetWindowText().find(kAppTitle), 0u);
+    EXPECT_EQ(app->m_pMainWnd->GetWindowText(), std::string(kAppTitle) + " - [logfile.txt]");
     CListCtrl& list = List(doc);
     // A line that holds only its line end is a line; the file's CR LF reads as one line feed.
     ASSERT_EQ(list.GetItemCount(), 4);
@@ -204,6 +204,7 @@ TEST_F(SortavoTest, SaveAsWritesTheListedLinesAndShowsThatFileUnfiltered) {
     }
     EXPECT_EQ(ReadAll(saved), expected);
     EXPECT_EQ(doc->GetPathName(), saved.string());
+    EXPECT_EQ(app->m_pMainWnd->GetWindowText(), std::string(kAppTitle) + " - [cameras.txt]");
     EXPECT_EQ(doc->Reader().m_nFilterFlags, 0u);
     ASSERT_EQ(Rows(doc), 7);
     EXPECT_EQ(List(doc).GetItemText(6, 0), "6, Aug 07 14:03:22");
