@@ -1,6 +1,8 @@
 #include "logsorter/CChildFrame.h"
 
+#include "logsorter/CMainFrame.h"
 #include "logsorter/CSortavoApp.h"
+#include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
 
 namespace mor::logsorter {
@@ -13,6 +15,9 @@ void CChildFrame::ActivateFrame(int) {
 void CChildFrame::ShowTitle() {
     CWnd* main = AfxGetMainWnd();
     CDocument* doc = GetActiveDocument();
+    if (auto* frame = dynamic_cast<CMainFrame*>(main)) {
+        frame->ShowDocumentMenu(true);
+    }
     if (main && main->m_hWnd) {
         main->SetWindowText(doc && !doc->GetTitle().empty()
                                 ? std::string(kAppTitle) + " - [" + doc->GetTitle() + "]"
@@ -21,8 +26,16 @@ void CChildFrame::ShowTitle() {
 }
 
 void CChildFrame::OnDestroy() {
-    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) {
+    // The last log's window going: the title and menu of no document.
+    CDocument* doc = GetActiveDocument();
+    CDocTemplate* tmpl = doc ? doc->GetDocTemplate() : nullptr;
+    bool last = !tmpl || tmpl->GetDocuments().size() <= 1;
+    CWnd* main = AfxGetMainWnd();
+    if (last && main && main->m_hWnd) {
         main->SetWindowText(kAppTitle);
+        if (auto* frame = dynamic_cast<CMainFrame*>(main)) {
+            frame->ShowDocumentMenu(false);
+        }
     }
     CMDIChildWnd::OnDestroy();
 }

@@ -22,4 +22,14 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
     return 0;
 }
 
+void CMainFrame::ShowDocumentMenu(bool documentOpen) {
+    const UINT id = documentOpen ? 129 : 128;
+    if (m_nShownMenu == id) {
+        return;
+    }
+    m_nShownMenu = id;
+    m_menu.LoadMenu(id);
+    DrawMenuBar();
+}
+
 } // namespace mor::logsorter

@@ -10,7 +10,12 @@ namespace mor::logsorter {
 class CMainFrame : public CMDIFrameWnd {
 public:
     int OnCreate(CREATESTRUCT* lpCreateStruct) override;
+    // The menu with a document's commands (129) while a log is open, else the short one (128).
+    void ShowDocumentMenu(bool documentOpen);
     CStatusBar m_wndStatusBar;
+
+private:
+    UINT m_nShownMenu = 128;
 };
 
 } // namespace mor::logsorter

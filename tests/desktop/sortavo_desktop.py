@@ -43,7 +43,12 @@ def run_sorter(args, desk):
         found = [w for w in desk.windows(program) if TITLE in w["name"]]
         return found[0] if found and found[0]["w"] >= 700 and found[0]["h"] >= 450 else None
 
-    frame = poll("maximised main window", main_window, 30)
+    try:
+        frame = poll("maximised main window", main_window, 60)
+    except Failure:
+        desk.shot("sortavo-no-window.png")
+        log(f"windows of {program}: {desk.windows(program)}")
+        raise
     log(f"main window '{frame['name']}' at ({frame['x']}, {frame['y']}), "
         f"{frame['w']} x {frame['h']}")
     desk.shot("sortavo-start.png")

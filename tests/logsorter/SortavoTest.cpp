@@ -97,6 +97,12 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
     CSortavoDoc* doc = Open(log);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(app->m_pMainWnd->GetWindowText(), std::string(kAppTitle) + " - [logfile.txt]");
+    // The document's commands are on the menu while a log is open.
+    CMenu* menu = app->m_pMainWnd->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : {UINT(ID_FILTER), ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        EXPECT_TRUE(menu->HasCommand(id)) << id;
+    }
     CListCtrl& list = List(doc);
     // A line that holds only its line end is a line; the file's CR LF reads as one line feed.
     ASSERT_EQ(list.GetItemCount(), 4);
@@ -127,6 +133,11 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
     }
     EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "Event");
     EXPECT_TRUE(prompts->Messages().empty());
+
+    // Closing the last log leaves the title and menu of no document.
+    doc->OnCloseDocument();
+    EXPECT_EQ(app->m_pMainWnd->GetWindowText(), kAppTitle);
+    EXPECT_FALSE(app->m_pMainWnd->GetMenu()->HasCommand(ID_FILTER));
 }
 
 TEST_F(SortavoTest, AnEmptyFileOrANewDocumentSaysSo) {
