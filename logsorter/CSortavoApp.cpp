@@ -4,6 +4,7 @@
 #include "logsorter/CMainFrame.h"
 #include "logsorter/CSortavoDoc.h"
 #include "logsorter/CSortavoView.h"
+#include "platform/afx/AccelTemplate.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/MenuTemplate.h"
 #include "platform/afx/MultiDocTemplate.h"
@@ -57,6 +58,13 @@ void CSortavoApp::RegisterResources() {
     std::call_once(once, [] {
         RegisterMenuTemplate(MenuTemplate{.id = 128, .items = MenuItems(false)});
         RegisterMenuTemplate(MenuTemplate{.id = 129, .items = MenuItems(true)});
+        // The framework's edit and pane keys have no handler here, so they are left out.
+        RegisterAccelTable({.id = 128,
+                            .keys = {{"Ctrl+F", ID_FILTER},
+                                     {"Ctrl+O", ID_FILE_OPEN},
+                                     {"Ctrl+N", ID_FILE_NEW},
+                                     {"Ctrl+S", ID_FILE_SAVE},
+                                     {"Ctrl+P", ID_FILE_PRINT}}});
         afx::RegisterString(128, kAppTitle);
         afx::RegisterString(57344, kAppTitle);
         afx::RegisterString(129, "\nLogFil\nLogFil\nLogFile \n\nLogFile\nLogFile");

@@ -5,7 +5,7 @@ Starts Xvfb (800 x 600) with openbox and the sorter with a profile of its own, t
 a person would see:
 
   - the main window "Morvest Log File Sorter" comes up maximised;
-  - File, Open from the keyboard (Alt+F, O) opens the file dialog; typing a log's path opens it, and the window's title names it;
+  - Ctrl+O opens the file dialog; typing a log's path opens it, and the window's title names it;
   - the window manager's close (Alt+F4 under openbox) ends the program with exit code 0.
 
 The screenshots stay in the output folder for people to look at. Exits with 77 (CTest's skip)
@@ -28,6 +28,7 @@ TITLE = "Morvest Log File Sorter"
 
 def run_sorter(args, desk):
     desk.start_display()
+    desk.env["QT_QPA_PLATFORM"] = "xcb"
     desk.env["MOR_REGISTRY_FILE"] = os.path.join(desk.work, "registry")
     desk.env["MOR_DRIVE_ROOT"] = os.path.join(desk.work, "drives")
     logfile = os.path.join(desk.work, "logfile.txt")
@@ -54,9 +55,7 @@ def run_sorter(args, desk):
     desk.shot("sortavo-start.png")
 
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+f")
-    time.sleep(0.5)  # the menu opens; nothing is asserted on time
-    desk.run("xdotool", "key", "o")
+    desk.run("xdotool", "key", "ctrl+o")
     dialog = poll("file dialog",
                   lambda: [w for w in desk.windows(program) if w["id"] != frame["id"]], 20)[0]
     desk.run("xdotool", "windowactivate", "--sync", dialog["id"])
