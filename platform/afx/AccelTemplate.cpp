@@ -1,21 +1,11 @@
 #include "platform/afx/AccelTemplate.h"
 
-#include <map>
-
-namespace {
-
-std::map<UINT, AccelTemplate>& AccelTables() {
-    static std::map<UINT, AccelTemplate> tables;
-    return tables;
-}
-
-} // namespace
+#include "platform/afx/ResourceTable.h"
 
 void RegisterAccelTable(const AccelTemplate& table) {
-    AccelTables()[table.id] = table;
+    mor::afx::ResourceTable<AccelTemplate>::Register(table);
 }
 
 const AccelTemplate* FindAccelTable(UINT id) {
-    auto it = AccelTables().find(id);
-    return it == AccelTables().end() ? nullptr : &it->second;
+    return mor::afx::ResourceTable<AccelTemplate>::Find(id);
 }
