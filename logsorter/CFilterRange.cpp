@@ -2,6 +2,7 @@
 
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/DialogTemplate.h"
+#include "platform/afx/Resources.h"
 
 namespace mor::logsorter {
 namespace {
@@ -53,6 +54,14 @@ BOOL CFilterRange::OnInitDialog() {
     m_bFilling = true;
     CPropertyPage::OnInitDialog();
     m_bFilling = false;
+    // The source buttons explain themselves with the strings of their own ids.
+    m_tooltip.Create(this);
+    for (UINT id : {IDC_CURRENT_LIST, IDC_WHOLE_FILE}) {
+        if (CWnd* button = GetDlgItem(id)) {
+            m_tooltip.AddTool(button, AfxLoadString(id));
+        }
+    }
+    m_tooltip.Activate(TRUE);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 // current list or the whole file is filtered.
 
 #include "platform/afx/PropertyPage.h"
+#include "platform/afx/ToolTipCtrl.h"
 
 #include <string>
 
@@ -33,6 +34,7 @@ public:
     std::string m_strUserName;
     int m_nRangeChoice = -1;
     int m_nSource = -1;
+    CToolTipCtrl m_tooltip;
     int m_bNoSelection = 0;
 
 private:

@@ -65,6 +65,8 @@ void CSortavoApp::RegisterResources() {
                                      {"Ctrl+N", ID_FILE_NEW},
                                      {"Ctrl+S", ID_FILE_SAVE},
                                      {"Ctrl+P", ID_FILE_PRINT}}});
+        afx::RegisterDrawnImage(afx::ResourceKind::Bitmap, kToolBarBitmap, CSize(16 * 5, 15),
+                                &CMainFrame::DrawToolBarImages);
         afx::RegisterString(128, kAppTitle);
         afx::RegisterString(57344, kAppTitle);
         afx::RegisterString(129, "\nLogFil\nLogFil\nLogFile \n\nLogFile\nLogFile");

@@ -97,6 +97,12 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
     CSortavoDoc* doc = Open(log);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(app->m_pMainWnd->GetWindowText(), std::string(kAppTitle) + " - [logfile.txt]");
+    // The tool bar: Open, Save As, Print, Filter and About, in two groups.
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_wndToolBar.GetCount(), 7);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(4), ID_FILTER);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(2), ID_SEPARATOR);
     // The document's commands are on the menu while a log is open.
     CMenu* menu = app->m_pMainWnd->GetMenu();
     ASSERT_NE(menu, nullptr);
@@ -306,6 +312,10 @@ TEST_F(SortavoTest, TheFilterSheetOpensWithTheWordFilterOffAndAppliesOnOk) {
         EXPECT_EQ(text.IsDlgButtonChecked(IDC_NO_WORD_FILTER), UINT(BST_UNCHECKED));
         sheet.SetActivePage(1);
         selectionEnabled = sheet.m_range.GetDlgItem(IDC_SELECTION)->IsWindowEnabled();
+        EXPECT_EQ(afx::WindowWidget(sheet.m_range.GetDlgItem(IDC_WHOLE_FILE))->toolTip(),
+                  "Filter after reloading file");
+        EXPECT_EQ(afx::WindowWidget(sheet.m_range.GetDlgItem(IDC_CURRENT_LIST))->toolTip(),
+                  "Filter from current list only");
         EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_NO_RANGE), UINT(BST_CHECKED));
         sheet.GetDlgItem<CButton>(IDOK)->Click();
     });
