@@ -90,6 +90,7 @@ protected:
 };
 
 TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
+    app->WriteProfileString("Titles", "1", "What");
     std::filesystem::path log = Write("logfile.txt", "Aug 07 14:03:22 Alarm 12 Acknowledged\r\n"
                                                      "\n"
                                                      "08/07/00  14:03:22   \tLog In\tguard2\n"
@@ -137,7 +138,8 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(tree->header()->sectionSize(i), kColumnWidths[i]);
     }
-    EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "Event");
+    EXPECT_EQ(tree->model()->headerData(0, Qt::Horizontal).toString(), "Line Number and Date");
+    EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "What");
     EXPECT_TRUE(prompts->Messages().empty());
 
     // Closing the last log leaves the title and menu of no document.
@@ -229,6 +231,11 @@ TEST_F(SortavoTest, SaveAsWritesTheListedLinesAndShowsThatFileUnfiltered) {
     EXPECT_TRUE(prompts->Messages().empty());
     // The shown file was left as it was.
     EXPECT_EQ(ReadAll(dir / "logfile.txt"), bytes);
+    // Ctrl+S does nothing: the reader holds the file.
+    const std::string before = ReadAll(saved);
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_EQ(ReadAll(saved), before);
+    EXPECT_EQ(prompts->Unanswered(), 0);
 }
 
 TEST_F(SortavoTest, SavingOntoTheShownFileIsRefusedAndTheFileKept) {
@@ -341,6 +348,14 @@ TEST_F(SortavoTest, ApplyFiltersAtOnceAndDisablesItselfUntilTheNextChange) {
         sheet.GetDlgItem<CButton>(ID_APPLY_NOW)->Click();
         rowsAfterApply = Rows(doc);
         applyAfter = sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled();
+        // Typing a user chooses the user and leaves Apply off; typing a line number turns it on.
+        sheet.m_range.GetDlgItem(IDC_USER_NAME)->SetWindowText("guard2");
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_BY_USER), UINT(BST_CHECKED));
+        EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+        sheet.m_range.GetDlgItem(IDC_FROM_LINE)->SetWindowText("5");
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_FROM), UINT(BST_CHECKED));
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_BY_USER), UINT(BST_UNCHECKED));
+        EXPECT_TRUE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
         sheet.GetDlgItem<CButton>(IDCANCEL)->Click();
     });
     doc->OnFilter();
