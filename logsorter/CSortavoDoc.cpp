@@ -101,14 +101,18 @@ BOOL CSortavoDoc::OnSaveDocument(const std::string& path) {
         AfxMessageBox(kShownFileMessage, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    std::string bytes;
-    char line[CLogReader::kPassMax + 1];
-    for (std::size_t row = 0; row < m_reader.LineCount(); ++row) {
-        if (m_reader.ReadRow(row, line, sizeof line, false)) {
-            bytes += line;
+    // The listed lines go out in pieces of about a megabyte: a big log is never held whole.
+    constexpr std::size_t kChunkBytes = 1 << 20;
+    std::size_t row = 0;
+    Result<void> written = win::WriteFileAtomically(path, [&](std::string& chunk) {
+        char line[CLogReader::kPassMax + 1];
+        for (; row < m_reader.LineCount() && chunk.size() < kChunkBytes; ++row) {
+            if (m_reader.ReadRow(row, line, sizeof line, false)) {
+                chunk += line;
+            }
         }
-    }
-    Result<void> written = win::WriteFileAtomically(path, bytes);
+        return !chunk.empty();
+    });
     if (!written.ok()) {
         AfxMessageBox(written.error().message, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
