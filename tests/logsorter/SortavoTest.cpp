@@ -333,6 +333,32 @@ TEST_F(SortavoTest, TheFilterSheetOpensWithTheWordFilterOffAndAppliesOnOk) {
     EXPECT_EQ(List(doc).GetItemText(0, 1), "Memo 1");
 }
 
+TEST_F(SortavoTest, TheSheetKeepsItsWordsButReopensWithTheWordFilterOff) {
+    CSortavoDoc* doc = Open(Write("log.txt", Numbered(5) + Numbered(3, "Camera")));
+    ASSERT_NE(doc, nullptr);
+    prompts->AnswerModal([](CDialog& dialog) {
+        auto& sheet = static_cast<CFilterSheet&>(dialog);
+        sheet.m_text.GetDlgItem(IDC_WORDS)->SetWindowText("(Camera)");
+        EXPECT_EQ(sheet.m_text.IsDlgButtonChecked(IDC_NO_WORD_FILTER), UINT(BST_UNCHECKED));
+        sheet.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    doc->OnFilter();
+    ASSERT_EQ(Rows(doc), 3);
+    std::string words;
+    bool noWordFilter = false;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        auto& sheet = static_cast<CFilterSheet&>(dialog);
+        words = sheet.m_text.GetDlgItem(IDC_WORDS)->GetWindowText();
+        noWordFilter = sheet.m_text.IsDlgButtonChecked(IDC_NO_WORD_FILTER) == BST_CHECKED;
+        sheet.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    doc->OnFilter();
+    EXPECT_EQ(words, "(Camera)");
+    EXPECT_TRUE(noWordFilter);
+    // OK without changes and without a selection keeps the whole current list.
+    EXPECT_EQ(Rows(doc), 3);
+}
+
 TEST_F(SortavoTest, ApplyFiltersAtOnceAndDisablesItselfUntilTheNextChange) {
     CSortavoDoc* doc = Open(Write("log.txt", Numbered(12)));
     ASSERT_NE(doc, nullptr);
