@@ -1,6 +1,7 @@
 #include "logsorter/CMainFrame.h"
 
 #include "logsorter/CSortavoDoc.h"
+#include "platform/afx/CmdUI.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 
@@ -21,6 +22,24 @@ void Strokes(CDC& dc, int left, COLORREF color, std::initializer_list<CRect> par
 }
 
 } // namespace
+
+CMainFrame::CMainFrame() {
+    MapCommandRange(AFX_IDW_TOOLBAR, AFX_IDW_STATUS_BAR, &CMainFrame::OnBarCheck);
+    MapUpdateUI(AFX_IDW_TOOLBAR, &CMainFrame::OnUpdateBar);
+    MapUpdateUI(AFX_IDW_STATUS_BAR, &CMainFrame::OnUpdateBar);
+}
+
+void CMainFrame::OnBarCheck(UINT nID) {
+    if (CControlBar* bar = GetControlBar(nID)) {
+        ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+    }
+}
+
+void CMainFrame::OnUpdateBar(CCmdUI* pCmdUI) {
+    CControlBar* bar = GetControlBar(pCmdUI->m_nID);
+    pCmdUI->Enable(bar != nullptr);
+    pCmdUI->SetCheck(bar && bar->IsWindowVisible() ? 1 : 0);
+}
 
 int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
     if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) {

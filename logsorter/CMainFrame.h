@@ -12,6 +12,7 @@ inline constexpr UINT kToolBarBitmap = 128;
 
 class CMainFrame : public CMDIFrameWnd {
 public:
+    CMainFrame();
     int OnCreate(CREATESTRUCT* lpCreateStruct) override;
     // The menu with a document's commands (129) while a log is open, else the short one (128).
     void ShowDocumentMenu(bool documentOpen);
@@ -22,6 +23,10 @@ public:
     static void DrawToolBarImages(CDC& dc);
 
 private:
+    // View, Toolbar and View, Status Bar: show or hide the bar, ticked while shown.
+    void OnBarCheck(UINT nID);
+    void OnUpdateBar(CCmdUI* pCmdUI);
+
     UINT m_nShownMenu = 128;
 };
 

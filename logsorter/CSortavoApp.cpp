@@ -1,5 +1,6 @@
 #include "logsorter/CSortavoApp.h"
 
+#include "logsorter/CAboutDlg.h"
 #include "logsorter/CChildFrame.h"
 #include "logsorter/CMainFrame.h"
 #include "logsorter/CSortavoDoc.h"
@@ -33,7 +34,9 @@ std::vector<MenuItemTemplate> FileMenu(bool documentOpen) {
 std::vector<MenuItemTemplate> MenuItems(bool documentOpen) {
     std::vector<MenuItemTemplate> menu = {
         {.text = "&File", .items = FileMenu(documentOpen)},
-        {.text = "&View", .items = {{.text = "&Status Bar", .id = 0xE801}}},
+        {.text = "&View",
+         .items = {{.text = "&Toolbar", .id = AFX_IDW_TOOLBAR},
+                   {.text = "&Status Bar", .id = AFX_IDW_STATUS_BAR}}},
     };
     if (documentOpen) {
         menu.push_back({.text = "&Window",
@@ -110,7 +113,8 @@ void CSortavoApp::OnFileNew() {
 }
 
 void CSortavoApp::OnAppAbout() {
-    AfxMessageBox(std::string(kAppTitle) + "\nSortavo", MB_OK | MB_ICONASTERISK);
+    CAboutDlg about;
+    about.DoModal();
 }
 
 } // namespace mor::logsorter

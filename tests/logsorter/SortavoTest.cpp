@@ -10,6 +10,7 @@
 #include "logsorter/CSortavoView.h"
 #include "logsorter/CTraceEntry.h"
 #include "platform/afx/Button.h"
+#include "platform/afx/ControlBar.h"
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -411,6 +412,23 @@ TEST_F(SortavoTest, ATraceLineIsAppendedToTheConsolesLog) {
     app->WriteProfileString("datafile", "fullogfile", "");
     { CTraceEntry none("x"); }
     EXPECT_EQ(prompts->Texts().size(), 1u);
+}
+
+TEST_F(SortavoTest, TheViewMenuHidesAndShowsTheBarsAndAboutShowsItsBox) {
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    for (CControlBar* bar : {static_cast<CControlBar*>(&frame->m_wndToolBar),
+                             static_cast<CControlBar*>(&frame->m_wndStatusBar)}) {
+        SCOPED_TRACE(bar->GetDlgCtrlID());
+        ASSERT_TRUE(bar->IsWindowVisible());
+        frame->SendMessage(WM_COMMAND, bar->GetDlgCtrlID());
+        EXPECT_FALSE(bar->IsWindowVisible());
+        frame->SendMessage(WM_COMMAND, bar->GetDlgCtrlID());
+        EXPECT_TRUE(bar->IsWindowVisible());
+    }
+    frame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_EQ(prompts->Dialogs(), std::vector<UINT>{100});
 }
 
 TEST_F(SortavoTest, Screenshot) {
