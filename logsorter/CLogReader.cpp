@@ -308,6 +308,13 @@ std::int64_t CLogReader::FindWord(std::string_view text, std::string_view word) 
     return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
 }
 
+bool CLogReader::ReadRow(std::size_t row, char* buffer, std::size_t max, bool blankControls) {
+    if (row >= m_arrLinePos.size() || !Seek(m_arrLinePos[row])) {
+        return false;
+    }
+    return ReadLine(buffer, max, blankControls);
+}
+
 bool CLogReader::GetLineFields(std::size_t row, LineFields& fields) {
     if (row >= m_arrLinePos.size() || !Seek(m_arrLinePos[row])) {
         return false;

@@ -63,6 +63,10 @@ public:
     // the line ends within them, then a zero. False at the end of the file (or max < 2).
     bool ReadLine(char* buffer, std::size_t max, bool blankControls);
 
+    // The line of a listed row as saving and printing read it (ReadLine from the row's offset);
+    // false when the row is not listed or nothing can be read there now.
+    bool ReadRow(std::size_t row, char* buffer, std::size_t max, bool blankControls);
+
     // A pass over the whole file: appends the offset of every line that passes the filter.
     void LoadLines();
     // A pass over the listed rows; `rowCells` gives the four shown cells of a row.

@@ -343,6 +343,9 @@ constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
+constexpr DWORD LVS_OWNERDATA = 0x1000;
+constexpr DWORD LVSICF_NOINVALIDATEALL = 0x0001;
+constexpr UINT LVIF_TEXT = 0x0001;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
@@ -398,6 +401,9 @@ constexpr int LVN_BEGINLABELEDIT = -105;
 constexpr int LVN_ENDLABELEDIT = -106;
 constexpr int LVN_COLUMNCLICK = -108;
 constexpr int LVN_KEYDOWN = -155;
+constexpr int LVN_ODCACHEHINT = -113;
+constexpr int LVN_GETDISPINFO = -150;
+constexpr int LVN_ODFINDITEM = -152;
 constexpr int DTN_DATETIMECHANGE = -759;
 constexpr int TTN_NEEDTEXT = -520;
 
@@ -512,6 +518,8 @@ constexpr int BITSPIXEL = 12;
 constexpr int PLANES = 14;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXVSCROLL = 2;
@@ -576,7 +584,9 @@ constexpr UINT ID_FILE_OPEN = 0xE101;
 constexpr UINT ID_FILE_CLOSE = 0xE102;
 constexpr UINT ID_FILE_SAVE = 0xE103;
 constexpr UINT ID_FILE_SAVE_AS = 0xE104;
+constexpr UINT ID_FILE_PRINT_SETUP = 0xE106;
 constexpr UINT ID_FILE_PRINT = 0xE107;
+constexpr UINT ID_FILE_PRINT_DIRECT = 0xE108;
 constexpr UINT ID_FILE_PRINT_PREVIEW = 0xE109;
 constexpr UINT ID_APP_ABOUT = 0xE140;
 constexpr UINT ID_APP_EXIT = 0xE141;
@@ -584,6 +594,9 @@ constexpr UINT ID_WINDOW_CASCADE = 0xE132;
 constexpr UINT ID_WINDOW_TILE_HORZ = 0xE133;
 constexpr UINT AFX_IDS_APP_TITLE = 0xE000;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
+
+// Results of the printer DC's document and page calls.
+constexpr int SP_ERROR = -1;
 
 // Notification header of WM_NOTIFY.
 struct NMHDR {
@@ -607,8 +620,15 @@ struct NMLISTVIEW {
     UINT uChanged = 0;
 };
 // LVN_ENDLABELEDIT: pszText is null when the edit was cancelled; *pResult non-zero accepts it.
+// LVN_GETDISPINFO (a list with LVS_OWNERDATA asks for a cell): with LVIF_TEXT in mask the
+// handler writes the text of iItem's column iSubItem into pszBuffer, at most cchTextMax bytes
+// with the terminating zero.
 struct NMLVDISPINFO {
     NMHDR hdr;
     int iItem = -1;
     const char* pszText = nullptr;
+    int iSubItem = 0;
+    UINT mask = 0;
+    char* pszBuffer = nullptr;
+    int cchTextMax = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPrinter>
 
 #include <cstdlib>
 
@@ -35,6 +36,11 @@ public:
     UINT textAlign = TA_LEFT | TA_TOP;
     int rop2 = R2_COPYPEN;
     CPoint viewport;
+
+    // A printer DC: the printer, whether a document is open on it, and the pages begun.
+    QPrinter* printer = nullptr;
+    bool docOpen = false;
+    int pagesStarted = 0;
 
     void Begin(QImage* image, const QRegion* region) {
         End();
@@ -178,9 +184,23 @@ public:
     }
 
     QFont Font() const { return font ? ToQFont(*font) : QFont(); }
+    // A printer measures in its own device units.
+    QFontMetrics Metrics(const QFont& f) const {
+        return printer ? QFontMetrics(f, printer) : QFontMetrics(f);
+    }
+
+    QRect DeviceRect() const {
+        if (target) {
+            return QRect(QPoint(0, 0), target->size());
+        }
+        if (printer) {
+            return QRect(0, 0, printer->width(), printer->height());
+        }
+        return QRect();
+    }
 
     QRect ClipBox() const {
-        QRect all = target ? QRect(QPoint(0, 0), target->size()) : QRect();
+        QRect all = DeviceRect();
         QRect box = clipped ? clip.boundingRect() & all : all;
         return box.translated(-viewport.x, -viewport.y);
     }
@@ -198,6 +218,9 @@ CDC::CDC() : m_pImpl(std::make_unique<DCImpl>()) {
 }
 
 CDC::~CDC() {
+    if (m_pImpl->docOpen) {
+        EndDoc();
+    }
     m_pImpl->End();
 }
 
@@ -526,7 +549,7 @@ BOOL CDC::TextOut(int x, int y, const std::string& text) {
         return FALSE;
     }
     QFont font = d.Font();
-    QFontMetrics metrics(font);
+    QFontMetrics metrics = d.Metrics(font);
     QString qtext = mor::afx::ToQt(text);
     int width = metrics.horizontalAdvance(qtext);
     QPoint origin = d.Dev(x, y);
@@ -566,7 +589,7 @@ int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat) {
         return 0;
     }
     QFont font = d.Font();
-    QFontMetrics metrics(font);
+    QFontMetrics metrics = d.Metrics(font);
     QString qtext = mor::afx::ToQt(text);
     int flags = 0;
     flags |= (nFormat & DT_CENTER)  ? Qt::AlignHCenter
@@ -617,7 +640,7 @@ int CDC::DrawText(const std::string& text, CRect* pRect, UINT nFormat) {
 }
 
 CSize CDC::GetTextExtent(const std::string& text) const {
-    QFontMetrics metrics(m_pImpl->Font());
+    QFontMetrics metrics = m_pImpl->Metrics(m_pImpl->Font());
     return CSize(metrics.horizontalAdvance(mor::afx::ToQt(text)), metrics.height());
 }
 
@@ -626,7 +649,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* pMetrics) const {
         return FALSE;
     }
     CFont* font = m_pImpl->font;
-    if (font && font->IsStock() &&
+    if (font && font->IsStock() && !m_pImpl->printer &&
         (font->StockIndex() == SYSTEM_FONT || font->StockIndex() == DEVICE_DEFAULT_FONT)) {
         // The system font is what the display reports, so start-up checks can be tested.
         mor::afx::DisplayInfo info = mor::afx::CurrentDisplay();
@@ -639,7 +662,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* pMetrics) const {
         pMetrics->tmWeight = FW_BOLD;
         return TRUE;
     }
-    QFontMetrics metrics(m_pImpl->Font());
+    QFontMetrics metrics = m_pImpl->Metrics(m_pImpl->Font());
     pMetrics->tmHeight = metrics.height();
     pMetrics->tmAscent = metrics.ascent();
     pMetrics->tmDescent = metrics.descent();
@@ -753,6 +776,29 @@ BOOL CDC::DrawImage(int x, int y, HBITMAP hBitmap) {
 }
 
 int CDC::GetDeviceCaps(int nIndex) const {
+    if (QPrinter* printer = m_pImpl->printer) {
+        switch (nIndex) {
+        case HORZRES:
+            return printer->width();
+        case VERTRES:
+            return printer->height();
+        case PHYSICALWIDTH:
+            return static_cast<int>(
+                printer->pageLayout().fullRectPixels(printer->resolution()).width());
+        case PHYSICALHEIGHT:
+            return static_cast<int>(
+                printer->pageLayout().fullRectPixels(printer->resolution()).height());
+        case BITSPIXEL:
+            return 24;
+        case PLANES:
+            return 1;
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return printer->resolution();
+        default:
+            return 0;
+        }
+    }
     mor::afx::DisplayInfo info = mor::afx::CurrentDisplay();
     switch (nIndex) {
     case HORZRES:
@@ -770,6 +816,77 @@ int CDC::GetDeviceCaps(int nIndex) const {
         return 0;
     }
 }
+
+BOOL CDC::IsPrinting() const {
+    return m_pImpl->printer ? TRUE : FALSE;
+}
+
+int CDC::StartDoc(const std::string& docName) {
+    DCImpl& d = *m_pImpl;
+    if (!d.printer || d.docOpen) {
+        return SP_ERROR;
+    }
+    d.printer->setDocName(mor::afx::ToQt(docName));
+    d.ownPainter = std::make_unique<QPainter>();
+    if (!d.ownPainter->begin(d.printer)) {
+        d.ownPainter.reset();
+        return SP_ERROR;
+    }
+    d.painter = d.ownPainter.get();
+    d.painter->setRenderHint(QPainter::Antialiasing, false);
+    d.docOpen = true;
+    d.pagesStarted = 0;
+    return 1;
+}
+
+int CDC::StartPage() {
+    DCImpl& d = *m_pImpl;
+    if (!d.docOpen) {
+        return SP_ERROR;
+    }
+    // The first page comes with the document; each later one is asked for.
+    if (d.pagesStarted > 0 && !d.printer->newPage()) {
+        return SP_ERROR;
+    }
+    ++d.pagesStarted;
+    d.viewport = CPoint(0, 0);
+    return 1;
+}
+
+int CDC::EndPage() {
+    return m_pImpl->docOpen ? 1 : SP_ERROR;
+}
+
+int CDC::EndDoc() {
+    DCImpl& d = *m_pImpl;
+    if (!d.docOpen) {
+        return SP_ERROR;
+    }
+    d.docOpen = false;
+    bool ended = d.ownPainter->end();
+    d.ownPainter.reset();
+    d.painter = nullptr;
+    return ended ? 1 : SP_ERROR;
+}
+
+int CDC::AbortDoc() {
+    DCImpl& d = *m_pImpl;
+    if (!d.docOpen) {
+        return SP_ERROR;
+    }
+    d.printer->abort();
+    return EndDoc() == SP_ERROR ? SP_ERROR : 1;
+}
+
+namespace mor::afx {
+
+void AttachPrinter(CDC& dc, QPrinter* printer) {
+    DCImpl& d = dc.Impl();
+    d.End();
+    d.printer = printer;
+}
+
+} // namespace mor::afx
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_pWnd(pWnd) {
     mor::afx::WndImpl& im = pWnd->Impl();

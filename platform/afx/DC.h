@@ -2,7 +2,8 @@
 // Device contexts over Qt's painter. A paint DC draws into the window's picture during OnPaint
 // (clipped to the invalid part); a client DC draws into it at any time; a memory DC draws into
 // the bitmap selected into it. Drawing follows the original platform's pixel rules: rectangles
-// exclude their right and bottom edges, lines exclude their end point.
+// exclude their right and bottom edges, lines exclude their end point. A printer DC draws on
+// a printer's pages in its device units.
 
 #include "platform/afx/AfxTypes.h"
 #include "platform/afx/Geometry.h"
@@ -112,6 +113,15 @@ public:
     BOOL DrawImage(int x, int y, HBITMAP hBitmap);
 
     int GetDeviceCaps(int nIndex) const;
+
+    // A printer DC (from CPrintDialog::CreatePrinterDC) prints one document: StartDoc, then
+    // StartPage and EndPage around each page, then EndDoc. Failures return SP_ERROR.
+    BOOL IsPrinting() const;
+    int StartDoc(const std::string& docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
 
     mor::afx::DCImpl& Impl() const { return *m_pImpl; }
 

@@ -1,5 +1,7 @@
 #include "platform/afx/FrameWnd.h"
 
+#include "platform/afx/AccelTemplate.h"
+
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/ControlBar.h"
 #include "platform/afx/CreateContext.h"
@@ -11,7 +13,9 @@
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/afx/qt/QtMenus.h"
 
+#include <QKeySequence>
 #include <QMenuBar>
+#include <QShortcut>
 
 using namespace mor::afx;
 
@@ -51,6 +55,14 @@ BOOL CFrameWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
     outer->setCentralWidget(client);
     if (m_menu.GetMenuItemCount() > 0) {
         BuildMenuBar(outer->menuBar(), &m_menu, this);
+    }
+    if (const AccelTemplate* keys = m_nIDResource ? FindAccelTable(m_nIDResource) : nullptr) {
+        for (const AccelItem& key : keys->keys) {
+            auto* shortcut = new QShortcut(QKeySequence(ToQt(key.key)), outer);
+            const UINT id = key.id;
+            QObject::connect(shortcut, &QShortcut::activated, outer,
+                             [this, id] { SendMessage(WM_COMMAND, id); });
+        }
     }
     if (cs.cx > 0 && cs.cy > 0) {
         outer->move(cs.x, cs.y);

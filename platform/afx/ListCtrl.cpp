@@ -2,8 +2,11 @@
 
 #include "platform/afx/qt/Controls.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTreeWidget>
+
+#include <array>
 
 using namespace mor::afx;
 
@@ -11,6 +14,103 @@ namespace {
 
 QTreeWidgetItem* Item(QTreeWidget* t, int index) {
     return t && index >= 0 && index < t->topLevelItemCount() ? t->topLevelItem(index) : nullptr;
+}
+
+// The rows of a virtual list: a count, the column titles, and cells asked of the parent.
+class VirtualListModel : public QAbstractTableModel {
+public:
+    explicit VirtualListModel(QWidget* view) : QAbstractTableModel(view), m_view(view) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_titles.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) {
+            return QVariant();
+        }
+        return ToQt(CellText(index.row(), index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < m_titles.size()) {
+            return m_titles[section];
+        }
+        return QVariant();
+    }
+    std::string CellText(int row, int column) const {
+        std::array<char, 1024> buffer{};
+        NMLVDISPINFO info;
+        info.hdr.code = LVN_GETDISPINFO;
+        info.iItem = row;
+        info.iSubItem = column;
+        info.mask = LVIF_TEXT;
+        info.pszBuffer = buffer.data();
+        info.cchTextMax = static_cast<int>(buffer.size());
+        NotifyParent(m_view, &info.hdr);
+        buffer.back() = '\0';
+        return std::string(buffer.data());
+    }
+    void SetRows(int rows, bool keepShown) {
+        if (keepShown && rows >= m_rows) {
+            if (rows > m_rows) {
+                beginInsertRows(QModelIndex(), m_rows, rows - 1);
+                m_rows = rows;
+                endInsertRows();
+            }
+            return;
+        }
+        beginResetModel();
+        m_rows = std::max(0, rows);
+        endResetModel();
+    }
+    int InsertTitle(int at, const QString& title) {
+        at = std::clamp(at, 0, static_cast<int>(m_titles.size()));
+        beginInsertColumns(QModelIndex(), at, at);
+        m_titles.insert(at, title);
+        endInsertColumns();
+        return at;
+    }
+    int m_rows = 0;
+
+private:
+    QWidget* m_view;
+    QStringList m_titles;
+};
+
+QTreeView* VirtualView(const CWnd* wnd) {
+    auto* v = As<QTreeView>(wnd);
+    return v && dynamic_cast<VirtualListModel*>(v->model()) ? v : nullptr;
+}
+
+VirtualListModel* VirtualModel(const CWnd* wnd) {
+    QTreeView* v = VirtualView(wnd);
+    return v ? static_cast<VirtualListModel*>(v->model()) : nullptr;
+}
+
+bool RowSelected(QTreeView* v, int row) {
+    return v->selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+QWidget* MakeVirtualListView(const DialogControl& c, QWidget* parentWidget) {
+    auto* v = new QTreeView(parentWidget);
+    v->setRootIsDecorated(false);
+    v->setUniformRowHeights(true);
+    v->setItemsExpandable(false);
+    v->setSortingEnabled(false);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode((c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                  : QAbstractItemView::ExtendedSelection);
+    v->setModel(new VirtualListModel(v));
+    QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [v](int col) {
+        NMLISTVIEW nm;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iSubItem = col;
+        NotifyParent(v, &nm.hdr);
+    });
+    return v;
 }
 
 } // namespace
@@ -27,6 +127,9 @@ void NotifyItem(QTreeWidget* t, UINT code, QTreeWidgetItem* item, int col) {
 }
 
 QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
+    if (c.style & LVS_OWNERDATA) {
+        return MakeVirtualListView(c, parentWidget);
+    }
     auto* t = new QTreeWidget(parentWidget);
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
@@ -78,6 +181,13 @@ BOOL CListCtrl::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) 
 }
 
 int CListCtrl::InsertColumn(int nCol, const std::string& heading, int nFormat, int nWidth, int) {
+    if (VirtualListModel* model = VirtualModel(this)) {
+        int at = model->InsertTitle(nCol, ToQt(heading));
+        if (nWidth >= 0) {
+            VirtualView(this)->setColumnWidth(at, nWidth);
+        }
+        return at;
+    }
     auto* t = As<QTreeWidget>(this);
     if (!t) {
         return -1;
@@ -129,7 +239,7 @@ BOOL CListCtrl::DeleteColumn(int nCol) {
 }
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
-    auto* t = As<QTreeWidget>(this);
+    auto* t = As<QTreeView>(this);
     if (!t) {
         return FALSE;
     }
@@ -169,6 +279,10 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const std::string& text) {
 }
 
 std::string CListCtrl::GetItemText(int nItem, int nSubItem) const {
+    if (VirtualListModel* model = VirtualModel(this)) {
+        return nItem >= 0 && nItem < model->m_rows ? model->CellText(nItem, nSubItem)
+                                                   : std::string();
+    }
     QTreeWidgetItem* item = Item(As<QTreeWidget>(this), nItem);
     return item ? FromQt(item->text(nSubItem)) : std::string();
 }
@@ -184,6 +298,10 @@ BOOL CListCtrl::DeleteItem(int nItem) {
 }
 
 BOOL CListCtrl::DeleteAllItems() {
+    if (VirtualListModel* model = VirtualModel(this)) {
+        model->SetRows(0, false);
+        return TRUE;
+    }
     auto* t = As<QTreeWidget>(this);
     if (!t) {
         return FALSE;
@@ -193,12 +311,37 @@ BOOL CListCtrl::DeleteAllItems() {
     return TRUE;
 }
 
+BOOL CListCtrl::SetItemCount(int nItems) {
+    return SetItemCountEx(nItems, 0);
+}
+
+BOOL CListCtrl::SetItemCountEx(int nItems, DWORD dwFlags) {
+    VirtualListModel* model = VirtualModel(this);
+    if (!model) {
+        return FALSE;
+    }
+    model->SetRows(nItems, (dwFlags & LVSICF_NOINVALIDATEALL) != 0);
+    return TRUE;
+}
+
 int CListCtrl::GetItemCount() const {
+    if (VirtualListModel* model = VirtualModel(this)) {
+        return model->m_rows;
+    }
     auto* t = As<QTreeWidget>(this);
     return t ? t->topLevelItemCount() : 0;
 }
 
 int CListCtrl::GetNextItem(int nItem, int nFlags) const {
+    if (QTreeView* v = VirtualView(this)) {
+        int rows = VirtualModel(this)->m_rows;
+        for (int i = std::max(0, nItem + 1); i < rows; ++i) {
+            if (!(nFlags & LVNI_SELECTED) || RowSelected(v, i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
     auto* t = As<QTreeWidget>(this);
     if (!t) {
         return -1;
@@ -212,6 +355,22 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const {
 }
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
+    if (QTreeView* v = VirtualView(this)) {
+        if (nItem < 0 || nItem >= VirtualModel(this)->m_rows) {
+            return FALSE;
+        }
+        QModelIndex index = v->model()->index(nItem, 0);
+        if (nMask & LVIS_SELECTED) {
+            v->selectionModel()->select(index,
+                                        ((nState & LVIS_SELECTED) ? QItemSelectionModel::Select
+                                                                  : QItemSelectionModel::Deselect) |
+                                            QItemSelectionModel::Rows);
+        }
+        if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED)) {
+            v->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
+        return TRUE;
+    }
     auto* t = As<QTreeWidget>(this);
     QTreeWidgetItem* item = Item(t, nItem);
     if (!item) {
@@ -228,6 +387,14 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
 }
 
 UINT CListCtrl::GetItemState(int nItem, UINT nMask) const {
+    if (QTreeView* v = VirtualView(this)) {
+        UINT state = 0;
+        if (nItem >= 0 && nItem < VirtualModel(this)->m_rows) {
+            state |= RowSelected(v, nItem) ? LVIS_SELECTED : 0;
+            state |= v->currentIndex().row() == nItem ? LVIS_FOCUSED : 0;
+        }
+        return state & nMask;
+    }
     auto* t = As<QTreeWidget>(this);
     QTreeWidgetItem* item = Item(t, nItem);
     if (!item) {
@@ -244,11 +411,21 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const {
 }
 
 UINT CListCtrl::GetSelectedCount() const {
+    if (QTreeView* v = VirtualView(this)) {
+        return static_cast<UINT>(v->selectionModel()->selectedRows().size());
+    }
     auto* t = As<QTreeWidget>(this);
     return t ? static_cast<UINT>(t->selectedItems().size()) : 0;
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL) {
+    if (QTreeView* v = VirtualView(this)) {
+        if (nItem < 0 || nItem >= VirtualModel(this)->m_rows) {
+            return FALSE;
+        }
+        v->scrollTo(v->model()->index(nItem, 0));
+        return TRUE;
+    }
     auto* t = As<QTreeWidget>(this);
     QTreeWidgetItem* item = Item(t, nItem);
     if (!item) {

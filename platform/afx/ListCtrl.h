@@ -1,7 +1,9 @@
 #pragma once
 // List views in report mode: columns, rows of texts, selection, and editable labels (the first
 // column) when created with LVS_EDITLABELS. An edited label is kept only when the parent's
-// LVN_ENDLABELEDIT handler sets *pResult to TRUE.
+// LVN_ENDLABELEDIT handler sets *pResult to TRUE. With LVS_OWNERDATA the list is virtual: it holds
+// only an item count and asks its parent for each shown cell (LVN_GETDISPINFO), so a list of
+// millions of rows costs nothing until rows are shown.
 
 #include "platform/afx/Wnd.h"
 
@@ -18,6 +20,9 @@ public:
     BOOL DeleteItem(int nItem);
     BOOL DeleteAllItems();
     int GetItemCount() const;
+    // A virtual list's row count; LVSICF_NOINVALIDATEALL keeps the rows shown now.
+    BOOL SetItemCount(int nItems);
+    BOOL SetItemCountEx(int nItems, DWORD dwFlags = 0);
     // The next item after nItem (-1: from the top) with the flags (LVNI_SELECTED), or -1.
     int GetNextItem(int nItem, int nFlags) const;
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);

@@ -1,6 +1,7 @@
 #include "platform/afx/Menu.h"
 
 #include "platform/afx/Prompts.h"
+#include "platform/afx/ResourceTable.h"
 #include "platform/afx/Wnd.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/afx/qt/QtMenus.h"
@@ -9,24 +10,12 @@
 #include <QCursor>
 #include <QMenu>
 
-#include <map>
-
-namespace {
-
-std::map<UINT, MenuTemplate>& MenuTemplates() {
-    static std::map<UINT, MenuTemplate> templates;
-    return templates;
-}
-
-} // namespace
-
 void RegisterMenuTemplate(const MenuTemplate& menu) {
-    MenuTemplates()[menu.id] = menu;
+    mor::afx::ResourceTable<MenuTemplate>::Register(menu);
 }
 
 const MenuTemplate* FindMenuTemplate(UINT id) {
-    auto it = MenuTemplates().find(id);
-    return it == MenuTemplates().end() ? nullptr : &it->second;
+    return mor::afx::ResourceTable<MenuTemplate>::Find(id);
 }
 
 CMenu::CMenu() = default;

@@ -1,7 +1,9 @@
 #include "platform/afx/Prompts.h"
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/FileDialog.h"
 #include "platform/afx/Menu.h"
+#include "platform/afx/PrintDialog.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
@@ -10,8 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 namespace mor::afx {
@@ -111,6 +116,29 @@ public:
     void MessageBeep(UINT) override { QApplication::beep(); }
     std::optional<int> RunModal(CDialog&) override { return std::nullopt; }
     std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return std::nullopt; }
+    std::optional<std::string> RunFileDialog(CFileDialog& dialog) override {
+        QString name = ToQt(dialog.m_strFileName);
+        QString path = dialog.m_bOpenFileDialog
+                           ? QFileDialog::getOpenFileName(nullptr, QString(), name)
+                           : QFileDialog::getSaveFileName(nullptr, QString(), name);
+        if (path.isEmpty()) {
+            return std::nullopt;
+        }
+        return FromQt(path);
+    }
+    int RunPrintDialog(CPrintDialog& dialog) override {
+        QPrinter* printer = PrinterOf(dialog);
+        if (!printer) {
+            return IDCANCEL;
+        }
+        QPrintDialog box(printer);
+        const PrinterImpl& impl = dialog.Impl();
+        box.setMinMax(static_cast<int>(impl.minPage), static_cast<int>(impl.maxPage));
+        if (dialog.m_bPrintSetupOnly) {
+            box.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+        }
+        return box.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
 };
 
 QtPrompts& RealPrompts() {

@@ -9,7 +9,9 @@
 #include <string>
 
 class CDialog;
+class CFileDialog;
 class CMenu;
+class CPrintDialog;
 class CWnd;
 
 namespace mor::afx {
@@ -26,6 +28,11 @@ public:
     // A pop-up menu (after its update pass); returns the chosen command id, 0 for none; nothing
     // shows the menu for real.
     virtual std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) = 0;
+    // The print dialog on the printer the dialog holds: IDOK prints, IDCANCEL does not. Handlers
+    // that never ask a person take the printer as it is.
+    virtual int RunPrintDialog(CPrintDialog&) { return IDOK; }
+    // The file dialog: the chosen path, or nothing for Cancel (handlers that never ask a person).
+    virtual std::optional<std::string> RunFileDialog(CFileDialog&) { return std::nullopt; }
 };
 
 // Installs a handler (null restores the real one); returns the previous one.

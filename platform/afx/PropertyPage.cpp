@@ -26,6 +26,13 @@ BOOL CPropertyPage::OnWizardFinish() {
     return TRUE;
 }
 
+void CPropertyPage::SetModified(BOOL bChanged) {
+    m_bModified = bChanged != FALSE;
+    if (m_pSheet) {
+        m_pSheet->UpdateApplyButton();
+    }
+}
+
 BOOL CPropertyPage::OnApply() {
     m_bModified = false;
     return TRUE;

@@ -21,7 +21,8 @@ public:
     virtual BOOL OnApply();
     void OnOK() override;
     void OnCancel() override;
-    void SetModified(BOOL bChanged = TRUE) { m_bModified = bChanged != FALSE; }
+    // Apply is enabled while a page of the sheet is marked modified.
+    void SetModified(BOOL bChanged = TRUE);
     bool IsModified() const { return m_bModified; }
     CPropertySheet* GetSheet() const { return m_pSheet; }
     std::string GetCaption() const;

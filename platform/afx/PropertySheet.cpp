@@ -82,6 +82,18 @@ int CPropertySheet::DoModal() {
     return CDialog::DoModal();
 }
 
+void CPropertySheet::UpdateApplyButton() {
+    CWnd* apply = m_hWnd ? GetDlgItem(ID_APPLY_NOW) : nullptr;
+    if (!apply) {
+        return;
+    }
+    bool modified = false;
+    for (const CPropertyPage* page : m_pages) {
+        modified = modified || page->IsModified();
+    }
+    apply->EnableWindow(modified ? TRUE : FALSE);
+}
+
 BOOL CPropertySheet::OnInitDialog() {
     for (CPropertyPage* page : m_pages) {
         page->CreatePage(this);

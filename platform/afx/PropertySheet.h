@@ -36,6 +36,8 @@ public:
     void PressButton(int nButton);
 
     int DoModal() override;
+    // Enables Apply exactly while a page is marked modified.
+    void UpdateApplyButton();
     BOOL OnInitDialog() override;
 
 private:

@@ -98,4 +98,35 @@ std::optional<UINT> ScriptedPrompts::TrackPopupMenu(CMenu& menu, CPoint screenPo
     return id;
 }
 
+void ScriptedPrompts::AnswerPrintDialog(int answer) {
+    m_printAnswers.push_back(answer);
+}
+
+int ScriptedPrompts::RunPrintDialog(CPrintDialog&) {
+    ++m_printDialogs;
+    if (m_printAnswers.empty()) {
+        return IDOK;
+    }
+    int answer = m_printAnswers.front();
+    m_printAnswers.pop_front();
+    return answer;
+}
+
+void ScriptedPrompts::AnswerFileDialog(std::string path) {
+    m_fileAnswers.push_back(std::move(path));
+}
+
+std::optional<std::string> ScriptedPrompts::RunFileDialog(CFileDialog&) {
+    if (m_fileAnswers.empty()) {
+        ++m_unanswered;
+        return std::nullopt;
+    }
+    std::string path = std::move(m_fileAnswers.front());
+    m_fileAnswers.pop_front();
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 } // namespace mor::afx

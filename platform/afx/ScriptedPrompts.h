@@ -35,6 +35,11 @@ public:
     void AnswerModal(DialogScript script);
     // The command the next pop-up menu picks (0: none).
     void AnswerMenu(UINT id);
+    // The answer of the next print dialog; without one it prints on the default printer.
+    void AnswerPrintDialog(int answer);
+    int PrintDialogs() const { return m_printDialogs; }
+    // The path the next file dialog returns ("" cancels); without one it is cancelled.
+    void AnswerFileDialog(std::string path);
 
     const std::vector<Shown>& Messages() const { return m_shown; }
     std::vector<std::string> Texts() const;
@@ -54,12 +59,17 @@ public:
     void MessageBeep(UINT type) override;
     std::optional<int> RunModal(CDialog& dialog) override;
     std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) override;
+    int RunPrintDialog(CPrintDialog& dialog) override;
+    std::optional<std::string> RunFileDialog(CFileDialog& dialog) override;
 
 private:
     PromptHandler* m_previous = nullptr;
     std::deque<int> m_answers;
     std::deque<DialogScript> m_scripts;
     std::deque<UINT> m_menuAnswers;
+    std::deque<int> m_printAnswers;
+    int m_printDialogs = 0;
+    std::deque<std::string> m_fileAnswers;
     std::vector<Shown> m_shown;
     std::vector<UINT> m_beeps;
     std::vector<UINT> m_dialogs;

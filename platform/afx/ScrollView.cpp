@@ -24,9 +24,13 @@ void CScrollView::ScrollToPosition(CPoint pt) {
     }
 }
 
-void CScrollView::OnPrepareDC(CDC* pDC) {
+void CScrollView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) {
     pDC->SetMapMode(m_nMapMode);
-    pDC->SetViewportOrg(-m_scrollPos.x, -m_scrollPos.y);
+    // A page starts at the drawing's origin, wherever the window is scrolled.
+    if (!pDC->IsPrinting()) {
+        pDC->SetViewportOrg(-m_scrollPos.x, -m_scrollPos.y);
+    }
+    CView::OnPrepareDC(pDC, pInfo);
 }
 
 void CScrollView::OnSize(UINT, int, int) {

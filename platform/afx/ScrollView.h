@@ -13,7 +13,7 @@ public:
     CSize GetTotalSize() const { return m_totalSize; }
     CPoint GetScrollPosition() const { return m_scrollPos; }
     void ScrollToPosition(CPoint pt);
-    void OnPrepareDC(CDC* pDC) override;
+    void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr) override;
     void OnSize(UINT nType, int cx, int cy) override;
 
 protected:

@@ -4,6 +4,7 @@
 #include "platform/afx/DC.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/afx/PrintInfo.h"
 
 CView::CView() = default;
 
@@ -13,7 +14,12 @@ CView::~CView() {
     }
 }
 
-void CView::OnPrepareDC(CDC*) {}
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo) {
+    if (pInfo) {
+        pInfo->m_bContinuePrinting =
+            pInfo->GetMaxPage() != CPrintInfo::kUnknownMaxPage || pInfo->m_nCurPage == 1;
+    }
+}
 
 void CView::OnInitialUpdate() {
     OnUpdate(nullptr, 0, nullptr);

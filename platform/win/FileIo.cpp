@@ -243,6 +243,19 @@ Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path&
 }
 
 Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    bool given = false;
+    return WriteFileAtomically(path, [&](std::string& chunk) {
+        if (given) {
+            return false;
+        }
+        chunk.assign(bytes);
+        given = true;
+        return true;
+    });
+}
+
+Result<void> WriteFileAtomically(const std::filesystem::path& path,
+                                 const std::function<bool(std::string& chunk)>& nextChunk) {
     const Result<std::filesystem::path> resolved = ResolveLinks(path);
     if (!resolved) {
         return resolved.error();
@@ -275,9 +288,13 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
         return SystemError(what, file, error);
     };
     int error = 0;
-    WriteAll(fd, bytes, error);
-    if (error != 0) {
-        return giveUp("cannot write", error);
+    std::string chunk;
+    while (nextChunk(chunk)) {
+        WriteAll(fd, chunk, error);
+        if (error != 0) {
+            return giveUp("cannot write", error);
+        }
+        chunk.clear();
     }
     if ((error = FsyncRetrying(fd)) != 0) {
         return giveUp("cannot flush", error);

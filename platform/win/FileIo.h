@@ -5,6 +5,7 @@
 #include "platform/base/Result.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path&
 // link stays. A folder that cannot be flushed after the rename only gives a warning: the new
 // file is already whole in its place.
 Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// The same for a file made piece by piece, so a large one never has to be held whole: nextChunk
+// fills `chunk` with the next bytes and returns false when there are no more.
+Result<void> WriteFileAtomically(const std::filesystem::path& file,
+                                 const std::function<bool(std::string& chunk)>& nextChunk);
 
 // Removes what saves of `file` cut short by a crash left behind: the temporary files that
 // WriteFileAtomically makes beside it (".<name>.tmp-<process id>-<n>", where a link points)

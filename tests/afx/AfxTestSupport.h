@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
 
 namespace mor::afx::test {
 
@@ -31,6 +36,16 @@ inline bool PumpUntil(const std::function<bool()>& done,
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// Pages of a PDF file (what a print to the PDF printer made): its page objects, not the page
+// tree ("/Type /Pages").
+inline int PdfPageCount(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex page("/Type\\s*/Page(?![a-zA-Z])");
+    return static_cast<int>(
+        std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), {}));
 }
 
 inline void Pump() {

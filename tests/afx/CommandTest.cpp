@@ -3,6 +3,7 @@
 
 #include "AfxTestSupport.h"
 
+#include "platform/afx/AccelTemplate.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Document.h"
@@ -16,9 +17,11 @@
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,7 @@ protected:
     void SetUp() override {
         test::EnsureQtApp();
         RegisterMenuTemplate(kMenu);
+        RegisterAccelTable({.id = 129, .keys = {{"Ctrl+S", ID_SAVE_ALL}, {"Ctrl+D", ID_DOC_ONLY}}});
         app = std::make_unique<CTestApp>(log);
         frame = new CTestFrame(log);
         ASSERT_TRUE(frame->LoadFrame(129));
@@ -166,6 +170,18 @@ TEST_F(CommandTest, ACommandReachesTheFirstHandlerOnTheRoute) {
     log.calls.clear();
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(40000, 0), 0);
     EXPECT_TRUE(log.calls.empty());
+}
+
+TEST_F(CommandTest, AcceleratorKeysOfTheFramesTableSendTheirCommands) {
+    frame->ShowWindow(SW_SHOW);
+    QWidget* window = WindowWidget(frame);
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(test::PumpUntil([&] { return QApplication::activeWindow() == window; }));
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier); // in no table
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"save all", "doc"}));
 }
 
 TEST_F(CommandTest, UpdateHandlersSetTheMenuItemsWhenThePopupOpens) {

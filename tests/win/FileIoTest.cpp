@@ -97,6 +97,41 @@ TEST(WriteFileAtomically, EndsInTheNewFileOrLeavesTheOldOneUntouched) {
     }
 }
 
+TEST(WriteFileAtomically, AFileMadeInPiecesIsWholeOrNotThereAtAll) {
+    struct Case {
+        const char* name;
+        SysCallFault fault;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"every piece goes out", {}, true},
+        {"the second piece fails: the old file stays",
+         {.call = SysCall::Write, .nth = 2, .error = EIO},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir dir;
+        WriteBytes(dir / "list.txt", "old contents\n");
+        const std::vector<std::string> pieces = {"one\n", "two\n", "three\n"};
+        size_t next = 0;
+        mor::Result<void> result = mor::Ok();
+        {
+            ScopedSysCallFaults faults({c.fault});
+            result = WriteFileAtomically(dir / "list.txt", [&](std::string& chunk) {
+                if (next == pieces.size()) {
+                    return false;
+                }
+                chunk = pieces[next++];
+                return true;
+            });
+        }
+        EXPECT_EQ(result.ok(), c.saved);
+        EXPECT_EQ(ReadBytes(dir / "list.txt"), c.saved ? "one\ntwo\nthree\n" : "old contents\n");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"list.txt"});
+    }
+}
+
 TEST(WriteFileAtomically, CreatesANewFileAndKeepsTheOldFilesPermissions) {
     ScopedTempDir dir;
     ASSERT_TRUE(WriteFileAtomically(dir / "new.txt", "abc").ok());

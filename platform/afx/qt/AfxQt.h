@@ -24,6 +24,8 @@
 
 class CDC;
 class CFont;
+class CPrintDialog;
+class QPrinter;
 class CWinApp;
 
 // A picture of the resource table.
@@ -217,6 +219,21 @@ QImage RenderClient(CWnd* wnd);
 // Paints into the window's kept picture from outside a paint pass (client DCs).
 QImage* BackingImage(CWnd* wnd);
 void ShowBackingChange(CWnd* wnd, const QRect& rect);
+
+// The printer a print dialog holds, and the range of pages it offers.
+class PrinterImpl {
+public:
+    PrinterImpl();
+    ~PrinterImpl();
+    std::unique_ptr<QPrinter> printer;
+    UINT minPage = 1;
+    UINT maxPage = 1;
+};
+// The default printer (a PDF file when MOR_DEFAULT_PRINTER_PDF names one), or null.
+std::unique_ptr<QPrinter> MakeDefaultPrinter();
+QPrinter* PrinterOf(const CPrintDialog& dialog);
+// Makes dc a printer DC on printer (which must outlive it); StartDoc opens the output.
+void AttachPrinter(CDC& dc, QPrinter* printer);
 
 } // namespace mor::afx
 

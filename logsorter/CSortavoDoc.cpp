@@ -1,0 +1,184 @@
+#include "logsorter/CSortavoDoc.h"
+
+#include "logsorter/CChildFrame.h"
+#include "logsorter/CFilterSheet.h"
+#include "logsorter/CSortavoView.h"
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/Prompts.h"
+#include "platform/afx/WinApp.h"
+#include "platform/base/Format.h"
+#include "platform/win/FileIo.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace mor::logsorter {
+
+Dividers ProfileDividers() {
+    Dividers dividers = DefaultDividers();
+    CWinApp* app = AfxGetApp();
+    if (!app) {
+        return dividers;
+    }
+    for (unsigned i = 0; i < dividers.size(); ++i) {
+        dividers[i] =
+            DividerFromProfile(app->GetProfileString("Dividers", Format("%u", i), dividers[i]));
+    }
+    return dividers;
+}
+
+CSortavoDoc::CSortavoDoc()
+    : m_reader(ProfileDividers()), m_pFilterSheet(std::make_unique<CFilterSheet>(this)) {
+    MapCommand(ID_FILTER, &CSortavoDoc::OnFilter);
+    MapCommand(ID_FILE_SAVE_AS, &CSortavoDoc::OnFileSaveAs);
+    // The reader holds the file: saving over it is Save As's business alone.
+    MapCommandFn(ID_FILE_SAVE, CN_COMMAND, [] {});
+}
+
+CSortavoDoc::~CSortavoDoc() = default;
+
+CSortavoView* CSortavoDoc::FindView() const {
+    const auto& views = GetViews();
+    return views.empty() ? nullptr : dynamic_cast<CSortavoView*>(views.back());
+}
+
+void CSortavoDoc::ShowStatus(const char* text) {
+    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd())) {
+        frame->SetMessageText(text);
+    }
+}
+
+BOOL CSortavoDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) {
+        return FALSE;
+    }
+    m_reader.Close();
+    m_reader.Reset();
+    return TRUE;
+}
+
+void CSortavoDoc::DeleteContents() {
+    m_reader.Close();
+    m_reader.Reset();
+    m_reader.m_nLineCount = 0;
+}
+
+BOOL CSortavoDoc::OnOpenDocument(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        AfxMessageBox(Format("Cannot open %s.", path.c_str()), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    DeleteContents();
+    LoadFile(path);
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CSortavoDoc::LoadFile(const std::string& path) {
+    ShowStatus(kLoadingMessage);
+    m_reader.Close();
+    m_reader.Reset();
+    m_reader.m_nLineCount = 0;
+    if (!m_reader.Open(path).ok()) {
+        return;
+    }
+    // A fresh file lists every non-empty line.
+    m_reader.m_nFilterFlags = 0;
+    m_reader.LoadLines();
+    if (CSortavoView* view = FindView()) {
+        view->GetListCtrl().DeleteAllItems();
+        view->SetLineCount(m_reader.LineCount());
+    }
+    ShowStatus(kReadyMessage);
+}
+
+BOOL CSortavoDoc::OnSaveDocument(const std::string& path) {
+    // The shown file is the source of the lines: writing it would empty what is being copied.
+    std::error_code error;
+    if (!GetPathName().empty() && std::filesystem::equivalent(path, GetPathName(), error)) {
+        AfxMessageBox(kShownFileMessage, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // The listed lines go out in pieces of about a megabyte: a big log is never held whole.
+    constexpr std::size_t kChunkBytes = 1 << 20;
+    std::size_t row = 0;
+    Result<void> written = win::WriteFileAtomically(path, [&](std::string& chunk) {
+        char line[CLogReader::kPassMax + 1];
+        for (; row < m_reader.LineCount() && chunk.size() < kChunkBytes; ++row) {
+            if (m_reader.ReadRow(row, line, sizeof line, false)) {
+                chunk += line;
+            }
+        }
+        return !chunk.empty();
+    });
+    if (!written.ok()) {
+        AfxMessageBox(written.error().message, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    LoadFile(path);
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CSortavoDoc::OnFileSaveAs() {
+    CFileDialog dialog(FALSE, nullptr, GetPathName());
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    std::string path = dialog.GetPathName();
+    if (OnSaveDocument(path)) {
+        SetPathName(path);
+        if (CSortavoView* view = FindView()) {
+            if (auto* frame = dynamic_cast<CChildFrame*>(view->GetParentFrame())) {
+                frame->ShowTitle();
+            }
+        }
+    }
+}
+
+void CSortavoDoc::ApplyFilter(const FilterSettings& settings) {
+    ShowStatus(kFilteringMessage);
+    BeginWaitCursor();
+    CSortavoView* view = FindView();
+    std::optional<RowSelection> selection;
+    if (view) {
+        selection = view->Selection();
+    }
+    SetupOutcome word = SetupWordFilter(settings, m_reader);
+    if (word.message) {
+        AfxMessageBox(*word.message, MB_OK);
+    }
+    SetupOutcome range = SetupRangeFilter(settings, selection, m_reader);
+    if (range.message) {
+        AfxMessageBox(*range.message, MB_OK);
+    }
+    if (range.proceed) {
+        if (m_reader.m_bWholeFile) {
+            m_reader.Reset();
+            if (view) {
+                view->GetListCtrl().DeleteAllItems();
+                m_reader.LoadLines();
+                view->SetLineCount(m_reader.LineCount());
+            }
+        } else if (view) {
+            m_reader.FilterList([view](std::size_t row) { return view->RowCells(row); });
+            view->GetListCtrl().DeleteAllItems();
+            view->SetLineCount(m_reader.LineCount());
+        }
+        ShowStatus(kReadyMessage);
+    }
+    EndWaitCursor();
+}
+
+void CSortavoDoc::OnFilter() {
+    CSortavoView* view = FindView();
+    std::optional<RowSelection> selection = view ? view->Selection() : std::nullopt;
+    m_pFilterSheet->Prepare(selection.has_value());
+    if (m_pFilterSheet->DoModal() == IDOK) {
+        ApplyFilter(m_pFilterSheet->Values());
+    }
+}
+
+} // namespace mor::logsorter

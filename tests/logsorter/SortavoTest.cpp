@@ -1,0 +1,449 @@
+// The sorter's windows on the offscreen platform: opening a log into the virtual list, filter
+// applications, Save As of the listed lines, printing to a PDF printer, the filter sheet and
+// the trace line.
+
+#include "afx/AfxTestSupport.h"
+#include "logsorter/CFilterSheet.h"
+#include "logsorter/CMainFrame.h"
+#include "logsorter/CSortavoApp.h"
+#include "logsorter/CSortavoDoc.h"
+#include "logsorter/CSortavoView.h"
+#include "logsorter/CTraceEntry.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/ControlBar.h"
+#include "platform/afx/MDIChildWnd.h"
+#include "platform/afx/PrintDialog.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/win/Clock.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace mor::logsorter {
+namespace {
+
+using afx::ScriptedPrompts;
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Numbered(int count, const std::string& text = "Alarm") {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += "Aug 07 14:03:22 " + text + " " + std::to_string(i) + "\n";
+    }
+    return bytes;
+}
+
+class SortavoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        afx::test::EnsureQtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("sortavo_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "drives" / "c");
+        setenv("MOR_REGISTRY_FILE", (dir / "registry").c_str(), 1);
+        setenv("MOR_DRIVE_ROOT", (dir / "drives").c_str(), 1);
+        setenv(afx::kPrinterPdfVariable, (dir / "printed.pdf").c_str(), 1);
+        prompts = std::make_unique<ScriptedPrompts>();
+        app = std::make_unique<CSortavoApp>();
+        ASSERT_TRUE(app->InitInstance());
+    }
+    void TearDown() override {
+        if (app->m_pMainWnd) {
+            app->m_pMainWnd->DestroyWindow();
+        }
+        afx::test::Pump();
+        app.reset();
+        prompts.reset();
+        unsetenv("MOR_REGISTRY_FILE");
+        unsetenv("MOR_DRIVE_ROOT");
+        unsetenv(afx::kPrinterPdfVariable);
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+        std::filesystem::path file = dir / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+    CSortavoDoc* Open(const std::filesystem::path& file) {
+        return dynamic_cast<CSortavoDoc*>(app->OpenDocumentFile(file.string()));
+    }
+    static CListCtrl& List(CSortavoDoc* doc) { return doc->FindView()->GetListCtrl(); }
+    static int Rows(CSortavoDoc* doc) { return List(doc).GetItemCount(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<CSortavoApp> app;
+};
+
+TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
+    app->WriteProfileString("Titles", "1", "What");
+    std::filesystem::path log = Write("logfile.txt", "Aug 07 14:03:22 Alarm 12 Acknowledged\r\n"
+                                                     "\n"
+                                                     "08/07/00  14:03:22   \tLog In\tguard2\n"
+                                                     "Aug 07 14:04:00 Memo");
+    CSortavoDoc* doc = Open(log);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(app->m_pMainWnd->GetWindowText(), std::string(kAppTitle) + " - [logfile.txt]");
+    // The tool bar: Open, Save As, Print, Filter and About, in two groups.
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_wndToolBar.GetCount(), 7);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(4), ID_FILTER);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(2), ID_SEPARATOR);
+    // The document's commands are on the menu while a log is open.
+    CMenu* menu = app->m_pMainWnd->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    for (UINT id : {UINT(ID_FILTER), ID_FILE_SAVE_AS, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        EXPECT_TRUE(menu->HasCommand(id)) << id;
+    }
+    CListCtrl& list = List(doc);
+    // A line that holds only its line end is a line; the file's CR LF reads as one line feed.
+    ASSERT_EQ(list.GetItemCount(), 4);
+    struct Cell {
+        int row;
+        int column;
+        std::string text;
+    };
+    const Cell cells[] = {
+        {0, 0, "0, Aug 07 14:03:22"},
+        {0, 1, "Alarm 12 Acknowledged"},
+        {0, 2, ""},
+        {1, 0, "1, "},
+        {2, 0, "2, 08/07/00  14:03:22"},
+        {2, 2, "Log In"},
+        {2, 3, "guard2"},
+        {3, 1, "Memo"}, // the last line without a line end keeps its last character
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column));
+        EXPECT_EQ(list.GetItemText(c.row, c.column), c.text);
+    }
+    // The titles and widths of every start; the list holds no texts of its own.
+    auto* tree = qobject_cast<QTreeView*>(afx::WindowWidget(&list));
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(tree->header()->sectionSize(i), kColumnWidths[i]);
+    }
+    EXPECT_EQ(tree->model()->headerData(0, Qt::Horizontal).toString(), "Line Number and Date");
+    EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "What");
+    EXPECT_TRUE(prompts->Messages().empty());
+
+    // Closing the last log leaves the title and menu of no document.
+    doc->OnCloseDocument();
+    EXPECT_EQ(app->m_pMainWnd->GetWindowText(), kAppTitle);
+    EXPECT_FALSE(app->m_pMainWnd->GetMenu()->HasCommand(ID_FILTER));
+}
+
+TEST_F(SortavoTest, AnEmptyFileOrANewDocumentSaysSo) {
+    ASSERT_NE(Open(Write("empty.txt", "")), nullptr);
+    app->OnFileNew();
+    EXPECT_EQ(prompts->Texts(), (std::vector<std::string>{kEmptyFileMessage, kEmptyFileMessage}));
+}
+
+TEST_F(SortavoTest, FilterApplicationsNarrowOrReloadTheList) {
+    std::string bytes =
+        Numbered(6) + "Aug 07 14:05:00 Camera 3 Note\n" + "08/07/00  14:03:22   \tLog In\tguard2\n";
+    struct Case {
+        const char* name;
+        FilterSettings settings;
+        int rows;
+        std::vector<std::string> messages;
+    };
+    FilterSettings camera;
+    camera.m_strWords = "(Camera)";
+    FilterSettings joined;
+    joined.m_strWords = "(Log In guard2)";
+    FilterSettings joinedWhole = joined;
+    joinedWhole.m_nSource = 1;
+    FilterSettings badRange;
+    badRange.m_bNoWordFilter = true;
+    badRange.m_nRangeChoice = 2;
+    badRange.m_nFromLine = 10;
+    badRange.m_nToLine = 5;
+    FilterSettings oneLine;
+    oneLine.m_bNoWordFilter = true;
+    oneLine.m_nRangeChoice = 2;
+    oneLine.m_nFromLine = 5;
+    oneLine.m_nToLine = 5;
+    oneLine.m_nSource = 1;
+    const Case cases[] = {
+        {"a word narrows the current list", camera, 1, {}},
+        {"the current list matches the shown fields joined by blanks", joined, 1, {}},
+        {"the whole file holds tabs there", joinedWhole, 0, {}},
+        {"a range ending before its start filters nothing", badRange, 8, {kBadRangeMessage}},
+        {"5 to 5 over the whole file is the sixth line", oneLine, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSortavoDoc* doc = Open(Write("log.txt", bytes));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(Rows(doc), 8);
+        ScriptedPrompts seen;
+        doc->ApplyFilter(c.settings);
+        EXPECT_EQ(Rows(doc), c.rows);
+        EXPECT_EQ(seen.Texts(), c.messages);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(SortavoTest, SaveAsWritesTheListedLinesAndShowsThatFileUnfiltered) {
+    std::string bytes;
+    for (int i = 0; i < 20; ++i) {
+        bytes += "Aug 07 14:03:22 " + std::string(i % 3 == 0 ? "Camera " : "Alarm ") +
+                 std::to_string(i) + "\r\n";
+    }
+    CSortavoDoc* doc = Open(Write("logfile.txt", bytes));
+    ASSERT_NE(doc, nullptr);
+    FilterSettings camera;
+    camera.m_strWords = "(Camera)";
+    doc->ApplyFilter(camera);
+    ASSERT_EQ(Rows(doc), 7);
+
+    std::filesystem::path saved = dir / "cameras.txt";
+    Write("cameras.txt", "an older file that the save replaces whole\n");
+    prompts->AnswerFileDialog(saved.string());
+    doc->OnFileSaveAs();
+    std::string expected;
+    for (int i = 0; i < 20; i += 3) {
+        expected += "Aug 07 14:03:22 Camera " + std::to_string(i) + "\n";
+    }
+    EXPECT_EQ(ReadAll(saved), expected);
+    EXPECT_EQ(doc->GetPathName(), saved.string());
+    EXPECT_EQ(app->m_pMainWnd->GetWindowText(), std::string(kAppTitle) + " - [cameras.txt]");
+    EXPECT_EQ(doc->Reader().m_nFilterFlags, 0u);
+    ASSERT_EQ(Rows(doc), 7);
+    EXPECT_EQ(List(doc).GetItemText(6, 0), "6, Aug 07 14:03:22");
+    EXPECT_EQ(List(doc).GetItemText(6, 1), "Camera 18");
+    EXPECT_TRUE(prompts->Messages().empty());
+    // The shown file was left as it was.
+    EXPECT_EQ(ReadAll(dir / "logfile.txt"), bytes);
+    // Ctrl+S does nothing: the reader holds the file.
+    const std::string before = ReadAll(saved);
+    app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    EXPECT_EQ(ReadAll(saved), before);
+    EXPECT_EQ(prompts->Unanswered(), 0);
+}
+
+TEST_F(SortavoTest, SavingOntoTheShownFileIsRefusedAndTheFileKept) {
+    const std::string bytes = Numbered(9);
+    std::filesystem::path log = Write("logfile.txt", bytes);
+    std::filesystem::create_symlink(log, dir / "link.txt");
+    struct Case {
+        const char* name;
+        std::filesystem::path target;
+    };
+    const Case cases[] = {
+        {"its own name", log},
+        {"another name of the same file", dir / "link.txt"},
+        {"a path that walks around to it", dir / "." / "logfile.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSortavoDoc* doc = Open(log);
+        ASSERT_NE(doc, nullptr);
+        FilterSettings alarm;
+        alarm.m_strWords = "(Alarm 1)";
+        doc->ApplyFilter(alarm);
+        ASSERT_EQ(Rows(doc), 1);
+        ScriptedPrompts seen;
+        seen.AnswerFileDialog(c.target.string());
+        doc->OnFileSaveAs();
+        EXPECT_EQ(seen.Texts(), std::vector<std::string>{kShownFileMessage});
+        EXPECT_EQ(ReadAll(log), bytes);
+        EXPECT_EQ(doc->GetPathName(), log.string());
+        EXPECT_EQ(Rows(doc), 1);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(SortavoTest, PrintingPaginatesByPrintedLines) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::size_t length; // characters before the line end
+        int pages;
+    };
+    const Case cases[] = {
+        {"120 short lines: 50, 50 and 20", 120, 20, 3},
+        {"78 characters and the line end fit one printed line", 120, 78, 3},
+        {"79 characters and the line end wrap, 25 lines a page", 120, 79, 5},
+        {"an empty list prints one page", 0, 0, 1},
+    };
+    const std::filesystem::path pdf = dir / "printed.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (int i = 0; i < c.rows; ++i) {
+            std::string line = "Aug 07 14:03:22 " + std::to_string(i) + " ";
+            line.resize(c.length, 'x');
+            bytes += line + "\n";
+        }
+        CSortavoDoc* doc = Open(Write("print.txt", bytes));
+        ASSERT_NE(doc, nullptr);
+        std::filesystem::remove(pdf);
+        ScriptedPrompts seen;
+        doc->FindView()->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+        EXPECT_EQ(seen.PrintDialogs(), 1);
+        EXPECT_EQ(afx::test::PdfPageCount(pdf), c.pages);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(SortavoTest, TheFilterSheetOpensWithTheWordFilterOffAndAppliesOnOk) {
+    CSortavoDoc* doc = Open(Write("log.txt", Numbered(4) + "Aug 07 14:05:00 Memo 1\n"));
+    ASSERT_NE(doc, nullptr);
+    bool applyEnabled = false;
+    bool selectionEnabled = true;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        auto& sheet = static_cast<CFilterSheet&>(dialog);
+        CFilterText& text = sheet.m_text;
+        EXPECT_EQ(text.IsDlgButtonChecked(IDC_NO_WORD_FILTER), UINT(BST_CHECKED));
+        EXPECT_EQ(text.IsDlgButtonChecked(IDC_AND), UINT(BST_CHECKED));
+        applyEnabled = sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled();
+        // A category turns the word filter on.
+        text.GetDlgItem<CButton>(IDC_MEMO)->Click();
+        EXPECT_EQ(text.IsDlgButtonChecked(IDC_NO_WORD_FILTER), UINT(BST_UNCHECKED));
+        sheet.SetActivePage(1);
+        selectionEnabled = sheet.m_range.GetDlgItem(IDC_SELECTION)->IsWindowEnabled();
+        EXPECT_EQ(afx::WindowWidget(sheet.m_range.GetDlgItem(IDC_WHOLE_FILE))->toolTip(),
+                  "Filter after reloading file");
+        EXPECT_EQ(afx::WindowWidget(sheet.m_range.GetDlgItem(IDC_CURRENT_LIST))->toolTip(),
+                  "Filter from current list only");
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_NO_RANGE), UINT(BST_CHECKED));
+        sheet.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    doc->OnFilter();
+    EXPECT_TRUE(applyEnabled);
+    EXPECT_FALSE(selectionEnabled);
+    EXPECT_EQ(Rows(doc), 1);
+    EXPECT_EQ(List(doc).GetItemText(0, 1), "Memo 1");
+}
+
+TEST_F(SortavoTest, TheSheetKeepsItsWordsButReopensWithTheWordFilterOff) {
+    CSortavoDoc* doc = Open(Write("log.txt", Numbered(5) + Numbered(3, "Camera")));
+    ASSERT_NE(doc, nullptr);
+    prompts->AnswerModal([](CDialog& dialog) {
+        auto& sheet = static_cast<CFilterSheet&>(dialog);
+        sheet.m_text.GetDlgItem(IDC_WORDS)->SetWindowText("(Camera)");
+        EXPECT_EQ(sheet.m_text.IsDlgButtonChecked(IDC_NO_WORD_FILTER), UINT(BST_UNCHECKED));
+        sheet.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    doc->OnFilter();
+    ASSERT_EQ(Rows(doc), 3);
+    std::string words;
+    bool noWordFilter = false;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        auto& sheet = static_cast<CFilterSheet&>(dialog);
+        words = sheet.m_text.GetDlgItem(IDC_WORDS)->GetWindowText();
+        noWordFilter = sheet.m_text.IsDlgButtonChecked(IDC_NO_WORD_FILTER) == BST_CHECKED;
+        sheet.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    doc->OnFilter();
+    EXPECT_EQ(words, "(Camera)");
+    EXPECT_TRUE(noWordFilter);
+    // OK without changes and without a selection keeps the whole current list.
+    EXPECT_EQ(Rows(doc), 3);
+}
+
+TEST_F(SortavoTest, ApplyFiltersAtOnceAndDisablesItselfUntilTheNextChange) {
+    CSortavoDoc* doc = Open(Write("log.txt", Numbered(12)));
+    ASSERT_NE(doc, nullptr);
+    List(doc).SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    List(doc).SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+    int rowsAfterApply = -1;
+    bool applyAfter = true;
+    bool selectionChosen = false;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        auto& sheet = static_cast<CFilterSheet&>(dialog);
+        sheet.SetActivePage(1);
+        selectionChosen = sheet.m_range.IsDlgButtonChecked(IDC_SELECTION) == BST_CHECKED;
+        sheet.GetDlgItem<CButton>(ID_APPLY_NOW)->Click();
+        rowsAfterApply = Rows(doc);
+        applyAfter = sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled();
+        // Typing a user chooses the user and leaves Apply off; typing a line number turns it on.
+        sheet.m_range.GetDlgItem(IDC_USER_NAME)->SetWindowText("guard2");
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_BY_USER), UINT(BST_CHECKED));
+        EXPECT_FALSE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+        sheet.m_range.GetDlgItem(IDC_FROM_LINE)->SetWindowText("5");
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_FROM), UINT(BST_CHECKED));
+        EXPECT_EQ(sheet.m_range.IsDlgButtonChecked(IDC_BY_USER), UINT(BST_UNCHECKED));
+        EXPECT_TRUE(sheet.GetDlgItem(ID_APPLY_NOW)->IsWindowEnabled());
+        sheet.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    doc->OnFilter();
+    EXPECT_TRUE(selectionChosen);
+    // Rows 2 to 4 of the selection, the one between included.
+    EXPECT_EQ(rowsAfterApply, 3);
+    EXPECT_FALSE(applyAfter);
+    EXPECT_EQ(Rows(doc), 3);
+}
+
+TEST_F(SortavoTest, ATraceLineIsAppendedToTheConsolesLog) {
+    std::filesystem::path log = dir / "drives" / "c" / "korvan32" / "logfile.txt";
+    std::filesystem::create_directories(log.parent_path());
+    std::ofstream(log, std::ios::binary) << "Aug 07 14:03:21 console line\n";
+    win::FakeClock clock(win::MakeLocalTime(2026, 8, 7, 14, 3, 22));
+    win::ScopedClock scoped(clock);
+    CTraceEntry trace(kApplyFailedMessage);
+    EXPECT_EQ(ReadAll(log),
+              "Aug 07 14:03:21 console line\nAugust 07 14:03:22 Exception in OnApplyNow\n");
+    EXPECT_TRUE(prompts->Messages().empty());
+
+    // A file that cannot be opened says so; an empty name writes nothing.
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    { CTraceEntry failed("x"); }
+    EXPECT_EQ(prompts->Texts(), std::vector<std::string>{kTraceOpenFailedMessage});
+    app->WriteProfileString("datafile", "fullogfile", "");
+    { CTraceEntry none("x"); }
+    EXPECT_EQ(prompts->Texts().size(), 1u);
+}
+
+TEST_F(SortavoTest, TheViewMenuHidesAndShowsTheBarsAndAboutShowsItsBox) {
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->ShowWindow(SW_SHOW);
+    for (CControlBar* bar : {static_cast<CControlBar*>(&frame->m_wndToolBar),
+                             static_cast<CControlBar*>(&frame->m_wndStatusBar)}) {
+        SCOPED_TRACE(bar->GetDlgCtrlID());
+        ASSERT_TRUE(bar->IsWindowVisible());
+        frame->SendMessage(WM_COMMAND, bar->GetDlgCtrlID());
+        EXPECT_FALSE(bar->IsWindowVisible());
+        frame->SendMessage(WM_COMMAND, bar->GetDlgCtrlID());
+        EXPECT_TRUE(bar->IsWindowVisible());
+    }
+    frame->SendMessage(WM_COMMAND, ID_APP_ABOUT);
+    EXPECT_EQ(prompts->Dialogs(), std::vector<UINT>{100});
+}
+
+TEST_F(SortavoTest, Screenshot) {
+    CSortavoDoc* doc = Open(Write("logfile.txt", "Aug 07 14:03:22 Alarm 12 Acknowledged\n"
+                                                 "08/07/00  14:03:22   \tLog In\tguard2\n" +
+                                                     Numbered(30, "Camera")));
+    ASSERT_NE(doc, nullptr);
+    app->m_pMainWnd->MoveWindow(0, 0, 800, 600);
+    afx::test::Pump();
+    const std::filesystem::path shot = std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "sortavo.png";
+    ASSERT_TRUE(app->m_pMainWnd->SaveScreenshot(shot.string()));
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 400);
+}
+
+} // namespace
+} // namespace mor::logsorter
