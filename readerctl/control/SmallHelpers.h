@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers of the control library: bits of a byte for the activity grid, the table of
+// the audio output buffers with the wave driver's buffer-done callback, and the two listener
+// windows that the settings load makes for mobile units.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace mor::readerctl {
+
+uint8_t GetBit(uint8_t value, uint8_t bit);
+// Sets or clears one bit; a bit number above 7 changes nothing.
+void SetBit(uint8_t& value, uint8_t bit, uint8_t on);
+
+constexpr int kAudioBufferCount = 40;
+// The wave output's buffer-done message.
+constexpr uint32_t kWaveOutDone = 957;
+
+// One wave output buffer. The driver's thread writes its flags while the interface thread
+// reads them: they are atomic, each written in one store.
+struct AudioBuffer {
+    std::vector<uint8_t> samples;
+    std::atomic<int16_t> freeFlag{-1};
+    std::atomic<int16_t> secondFlag{0};
+    bool firstUse = true;
+};
+using AudioBufferTable = std::array<AudioBuffer, kAudioBufferCount>;
+
+// The header of a queued buffer, as the driver hands it back: its entry number in `user`.
+struct WaveHeader {
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    uintptr_t user = 0;
+};
+
+// The buffer-done callback, on the driver's thread: frees the entry named by the header. Any
+// other message, and an entry number outside 0-39, change nothing. `instance` is the table.
+int32_t WaveOutDone(uintptr_t waveHandle, uint32_t message, uintptr_t instance, uintptr_t param1,
+                    uintptr_t param2);
+
+} // namespace mor::readerctl
