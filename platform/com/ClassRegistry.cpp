@@ -1,0 +1,3 @@
+#include "platform/com/ClassRegistry.h"
+
+namespace mor::com {} // namespace mor::com

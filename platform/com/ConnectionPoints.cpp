@@ -1,0 +1,3 @@
+#include "platform/com/ConnectionPoints.h"
+
+namespace mor::com {} // namespace mor::com

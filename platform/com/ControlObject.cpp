@@ -1,0 +1,3 @@
+#include "platform/com/ControlObject.h"
+
+namespace mor::com {} // namespace mor::com

@@ -1,0 +1,3 @@
+#include "platform/com/DispError.h"
+
+namespace mor::com {} // namespace mor::com

@@ -1,0 +1,3 @@
+#include "platform/com/Dispatch.h"
+
+namespace mor::com {} // namespace mor::com

@@ -1,0 +1,3 @@
+#include "platform/com/DispatchObject.h"
+
+namespace mor::com {} // namespace mor::com

@@ -1,0 +1,3 @@
+#include "platform/com/Font.h"
+
+namespace mor::com {} // namespace mor::com

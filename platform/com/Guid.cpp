@@ -1,0 +1,3 @@
+#include "platform/com/Guid.h"
+
+namespace mor::com {} // namespace mor::com

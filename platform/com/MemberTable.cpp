@@ -1,0 +1,3 @@
+#include "platform/com/MemberTable.h"
+
+namespace mor::com {} // namespace mor::com

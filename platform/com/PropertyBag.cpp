@@ -1,0 +1,3 @@
+#include "platform/com/PropertyBag.h"
+
+namespace mor::com {} // namespace mor::com

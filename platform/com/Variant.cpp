@@ -1,0 +1,3 @@
+#include "platform/com/Variant.h"
+
+namespace mor::com {} // namespace mor::com
