@@ -3,6 +3,8 @@
 // the audio output buffers with the wave driver's buffer-done callback, and the two listener
 // windows that the settings load makes for mobile units.
 
+#include "platform/win/WaveOut.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -15,8 +17,7 @@ uint8_t GetBit(uint8_t value, uint8_t bit);
 void SetBit(uint8_t& value, uint8_t bit, uint8_t on);
 
 constexpr int kAudioBufferCount = 40;
-// The wave output's buffer-done message.
-constexpr uint32_t kWaveOutDone = 957;
+constexpr uint32_t kWaveOutDone = win::WOM_DONE;
 
 // One wave output buffer. The driver's thread writes its flags while the interface thread
 // reads them: they are atomic, each written in one store.
@@ -28,12 +29,8 @@ struct AudioBuffer {
 };
 using AudioBufferTable = std::array<AudioBuffer, kAudioBufferCount>;
 
-// The header of a queued buffer, as the driver hands it back: its entry number in `user`.
-struct WaveHeader {
-    const uint8_t* data = nullptr;
-    uint32_t length = 0;
-    uintptr_t user = 0;
-};
+// A queued buffer's header carries its entry number in `user`.
+using WaveHeader = win::WaveHdr;
 
 // The buffer-done callback, on the driver's thread: frees the entry named by the header. Any
 // other message, and an entry number outside 0-39, change nothing. `instance` is the table.
