@@ -82,12 +82,13 @@ public:
                           int32_t defaultValue);
     // "bwval.dat" into Bandwidth; private to Load but callable on its own.
     void LoadBandwidthSettings();
+    // The settings of these lines; *overflowed is set when a value does not fit 16 bits.
+    BandwidthSettings ParseBandwidth(const std::vector<std::string>& lines, bool* overflowed);
 
     // DataFolder & "\" & name.
     std::string FilePath(const std::string& name) const;
 
 private:
-    BandwidthSettings ParseBandwidth(const std::vector<std::string>& lines, bool* overflowed);
     void TakeMissingFileStrings();
     void ShowError(int number) const;
 };

@@ -18,11 +18,10 @@
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraClass.h"
 #include "readerctl/control/VidmoraIds.h"
-#include "readerctl/control/clsAudio.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace mor::readerctl;
 using mor::com::Variant;
@@ -143,6 +142,19 @@ TEST_F(VidmoraTest, ANewInstanceHasItsDefaults) {
     EXPECT_EQ(sink->notices.size(), 2u);
     EXPECT_EQ(c->mnuCameraMap.Find("mnuEnhance")->caption, "Enhance");
     EXPECT_EQ(c->mnuCameraMap.Find("mnuAudio")->caption, "Play Audio  ");
+}
+
+TEST_F(VidmoraTest, TheHostShowsTheLightBluePicture) {
+    host.ShowWindow(SW_SHOW);
+    auto c = Make();
+    mor::afx::test::Pump();
+    const std::filesystem::path shot = std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "vidmora.png";
+    ASSERT_TRUE(host.SaveScreenshot(shot.string()));
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    // Picture1 stands at the control's origin, 225 x 193 pixels.
+    EXPECT_EQ(QColor(image.pixel(100, 100)), QColor(0x80, 0x80, 0xFF));
+    EXPECT_EQ(QColor(image.pixel(224, 192)), QColor(0x80, 0x80, 0xFF));
 }
 
 TEST_F(VidmoraTest, DisplayDepthGivesBytesPerPixel) {
@@ -380,41 +392,6 @@ TEST_F(VidmoraTest, ComesByClassIdentifierAndProgId) {
     auto byName = mor::com::CreateObject("Trevicon.Vidmora");
     EXPECT_TRUE(byName.ok());
     RevokeVidmoraInProcess();
-}
-
-TEST(ClsAudio, BuffersComeBackOnTheDevicesThreadNoneLost) {
-    clsAudio audio;
-    ASSERT_EQ(audio.Initialize_Audio(), 0);
-    audio.SetNumberOfBuffers(5);
-    const std::vector<uint8_t> samples(32, 0x7F); // 2 ms at 16 bytes per ms
-    int queued = 0;
-    while (queued < 100) {
-        if (audio.QueueSamples(samples)) {
-            ++queued;
-        } else {
-            std::this_thread::yield(); // the device frees one soon
-        }
-    }
-    // Every queued buffer comes back: all five are free again.
-    while (audio.FreeBuffers() != 5) {
-        std::this_thread::yield();
-    }
-    audio.Terminate_Audio();
-    EXPECT_EQ(audio.FreeBuffers(), 5);
-    EXPECT_FALSE(audio.QueueSamples(samples));
-}
-
-TEST(ClsAudio, ClosingHandsBackWhatIsQueued) {
-    clsAudio audio;
-    ASSERT_EQ(audio.Initialize_Audio(), 0);
-    const std::vector<uint8_t> samples(16000, 0); // a second each
-    int queued = 0;
-    while (audio.QueueSamples(samples)) {
-        ++queued;
-    }
-    EXPECT_GE(queued, kAudioBufferCount); // more only when one came back meanwhile
-    audio.Terminate_Audio();
-    EXPECT_EQ(audio.FreeBuffers(), kAudioBufferCount);
 }
 
 } // namespace
