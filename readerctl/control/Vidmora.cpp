@@ -185,7 +185,9 @@ void Vidmora::Initialize() {
     LibraryState& lib = Library();
     LoadMenuCaptions();
     lib.AdjustedDrawMask = 0;
-    // The address book object comes with the unit link.
+    if (createAddressBook) {
+        createAddressBook();
+    }
     mnuCameraMap.visible = false; // a pop-up only
     InitArrays();
     lib.CustomCameraMask16 = 0xFFFF;
@@ -292,10 +294,16 @@ void Vidmora::Terminate() {
         window->onUnload = nullptr;
         window->Unload();
     }
+    if (releaseAddressBook) {
+        releaseAddressBook();
+    }
     LibraryState& lib = Library();
     if (lib.Audio) {
         lib.Audio->Terminate_Audio();
         lib.Audio.reset();
+    }
+    if (closeRecordedFile) {
+        closeRecordedFile();
     }
     for (vb::VbTimer* timer : {&tmrTimeout, &tmrPTZ, &tmrMenuBlockUpload, &tmrUpdateAlarmMonitor,
                                &tmrTimeoutAlarmMonitor, &TmrTest}) {

@@ -68,9 +68,14 @@ public:
     void CreateCallListener();
     void CreateBroadcastListener();
 
-    // Hooks of the library's later parts.
+    // Hooks of the library's later parts: the screen layouts, the engine's tick, the unit
+    // link's address book (made by Initialize, released by Terminate) and the open raw file
+    // (closed by Terminate).
     std::function<void(int layout)> layOutScreens;
     std::function<void()> engineTick;
+    std::function<void()> createAddressBook;
+    std::function<void()> releaseAddressBook;
+    std::function<void()> closeRecordedFile;
 
     // The window and its objects.
     vb::VbUserControl UserControl;
