@@ -1,5 +1,8 @@
 #include "readerctl/control/SmallHelpers.h"
 
+#include "platform/vb/VbPrompts.h"
+#include "readerctl/control/UserTexts.h"
+
 namespace mor::readerctl {
 
 uint8_t GetBit(uint8_t value, uint8_t bit) {
@@ -18,6 +21,14 @@ void SetBit(uint8_t& value, uint8_t bit, uint8_t on) {
     } else {
         value = static_cast<uint8_t>(value & ~(1u << bit));
     }
+}
+
+bool HasDefaultPrinter(const DefaultPrinterQuery& defaultPrinter) {
+    if (defaultPrinter && defaultPrinter()) {
+        return true;
+    }
+    vb::MsgBox(GetResText(6363) + "\r\n" + GetResText(6389), vb::vbExclamation, GetResText(6373));
+    return false;
 }
 
 int32_t WaveOutDone(uintptr_t, uint32_t message, uintptr_t instance, uintptr_t param1, uintptr_t) {

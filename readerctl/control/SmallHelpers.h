@@ -8,6 +8,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace mor::readerctl {
@@ -15,6 +18,11 @@ namespace mor::readerctl {
 uint8_t GetBit(uint8_t value, uint8_t bit);
 // Sets or clears one bit; a bit number above 7 changes nothing.
 void SetBit(uint8_t& value, uint8_t bit, uint8_t on);
+
+// The device name of the default printer, or nothing when none is installed.
+using DefaultPrinterQuery = std::function<std::optional<std::string>()>;
+// True with a default printer; otherwise warns the user (texts 6373, 6363 and 6389) and is false.
+bool HasDefaultPrinter(const DefaultPrinterQuery& defaultPrinter);
 
 constexpr int kAudioBufferCount = 40;
 constexpr uint32_t kWaveOutDone = win::WOM_DONE;

@@ -185,6 +185,19 @@ TEST(Bits, GetAndSetOneBit) {
     }
 }
 
+TEST(HasDefaultPrinter, WarnsWhenThereIsNone) {
+    mor::afx::test::EnsureQtApp();
+    mor::afx::ScriptedPrompts prompts;
+    EXPECT_TRUE(HasDefaultPrinter([] { return std::optional<std::string>("Laser"); }));
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_FALSE(HasDefaultPrinter([] { return std::optional<std::string>(); }));
+    EXPECT_FALSE(HasDefaultPrinter(nullptr));
+    ASSERT_EQ(prompts.Messages().size(), 2u);
+    EXPECT_EQ(prompts.Messages()[0].caption, "Printer Error");
+    EXPECT_EQ(prompts.Messages()[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+    EXPECT_EQ(prompts.Messages()[0].text.substr(0, 30), "No default printer installed.\r");
+}
+
 TEST(StringToBytes, Utf16OfWindows1252) {
     EXPECT_EQ(StringToBytes("AB"), (std::vector<uint8_t>{0x41, 0x00, 0x42, 0x00}));
     EXPECT_EQ(StringToBytes("\x80"), (std::vector<uint8_t>{0xAC, 0x20})); // the euro sign
