@@ -22,6 +22,12 @@ struct CCreateContext;
 namespace mor::afx {
 class WndImpl;
 } // namespace mor::afx
+namespace mor::com {
+class IUnknown;
+class PropertyBag;
+class Variant;
+struct EventCall;
+} // namespace mor::com
 
 struct CREATESTRUCT {
     DWORD style = 0;
@@ -86,6 +92,31 @@ public:
     // installed control host (see SetActiveXHost); without one creation fails.
     virtual BOOL CreateControl(const std::string& classId, const char* windowName, DWORD style,
                                const CRect& rect, CWnd* pParent, UINT nID);
+    // The same, from saved state (the control's ReadProperties instead of InitProperties).
+    BOOL CreateControl(const std::string& classId, const char* windowName, DWORD style,
+                       const CRect& rect, CWnd* pParent, UINT nID,
+                       const mor::com::PropertyBag* pPersist);
+
+    // Late-bound calls of the hosted control (ControlContainer.h has the type codes): a method
+    // or property of `dwDispID` as `wFlags` (DISPATCH_METHOD, ...), its result stored through
+    // pvRet as `vtRet`, the arguments after pbParamInfo as its VTS_ list says. A failed call is
+    // logged with its error number and text and gives FALSE; nothing is thrown.
+    BOOL InvokeHelper(long dwDispID, WORD wFlags, WORD vtRet, void* pvRet, const BYTE* pbParamInfo,
+                      ...);
+    BOOL GetProperty(long dwDispID, WORD vtProp, void* pvProp) const;
+    BOOL SetProperty(long dwDispID, WORD vtProp, ...);
+    // The hosted control's object (null for other windows), for calls by name and its sinks.
+    std::shared_ptr<mor::com::IUnknown> GetControlUnknown() const;
+    // Saves the hosted control's state (its WriteProperties); FALSE for other windows.
+    BOOL SaveControlState(mor::com::PropertyBag& bag) const;
+
+    // Container side, called on the parent of hosted controls: each event a control raises
+    // (before the control goes on; arguments by reference), each property-changed notice, and
+    // the ambient properties it asks for (FALSE: the framework's default, run mode and the
+    // dialog font).
+    virtual void OnControlEvent(UINT nCtrlId, const mor::com::EventCall& call);
+    virtual void OnControlPropertyChanged(UINT nCtrlId, long dispid, const std::string& name);
+    virtual BOOL OnAmbientProperty(UINT nCtrlId, long dispid, mor::com::Variant* pvar);
     // Takes over the messages of a dialog control (derived control classes).
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     BOOL SubclassWindow(HWND hWnd);

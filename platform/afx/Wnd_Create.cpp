@@ -201,14 +201,6 @@ DialogControl ActiveX(UINT id, const std::string& classId, ControlRect rect, DWO
     return control;
 }
 
-BOOL CWnd::CreateControl(const std::string& classId, const char* windowName, DWORD style,
-                         const CRect& rect, CWnd* pParent, UINT nID) {
-    // Without a control host the console runs without the control.
-    DialogControl control = ActiveX(nID, classId, {}, style);
-    control.text = windowName ? windowName : "";
-    return CreateOwnedControl(this, control, rect, pParent);
-}
-
 namespace {
 
 // Passes a subclassed control's events to its CWnd first.

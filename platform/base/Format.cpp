@@ -82,4 +82,22 @@ std::string ToLowerAscii(std::string_view text) {
     return lower;
 }
 
+std::string QuoteText(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out += Format("\\x%02X", byte);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 } // namespace mor

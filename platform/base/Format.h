@@ -20,6 +20,10 @@ int HexDigitValue(char c);
 
 // Case-insensitive comparison of single-byte text, as Windows compares names.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Text in double quotes with \" \\ \t and \xHH for the other control bytes and bytes from
+// 0x7F on, so that any single-byte text is one printable line.
+std::string QuoteText(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
 
 } // namespace mor

@@ -60,7 +60,13 @@ Result<std::string> CardLibrary::PlatformFileName(std::string_view windowsName) 
 }
 
 std::vector<std::filesystem::path> CardLibrary::SearchFolders() {
-    const char* chosen = std::getenv("MOR_CARD_LIBRARY_DIR");
+    return SearchFolders("MOR_CARD_LIBRARY_DIR", MOR_CARD_BUILD_DIR);
+}
+
+std::vector<std::filesystem::path>
+CardLibrary::SearchFolders(const char* environmentVariable,
+                           const std::filesystem::path& buildFolder) {
+    const char* chosen = std::getenv(environmentVariable);
     if (chosen != nullptr && chosen[0] != '\0') {
         return {chosen};
     }
@@ -70,18 +76,22 @@ std::vector<std::filesystem::path> CardLibrary::SearchFolders() {
     if (!error) {
         folders.push_back(executable.parent_path());
     }
-    folders.emplace_back(MOR_CARD_BUILD_DIR);
+    folders.push_back(buildFolder);
     return folders;
 }
 
 Result<CardLibrary> CardLibrary::Load(std::string_view windowsName) {
+    return Load(windowsName, SearchFolders());
+}
+
+Result<CardLibrary> CardLibrary::Load(std::string_view windowsName,
+                                      const std::vector<std::filesystem::path>& folders) {
     const std::string name(windowsName);
     Result<std::string> fileName = PlatformFileName(windowsName);
     if (!fileName) {
         return MakeError(
             Format("Cannot load %s: %s", name.c_str(), fileName.error().message.c_str()));
     }
-    const std::vector<std::filesystem::path> folders = SearchFolders();
     for (const auto& folder : folders) {
         const std::filesystem::path candidate = folder / fileName.value();
         std::error_code error;

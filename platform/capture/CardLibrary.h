@@ -24,6 +24,9 @@ public:
     CardLibrary& operator=(const CardLibrary&) = delete;
 
     static Result<CardLibrary> Load(std::string_view windowsName);
+    // The same, looked for in `folders` in order (control libraries have their own folders).
+    static Result<CardLibrary> Load(std::string_view windowsName,
+                                    const std::vector<std::filesystem::path>& folders);
 
     Result<void*> GetProcAddress(std::string_view exportName) const;
 
@@ -48,6 +51,10 @@ public:
     static Result<std::string> PlatformFileName(std::string_view windowsName);
     // The folders looked in, in order.
     static std::vector<std::filesystem::path> SearchFolders();
+    // The folder named by `environmentVariable` when set, else the executable's folder, then
+    // `buildFolder`.
+    static std::vector<std::filesystem::path>
+    SearchFolders(const char* environmentVariable, const std::filesystem::path& buildFolder);
 
 private:
     CardLibrary(void* handle, std::string name, std::filesystem::path path);

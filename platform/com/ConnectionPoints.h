@@ -29,6 +29,8 @@ public:
     std::uint32_t AdvisePropertyNotify(std::shared_ptr<IPropertyNotifySink> sink);
     bool UnadvisePropertyNotify(std::uint32_t cookie);
     std::size_t SinkCount() const { return m_sinks.size(); }
+    // Drops every sink of both kinds (the object is going away).
+    void DisconnectAll();
 
     // Raises event `id` with the raiser's values: each sink gets them by reference, and after the
     // last sink `args` holds what the sinks left there (coerced to the declared types). An

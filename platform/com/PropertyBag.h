@@ -41,6 +41,11 @@ public:
     static Result<PropertyBag> LoadFromFile(const std::filesystem::path& path,
                                             std::vector<std::string>* problems = nullptr);
 
+    // One value of the text form ("I2 12", "BSTR \"text\""), as scripts of the control host
+    // write values too.
+    static Result<Variant> ParseValue(std::string_view text);
+    static Result<std::string> ValueText(const Variant& value);
+
 private:
     std::vector<std::pair<std::string, Variant>> m_entries;
 };

@@ -37,8 +37,9 @@ enum VarType : std::uint16_t {
     VT_UI1 = 17,
     VT_ARRAY = 0x2000,
     VT_BYREF = 0x4000,
+    // A byte array.
+    VT_BYTES = VT_ARRAY | VT_UI1,
 };
-inline constexpr VarType VT_BYTES = static_cast<VarType>(VT_ARRAY | VT_UI1);
 
 inline constexpr std::int16_t VARIANT_TRUE = -1;
 inline constexpr std::int16_t VARIANT_FALSE = 0;

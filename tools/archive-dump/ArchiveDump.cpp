@@ -20,24 +20,6 @@
 
 namespace {
 
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            out += mor::Format("\\x%02X", byte);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 class Printer {
 public:
     std::string m_out;
@@ -74,7 +56,7 @@ public:
     void StringPairs(int depth, const std::string& name, const Map& map) {
         Line(depth, name + mor::Format(": string-to-string map, %d entries", map.GetCount()));
         for (const auto& [key, value] : map) {
-            Line(depth + 1, "[" + Quote(key) + "] " + Quote(value));
+            Line(depth + 1, "[" + mor::QuoteText(key) + "] " + mor::QuoteText(value));
         }
     }
 
@@ -87,7 +69,7 @@ public:
         } else if (const auto* smap = dynamic_cast<const CMapStringToOb*>(&collection)) {
             Line(depth, name + mor::Format(": string-to-object map, %d entries", smap->GetCount()));
             for (const auto& [key, value] : *smap) {
-                Object(depth + 1, "[" + Quote(key) + "] ", value);
+                Object(depth + 1, "[" + mor::QuoteText(key) + "] ", value);
             }
         } else if (const auto* strings = dynamic_cast<const CMapStringToString*>(&collection)) {
             StringPairs(depth, name, *strings);
@@ -107,7 +89,7 @@ public:
         } else if (const auto* texts = dynamic_cast<const CStringArray*>(&collection)) {
             Line(depth, name + mor::Format(": string array, %d strings", texts->GetSize()));
             for (int i = 0; i < texts->GetSize(); ++i) {
-                Line(depth + 1, mor::Format("(%d) ", i) + Quote(texts->GetAt(i)));
+                Line(depth + 1, mor::Format("(%d) ", i) + mor::QuoteText(texts->GetAt(i)));
             }
         } else if (const auto* words = dynamic_cast<const CWordArray*>(&collection)) {
             Line(depth, name + ": word array " +
@@ -132,7 +114,7 @@ private:
             return mor::Format("(%d, %d)", point.x, point.y);
         }
         case FieldKind::Text:
-            return Quote(std::get<std::string_view>(value));
+            return mor::QuoteText(std::get<std::string_view>(value));
         case FieldKind::Byte:
             return mor::Format("%u", unsigned(std::get<uint8_t>(value)));
         case FieldKind::Word:

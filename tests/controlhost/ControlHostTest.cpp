@@ -1,0 +1,182 @@
+// The control host: scripts against the test library's counter, in process on the offscreen
+// platform and through the real program.
+
+#include "afx/AfxTestSupport.h"
+#include "com/ComTestFolder.h"
+#include "com/CounterControl.h"
+#include "tools/control-host/CControlHostWnd.h"
+#include "tools/control-host/ControlHostScript.h"
+
+#include "platform/afx/qt/Controls.h"
+#include "platform/win/FileIo.h"
+#include "platform/win/Warning.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace mor::com::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kRegister =
+    "register {7D3A1F20-4B6C-4E11-8A55-102030405002} ComTest.LibraryCounter ComTestCtl.dll";
+
+class ControlHostTest : public ComTestFolder {
+protected:
+    void SetUp() override {
+        ComTestFolder::SetUp();
+        afx::test::EnsureQtApp();
+        AfxEnableControlContainer();
+    }
+    void TearDown() override {
+        afx::SetActiveXHost(nullptr);
+        ComTestFolder::TearDown();
+    }
+
+    // Runs the script in a fresh host; the lines it printed (what the layers log as "log: ...").
+    Lines Run(const std::string& script, int* failures = nullptr) {
+        Lines lines;
+        auto print = [&](const std::string& line) { lines.push_back(line); };
+        win::ScopedWarningHandler log(
+            [&](std::string_view text) { lines.push_back("log: " + std::string(text)); });
+        CControlHostWnd host(print);
+        EXPECT_TRUE(host.Create(nullptr));
+        {
+            ControlHostScript runner(host, print);
+            const int failed = runner.Run(script);
+            if (failures != nullptr) {
+                *failures = failed;
+            }
+        }
+        host.DestroyWindow();
+        return lines;
+    }
+};
+
+TEST_F(ControlHostTest, PutsAndGetsByNameOrIdPrintValuesErrorsEventsAndNotices) {
+    int failures = 0;
+    const Lines lines = Run(std::string(kRegister) + "\n"
+                                                     "create c ComTest.LibraryCounter design\n"
+                                                     "put c count 12\n"
+                                                     "get c 0x68030001\n"
+                                                     "put c Folder \"d:\\x\"\n"
+                                                     "mode c run\n"
+                                                     "put c Folder \"d:\\x\"\n"
+                                                     "get c Folder\n"
+                                                     "call c Swap 1 | I2 7\n"
+                                                     "call c Ask 4\n"
+                                                     "put c Count 70000\n",
+                            &failures);
+    EXPECT_EQ(lines, (Lines{
+                         "registered {7D3A1F20-4B6C-4E11-8A55-102030405002} "
+                         "ComTest.LibraryCounter ComTestCtl.dll",
+                         "event c.Started(False)",
+                         "created c (design mode)",
+                         "notice c.Count",
+                         "c.count <- 12",
+                         "c.0x68030001 = 12",
+                         "c.Folder: error 387: 'Set' not permitted",
+                         "c in run mode",
+                         "c.Folder: error 382: 'Set' not supported at run time",
+                         "c.Folder = \"c:\\saves\"",
+                         "c.Swap(7, 1) = Empty",
+                         "event c.Asked(4)",
+                         "c.Ask(4) = 4",
+                         "c.Count: error 6: Overflow",
+                     }));
+    EXPECT_EQ(failures, 3);
+}
+
+TEST_F(ControlHostTest, ABagSavedFromOneControlLoadsIntoASecondAndOmitsDefaults) {
+    const std::string bag = (m_folder / "c.bag").string();
+    const Lines lines =
+        Run(std::string(kRegister) + "\ncreate c ComTest.LibraryCounter\n" +
+            "put c Count 5\nput c Label \"none\"\nsave c \"" + bag + "\"\n" +
+            "create d ComTest.LibraryCounter bag \"" + bag + "\"\nget d Count\n" + "get d Label\n");
+    const Lines expected = {"saved c to " + bag, "  Count = I2 5"};
+    EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()),
+              lines.end());
+    EXPECT_EQ(lines[lines.size() - 2], "d.Count = 5");
+    EXPECT_EQ(lines.back(), "d.Label = \"none\"");
+}
+
+TEST_F(ControlHostTest, BadLinesAreReportedAndTheScriptGoesOn) {
+    struct Case {
+        const char* line;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"create e {11111111-2222-3333-4444-555555555555}", "create e failed"},
+        {"get nobody Count", "no control nobody"},
+        {"frobnicate c", "unknown command frobnicate"},
+        {"put c Count I2 x", "c.Count: \"I2 x\" is no value"},
+        {"get c NoSuchMember",
+         "c.NoSuchMember: error 438: Object doesn't support this property or method"},
+        {"create e ComTest.LibraryCounter at 1 2", "create e: at needs X Y W H"},
+        {"wait 99999999", "wait needs milliseconds (0 to 60000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int failures = 0;
+        const Lines lines = Run(std::string(kRegister) + "\ncreate c ComTest.LibraryCounter\n" +
+                                    c.line + "\necho still running\n",
+                                &failures);
+        EXPECT_EQ(failures, 1);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], c.printed);
+        EXPECT_EQ(lines.back(), "still running");
+    }
+}
+
+// Runs the program with its output in a file; returns the exit code.
+int RunProgram(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    const std::string program = MOR_CONTROL_HOST_PROGRAM;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned =
+        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(ControlHostTest, TheProgramRunsAScriptFileAndTakesAScreenshot) {
+    const std::filesystem::path script = m_folder / "script.txt";
+    const std::filesystem::path shot = m_folder / "host.png";
+    ASSERT_TRUE(win::WriteFileAtomically(script, std::string(kRegister) +
+                                                     "\ncreate c ComTest.LibraryCounter\n"
+                                                     "get c Version\nscreenshot " +
+                                                     shot.string() + "\n")
+                    .ok());
+    const std::filesystem::path output = m_folder / "out.txt";
+    const std::string registry = (m_folder / "program-registry.txt").string();
+    ASSERT_EQ(RunProgram({"--registry", registry, script.string()}, output), 0);
+    const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+    EXPECT_NE(printed.find("c.Version = 3\n"), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+
+    EXPECT_EQ(RunProgram({(m_folder / "missing.txt").string()}, output), 2);
+    EXPECT_EQ(RunProgram({}, output), 2);
+}
+
+} // namespace
+} // namespace mor::com::test

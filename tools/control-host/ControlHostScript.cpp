@@ -1,0 +1,409 @@
+#include "ControlHostScript.h"
+
+#include "platform/afx/WinApp.h"
+#include "platform/base/Format.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Control.h"
+#include "platform/com/PropertyBag.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <iterator>
+#include <optional>
+#include <thread>
+#include <vector>
+
+using mor::com::DispError;
+using mor::com::DISPID;
+using mor::com::DispStatus;
+using mor::com::PropertyBag;
+using mor::com::Variant;
+
+namespace {
+
+// Words of a command line; a word in double quotes may hold spaces.
+class Words {
+public:
+    explicit Words(std::string_view line) : m_line(line) {}
+
+    std::string Next() {
+        SkipSpaces();
+        std::string word;
+        if (m_pos < m_line.size() && m_line[m_pos] == '"') {
+            ++m_pos;
+            while (m_pos < m_line.size() && m_line[m_pos] != '"') {
+                word += m_line[m_pos++];
+            }
+            ++m_pos;
+            return word;
+        }
+        while (m_pos < m_line.size() && m_line[m_pos] != ' ' && m_line[m_pos] != '\t') {
+            word += m_line[m_pos++];
+        }
+        return word;
+    }
+    // The rest of the line, spaces around it dropped.
+    std::string_view Rest() {
+        SkipSpaces();
+        std::string_view rest = m_line.substr(std::min(m_pos, m_line.size()));
+        while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) {
+            rest.remove_suffix(1);
+        }
+        m_pos = m_line.size();
+        return rest;
+    }
+
+private:
+    void SkipSpaces() {
+        while (m_pos < m_line.size() && (m_line[m_pos] == ' ' || m_line[m_pos] == '\t')) {
+            ++m_pos;
+        }
+    }
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+};
+
+bool ParseWhole(std::string_view text, long long& out, int base = 10) {
+    if (text.empty()) {
+        return false;
+    }
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out, base);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// A bag-file value, or a Basic literal: a whole number is an Integer when it fits, else a
+// Long; a number with a point a Double; True and False; text in quotes.
+mor::Result<Variant> ScriptValue(std::string_view text) {
+    mor::Result<Variant> typed = PropertyBag::ParseValue(text);
+    if (typed) {
+        return typed;
+    }
+    long long whole = 0;
+    if (ParseWhole(text, whole)) {
+        if (whole >= -32768 && whole <= 32767) {
+            return Variant::Integer(static_cast<std::int16_t>(whole));
+        }
+        if (whole >= -2147483648LL && whole <= 2147483647LL) {
+            return Variant::Long(static_cast<std::int32_t>(whole));
+        }
+        return mor::MakeError("number out of range");
+    }
+    if (text == "True" || text == "False") {
+        return Variant::Boolean(text == "True");
+    }
+    // Basic's text literal: no escapes, "" stands for one quote.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        std::string value;
+        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == '"') {
+                if (text[i + 1] != '"' || i + 2 >= text.size()) {
+                    return mor::MakeError("a lone quote inside text");
+                }
+                ++i;
+            }
+            value += text[i];
+        }
+        return Variant::String(std::move(value));
+    }
+    mor::Result<Variant> real = PropertyBag::ParseValue("R8 " + std::string(text));
+    if (real) {
+        return real;
+    }
+    return mor::MakeError(mor::Format("\"%s\" is no value", std::string(text).c_str()));
+}
+
+std::string ErrorText(const DispError& error) {
+    return mor::Format("error %ld: %s", error.number, error.description.c_str());
+}
+
+// The script's splitting of call arguments: " | " between them.
+std::vector<std::string_view> SplitArguments(std::string_view text) {
+    std::vector<std::string_view> parts;
+    while (!text.empty()) {
+        const std::size_t bar = text.find(" | ");
+        parts.push_back(text.substr(0, bar));
+        text = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 3);
+    }
+    return parts;
+}
+
+} // namespace
+
+ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output)
+    : m_host(host), m_output(std::move(output)) {}
+
+ControlHostScript::~ControlHostScript() = default;
+
+int ControlHostScript::Run(std::string_view script) {
+    int failures = 0;
+    while (!script.empty()) {
+        const std::size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!RunLine(line)) {
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+bool ControlHostScript::Fail(const std::string& text) {
+    m_output(text);
+    return false;
+}
+
+ControlHostScript::Hosted* ControlHostScript::Find(const std::string& name) {
+    auto it = m_controls.find(name);
+    if (it == m_controls.end() || !it->second.dispatch) {
+        m_output("no control " + name);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+bool ControlHostScript::Create(std::string_view rest) {
+    Words words(rest);
+    const std::string name = words.Next();
+    const std::string classText = words.Next();
+    if (name.empty() || classText.empty()) {
+        return Fail("create needs a name and a class");
+    }
+    if (m_controls.count(name) != 0) {
+        return Fail("a control " + name + " exists");
+    }
+    bool design = false;
+    std::optional<PropertyBag> bag;
+    CRect client;
+    m_host.GetClientRect(&client);
+    CRect rect = client;
+    for (std::string word = words.Next(); !word.empty(); word = words.Next()) {
+        if (word == "design" || word == "run") {
+            design = word == "design";
+        } else if (word == "bag") {
+            const std::string file = words.Next();
+            std::vector<std::string> problems;
+            mor::Result<PropertyBag> loaded = PropertyBag::LoadFromFile(file, &problems);
+            if (!loaded) {
+                return Fail("create " + name + ": " + loaded.error().message);
+            }
+            for (const std::string& problem : problems) {
+                m_output("bag " + file + ": " + problem);
+            }
+            bag = std::move(loaded).value();
+        } else if (word == "at") {
+            long long v[4] = {};
+            for (long long& part : v) {
+                if (!ParseWhole(words.Next(), part) || part < 0 || part > 10000) {
+                    return Fail("create " + name + ": at needs X Y W H");
+                }
+            }
+            rect = CRect(static_cast<int>(v[0]), static_cast<int>(v[1]),
+                         static_cast<int>(v[0] + v[2]), static_cast<int>(v[1] + v[3]));
+        } else {
+            return Fail("create " + name + ": what is \"" + word + "\"?");
+        }
+    }
+    Hosted hosted;
+    hosted.id = m_nextId++;
+    hosted.wnd = std::make_unique<CWnd>();
+    m_host.SetControlInfo(hosted.id, name, design);
+    if (!hosted.wnd->CreateControl(classText, "", WS_CHILD | WS_VISIBLE, rect, &m_host, hosted.id,
+                                   bag ? &*bag : nullptr)) {
+        return Fail("create " + name + " failed");
+    }
+    hosted.dispatch =
+        mor::com::QueryInterface<mor::com::IDispatch>(hosted.wnd->GetControlUnknown());
+    m_controls[name] = std::move(hosted);
+    m_output(mor::Format("created %s (%s mode)", name.c_str(), design ? "design" : "run"));
+    return true;
+}
+
+bool ControlHostScript::RunLine(std::string_view line) {
+    Words words(line);
+    const std::string command = words.Next();
+    if (command.empty() || command.front() == '#') {
+        return true;
+    }
+    if (command == "echo") {
+        m_output(std::string(words.Rest()));
+        return true;
+    }
+    if (command == "register") {
+        const std::string clsidText = words.Next();
+        const std::string progId = words.Next();
+        const std::string library = words.Next();
+        mor::Result<mor::com::CLSID> clsid = mor::com::ParseGuid(clsidText);
+        if (!clsid || library.empty()) {
+            return Fail("register needs {CLSID} ProgID Library");
+        }
+        mor::Result<void> written =
+            mor::com::ClassRegistry::RegisterServer(clsid.value(), progId, library);
+        if (!written) {
+            return Fail("register: " + written.error().message);
+        }
+        m_output("registered " + mor::com::GuidToString(clsid.value()) + " " + progId + " " +
+                 library);
+        return true;
+    }
+    if (command == "create") {
+        return Create(words.Rest());
+    }
+    if (command == "wait") {
+        long long ms = 0;
+        if (!ParseWhole(words.Next(), ms) || ms < 0 || ms > 60000) {
+            return Fail("wait needs milliseconds (0 to 60000)");
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do {
+            AfxPumpPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        } while (std::chrono::steady_clock::now() < end);
+        AfxPumpPendingMessages();
+        return true;
+    }
+    if (command == "screenshot") {
+        const std::string file = words.Next();
+        AfxPumpPendingMessages();
+        if (file.empty() || !m_host.SaveScreenshot(file)) {
+            return Fail("screenshot " + file + " failed");
+        }
+        m_output("screenshot " + file);
+        return true;
+    }
+
+    static const char* const kControlCommands[] = {"destroy", "mode", "save",   "members",
+                                                   "get",     "put",  "putref", "call"};
+    if (std::find(std::begin(kControlCommands), std::end(kControlCommands), command) ==
+        std::end(kControlCommands)) {
+        return Fail("unknown command " + command);
+    }
+    const std::string name = words.Next();
+    Hosted* hosted = Find(name);
+    if (hosted == nullptr) {
+        return false;
+    }
+    if (command == "destroy") {
+        hosted->wnd->DestroyWindow();
+        m_controls.erase(name);
+        m_output("destroyed " + name);
+        return true;
+    }
+    if (command == "mode") {
+        const std::string mode = words.Next();
+        if (mode != "design" && mode != "run") {
+            return Fail("mode needs design or run");
+        }
+        m_host.SetDesignMode(hosted->id, mode == "design");
+        if (auto control = mor::com::QueryInterface<mor::com::IControl>(hosted->dispatch)) {
+            control->AmbientChanged(mor::com::DISPID_AMBIENT_USERMODE);
+        }
+        m_output(name + " in " + mode + " mode");
+        return true;
+    }
+    if (command == "save") {
+        const std::string file = words.Next();
+        PropertyBag bag;
+        if (file.empty() || !hosted->wnd->SaveControlState(bag)) {
+            return Fail("save " + name + " failed");
+        }
+        mor::Result<void> saved = bag.SaveToFile(file);
+        if (!saved) {
+            return Fail("save " + name + ": " + saved.error().message);
+        }
+        m_output("saved " + name + " to " + file);
+        const std::string text = bag.Save();
+        for (std::string_view rest = text; !rest.empty();) {
+            const std::size_t end = rest.find('\n');
+            m_output("  " + std::string(rest.substr(0, end)));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+        return true;
+    }
+    if (command == "members") {
+        auto control = mor::com::QueryInterface<mor::com::IControl>(hosted->dispatch);
+        if (!control) {
+            return Fail(name + " lists no members");
+        }
+        for (const mor::com::MemberInfo& member : control->Members()) {
+            m_output(mor::Format(
+                "  0x%08X %s %s %s", static_cast<unsigned>(member.id),
+                member.kind == mor::com::MemberKind::Method ? "method" : "property",
+                std::string(mor::com::VarTypeName(member.type)).c_str(), member.name.c_str()));
+        }
+        for (const mor::com::EventInfo& event : control->Events()) {
+            m_output(mor::Format("  event %d %s", event.id, event.name.c_str()));
+        }
+        return true;
+    }
+
+    const std::string member = words.Next();
+    DISPID id = mor::com::DISPID_UNKNOWN;
+    long long number = 0;
+    if (member.starts_with("0x") || member.starts_with("0X")) {
+        if (!ParseWhole(std::string_view(member).substr(2), number, 16) || number > 0xFFFFFFFFLL) {
+            return Fail("bad dispatch id " + member);
+        }
+        id = static_cast<DISPID>(static_cast<std::uint32_t>(number));
+    } else if (ParseWhole(member, number)) {
+        id = static_cast<DISPID>(number);
+    } else {
+        mor::com::DispResult<DISPID> found = hosted->dispatch->GetIDOfName(member);
+        if (!found) {
+            return Fail(name + "." + member + ": " + ErrorText(found.error()));
+        }
+        id = found.value();
+    }
+    const std::string label = name + "." + member;
+
+    if (command == "get") {
+        mor::com::DispResult<Variant> value = hosted->dispatch->GetProperty(id);
+        if (!value) {
+            return Fail(label + ": " + ErrorText(value.error()));
+        }
+        m_output(label + " = " + value.value().Describe());
+        return true;
+    }
+    if (command == "put" || command == "putref") {
+        mor::Result<Variant> value = ScriptValue(words.Rest());
+        if (!value) {
+            return Fail(label + ": " + value.error().message);
+        }
+        DispStatus status = command == "put" ? hosted->dispatch->PutProperty(id, value.value())
+                                             : hosted->dispatch->PutPropertyRef(id, value.value());
+        if (!status) {
+            return Fail(label + ": " + ErrorText(status.error()));
+        }
+        m_output(label + " <- " + value.value().Describe());
+        return true;
+    }
+    if (command == "call") {
+        std::vector<Variant> values;
+        for (std::string_view text : SplitArguments(words.Rest())) {
+            mor::Result<Variant> value = ScriptValue(text);
+            if (!value) {
+                return Fail(label + ": " + value.error().message);
+            }
+            values.push_back(std::move(value).value());
+        }
+        std::vector<Variant> args;
+        for (Variant& value : values) {
+            args.push_back(Variant::Ref(value));
+        }
+        mor::com::DispResult<Variant> result = hosted->dispatch->CallMethod(id, args);
+        std::string shown = label + "(";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            shown += (i == 0 ? "" : ", ") + values[i].Describe();
+        }
+        shown += ")";
+        if (!result) {
+            return Fail(shown + ": " + ErrorText(result.error()));
+        }
+        m_output(shown + " = " + result.value().Describe());
+        return true;
+    }
+    return Fail("unknown command " + command);
+}

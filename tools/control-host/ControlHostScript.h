@@ -1,0 +1,62 @@
+#pragma once
+// Runs a control host script, one command a line ("#" starts a comment):
+//
+//   register {CLSID} ProgID Library.dll     what a library's setup writes to the registry store
+//   create NAME CLASS [design|run] [bag FILE] [at X Y W H]
+//                                           a control by class identifier or ProgID, new or
+//                                           from a saved bag, in design or run mode
+//   mode NAME design|run                    the control's container switches mode
+//   members NAME                            its members: id, kind, type, name
+//   get NAME MEMBER                         MEMBER by name or dispatch id (0x68030001)
+//   put NAME MEMBER VALUE
+//   putref NAME MEMBER VALUE
+//   call NAME MEMBER [ARG | ARG ...]        every argument by reference
+//   save NAME FILE                          its saved state (WriteProperties) to a bag file
+//   destroy NAME
+//   wait MS                                 processes messages that long (timers tick)
+//   screenshot FILE                         the host window as a PNG picture
+//   echo TEXT
+//
+// Values are written as in a bag file ("I2 12", "BSTR \"text\"", "BOOL True", "UI1() 01 02")
+// or, shorter, as Basic literals (12, -70000, 2.5, True, "text"). Each command prints what
+// happened; events and property-changed notices print as they arrive ("event v.Name(args)",
+// "notice v.Name"), and every refused call prints its error number and text.
+
+#include "CControlHostWnd.h"
+
+#include "platform/afx/Wnd.h"
+#include "platform/com/Dispatch.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class ControlHostScript {
+public:
+    using Output = std::function<void(const std::string& line)>;
+
+    ControlHostScript(CControlHostWnd& host, Output output);
+    ~ControlHostScript();
+
+    // Runs every line; returns how many commands could not be read or carried out.
+    int Run(std::string_view script);
+    bool RunLine(std::string_view line);
+
+private:
+    struct Hosted {
+        UINT id = 0;
+        std::unique_ptr<CWnd> wnd;
+        std::shared_ptr<mor::com::IDispatch> dispatch;
+    };
+
+    bool Create(std::string_view rest);
+    Hosted* Find(const std::string& name);
+    bool Fail(const std::string& text);
+
+    CControlHostWnd& m_host;
+    Output m_output;
+    std::map<std::string, Hosted> m_controls;
+    UINT m_nextId = 1001;
+};
