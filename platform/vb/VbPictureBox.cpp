@@ -39,18 +39,20 @@ int VbPictureBox::BitsPerPixel() const {
 void VbPictureBox::EnsureImage(int cx, int cy) {
     cx = std::max(cx, 1);
     cy = std::max(cy, 1);
-    if (m_image.GetSafeHandle() && m_imageSize.cx == cx && m_imageSize.cy == cy) {
+    if (m_image && m_imageSize.cx == cx && m_imageSize.cy == cy) {
         return;
     }
-    m_image.DeleteObject();
-    m_image.CreateBitmap(cx, cy);
-    m_imageDC.SelectObject(&m_image);
+    // The new image is selected before the old one goes: the DC never holds a freed image.
+    auto image = std::make_unique<CBitmap>();
+    image->CreateBitmap(cx, cy);
+    m_imageDC.SelectObject(image.get());
+    m_image = std::move(image);
     m_imageSize = CSize(cx, cy);
     m_imageDC.FillSolidRect(0, 0, cx, cy, m_backColor);
 }
 
 void VbPictureBox::Cls() {
-    if (!m_image.GetSafeHandle()) {
+    if (!m_image) {
         EnsureImage(1, 1);
     }
     m_imageDC.FillSolidRect(0, 0, m_imageSize.cx, m_imageSize.cy, m_backColor);
@@ -58,7 +60,7 @@ void VbPictureBox::Cls() {
 }
 
 CDC& VbPictureBox::ImageDC() {
-    if (!m_image.GetSafeHandle()) {
+    if (!m_image) {
         EnsureImage(1, 1);
     }
     return m_imageDC;

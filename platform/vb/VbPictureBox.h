@@ -81,7 +81,8 @@ private:
     COLORREF m_backColor = RGB(0x80, 0x80, 0x80);
     COLORREF m_foreColor = RGB(0, 0, 0);
     VbFont m_font;
-    CBitmap m_image;
+    // The image outlives the DC that draws into it.
+    std::unique_ptr<CBitmap> m_image;
     CDC m_imageDC;
     CSize m_imageSize;
     std::vector<std::unique_ptr<VbShape>> m_shapes;

@@ -45,7 +45,11 @@ public:
         return nullptr;
     }
     void OnEvent(const mor::com::EventCall& call) override {
-        events.push_back({std::string(call.name), {call.args.begin(), call.args.end()}});
+        Heard heard{std::string(call.name), {}};
+        for (const Variant& arg : call.args) {
+            heard.args.push_back(arg.Deref()); // the raiser's values live only for the call
+        }
+        events.push_back(std::move(heard));
     }
     void OnChanged(mor::com::DISPID id, std::string_view name) override {
         notices.emplace_back(id, std::string(name));
@@ -186,8 +190,11 @@ TEST_F(VidmoraTest, ReadOnlyPropertiesRefuseInRunAndDesignMode) {
             *c, "CustomWithString",
             {Variant::Integer(0), Variant::Long(0), Variant::Long(0), Variant::String("c:\\data")});
         Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
-        for (const char* member : {"FileSaveFolder", "BusyConnecting"}) {
-            mor::com::DispStatus put = c->PutProperty(member, Variant::String("e:\\x"));
+        const std::pair<const char*, Variant> puts[] = {
+            {"FileSaveFolder", Variant::String("e:\\x")},
+            {"BusyConnecting", Variant::Boolean(true)}};
+        for (const auto& [member, value] : puts) {
+            mor::com::DispStatus put = c->PutProperty(member, value);
             ASSERT_FALSE(put.ok());
             EXPECT_EQ(put.error().number, k.error);
         }
@@ -384,7 +391,8 @@ TEST_F(VidmoraTest, ComesByClassIdentifierAndProgId) {
     ASSERT_TRUE(byId.ok()) << byId.error().message;
     auto control = mor::com::QueryInterface<mor::com::IControl>(byId.value());
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->Members().size(), 73u);
+    // 74 rows; with the puts of its 19 read-write properties, the interface's 93 entries.
+    EXPECT_EQ(control->Members().size(), 74u);
     EXPECT_EQ(control->Events().size(), 25u);
     EXPECT_EQ(control->Members().front().name, "BackColor");
     EXPECT_EQ(control->Members().back().name, "m_def_Filename");
