@@ -40,3 +40,15 @@ function(mor_add_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# mor_export_platform(<target>)
+# A program that loads control libraries by name (Trevicon) lends them its platform layers:
+# every object of them is linked in and exported, so a library uses the program's windows,
+# prompts, registry and class registry instead of copies of its own.
+function(mor_export_platform target)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive"
+        $<TARGET_FILE:mor_afx> $<TARGET_FILE:mor_archive> $<TARGET_FILE:mor_com>
+        $<TARGET_FILE:mor_win> $<TARGET_FILE:mor_base> "LINKER:--no-whole-archive")
+    target_link_libraries(${target} PRIVATE mor_afx_qt mor_com)
+endfunction()
