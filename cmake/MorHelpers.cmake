@@ -41,14 +41,23 @@ function(mor_add_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# mor_export_platform(<target>)
-# A program that loads control libraries by name (Trevicon) lends them its platform layers:
-# every object of them is linked in and exported, so a library uses the program's windows,
-# prompts, registry and class registry instead of copies of its own.
-function(mor_export_platform target)
+# mor_lend_libraries(<target> <static libraries...>)
+# A program that loads libraries by name lends them these layers: every object of them is
+# linked in and exported, so a loaded library uses the program's state instead of a copy.
+function(mor_lend_libraries target)
     set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
-    target_link_options(${target} PRIVATE "LINKER:--whole-archive"
-        $<TARGET_FILE:mor_afx> $<TARGET_FILE:mor_archive> $<TARGET_FILE:mor_com>
-        $<TARGET_FILE:mor_win> $<TARGET_FILE:mor_base> "LINKER:--no-whole-archive")
-    target_link_libraries(${target} PRIVATE mor_afx_qt mor_com)
+    target_link_libraries(${target} PRIVATE ${ARGN})
+    set(archives)
+    foreach(library IN LISTS ARGN)
+        list(APPEND archives $<TARGET_FILE:${library}>)
+    endforeach()
+    target_link_options(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
+endfunction()
+
+# mor_export_platform(<target>)
+# A program that loads control libraries (Trevicon) lends them its platform layers, so the
+# control's windows, prompts, registry and class registry are the program's own.
+function(mor_export_platform target)
+    mor_lend_libraries(${target} mor_afx mor_archive mor_com mor_win mor_base)
+    target_link_libraries(${target} PRIVATE mor_afx_qt)
 endfunction()
