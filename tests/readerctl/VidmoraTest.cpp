@@ -218,6 +218,67 @@ TEST_F(VidmoraTest, PutByNameReadByIdOneNotice) {
     EXPECT_EQ(sink->notices.size(), 1u);
 }
 
+TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
+    WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
+    auto c = Make();
+    int layouts = 0;
+    c->layOutScreens = [&](int) { ++layouts; };
+    struct Case {
+        const char* name;
+        bool rq9;
+        bool pal;
+        const char* member;
+        int16_t put;
+        int16_t read;
+    };
+    const Case cases[] = {
+        {"plain layout kept", false, true, "Multi_Screen_Mode", 4, 4},
+        {"mobile units: a paged view of 16", true, true, "Multi_Screen_Mode", 12, 10},
+        {"mobile units: any other is 40", true, true, "Multi_Screen_Mode", 4, 40},
+        {"single view, PAL", false, true, "Full_Screen_Mode", 2, 2},
+        {"single view, NTSC reads 10 more", false, false, "Full_Screen_Mode", 2, 12},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.rq9) {
+            Call(*c, "CustomWithString",
+                 {Variant::Integer(0), Variant::Long(0), Variant::Long(0),
+                  Variant::String("c:\\data")});
+            Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
+        } else {
+            c->Settings.Bandwidth.ShowRq9Menus = false;
+        }
+        Library().IsPal = k.pal;
+        ASSERT_TRUE(c->PutProperty(k.member, Variant::Integer(k.put)).ok());
+        EXPECT_EQ(Get(*c, k.member).iVal(), k.read);
+    }
+    EXPECT_EQ(layouts, 5);
+    EXPECT_TRUE(c->CameraMaskRequest);
+}
+
+TEST_F(VidmoraTest, ResetPlayStateAndAControlWithoutAWindow) {
+    auto c = Make();
+    c->CameraTitles[3] = "Door";
+    Library().SourceOpen = true;
+    Library().BlockCount = 10;
+    Library().CurrentBlock = 4;
+    c->ResetPlayState();
+    EXPECT_EQ(c->CameraTitles[3], "Camera 4");
+    EXPECT_FALSE(Library().SourceOpen);
+    EXPECT_EQ(Library().BlockCount, 0);
+    EXPECT_EQ(Library().CurrentBlock, 0);
+
+    // Created, initialised and ended without ever having a window.
+    auto bare = std::make_shared<Vidmora>();
+    bare->Initialize();
+    bare->InitProperties();
+    EXPECT_EQ(bare->GetControlWindow(), nullptr);
+    EXPECT_TRUE(bare->tmrUpdate.Enabled());
+    bare->Terminate();
+    EXPECT_FALSE(bare->tmrUpdate.Enabled());
+    bare->Terminate(); // a second time changes nothing
+}
+
 TEST_F(VidmoraTest, CameraTitlesOutsideTheTableAreEmpty) {
     auto c = Make();
     struct Case {
