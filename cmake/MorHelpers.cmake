@@ -53,11 +53,3 @@ function(mor_lend_libraries target)
     endforeach()
     target_link_options(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
 endfunction()
-
-# mor_export_platform(<target>)
-# A program that loads control libraries (Trevicon) lends them its platform layers, so the
-# control's windows, prompts, registry and class registry are the program's own.
-function(mor_export_platform target)
-    mor_lend_libraries(${target} mor_afx mor_archive mor_com mor_win mor_base)
-    target_link_libraries(${target} PRIVATE mor_afx_qt)
-endfunction()

@@ -35,6 +35,8 @@ struct ClassRegistry::Impl {
     };
     std::mutex lock;
     std::unordered_map<CLSID, Entry, GuidHash> classes;
+    // Apart from `lock`: a library being loaded may register classes of its own.
+    std::mutex libraryLock;
     // Loaded libraries stay loaded: their objects may live as long as the process.
     std::map<std::string, capture::CardLibrary> libraries;
 
@@ -139,13 +141,15 @@ Result<std::shared_ptr<IUnknown>> ClassRegistry::CreateInstance(const CLSID& cls
         auto it = m_impl->classes.find(clsid);
         if (it != m_impl->classes.end()) {
             factory = it->second.factory;
-        } else {
-            Result<std::shared_ptr<IClassFactory>> found = m_impl->LibraryFactory(clsid);
-            if (!found) {
-                return found.error();
-            }
-            factory = std::move(found).value();
         }
+    }
+    if (!factory) {
+        std::lock_guard guard(m_impl->libraryLock);
+        Result<std::shared_ptr<IClassFactory>> found = m_impl->LibraryFactory(clsid);
+        if (!found) {
+            return found.error();
+        }
+        factory = std::move(found).value();
     }
     // The object is made outside the lock: its constructor may create objects too.
     std::shared_ptr<IUnknown> object = factory ? factory->CreateInstance() : nullptr;

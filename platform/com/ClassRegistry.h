@@ -1,9 +1,9 @@
 #pragma once
-// Where classes are found: by class identifier or by ProgID ("Trevicon.Vidmora"), first among
+// Where classes are found: by class identifier or by ProgID ("Library.Class"), first among
 // the factories registered in this process, then in the registry store, which names the
 // library that serves a class (section "CLSID\{...}" of key "Classes", value "InprocServer32")
 // and the class of a ProgID (section "<ProgID>", value "CLSID"). A library is loaded by its
-// Windows name ("Trevicon.dll" -> "libtrevicon.so") from the folder named by
+// Windows name ("Controls.dll" -> "libcontrols.so") from the folder named by
 // MOR_CONTROL_LIBRARY_DIR when set, else next to the executable, then the build's library
 // folder, and stays loaded for the life of the process. Every failure is a clear error: an
 // unknown class, a missing library, a library without DllGetClassObject or one that does not

@@ -6,6 +6,7 @@
 #include "platform/win/Warning.h"
 
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -128,7 +129,8 @@ Result<Variant> PropertyBag::ParseValue(std::string_view text) {
         good = reader.Integer(0, 255, number);
         value = Variant::Byte(static_cast<std::uint8_t>(number));
     } else if (type == "R4" || type == "R8") {
-        good = reader.RealNumber(real);
+        good = reader.RealNumber(real) &&
+               (type == "R8" || std::fabs(real) <= static_cast<double>(FLT_MAX));
         value = type == "R4" ? Variant::Single(static_cast<float>(real)) : Variant::Double(real);
     } else if (type == "BOOL") {
         const std::string_view word = reader.Word();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace mor::com::test {
 namespace {
 
@@ -57,6 +59,9 @@ public:
     explicit CHostDlg(std::vector<DialogControl> controls = {})
         : TemplateHolder{HostTemplate(std::move(controls))}, CDialog(m_template) {}
     void OnControlEvent(UINT id, const EventCall& call) override {
+        if (m_onEvent) {
+            m_onEvent();
+        }
         std::string line = std::to_string(id) + ":" + std::string(call.name);
         for (const Variant& arg : call.args) {
             line += " " + arg.Describe();
@@ -76,6 +81,7 @@ public:
 
     Log m_log;
     bool m_designMode = false;
+    std::function<void()> m_onEvent;
 };
 
 class ControlHostingTest : public ComTestFolder {
@@ -92,6 +98,12 @@ protected:
         ClassRegistry::Instance().RevokeClassObject(CLSID_WindowedCounter);
         afx::SetActiveXHost(nullptr);
         ComTestFolder::TearDown();
+    }
+
+    // The windowed counter as control IDC_COUNTER of `host`, 50 pixels square.
+    BOOL MakeCounter(CHostDlg& host, CWnd& wrapper, const PropertyBag* bag = nullptr) const {
+        return wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
+                                     &host, IDC_COUNTER, bag);
     }
 
     static std::shared_ptr<WindowedCounter> CounterOf(const CWnd& wnd) {
@@ -131,8 +143,7 @@ TEST_F(ControlHostingTest, AmbientsAndSinkAreConnectedBeforeInitialize) {
         host.m_designMode = design;
         ASSERT_TRUE(host.Create());
         CWnd wrapper;
-        ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                          &host, IDC_COUNTER));
+        ASSERT_TRUE(MakeCounter(host, wrapper));
         // The event Initialize raised reached the container during creation.
         EXPECT_EQ(host.m_log, (Log{design ? "1027:Started False" : "1027:Started True"}));
         EXPECT_EQ(CounterOf(wrapper)->m_calls,
@@ -144,8 +155,7 @@ TEST_F(ControlHostingTest, InvokeHelperCallsByIdWithArgumentsByReference) {
     CHostDlg host;
     ASSERT_TRUE(host.Create());
     CWnd wrapper;
-    ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                      &host, IDC_COUNTER));
+    ASSERT_TRUE(MakeCounter(host, wrapper));
     short a = 1;
     short b = 2;
     static BYTE swapParams[] = VTS_PI2 VTS_PI2;
@@ -192,6 +202,13 @@ TEST_F(ControlHostingTest, ATemplateEntryNamingAClassIdentifierGoesTheSameRoad) 
     ASSERT_TRUE(item->InvokeHelper(kAsk, DISPATCH_METHOD, VT_I2, &count, askParams, 5));
     EXPECT_EQ(host.m_log.back(), "1027:Asked 5");
 
+    // A wrapper attached to the entry afterwards (as DDX_Control does) calls the same control.
+    CWnd attached;
+    ASSERT_TRUE(attached.SubclassDlgItem(IDC_COUNTER, &host));
+    ASSERT_TRUE(attached.SetProperty(kCount, VT_I2, 9));
+    EXPECT_EQ(counter->GetProperty(kCount).value(), Variant::Integer(9));
+    attached.UnsubclassWindow();
+
     // The control ends with its container, and its late calls reach nothing.
     host.DestroyWindow();
     EXPECT_EQ(counter->m_calls.back(), "Terminate");
@@ -200,14 +217,28 @@ TEST_F(ControlHostingTest, ATemplateEntryNamingAClassIdentifierGoesTheSameRoad) 
     EXPECT_EQ(host.m_log.size(), seen);
 }
 
+TEST_F(ControlHostingTest, AContainerThatEndsTheControlInsideItsEventDoesNotFreeItUnderIt) {
+    CHostDlg host;
+    ASSERT_TRUE(host.Create());
+    CWnd wrapper;
+    ASSERT_TRUE(MakeCounter(host, wrapper));
+    // The control's own code raises the event (as a timer of its own would): only the site
+    // holds it.
+    WindowedCounter* raw = CounterOf(wrapper).get();
+    std::weak_ptr<IUnknown> alive = wrapper.GetControlUnknown();
+    host.m_onEvent = [&] { wrapper.DestroyWindow(); };
+    EXPECT_EQ(raw->Ask(5), 5);
+    EXPECT_EQ(raw->m_calls.back(), "Terminate");
+    EXPECT_TRUE(afx::test::PumpUntil([&] { return alive.expired(); }));
+}
+
 TEST_F(ControlHostingTest, SavedStateIsReadInsteadOfInitProperties) {
     CHostDlg host;
     ASSERT_TRUE(host.Create());
     PropertyBag bag;
     bag.WriteProperty("Count", Variant::Integer(12), Variant::Integer(0));
     CWnd wrapper;
-    ASSERT_TRUE(wrapper.CreateControl(m_classId, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50),
-                                      &host, IDC_COUNTER, &bag));
+    ASSERT_TRUE(MakeCounter(host, wrapper, &bag));
     EXPECT_EQ(CounterOf(wrapper)->m_calls, (Log{"Initialize(run)", "ReadProperties"}));
     PropertyBag saved;
     ASSERT_TRUE(wrapper.SaveControlState(saved));

@@ -9,12 +9,25 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/win/Warning.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace mor::afx {
 
 namespace {
+
+// How deep the GUI thread is inside the events of hosted controls. A container that ends a
+// control inside one of its events must not free it under the code that raised the event.
+thread_local int t_eventDepth = 0;
+
+struct EventScope {
+    EventScope() { ++t_eventDepth; }
+    ~EventScope() { --t_eventDepth; }
+    EventScope(const EventScope&) = delete;
+    EventScope& operator=(const EventScope&) = delete;
+};
 
 // Passes the control's events to the parent window, by the control's id.
 class ParentEventSink : public com::IEventSink {
@@ -23,6 +36,7 @@ public:
         : m_parent(parent), m_alive(std::move(alive)), m_id(id) {}
     void OnEvent(const com::EventCall& call) override {
         if (*m_alive) {
+            EventScope scope;
             m_parent->OnControlEvent(m_id, call);
         }
     }
@@ -119,6 +133,12 @@ void ControlSite::Stop() {
     m_control->SetClientSite(nullptr);
     if (CWnd* window = m_control->GetControlWindow(); window && window->GetSafeHwnd()) {
         window->DestroyWindow();
+    }
+    if (t_eventDepth > 0) {
+        // Ended inside one of its events: freed once the event loop runs again, after the
+        // control's own code has returned.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [doomed = std::move(m_control)]() mutable { doomed.reset(); });
     }
     m_control.reset();
     if (m_innerWidget) {
