@@ -40,3 +40,16 @@ function(mor_add_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# mor_lend_libraries(<target> <static libraries...>)
+# A program that loads libraries by name lends them these layers: every object of them is
+# linked in and exported, so a loaded library uses the program's state instead of a copy.
+function(mor_lend_libraries target)
+    set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+    target_link_libraries(${target} PRIVATE ${ARGN})
+    set(archives)
+    foreach(library IN LISTS ARGN)
+        list(APPEND archives $<TARGET_FILE:${library}>)
+    endforeach()
+    target_link_options(${target} PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive)
+endfunction()

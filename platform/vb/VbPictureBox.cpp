@@ -1,0 +1,137 @@
+#include "platform/vb/VbPictureBox.h"
+
+#include "platform/afx/DisplayInfo.h"
+
+#include <algorithm>
+
+namespace mor::vb {
+
+VbPictureBox::VbPictureBox() {
+    m_imageDC.CreateCompatibleDC(nullptr);
+}
+
+VbPictureBox::~VbPictureBox() {
+    if (m_hWnd) {
+        DestroyWindow();
+    }
+}
+
+BOOL VbPictureBox::Create(CWnd* parent, UINT id, const CRect& rect, bool visible) {
+    DWORD style = WS_CHILD | (visible ? WS_VISIBLE : 0);
+    if (!CWnd::Create(nullptr, "", style, rect, parent, id)) {
+        return FALSE;
+    }
+    EnsureImage(rect.Width(), rect.Height());
+    Cls();
+    return TRUE;
+}
+
+void VbPictureBox::SetBackColor(COLORREF color) {
+    // As in the kit, a new back colour clears the persistent image.
+    m_backColor = color;
+    Cls();
+}
+
+int VbPictureBox::BitsPerPixel() const {
+    return mor::afx::CurrentDisplay().bitsPerPixel;
+}
+
+void VbPictureBox::EnsureImage(int cx, int cy) {
+    cx = std::max(cx, 1);
+    cy = std::max(cy, 1);
+    if (m_image && m_imageSize.cx == cx && m_imageSize.cy == cy) {
+        return;
+    }
+    // The new image is selected before the old one goes: the DC never holds a freed image.
+    auto image = std::make_unique<CBitmap>();
+    image->CreateBitmap(cx, cy);
+    m_imageDC.SelectObject(image.get());
+    m_image = std::move(image);
+    m_imageSize = CSize(cx, cy);
+    m_imageDC.FillSolidRect(0, 0, cx, cy, m_backColor);
+}
+
+void VbPictureBox::Cls() {
+    if (!m_image) {
+        EnsureImage(1, 1);
+    }
+    m_imageDC.FillSolidRect(0, 0, m_imageSize.cx, m_imageSize.cy, m_backColor);
+    Refresh();
+}
+
+CDC& VbPictureBox::ImageDC() {
+    if (!m_image) {
+        EnsureImage(1, 1);
+    }
+    return m_imageDC;
+}
+
+void VbPictureBox::Refresh() {
+    if (m_hWnd) {
+        Invalidate(FALSE);
+    }
+}
+
+VbShape& VbPictureBox::AddShape(const VbShape& shape) {
+    m_shapes.push_back(std::make_unique<VbShape>(shape));
+    return *m_shapes.back();
+}
+VbLine& VbPictureBox::AddLine(const VbLine& line) {
+    m_lines.push_back(std::make_unique<VbLine>(line));
+    return *m_lines.back();
+}
+VbLabel& VbPictureBox::AddLabel(const VbLabel& label) {
+    m_labels.push_back(std::make_unique<VbLabel>(label));
+    return *m_labels.back();
+}
+
+void VbPictureBox::OnSize(UINT nType, int cx, int cy) {
+    CWnd::OnSize(nType, cx, cy);
+    EnsureImage(cx, cy);
+}
+
+BOOL VbPictureBox::OnEraseBkgnd(CDC*) {
+    return TRUE; // the image covers the whole window
+}
+
+void VbPictureBox::OnPaint() {
+    CPaintDC dc(this);
+    dc.BitBlt(0, 0, m_imageSize.cx, m_imageSize.cy, &m_imageDC, 0, 0, SRCCOPY);
+    for (const auto& s : m_shapes) {
+        if (!s->visible) {
+            continue;
+        }
+        int height = s->shape == 1 ? std::min(s->width, s->height) : s->height;
+        int width = s->shape == 1 ? height : s->width;
+        if (s->filled) {
+            dc.FillSolidRect(s->left, s->top, width, height, s->fillColor);
+        }
+        CPen pen(PS_SOLID, s->borderWidth, s->borderColor);
+        CPen* oldPen = dc.SelectObject(&pen);
+        CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+        dc.Rectangle(s->left, s->top, s->left + width, s->top + height);
+        dc.SelectObject(oldPen);
+        dc.SelectObject(oldBrush);
+    }
+    for (const auto& l : m_lines) {
+        if (!l->visible) {
+            continue;
+        }
+        CPen pen(PS_SOLID, l->borderWidth, l->borderColor);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(l->x1, l->y1);
+        dc.LineTo(l->x2, l->y2);
+        dc.SelectObject(old);
+    }
+    for (const auto& l : m_labels) {
+        if (!l->visible) {
+            continue;
+        }
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(l->foreColor);
+        CRect r(l->left, l->top, l->left + l->width, l->top + l->height);
+        dc.DrawText(l->caption, &r, DT_LEFT);
+    }
+}
+
+} // namespace mor::vb

@@ -1,0 +1,24 @@
+#include "platform/vb/VbSettings.h"
+
+#include "platform/win/RegistryStore.h"
+
+namespace mor::vb {
+
+namespace {
+// Where the kit keeps application values, apart from the console's own keys.
+std::string AppKey(const std::string& appName) {
+    return "VB and VBA Program Settings\\" + appName;
+}
+} // namespace
+
+std::string GetSetting(const std::string& appName, const std::string& section,
+                       const std::string& key, const std::string& defaultValue) {
+    return win::RegistryStore::Instance().GetString(AppKey(appName), section, key, defaultValue);
+}
+
+bool SaveSetting(const std::string& appName, const std::string& section, const std::string& key,
+                 const std::string& value) {
+    return win::RegistryStore::Instance().WriteString(AppKey(appName), section, key, value).ok();
+}
+
+} // namespace mor::vb

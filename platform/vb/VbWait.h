@@ -1,0 +1,13 @@
+#pragma once
+// Waits of the kit: the caller's windows keep working (posted messages, timers, repaints run)
+// while it waits, and every wait ends, at the latest at its deadline.
+
+#include <chrono>
+#include <functional>
+
+namespace mor::vb {
+
+// Pumps messages until `done` holds or `timeout` passes; true when `done` held.
+bool WaitPumping(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+} // namespace mor::vb

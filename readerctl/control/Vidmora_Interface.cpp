@@ -1,0 +1,276 @@
+#include "readerctl/control/Vidmora.h"
+
+#include "readerctl/control/UserTexts.h"
+
+// The dispatch interface _Vidmora and the event interface __Vidmora: names, ids, types and order
+// are those every container binds to. Members served by the library's later parts answer with
+// their empty result until those parts land.
+
+namespace mor::readerctl {
+
+using com::DispResult;
+using com::DispStatus;
+using com::Method;
+using com::ObjectProperty;
+using com::Property;
+using com::Variant;
+using com::VT_BOOL;
+using com::VT_BSTR;
+using com::VT_BYTES;
+using com::VT_EMPTY;
+using com::VT_I2;
+using com::VT_I4;
+using com::VT_R4;
+using com::VT_VARIANT;
+
+namespace {
+
+// A member whose work lies with a later part of the library: it answers its empty result.
+com::MethodHandler Later(Variant result) {
+    return [result](std::span<Variant>) -> DispResult<Variant> { return result; };
+}
+
+// Hours, Minutes, Seconds, Day, Month, Year: the time arguments of the search and go-to members.
+std::vector<com::ParamInfo> TimeParams() {
+    std::vector<com::ParamInfo> params;
+    for (const char* name : {"Hours", "Minutes", "Seconds", "Day", "Month", "Year"}) {
+        params.push_back({name, VT_I2});
+    }
+    return params;
+}
+
+} // namespace
+
+std::vector<com::MemberInfo> Vidmora::BuildMembers() {
+    return {
+        Stored(0x68030014, "BackColor", VT_I4, &Vidmora::BackColor),
+        Stored(0x68030013, "ForeColor", VT_I4, &Vidmora::ForeColor),
+        Stored(0x68030012, "Enabled", VT_BOOL, &Vidmora::Enabled),
+        ObjectProperty(
+            0x68030011, "Font", [this] { return Variant::Object(Font); },
+            [this](const Variant& value) -> DispStatus {
+                std::shared_ptr<com::IFontDisp> font = com::FontOf(value);
+                if (!font) {
+                    return com::MakeDispError(com::kErrTypeMismatch);
+                }
+                Font = font;
+                PropertyChanged("Font");
+                return {};
+            }),
+        Stored(0x68030010, "BackStyle", VT_I2, &Vidmora::BackStyle),
+        Stored(0x6803000F, "BorderStyle", VT_I2, &Vidmora::BorderStyle),
+        Stored(0x6803000E, "Filename", VT_BSTR, &Vidmora::Filename),
+        Method(0x60030078, "EraseBorder", VT_EMPTY, {}, Later(Variant())),
+        Method(0x60030079, "OpenFile", VT_I2, {{"Filename", VT_BSTR}}, Later(Variant::Integer(0))),
+        Method(0x60030086, "Pause", VT_I2, {}, Later(Variant::Integer(0))),
+        Stored(0x6803000D, "PlayCamera", VT_I2, &Vidmora::PlayCamera),
+        Method(0x600300A4, "Custom", VT_I4,
+               {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Long(Custom(a[0].iVal(), a[1].lVal(), a[2].lVal()));
+               }),
+        Property(
+            0x6803000A, "FileSaveFolder", VT_BSTR,
+            [this] { return Variant::String(Settings.Strings.SaveFolder); },
+            [this](const Variant&) { return RefuseSet(); }),
+        Property(
+            0x68030009, "BusyConnecting", VT_BOOL, [this] { return Variant::Boolean(Connecting); },
+            [this](const Variant&) { return RefuseSet(); }),
+        Method(0x600300AA, "CustomWithString", VT_I4,
+               {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}, {"str", VT_BSTR}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Long(
+                       CustomWithString(a[0].iVal(), a[1].lVal(), a[2].lVal(), a[3].bstrVal()));
+               }),
+        Method(0x600300AC, "Connect", VT_I2, {{"Host", VT_BSTR}, {"RemotePort", VT_I4}},
+               Later(Variant::Integer(0))),
+        Property(
+            0x68030008, "Multi_Screen_Mode", VT_I2,
+            [this] { return Multi_Screen_Mode.ChangeType(VT_I2).value(); },
+            [this](const Variant& value) -> DispStatus {
+                int16_t layout = value.iVal();
+                if (Settings.Bandwidth.ShowRq9Menus) {
+                    // The mobile-unit layouts: the paged views of 16, else 40.
+                    layout = layout >= 10 && layout <= 17 ? 10 : 40;
+                }
+                AssignProperty("Multi_Screen_Mode", Multi_Screen_Mode, Variant::Integer(layout));
+                Picture1.Cls();
+                if (layOutScreens) {
+                    layOutScreens(layout);
+                }
+                CameraMaskRequest = true;
+                return {};
+            }),
+        Property(
+            0x68030007, "Full_Screen_Mode", VT_I2,
+            [this] { return Variant::Integer(FullScreenSizeCode); },
+            [this](const Variant& value) -> DispStatus {
+                DispResult<uint8_t> code = value.ToByte();
+                if (!code.ok()) {
+                    return code.error();
+                }
+                Full_Screen_Mode = Variant::Byte(code.value());
+                FullScreenSizeCode =
+                    static_cast<uint8_t>(Library().IsPal ? code.value() : code.value() + 10);
+                Picture1.Cls();
+                if (layOutScreens) {
+                    layOutScreens(0);
+                }
+                PropertyChanged("Full_Screen_Mode");
+                return {};
+            }),
+        Stored(0x68030006, "Search_Camera_Mask_16", VT_I4, &Vidmora::Search_Camera_Mask_16),
+        Stored(0x68030005, "Search_Camera_Mask_32", VT_I4, &Vidmora::Search_Camera_Mask_32),
+        Stored(0x68030004, "Search_Using_Time_And_Date_Range", VT_I2,
+               &Vidmora::Search_Using_Time_And_Date_Range),
+        Method(0x600300AF, "Search_Get_Result", VT_BSTR, {{"Number", VT_I2}},
+               Later(Variant::String(""))),
+        Stored(0x68030003, "Search_Text", VT_BSTR, &Vidmora::Search_Text),
+        Stored(0x68030002, "Search_Results_Are_Available", VT_I2,
+               &Vidmora::Search_Results_Are_Available),
+        Method(0x600300B0, "SendDataBlk", VT_EMPTY, {{"cmdtype", VT_I2}, {"bvar", VT_VARIANT}},
+               Later(Variant())),
+        Method(0x600300B3, "SaveFile", VT_EMPTY, {{"Filename", VT_BSTR}}, Later(Variant())),
+        Method(0x600300B4, "Play", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300B5, "Reverse_Play", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300B6, "Fast_Forward", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300B7, "Rewind", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300B8, "Disconnect", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300B9, "Field_Advance", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300BA, "Field_Reverse", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300BB, "Stop_Play", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300BC, "Set_Play_Position", VT_EMPTY, {{"Value_Between_0_and_65535", VT_I4}},
+               Later(Variant())),
+        Method(0x600300BD, "Start_Alarm_Search", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300BE, "Start_Event_Search", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300BF, "Start_Text_Search", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C0, "Search_Begin_Time", VT_EMPTY, TimeParams(), Later(Variant())),
+        Method(0x600300C1, "Search_End_Time", VT_EMPTY, TimeParams(), Later(Variant())),
+        Method(0x600300C2, "Search_Go_To_Result_Number", VT_EMPTY, {{"Number", VT_I4}},
+               Later(Variant())),
+        Method(0x600300C3, "Search_For_More_Results", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C4, "Enter_Live_Look_In_Mode", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C5, "Enter_Playback_Mode", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C6, "Print_Image", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C7, "Set_Image_Quality", VT_EMPTY, {{"Quality", VT_I4}, {"BW", VT_I4}},
+               Later(Variant())),
+        Method(0x600300C8, "Send_Key_Code", VT_EMPTY, {{"key", VT_I2}}, Later(Variant())),
+        Method(0x600300C9, "Send_ATM_Text", VT_EMPTY,
+               {{"Camera", VT_I2}, {"EventCode", VT_I2}, {"Text", VT_BSTR}}, Later(Variant())),
+        Method(0x600300CB, "Set_Password", VT_EMPTY, {{"Password", VT_BSTR}}, Later(Variant())),
+        Method(0x600300CC, "CustomWithVariant", VT_I4,
+               {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}, {"Data", VT_VARIANT}},
+               Later(Variant::Long(0))),
+        Method(0x600300DA, "Send_PTZ_Command", VT_EMPTY,
+               {{"ButtonState", VT_I2}, {"CommandType", VT_I2}, {"Number", VT_I2}},
+               Later(Variant())),
+        Method(0x600300DB, "CustomWithManyStrings", VT_VARIANT,
+               {{"MessageType", VT_I4},
+                {"P1", VT_I4},
+                {"P2", VT_I4},
+                {"P3", VT_I4},
+                {"str1", VT_BSTR},
+                {"str2", VT_BSTR},
+                {"str3", VT_BSTR},
+                {"Str4", VT_BSTR}},
+               Later(Variant())),
+        Stored(0x68030001, "WaveletInfoEnable", VT_BOOL, &Vidmora::WaveletInfoEnable),
+        Stored(0x68030000, "WaveletDisplayEnable", VT_BOOL, &Vidmora::WaveletDisplayEnable),
+        Method(0x600300E0, "Get_Camera_Title", VT_BSTR, {{"CameraNumber", VT_I2}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   int16_t camera = a[0].iVal();
+                   if (camera < 0 || camera > 31) {
+                       return Variant::String("");
+                   }
+                   return Variant::String(CameraTitles[camera]);
+               }),
+        Method(0x600300E1, "Go_To_Time_Date", VT_EMPTY, TimeParams(), Later(Variant())),
+        Method(0x600300E4, "EnableAudio", VT_EMPTY, {{"Value", VT_BOOL}}, Later(Variant())),
+        Method(0x600300E9, "ShowVidmoraStudio", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300ED, "Open_Record_File", VT_I4,
+               {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}}, Later(Variant::Long(0))),
+        Method(0x600300EE, "Start_Recording", VT_I4, {{"NumberOfImages", VT_I4}},
+               Later(Variant::Long(0))),
+        Method(0x600300EF, "Stop_Recording", VT_I4, {}, Later(Variant::Long(0))),
+        Method(0x600300F0, "Close_Record_File", VT_I4, {}, Later(Variant::Long(0))),
+        Method(0x600300F1, "Open_Record_File_60D", VT_I4,
+               {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}}, Later(Variant::Long(0))),
+        Method(0x600300F3, "Start_Recording_60D", VT_I4,
+               {{"NumberOfBlocks", VT_I4}, {"UseTimeRange", VT_BOOL}}, Later(Variant::Long(0))),
+        Method(0x600300F4, "Stop_Recording_60D_And_Close_File", VT_I4, {}, Later(Variant::Long(0))),
+        Method(0x600300F8, "Connect_Live", VT_VARIANT, {{"IPAddr", VT_BSTR}, {"port", VT_I4}},
+               Later(Variant())),
+        Method(0x600301E1, "Connect_Generic", VT_I2,
+               {{"IPAddress", VT_BSTR}, {"PortNumber", VT_I4}, {"SocketType", VT_I2}},
+               Later(Variant::Integer(0))),
+        Method(0x600300F9, "Get_Status_Info", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300FA, "Set_Custom_Camera_Mask", VT_EMPTY,
+               {{"EnableMask", VT_BOOL}, {"Mask_16", VT_I4}, {"Mask_32", VT_I4}}, Later(Variant())),
+        Method(0x600300FB, "Get_Menu_Block", VT_EMPTY, {{"BlockNumber", VT_I2}}, Later(Variant())),
+        Method(0x600300FC, "Set_Menu_Block", VT_EMPTY, {{"Data", VT_VARIANT}}, Later(Variant())),
+        Method(0x600300FD, "SetVideoStandard", VT_EMPTY, {{"vs", VT_I2}}, Later(Variant())),
+        Property(0x680300FF, "m_def_FileSaveFolder", VT_BSTR, [] { return Variant::String(""); }),
+        Property(0x680300FE, "m_def_Filename", VT_BSTR, [] { return Variant::String(" "); }),
+    };
+}
+
+std::vector<com::EventInfo> VidmoraEvents() {
+    return {
+        {1, "MenuBlock", {{"Data", VT_VARIANT}}},
+        {2,
+         "GenericStringDataCommand",
+         {{"Command", VT_I2}, {"str", VT_BSTR}, {"val1", VT_I4}, {"val2", VT_I4}, {"val3", VT_I4}}},
+        {3, "GenericStringCommand", {{"Command", VT_I2}, {"str", VT_BSTR}}},
+        {4, "GenericCommand", {{"Command", VT_I2}}},
+        {5, "New2MBBlockLoaded", {{"Value", VT_I4}, {"min", VT_I4}, {"max", VT_I4}}},
+        {6,
+         "UserClickedControl",
+         {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
+        {7, "DisplayMessage", {{"Message", VT_BSTR}}},
+        {8, "DisplayLED", {{"State", VT_BOOL}}},
+        {9, "ChangedSize", {}},
+        {10, "Click", {}},
+        {11, "DblClick", {}},
+        {12, "KeyDown", {{"KeyCode", VT_I2}, {"Shift", VT_I2}}},
+        {13, "KeyPress", {{"KeyAscii", VT_I2}}},
+        {14, "KeyUp", {{"KeyCode", VT_I2}, {"Shift", VT_I2}}},
+        {15, "MouseDown", {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
+        {16, "MouseMove", {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
+        {17, "MouseUp", {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
+        {18, "UpLoadDataBlk", {{"cmdtype", VT_I2}, {"BlkData", VT_BYTES}}},
+        {19,
+         "WaveletInfo",
+         {{"WaveletData", VT_VARIANT},
+          {"CameraNumber", VT_I2},
+          {"CameraTitle", VT_BSTR},
+          {"ATMTextString", VT_BSTR},
+          {"TimeStamp", VT_BSTR},
+          {"VideoStandard", VT_I2},
+          {"Flags", VT_I2},
+          {"BlockNumber", VT_I4},
+          {"FieldNumber", VT_I2}}},
+        {20, "RQDate", {{"strDate", VT_BSTR}}},
+        {21, "RecordingStopped", {{"NumberOfRecordedImages", VT_I4}}},
+        {22,
+         "Recorded60DBlock",
+         {{"BlockCount", VT_I4},
+          {"Total", VT_I4},
+          {"BeginHours", VT_I2},
+          {"BeginMinutes", VT_I2},
+          {"BeginSeconds", VT_I2},
+          {"BeginDay", VT_I2},
+          {"BeginMonth", VT_I2},
+          {"BeginYear", VT_I2},
+          {"EndHours", VT_I2},
+          {"EndMinutes", VT_I2},
+          {"EndSeconds", VT_I2},
+          {"EndDay", VT_I2},
+          {"EndMonth", VT_I2},
+          {"EndYear", VT_I2}}},
+        {23, "RecordingStopped60D", {{"NumberOfRecordedBlocks", VT_I4}}},
+        {24, "RecordingError", {{"Number", VT_I2}, {"Message", VT_BSTR}}},
+        {25, "StatusInfo", {{"StatusStr", VT_BSTR}, {"RawData", VT_VARIANT}}},
+    };
+}
+
+} // namespace mor::readerctl

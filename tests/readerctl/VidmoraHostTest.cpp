@@ -1,0 +1,177 @@
+// Vidmora as a container meets it: the control host loads the library "Trevicon.dll" by name,
+// creates the control by class identifier or ProgID, and runs scripts of puts, gets, calls and
+// bag saves on the offscreen platform. This program links none of the control's code: all of it
+// comes from the library, which shares the program's platform layers.
+
+#include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
+#include "tools/control-host/CControlHostWnd.h"
+#include "tools/control-host/ControlHostScript.h"
+
+#include "platform/afx/ControlContainer.h"
+#include "platform/afx/qt/Controls.h"
+#include "platform/win/Warning.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+constexpr const char* kRegister =
+    "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
+
+class VidmoraHostTest : public DriveRootTest {
+protected:
+    void SetUp() override {
+        DriveRootTest::SetUp();
+        mor::afx::test::EnsureQtApp();
+        AfxEnableControlContainer();
+    }
+    void TearDown() override {
+        mor::afx::SetActiveXHost(nullptr);
+        DriveRootTest::TearDown();
+    }
+    Lines Run(const std::string& script) {
+        Lines lines;
+        auto print = [&](const std::string& line) { lines.push_back(line); };
+        mor::win::ScopedWarningHandler log(
+            [&](std::string_view text) { lines.push_back("log: " + std::string(text)); });
+        CControlHostWnd host(print);
+        EXPECT_TRUE(host.Create(nullptr));
+        {
+            ControlHostScript runner(host, print);
+            runner.Run(std::string(kRegister) + script);
+        }
+        host.DestroyWindow();
+        return lines;
+    }
+    static bool Has(const Lines& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    static std::string Joined(const Lines& lines) {
+        std::string all;
+        for (const std::string& l : lines) {
+            all += l + "\n";
+        }
+        return all;
+    }
+};
+
+TEST_F(VidmoraHostTest, ANewControlAnswersItsDefaultsAndRefusesReadOnlyPuts) {
+    const Lines lines = Run("create v {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}\n"
+                            "get v WaveletInfoEnable\n"
+                            "get v WaveletDisplayEnable\n"
+                            "get v Multi_Screen_Mode\n"
+                            "get v Search_Text\n"
+                            "get v Filename\n"
+                            "put v FileSaveFolder \"d:\\x\"\n"
+                            "create d Trevicon.Vidmora design\n"
+                            "put d FileSaveFolder \"d:\\x\"\n"
+                            "get d FileSaveFolder\n"
+                            "put v WaveletInfoEnable True\n"
+                            "get v 0x68030001\n"
+                            "call v Get_Camera_Title 32\n"
+                            "call v Get_Camera_Title -1\n"
+                            "call v Get_Camera_Title 0\n");
+    const std::string all = Joined(lines);
+    for (const char* expected : {
+             "v.WaveletInfoEnable = False",
+             "v.WaveletDisplayEnable = True",
+             "v.Multi_Screen_Mode = 1",
+             "v.Search_Text = \"*\"",
+             "v.Filename = \" \"",
+             "v.FileSaveFolder: error 382: 'Set' not supported at run time",
+             "d.FileSaveFolder: error 387: 'Set' not permitted",
+             "d.FileSaveFolder = \"\"",
+             "v.0x68030001 = True",
+             "v.Get_Camera_Title(32) = \"\"",
+             "v.Get_Camera_Title(-1) = \"\"",
+             "v.Get_Camera_Title(0) = \"Camera 1\"",
+         }) {
+        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << all;
+    }
+    // The put by name gave one notice.
+    auto put = std::find(lines.begin(), lines.end(), "v.WaveletInfoEnable <- True");
+    ASSERT_NE(put, lines.end()) << all;
+    EXPECT_EQ(*(put - 1), "notice v.WaveletInfoEnable") << all;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "notice v.WaveletInfoEnable"), 2) << all;
+}
+
+TEST_F(VidmoraHostTest, SettingsAndTheRefusingAudioDevice) {
+    WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ8=1\r\nGENERIC_OEM=1\r\n");
+    setenv("MOR_WAVE_OUT", "none", 1);
+    const Lines lines = Run("create v Trevicon.Vidmora\n"
+                            "call v CustomWithString 0 | 0 | 0 | \"c:\\data\"\n"
+                            "call v Custom 111 | 0 | 0\n"
+                            "get v FileSaveFolder\n");
+    unsetenv("MOR_WAVE_OUT");
+    const std::string all = Joined(lines);
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.rfind("event v.RecordingError(", 0) == 0; }),
+              1)
+        << all;
+    EXPECT_TRUE(
+        Has(lines, "event v.RecordingError(100, \"Unable to Initialize the Audio Device!\")"))
+        << all;
+    EXPECT_TRUE(Has(lines, "event v.GenericStringDataCommand(6, \"RQ8\", 0, 0, 0)")) << all;
+    EXPECT_TRUE(Has(lines, "event v.GenericStringDataCommand(7, \"\", -1, 0, 0)")) << all;
+    EXPECT_TRUE(Has(lines, "v.FileSaveFolder = \"c:\\data\"")) << all;
+}
+
+TEST_F(VidmoraHostTest, ABagKeepsValuesAndLeavesDefaultsOut) {
+    const std::string bag = (root / "v.bag").string();
+    WriteBytes(root / "odd.bag", "PlayCamera = I2 300\nSearch_Text = BSTR \"VOID\"\n");
+    const Lines lines = Run("create v Trevicon.Vidmora\n"
+                            "put v Search_Text \"TOTAL\"\n"
+                            "put v PlayCamera 4\n"
+                            "save v \"" +
+                            bag +
+                            "\"\n"
+                            "create w Trevicon.Vidmora bag \"" +
+                            bag +
+                            "\"\n"
+                            "get w Search_Text\n"
+                            "get w PlayCamera\n"
+                            "create x Trevicon.Vidmora bag \"" +
+                            (root / "odd.bag").string() +
+                            "\"\n"
+                            "get x PlayCamera\n"
+                            "get x Search_Text\n");
+    const std::string all = Joined(lines);
+    const std::string saved = ReadBytes(bag);
+    EXPECT_NE(saved.find("Search_Text"), std::string::npos) << saved;
+    for (const char* left : {"Viewport", "Filename", "WaveletDisplayEnable", "Font"}) {
+        EXPECT_EQ(saved.find(left), std::string::npos) << left << "\n" << saved;
+    }
+    EXPECT_TRUE(Has(lines, "w.Search_Text = \"TOTAL\"")) << all;
+    EXPECT_TRUE(Has(lines, "w.PlayCamera = 4")) << all;
+    EXPECT_TRUE(Has(lines, "x.PlayCamera = 0")) << all;
+    EXPECT_TRUE(Has(lines, "x.Search_Text = \"VOID\"")) << all;
+}
+
+TEST_F(VidmoraHostTest, TheHostShowsTheLightBluePicture) {
+    const std::filesystem::path shot =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "vidmora-host.png";
+    const Lines lines = Run("create v Trevicon.Vidmora at 10 10 280 240\n"
+                            "wait 50\n"
+                            "screenshot \"" +
+                            shot.string() + "\"\n");
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull()) << Joined(lines);
+    // The picture fills the control's top-left 225 x 193 pixels.
+    bool lightBlue = false;
+    for (int y = 0; y < image.height() && !lightBlue; y += 4) {
+        for (int x = 0; x < image.width() && !lightBlue; x += 4) {
+            lightBlue = QColor(image.pixel(x, y)) == QColor(0x80, 0x80, 0xFF);
+        }
+    }
+    EXPECT_TRUE(lightBlue);
+}
+
+} // namespace
