@@ -11,6 +11,7 @@
 #include "console/devices/SendQueue.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/dialogs/users/CUsersDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
@@ -68,6 +69,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
     MapCommand(CTimeScheduleDlg::kCommand, &CMor3App::OnTimeSchedule);
+    MapCommand(CUsersDlg::kCommand, &CMor3App::OnUsers);
 }
 
 CMor3App::~CMor3App() {

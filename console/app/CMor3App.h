@@ -124,6 +124,8 @@ public:
     void OnAppAbout();
     // "Time Schedule" (33020) for a user with that right (CMor3App_Schedules.cpp).
     void OnTimeSchedule();
+    // "Users" (33023) for a user with that right (CMor3App_Users.cpp).
+    void OnUsers();
 
     // The login and logout (CMor3App_Login.cpp). LogIn runs the login box at start-up and
     // for "Close Station"; the top bar's login button logs in with the login box when nobody
