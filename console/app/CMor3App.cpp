@@ -9,8 +9,11 @@
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
+#include "console/dialogs/maps/CEditMapDlg.h"
+#include "console/dialogs/maps/CNewMapDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/dialogs/setup/CInitialSetupDlg.h"
 #include "console/dialogs/users/CUsersDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
@@ -70,6 +73,9 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
     MapCommand(CTimeScheduleDlg::kCommand, &CMor3App::OnTimeSchedule);
     MapCommand(CUsersDlg::kCommand, &CMor3App::OnUsers);
+    MapCommand(CInitialSetupDlg::kCommand, &CMor3App::OnInitialSetup);
+    MapCommand(CEditMapDlg::kCommand, &CMor3App::OnEditMap);
+    MapCommand(CNewMapDlg::kCommand, &CMor3App::OnNewMap);
 }
 
 CMor3App::~CMor3App() {

@@ -142,6 +142,13 @@ public:
     std::vector<std::string> SiteMapNames() const;
     bool IsSiteMap(const std::string& name) const;
     std::string SiteCameraTitle(uint16_t number) const;
+    // A map renamed everywhere it is named (CLocatorDoc_Maps.cpp): the key in m_Plans and
+    // the map's own name, the sites of its list that carry their map's name (map links,
+    // preset icons, cameras, auxiliary and alarm sites), every map link that leads to it
+    // (its m_String3), on any map, the monitor screen and what a restricted login withheld,
+    // and every user's right to see it. False, with nothing changed, when `from` is no map
+    // or `to` is taken.
+    bool RenameMap(const std::string& from, const std::string& to);
 
     // ---- the login's data files and the current map (CLocatorDoc_Login.cpp) ----
 

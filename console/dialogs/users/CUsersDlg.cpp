@@ -1,6 +1,7 @@
 #include "console/dialogs/users/CUsersDlg.h"
 
 #include "console/app/ConsoleServices.h"
+#include "console/dialogs/common/PrivilegedDialog.h"
 #include "console/dialogs/users/CEditUserDlg.h"
 #include "console/dialogs/users/CGrantPrivilegesDlg.h"
 #include "console/dialogs/users/CNewUserDlg.h"
@@ -307,10 +308,5 @@ void CUsersDlg::OnCopyPrivileges() {
 }
 
 int RunUsersDialog(ConsoleServices& services, CWnd* parent) {
-    const CUserSetup* user = services.CurrentUser();
-    if (!user || !user->m_Rights.Contains(CUsersDlg::kRight)) {
-        return IDCANCEL;
-    }
-    CUsersDlg dialog(services, parent);
-    return dialog.DoModal();
+    return RunPrivilegedDialog<CUsersDlg>(services, parent);
 }
