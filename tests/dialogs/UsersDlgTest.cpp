@@ -679,3 +679,47 @@ TEST_F(UsersDlg, ScreenshotsOfTheUnlockedListAndTheSecurityLevels) {
 }
 
 } // namespace
+
+namespace {
+
+// An administrator without "Program Button" sees only his maps; the users' rights still cover
+// the whole site.
+TEST_F(UsersDlg, RightsHiddenFromTheAdministratorSurviveAnEdit) {
+    admin->m_Maps.SetAt("Lobby", "Lobby");
+    oper->m_Maps.SetAt("Yard", "Yard");
+    oper->m_Maps.SetAt("Gone", "Gone"); // a map deleted long ago
+    doc.m_strDataFile = (folder / "kor.2nd").string();
+    doc.m_str3rdFile = (folder / "kor.3rd").string();
+    doc.m_nSaveMode = CLocatorDoc::SaveAll;
+    ASSERT_TRUE(doc.OnSaveDocument(doc.m_strDataFile));
+    doc.m_strUserName = "adm";
+    doc.m_pCurrentUser = doc.FindUser("adm");
+    ASSERT_TRUE(doc.OpenUserDataFiles(true));
+    ASSERT_EQ(doc.m_Plans.Get("Yard"), nullptr) << "the login hides the map";
+    services.currentUser = doc.m_pCurrentUser;
+
+    Keys mapRows;
+    Keys securityMapRows;
+    prompts.AnswerMessageBox(IDYES);
+    RunUnlocked([&](CDialog& users) {
+        prompts.AnswerModal([&](CDialog& dialog) {
+            mapRows = Rows(dialog, CUserRecordDlg::IDC_MAPS);
+            prompts.AnswerModal([&](CDialog& security) {
+                securityMapRows = Rows(security, Dlg::IDC_MAPS);
+                security.EndDialog(IDCANCEL);
+            });
+            Click(dialog, CUserRecordDlg::IDC_SECURITY);
+            EnterAt(dialog, IDOK);
+        });
+        Select(users, CUsersDlg::IDC_USERS, {RowOf(users, "Duty Operator")});
+        Click(users, CUsersDlg::IDC_EDIT);
+    });
+    EXPECT_EQ(mapRows, Keys{"Yard"});
+    EXPECT_EQ(securityMapRows, (Keys{"Lobby\tNo", "Yard\tYes"}));
+    auto reread = Reload();
+    const auto* saved = dynamic_cast<const CUserSetup*>(reread->m_Users.Get("Duty Operator"));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(KeysOf(saved->m_Maps), Keys{"Yard"});
+}
+
+} // namespace
