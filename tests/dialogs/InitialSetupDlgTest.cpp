@@ -205,3 +205,29 @@ TEST_F(InitialSetupDlg, AFirstSetupShowsTheDefaultsAndCreatesTheRecord) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InitialSetupDlg, ASaveTheFileRefusesLeavesTheRecordAsItWas) {
+    AddRecord({15, 99, 3, 200, 0x0601, 0x0501, 1, 1}, 2, 4);
+    // A non-iconic file that cannot be written: its folder is gone.
+    doc.m_str3rdFile = (folder / "gone" / "kor.3rd").string();
+    prompts.AnswerMessageBox(IDYES);
+    bool open = false;
+    Run([&](CDialog& dialog) {
+        dialog.GetDlgItem<CComboBox>(Dlg::IDC_SITE_ADDRESS)->SetCurSel(7);
+        dialog.CheckDlgButton(Dlg::IDC_NTSC, BST_UNCHECKED);
+        dialog.CheckDlgButton(Dlg::IDC_PAL, BST_CHECKED);
+        EnterAt(dialog, IDOK);
+        open = !dialog.IsModalEnded();
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(open);
+    EXPECT_GE(prompts.Texts().size(), 2u) << "the question, then why the save failed";
+    const auto* record = dynamic_cast<const CInitSetup*>(doc.m_Keypads.Get(Dlg::kRecordKey));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_Words, (Words{15, 99, 3, 200, 0x0601, 0x0501, 1, 1}));
+    EXPECT_EQ(services.setupsApplied, 0);
+}
+
+} // namespace

@@ -480,3 +480,27 @@ TEST_F(MapDlg, TheCreateButtonMakesTheMapAndKeepsTheDialogOpen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapDlg, ARenameTheFileRefusesIsTakenBack) {
+    // A data file that cannot be written: its folder is gone.
+    doc.m_strDataFile = (folder / "gone" / "kor.2nd").string();
+    RunEdit([&](CDialog& dialog) {
+        ChooseMap(dialog, "Ground Floor");
+        Click(dialog, Dlg::IDC_RENAME);
+        dialog.SetDlgItemText(Dlg::IDC_DESCRIPTION, "Main Floor");
+        Click(dialog, Dlg::IDC_SAVE);
+        EXPECT_TRUE(dialog.GetDlgItem(Dlg::IDC_SAVE)->IsWindowEnabled());
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_FALSE(prompts.Texts().empty()) << "the document says why";
+    EXPECT_EQ(doc.m_Plans.Get("Ground Floor"), ground);
+    EXPECT_EQ(doc.m_Plans.Get("Main Floor"), nullptr);
+    EXPECT_EQ(ground->m_String2, "Ground Floor");
+    EXPECT_EQ(dynamic_cast<CSite*>(overview->m_SiteList.GetHead())->m_String3, "Ground Floor");
+    EXPECT_TRUE(oper->m_Maps.Contains("Ground Floor"));
+    EXPECT_FALSE(oper->m_Maps.Contains("Main Floor"));
+}
+
+} // namespace
