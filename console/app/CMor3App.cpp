@@ -9,7 +9,6 @@
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
-#include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
@@ -67,7 +66,6 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kLogOutCommand, &CMor3App::OnLogOut);
     MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
-    MapCommand(CTimeScheduleDlg::kCommand, &CMor3App::OnTimeSchedule);
     MapVideoCommands();
     MapCommand(kNetworkCommand, &CMor3App::OnNetworkCommand);
 }

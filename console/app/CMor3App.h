@@ -138,7 +138,7 @@ public:
     void BuildCameraRecorderTable();
     // The initial-setup record (key 64 of the document's m_Keypads), or the defaults without
     // one; also gives the card its video standard and brightness.
-    void ApplyInitialSetup();
+    void ApplyInitialSetup() override;
 
     // The About box of this build, shown modally under the console's modal flag.
     void ShowAboutBox();
@@ -146,8 +146,10 @@ public:
     // it appears while the serial link is down too; then the link's state is asked afresh
     // when the settings say the link is fine.
     void OnAppAbout();
-    // "Time Schedule" (33020) for a user with that right (CMor3App_Schedules.cpp).
-    void OnTimeSchedule();
+    // "Users" (33023), "Initial Setup" (33003), "Edit Map" (33002), "New Map" (33011) and
+    // "Time Schedule" (33020): the frame's commands open these dialogs
+    // (CMor3App_SetupCommands.cpp).
+    void PlugSetupDialogs(CMainFrame& frame);
 
     // The login and logout (CMor3App_Login.cpp). LogIn runs the login box at start-up and
     // for "Close Station"; the top bar's login button logs in with the login box when nobody

@@ -208,6 +208,7 @@ bool CMor3App::CreateMainFrame() {
         return false;
     }
     NoteMainFrame(frame->m_hWnd);
+    PlugSetupDialogs(*frame);
     return true;
 }
 

@@ -1,16 +1,14 @@
 // The time schedules in the console: the runner's view of the application (alarm states,
-// active list, the map view's icons and counters) and the "Time Schedule" command.
+// active list, the map view's icons and counters).
 
 #include "console/app/CMor3App.h"
 
-#include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CSite.h"
-#include "console/site/CUserSetup.h"
 
 namespace {
 
@@ -51,12 +49,4 @@ private:
 std::unique_ptr<CTimeScheduleRunner> CMor3App::MakeScheduleRunner() {
     return std::make_unique<CTimeScheduleRunner>(*this, std::make_unique<AppScheduleHost>(*this),
                                                  0);
-}
-
-void CMor3App::OnTimeSchedule() {
-    const CUserSetup* user = CurrentUser();
-    if (!user || !user->m_Rights.Contains(CTimeScheduleDlg::kRight)) {
-        return;
-    }
-    static_cast<void>(RunTimeScheduleDialog(*this, m_pMainFrame));
 }

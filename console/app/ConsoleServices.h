@@ -31,6 +31,9 @@ public:
     virtual int MonitorCount() const = 0;
     virtual int CameraCount() const = 0;
     virtual int AlarmCount() const = 0;
+    // After the initial-setup record changed: the limits and settings from it, by the rule of
+    // the start-up.
+    virtual void ApplyInitialSetup() = 0;
 
     // The open site-map document; null before the site is opened and once exit let it go.
     virtual CLocatorDoc* Document() const = 0;

@@ -76,6 +76,8 @@ public:
     static constexpr int kSwitcherKeys = 66;      // switchers and keypads: 0 to 65
     static constexpr int kScheduleKeys = 31232;   // keys of an inner schedule map
     static constexpr int kMaxRecorderInput = 256; // the reader control shows cameras 0 to 255
+    // The key of the monitor plan among the plans: no map may take it.
+    static constexpr const char* kMonitorMapKey = "monitormap";
 
     // What the next save writes (m_nSaveMode).
     enum SaveMode : int {
@@ -134,6 +136,19 @@ public:
     // `userName`, case and all; null when none is. Both login boxes look users up here; the
     // password is the user's to check (CUserSetup::CheckPassword).
     CUserSetup* FindUser(std::string_view userName) const;
+    // The whole site as the users' dialogs grant it, whatever the administrator logged in may
+    // see: every map but the monitor plan (those a restricted login withheld after the
+    // others), and the title of a camera (empty when the site has no such camera).
+    std::vector<std::string> SiteMapNames() const;
+    bool IsSiteMap(const std::string& name) const;
+    std::string SiteCameraTitle(uint16_t number) const;
+    // A map renamed everywhere it is named (CLocatorDoc_Maps.cpp): the key in m_Plans and
+    // the map's own name, the sites of its list that carry their map's name (map links,
+    // preset icons, cameras, auxiliary and alarm sites), every map link that leads to it
+    // (its m_String3), on any map, the monitor screen and what a restricted login withheld,
+    // and every user's right to see it. False, with nothing changed, when `from` is no map
+    // or `to` is taken.
+    bool RenameMap(const std::string& from, const std::string& to);
 
     // ---- the login's data files and the current map (CLocatorDoc_Login.cpp) ----
 

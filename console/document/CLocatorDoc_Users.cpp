@@ -1,7 +1,8 @@
-// The document's users as the login boxes see them.
+// The document's users as the login boxes see them, and the site as the users' dialogs grant it.
 
 #include "console/document/CLocatorDoc.h"
 
+#include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 
 CUserSetup* CLocatorDoc::FindUser(std::string_view userName) const {
@@ -12,4 +13,38 @@ CUserSetup* CLocatorDoc::FindUser(std::string_view userName) const {
         }
     }
     return nullptr;
+}
+
+std::vector<std::string> CLocatorDoc::SiteMapNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, object] : m_Plans) {
+        if (name != kMonitorMapKey && dynamic_cast<const CPlan*>(object)) {
+            names.push_back(name);
+        }
+    }
+    if (!m_bWithheldRestored) {
+        for (const WithheldSites::Map& map : m_Withheld.maps) {
+            if (map.key != kMonitorMapKey && dynamic_cast<const CPlan*>(map.plan)) {
+                names.push_back(map.key);
+            }
+        }
+    }
+    return names;
+}
+
+bool CLocatorDoc::IsSiteMap(const std::string& name) const {
+    return name != kMonitorMapKey && dynamic_cast<const CPlan*>(FindAnyPlan(name)) != nullptr;
+}
+
+std::string CLocatorDoc::SiteCameraTitle(uint16_t number) const {
+    const CObject* camera = m_Cameras.Get(number);
+    if (!camera && !m_bWithheldRestored) {
+        for (const WithheldSites::Camera& withheld : m_Withheld.cameras) {
+            if (withheld.number == number) {
+                camera = withheld.camera;
+            }
+        }
+    }
+    const auto* site = dynamic_cast<const CSite*>(camera);
+    return site ? site->m_String4 : std::string();
 }

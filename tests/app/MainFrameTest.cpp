@@ -191,10 +191,10 @@ TEST_F(MainFrameTest, TheChosenMonitorsGiveTheSwitcherItsHeadingAndTarget) {
 }
 
 TEST_F(MainFrameTest, ACommandWithoutItsDialogSaysSo) {
-    user->m_Rights.SetAt("Users", "");
-    Command(33023);
+    user->m_Rights.SetAt("Monitor Plan", "");
+    Command(33010);
     ASSERT_FALSE(prompts->Messages().empty());
-    EXPECT_EQ(prompts->Messages().back().text, "Users is not available");
+    EXPECT_EQ(prompts->Messages().back().text, "Monitor Plan is not available");
 }
 
 TEST_F(MainFrameTest, IgnoringHandshakingIsRecordedAndChecked) {

@@ -3,6 +3,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "support/FakeConsoleServices.h"
+#include "support/UserRecords.h"
 #include "win/ScopedTempDir.h"
 
 #include "console/dialogs/users/CGrantPrivilegesDlg.h"
@@ -23,14 +24,7 @@ using mor::afx::ScriptedPrompts;
 namespace {
 
 using Keys = std::vector<std::string>;
-
-Keys KeysOf(const CGrantMap& map) {
-    Keys keys;
-    for (const auto& [key, value] : map) {
-        keys.emplace_back(key);
-    }
-    return keys;
-}
+using mor::test::KeysOf;
 
 void Grant(CGrantMap& map, const Keys& keys, const std::string& value) {
     for (const std::string& key : keys) {

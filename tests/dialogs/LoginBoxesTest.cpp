@@ -5,6 +5,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "support/FakeConsoleServices.h"
+#include "support/UserRecords.h"
 
 #include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
@@ -67,10 +68,7 @@ protected:
 
     CUserSetup* AddUser(const std::string& login, const std::string& fullName,
                         const std::string& password) {
-        auto* user = new CUserSetup(CPoint(0, 0), login, 1, 1, fullName, password, "", 0, 0,
-                                    CUserSetup::kTypeTag);
-        doc.m_Users.SetAt(fullName, user);
-        return user;
+        return mor::test::AddUser(doc, login, fullName, password);
     }
 
     // Types each entry and presses Enter, until the box ends; then `last` acts on the box (by

@@ -24,6 +24,8 @@ public:
     int MonitorCount() const override { return monitors; }
     int CameraCount() const override { return cameras; }
     int AlarmCount() const override { return alarms; }
+    // Counts the calls; the counts stay as the test set them.
+    void ApplyInitialSetup() override { ++setupsApplied; }
     CLocatorDoc* Document() const override { return document; }
     CUserSetup* CurrentUser() const override { return currentUser; }
     // Counts the logouts; the user is then logged out.
@@ -51,6 +53,7 @@ public:
     int videoMode = 0;
     int snapshotsPublished = 0;
     std::vector<std::string> statusTexts;
+    int setupsApplied = 0;
     mutable mor::devices::SendQueue sendQueue;
     mutable mor::win::FakeClock clock{StartTime()};
     // The settings, in a store file of the fake's own folder (empty at first: the defaults).

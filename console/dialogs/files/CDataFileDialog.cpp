@@ -41,8 +41,13 @@ std::string_view ExtensionOf(std::string_view path) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
-// "*.1st" matches names ending in ".1st", in any case; "" and "*.*" match every name.
+// "*.1st" matches names ending in ".1st", in any case; "" and "*.*" match every name;
+// "*.bmp;*.gif" matches what either pattern does.
 bool MatchesPattern(const std::string& name, const std::string& pattern) {
+    if (const size_t semicolon = pattern.find(';'); semicolon != std::string::npos) {
+        return MatchesPattern(name, pattern.substr(0, semicolon)) ||
+               MatchesPattern(name, pattern.substr(semicolon + 1));
+    }
     if (pattern.empty() || pattern == "*.*" || pattern == "*") {
         return true;
     }

@@ -1,0 +1,25 @@
+// The setup dialogs the main frame's commands open: the users and their rights, the initial
+// setup, the maps and the time schedules. Each dialog checks the privilege that guards it; the
+// frame enables the commands by the same rights.
+
+#include "console/app/CMor3App.h"
+
+#include "console/dialogs/maps/CEditMapDlg.h"
+#include "console/dialogs/maps/CNewMapDlg.h"
+#include "console/dialogs/schedules/CTimeScheduleDlg.h"
+#include "console/dialogs/setup/CInitialSetupDlg.h"
+#include "console/dialogs/users/CUsersDlg.h"
+#include "console/frame/CMainFrame.h"
+
+void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
+    ConsoleDialogs& dialogs = frame.m_dialogs;
+    dialogs.users = [this, &frame] { return RunUsersDialog(*this, &frame); };
+    dialogs.initialSetup = [this, &frame] { return RunInitialSetupDialog(*this, &frame); };
+    dialogs.mapSetup = [this, &frame] { return RunEditMapDialog(*this, &frame); };
+    dialogs.timeSchedule = [this, &frame] { return RunTimeScheduleDialog(*this, &frame); };
+    // The dialog files the new map itself; an empty name leaves the frame nothing to do.
+    dialogs.newMap = [this, &frame](ConsoleDialogs::NewMap& map) {
+        map = {};
+        return RunNewMapDialog(*this, &frame);
+    };
+}
