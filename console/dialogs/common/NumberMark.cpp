@@ -7,3 +7,11 @@ std::string NumberWithMark(unsigned number, bool marked) {
     }
     return line;
 }
+
+std::string NumberWithTitle(unsigned number, const std::string& title) {
+    std::string line = std::to_string(number);
+    if (line.size() < 5) {
+        line.append(5 - line.size(), ' ');
+    }
+    return line + (title.empty() ? "*" : title);
+}

@@ -6,3 +6,7 @@
 #include <string>
 
 std::string NumberWithMark(unsigned number, bool marked);
+
+// A camera line of the site setup lists: the number padded to five characters, then the
+// camera's title, or "*" when it has none ("7    Lobby", "105  *").
+std::string NumberWithTitle(unsigned number, const std::string& title);
