@@ -1,9 +1,14 @@
 #include "console/dialogs/common/NumberMark.h"
 
 std::string NumberWithMark(unsigned number, bool marked) {
+    return NumberWithMarkText(number, marked ? "*" : "");
+}
+
+std::string NumberWithMarkText(unsigned number, std::string_view mark) {
     std::string line = std::to_string(number);
-    if (marked) {
-        line += number < 10 ? "  *" : number < 100 ? " *" : "*";
+    if (!mark.empty()) {
+        line += number < 10 ? "  " : number < 100 ? " " : "";
+        line += mark;
     }
     return line;
 }
