@@ -1,0 +1,68 @@
+#pragma once
+// Places or edits a fixed camera (template 1147): its number, description, the title the
+// switcher shows (at most 13 characters the monitors can show, made from the description
+// while 1581 is checked) and the recorder input that records it. It saves the .2nd file.
+
+#include "console/dialogs/sites/RecorderInputSeam.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Geometry.h"
+
+#include <string>
+
+class CFixedCmraSite;
+class CLocatorDoc;
+class CVorn;
+class ConsoleServices;
+
+class CFixedCameraSetupDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 1147;
+    enum : UINT {
+        IDC_CAMERA = 295,
+        IDC_DESCRIPTION = 1503,
+        IDC_TITLE = 1504,
+        IDC_AUTO_TITLE = 1581,
+        IDC_RECORDER_INPUT = 1025,
+        IDC_TITLE_LABEL = 1123,
+        IDC_DESCRIPTION_LABEL = 1126,
+    };
+    static constexpr int kMaxDescription = 128;
+    static constexpr int kMaxDescriptionWidth = 210; // pixels
+
+    static const DialogTemplate& Template();
+
+    explicit CFixedCameraSetupDlg(ConsoleServices& services, CWnd* pParent = nullptr);
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnSelchangeCamera();
+    void OnUpdateDescription();
+    void OnUpdateTitle();
+    void OnRecorderInput();
+
+    // Set by the opener.
+    int m_bNew = 0;
+    CPoint m_pPlacePoint;
+    int m_nKind = 0;
+    std::string m_strMapName;
+    int m_nCamera = -1; // on IDOK: the number of the placed camera
+    // The recorder setup dialog; without it the input button does nothing.
+    RecorderInputChooser m_chooseRecorderInput;
+
+    CVorn* m_pRecorder = nullptr;
+    int m_nRecorder = -1;
+    int m_nRecorderInput = 0;
+
+private:
+    CFixedCmraSite* FindCamera(int number) const;
+    void EnableControls(bool enable);
+    void ShowCamera(const CFixedCmraSite* camera, int number);
+    void TakeRecorder(const CFixedCmraSite* camera);
+    void FillCamera(CFixedCmraSite& camera, int number, bool isNew);
+    void SaveCamera(int number);
+
+    ConsoleServices& m_services;
+    CLocatorDoc* m_pDoc = nullptr;
+    std::string m_strDescription; // the last description accepted
+    bool m_bUpdating = false;     // the dialog itself is setting a text
+};
