@@ -35,9 +35,10 @@ protected:
         return copy;
     }
 
-    // A person's choice in a combo box: the selection, then the notification.
+    // A person's choice in a combo box: the selection, then its notifications.
     static void Choose(CDialog& dialog, UINT id, int position) {
         dialog.GetDlgItem<CComboBox>(id)->SetCurSel(position);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), 0);
     }
     static void Click(CDialog& dialog, UINT id) {
