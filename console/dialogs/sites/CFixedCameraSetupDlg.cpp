@@ -9,8 +9,6 @@
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
-#include "platform/afx/DC.h"
-#include "platform/afx/Edit.h"
 #include "platform/afx/Prompts.h"
 
 #include <algorithm>
@@ -52,10 +50,11 @@ const DialogTemplate& CFixedCameraSetupDlg::Template() {
 }
 
 CFixedCameraSetupDlg::CFixedCameraSetupDlg(ConsoleServices& services, CWnd* pParent)
-    : CDialog(Template(), pParent), m_services(services) {
+    : CDialog(Template(), pParent), m_services(services),
+      m_titles(*this, IDC_DESCRIPTION, IDC_TITLE, IDC_AUTO_TITLE) {
     MapNotify(IDC_CAMERA, CBN_SELENDOK, &CFixedCameraSetupDlg::OnSelchangeCamera);
-    MapNotify(IDC_DESCRIPTION, EN_UPDATE, &CFixedCameraSetupDlg::OnUpdateDescription);
-    MapNotify(IDC_TITLE, EN_UPDATE, &CFixedCameraSetupDlg::OnUpdateTitle);
+    MapCommandFn(IDC_DESCRIPTION, EN_UPDATE, [this] { m_titles.OnUpdateDescription(); });
+    MapCommandFn(IDC_TITLE, EN_UPDATE, [this] { m_titles.OnUpdateTitle(); });
     MapCommand(IDC_RECORDER_INPUT, &CFixedCameraSetupDlg::OnRecorderInput);
 }
 
@@ -69,7 +68,7 @@ CFixedCmraSite* CFixedCameraSetupDlg::FindCamera(int number) const {
 BOOL CFixedCameraSetupDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_pDoc = m_services.Document();
-    GetDlgItem<CEdit>(IDC_DESCRIPTION)->LimitText(kMaxDescription);
+    m_titles.Init();
     auto* numbers = GetDlgItem<CComboBox>(IDC_CAMERA);
     const int cameras = std::clamp(m_services.CameraCount(), 0, CLocatorDoc::kSiteKeys);
     for (int n = 0; n < cameras; ++n) {
@@ -104,21 +103,13 @@ void CFixedCameraSetupDlg::EnableControls(bool enable) {
 }
 
 void CFixedCameraSetupDlg::ShowCamera(const CFixedCmraSite* camera, int number) {
-    m_bUpdating = true;
     std::string title;
     if (camera) {
-        m_strDescription = camera->m_String3;
         title = camera->m_String4;
-    } else {
-        m_strDescription.clear();
-        std::string stored;
-        if (m_bNew && m_pDoc && m_pDoc->m_CameraTitles.Lookup(std::to_string(number), stored)) {
-            title = stored;
-        }
+    } else if (m_bNew && m_pDoc) {
+        m_pDoc->m_CameraTitles.Lookup(std::to_string(number), title);
     }
-    SetDlgItemText(IDC_DESCRIPTION, m_strDescription);
-    SetDlgItemText(IDC_TITLE, title);
-    m_bUpdating = false;
+    m_titles.Show(camera ? camera->m_String3 : "", title);
 }
 
 void CFixedCameraSetupDlg::TakeRecorder(const CFixedCmraSite* camera) {
@@ -170,38 +161,6 @@ void CFixedCameraSetupDlg::OnSelchangeCamera() {
     numbers->SetCurSel(number);
 }
 
-void CFixedCameraSetupDlg::OnUpdateDescription() {
-    if (m_bUpdating) {
-        return;
-    }
-    CWnd* edit = GetDlgItem(IDC_DESCRIPTION);
-    const std::string text = GetDlgItemText(IDC_DESCRIPTION);
-    CClientDC dc(edit);
-    if (dc.GetTextExtent(text).cx > kMaxDescriptionWidth) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        m_bUpdating = true;
-        SetDlgItemText(IDC_DESCRIPTION, m_strDescription);
-        m_bUpdating = false;
-        edit->SetFocus();
-        return;
-    }
-    m_strDescription = text;
-    if (IsDlgButtonChecked(IDC_AUTO_TITLE) == BST_CHECKED) {
-        SetDlgItemText(IDC_TITLE, TitleFilter(text));
-    }
-}
-
-void CFixedCameraSetupDlg::OnUpdateTitle() {
-    if (m_bUpdating || GetDlgItemText(IDC_TITLE).size() <= kMaxTitleLength) {
-        return;
-    }
-    MessageBeep(MB_ICONEXCLAMATION);
-    AfxMessageBox("Only 13 Characters Allowed");
-    m_bUpdating = true;
-    SetDlgItemText(IDC_TITLE, "");
-    m_bUpdating = false;
-}
-
 void CFixedCameraSetupDlg::OnRecorderInput() {
     if (!m_pDoc || m_pDoc->m_Recorders.empty()) {
         AfxMessageBox(kNoRecorderMessage);
@@ -245,8 +204,8 @@ void CFixedCameraSetupDlg::FillCamera(CFixedCmraSite& camera, int number, bool i
         camera.m_String2 = m_strMapName;
         camera.m_Byte = CFixedCmraSite::kTypeTag;
     }
-    camera.m_String3 = GetDlgItemText(IDC_DESCRIPTION);
-    camera.m_String4 = GetDlgItemText(IDC_TITLE).substr(0, kMaxTitleLength);
+    camera.m_String3 = m_titles.Description();
+    camera.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
     camera.m_pRecorder = m_pRecorder;
     camera.m_nRecorder = m_nRecorder;
     camera.m_nRecorderInput = m_nRecorder >= 0 ? m_nRecorderInput : 0;
@@ -280,14 +239,7 @@ void CFixedCameraSetupDlg::SaveCamera(int number) {
 }
 
 void CFixedCameraSetupDlg::OnOK() {
-    // Enter walks description, title, OK.
-    CWnd* focus = CWnd::GetFocus();
-    if (focus == GetDlgItem(IDC_DESCRIPTION)) {
-        GetDlgItem(IDC_TITLE)->SetFocus();
-        return;
-    }
-    if (focus == GetDlgItem(IDC_TITLE)) {
-        GetDlgItem(IDOK)->SetFocus();
+    if (m_titles.StepOnEnter()) {
         return;
     }
     if (AfxMessageBox("Current Receiver Settings Will Be Saved", MB_YESNO) != IDYES) {

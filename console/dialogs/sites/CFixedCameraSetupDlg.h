@@ -4,6 +4,7 @@
 // while 1581 is checked) and the recorder input that records it. It saves the .2nd file.
 
 #include "console/dialogs/sites/RecorderInputSeam.h"
+#include "console/dialogs/sites/SiteTitleEdits.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Geometry.h"
 
@@ -26,8 +27,6 @@ public:
         IDC_TITLE_LABEL = 1123,
         IDC_DESCRIPTION_LABEL = 1126,
     };
-    static constexpr int kMaxDescription = 128;
-    static constexpr int kMaxDescriptionWidth = 210; // pixels
 
     static const DialogTemplate& Template();
 
@@ -36,8 +35,6 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnSelchangeCamera();
-    void OnUpdateDescription();
-    void OnUpdateTitle();
     void OnRecorderInput();
 
     // Set by the opener.
@@ -63,6 +60,5 @@ private:
 
     ConsoleServices& m_services;
     CLocatorDoc* m_pDoc = nullptr;
-    std::string m_strDescription; // the last description accepted
-    bool m_bUpdating = false;     // the dialog itself is setting a text
+    SiteTitleEdits m_titles;
 };
