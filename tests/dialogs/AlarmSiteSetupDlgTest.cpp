@@ -13,6 +13,7 @@
 #include "platform/afx/ListBox.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -261,6 +262,23 @@ TEST_F(AlarmSiteDlgTest, TheSettingsGoToManyAlarmsThroughTheSelectionList) {
     }
     // The dialog's own contact was not stored.
     EXPECT_EQ(window->GetWord(12), 0);
+}
+
+// Kept beside the test program for people to look at.
+TEST_F(AlarmSiteDlgTest, Screenshot) {
+    const std::filesystem::path file = folder / "alarm-contact.png";
+    Run(7, [&](CDialog& d) {
+        Choose(d, Dlg::IDC_CAMERA, 4);
+        d.SetDlgItemText(Dlg::IDC_INSTRUCTIONS, "Call the guard, then the police");
+        mor::afx::test::Pump();
+        EXPECT_TRUE(d.SaveScreenshot(file.string()));
+        d.EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    std::filesystem::copy_file(file,
+                               std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "alarm-contact.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

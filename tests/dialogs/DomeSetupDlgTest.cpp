@@ -9,6 +9,7 @@
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -230,6 +231,20 @@ TEST_F(DomeDlgTest, StatusPagesShowTheLiveVideoAndEditingKeepsTheMap) {
                                         "042)2F~"}));
     EXPECT_EQ(helix->m_String3, "Yard east");
     EXPECT_EQ(helix->m_String2, "First Floor");
+}
+
+// Kept beside the test program for people to look at.
+TEST_F(DomeDlgTest, Screenshot) {
+    const std::filesystem::path file = folder / "helix-dome.png";
+    Run(42, [&](CDialog& d) {
+        mor::afx::test::Pump();
+        EXPECT_TRUE(d.SaveScreenshot(file.string()));
+        d.EndDialog(IDCANCEL);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    std::filesystem::copy_file(file, std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "helix-dome.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace

@@ -55,13 +55,13 @@ const DialogTemplate& CAuxButtonFunctionDlg::Template() {
         .controls = {
             Picture(IDC_PICTURE, 2515, {5, 10, 40, 40}),
             Static(IDC_STATIC, "Button", {55, 8, 80, 9}),
-            Combo(Self::IDC_BUTTON, {55, 18, 80, 120}, kList).Items(ButtonEntries()),
+            Combo(Self::IDC_BUTTON, {55, 18, 80, 12}, kList).Items(ButtonEntries()),
             Static(IDC_STATIC, "Caption", {145, 8, 95, 9}),
-            Combo(Self::IDC_LABEL, {145, 18, 95, 120}, kList),
+            Combo(Self::IDC_LABEL, {145, 18, 95, 12}, kList),
             Static(IDC_STATIC, "Function", {55, 40, 185, 9}),
-            Combo(Self::IDC_FUNCTION, {55, 50, 185, 120}, kList),
+            Combo(Self::IDC_FUNCTION, {55, 50, 185, 12}, kList),
             Static(IDC_STATIC, "2nd Function", {55, 72, 80, 9}),
-            Combo(Self::IDC_SECOND_FUNCTION, {55, 82, 80, 120}, kList)
+            Combo(Self::IDC_SECOND_FUNCTION, {55, 82, 80, 12}, kList)
                 .Items(SecondFunctionEntries()),
             Check(Self::IDC_LOG, "Log Activity", {145, 84, 95, 10}, WS_TABSTOP),
             PushButton(Self::IDC_DELETE, "Delete", {55, 126, 50, 14}, WS_TABSTOP),

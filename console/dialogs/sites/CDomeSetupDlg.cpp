@@ -74,7 +74,7 @@ const DialogTemplate& CDomeSetupDlg::Template() {
         .cy = 250,
         .controls = {
             Static(IDC_SITE_LABEL, "Enter Site #", {7, 5, 60, 9}),
-            Combo(IDC_SITE, {7, 15, 60, 150}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_SITE, {7, 15, 60, 12}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Check(IDC_SYNC_TITLES, "S&ynchr. Titles", {75, 15, 70, 10}, kBox),
             Static(IDC_SITE_TITLE_LABEL, "Enter Site Title", {7, 32, 100, 9}, WS_DISABLED),
             Edit(IDC_SITE_TITLE, {7, 42, 100, 13}, ES_AUTOHSCROLL | WS_BORDER | kBox),
@@ -88,9 +88,9 @@ const DialogTemplate& CDomeSetupDlg::Template() {
             Check(IDC_SITE_DISPLAY, "Site # &Disp. Off/On", {110, 81, 95, 10}, kBox),
             Check(IDC_WHITE_BALANCE, "&White Balance On/Off", {110, 92, 95, 10}, kBox),
             Static(IDC_SPEED_LABEL, "&Auto Speed", {10, 105, 40, 9}, WS_DISABLED),
-            Combo(IDC_SPEED, {50, 103, 50, 60}, kList).Items(Texts({"Slow", "Medium", "Fast"})),
+            Combo(IDC_SPEED, {50, 103, 50, 12}, kList).Items(Texts({"Slow", "Medium", "Fast"})),
             Static(IDC_ZOOM_LABEL, "Elect. &Zoom", {110, 105, 45, 9}, WS_DISABLED),
-            Combo(IDC_ZOOM, {155, 103, 50, 80}, kList)
+            Combo(IDC_ZOOM, {155, 103, 50, 12}, kList)
                 .Items(Texts({"1x", "2x", "3x", "4x", "6x", "8x"})),
             Group(IDC_RETURN_GROUP, "Preset Auto Return", {5, 125, 102, 44}, WS_DISABLED),
             Check(IDC_PRESET_RETURN, "Off/On", {10, 135, 40, 10}, kBox),

@@ -36,7 +36,7 @@ const DialogTemplate& CFixedCameraSetupDlg::Template() {
         .cy = 110,
         .controls = {
             Static(IDC_STATIC, "Camera #", {8, 8, 60, 9}),
-            Combo(IDC_CAMERA, {8, 18, 60, 150}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_CAMERA, {8, 18, 60, 12}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Static(IDC_DESCRIPTION_LABEL, "Description", {80, 8, 160, 9}),
             Edit(IDC_DESCRIPTION, {80, 18, 160, 13}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
             Static(IDC_TITLE_LABEL, "Monitor Title", {80, 36, 80, 9}),
