@@ -2,6 +2,7 @@
 
 #include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/NumberMark.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CAlarmSite.h"
 #include "platform/afx/ListBox.h"
@@ -62,9 +63,7 @@ void CAlarmSelectDlg::OnOK() {
             ApplyToAlarm(selected[static_cast<size_t>(i)]);
         }
     }
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    m_pDoc->OnSaveDocument(m_pDoc->m_strDataFile);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveAll;
+    site_dialog::SaveIconicFile(*m_pDoc);
     EndDialog(IDOK);
 }
 

@@ -6,6 +6,7 @@
 #include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/NumberMark.h"
 #include "console/dialogs/sites/CAlarmSelectDlg.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CAlarmSite.h"
 #include "platform/afx/ComboBox.h"
@@ -144,21 +145,19 @@ CAlarmSiteSetupDlg::CAlarmSiteSetupDlg(ConsoleServices& services, CWnd* pParent)
 }
 
 int CAlarmSiteSetupDlg::Selected(UINT id) const {
-    const auto* combo = GetDlgItem<CComboBox>(static_cast<int>(id));
-    return combo ? std::max(combo->GetCurSel(), 0) : 0;
+    return site_dialog::Selected(*this, id);
 }
 
 void CAlarmSiteSetupDlg::Select(UINT id, int position) {
-    auto* combo = GetDlgItem<CComboBox>(static_cast<int>(id));
-    combo->SetCurSel(position < combo->GetCount() ? position : 0);
+    site_dialog::Select(*this, id, position);
 }
 
 bool CAlarmSiteSetupDlg::Checked(UINT id) const {
-    return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED;
+    return site_dialog::Checked(*this, id);
 }
 
 void CAlarmSiteSetupDlg::SetChecked(UINT id, bool checked) {
-    CheckDlgButton(static_cast<int>(id), checked ? BST_CHECKED : BST_UNCHECKED);
+    site_dialog::SetChecked(*this, id, checked);
 }
 
 void CAlarmSiteSetupDlg::SetChoice(UINT chosen, UINT other) {
@@ -576,9 +575,7 @@ void CAlarmSiteSetupDlg::SaveContact(int number) {
         }
     }
     ReplaceEntry(*GetDlgItem<CComboBox>(IDC_ALARM), number, NumberLine(number));
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    m_pDoc->OnSaveDocument(m_pDoc->m_strDataFile);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveAll;
+    site_dialog::SaveIconicFile(*m_pDoc);
 }
 
 void CAlarmSiteSetupDlg::OnAssignAlarms() {

@@ -4,6 +4,7 @@
 #include "console/devices/MacroCommandTable.h"
 #include "console/dialogs/common/AuxFunctionLabels.h"
 #include "console/dialogs/common/ComboEntries.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
@@ -229,9 +230,7 @@ void CAuxButtonFunctionDlg::SaveButton(int index) {
 void CAuxButtonFunctionDlg::SaveDataFile() {
     // The document's own mark stays as it was: changes made elsewhere are not saved here.
     const BOOL modified = m_pDoc->IsModified();
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    m_pDoc->OnSaveDocument(m_pDoc->m_strDataFile);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveAll;
+    site_dialog::SaveIconicFile(*m_pDoc);
     m_pDoc->SetModifiedFlag(modified);
 }
 

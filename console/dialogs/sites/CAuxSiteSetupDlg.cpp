@@ -6,6 +6,7 @@
 #include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/NumberMark.h"
 #include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/ComboBox.h"
@@ -166,8 +167,7 @@ CAuxSiteSetupDlg::CAuxSiteSetupDlg(ConsoleServices& services, CWnd* pParent)
 }
 
 int CAuxSiteSetupDlg::Selected(UINT id) const {
-    const auto* combo = GetDlgItem<CComboBox>(static_cast<int>(id));
-    return combo ? std::max(combo->GetCurSel(), 0) : 0;
+    return site_dialog::Selected(*this, id);
 }
 
 void CAuxSiteSetupDlg::Select(UINT id, int position) {
@@ -175,11 +175,11 @@ void CAuxSiteSetupDlg::Select(UINT id, int position) {
 }
 
 bool CAuxSiteSetupDlg::Checked(UINT id) const {
-    return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED;
+    return site_dialog::Checked(*this, id);
 }
 
 void CAuxSiteSetupDlg::SetChecked(UINT id, bool checked) {
-    CheckDlgButton(static_cast<int>(id), checked ? BST_CHECKED : BST_UNCHECKED);
+    site_dialog::SetChecked(*this, id, checked);
 }
 
 CAuxSite* CAuxSiteSetupDlg::FindSite(int number) const {
@@ -567,9 +567,7 @@ void CAuxSiteSetupDlg::SaveSite(int number) {
     }
     Select(IDC_CONTACT, contact);
     Select(IDC_STATUS_ALARM, statusAlarm);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    m_pDoc->OnSaveDocument(m_pDoc->m_strDataFile);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveAll;
+    site_dialog::SaveIconicFile(*m_pDoc);
 }
 
 void CAuxSiteSetupDlg::OnButtons() {

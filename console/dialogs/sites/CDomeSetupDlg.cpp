@@ -5,6 +5,7 @@
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 #include "console/dialogs/sites/CameraNumbers.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
@@ -157,7 +158,7 @@ DomeCommandPacer::Step CDomeSetupDlg::Send(const char* parameter, bool wait) {
 }
 
 bool CDomeSetupDlg::Checked(UINT id) const {
-    return IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED;
+    return site_dialog::Checked(*this, id);
 }
 
 void CDomeSetupDlg::Enable(std::initializer_list<UINT> ids, bool enable) {
@@ -195,7 +196,7 @@ BOOL CDomeSetupDlg::OnInitDialog() {
     }
     if (m_nSiteNumber < 0 || m_nSiteNumber >= cameras) {
         m_nSiteNumber = -1;
-        m_nRecorder = -1;
+        m_Recorder = {};
         return FALSE;
     }
     EnableSetupControls(0);
@@ -279,16 +280,12 @@ void CDomeSetupDlg::LoadDomeSite(const CPTZCmraSite* dome) {
     std::string title;
     if (dome) {
         title = dome->m_String4;
-        m_pRecorder = dome->m_pRecorder;
-        m_nRecorder = dome->m_nRecorder;
-        m_nRecorderInput = m_nRecorder >= 0 ? dome->m_nRecorderInput : 0;
+        m_Recorder = site_dialog::RecorderLinkOf(dome);
     } else {
         if (m_bNewSite && m_pDoc) {
             m_pDoc->m_CameraTitles.Lookup(std::to_string(m_nSiteNumber), title);
         }
-        m_pRecorder = nullptr;
-        m_nRecorder = -1;
-        m_nRecorderInput = 0;
+        m_Recorder = {};
     }
     m_titles.Show(dome ? dome->m_String3 : "", title);
     GetDlgItem(IDC_SITE_TITLE)->SetFocus();
@@ -654,9 +651,7 @@ void CDomeSetupDlg::FillDomeSite(CPTZCmraSite& dome, int number, bool isNew) {
     }
     dome.m_String3 = m_titles.Description();
     dome.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
-    dome.m_pRecorder = m_pRecorder;
-    dome.m_nRecorder = m_nRecorder;
-    dome.m_nRecorderInput = m_nRecorder >= 0 ? m_nRecorderInput : 0;
+    site_dialog::StoreRecorderLink(m_Recorder, dome);
 }
 
 void CDomeSetupDlg::SaveReceiverSetup(int number) {
@@ -684,9 +679,7 @@ void CDomeSetupDlg::SaveReceiverSetup(int number) {
 }
 
 void CDomeSetupDlg::SaveDataFile() {
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    m_pDoc->OnSaveDocument(m_pDoc->m_strDataFile);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveAll;
+    site_dialog::SaveIconicFile(*m_pDoc);
 }
 
 void CDomeSetupDlg::OnAuxiliary() {
@@ -709,26 +702,6 @@ void CDomeSetupDlg::OnAuxiliary() {
 }
 
 void CDomeSetupDlg::OnRecorderInput() {
-    if (!m_pDoc || m_pDoc->m_Recorders.empty()) {
-        AfxMessageBox(kNoRecorderMessage);
-        return;
-    }
-    if (!m_chooseRecorderInput) {
-        return;
-    }
-    RecorderInputRequest request;
-    request.mapName = m_pDoc->m_pCurrentMap ? m_pDoc->m_pCurrentMap->m_String2 : m_strMapName;
-    request.camera = m_nSiteNumber;
-    if (m_nRecorder >= 0) {
-        request.recorder = m_pRecorder;
-        request.recorderNumber = m_nRecorder;
-        request.input = m_nRecorderInput;
-    }
-    const auto choice = m_chooseRecorderInput(request);
-    if (!choice) {
-        return;
-    }
-    m_nRecorderInput = choice->input;
-    m_pRecorder = choice->input != 0 ? choice->recorder : nullptr;
-    m_nRecorder = choice->input != 0 ? choice->recorderNumber : -1;
+    site_dialog::ChooseRecorderInput(m_pDoc, m_chooseRecorderInput, m_strMapName, m_nSiteNumber,
+                                     m_Recorder);
 }

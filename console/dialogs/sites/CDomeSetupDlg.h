@@ -7,6 +7,7 @@
 
 #include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/dialogs/sites/RecorderInputSeam.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/dialogs/sites/SiteTitleEdits.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Geometry.h"
@@ -117,9 +118,9 @@ public:
     std::function<void()> m_hideLiveVideo;
     RecorderInputChooser m_chooseRecorderInput;
 
-    CVorn* m_pRecorder = nullptr;
-    int m_nRecorder = -1;
-    int m_nRecorderInput = 0;
+    // The working copy of the camera's recorder link (m_pRecorder, m_nRecorder,
+    // m_nRecorderInput), stored with the camera.
+    site_dialog::RecorderLink m_Recorder;
 
 private:
     using Steps = std::vector<DomeCommandPacer::Step>;

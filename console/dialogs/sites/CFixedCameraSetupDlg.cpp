@@ -4,6 +4,7 @@
 #include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/dialogs/sites/CameraNumbers.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CPTZCmraSite.h"
@@ -80,7 +81,7 @@ BOOL CFixedCameraSetupDlg::OnInitDialog() {
     numbers->SetFocus();
     if (m_nCamera < 0 || m_nCamera >= cameras) {
         m_nCamera = -1;
-        m_nRecorder = -1;
+        m_Recorder = {};
         EnableControls(false);
     } else {
         EnableControls(true);
@@ -113,9 +114,7 @@ void CFixedCameraSetupDlg::ShowCamera(const CFixedCmraSite* camera, int number) 
 }
 
 void CFixedCameraSetupDlg::TakeRecorder(const CFixedCmraSite* camera) {
-    m_pRecorder = camera ? camera->m_pRecorder : nullptr;
-    m_nRecorder = camera ? camera->m_nRecorder : -1;
-    m_nRecorderInput = camera && m_nRecorder >= 0 ? camera->m_nRecorderInput : 0;
+    m_Recorder = site_dialog::RecorderLinkOf(camera);
 }
 
 void CFixedCameraSetupDlg::OnSelchangeCamera() {
@@ -162,33 +161,8 @@ void CFixedCameraSetupDlg::OnSelchangeCamera() {
 }
 
 void CFixedCameraSetupDlg::OnRecorderInput() {
-    if (!m_pDoc || m_pDoc->m_Recorders.empty()) {
-        AfxMessageBox(kNoRecorderMessage);
-        return;
-    }
-    if (!m_chooseRecorderInput) {
-        return;
-    }
-    RecorderInputRequest request;
-    request.mapName = m_pDoc->m_pCurrentMap ? m_pDoc->m_pCurrentMap->m_String2 : m_strMapName;
-    request.camera = m_nCamera;
-    if (m_nRecorder >= 0) {
-        request.recorder = m_pRecorder;
-        request.recorderNumber = m_nRecorder;
-        request.input = m_nRecorderInput;
-    }
-    const auto choice = m_chooseRecorderInput(request);
-    if (!choice) {
-        return;
-    }
-    m_nRecorderInput = choice->input;
-    if (choice->input != 0) {
-        m_pRecorder = choice->recorder;
-        m_nRecorder = choice->recorderNumber;
-    } else {
-        m_pRecorder = nullptr;
-        m_nRecorder = -1;
-    }
+    site_dialog::ChooseRecorderInput(m_pDoc, m_chooseRecorderInput, m_strMapName, m_nCamera,
+                                     m_Recorder);
 }
 
 void CFixedCameraSetupDlg::FillCamera(CFixedCmraSite& camera, int number, bool isNew) {
@@ -206,9 +180,7 @@ void CFixedCameraSetupDlg::FillCamera(CFixedCmraSite& camera, int number, bool i
     }
     camera.m_String3 = m_titles.Description();
     camera.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
-    camera.m_pRecorder = m_pRecorder;
-    camera.m_nRecorder = m_nRecorder;
-    camera.m_nRecorderInput = m_nRecorder >= 0 ? m_nRecorderInput : 0;
+    site_dialog::StoreRecorderLink(m_Recorder, camera);
 }
 
 void CFixedCameraSetupDlg::SaveCamera(int number) {
@@ -233,9 +205,7 @@ void CFixedCameraSetupDlg::SaveCamera(int number) {
             FillCamera(*camera, number, false);
         }
     }
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    m_pDoc->OnSaveDocument(m_pDoc->m_strDataFile);
-    m_pDoc->m_nSaveMode = CLocatorDoc::SaveAll;
+    site_dialog::SaveIconicFile(*m_pDoc);
 }
 
 void CFixedCameraSetupDlg::OnOK() {

@@ -4,6 +4,7 @@
 // while 1581 is checked) and the recorder input that records it. It saves the .2nd file.
 
 #include "console/dialogs/sites/RecorderInputSeam.h"
+#include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/dialogs/sites/SiteTitleEdits.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Geometry.h"
@@ -46,9 +47,9 @@ public:
     // The recorder setup dialog; without it the input button does nothing.
     RecorderInputChooser m_chooseRecorderInput;
 
-    CVorn* m_pRecorder = nullptr;
-    int m_nRecorder = -1;
-    int m_nRecorderInput = 0;
+    // The working copy of the camera's recorder link (m_pRecorder, m_nRecorder,
+    // m_nRecorderInput), stored with the camera.
+    site_dialog::RecorderLink m_Recorder;
 
 private:
     CFixedCmraSite* FindCamera(int number) const;
