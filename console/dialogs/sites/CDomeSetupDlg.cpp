@@ -538,38 +538,32 @@ void EditWords(CPTZCmraSite& dome, Rule rule) {
 
 } // namespace
 
-void CDomeSetupDlg::OnClearPresets() {
+void CDomeSetupDlg::ClearDome(const char* menu, void (*rule)(std::vector<uint16_t>&)) {
     CPTZCmraSite* dome = FindDome(m_nSiteNumber);
     if (!dome) {
         return;
     }
-    {
-        CLocatorDoc::CollectionChange change(*m_pDoc);
-        EditWords(*dome, &ClearPresetWords);
+    if (rule) {
+        {
+            CLocatorDoc::CollectionChange change(*m_pDoc);
+            EditWords(*dome, rule);
+        }
+        // The dome forgets them now: so does the file, whatever the dialog's end.
+        SaveDataFile();
     }
-    // The dome forgets them now: so does the file, whatever the dialog's end.
-    SaveDataFile();
-    m_pacer.Run({Send("2C"), Send("3B"), Send("13"), Send("2F")});
+    m_pacer.Run({Send("2C"), Send(menu), Send("13"), Send("2F")});
+}
+
+void CDomeSetupDlg::OnClearPresets() {
+    ClearDome("3B", &ClearPresetWords);
 }
 
 void CDomeSetupDlg::OnClearTitles() {
-    CPTZCmraSite* dome = FindDome(m_nSiteNumber);
-    if (!dome) {
-        return;
-    }
-    {
-        CLocatorDoc::CollectionChange change(*m_pDoc);
-        EditWords(*dome, &ClearTitleWords);
-    }
-    SaveDataFile();
-    m_pacer.Run({Send("2C"), Send("3C"), Send("13"), Send("2F")});
+    ClearDome("3C", &ClearTitleWords);
 }
 
 void CDomeSetupDlg::OnClearSetup() {
-    if (!FindDome(m_nSiteNumber)) {
-        return;
-    }
-    m_pacer.Run({Send("2C"), Send("3A"), Send("13"), Send("2F")});
+    ClearDome("3A", nullptr); // the record keeps what it holds
 }
 
 void CDomeSetupDlg::Leave(const char* request) {

@@ -137,6 +137,8 @@ private:
     bool Checked(UINT id) const;
     void Enable(std::initializer_list<UINT> ids, bool enable);
     void Leave(const char* request);
+    // Clears a menu of the dome; `rule` (none for the setup) clears the record's words too.
+    void ClearDome(const char* menu, void (*rule)(std::vector<uint16_t>&));
 
     ConsoleServices& m_services;
     CLocatorDoc* m_pDoc = nullptr;
