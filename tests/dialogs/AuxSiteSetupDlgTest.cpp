@@ -239,4 +239,20 @@ TEST_F(AuxSiteDlgTest, ASiteOfAnotherMapKeepsItsMapAndSurvivesTheCleanUp) {
     EXPECT_EQ(Site(doc, 9), site);
 }
 
+TEST_F(AuxSiteDlgTest, TheButtonsAreSetUpAfterTheSiteIsSaved) {
+    Run(-1, 63, [&](CDialog& d) {
+        Choose(d, Dlg::IDC_SITE, 6);
+        prompts.AnswerMessageBox(IDOK);
+        prompts.AnswerModal([](CDialog& buttons) {
+            EXPECT_EQ(buttons.GetWindowText(), "Site 6 Auxiliary Button Setup");
+            buttons.EndDialog(IDCANCEL);
+        });
+        Click(d, Dlg::IDC_BUTTONS);
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Current Site Settings Will Be Saved"}));
+    EXPECT_EQ(prompts.Dialogs(), (std::vector<UINT>{Dlg::IDD, 1286u}));
+    ASSERT_NE(Site(*Reload(), 6), nullptr);
+}
+
 } // namespace

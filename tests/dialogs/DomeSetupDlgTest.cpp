@@ -233,6 +233,50 @@ TEST_F(DomeDlgTest, StatusPagesShowTheLiveVideoAndEditingKeepsTheMap) {
     EXPECT_EQ(helix->m_String2, "First Floor");
 }
 
+TEST_F(DomeDlgTest, EachProgrammingButtonSendsItsMenuSteps) {
+    struct Case {
+        const char* name;
+        std::function<void(CDialog&)> act;
+        std::vector<std::string> sent;
+    };
+    const auto click = [](UINT id) { return [id](CDialog& d) { Click(d, id); }; };
+    const Case cases[] = {
+        {"Clr. Setup", click(Dlg::IDC_CLEAR_SETUP), Sent("042", {"2C", "3A", "13", "2F"})},
+        {"Next Page", click(Dlg::IDC_NEXT_PAGE), Sent("042", {"2B", "22"})},
+        {"Prev.Page", click(Dlg::IDC_PREV_PAGE), Sent("042", {"2B", "21"})},
+        {"Hide Status", click(Dlg::IDC_HIDE_STATUS), Sent("042", {"2F"})},
+        {"auto return Start, then Done",
+         [&](CDialog& d) {
+             Click(d, Dlg::IDC_RETURN_START);
+             Tick(d);
+             EXPECT_EQ(d.GetDlgItemText(Dlg::IDC_RETURN_START), "Done");
+             EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_SYNC_START)->IsWindowEnabled());
+             EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_PRESET_RETURN)->IsWindowEnabled());
+             Click(d, Dlg::IDC_RETURN_START);
+         },
+         Sent("042", {"2F", "2C", "2F", "2C", "2F"})},
+        {"auto return on", [&](CDialog& d) { SetCheck(d, Dlg::IDC_PRESET_RETURN, true); },
+         Sent("042", {"2C", "32", "10", "2F"})},
+        {"home instead of tour", [&](CDialog& d) { SetCheck(d, Dlg::IDC_TOUR_HOME, false); },
+         Sent("042", {"32", "12", "2C", "33"})},
+        {"internal sync", [&](CDialog& d) { SetCheck(d, Dlg::IDC_LINE_LOCK, false); },
+         Sent("042", {"30", "11", "2F"})},
+        {"line lock", [&](CDialog& d) { SetCheck(d, Dlg::IDC_LINE_LOCK, true); },
+         Sent("042", {"30", "10", "2C", "31"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.sendQueue.Clear();
+        Run(42, [&](CDialog& d) {
+            c.act(d);
+            Tick(d);
+            EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+            d.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(services.sendQueue.Entries(), c.sent);
+    }
+}
+
 // Kept beside the test program for people to look at.
 TEST_F(DomeDlgTest, Screenshot) {
     const std::filesystem::path file = folder / "helix-dome.png";

@@ -437,7 +437,6 @@ void CDomeSetupDlg::OnReturnStart() {
         Enable({IDC_TOUR_HOME, IDC_RETURN_SPIN, IDC_RETURN_SPIN_LABEL, IDC_PRESET_RETURN}, false);
         steps.push_back(Send("2F"));
     }
-    m_bStepping = start;
     m_pacer.Run(std::move(steps));
 }
 
@@ -480,7 +479,6 @@ void CDomeSetupDlg::OnSyncStart() {
         Enable({IDC_SYNC_SPIN, IDC_SYNC_SPIN_LABEL, IDC_LINE_LOCK}, false);
         m_pacer.Run({Send("2F")});
     }
-    m_bStepping = start;
 }
 
 void CDomeSetupDlg::OnLineLock() {

@@ -144,6 +144,5 @@ private:
     CLocatorDoc* m_pDoc = nullptr;
     SiteTitleEdits m_titles;
     DomeCommandPacer m_pacer;
-    bool m_bStepping = false;             // a Start button reads "Done"
     std::vector<UINT> m_enabledBeforeRun; // what a running sequence disabled
 };
