@@ -16,6 +16,7 @@ class CLocatorDoc;
 class CUserSetup;
 
 namespace mor::devices {
+class AlarmStateTable;
 class SendQueue;
 } // namespace mor::devices
 
@@ -47,6 +48,8 @@ public:
     virtual mor::devices::SendQueue& LinkSendQueue() const = 0;
     // After a change to the document's sites or macros: the serial thread's copy anew.
     virtual void PublishSiteSnapshot() = 0;
+    // Any thread: the alarm state words, shared with the serial thread (atomic bit changes only).
+    virtual mor::devices::AlarmStateTable& AlarmStates() = 0;
 
     // The console's profile settings.
     virtual ConsoleSettings Settings() const = 0;

@@ -5,6 +5,7 @@
 // mor_app_services and a role library (the settings' key).
 
 #include "console/app/ConsoleServices.h"
+#include "console/devices/AlarmStateTable.h"
 #include "console/devices/SendQueue.h"
 #include "platform/win/Clock.h"
 #include "platform/win/RegistryStore.h"
@@ -32,6 +33,7 @@ public:
     void LogOut() override;
     mor::devices::SendQueue& LinkSendQueue() const override { return sendQueue; }
     void PublishSiteSnapshot() override { ++snapshotsPublished; }
+    mor::devices::AlarmStateTable& AlarmStates() override { return alarmStates; }
     ConsoleSettings Settings() const override { return ConsoleSettings(store, kSettingsKey); }
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
@@ -55,6 +57,7 @@ public:
     std::vector<std::string> statusTexts;
     int setupsApplied = 0;
     mutable mor::devices::SendQueue sendQueue;
+    mor::devices::AlarmStateTable alarmStates;
     mutable mor::win::FakeClock clock{StartTime()};
     // The settings, in a store file of the fake's own folder (empty at first: the defaults).
     ScopedTempDir settingsFolder;

@@ -1,0 +1,18 @@
+#pragma once
+// The camera number lines of the camera and dome dialogs: the number, the in-use mark when a
+// camera has it, then what kind of camera it is (the suffixes differ between the dialogs).
+
+#include <string>
+
+class CSite;
+
+struct CameraKindSuffixes {
+    const char* fixed = "";     // a fixed camera
+    const char* helix = "";     // a HelixDome (dome, icon code 38)
+    const char* otherDome = ""; // any other dome
+};
+
+std::string CameraNumberLine(unsigned number, const CSite* camera, const CameraKindSuffixes& kinds);
+
+// The icon code of a HelixDome.
+inline constexpr int kHelixIconCode = 38;

@@ -1,0 +1,78 @@
+#include "console/dialogs/sites/SiteDialogSupport.h"
+
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/ComboBox.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Prompts.h"
+
+#include <algorithm>
+
+namespace site_dialog {
+
+int Selected(const CDialog& dialog, UINT id) {
+    const auto* combo = dialog.GetDlgItem<CComboBox>(static_cast<int>(id));
+    return combo ? std::max(combo->GetCurSel(), 0) : 0;
+}
+
+void Select(CDialog& dialog, UINT id, int position) {
+    auto* combo = dialog.GetDlgItem<CComboBox>(static_cast<int>(id));
+    combo->SetCurSel(position < combo->GetCount() ? position : 0);
+}
+
+bool Checked(const CDialog& dialog, UINT id) {
+    return dialog.IsDlgButtonChecked(static_cast<int>(id)) == BST_CHECKED;
+}
+
+void SetChecked(CDialog& dialog, UINT id, bool checked) {
+    dialog.CheckDlgButton(static_cast<int>(id), checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void SaveIconicFile(CLocatorDoc& doc) {
+    doc.m_nSaveMode = CLocatorDoc::SaveIconic;
+    doc.OnSaveDocument(doc.m_strDataFile);
+    doc.m_nSaveMode = CLocatorDoc::SaveAll;
+}
+
+RecorderLink RecorderLinkOf(const CBaseCameraSite* camera) {
+    if (!camera || camera->m_nRecorder < 0) {
+        return {};
+    }
+    return {camera->m_pRecorder, camera->m_nRecorder, camera->m_nRecorderInput};
+}
+
+void StoreRecorderLink(const RecorderLink& link, CBaseCameraSite& camera) {
+    camera.m_pRecorder = link.number >= 0 ? link.recorder : nullptr;
+    camera.m_nRecorder = link.number;
+    camera.m_nRecorderInput = link.number >= 0 ? link.input : 0;
+}
+
+void ChooseRecorderInput(CLocatorDoc* doc, const RecorderInputChooser& chooser,
+                         const std::string& mapName, int camera, RecorderLink& link) {
+    if (!doc || doc->m_Recorders.empty()) {
+        AfxMessageBox(kNoRecorderMessage);
+        return;
+    }
+    if (!chooser) {
+        return;
+    }
+    RecorderInputRequest request;
+    request.mapName = doc->m_pCurrentMap ? doc->m_pCurrentMap->m_String2 : mapName;
+    request.camera = camera;
+    if (link.number >= 0) {
+        request.recorder = link.recorder;
+        request.recorderNumber = link.number;
+        request.input = link.input;
+    }
+    const auto choice = chooser(request);
+    if (!choice) {
+        return;
+    }
+    // Input 0 ("None") takes the camera off its recorder.
+    link.input = choice->input;
+    link.recorder = choice->input != 0 ? choice->recorder : nullptr;
+    link.number = choice->input != 0 ? choice->recorderNumber : -1;
+}
+
+} // namespace site_dialog
