@@ -394,4 +394,19 @@ TEST_F(EventsList, PrintsTheListingOrTheStill) {
     EXPECT_EQ(printer.listings[2].first, "Log File Of The User: bob");
 }
 
+TEST_F(EventsList, ScreenshotOfTheEventsList) {
+    Write("users/bob/03070859.00", FileOf({kLogIn, kAlarm, kNote, kAccess, kVideo, kMemo}));
+    const std::filesystem::path file = folder / "events.png";
+    Run([&](CEventsDlg& dialog) {
+        Select(dialog, kNote);
+        mor::afx::test::Pump();
+        EXPECT_TRUE(dialog.SaveScreenshot(file.string()));
+        dialog.EndDialog(IDOK);
+    });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    std::filesystem::copy_file(file, std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "events.png",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 } // namespace

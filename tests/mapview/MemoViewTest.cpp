@@ -80,9 +80,9 @@ protected:
         alarm->m_String2 = "Gone";
         doc.m_AlarmSites.SetAt(4, alarm);
         frame = new CFrameWnd();
-        ASSERT_TRUE(frame->Create(nullptr, "Reports", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+        ASSERT_TRUE(frame->Create(nullptr, "Reports", WS_OVERLAPPEDWINDOW, CRect(0, 0, 640, 400)));
         view = new CMemoView(ConsoleSettings(store, kKey));
-        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200),
+        ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 640, 400),
                                  frame, AFX_IDW_PANE_FIRST));
     }
     void TearDown() override {
@@ -124,6 +124,17 @@ TEST_F(MemoViewReport, ShowsTheReportWrapsAndOffersToSaveARepair) {
     EXPECT_EQ(doc.m_AlarmSites.Get(4), nullptr);
     EXPECT_TRUE(std::filesystem::exists(folder / "kor.2nd"));
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(MemoViewReport, ScreenshotOfTheReportWindow) {
+    Show(SystemReport::Alarms, 1);
+    frame->ShowWindow(SW_SHOW);
+    mor::afx::test::Pump();
+    const std::filesystem::path file = folder / "report.png";
+    EXPECT_TRUE(frame->SaveScreenshot(file.string()));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::filesystem::copy_file(file, std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "report.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace
