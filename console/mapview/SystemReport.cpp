@@ -435,6 +435,7 @@ std::string UsersReport(Context& context, std::vector<CSite*>& erase) {
             continue;
         }
         const bool supervisor = user->m_Rights.Contains("Program Button");
+        bool droppedLost = false;
         text += "\r\nUSER NAME:  " + mor::Format("%-15.13s", user->m_String1.c_str()) +
                 "USER FULL NAME:  " + mor::Format("%-32.30s", fullName.c_str());
         if (supervisor) {
@@ -498,8 +499,10 @@ std::string UsersReport(Context& context, std::vector<CSite*>& erase) {
                         doc.SetModifiedFlag(TRUE);
                     }
                 }
-                if (repair) {
+                // The cameras do not change during the walk: one look per user does.
+                if (repair && !droppedLost) {
                     DropLostCameras(*user, context);
+                    droppedLost = true;
                 }
             }
             text += "\r\n";
