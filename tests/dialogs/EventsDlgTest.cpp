@@ -12,6 +12,7 @@
 #include "platform/afx/ListBox.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -231,6 +232,18 @@ TEST_F(EventsList, TheSelectedLineShowsItsTextAndOffersItsStill) {
     }
 }
 
+TEST_F(EventsList, TheResponseBoxPassesTheFocusOn) {
+    Write("users/bob/03070859.00", FileOf({kNote}));
+    Run([&](CEventsDlg& dialog) {
+        CWnd* response = dialog.GetDlgItem(CEventsDlg::IDC_RESPONSE);
+        response->SetFocus();
+        mor::afx::test::Pump();
+        EXPECT_NE(CWnd::GetFocus(), response);
+        EXPECT_NE(CWnd::GetFocus(), nullptr);
+        dialog.EndDialog(IDOK);
+    });
+}
+
 TEST_F(EventsList, AStillIsNamedOnlyInsideTheCaptureRoot) {
     struct Case {
         const char* name;
@@ -288,6 +301,53 @@ TEST_F(EventsList, ViewEndsWithTheStillOrSaysThereIsNone) {
               CEventsDlg::kViewResult);
     EXPECT_EQ(captureFile, "c:\\site\\capture\\bob\\03\\07090531.tga");
     EXPECT_EQ(prompts.Texts(), Lines{"No Such Capture File"});
+}
+
+TEST_F(EventsList, ADirectShowBuildShowsTheStillOutsideWhenTheProfileSaysSo) {
+    Write("users/bob/03070859.00", FileOf({kVideo}));
+    struct Case {
+        const char* name;
+        std::optional<int> setting;
+        int result;
+        Lines opened;
+    };
+    const Case cases[] = {
+        {"no setting: the console shows it, and 0 is stored",
+         std::nullopt,
+         CEventsDlg::kViewResult,
+         {}},
+        {"1: the desktop's viewer, the list stays open",
+         1,
+         IDOK,
+         {"c:\\site\\capture\\bob\\03\\07090531.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.setting) {
+            ASSERT_TRUE(services.Settings().Write(Profile::UseOutsideCaptureDisplay, *c.setting));
+        }
+        Lines opened;
+        CEventsDlg dialog(services, &printer);
+        dialog.m_strStillExtension = ".jpg";
+        dialog.m_bOutsideDisplayBuild = true;
+        dialog.m_openOutside = [&](const std::string& file) {
+            opened.push_back(file);
+            return true;
+        };
+        prompts.AnswerModal([&](CDialog& shown) {
+            Select(shown, kVideo);
+            Click(shown, CEventsDlg::IDC_VIEW);
+            if (!shown.IsModalEnded()) {
+                shown.EndDialog(IDOK);
+            }
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(services.Settings().Get(Profile::UseOutsideCaptureDisplay),
+                  c.setting.value_or(0));
+        EXPECT_TRUE(services.store.HasValue(FakeConsoleServices::kSettingsKey, "Settings",
+                                            "UseOutsideCaptureDisplay"));
+    }
 }
 
 TEST_F(EventsList, DeleteRemovesTheStillAndRecordsIt) {

@@ -1,5 +1,6 @@
 #include "console/dialogs/events/CEventsDlg.h"
 
+#include "console/app/CLogEntry.h"
 #include "console/app/ConsoleServices.h"
 #include "console/dialogs/events/EventLines.h"
 #include "console/dialogs/events/EventsPrinting.h"
@@ -10,6 +11,7 @@
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/ShellOpen.h"
 #include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
 
@@ -100,6 +102,10 @@ const DialogTemplate& CEventsDlg::Template() {
 
 CEventsDlg::CEventsDlg(ConsoleServices& services, EventsPrinting* printing, CWnd* pParent)
     : CDialog(Template(), pParent), m_services(services), m_printing(printing) {
+    m_openOutside = [](const std::string& windowsPath) {
+        const auto native = mor::win::ToNativePath(windowsPath);
+        return native && ShellOpenFile(native.value());
+    };
     MapNotify(IDC_LIST, LBN_SELCHANGE, &CEventsDlg::OnSelchangeList);
     for (const UINT box : {IDC_ALL, IDC_CAPTURE, IDC_ACCESS, IDC_ALARMS, IDC_MEMO_BOX}) {
         MapCommandRange(box, box, &CEventsDlg::OnFilterBox);
@@ -108,10 +114,13 @@ CEventsDlg::CEventsDlg(ConsoleServices& services, EventsPrinting* printing, CWnd
     MapCommand(IDC_VIEW, &CEventsDlg::OnView);
     MapCommand(IDC_DELETE, &CEventsDlg::OnDelete);
     MapCommand(IDC_PRINT, &CEventsDlg::OnPrint);
+    // The response box is read, never typed in: the focus goes on.
+    MapNotify(IDC_RESPONSE, EN_SETFOCUS, &CEventsDlg::NextDlgCtrl);
 }
 
 BOOL CEventsDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    CLogEntry("In DiEvents Begin InitDialog");
     if (CWnd* progress = GetDlgItem(IDC_PROGRESS)) {
         progress->ShowWindow(SW_HIDE);
     }
@@ -208,7 +217,9 @@ std::string CEventsDlg::GetCaptureFileName() const {
     if (still.empty() || !doc) {
         return {};
     }
-    return UserFolders::CaptureRoot(doc->m_strUserLogFolder) + "\\" + still;
+    const std::string file = UserFolders::CaptureRoot(doc->m_strUserLogFolder) + "\\" + still;
+    CLogEntry("Capture File Name from Events", file);
+    return file;
 }
 
 void CEventsDlg::OnSelchangeList() {
@@ -294,6 +305,18 @@ void CEventsDlg::OnView() {
     if (m_strCaptureFile.empty()) {
         AfxMessageBox(kNoSuchCapture, MB_OK);
         return;
+    }
+    if (m_bOutsideDisplayBuild) {
+        ConsoleSettings settings = m_services.Settings();
+        const int outside = settings.Get(Profile::UseOutsideCaptureDisplay);
+        // Written back, so the key is there to be edited.
+        static_cast<void>(settings.Write(Profile::UseOutsideCaptureDisplay, outside));
+        if (outside != 0) {
+            if (!m_openOutside || !m_openOutside(m_strCaptureFile)) {
+                AfxMessageBox("Cannot Open Capture File", MB_OK);
+            }
+            return;
+        }
     }
     EndDialog(kViewResult);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/afx/Dialog.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,13 @@ public:
     int m_bUserLog = 0;
     std::string m_strLogFile;
     std::string m_strCaptureFile;
-    // ".tga"; the DirectShow builds save their stills as ".jpg".
+    // ".tga"; the DirectShow builds save their stills as ".jpg" and may show them outside
+    // the console: they set m_bOutsideDisplayBuild, and View then reads [Settings]
+    // "UseOutsideCaptureDisplay" and, when it is not 0, opens the still with m_openOutside
+    // (the desktop's viewer) and stays open.
     std::string m_strStillExtension = ".tga";
+    bool m_bOutsideDisplayBuild = false;
+    std::function<bool(const std::string& windowsPath)> m_openOutside;
     std::vector<std::string> m_Lines;
 
 private:
