@@ -4,6 +4,8 @@
 #include "dialogs/UsersTreeFixture.h"
 
 #include "console/dialogs/events/CActivityLogDlg.h"
+#include "console/dialogs/events/CEventsDlg.h"
+#include "console/dialogs/events/EventsOpeners.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
 
@@ -143,6 +145,41 @@ TEST_F(ActivityLogBrowser, OkWantsASelectionAndLeadsBackToTheFile) {
         SCOPED_TRACE(line);
         EXPECT_EQ(CActivityLogDlg::LogFileOf(doc, line), "");
     }
+}
+
+TEST_F(ActivityLogBrowser, ThePickedLoginIsShownAndTheBrowserOpensAgainUntilCancel) {
+    const std::string video = "03/14/02  15:10:00   \tVideo Capture\tCamera 1";
+    Write("users/oper/03141502.07", "03/14/02  15:02:07   \tLog In\toper\n" + video + "\n");
+    std::vector<std::string> shownLines;
+    std::vector<std::string> stills;
+    const auto pick = [&](const std::string& line) {
+        prompts.AnswerModal([line](CDialog& dialog) {
+            Select(dialog, line);
+            Click(dialog, IDOK);
+        });
+    };
+    // A login picked, its list closed; the same login again, a still viewed.
+    pick("oper\t03\\14 15:02:07");
+    prompts.AnswerModal([&](CDialog& events) {
+        shownLines = ListLines(events, CEventsDlg::IDC_LIST);
+        Click(events, IDOK);
+    });
+    pick("oper\t03\\14 15:02:07");
+    prompts.AnswerModal([&](CDialog& events) {
+        SelectLine(events, CEventsDlg::IDC_LIST, video);
+        Click(events, CEventsDlg::IDC_VIEW);
+    });
+    EventsOpeners::BrowseActivityLogs(services, nullptr,
+                                      [&](const std::string& still) { stills.push_back(still); });
+    EXPECT_EQ(prompts.Dialogs(), (std::vector<UINT>{CActivityLogDlg::IDD, CEventsDlg::IDD,
+                                                    CActivityLogDlg::IDD, CEventsDlg::IDD}));
+    EXPECT_EQ(shownLines.size(), 2u);
+    EXPECT_EQ(stills, std::vector<std::string>{"c:\\site\\capture\\oper\\03\\14151000.tga"});
+
+    // Cancel ends the browsing at once.
+    prompts.AnswerModal([](CDialog& dialog) { Click(dialog, IDCANCEL); });
+    EventsOpeners::BrowseActivityLogs(services, nullptr, {});
+    EXPECT_EQ(prompts.Dialogs().size(), 5u);
 }
 
 } // namespace
