@@ -34,6 +34,10 @@ int CMemoView::PrinterFontHeight(const ConsoleSettings& settings) {
     return height;
 }
 
+int CMemoView::DataTestLevel(bool programmingMode, const ConsoleSettings& settings) {
+    return programmingMode ? settings.Get(Profile::DataTest) : 0;
+}
+
 BOOL CMemoView::PreCreateWindow(CREATESTRUCT& cs) {
     const BOOL made = CEditView::PreCreateWindow(cs);
     // Lines wrap at the window's edge: no sideways scrolling.
@@ -59,7 +63,7 @@ void CMemoView::WriteSystemProgrammingReport() {
         .doc = *doc,
         .cameraCount = app->CameraCount(),
         .alarmCount = app->AlarmCount(),
-        .level = app->InProgrammingMode() ? app->Settings().Get(Profile::DataTest) : 0,
+        .level = DataTestLevel(app->InProgrammingMode(), app->Settings()),
         .alarmState = [app](int point) { return app->AlarmStates().Get(point); },
         .addEvent = [app](const std::string& text) { app->AddEvent(text); },
         .mapArea = [graphics](const std::string& picture) -> std::optional<SystemReport::Area> {

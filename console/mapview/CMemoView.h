@@ -33,6 +33,9 @@ public:
     void WriteSystemProgrammingReport(CLocatorDoc& doc, SystemReport::Context& context,
                                       const std::string& dataFile);
 
+    // [MonitorSize] "DataTest" in programming mode; 0 (report only) outside it.
+    static int DataTestLevel(bool programmingMode, const ConsoleSettings& settings);
+
     // [PrinterSetup] "Resolution" (40 when missing), written back at once so it can be edited.
     static int PrinterFontHeight(const ConsoleSettings& settings);
 

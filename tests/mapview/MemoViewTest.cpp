@@ -61,6 +61,32 @@ TEST(MemoView, FontsTakeThePrinterHeightFromTheProfileAndWriteItBack) {
     }
 }
 
+TEST(MemoView, TheDataTestCountsInProgrammingModeOnly) {
+    struct Case {
+        const char* name;
+        bool programming;
+        std::optional<int> stored;
+        int level;
+    };
+    const Case cases[] = {
+        {"level 2 outside programming mode", false, 2, 0},
+        {"level 1 outside programming mode", false, 1, 0},
+        {"level 2 in programming mode", true, 2, 2},
+        {"no value in programming mode", true, std::nullopt, 0},
+        {"a value past 2 is 2", true, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempDir folder;
+        mor::win::RegistryStore store(folder / "registry.txt");
+        ConsoleSettings settings(store, kKey);
+        if (c.stored) {
+            ASSERT_TRUE(settings.Write(Profile::DataTest, *c.stored));
+        }
+        EXPECT_EQ(CMemoView::DataTestLevel(c.programming, settings), c.level);
+    }
+}
+
 class MemoViewReport : public ::testing::Test {
 protected:
     void SetUp() override {
