@@ -23,6 +23,18 @@ namespace {
 
 constexpr const char* kKey = "Morvest - Test\\Mor3";
 
+// Settings in a store of their own, holding `setting` when a value is given.
+struct ScratchSettings {
+    ScratchSettings(const Setting& setting, std::optional<int> value) {
+        if (value) {
+            EXPECT_TRUE(settings.Write(setting, *value));
+        }
+    }
+    ScopedTempDir folder;
+    mor::win::RegistryStore store{folder / "registry.txt"};
+    ConsoleSettings settings{store, kKey};
+};
+
 TEST(MemoView, FontsTakeThePrinterHeightFromTheProfileAndWriteItBack) {
     struct Case {
         const char* name;
@@ -35,12 +47,8 @@ TEST(MemoView, FontsTakeThePrinterHeightFromTheProfileAndWriteItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedTempDir folder;
-        mor::win::RegistryStore store(folder / "registry.txt");
-        ConsoleSettings settings(store, kKey);
-        if (c.stored) {
-            ASSERT_TRUE(settings.Write(Profile::PrinterResolution, *c.stored));
-        }
+        ScratchSettings scratch(Profile::PrinterResolution, c.stored);
+        const ConsoleSettings& settings = scratch.settings;
         CMemoView view(settings);
         LOGFONT screen;
         LOGFONT printer;
@@ -56,7 +64,7 @@ TEST(MemoView, FontsTakeThePrinterHeightFromTheProfileAndWriteItBack) {
             EXPECT_EQ(font->lfFaceName, "MS-DOS CP 437");
         }
         // Read back from the store file, as the next start reads it.
-        mor::win::RegistryStore reread(folder / "registry.txt");
+        mor::win::RegistryStore reread(scratch.folder / "registry.txt");
         EXPECT_EQ(ConsoleSettings(reread, kKey).Get(Profile::PrinterResolution), c.height);
     }
 }
@@ -77,12 +85,8 @@ TEST(MemoView, TheDataTestCountsInProgrammingModeOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedTempDir folder;
-        mor::win::RegistryStore store(folder / "registry.txt");
-        ConsoleSettings settings(store, kKey);
-        if (c.stored) {
-            ASSERT_TRUE(settings.Write(Profile::DataTest, *c.stored));
-        }
+        ScratchSettings scratch(Profile::DataTest, c.stored);
+        const ConsoleSettings& settings = scratch.settings;
         EXPECT_EQ(CMemoView::DataTestLevel(c.programming, settings), c.level);
     }
 }
