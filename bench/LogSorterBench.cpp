@@ -6,10 +6,10 @@
 #include "logsorter/CLogReader.h"
 #include "logsorter/LogFilter.h"
 
+#include "CountingTool.h"
+
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,8 +18,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -66,37 +64,9 @@ const std::filesystem::path& BenchLog() {
     return file;
 }
 
-// grep -F -c's count and time, spawned with an argument list; -1 when it cannot run.
+// grep -F -c's count and time; -1 when it cannot run.
 long RunGrep(const std::filesystem::path& file, double& seconds) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string grep = "grep", fixed = "-F", count = "-c", word = kWord, path = file.string();
-    char* argv[] = {grep.data(), fixed.data(), count.data(), word.data(), path.data(), nullptr};
-    pid_t pid = -1;
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = ::posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    std::string output;
-    char chunk[64];
-    ssize_t got = 0;
-    while (rc == 0 && (got = ::read(fds[0], chunk, sizeof chunk)) > 0) {
-        output.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) > 1) {
-        return -1;
-    }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return std::strtol(output.c_str(), nullptr, 10);
+    return benchtool::RunCountingTool({"grep", "-F", "-c", kWord, file.string()}, seconds);
 }
 
 void BM_WholeFilePassOneWord(benchmark::State& state) {

@@ -78,6 +78,10 @@ inline constexpr Setting Sharpness{"Settings", "Sharpness", 0, 0, kCardAdjustmen
 inline constexpr Setting NumberOfClients{"Settings", "NumberOfClients", 4};
 inline constexpr Setting StatusAlarm{"StatusAlarm", "StatusAlarm", 0};
 inline constexpr Setting TestSitesMaps{"TestSitesMaps", "TestSitesMaps", 0};
+// The system report's check of the data: 0 none, 1 mark, 2 repair (programming mode only).
+inline constexpr Setting DataTest{"MonitorSize", "DataTest", 0, 0, 2};
+// The height of the report's printer font, in printer units.
+inline constexpr Setting PrinterResolution{"PrinterSetup", "Resolution", 40, 1, 1000};
 
 inline constexpr TextSetting DataFilePath{"datafile", "datafile", "c:\\korvan32\\data\\kor.2nd"};
 inline constexpr TextSetting UserFilePath{"datafile", "userfile", "c:\\korvan32\\data\\kor.1st"};

@@ -184,6 +184,9 @@ public:
     std::string GetCurrentSiteCaption() const;
     // Removes the alarm sites, cameras and auxiliary sites that no map shows.
     void RemoveOrphanSites();
+    // Deletes `sites`: each leaves the document's maps, every map's list (the withheld ones'
+    // too) and the monitor screen; the document is then modified.
+    void EraseSites(const std::vector<CSite*>& sites);
 
     // ---- the event list and the activity log (CLocatorDoc_ActivityLog.cpp) ----
 
@@ -408,6 +411,9 @@ private:
     // The map of that name among the document's and the withheld maps, or null.
     CSite* FindAnyPlan(const std::string& name) const;
     void ForgetRunTimePointers();
+    // Before `site` is deleted: the run-time pointers to it (the live camera, the current
+    // auxiliary site and its buttons, the new site) are let go.
+    void ForgetPointersTo(const CObject* site);
 
     std::array<bool, 4> m_fileWhole{}; // by DataFileKind
     std::vector<std::string> m_repairs;

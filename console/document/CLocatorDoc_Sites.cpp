@@ -174,14 +174,7 @@ void CLocatorDoc::RemoveOrphanSites() {
             return false;
         }
         map.RemoveKey(number);
-        if (object == m_pLiveCamera || object == m_pCurrentAuxSite) {
-            m_pLiveCamera = nullptr;
-            m_pCurrentAuxSite = nullptr;
-            m_pCurrentButtons = nullptr;
-        }
-        if (object == m_pNewSite) {
-            m_pNewSite = nullptr;
-        }
+        ForgetPointersTo(object);
         delete object;
         SetModifiedFlag(TRUE);
         return true;

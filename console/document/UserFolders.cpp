@@ -144,6 +144,49 @@ std::string CaptureFolder(std::string_view usersFolder, std::string_view userNam
     return Lower(Join(CaptureRoot(usersFolder), FolderNameOf(userName)));
 }
 
+bool IsUserFolderName(std::string_view name) {
+    if (name.empty() || name.size() > kPlainNameMax + 17) {
+        return false;
+    }
+    return FolderNameOf(name) == name || [&] {
+        const size_t tilde = name.find('~');
+        if (tilde == std::string_view::npos || tilde > kPlainNameMax || name.size() != tilde + 17) {
+            return false;
+        }
+        const auto lowerSafe = [](char c) {
+            return IsSafe(c) && !std::isupper(static_cast<unsigned char>(c));
+        };
+        const auto hex = [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) &&
+                   !std::isupper(static_cast<unsigned char>(c));
+        };
+        return std::all_of(name.begin(), name.begin() + static_cast<long>(tilde), lowerSafe) &&
+               std::all_of(name.begin() + static_cast<long>(tilde) + 1, name.end(), hex);
+    }();
+}
+
+std::string UserFolderOfLog(std::string_view usersFolder, std::string_view logPath) {
+    const auto backslashed = [](std::string_view text) {
+        std::string lower = Lower(text);
+        std::replace(lower.begin(), lower.end(), '/', '\\');
+        return lower;
+    };
+    const std::string users = backslashed(UsersFolder(usersFolder));
+    const std::string path = backslashed(logPath);
+    if (path.size() <= users.size() + 1 || path.compare(0, users.size(), users) != 0 ||
+        !IsSeparator(path[users.size()])) {
+        return {};
+    }
+    const std::string_view rest = std::string_view(path).substr(users.size() + 1);
+    const size_t cut = rest.find_first_of("\\/");
+    if (cut == std::string_view::npos || cut + 1 >= rest.size() ||
+        rest.find_first_of("\\/", cut + 1) != std::string_view::npos) {
+        return {};
+    }
+    const std::string folder(rest.substr(0, cut));
+    return IsUserFolderName(folder) ? folder : std::string();
+}
+
 std::string CaptureMonthFolderName(const std::tm& when) {
     return mor::Format("%02d", when.tm_mon + 1);
 }

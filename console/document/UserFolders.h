@@ -43,6 +43,14 @@ std::string CaptureRoot(std::string_view usersFolder);
 // "<capture root>\<folder name>".
 std::string CaptureFolder(std::string_view usersFolder, std::string_view userName);
 
+// Whether `name` is a folder name FolderNameOf can give (so one that never leaves its
+// folder).
+bool IsUserFolderName(std::string_view name);
+
+// The user's folder of an activity log file: the folder name when `logPath` is
+// "<users folder>\<folder name>\<file>" (compared without regard to case), else empty.
+std::string UserFolderOfLog(std::string_view usersFolder, std::string_view logPath);
+
 // The month folder below the capture folder ("03"), and the still's file name: day, hour,
 // minute and second, two digits each, and ".tga" ("05140709.tga").
 std::string CaptureMonthFolderName(const std::tm& when);

@@ -68,6 +68,11 @@ CEditView::CEditView() {
     MapCommand(ID_FILE_PRINT_DIRECT, &CView::OnFilePrintDirect);
 }
 
+BOOL CEditView::PreCreateWindow(CREATESTRUCT& cs) {
+    cs.style |= WS_HSCROLL | WS_VSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_MULTILINE;
+    return CView::PreCreateWindow(cs);
+}
+
 BOOL CEditView::Create(const char* className, const char* windowName, DWORD style,
                        const CRect& rect, CWnd* pParent, UINT nID, CCreateContext* pContext) {
     if (!CView::Create(className, windowName, style, rect, pParent, nID, pContext)) {
@@ -76,7 +81,8 @@ BOOL CEditView::Create(const char* className, const char* windowName, DWORD styl
     // The edit fills the view and carries its text.
     auto* edit = new QPlainTextEdit(ClientWidget(this));
     edit->setGeometry(ClientWidget(this)->rect());
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    const bool sideways = (GetStyle() & (WS_HSCROLL | ES_AUTOHSCROLL)) != 0;
+    edit->setLineWrapMode(sideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     edit->setProperty("morAfxId", static_cast<int>(AFX_IDW_PANE_FIRST + 1));
     AttachWidget(&m_edit, edit, edit, false);
     edit->show();

@@ -17,6 +17,9 @@ public:
     BOOL Create(const char* className, const char* windowName, DWORD style, const CRect& rect,
                 CWnd* pParent, UINT nID, CCreateContext* pContext = nullptr) override;
     void OnDraw(CDC*) override {}
+    // Scrolls sideways (WS_HSCROLL, ES_AUTOHSCROLL) unless a view takes those styles away;
+    // then lines wrap at the window's edge.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void SetReadOnly(BOOL bReadOnly = TRUE) { m_edit.SetReadOnly(bReadOnly); }
 
     // The font the text prints with; it must outlive the view's printing.

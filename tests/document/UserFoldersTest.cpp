@@ -160,4 +160,30 @@ TEST(UserFolders, ABrowserLineOpensOnlyALogOfAUserFolder) {
     }
 }
 
+TEST(UserFolders, ALogFileNamesItsUsersFolderOnlyRightBelowTheUsersFolder) {
+    const std::string hashed = UserFolders::FolderNameOf("Night Shift");
+    struct Case {
+        const char* name;
+        std::string log;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"a user's log", "c:\\site\\users\\bob\\03070859.00", "bob"},
+        {"case and slashes as Windows takes them", "C:/Site/Users/BOB/03070859.00", "bob"},
+        {"a long name's folder", "c:\\site\\users\\" + hashed + "\\03070859.00", hashed},
+        {"outside the users folder", "c:\\site\\other\\bob\\03070859.00", ""},
+        {"a folder that only starts like it", "c:\\site\\usersx\\bob\\03070859.00", ""},
+        {"a folder that climbs", "c:\\site\\users\\..\\03070859.00", ""},
+        {"deeper than a user's folder", "c:\\site\\users\\bob\\x\\03070859.00", ""},
+        {"no file", "c:\\site\\users\\bob\\", ""},
+        {"a folder no name gives", "c:\\site\\users\\a b\\03070859.00", ""},
+        {"a hash that is no hash", "c:\\site\\users\\bob~xyz\\03070859.00", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UserFolders::UserFolderOfLog("c:\\site\\users", c.log), c.folder);
+    }
+    EXPECT_EQ(UserFolders::CaptureRoot("c:\\site\\users"), "c:\\site\\capture");
+}
+
 } // namespace

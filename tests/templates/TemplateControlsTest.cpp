@@ -8,6 +8,8 @@
 #include "console/devices/CPresetPanel.h"
 #include "console/dialogs/about/CAboutDlg.h"
 #include "console/dialogs/alarms/CAlarmGroupsDlg.h"
+#include "console/dialogs/events/CActivityLogDlg.h"
+#include "console/dialogs/events/CEventsDlg.h"
 #include "console/dialogs/files/CDataFileDialog.h"
 #include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
@@ -552,6 +554,58 @@ const Case kCases[] = {
          R"(1025 CButton QPushButton "Recorder Input" {120, 107, 120, 22} style=00010000)",
          R"(1 CButton QPushButton "OK" {90, 143, 75, 22} style=00010001)",
          R"(2 CButton QPushButton "Cancel" {210, 143, 75, 22} style=00010000)",
+     }},
+    {"CActivityLogDlg",
+     &CActivityLogDlg::Template,
+     {
+         R"(1553 ListBox "" {7, 7, 226, 128} style=00a10083)",
+         R"(1596 CheckBox "&User Only" {7, 140, 80, 10} style=00010000)",
+         R"(1042 CheckBox "&Month Only" {7, 154, 80, 10} style=00010000)",
+         R"(1 PushButton "OK" {120, 152, 50, 14} style=00010001)",
+         R"(2 PushButton "Cancel" {183, 152, 50, 14} style=00010000)",
+     },
+     {
+         R"(1553 CListBox QListWidget "" {10, 11, 339, 208} style=00a10083)",
+         R"(1596 CButton QCheckBox "&User Only" {10, 227, 120, 16} style=00010000)",
+         R"(1042 CButton QCheckBox "&Month Only" {10, 250, 120, 16} style=00010000)",
+         R"(1 CButton QPushButton "OK" {180, 247, 75, 22} style=00010001)",
+         R"(2 CButton QPushButton "Cancel" {274, 247, 75, 22} style=00010000)",
+     }},
+    {"CEventsDlg",
+     &CEventsDlg::Template,
+     {
+         R"(1554 Static "Date          Time            Event                                      Description" {7, 5, 416, 9} style=00000000)",
+         R"(1553 ListBox "" {7, 15, 416, 150} style=00b10081)",
+         R"(1555 Static "&Response" {7, 170, 60, 9} style=00000000)",
+         R"(1556 Edit "" {7, 180, 300, 56} style=00a00844)",
+         R"(1559 CheckBox "Alar&ms" {316, 172, 50, 10} style=00010000)",
+         R"(203 CheckBox "&Capture" {316, 184, 50, 10} style=00010000)",
+         R"(1085 CheckBox "Acce&ss" {316, 196, 50, 10} style=00010000)",
+         R"(1081 CheckBox "Mem&o" {316, 208, 50, 10} style=00010000)",
+         R"(1582 CheckBox "&All" {316, 220, 50, 10} style=00010000)",
+         R"(1557 PushButton "&View" {373, 170, 50, 14} style=08010000)",
+         R"(1583 PushButton "&Print" {373, 186, 50, 14} style=00010000)",
+         R"(1584 PushButton "&Delete" {373, 202, 50, 14} style=08010000)",
+         R"(1558 PushButton "M&emo" {373, 218, 50, 14} style=08010000)",
+         R"(1 PushButton "Exit" {373, 241, 50, 14} style=00010001)",
+         R"(1026 Progress "" {7, 243, 300, 10} style=00000000)",
+     },
+     {
+         R"(1554 CStatic QLabel "Date          Time            Event                                      Description" {10, 8, 624, 14} style=00000000)",
+         R"(1553 CListBox QListWidget "" {10, 24, 624, 243} style=00b10081)",
+         R"(1555 CStatic QLabel "&Response" {10, 276, 90, 14} style=00000000)",
+         R"(1556 CEdit QPlainTextEdit "" {10, 292, 450, 91} style=00a00844)",
+         R"(1559 CButton QCheckBox "Alar&ms" {474, 279, 75, 16} style=00010000)",
+         R"(203 CButton QCheckBox "&Capture" {474, 299, 75, 16} style=00010000)",
+         R"(1085 CButton QCheckBox "Acce&ss" {474, 318, 75, 16} style=00010000)",
+         R"(1081 CButton QCheckBox "Mem&o" {474, 338, 75, 16} style=00010000)",
+         R"(1582 CButton QCheckBox "&All" {474, 357, 75, 16} style=00010000)",
+         R"(1557 CButton QPushButton "&View" {559, 276, 75, 22} style=08010000 disabled)",
+         R"(1583 CButton QPushButton "&Print" {559, 302, 75, 22} style=00010000)",
+         R"(1584 CButton QPushButton "&Delete" {559, 328, 75, 22} style=08010000 disabled)",
+         R"(1558 CButton QPushButton "M&emo" {559, 354, 75, 22} style=08010000 disabled)",
+         R"(1 CButton QPushButton "Exit" {559, 391, 75, 22} style=00010001)",
+         R"(1026 CProgressCtrl QProgressBar "" {10, 394, 450, 16} style=00000000)",
      }},
 };
 
