@@ -50,7 +50,21 @@ public:
         app.m_pCaptureObject =
             std::make_unique<KorStillCap>([](const std::string& line) { CLogEntry{line}; });
         HWND video = app.m_pMainFrame ? app.m_pMainFrame->m_hVideoWnd : nullptr;
+        if (app.m_pMainFrame) {
+            CMor3App* owner = &app;
+            app.m_pMainFrame->m_wndVideo.SetHost(VideoScreenHost{
+                .capture = app.m_pCaptureObject.get(),
+                .videoMode = [owner] { return owner->m_nVideoMode; },
+                .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
+                // The dome steering comes with the device commands.
+                .steering = {},
+                .log = [](const std::string& line) { CLogEntry{line}; },
+            });
+        }
         if (app.m_pCaptureObject->StartCapture(video, ReadSettings(app))) {
+            if (app.m_pMainFrame) {
+                app.m_pMainFrame->m_wndVideo.StartPreview();
+            }
             CLogEntry(
                 "Initializing Radeon card, pointer = ",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(app.m_pCaptureObject.get())));

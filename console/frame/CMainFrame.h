@@ -9,6 +9,7 @@
 #include "console/dialogs/splash/CSplashWnd.h"
 #include "console/frame/CBreachNotice.h"
 #include "console/frame/CMonitorToolBar.h"
+#include "console/frame/CVideoScreen.h"
 #include "platform/afx/DialogBar.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "platform/afx/StatusBar.h"
@@ -50,7 +51,7 @@ public:
     // next one.
     CBreachNotice m_wndBreachNotice;
     // The window the capture card paints its live picture into.
-    CWnd m_wndVideo;
+    CVideoScreen m_wndVideo;
     HWND m_hVideoWnd = nullptr;
     // Screen position of the top bar; menus pop up and the video window is placed relative
     // to it.
