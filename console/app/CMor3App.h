@@ -265,6 +265,9 @@ public:
     void OnFreeze();
     void OnUpdateFreeze(CCmdUI* pCmdUI);
     void OnBrightness();
+    // The Capture button of the DirectShow builds: a still of the live camera, recorded as
+    // "Video Capture" once it is saved.
+    void CaptureLiveStill();
     void OnUpdateBrightness(CCmdUI* pCmdUI);
 
     // Members of the application, by their system names.

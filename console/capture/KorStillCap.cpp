@@ -181,7 +181,7 @@ int KorStillCap::FitPreviewToWindow() {
     return m_bRunning ? 1 : 0;
 }
 
-mor::Result<void> KorStillCap::RequestStillCapture(const std::string& fileName) {
+mor::Result<void> KorStillCap::RequestStillCapture(const std::string& fileName, StillDone done) {
     if (!m_bRunning) {
         return MakeError("no live video to take a still from");
     }
@@ -189,7 +189,7 @@ mor::Result<void> KorStillCap::RequestStillCapture(const std::string& fileName) 
     if (!m_lost.empty()) {
         return MakeError(m_lost);
     }
-    m_requests.push_back(fileName);
+    m_requests.push_back({fileName, std::move(done)});
     return Ok();
 }
 
@@ -201,8 +201,8 @@ int KorStillCap::OnStillGrabbed() {
     }
     int saved = 0;
     for (const Grab& grab : grabbed) {
-        const std::string jpegName = StillJpegName(grab.name);
-        mor::Result<void> result = SaveStillCapture(*grab.frame, grab.name);
+        const std::string jpegName = StillJpegName(grab.request.name);
+        mor::Result<void> result = SaveStillCapture(*grab.frame, grab.request.name);
         if (result) {
             ++saved;
         } else {
@@ -210,6 +210,9 @@ int KorStillCap::OnStillGrabbed() {
                 Format("Still %s not saved: %s", jpegName.c_str(), result.error().message.c_str()));
             AfxMessageBox(Format("The still was not saved.\n%s", result.error().message.c_str()),
                           MB_OK | MB_ICONEXCLAMATION);
+        }
+        if (grab.request.done) {
+            grab.request.done(jpegName, result);
         }
         if (m_done) {
             m_done(jpegName, result);

@@ -74,7 +74,8 @@ public:
 
     // Asks for one still under `fileName` (its ".jpg" form is written). Each request takes a
     // frame of its own. Refused when no video runs.
-    mor::Result<void> RequestStillCapture(const std::string& fileName);
+    // `done`, when given, hears of this still alone (after it was saved or not).
+    mor::Result<void> RequestStillCapture(const std::string& fileName, StillDone done = {});
     // GUI thread, on WM_STILL_GRABBED: saves the grabbed stills; tells `done` of each.
     int OnStillGrabbed();
     // Saves one frame as the still `fileName` names, through a temporary name.
@@ -112,12 +113,16 @@ private:
     std::function<void()> m_notify;
 
     // Between the source's thread and the GUI thread.
-    struct Grab {
+    struct Request {
         std::string name;
+        StillDone done;
+    };
+    struct Grab {
+        Request request;
         std::shared_ptr<const mor::capture::VideoFrame> frame;
     };
     mutable std::mutex m_lock;
-    std::deque<std::string> m_requests;
+    std::deque<Request> m_requests;
     std::deque<Grab> m_grabbed;
     std::shared_ptr<const mor::capture::VideoFrame> m_latest;
     uint64_t m_dropped = 0;

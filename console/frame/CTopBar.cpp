@@ -145,6 +145,14 @@ void CTopBar::OnButton(UINT id) {
             app->OnLoginButton();
         }
         break;
+    case IDC_CAPTURE:
+        // The DirectShow builds' still; the card builds' comes with the card's capture.
+        if (CMor3App* app = GetMor3App(); app && ConsoleModal.load() == 0 &&
+                                          app->m_nVideoMode > 0 &&
+                                          app->Capture().BackEnd() == CaptureBackEnd::DirectShow) {
+            app->CaptureLiveStill();
+        }
+        break;
     default:
         break;
     }
