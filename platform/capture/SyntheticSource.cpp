@@ -111,9 +111,19 @@ Result<void> SyntheticSource::Start(const SourceSettings& settings, FrameSink fr
     }
     const int fps = state.options.framesPerSecond;
     Result<void> started = state.worker.Start([&state, fps](mor::win::CEvent& stop) {
-        const unsigned pauseMs = fps > 0 ? static_cast<unsigned>(1000 / fps) : 0;
-        while (stop.Wait(pauseMs) != mor::win::WaitResult::Signalled) {
+        // Paced against a schedule, so the time taken to draw does not slow the rate.
+        using Clock = std::chrono::steady_clock;
+        const auto period =
+            fps > 0 ? std::chrono::microseconds(1000000 / fps) : std::chrono::microseconds(0);
+        auto next = Clock::now() + period;
+        for (;;) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
+            if (stop.Wait(static_cast<unsigned>(std::max<long long>(wait.count(), 0))) ==
+                mor::win::WaitResult::Signalled) {
+                return;
+            }
             state.Deliver();
+            next = std::max(next + period, Clock::now() - period);
         }
     });
     if (!started) {
