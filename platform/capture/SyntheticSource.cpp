@@ -35,6 +35,52 @@ struct SyntheticSource::State {
     }
 };
 
+namespace {
+
+// Digits and the colon, 5 x 7, one row a byte (bit 4 the leftmost column).
+constexpr uint8_t kGlyphs[11][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+    {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x0C, 0x00},
+};
+
+// Writes the clock's "HH:MM:SS" in white on a black box at the top left, `scale` pixels a dot.
+void DrawClock(VideoFrame& frame, const std::tm& now) {
+    const int scale = std::max(1, frame.width / 160);
+    const int glyphs[8] = {now.tm_hour / 10, now.tm_hour % 10, 10,
+                           now.tm_min / 10,  now.tm_min % 10,  10,
+                           now.tm_sec / 10,  now.tm_sec % 10};
+    const int boxWidth = (8 * 6 + 1) * scale;
+    const int boxHeight = 9 * scale;
+    if (boxWidth + 2 * scale > frame.width || boxHeight + 2 * scale > frame.height) {
+        return;
+    }
+    const size_t pixelBytes = size_t(frame.bitsPerPixel / 8);
+    const auto put = [&](int x, int y, int level) {
+        // Rows are stored bottom first.
+        const size_t row = size_t(frame.height - 1 - y);
+        PutPixel(frame.pixels.data() + (row * size_t(frame.width) + size_t(x)) * pixelBytes,
+                 frame.bitsPerPixel, level, level, level);
+    };
+    for (int y = 0; y < boxHeight; ++y) {
+        for (int x = 0; x < boxWidth; ++x) {
+            const int col = x / scale - 1;
+            const int dotRow = y / scale - 1;
+            int level = 0;
+            if (col >= 0 && dotRow >= 0 && dotRow < 7 && col % 6 < 5) {
+                const uint8_t bits = kGlyphs[glyphs[std::min(col / 6, 7)]][dotRow];
+                level = (bits >> (4 - col % 6)) & 1 ? 255 : 0;
+            }
+            put(x + scale, y + scale, level);
+        }
+    }
+}
+
+} // namespace
+
 SyntheticSource::SyntheticSource(SyntheticOptions options) : m_state(std::make_shared<State>()) {
     m_state->options = options;
 }
@@ -87,6 +133,7 @@ VideoFrame SyntheticSource::Draw(int width, int height, int bitsPerPixel, int br
                      std::clamp(g + lift, 0, 255), std::clamp(b + lift, 0, 255));
         }
     }
+    DrawClock(frame, mor::win::CurrentClock().LocalTime());
     return frame;
 }
 
