@@ -113,8 +113,12 @@ int KorStillCap::StartCapture(HWND videoWindow, const StillCapSettings& settings
     mor::Result<void> started = m_source->Start(
         source, [this](const VideoFrame& frame) { OnFrame(frame); },
         [this](const std::string& why) {
-            std::lock_guard guard(m_lock);
-            m_lost = why;
+            {
+                std::lock_guard guard(m_lock);
+                m_lost = why;
+            }
+            // The log takes lines from any thread.
+            Note(why);
         });
     if (!started) {
         Note(started.error().message);

@@ -44,6 +44,7 @@ std::string StillJpegName(const std::string& name);
 
 class KorStillCap {
 public:
+    // Called from the source's thread too (a camera gone), so it must take lines from any.
     using Log = std::function<void(const std::string& line)>;
     // The outcome of one still request: the JPEG's name, and the error when it was not saved.
     using StillDone =

@@ -4,7 +4,10 @@
 
 #include "console/capture/KorStillCap.h"
 
+#include "ScriptedV4l2Device.h"
+
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/capture/V4l2Source.h"
 #include "platform/capture/VideoFrame.h"
 #include "platform/win/Clock.h"
 #include "platform/win/SysCalls.h"
@@ -13,7 +16,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -229,6 +235,39 @@ TEST(KorStillCap, ExitMidRequestWhileFramesFlowIsClean) {
         EXPECT_EQ(capture.OnStillGrabbed(), 0) << "the grabbed frames went with the source";
     }
     EXPECT_TRUE(folder.Entries().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(KorStillCap, ACameraUnpluggedIsLoggedAndRefusesStills) {
+    mor::capture::test::ScriptedV4l2Device device;
+    device.present = {"/dev/video0"};
+    std::mutex lock;
+    std::vector<std::string> log;
+    KorStillCap capture(
+        [&](const std::string& l) {
+            std::lock_guard guard(lock);
+            log.push_back(l);
+        },
+        [&](const StillCapSettings&) {
+            return std::make_unique<mor::capture::V4l2Source>("/dev/video0", device);
+        });
+    capture.SetGrabbedNotify([] {});
+    ASSERT_EQ(capture.StartCapture(SomeWindow(), {.tvStandard = 16, .brightness = 58}), 1);
+    EXPECT_EQ(device.brightnessSet, 232);
+    device.VanishAfter(1);
+    device.Supply(5);
+    for (int i = 0; i < 2000 && capture.LostReason().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(capture.LostReason().empty());
+    EXPECT_FALSE(capture.RequestStillCapture("/tmp/x.tga"));
+    capture.Shutdown();
+    std::lock_guard guard(lock);
+    EXPECT_EQ(log.front(), "PAL standard set");
+    EXPECT_EQ(log.back(), capture.LostReason());
 }
 
 } // namespace
