@@ -1,5 +1,11 @@
 #include "console/builds/FlashPointCard.h"
 
+#include "console/app/CLogEntry.h"
+#include "console/app/CMor3App.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "platform/win/WinPath.h"
+
 namespace {
 
 template <class Fn>
@@ -43,6 +49,8 @@ bool FlashPointCapture::OpenCard(int captureKind) {
     m_setVideoWindow = Take<FPV_SetVideoWindowFn>(m_library, "FPV_SetVideoWindow");
     m_autoWindow = Take<FPV_AutoWindowFn>(m_library, "FPV_AutoWindow");
     m_videoLive = Take<FPV_VideoLiveFn>(m_library, "FPV_VideoLive");
+    m_saveFile = Take<FPV_SaveFileFn>(m_library, "FPV_SaveFile");
+    m_getVideoRect = Take<FPV_GetVideoRectFn>(m_library, "FPV_GetVideoRect");
     return true;
 }
 
@@ -57,6 +65,8 @@ void FlashPointCapture::CloseCard() {
     m_setVideoWindow = nullptr;
     m_autoWindow = nullptr;
     m_videoLive = nullptr;
+    m_saveFile = nullptr;
+    m_getVideoRect = nullptr;
     m_library.Free();
 }
 
@@ -80,4 +90,51 @@ int16_t FlashPointCapture::AutoWindow(HWND window, int32_t flags) {
 
 int16_t FlashPointCapture::VideoLive(int16_t on, int16_t source) {
     return m_videoLive ? m_videoLive(on, source) : -1;
+}
+
+int16_t FlashPointCapture::SaveFile(const char* path, int16_t x, int16_t y, int16_t width,
+                                    int16_t height) {
+    return m_saveFile ? m_saveFile(path, x, y, width, height, 24, 0, 0, -1) : -1;
+}
+
+int16_t FlashPointCapture::GetVideoRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    return m_getVideoRect ? m_getVideoRect(2, x, y, width, height) : -1;
+}
+
+void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
+    if (!app.m_pMainFrame) {
+        return;
+    }
+    CMor3App* owner = &app;
+    VideoCard card;
+    card.kind = app.m_nCaptureKind;
+    card.videoLive = [this](int on) { return VideoLive(static_cast<int16_t>(on), 2); };
+    card.saveFile = [this](const std::string& path, int x, int y, int w, int h) {
+        return SaveFile(path.c_str(), static_cast<int16_t>(x), static_cast<int16_t>(y),
+                        static_cast<int16_t>(w), static_cast<int16_t>(h));
+    };
+    card.getVideoRect = [this](int& x, int& y, int& w, int& h) {
+        int32_t rect[4] = {x, y, w, h};
+        const int answer = GetVideoRect(&rect[0], &rect[1], &rect[2], &rect[3]);
+        x = rect[0];
+        y = rect[1];
+        w = rect[2];
+        h = rect[3];
+        return answer;
+    };
+    app.m_pMainFrame->m_wndVideo.SetHost(VideoScreenHost{
+        .card = std::move(card),
+        .captureFileName =
+            [](const std::tm& when) {
+                CLocatorDoc* doc = GetLocatorDoc();
+                return doc ? doc->MakeCaptureFileName(when) : std::string();
+            },
+        // Private to the user, never the current folder.
+        .temporaryStill = (mor::win::DriveRoot() / "fptemp.bmp").string(),
+        .videoMode = [owner] { return owner->m_nVideoMode; },
+        .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
+        // The dome steering comes with the device commands.
+        .steering = {},
+        .log = [](const std::string& line) { CLogEntry{line}; },
+    });
 }

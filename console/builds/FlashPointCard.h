@@ -38,6 +38,11 @@ public:
     int32_t AutoWindowFlags() const override { return m_card.autoWindowFlags; }
     int16_t AutoWindow(HWND window, int32_t flags) override;
     int16_t VideoLive(int16_t on, int16_t source) override;
+    int16_t SaveFile(const char* path, int16_t x, int16_t y, int16_t width,
+                     int16_t height) override;
+    int16_t GetVideoRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) override;
+    // Gives the video window the card's calls for its stills.
+    void AfterStartupSettings(CMor3App& app) override;
 
 private:
     Card m_card;
@@ -49,4 +54,6 @@ private:
     FPV_SetVideoWindowFn m_setVideoWindow = nullptr;
     FPV_AutoWindowFn m_autoWindow = nullptr;
     FPV_VideoLiveFn m_videoLive = nullptr;
+    FPV_SaveFileFn m_saveFile = nullptr;
+    FPV_GetVideoRectFn m_getVideoRect = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "platform/base/Format.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -30,6 +31,65 @@ void CVideoScreen::StartPreview() {
     if (m_hWnd && m_host.capture && m_host.capture->Running()) {
         SetTimer(kFrameTimer, kFrameTimerMs);
     }
+}
+
+int CVideoScreen::SaveCaptureFile(const std::tm& when) {
+    const VideoCard& card = m_host.card;
+    if (card.kind == 0 || !card.saveFile) {
+        return 0;
+    }
+    const std::string name = m_host.captureFileName ? m_host.captureFileName(when) : "";
+    if (name.empty()) {
+        AfxMessageBox("Cannot Create Capture File");
+        return 0;
+    }
+    Note("Doing Save/capture file");
+    CRect window;
+    GetWindowRect(&window);
+    // The frame and the caption cut off.
+    if (card.saveFile(name, window.left + 5, window.top + 24, window.Width() - 10,
+                      window.Height() - 30) == -1) {
+        Note("Error in Doing Save/capture file");
+        return 0;
+    }
+    return 1;
+}
+
+void CVideoScreen::TemporaryCapture() {
+    const VideoCard& card = m_host.card;
+    if (card.kind != 1 || !card.saveFile || !card.videoLive || m_host.temporaryStill.empty()) {
+        Note("Leaving CaptureImage\n");
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_host.temporaryStill, ignored);
+    Note("Executing Temporary Capture\n");
+    int x = 0, y = 0, width = 640, height = 480;
+    if (card.getVideoRect) {
+        card.getVideoRect(x, y, width, height);
+    }
+    card.videoLive(0);
+    // Live video comes back whatever happens below: a still must never pass for live.
+    struct Resume {
+        const VideoCard& card;
+        ~Resume() { card.videoLive(1); }
+    } resume{card};
+    if (card.saveFile(m_host.temporaryStill, x, y, width, height) == -1) {
+        Note("Error in Temporary Save/capture file");
+        return;
+    }
+    if (!m_hStill.Load(m_host.temporaryStill)) {
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    {
+        CClientDC dc(this);
+        m_hStill.Draw(dc, client);
+    }
+    m_hStill.Free();
+    std::filesystem::remove(m_host.temporaryStill, ignored);
+    Note("Temporary Capture Image Flashpoint 3D complete");
 }
 
 void CVideoScreen::Note(const std::string& line) const {

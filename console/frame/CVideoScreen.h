@@ -7,13 +7,29 @@
 #include "platform/afx/Wnd.h"
 #include "platform/imaging/Picture.h"
 
+#include <ctime>
 #include <functional>
 #include <string>
 
 class KorStillCap;
 
+// The capture card's calls the window makes (each -1 on failure), in the card builds.
+struct VideoCard {
+    int kind = 0; // 0 none, 1 the FlashPoint 3D card, 2 the FlashPoint VGA card
+    std::function<int(int on)> videoLive;
+    // A 24-bit still of a screen rectangle.
+    std::function<int(const std::string& path, int x, int y, int width, int height)> saveFile;
+    std::function<int(int& x, int& y, int& width, int& height)> getVideoRect;
+};
+
 // What the window asks of the application.
 struct VideoScreenHost {
+    VideoCard card;
+    // The still's file name for a time; empty when none can be made (nobody logged in).
+    std::function<std::string(const std::tm&)> captureFileName;
+    // Where the frozen picture of a temporary capture goes: a private file, not the current
+    // folder.
+    std::string temporaryStill;
     KorStillCap* capture = nullptr;
     std::function<int()> videoMode;
     std::function<void(int)> setVideoMode;
@@ -35,6 +51,12 @@ public:
     void SetHost(VideoScreenHost host);
     // Starts painting the capture's frames (a timer while video runs).
     void StartPreview();
+    // Card builds: saves the live picture as the still for `when`; 1 when saved, 0 otherwise
+    // (no card included: nothing was saved).
+    int SaveCaptureFile(const std::tm& when);
+    // Card builds: paints a frozen copy of the live picture and resumes live video, whatever
+    // fails on the way.
+    void TemporaryCapture();
 
     int m_bShowCaptureFile = 0;
     int m_nSpeedDivisor = 0;

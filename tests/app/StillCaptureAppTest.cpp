@@ -6,8 +6,10 @@
 #include "afx/AfxTestSupport.h"
 #include "console/capture/KorStillCap.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
 #include "console/site/CBaseCameraSite.h"
+#include "platform/win/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,33 @@ TEST_F(StillCaptureApp, WithoutVideoTheStillIsRefusedAtOnce) {
     app->CaptureLiveStill();
     EXPECT_EQ(prompts->Texts(), std::vector<std::string>{"Cannot Create Capture File"});
     EXPECT_FALSE(Recorded());
+    Stop();
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+TEST_F(StillCaptureApp, TheCardSavesAStillAtTheCapturePathAndFreezesOnlyForAMoment) {
+    SetCard("3D card");
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::FlashPoint3D);
+    CVideoScreen& video = app->m_pMainFrame->m_wndVideo;
+    const std::tm when = mor::win::MakeLocalTime(2026, 12, 14, 12, 0, 5);
+    EXPECT_EQ(video.SaveCaptureFile(when), 1);
+    bool tga = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder())) {
+        tga = tga || entry.path().filename() == "14120005.tga";
+    }
+    EXPECT_TRUE(tga) << "the still under the user's month folder";
+    video.TemporaryCapture();
+    const std::vector<std::string> log = LogLines();
+    EXPECT_TRUE(Contains(log, "Temporary Capture Image Flashpoint 3D complete"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "FPTEMP.BMP"));
     Stop();
 }
 

@@ -226,3 +226,112 @@ TEST(VideoScreen, DragsEndWithOneReleaseHoweverTheyEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// A card that records its calls; its saves write a small bitmap where asked, or fail.
+struct FakeCard {
+    std::vector<std::string> calls;
+    bool saveFails = false;
+    VideoCard Card(int kind) {
+        return {.kind = kind,
+                .videoLive =
+                    [this](int on) {
+                        calls.push_back(mor::Format("live %d", on));
+                        return 0;
+                    },
+                .saveFile =
+                    [this](const std::string& path, int x, int y, int w, int h) {
+                        calls.push_back(mor::Format("save %d,%d %dx%d", x, y, w, h));
+                        if (saveFails) {
+                            return -1;
+                        }
+                        QImage image(w, h, QImage::Format_RGB32);
+                        image.fill(Qt::red);
+                        return image.save(QString::fromStdString(path), "BMP") ? 0 : -1;
+                    },
+                .getVideoRect = {}};
+    }
+};
+
+// A card-build window: no capture object, the card's calls faked.
+struct CardScreen {
+    std::vector<std::string> log;
+    FakeCard card;
+    CVideoScreen window;
+    CardScreen(int kind, const std::string& temporary, const std::string& still) {
+        mor::afx::test::EnsureQtApp();
+        window.SetHost({.card = card.Card(kind),
+                        .captureFileName = [still](const std::tm&) { return still; },
+                        .temporaryStill = temporary,
+                        .log = [this](const std::string& l) { log.push_back(l); }});
+        EXPECT_TRUE(
+            window.CreateEx(0, nullptr, "", WS_POPUP, CRect(200, 40, 520, 280), nullptr, 0));
+        window.ShowWindow(SW_SHOW);
+    }
+};
+
+TEST(VideoScreenCard, SaveCaptureFileAnswersWhetherAStillWasSaved) {
+    ScopedTempDir folder;
+    const std::string still = (folder / "0514120000.tga").string();
+    const std::tm when{};
+    {
+        CardScreen s(0, "", still);
+        EXPECT_EQ(s.window.SaveCaptureFile(when), 0) << "no card, nothing saved";
+    }
+    {
+        CardScreen s(1, "", still);
+        EXPECT_EQ(s.window.SaveCaptureFile(when), 1);
+        EXPECT_EQ(s.card.calls, std::vector<std::string>{"save 205,64 310x210"});
+    }
+    {
+        CardScreen s(1, "", still);
+        s.card.saveFails = true;
+        EXPECT_EQ(s.window.SaveCaptureFile(when), 0);
+        EXPECT_EQ(s.log, (std::vector<std::string>{"Doing Save/capture file",
+                                                   "Error in Doing Save/capture file"}));
+    }
+    {
+        mor::afx::ScriptedPrompts prompts;
+        CardScreen s(1, "", "");
+        EXPECT_EQ(s.window.SaveCaptureFile(when), 0);
+        EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Cannot Create Capture File"});
+    }
+}
+
+TEST(VideoScreenCard, TemporaryCaptureAlwaysResumesLiveVideo) {
+    ScopedTempDir folder;
+    const std::string temporary = (folder / "fptemp.bmp").string();
+    struct Case {
+        const char* name;
+        int kind;
+        bool saveFails;
+        std::vector<std::string> calls;
+        std::string lastLog;
+    };
+    const Case cases[] = {
+        {"a frozen copy drawn, then live again",
+         1,
+         false,
+         {"live 0", "save 0,0 640x480", "live 1"},
+         "Temporary Capture Image Flashpoint 3D complete"},
+        {"a failed save leaves the video live, not frozen",
+         1,
+         true,
+         {"live 0", "save 0,0 640x480", "live 1"},
+         "Error in Temporary Save/capture file"},
+        {"the 128 card does nothing", 2, false, {}, "Leaving CaptureImage\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardScreen s(c.kind, temporary, "");
+        s.card.saveFails = c.saveFails;
+        s.window.TemporaryCapture();
+        EXPECT_EQ(s.card.calls, c.calls);
+        ASSERT_FALSE(s.log.empty());
+        EXPECT_EQ(s.log.back(), c.lastLog);
+        EXPECT_FALSE(std::filesystem::exists(temporary)) << "the private file does not stay";
+    }
+}
+
+} // namespace
