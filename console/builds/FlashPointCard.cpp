@@ -8,6 +8,9 @@
 
 namespace {
 
+// The card's brightness adjustment.
+constexpr int16_t kBrightness = 2;
+
 template <class Fn>
 Fn Take(const mor::capture::CardLibrary& library, const char* name) {
     auto fn = library.GetProc<Fn>(name);
@@ -51,7 +54,37 @@ bool FlashPointCapture::OpenCard(int captureKind) {
     m_videoLive = Take<FPV_VideoLiveFn>(m_library, "FPV_VideoLive");
     m_saveFile = Take<FPV_SaveFileFn>(m_library, "FPV_SaveFile");
     m_getVideoRect = Take<FPV_GetVideoRectFn>(m_library, "FPV_GetVideoRect");
+    SetUpVideo();
     return true;
+}
+
+void FlashPointCapture::SetUpVideo() {
+    // Failures are silent: the window then shows nothing live.
+    if (SetVideoConfig(0, 0, 1, 0) == -1 || SetVideoAdjustments(kBrightness, 58) == -1) {
+        return;
+    }
+    if (m_card.backEnd != CaptureBackEnd::FlashPoint128) {
+        return;
+    }
+    CMor3App* app = GetMor3App();
+    if (!app) {
+        return;
+    }
+    const ConsoleSettings settings = app->Settings();
+    if (const int delay = settings.Get(Profile::MaskDelay); delay != 0) {
+        if (auto setMaskDelay = Take<FPV_SetMaskDelayFn>(m_library, "FPV_SetMaskDelay")) {
+            setMaskDelay(static_cast<int16_t>(delay));
+        }
+    }
+    const std::pair<const Setting*, int16_t> adjustments[] = {{&Profile::Contrast, 4},
+                                                              {&Profile::Hue, 0},
+                                                              {&Profile::Saturation, 1},
+                                                              {&Profile::Sharpness, 6}};
+    for (const auto& [setting, adjustment] : adjustments) {
+        if (const int value = settings.Get(*setting); value != 0) {
+            SetVideoAdjustments(adjustment, static_cast<int16_t>(value));
+        }
+    }
 }
 
 void FlashPointCapture::CloseCard() {

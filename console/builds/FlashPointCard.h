@@ -45,6 +45,10 @@ public:
     void AfterStartupSettings(CMor3App& app) override;
 
 private:
+    // The window's card set-up: composite input, brightness 58; the 128 card's mask delay and
+    // adjustments from the profile.
+    void SetUpVideo();
+
     Card m_card;
     mor::capture::CardLibrary m_library;
     bool m_bInitialised = false;

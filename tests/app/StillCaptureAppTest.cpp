@@ -9,6 +9,8 @@
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
 #include "console/site/CBaseCameraSite.h"
+#include "platform/capture/CardLibrary.h"
+#include "platform/capture/FlashPoint.h"
 #include "platform/win/Clock.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,58 @@ TEST_F(StillCaptureApp, TheCardSavesAStillAtTheCapturePathAndFreezesOnlyForAMome
     EXPECT_TRUE(Contains(log, "Temporary Capture Image Flashpoint 3D complete"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "FPTEMP.BMP"));
     Stop();
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+// What the simulated card in this process was set to, read through its own library.
+int CardAdjustment(const char* library, int16_t adjustment) {
+    auto card = mor::capture::CardLibrary::Load(library);
+    if (!card) {
+        return -2;
+    }
+    auto get = card.value().GetProc<FPV_GetVideoAdjustmentsFn>("FPV_GetVideoAdjustments");
+    return get ? get.value()(adjustment) : -2;
+}
+
+TEST_F(StillCaptureApp, TheCardsAreSetUpWithTheBrightnessAndThe128sAdjustments) {
+    struct Case {
+        const char* name;
+        const char* card;
+        Build build;
+        const char* library;
+        int contrast; // 4
+    };
+    const Case cases[] = {
+        {"3D card: brightness 58, the profile's contrast not applied", "3D card",
+         Build::Standalone3D, "fp3d32.dll", -1},
+        {"128 card: the profile's contrast applied", "VGA card", Build::Standalone128, "fpv32.dll",
+         20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCard(c.card);
+        // No set-up record: the window's own brightness stands.
+        WriteSite([](CLocatorDoc& doc) {
+            CObject* old = doc.m_Keypads.Get(CMor3App::kInitialSetupKey);
+            doc.m_Keypads.RemoveKey(CMor3App::kInitialSetupKey);
+            delete old;
+        });
+        WriteProfile("Settings", "Contrast", 20);
+        ASSERT_TRUE(Start(c.build));
+        ASSERT_NE(app->m_nCaptureKind, CaptureKind::None);
+        EXPECT_EQ(CardAdjustment(c.library, 2), 58);
+        if (c.contrast >= 0) {
+            EXPECT_EQ(CardAdjustment(c.library, 4), c.contrast);
+        } else {
+            EXPECT_NE(CardAdjustment(c.library, 4), 20);
+        }
+        Stop();
+    }
 }
 
 } // namespace
