@@ -10,6 +10,8 @@
 #include "console/site/CInitSetup.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ScrollBar.h"
+#include "platform/capture/CardLibrary.h"
+#include "platform/capture/FlashPoint.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/WinPath.h"
 
@@ -94,6 +96,35 @@ TEST_F(BrightnessApp, WithoutARecordTheDirectShowBuildShowsNothing) {
     });
     app->OnBrightness();
     EXPECT_EQ(shown, 0);
+    Stop();
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+TEST_F(BrightnessApp, TheCardTakesEachStepAndDefault) {
+    SetCard("3D card");
+    WriteSiteWithBrightness(56);
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::FlashPoint3D);
+    auto card = mor::capture::CardLibrary::Load("fp3d32.dll");
+    ASSERT_TRUE(card);
+    auto brightness = card.value().GetProc<FPV_GetVideoAdjustmentsFn>("FPV_GetVideoAdjustments");
+    ASSERT_TRUE(brightness);
+    EXPECT_EQ(brightness.value()(2), 56) << "the record's brightness applied at start";
+    int afterStep = -1;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        Scroll(dialog, SB_LINERIGHT);
+        afterStep = brightness.value()(2);
+        dialog.GetDlgItem<CButton>(CBrightnessDlg::IDC_DEFAULT)->Click();
+    });
+    app->OnBrightness();
+    EXPECT_EQ(afterStep, 62);
+    EXPECT_EQ(brightness.value()(2), 58);
+    EXPECT_EQ(Record()->m_Word3, 58);
     Stop();
 }
 
