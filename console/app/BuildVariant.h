@@ -96,6 +96,14 @@ public:
     virtual int32_t AutoWindowFlags() const { return 0; }
     virtual int16_t AutoWindow(HWND window, int32_t flags) { return -1; }
     virtual int16_t VideoLive(int16_t on, int16_t source) { return -1; }
+    // A 24-bit still of a screen rectangle, and the video's rectangle (selector 2).
+    virtual int16_t SaveFile(const char* path, int16_t x, int16_t y, int16_t width,
+                             int16_t height) {
+        return -1;
+    }
+    virtual int16_t GetVideoRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+        return -1;
+    }
 
     // Start-up, after the profile values are written back: the DirectShow builds log the font
     // width and start their capture object.

@@ -102,6 +102,7 @@ public:
     static constexpr UINT kThirdScreenCommand = 32775;
     static constexpr UINT kReinitializeSerialCommand = 32862;
     static constexpr UINT kFreezeCommand = 33031;
+    static constexpr UINT kBrightnessCommand = 32776;
     // Idle pass 2 warns of a dead port every this many view-timer ticks.
     static constexpr int kPortWarningTicks = 40;
     // The no-map warning comes at the first idle pass and every this many after it.
@@ -282,6 +283,11 @@ public:
     void OnReinitializeSerial();
     void OnFreeze();
     void OnUpdateFreeze(CCmdUI* pCmdUI);
+    void OnBrightness();
+    // The Capture button of the DirectShow builds: a still of the live camera, recorded as
+    // "Video Capture" once it is saved.
+    void CaptureLiveStill();
+    void OnUpdateBrightness(CCmdUI* pCmdUI);
 
     // Members of the application, by their system names.
     CMultiDocTemplate* m_pMapTemplate = nullptr;

@@ -1,6 +1,6 @@
-// The setup dialogs the main frame's commands open: the users and their rights, the initial
-// setup, the maps and the time schedules. Each dialog checks the privilege that guards it; the
-// frame enables the commands by the same rights.
+// What the main frame's commands open: the users and their rights, the initial setup, the maps
+// and the time schedules (each dialog checks the privilege that guards it; the frame enables the
+// commands by the same rights), and the card builds' still for the Capture button.
 
 #include "console/app/CMor3App.h"
 
@@ -21,5 +21,10 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     dialogs.newMap = [this, &frame](ConsoleDialogs::NewMap& map) {
         map = {};
         return RunNewMapDialog(*this, &frame);
+    };
+    // The card builds' still of the live camera (the DirectShow builds take theirs from the
+    // streaming source).
+    dialogs.saveStill = [&frame](const std::tm& when) {
+        return frame.m_wndVideo.SaveCaptureFile(when) != 0;
     };
 }

@@ -31,6 +31,8 @@ void CMor3App::MapVideoCommands() {
     MapCommand(kReinitializeSerialCommand, &CMor3App::OnReinitializeSerial);
     MapCommand(kFreezeCommand, &CMor3App::OnFreeze);
     MapUpdateUI(kFreezeCommand, &CMor3App::OnUpdateFreeze);
+    MapCommand(kBrightnessCommand, &CMor3App::OnBrightness);
+    MapUpdateUI(kBrightnessCommand, &CMor3App::OnUpdateBrightness);
 }
 
 CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {

@@ -65,6 +65,8 @@ inline constexpr Setting MoveVideoOnAlarm{"Settings", "movevideoonalarm", 0};
 inline constexpr Setting PauseBlink{"settings", "pauseblink", 2, 0, 30}; // blink cycles
 // The card's top brightness value.
 inline constexpr Setting BrightnessRange{"Settings", "BrightnessRange", 63, 1, 63};
+// The DirectShow builds' "Brightness" reads the device's standard back instead of the dialog.
+inline constexpr Setting ShowVideoSetup{"Settings", "ShowVideoSetup", 0};
 inline constexpr Setting VornInputs{"Settings", "VornInputs", 16, 1, 256}; // of a recorder
 inline constexpr Setting GridWidth{"Settings", "gridwidth", 4, 0, 200};    // pixels
 inline constexpr Setting UseOutsideCaptureDisplay{"Settings", "UseOutsideCaptureDisplay", 0};

@@ -5,12 +5,34 @@
 #include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
 #include "console/capture/KorStillCap.h"
+#include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/site/CInitSetup.h"
 #include "platform/afx/DisplayInfo.h"
 
 #include <cstdint>
 
 namespace {
+
+// The capture's profile values and the initial-setup record's brightness and standard.
+StillCapSettings ReadSettings(CMor3App& app) {
+    StillCapSettings settings;
+    settings.captureSource = app.GetProfileString("Settings", "CaptureSource", "auto");
+    settings.bitsPerPixel = app.GetProfileInt("Settings", "bitsppixel", 24);
+    settings.tvStandard =
+        app.GetProfileInt("Settings", "TVStandard", DefaultTvStandard(app.m_nVideoFormat));
+    // Written back at once, so they can be found and changed.
+    const int pinIn = app.GetProfileInt("settings", "pinin", 0);
+    app.WriteProfileInt("settings", "pinin", pinIn);
+    settings.input = app.GetProfileInt("settings", "pinout", 0);
+    app.WriteProfileInt("settings", "pinout", settings.input);
+    CLocatorDoc* doc = GetLocatorDoc();
+    const auto* record =
+        doc ? dynamic_cast<const CInitSetup*>(doc->m_Keypads.Get(CMor3App::kInitialSetupKey))
+            : nullptr;
+    settings.brightness = record ? record->m_Word3 : 32;
+    return settings;
+}
 
 class DirectShowCapture : public CaptureVariant {
 public:
@@ -25,9 +47,24 @@ public:
         if (app.m_bWinNT) {
             CLogEntry("Running WinNT or Win 2000");
         }
-        app.m_pCaptureObject = std::make_unique<KorStillCap>();
+        app.m_pCaptureObject =
+            std::make_unique<KorStillCap>([](const std::string& line) { CLogEntry{line}; });
         HWND video = app.m_pMainFrame ? app.m_pMainFrame->m_hVideoWnd : nullptr;
-        if (app.m_pCaptureObject->StartCapture(video)) {
+        if (app.m_pMainFrame) {
+            CMor3App* owner = &app;
+            app.m_pMainFrame->m_wndVideo.SetHost(VideoScreenHost{
+                .capture = app.m_pCaptureObject.get(),
+                .videoMode = [owner] { return owner->m_nVideoMode; },
+                .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
+                // The dome steering comes with the device commands.
+                .steering = {},
+                .log = [](const std::string& line) { CLogEntry{line}; },
+            });
+        }
+        if (app.m_pCaptureObject->StartCapture(video, ReadSettings(app))) {
+            if (app.m_pMainFrame) {
+                app.m_pMainFrame->m_wndVideo.StartPreview();
+            }
             CLogEntry(
                 "Initializing Radeon card, pointer = ",
                 static_cast<unsigned>(reinterpret_cast<uintptr_t>(app.m_pCaptureObject.get())));

@@ -38,8 +38,17 @@ public:
     int32_t AutoWindowFlags() const override { return m_card.autoWindowFlags; }
     int16_t AutoWindow(HWND window, int32_t flags) override;
     int16_t VideoLive(int16_t on, int16_t source) override;
+    int16_t SaveFile(const char* path, int16_t x, int16_t y, int16_t width,
+                     int16_t height) override;
+    int16_t GetVideoRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) override;
+    // Gives the video window the card's calls for its stills.
+    void AfterStartupSettings(CMor3App& app) override;
 
 private:
+    // The window's card set-up: composite input, brightness 58; the 128 card's mask delay and
+    // adjustments from the profile.
+    void SetUpVideo();
+
     Card m_card;
     mor::capture::CardLibrary m_library;
     bool m_bInitialised = false;
@@ -49,4 +58,6 @@ private:
     FPV_SetVideoWindowFn m_setVideoWindow = nullptr;
     FPV_AutoWindowFn m_autoWindow = nullptr;
     FPV_VideoLiveFn m_videoLive = nullptr;
+    FPV_SaveFileFn m_saveFile = nullptr;
+    FPV_GetVideoRectFn m_getVideoRect = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "console/frame/CMonitorToolBar.h"
 #include "console/frame/CSiteToolBar.h"
 #include "console/frame/ConsoleDialogs.h"
+#include "console/frame/CVideoScreen.h"
 #include "platform/afx/DialogBar.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/MDIFrameWnd.h"
@@ -95,7 +96,7 @@ public:
     // next one.
     CBreachNotice m_wndBreachNotice;
     // The window the capture card paints its live picture into.
-    CWnd m_wndVideo;
+    CVideoScreen m_wndVideo;
     HWND m_hVideoWnd = nullptr;
     // Screen position of the top bar; menus pop up and the video window is placed relative
     // to it.
@@ -134,8 +135,6 @@ private:
     void OnTimeSchedule();
     void OnIgnoreHandshaking();
     void OnUsers();
-    void OnBrightness();
-    void OnUpdateBrightness(CCmdUI* pCmdUI);
     // CMainFrame_Monitors.cpp
     void MapMonitorCommands();
     // The image of a monitor's button (-1 without the button), and setting it.

@@ -36,7 +36,6 @@ constexpr UINT kUnused = 33019;
 constexpr UINT kTimeSchedule = 33020;
 constexpr UINT kIgnoreHandshaking = 33022;
 constexpr UINT kUsers = 33023;
-constexpr UINT kBrightness = 32776;
 // The plan site a new map is made of.
 constexpr int kPlanIconType = 13;
 
@@ -85,8 +84,6 @@ void CMainFrame::MapFrameCommands() {
     MapCommand(kTimeSchedule, &CMainFrame::OnTimeSchedule);
     MapCommand(kIgnoreHandshaking, &CMainFrame::OnIgnoreHandshaking);
     MapCommand(kUsers, &CMainFrame::OnUsers);
-    MapCommand(kBrightness, &CMainFrame::OnBrightness);
-    MapUpdateUI(kBrightness, &CMainFrame::OnUpdateBrightness);
     MapMonitorCommands();
     MapSiteBarCommands();
 }
@@ -150,17 +147,6 @@ void CMainFrame::OnTimeSchedule() {
 void CMainFrame::OnUsers() {
     EnterMapMode();
     RunDialog(m_dialogs.users, "Users");
-}
-
-void CMainFrame::OnUpdateBrightness(CCmdUI* pCmdUI) {
-    CMor3App* app = GetMor3App();
-    pCmdUI->Enable(app && app->m_nVideoMode == 2 && app->m_nCaptureKind != CaptureKind::None);
-}
-
-void CMainFrame::OnBrightness() {
-    ConsoleModal = 1;
-    RunDialog(m_dialogs.brightness, "Brightness");
-    ConsoleModal = 0;
 }
 
 void CMainFrame::OnInitialSetup() {

@@ -211,6 +211,14 @@ void CTopBar::OnCapture() {
     if (!camera) {
         return;
     }
+    // The DirectShow builds write the still from the streaming source and record it once the
+    // file exists.
+    if (app->Capture().BackEnd() == CaptureBackEnd::DirectShow) {
+        if (app->m_nVideoMode > 0) {
+            app->CaptureLiveStill();
+        }
+        return;
+    }
     if (!frame->m_dialogs.saveStill) {
         CMainFrame::NotAvailable("Capture");
         return;

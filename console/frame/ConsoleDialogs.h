@@ -47,7 +47,6 @@ struct ConsoleDialogs {
     std::function<int()> monitorPlan;
     std::function<int()> timeSchedule;
     std::function<int()> users;
-    std::function<int()> brightness;
     std::function<int(NewMap&)> newMap;
     std::function<int(const SwitcherTarget&)> switcher;
     // The activity log browser: with IDOK, the line chosen.

@@ -45,6 +45,11 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         }
         break;
     }
+    // As on Windows, the window hears of a change of its own visibility.
+    const BOOL nowVisible = w->isVisible() ? TRUE : FALSE;
+    if (nowVisible != wasVisible) {
+        SendMessage(WM_SHOWWINDOW, nowVisible, 0);
+    }
     return wasVisible;
 }
 

@@ -82,8 +82,16 @@ Result<void> Picture::Load(const std::filesystem::path& file) {
         return MakeError(Format("cannot read %s: no such file", name.c_str()));
     }
     const std::string& content = *bytes.value();
-    Result<QImage> image =
-        IsTargaName(file) && !QtReadsTarga() ? DecodeTarga(content) : DecodeWithQt(content);
+    return Take(IsTargaName(file) && !QtReadsTarga() ? DecodeTarga(content) : DecodeWithQt(content),
+                name);
+}
+
+Result<void> Picture::LoadFromMemory(const std::string& bytes) {
+    Free();
+    return Take(DecodeWithQt(bytes), "the picture in memory");
+}
+
+Result<void> Picture::Take(const Result<QImage>& image, const std::string& name) {
     if (!image) {
         return MakeError(Format("cannot load %s: %s", name.c_str(), image.error().message.c_str()));
     }

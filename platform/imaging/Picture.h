@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 class CDC;
+class QImage;
 
 namespace mor::imaging {
 
@@ -27,6 +29,8 @@ public:
     // Replaces what the handle held. A file that is missing, unreadable or not a picture of a
     // known kind is an error naming the file; the handle is then empty.
     Result<void> Load(const std::filesystem::path& file);
+    // The same from a file's bytes already in memory (BMP, PNG, JPEG).
+    Result<void> LoadFromMemory(const std::string& bytes);
     // Whether the handle holds a picture.
     bool IsLoaded() const;
     // Width and height in pixels; (0, 0) when empty.
@@ -42,6 +46,8 @@ public:
     void Free();
 
 private:
+    Result<void> Take(const Result<QImage>& image, const std::string& name);
+
     struct Data;
     std::unique_ptr<Data> m_data;
 };

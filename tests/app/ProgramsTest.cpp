@@ -230,6 +230,9 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
               std::string("Morvest - Korvane - Master\\Mor3")}) {
             ASSERT_TRUE(store.WriteString(key, "datafile", "fullogfile", "Yes").ok());
             ASSERT_TRUE(store.WriteInt(key, "settings", "sleep", 1).ok());
+            // No camera, whatever the machine has: the DirectShow builds run without video.
+            ASSERT_TRUE(
+                store.WriteString(key, "Settings", "CaptureSource", "/nonexistent/video0").ok());
             for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
                 ASSERT_TRUE(store.WriteString(key, "SerialPorts", port, r.pty.slavePath()).ok());
             }

@@ -56,6 +56,8 @@ TEST_F(StartupLog, EachBuildWritesItsLinesInOrder) {
     };
     WriteSite();
     UsePortPty();
+    // No camera, whatever the machine has: the DirectShow builds run without video.
+    WriteProfile("Settings", "CaptureSource", std::string("/nonexistent/video0"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(LogPath());

@@ -1,0 +1,289 @@
+#include "console/frame/CVideoScreen.h"
+
+#include "console/capture/KorStillCap.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/Prompts.h"
+#include "platform/base/Format.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// Frames are looked for at the PAL field pace.
+constexpr UINT kFrameTimerMs = 40;
+
+} // namespace
+
+CVideoScreen::~CVideoScreen() {
+    // The capture object is the application's, shut down (source joined, buffers freed) at its
+    // exit; the window may go before or after it and leaves it alone.
+    if (m_host.capture) {
+        Note("Calling CloseAmpCap");
+    }
+}
+
+void CVideoScreen::SetHost(VideoScreenHost host) {
+    m_host = std::move(host);
+}
+
+void CVideoScreen::StartPreview() {
+    if (m_hWnd && m_host.capture && m_host.capture->Running()) {
+        SetTimer(kFrameTimer, kFrameTimerMs);
+    }
+}
+
+int CVideoScreen::SaveCaptureFile(const std::tm& when) {
+    const VideoCard& card = m_host.card;
+    if (card.kind == 0 || !card.saveFile) {
+        return 0;
+    }
+    const std::string name = m_host.captureFileName ? m_host.captureFileName(when) : "";
+    if (name.empty()) {
+        AfxMessageBox("Cannot Create Capture File");
+        return 0;
+    }
+    Note("Doing Save/capture file");
+    CRect window;
+    GetWindowRect(&window);
+    // The frame and the caption cut off.
+    if (card.saveFile(name, window.left + 5, window.top + 24, window.Width() - 10,
+                      window.Height() - 30) == -1) {
+        Note("Error in Doing Save/capture file");
+        return 0;
+    }
+    return 1;
+}
+
+void CVideoScreen::TemporaryCapture() {
+    const VideoCard& card = m_host.card;
+    if (card.kind != 1 || !card.saveFile || !card.videoLive || m_host.temporaryStill.empty()) {
+        Note("Leaving CaptureImage\n");
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_host.temporaryStill, ignored);
+    Note("Executing Temporary Capture\n");
+    int x = 0, y = 0, width = 640, height = 480;
+    if (card.getVideoRect) {
+        card.getVideoRect(x, y, width, height);
+    }
+    card.videoLive(0);
+    // Live video comes back whatever happens below: a still must never pass for live.
+    struct Resume {
+        const VideoCard& card;
+        ~Resume() { card.videoLive(1); }
+    } resume{card};
+    if (card.saveFile(m_host.temporaryStill, x, y, width, height) == -1) {
+        Note("Error in Temporary Save/capture file");
+        return;
+    }
+    if (!m_hStill.Load(m_host.temporaryStill)) {
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    {
+        CClientDC dc(this);
+        m_hStill.Draw(dc, client);
+    }
+    m_hStill.Free();
+    std::filesystem::remove(m_host.temporaryStill, ignored);
+    Note("Temporary Capture Image Flashpoint 3D complete");
+}
+
+void CVideoScreen::Note(const std::string& line) const {
+    if (m_host.log) {
+        m_host.log(line);
+    }
+}
+
+LRESULT CVideoScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kStillGrabbed) {
+        if (m_host.capture) {
+            m_host.capture->OnStillGrabbed();
+        }
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CVideoScreen::OnEraseBkgnd(CDC*) {
+    // The picture covers the whole client area.
+    return TRUE;
+}
+
+void CVideoScreen::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kFrameTimer) {
+        CWnd::OnTimer(nIDEvent);
+        return;
+    }
+    if (!m_host.capture) {
+        return;
+    }
+    if (auto frame = m_host.capture->TakeLatestFrame()) {
+        mor::Result<std::string> bitmap = BuildStillBitmap(*frame);
+        if (bitmap && m_frame.LoadFromMemory(bitmap.value())) {
+            Invalidate(FALSE);
+        }
+    }
+}
+
+void CVideoScreen::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    if (m_bShowCaptureFile) {
+        if (m_host.capture) {
+            m_host.capture->SetPreviewVisible(1);
+        }
+        PaintStill(dc, client);
+        return;
+    }
+    if (m_frame.IsLoaded() && m_frame.Draw(dc, client)) {
+        ++m_nPainted;
+        return;
+    }
+    dc.FillSolidRect(&client, RGB(0, 0, 0));
+}
+
+void CVideoScreen::PaintStill(CDC& dc, const CRect& client) {
+    const std::string name = GetWindowText();
+    if (!m_hStill.IsLoaded() || m_rcStill != client) {
+        if (!m_hStill.Load(name)) {
+            dc.FillSolidRect(&client, RGB(0, 0, 0));
+            if (m_missingTold != name) {
+                m_missingTold = name;
+                Note(mor::Format("Capture File Name %s", name.c_str()));
+                AfxMessageBox(kNoSuchFile);
+            }
+            return;
+        }
+        m_missingTold.clear();
+        m_rcStill = client;
+    }
+    m_hStill.Draw(dc, client);
+}
+
+void CVideoScreen::OnSize(UINT nType, int cx, int cy) {
+    CWnd::OnSize(nType, cx, cy);
+    m_hStill.Free();
+    if (m_host.capture) {
+        m_host.capture->FitPreviewToWindow();
+    }
+}
+
+void CVideoScreen::OnClose() {
+    EndDrag();
+    if (m_host.capture) {
+        ShowVideoWindow(*this, m_host.capture, SW_HIDE);
+    } else {
+        ShowWindow(SW_HIDE);
+    }
+    if (m_host.setVideoMode) {
+        m_host.setVideoMode(0);
+    }
+}
+
+void CVideoScreen::OnShowWindow(BOOL bShow, UINT nStatus) {
+    CWnd::OnShowWindow(bShow, nStatus);
+    if (!bShow) {
+        EndDrag();
+    }
+}
+
+void CVideoScreen::OnKillFocus(CWnd* pNewWnd) {
+    CWnd::OnKillFocus(pNewWnd);
+    EndDrag();
+}
+
+void CVideoScreen::OnDestroy() {
+    EndDrag();
+    CWnd::OnDestroy();
+}
+
+void CVideoScreen::Press(DragSteering::Button button, UINT flags, UINT alone, CPoint point) {
+    DragSteering* steering = m_host.steering ? m_host.steering() : nullptr;
+    const DragSteering::Dome kind = steering ? steering->Kind() : DragSteering::Dome::None;
+    if (button == DragSteering::Button::Pan) {
+        m_nDomeKind = kind == DragSteering::Dome::Helix ? 2 : kind == DragSteering::Dome::Plain;
+        if (m_nDomeKind == 0) {
+            return;
+        }
+    }
+    if (flags != alone || !steering || Dragging()) {
+        // Another button or key with it: a release.
+        EndDrag();
+        return;
+    }
+    m_nSpeedDivisor = m_host.videoMode && m_host.videoMode() == 2 ? 4 : 6;
+    // The pointer cannot be put at the centre here: the press point is the reference.
+    m_ptLast = point;
+    m_button = button;
+    m_clamp = !(button == DragSteering::Button::Pan && kind == DragSteering::Dome::Helix);
+    m_bReleased = 0;
+    SetCapture();
+    steering->Press(button, point, m_nSpeedDivisor);
+}
+
+void CVideoScreen::EndDrag() {
+    if (!Dragging()) {
+        return;
+    }
+    m_button = DragSteering::Button::None;
+    m_bReleased = 1;
+    if (DragSteering* steering = m_host.steering ? m_host.steering() : nullptr) {
+        steering->Release();
+    }
+}
+
+void CVideoScreen::OnLButtonDown(UINT nFlags, CPoint point) {
+    Press(DragSteering::Button::Pan, nFlags, MK_LBUTTON, point);
+}
+
+void CVideoScreen::OnMButtonDown(UINT nFlags, CPoint point) {
+    Press(DragSteering::Button::Zoom, nFlags, MK_MBUTTON, point);
+}
+
+void CVideoScreen::OnRButtonDown(UINT nFlags, CPoint point) {
+    Press(DragSteering::Button::Focus, nFlags, MK_RBUTTON, point);
+}
+
+void CVideoScreen::OnLButtonUp(UINT, CPoint) {
+    EndDrag();
+}
+
+void CVideoScreen::OnMButtonUp(UINT, CPoint) {
+    EndDrag();
+}
+
+void CVideoScreen::OnRButtonUp(UINT, CPoint) {
+    EndDrag();
+}
+
+void CVideoScreen::OnMouseMove(UINT nFlags, CPoint point) {
+    CWnd::OnMouseMove(nFlags, point);
+    if (!Dragging() || m_bShowCaptureFile) {
+        return;
+    }
+    if (CWnd::GetCapture() != this) {
+        // The capture went elsewhere: the drag is over.
+        EndDrag();
+        return;
+    }
+    DragSteering* steering = m_host.steering ? m_host.steering() : nullptr;
+    if (!steering) {
+        EndDrag();
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    bool inside = client.PtInRect(point);
+    if (!inside && m_clamp) {
+        // Held at the edge, as a pointer kept inside the window would be.
+        point.x = std::clamp(point.x, client.left, client.right - 1);
+        point.y = std::clamp(point.y, client.top, client.bottom - 1);
+        inside = true;
+    }
+    steering->Move(m_button, point, inside);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The console's live-video window. In the DirectShow builds it paints the capture's newest
+// frame, or a stored still when its caption names one, saves the stills the capture grabbed,
+// and turns mouse drags into steering of the live camera's dome.
+
+#include "console/frame/DragSteering.h"
+#include "platform/afx/Wnd.h"
+#include "platform/imaging/Picture.h"
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+class KorStillCap;
+
+// The capture card's calls the window makes (each -1 on failure), in the card builds.
+struct VideoCard {
+    int kind = 0; // 0 none, 1 the FlashPoint 3D card, 2 the FlashPoint VGA card
+    std::function<int(int on)> videoLive;
+    // A 24-bit still of a screen rectangle.
+    std::function<int(const std::string& path, int x, int y, int width, int height)> saveFile;
+    std::function<int(int& x, int& y, int& width, int& height)> getVideoRect;
+};
+
+// What the window asks of the application.
+struct VideoScreenHost {
+    VideoCard card;
+    // The still's file name for a time; empty when none can be made (nobody logged in).
+    std::function<std::string(const std::tm&)> captureFileName;
+    // Where the frozen picture of a temporary capture goes: a private file, not the current
+    // folder.
+    std::string temporaryStill;
+    KorStillCap* capture = nullptr;
+    std::function<int()> videoMode;
+    std::function<void(int)> setVideoMode;
+    // The steering of the live camera; null when it is no dome.
+    std::function<DragSteering*()> steering;
+    std::function<void(const std::string&)> log;
+};
+
+class CVideoScreen : public CWnd {
+public:
+    // The message of a still grabbed by the capture (WM_APP + 1).
+    static constexpr UINT kStillGrabbed = 0x8001;
+    static constexpr UINT_PTR kFrameTimer = 1;
+    static constexpr const char* kNoSuchFile = "No Such File. Press Close Cap. Button";
+
+    CVideoScreen() = default;
+    ~CVideoScreen() override;
+
+    void SetHost(VideoScreenHost host);
+    // Starts painting the capture's frames (a timer while video runs).
+    void StartPreview();
+    // Card builds: saves the live picture as the still for `when`; 1 when saved, 0 otherwise
+    // (no card included: nothing was saved).
+    int SaveCaptureFile(const std::tm& when);
+    // Card builds: paints a frozen copy of the live picture and resumes live video, whatever
+    // fails on the way.
+    void TemporaryCapture();
+
+    int m_bShowCaptureFile = 0;
+    int m_nSpeedDivisor = 0;
+    CPoint m_ptLast;
+    int m_bReleased = 1;
+    int m_nDomeKind = 0;
+    mor::imaging::Picture m_hStill;
+    CRect m_rcStill;
+
+    // Frames painted since the preview started.
+    int PaintedFrames() const { return m_nPainted; }
+    bool Dragging() const { return m_button != DragSteering::Button::None; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnTimer(UINT_PTR nIDEvent) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnClose() override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
+    void OnDestroy() override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnMButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMButtonUp(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+
+private:
+    void Press(DragSteering::Button button, UINT flags, UINT alone, CPoint point);
+    void EndDrag();
+    void PaintStill(CDC& dc, const CRect& client);
+    void Note(const std::string& line) const;
+
+    VideoScreenHost m_host;
+    DragSteering::Button m_button = DragSteering::Button::None;
+    bool m_clamp = false;
+    mor::imaging::Picture m_frame;
+    int m_nPainted = 0;
+    // The still named last that could not be loaded: told once, not on every repaint.
+    std::string m_missingTold;
+};

@@ -1,0 +1,132 @@
+// "Brightness" (32776) in the DirectShow builds: the dialog starts from the record's
+// brightness, each step is stored in the record and the non-iconic file alone, "&Default"
+// stores 58, and the live video's brightness follows.
+
+#include "AppTestSupport.h"
+
+#include "console/capture/KorStillCap.h"
+#include "console/dialogs/video/CBrightnessDlg.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CInitSetup.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/ScrollBar.h"
+#include "platform/capture/CardLibrary.h"
+#include "platform/capture/FlashPoint.h"
+#include "platform/win/FileIo.h"
+#include "platform/win/WinPath.h"
+
+#include <gtest/gtest.h>
+
+namespace mor::app::test {
+namespace {
+
+class BrightnessApp : public AppTest {
+protected:
+    // The sample site with a set-up record of brightness `word3`; none for -1.
+    void WriteSiteWithBrightness(int word3) {
+        WriteSite([word3](CLocatorDoc& doc) {
+            CObject* old = doc.m_Keypads.Get(CMor3App::kInitialSetupKey);
+            doc.m_Keypads.RemoveKey(CMor3App::kInitialSetupKey);
+            delete old;
+            if (word3 >= 0) {
+                auto* record =
+                    new CInitSetup(CPoint(0, 0), "", 0, 0, "", "", "", static_cast<uint16_t>(word3),
+                                   0, CInitSetup::kTypeTag);
+                doc.m_Keypads.SetAt(CMor3App::kInitialSetupKey, record);
+            }
+        });
+    }
+    CInitSetup* Record() {
+        return dynamic_cast<CInitSetup*>(app->m_pDoc->m_Keypads.Get(CMor3App::kInitialSetupKey));
+    }
+    // The bytes of a data file of the site by its document path.
+    std::string FileBytes(const std::string& path) {
+        auto native = mor::win::ToNativePath(path);
+        if (!native) {
+            return {};
+        }
+        auto bytes = mor::win::ReadFileIfExists(native.value());
+        return bytes.ok() && bytes.value() ? *bytes.value() : std::string();
+    }
+};
+
+void Scroll(CDialog& dialog, UINT code, UINT thumb = 0) {
+    CWnd* bar = dialog.GetDlgItem(CBrightnessDlg::IDC_BRIGHTNESS);
+    dialog.SendMessage(WM_HSCROLL, MAKEWPARAM(code, thumb),
+                       static_cast<LPARAM>(reinterpret_cast<uintptr_t>(bar->GetSafeHwnd())));
+}
+
+TEST_F(BrightnessApp, StepsStoreTheRecordInTheNonIconicFileOnly) {
+    WriteSiteWithBrightness(40);
+    WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    ASSERT_NE(app->m_pCaptureObject, nullptr);
+    EXPECT_TRUE(app->m_pCaptureObject->Running());
+    const std::string iconic = FileBytes(app->m_pDoc->GetPathName());
+    const std::string nonIconic = FileBytes(app->m_pDoc->m_str3rdFile);
+    ASSERT_FALSE(nonIconic.empty());
+    int start = -1;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        start = dialog.GetDlgItem<CScrollBar>(CBrightnessDlg::IDC_BRIGHTNESS)->GetScrollPos();
+        Scroll(dialog, SB_LINERIGHT);
+        dialog.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    app->OnBrightness();
+    EXPECT_EQ(start, 40) << "from the record, not the device";
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Record()->m_Word3, 46);
+    EXPECT_NE(FileBytes(app->m_pDoc->m_str3rdFile), nonIconic);
+    EXPECT_EQ(FileBytes(app->m_pDoc->GetPathName()), iconic);
+
+    prompts->AnswerModal(
+        [&](CDialog& dialog) { dialog.GetDlgItem<CButton>(CBrightnessDlg::IDC_DEFAULT)->Click(); });
+    app->OnBrightness();
+    EXPECT_EQ(Record()->m_Word3, 58);
+    Stop();
+}
+
+TEST_F(BrightnessApp, WithoutARecordTheDirectShowBuildShowsNothing) {
+    WriteSiteWithBrightness(-1);
+    WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    int shown = 0;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        ++shown;
+        dialog.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    app->OnBrightness();
+    EXPECT_EQ(shown, 0);
+    Stop();
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+TEST_F(BrightnessApp, TheCardTakesEachStepAndDefault) {
+    SetCard("3D card");
+    WriteSiteWithBrightness(56);
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::FlashPoint3D);
+    auto card = mor::capture::CardLibrary::Load("fp3d32.dll");
+    ASSERT_TRUE(card);
+    auto brightness = card.value().GetProc<FPV_GetVideoAdjustmentsFn>("FPV_GetVideoAdjustments");
+    ASSERT_TRUE(brightness);
+    EXPECT_EQ(brightness.value()(2), 56) << "the record's brightness applied at start";
+    int afterStep = -1;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        Scroll(dialog, SB_LINERIGHT);
+        afterStep = brightness.value()(2);
+        dialog.GetDlgItem<CButton>(CBrightnessDlg::IDC_DEFAULT)->Click();
+    });
+    app->OnBrightness();
+    EXPECT_EQ(afterStep, 62);
+    EXPECT_EQ(brightness.value()(2), 58);
+    EXPECT_EQ(Record()->m_Word3, 58);
+    Stop();
+}
+
+} // namespace
+} // namespace mor::app::test

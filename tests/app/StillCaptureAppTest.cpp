@@ -1,0 +1,161 @@
+// The Capture button's still in the DirectShow builds: the JPEG in the user's month folder
+// and "Video Capture" recorded once it is there; refused at once without video.
+
+#include "AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/capture/KorStillCap.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
+#include "console/site/CBaseCameraSite.h"
+#include "platform/capture/CardLibrary.h"
+#include "platform/capture/FlashPoint.h"
+#include "platform/win/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace mor::app::test {
+namespace {
+
+class StillCaptureApp : public AppTest {
+protected:
+    void StartDirectShow(const char* source) {
+        WriteSite();
+        WriteProfile("Settings", "CaptureSource", std::string(source));
+        LogInAs("oper", "watch");
+        ASSERT_TRUE(Start(Build::StandaloneDX));
+        ASSERT_TRUE(app->UserLoggedIn());
+        prompts.emplace(); // the port's complaint is not this test's
+        CLocatorDoc& doc = *app->m_pDoc;
+        for (const auto& [key, site] : doc.m_Cameras) {
+            if (auto* camera = dynamic_cast<CBaseCameraSite*>(site)) {
+                doc.m_pLiveCamera = camera;
+                break;
+            }
+        }
+        ASSERT_NE(doc.m_pLiveCamera, nullptr);
+    }
+    bool Recorded() const {
+        const auto& events = app->m_pDoc->m_EventList;
+        return std::any_of(events.begin(), events.end(), [](const std::string& line) {
+            return line.find("Video Capture\tCamera ") != std::string::npos;
+        });
+    }
+    std::vector<std::filesystem::path> Stills() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder())) {
+            if (entry.path().extension() == ".jpg") {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+};
+
+TEST_F(StillCaptureApp, AStillIsSavedAndThenRecorded) {
+    StartDirectShow("synthetic");
+    ASSERT_TRUE(app->m_pCaptureObject->Running());
+    app->m_nVideoMode = 2;
+    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
+    const std::vector<std::filesystem::path> stills = Stills();
+    ASSERT_EQ(stills.size(), 1u);
+    EXPECT_NE(stills[0].string().find("capture"), std::string::npos) << stills[0];
+    EXPECT_TRUE(prompts->Texts().empty());
+    Stop();
+}
+
+TEST_F(StillCaptureApp, WithoutVideoTheStillIsRefusedAtOnce) {
+    StartDirectShow("/nonexistent/video0");
+    EXPECT_FALSE(app->m_pCaptureObject->Running());
+    app->CaptureLiveStill();
+    EXPECT_EQ(prompts->Texts(), std::vector<std::string>{"Cannot Create Capture File"});
+    EXPECT_FALSE(Recorded());
+    Stop();
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+TEST_F(StillCaptureApp, TheCardSavesAStillAtTheCapturePathAndFreezesOnlyForAMoment) {
+    SetCard("3D card");
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::FlashPoint3D);
+    CVideoScreen& video = app->m_pMainFrame->m_wndVideo;
+    const std::tm when = mor::win::MakeLocalTime(2026, 12, 14, 12, 0, 5);
+    EXPECT_EQ(video.SaveCaptureFile(when), 1);
+    bool tga = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder())) {
+        tga = tga || entry.path().filename() == "14120005.tga";
+    }
+    EXPECT_TRUE(tga) << "the still under the user's month folder";
+    video.TemporaryCapture();
+    const std::vector<std::string> log = LogLines();
+    EXPECT_TRUE(Contains(log, "Temporary Capture Image Flashpoint 3D complete"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "FPTEMP.BMP"));
+    Stop();
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+// What the simulated card in this process was set to, read through its own library.
+int CardAdjustment(const char* library, int16_t adjustment) {
+    auto card = mor::capture::CardLibrary::Load(library);
+    if (!card) {
+        return -2;
+    }
+    auto get = card.value().GetProc<FPV_GetVideoAdjustmentsFn>("FPV_GetVideoAdjustments");
+    return get ? get.value()(adjustment) : -2;
+}
+
+TEST_F(StillCaptureApp, TheCardsAreSetUpWithTheBrightnessAndThe128sAdjustments) {
+    struct Case {
+        const char* name;
+        const char* card;
+        Build build;
+        const char* library;
+        int contrast; // 4
+    };
+    const Case cases[] = {
+        {"3D card: brightness 58, the profile's contrast not applied", "3D card",
+         Build::Standalone3D, "fp3d32.dll", -1},
+        {"128 card: the profile's contrast applied", "VGA card", Build::Standalone128, "fpv32.dll",
+         20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCard(c.card);
+        // No set-up record: the window's own brightness stands.
+        WriteSite([](CLocatorDoc& doc) {
+            CObject* old = doc.m_Keypads.Get(CMor3App::kInitialSetupKey);
+            doc.m_Keypads.RemoveKey(CMor3App::kInitialSetupKey);
+            delete old;
+        });
+        WriteProfile("Settings", "Contrast", 20);
+        ASSERT_TRUE(Start(c.build));
+        ASSERT_NE(app->m_nCaptureKind, CaptureKind::None);
+        EXPECT_EQ(CardAdjustment(c.library, 2), 58);
+        if (c.contrast >= 0) {
+            EXPECT_EQ(CardAdjustment(c.library, 4), c.contrast);
+        } else {
+            EXPECT_NE(CardAdjustment(c.library, 4), 20);
+        }
+        Stop();
+    }
+}
+
+} // namespace
+} // namespace mor::app::test
