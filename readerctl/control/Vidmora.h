@@ -59,6 +59,9 @@ public:
 
     // Opens a recording to play: 0 when it is ready, 1 when it failed (a message was shown).
     int16_t OpenFile(const std::string& fileName);
+    // The text record at p of a block; on a damaged record says so in a message box and gives
+    // an empty text.
+    std::string ReadAtmText(std::span<const uint8_t> block, size_t p);
     // Closes the open raw recorded file and ends any wait of its block cache.
     void CloseRawFile();
     // Stop_Play of the play controls.

@@ -58,6 +58,15 @@ void Vidmora::RaiseGenericCommand(int16_t command) {
     RaiseEvent(kGenericCommand, args);
 }
 
+std::string Vidmora::ReadAtmText(std::span<const uint8_t> block, size_t p) {
+    std::string text, error;
+    if (!readerctl::ReadAtmText(block, p, text, error)) {
+        vb::MsgBox("ATM Text Error: " + error, vb::vbOKOnly, GetResText(6009));
+        return "";
+    }
+    return text;
+}
+
 void Vidmora::CloseRawFile() {
     if (CDRead) {
         CDRead->CloseFile();
@@ -155,13 +164,10 @@ int16_t Vidmora::OpenRawFile(const std::string& fileName) {
         return fail(opened.error().message);
     }
     std::shared_ptr<const win::ReadOnlyFile> file = std::move(opened.value());
-    const auto size = file->Size();
-    if (!size) {
-        return fail(size.error().message);
-    }
+    const uint64_t size = FileSizeOf(*file);
     // Whole blocks only: a partial last block was never completed by the recorder.
-    const uint64_t blocks = size.value() / kRecorderBlockBytes;
-    if (const uint64_t tail = size.value() % kRecorderBlockBytes; tail != 0) {
+    const uint64_t blocks = size / kRecorderBlockBytes;
+    if (const uint64_t tail = size % kRecorderBlockBytes; tail != 0) {
         win::ReportWarning(fileName + ": " + std::to_string(tail) +
                            " bytes after the last whole block are not played");
     }
@@ -178,7 +184,11 @@ int16_t Vidmora::OpenRawFile(const std::string& fileName) {
             const auto into =
                 std::span(MiniHeaderBuffer)
                     .subspan(size_t(b) * kelvadi::kMiniHeaderBytes, kelvadi::kMiniHeaderBytes);
-            if (auto read = file->ReadAt(b * kRecorderBlockBytes + kBlockInfoAt, into); !read) {
+            uint64_t at = 0;
+            if (SeekBlockOffset(int64_t(b), int64_t(kBlockInfoAt), at) != 0) {
+                return fail("block " + std::to_string(b) + " lies past any file");
+            }
+            if (auto read = file->ReadAt(at, into); !read) {
                 return fail(read.error().message);
             }
         }

@@ -5,6 +5,7 @@
 #include "platform/win/ReadOnlyFile.h"
 
 #include <chrono>
+#include <limits>
 
 namespace mor::readerctl {
 
@@ -12,7 +13,21 @@ namespace {
 constexpr uint32_t kLoadIntervalMs = 150;
 // A load that has not ended by then (a hung network drive) fails the request.
 constexpr std::chrono::seconds kLoadWaitLimit{60};
+constexpr uint64_t kSlotBytesOf = frmCDRead::kSlotBytes;
 } // namespace
+
+uint64_t FileSizeOf(const win::ReadOnlyFile& file) {
+    return file.Size().value_or(0);
+}
+
+int16_t SeekBlockOffset(int64_t block, int64_t offset, uint64_t& position) {
+    constexpr uint64_t kLimit = uint64_t(std::numeric_limits<int64_t>::max());
+    if (block < 0 || offset < 0 || uint64_t(block) > (kLimit - uint64_t(offset)) / kSlotBytesOf) {
+        return 1;
+    }
+    position = uint64_t(block) * kSlotBytesOf + uint64_t(offset);
+    return 0;
+}
 
 frmCDRead::frmCDRead() : vb::VbForm("Form1"), tmrLoadData(*this, kLoadIntervalMs) {
     tmrLoadData.onTimer = [this] { LoadData(); };
@@ -214,7 +229,11 @@ void frmCDRead::LoadData() {
         if (gone()) {
             return; // the window or the file is no more: touch nothing
         }
-        const uint64_t offset = uint64_t(block) * kSlotBytes + uint64_t(p) * kPieceBytes;
+        uint64_t offset = 0;
+        if (SeekBlockOffset(block, int64_t(p) * int64_t(kPieceBytes), offset) != 0) {
+            why = "block " + std::to_string(block) + " lies past any file";
+            break;
+        }
         if (auto read = file->ReadAt(offset, m_readBuffer); !read) {
             why = read.error().message;
             break;

@@ -20,6 +20,12 @@ class ReadOnlyFile;
 
 namespace mor::readerctl {
 
+// The size of an open file in bytes (64-bit); 0 when it cannot be told.
+uint64_t FileSizeOf(const win::ReadOnlyFile& file);
+// The file position of `offset` within `block` (block x 2,097,152 + offset): 0 and the
+// position, or 1 when either is negative or the position passes 2^63.
+int16_t SeekBlockOffset(int64_t block, int64_t offset, uint64_t& position);
+
 class frmCDRead : public vb::VbForm {
 public:
     static constexpr uint8_t kNotLoaded = 10;

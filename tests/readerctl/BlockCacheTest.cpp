@@ -98,7 +98,32 @@ TEST_F(BlockCacheTest, BackwardRequestPrefetchesTheBlockBefore) {
     EXPECT_EQ(cache->SlotBlock, (std::array<int64_t, 3>{3, 2, 1}));
 }
 
+TEST(RecordedFile, PositionsAndSizesAre64Bit) {
+    struct Case {
+        int64_t block, offset;
+        int16_t result;
+        uint64_t position;
+    };
+    const Case cases[] = {
+        {1024, 0, 0, 2'147'483'648ull},
+        {2048, 0, 0, 4'294'967'296ull},
+        {3, 0x1FFC00, 0, 3 * 2'097'152ull + 0x1FFC00},
+        {-1, 0, 1, 0},
+        {0, -1, 1, 0},
+        {int64_t(1) << 42, 0, 1, 0}, // past 2^63
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        uint64_t position = 0;
+        EXPECT_EQ(SeekBlockOffset(c.block, c.offset, position), c.result);
+        EXPECT_EQ(position, c.position);
+    }
+}
+
 TEST_F(BlockCacheTest, OutsideTheFileIsNotLoaded) {
+    auto file = mor::win::ReadOnlyFile::Open(dir / "five.raw");
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(FileSizeOf(*file.value()), uint64_t(kBlocks) * frmCDRead::kSlotBytes);
     for (int64_t b : {int64_t(-1), int64_t(kBlocks), int64_t(100000)}) {
         SCOPED_TRACE(b);
         EXPECT_EQ(cache->GetIndex(b), frmCDRead::kNotLoaded);

@@ -472,14 +472,22 @@ TEST_F(VidmoraTest, ComesByClassIdentifierAndProgId) {
 // database names, and files too short or damaged to play.
 class OpenFileTest : public VidmoraTest {
 protected:
-    void SetUp() override {
-        VidmoraTest::SetUp();
+    // The sample is written once for the suite and copied into each test's folder.
+    static void SetUpTestSuite() {
+        s_sample = std::make_unique<ScopedTempDir>();
         samplerecording::Options options;
-        options.folder = root.path() / "rec";
+        options.folder = s_sample->path();
         options.seed = 3;
+        options.secondsPerBlock = 1;
         std::string error;
         ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
     }
+    static void TearDownTestSuite() { s_sample.reset(); }
+    void SetUp() override {
+        VidmoraTest::SetUp();
+        std::filesystem::copy(s_sample->path(), root.path() / "rec");
+    }
+    static inline std::unique_ptr<ScopedTempDir> s_sample;
     std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const auto path = root.path() / "rec" / name;
         std::ofstream out(path, std::ios::binary);
@@ -488,7 +496,7 @@ protected:
     }
     std::vector<uint8_t> SampleBlock(size_t i) {
         std::string error;
-        auto block = samplerecording::BuildBlock(samplerecording::RawPlan(3)[i], 3, error);
+        auto block = samplerecording::BuildBlock(samplerecording::RawPlan(3, 1)[i], 3, error);
         EXPECT_EQ(block.size(), kRecorderBlockBytes) << error;
         return block;
     }
@@ -631,6 +639,13 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         EXPECT_EQ(prompts.Messages().back().caption, k.caption);
         EXPECT_FALSE(Library().SourceOpen);
     }
+    // A text record past the block is told, not read.
+    std::vector<uint8_t> block(kRecorderBlockBytes, 0);
+    const uint8_t record[] = {0x20, 0x00, 0x08, 0x02, 0x00, 0x00, 0x01, 0x00};
+    std::copy(std::begin(record), std::end(record), block.end() - 100);
+    EXPECT_EQ(c->ReadAtmText(block, kRecorderBlockBytes - 100), "");
+    EXPECT_EQ(prompts.Messages().back().text, "ATM Text Error: the text lies past the block");
+    EXPECT_EQ(prompts.Messages().back().caption, "Message");
     // D:\RDB.DAT is a raw file's name (it is missing here).
     EXPECT_EQ(c->OpenFile("D:\\RDB.DAT"), 1);
     EXPECT_EQ(prompts.Messages().back().caption, "Error Message");
