@@ -600,6 +600,25 @@ TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
     EXPECT_TRUE(c->NoAudioInBlock);
 }
 
+TEST_F(OpenFileTest, TheControlEndingWhileBlockZeroLoadsEndsTheWait) {
+    auto c = Make();
+    const std::string raw = (root.path() / "rec" / "sample.raw").string();
+    ASSERT_EQ(c->OpenFile(raw), 0);
+    std::vector<std::string> captions;
+    c->CDRead->processMessages = [&] {
+        captions.push_back(c->CDRead->Caption());
+        if (captions.back() == "3") {
+            c->Terminate();
+        }
+    };
+    EXPECT_EQ(c->OpenFile(raw), 1);
+    EXPECT_EQ(captions.back(), "3");
+    EXPECT_FALSE(Library().SourceOpen);
+    EXPECT_EQ(c->RecordedFileHandle, nullptr);
+    EXPECT_EQ(prompts.Messages().back().text,
+              "There is a problem reading from the selected file...");
+}
+
 TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
     auto damaged = SampleBlock(0);
     damaged[kBlockInfoAt + 40] ^= 0x01; // the CRC no longer matches
