@@ -44,6 +44,10 @@ int RealFtruncate(int fd, long long length) {
     return ::ftruncate(fd, static_cast<off_t>(length));
 }
 
+long RealPread(int fd, void* buffer, size_t size, long long offset) {
+    return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
 int RealStatvfs(const char* path, unsigned long long* freeBlocks, unsigned long long* totalBlocks) {
     struct statvfs info {};
     if (::statvfs(path, &info) != 0) {
@@ -54,8 +58,9 @@ int RealStatvfs(const char* path, unsigned long long* freeBlocks, unsigned long 
     return 0;
 }
 
-constexpr SysCallTable kRealTable{RealOpen,  RealRead,   RealWrite, RealFsync,     RealRename,
-                                  RealClose, RealUnlink, RealLseek, RealFtruncate, RealStatvfs};
+constexpr SysCallTable kRealTable{RealOpen,      RealRead,    RealWrite,  RealFsync,
+                                  RealRename,    RealClose,   RealUnlink, RealLseek,
+                                  RealFtruncate, RealStatvfs, RealPread};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -155,9 +160,22 @@ int FaultStatvfs(const char* path, unsigned long long* freeBlocks,
     return Fail(SysCall::Statvfs, result) ? result : RealStatvfs(path, freeBlocks, totalBlocks);
 }
 
-constexpr SysCallTable kFaultTable{FaultOpen,      FaultRead,   FaultWrite,  FaultFsync,
-                                   FaultRename,    FaultClose,  FaultUnlink, FaultLseek,
-                                   FaultFtruncate, FaultStatvfs};
+long FaultPread(int fd, void* buffer, size_t size, long long offset) {
+    const SysCallFault* fault = NextFault(SysCall::Pread);
+    if (fault == nullptr) {
+        return RealPread(fd, buffer, size, offset);
+    }
+    if (fault->shortBytes >= 0) {
+        const size_t part = std::min(size, size_t(fault->shortBytes));
+        return part == 0 ? 0 : RealPread(fd, buffer, part, offset);
+    }
+    errno = fault->error != 0 ? fault->error : EIO;
+    return -1;
+}
+
+constexpr SysCallTable kFaultTable{FaultOpen,      FaultRead,    FaultWrite,  FaultFsync,
+                                   FaultRename,    FaultClose,   FaultUnlink, FaultLseek,
+                                   FaultFtruncate, FaultStatvfs, FaultPread};
 
 } // namespace
 

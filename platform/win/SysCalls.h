@@ -23,6 +23,7 @@ enum class SysCall {
     Lseek,
     Ftruncate,
     Statvfs,
+    Pread,
     Count, // number of kinds, not a call
 };
 
@@ -41,6 +42,8 @@ struct SysCallTable {
     // unprivileged user may take).
     int (*statvfs)(const char* path, unsigned long long* freeBlocks,
                    unsigned long long* totalBlocks);
+    // Reads at an explicit offset without moving the file position.
+    long (*pread)(int fd, void* buffer, size_t size, long long offset);
 };
 
 // The table in force; the real one unless a test replaced it.
@@ -64,7 +67,8 @@ private:
 
 // One planned failure: the `nth` call of `call` (counted from installation, 1 = the next one)
 // and the `times - 1` calls after it fail with `error`. For Write, `shortBytes` >= 0 makes the
-// call write only that many bytes and report them, without an error.
+// call write only that many bytes and report them, without an error; for Pread, read only that
+// many.
 struct SysCallFault {
     SysCall call = SysCall::None;
     int nth = 1;

@@ -302,6 +302,7 @@ void Vidmora::Terminate() {
         lib.Audio->Terminate_Audio();
         lib.Audio.reset();
     }
+    CloseRawFile();
     if (closeRecordedFile) {
         closeRecordedFile();
     }

@@ -9,9 +9,11 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
+#include "readerctl/control/BlockTables.h"
 #include "readerctl/control/ControlSettings.h"
 #include "readerctl/control/LibraryState.h"
 #include "readerctl/control/MemberWindow.h"
+#include "readerctl/control/frmCDRead.h"
 
 #include <array>
 #include <functional>
@@ -54,6 +56,16 @@ public:
     // Hides the drag marks and readies on-screen steering; the steering itself comes later.
     void ResetPtzSteering();
     std::string DefaultCameraTitle(int camera) const;
+
+    // Opens a recording to play: 0 when it is ready, 1 when it failed (a message was shown).
+    int16_t OpenFile(const std::string& fileName);
+    // The text record at p of a block; on a damaged record says so in a message box and gives
+    // an empty text.
+    std::string ReadAtmText(std::span<const uint8_t> block, size_t p);
+    // Closes the open raw recorded file and ends any wait of its block cache.
+    void CloseRawFile();
+    // Stop_Play of the play controls.
+    std::function<void()> stopPlay;
 
     // Raises GenericStringDataCommand (id 2).
     void RaiseGenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
@@ -117,6 +129,14 @@ public:
     bool MenuHiddenAsBar = false;
     bool PtzSteeringReady = false;
     ControlSettings Settings;
+    // The open raw recorded file: its name, the block cache, the block in hand and the 32-byte
+    // mini header of each block (of the clip's header file when there is one).
+    std::string OpenFileName;
+    std::shared_ptr<const win::ReadOnlyFile> RecordedFileHandle;
+    std::shared_ptr<frmCDRead> CDRead;
+    BlockTables Block;
+    std::vector<uint8_t> MiniHeaderBuffer;
+    bool NoAudioInBlock = false;
 
 private:
     std::vector<com::MemberInfo> BuildMembers();
@@ -124,6 +144,9 @@ private:
                            com::Variant Vidmora::*slot);
     com::DispStatus RefuseSet() const;
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
+    int16_t OpenRawFile(const std::string& fileName);
+    int16_t FailDatabase(int textId);
+    void RaiseGenericCommand(int16_t command);
 
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

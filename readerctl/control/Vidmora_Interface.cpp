@@ -61,7 +61,10 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Stored(0x6803000F, "BorderStyle", VT_I2, &Vidmora::BorderStyle),
         Stored(0x6803000E, "Filename", VT_BSTR, &Vidmora::Filename),
         Method(0x60030078, "EraseBorder", VT_EMPTY, {}, Later(Variant())),
-        Method(0x60030079, "OpenFile", VT_I2, {{"Filename", VT_BSTR}}, Later(Variant::Integer(0))),
+        Method(0x60030079, "OpenFile", VT_I2, {{"Filename", VT_BSTR}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Integer(OpenFile(a[0].bstrVal()));
+               }),
         Method(0x60030086, "Pause", VT_I2, {}, Later(Variant::Integer(0))),
         Stored(0x6803000D, "PlayCamera", VT_I2, &Vidmora::PlayCamera),
         Method(0x600300A4, "Custom", VT_I4,

@@ -18,10 +18,13 @@
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraClass.h"
 #include "readerctl/control/VidmoraIds.h"
+#include "tools/sample-recording/SampleRecording.h"
 
 #include <QColor>
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace mor::readerctl;
 using mor::com::Variant;
@@ -464,3 +467,205 @@ TEST_F(VidmoraTest, ComesByClassIdentifierAndProgId) {
 }
 
 } // namespace
+
+// Opening recordings: the sample tool's raw file and clip, files of single blocks of each kind,
+// database names, and files too short or damaged to play.
+class OpenFileTest : public VidmoraTest {
+protected:
+    // The sample is written once for the suite and copied into each test's folder.
+    static void SetUpTestSuite() {
+        s_sample = std::make_unique<ScopedTempDir>();
+        samplerecording::Options options;
+        options.folder = s_sample->path();
+        options.seed = 3;
+        options.secondsPerBlock = 1;
+        std::string error;
+        ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
+    }
+    static void TearDownTestSuite() { s_sample.reset(); }
+    void SetUp() override {
+        VidmoraTest::SetUp();
+        std::filesystem::copy(s_sample->path(), root.path() / "rec");
+    }
+    static inline std::unique_ptr<ScopedTempDir> s_sample;
+    std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto path = root.path() / "rec" / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    std::vector<uint8_t> SampleBlock(size_t i) {
+        std::string error;
+        auto block = samplerecording::BuildBlock(samplerecording::RawPlan(3, 1)[i], 3, error);
+        EXPECT_EQ(block.size(), kRecorderBlockBytes) << error;
+        return block;
+    }
+    // The opening's events, as "name args...".
+    std::vector<std::string> Heard() const {
+        std::vector<std::string> heard;
+        for (const auto& h : sink->events) {
+            if (h.name != "GenericCommand" && h.name != "New2MBBlockLoaded" &&
+                h.name != "GenericStringDataCommand") {
+                continue;
+            }
+            std::string line = h.name;
+            for (const Variant& a : h.args) {
+                auto text = a.ChangeType(mor::com::VT_BSTR);
+                line += " " + (text.ok() ? text.value().bstrVal() : std::string("?"));
+            }
+            heard.push_back(line);
+        }
+        return heard;
+    }
+};
+
+TEST_F(OpenFileTest, RawFilesAndClipsOpenAtBlockZero) {
+    const auto clipCopy = root.path() / "rec" / "Lone.60d";
+    std::filesystem::copy_file(root.path() / "rec" / "SAMPLE.60D", clipCopy);
+    const auto kind32 = Write("kind32.dat", SampleBlock(1));
+    auto three = SampleBlock(2);
+    three.resize(kRecorderBlockBytes + kRecorderBlockBytes / 2, 0xEE); // 3 MB: one whole block
+    const auto kind16 = Write("kind16.dat", three);
+    struct Case {
+        std::filesystem::path file;
+        std::vector<std::string> events;
+        uint8_t diskMapSource;
+        uint8_t unitKind;
+        size_t miniHeaders;
+    };
+    const std::string gsdc = "GenericStringDataCommand 3  ";
+    const Case cases[] = {
+        {root.path() / "rec" / "sample.raw",
+         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 2", gsdc + "48 0 0"},
+         4,
+         '0',
+         3},
+        {root.path() / "rec" / "SAMPLE.60D",
+         {"GenericCommand 11", "GenericCommand 2", "New2MBBlockLoaded 0 0 2", gsdc + "48 0 0"},
+         1,
+         '0',
+         3},
+        {clipCopy,
+         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 2", gsdc + "48 0 0"},
+         4,
+         '0',
+         3},
+        {kind32,
+         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 0", gsdc + "32 0 0"},
+         4,
+         ' ',
+         1},
+        {kind16,
+         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 0", gsdc + "16 0 0"},
+         4,
+         0,
+         1},
+    };
+    auto c = Make();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file.string());
+        sink->events.clear();
+        EXPECT_EQ(c->OpenFile(k.file.string()), 0);
+        EXPECT_EQ(Heard(), k.events);
+        const LibraryState& lib = Library();
+        EXPECT_TRUE(lib.SourceOpen);
+        EXPECT_EQ(lib.SourceKind, 0);
+        EXPECT_EQ(lib.DiskMapSource, k.diskMapSource);
+        EXPECT_EQ(lib.UnitKind, k.unitKind);
+        EXPECT_TRUE(lib.IsPal);
+        EXPECT_EQ(lib.CurrentBlock, 0);
+        EXPECT_EQ(c->MiniHeaderBuffer.size(), k.miniHeaders * 32);
+        EXPECT_EQ(c->OpenFileName, k.file.string());
+        EXPECT_GT(c->Block.FieldCount, 0);
+        EXPECT_FALSE(c->NoAudioInBlock);
+    }
+    EXPECT_TRUE(prompts.Messages().empty());
+    // The raw file's mini headers are its blocks' own; block 1 of the clip's header is the
+    // clip's second block.
+    const auto raw = c->MiniHeaderBuffer;
+    ASSERT_EQ(c->OpenFile((root.path() / "rec" / "SAMPLE.60D").string()), 0);
+    EXPECT_EQ(c->MiniHeaderBuffer[32 + 13], 0x20);
+    EXPECT_EQ(c->CameraTitles[0], samplerecording::CameraTitle(0));
+}
+
+TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
+    auto block = SampleBlock(0);
+    const size_t info = kBlockInfoAt;
+    for (size_t h = 0; h <= block[info + 33]; ++h) {
+        block[info + 36 + 4 * h + 2] &= 0x03; // keep the text sectors
+    }
+    std::fill_n(&block[info + 1020], 4, 0); // the CRC: not present
+    auto c = Make();
+    EXPECT_EQ(c->OpenFile(Write("quiet.raw", block).string()), 0);
+    EXPECT_TRUE(c->NoAudioInBlock);
+}
+
+TEST_F(OpenFileTest, TheControlEndingWhileBlockZeroLoadsEndsTheWait) {
+    auto c = Make();
+    const std::string raw = (root.path() / "rec" / "sample.raw").string();
+    ASSERT_EQ(c->OpenFile(raw), 0);
+    std::vector<std::string> captions;
+    c->CDRead->processMessages = [&] {
+        captions.push_back(c->CDRead->Caption());
+        if (captions.back() == "3") {
+            c->Terminate();
+        }
+    };
+    EXPECT_EQ(c->OpenFile(raw), 1);
+    EXPECT_EQ(captions.back(), "3");
+    EXPECT_FALSE(Library().SourceOpen);
+    EXPECT_EQ(c->RecordedFileHandle, nullptr);
+    EXPECT_EQ(prompts.Messages().back().text,
+              "There is a problem reading from the selected file...");
+}
+
+TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
+    auto damaged = SampleBlock(0);
+    damaged[kBlockInfoAt + 40] ^= 0x01; // the CRC no longer matches
+    auto badHeader = std::vector<uint8_t>(0xF800 + 13089, 0);
+    badHeader[0xF800 + 0x3000] = 'A';
+    badHeader[0xF800 + 0x3000 + 18] = 25; // 400 records: more than the area holds
+    std::filesystem::copy_file(root.path() / "rec" / "SAMPLE.60D", root.path() / "rec" / "B.60D");
+    Write("B.60H", badHeader);
+    const std::string problem = "There is a problem reading from the selected file...";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"D:\\REC.RDB", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
+         "Message"},
+        {"D:\\REC.rdb", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
+         "Message"},
+        {"x.RQB", problem + "\r\nPlease ensure that the chosen file contains Sarovane Data.",
+         "Message"},
+        {Write("mb1.raw", std::vector<uint8_t>(1 << 20, 1)).string(), problem, "Error Message"},
+        {Write("zero.raw", std::vector<uint8_t>(kRecorderBlockBytes, 0)).string(), problem,
+         "Error Message"},
+        {Write("crc.raw", damaged).string(), problem, "Error Message"},
+        {(root.path() / "rec" / "B.60D").string(), problem, "Error Message"},
+        {(root.path() / "rec" / "missing.raw").string(), problem, "Error Message"},
+        {"a.b", problem, "Error Message"},
+    };
+    auto c = Make();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const size_t before = prompts.Messages().size();
+        EXPECT_EQ(c->OpenFile(k.name), 1);
+        ASSERT_EQ(prompts.Messages().size(), before + 1);
+        EXPECT_EQ(prompts.Messages().back().text, k.text);
+        EXPECT_EQ(prompts.Messages().back().caption, k.caption);
+        EXPECT_FALSE(Library().SourceOpen);
+    }
+    // A text record past the block is told, not read.
+    std::vector<uint8_t> block(kRecorderBlockBytes, 0);
+    const uint8_t record[] = {0x20, 0x00, 0x08, 0x02, 0x00, 0x00, 0x01, 0x00};
+    std::copy(std::begin(record), std::end(record), block.end() - 100);
+    EXPECT_EQ(c->ReadAtmText(block, kRecorderBlockBytes - 100), "");
+    EXPECT_EQ(prompts.Messages().back().text, "ATM Text Error: the text lies past the block");
+    EXPECT_EQ(prompts.Messages().back().caption, "Message");
+    // D:\RDB.DAT is a raw file's name (it is missing here).
+    EXPECT_EQ(c->OpenFile("D:\\RDB.DAT"), 1);
+    EXPECT_EQ(prompts.Messages().back().caption, "Error Message");
+}
