@@ -1,12 +1,16 @@
 #include "console/devices/SwitcherDownloadRecords.h"
 
 #include "console/devices/SerialProtocolLog.h"
+#include "console/devices/SwitcherDownloader.h"
+#include "console/site/CPTZCmraSite.h"
 #include "console/site/CSwitcher.h"
 #include "platform/archive/MapStringToString.h"
+#include "platform/archive/MapWordToOb.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 namespace mor::devices {
 
@@ -210,6 +214,79 @@ Result<std::vector<SerialCommand>> BuildReceiverCommands(int camera, const Recei
         commands.push_back(command.value());
     }
     return commands;
+}
+
+DownloadPlan BuildDownloadPlan(const DownloadChoice& choice, const CMapWordToOb& cameras,
+                               const CMapWordToOb& switchers) {
+    DownloadPlan plan;
+    plan.titles = choice.titles;
+    plan.switchers = choice.switchers;
+    plan.receivers = choice.receivers;
+    plan.cameraCount = choice.cameraCount;
+    plan.monitorCount = choice.monitorCount;
+    const int cameraCount = std::clamp(choice.cameraCount, 0, SwitcherCameraCount);
+    std::vector<bool> hasSiteList(static_cast<size_t>(SwitcherCameraCount), false);
+    std::vector<const CSite*> sites(static_cast<size_t>(SwitcherCameraCount), nullptr);
+    for (int camera = 0; camera < SwitcherCameraCount; ++camera) {
+        CObject* object = nullptr;
+        if (cameras.Lookup(static_cast<uint16_t>(camera), object) && object != nullptr) {
+            hasSiteList[static_cast<size_t>(camera)] = true;
+            sites[static_cast<size_t>(camera)] = dynamic_cast<const CSite*>(object);
+        }
+    }
+    if (choice.titles) {
+        for (int camera = 0; camera < cameraCount; ++camera) {
+            const CSite* site = sites[static_cast<size_t>(camera)];
+            if (site == nullptr) {
+                continue;
+            }
+            auto record = BuildTitleRecord(camera, site->GetString4());
+            if (record) {
+                plan.titleRecords.push_back({camera, std::move(record.value())});
+            }
+        }
+    }
+    if (choice.switchers) {
+        std::vector<int> indexes = choice.only;
+        if (indexes.empty()) {
+            for (int i = 0; i < choice.monitorCount; ++i) {
+                indexes.push_back(i);
+            }
+        }
+        // vector<bool> has no contiguous storage for a span.
+        std::unique_ptr<bool[]> hasSite(new bool[hasSiteList.size()]);
+        std::copy(hasSiteList.begin(), hasSiteList.end(), hasSite.get());
+        for (int index : indexes) {
+            CObject* object = nullptr;
+            if (index < 0 || index > 0xFFFF ||
+                !switchers.Lookup(static_cast<uint16_t>(index), object)) {
+                continue;
+            }
+            const auto* sw = dynamic_cast<const CSwitcher*>(object);
+            if (sw == nullptr) {
+                continue;
+            }
+            plan.monitors.push_back(
+                {index, BuildSwitcherRecords(*sw, {hasSite.get(), hasSiteList.size()})});
+        }
+    }
+    if (choice.receivers) {
+        for (int camera = 0; camera < cameraCount; ++camera) {
+            const auto* dome =
+                dynamic_cast<const CPTZCmraSite*>(sites[static_cast<size_t>(camera)]);
+            if (dome == nullptr || dome->GetWord1() == HelixDomeIcon) {
+                continue;
+            }
+            ReceiverWords words;
+            words.word4 = dome->GetWord4();
+            words.words = dome->m_Words;
+            auto commands = BuildReceiverCommands(camera, words);
+            if (commands) {
+                plan.receiverCommands.push_back({camera, std::move(commands.value())});
+            }
+        }
+    }
+    return plan;
 }
 
 } // namespace mor::devices

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CMapStringToString;
+class CMapWordToOb;
 class CSwitcher;
 
 namespace mor::devices {
@@ -73,5 +74,20 @@ struct ReceiverWords {
     std::array<uint16_t, 10> words{};
 };
 Result<std::vector<SerialCommand>> BuildReceiverCommands(int camera, const ReceiverWords& dome);
+
+// What one download sends, from the document's camera sites (m_Cameras), switcher records
+// (m_Switchers) and titles of cameras without a site; see SwitcherDownloader.h.
+struct DownloadPlan;
+struct DownloadChoice {
+    bool titles = false;
+    bool switchers = false;
+    bool receivers = false;
+    int cameraCount = 0;   // the system's camera count
+    int monitorCount = 0;  // the system's monitor count
+    std::vector<int> only; // switchers: these monitor indexes; empty: all below the count
+};
+inline constexpr uint16_t HelixDomeIcon = 38; // its receiver takes no option commands
+DownloadPlan BuildDownloadPlan(const DownloadChoice& choice, const CMapWordToOb& cameras,
+                               const CMapWordToOb& switchers);
 
 } // namespace mor::devices
