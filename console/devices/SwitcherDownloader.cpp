@@ -289,4 +289,33 @@ Result<void> SwitcherDownloader::SystemDownload(const DownloadPlan& plan) {
     return Ok();
 }
 
+void DownloadMailbox::Post(DownloadKind kind, DownloadPlan plan) {
+    std::lock_guard guard(m_lock);
+    m_plans[kind] = std::move(plan);
+}
+
+std::optional<DownloadPlan> DownloadMailbox::Take(DownloadKind kind) {
+    std::lock_guard guard(m_lock);
+    auto found = m_plans.find(kind);
+    if (found == m_plans.end()) {
+        return std::nullopt;
+    }
+    DownloadPlan plan = std::move(found->second);
+    m_plans.erase(found);
+    return plan;
+}
+
+DownloadHandler MakeDownloadHandler(DownloadMailbox& mailbox, DownloadObserver& observer,
+                                    DownloadWaits waits) {
+    return [&mailbox, &observer, waits](DownloadKind kind, win::SerialPort& port, win::CEvent& stop,
+                                        const FrameByteSink& frameBytes) -> Result<void> {
+        auto plan = mailbox.Take(kind);
+        if (!plan) {
+            return MakeError("No download data was handed over");
+        }
+        SwitcherDownloader downloader(port, stop, observer, frameBytes, waits);
+        return downloader.SystemDownload(*plan);
+    };
+}
+
 } // namespace mor::devices

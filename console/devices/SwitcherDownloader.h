@@ -12,10 +12,14 @@
 // What the operator sees (status lines, progress, the error box) goes to a DownloadObserver,
 // which the application forwards to the GUI thread.
 
+#include "console/devices/CSerialLink.h"
 #include "console/devices/SerialCommand.h"
 #include "platform/base/Result.h"
 
 #include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +84,6 @@ public:
     virtual void OnError(const std::string& text) = 0;
 };
 
-// Bytes read that are not answers: the frame reader's.
-using FrameByteSink = std::function<void(std::string_view bytes)>;
-
 class SwitcherDownloader {
 public:
     SwitcherDownloader(win::SerialPort& port, win::CEvent& stop, DownloadObserver& observer,
@@ -117,5 +118,21 @@ private:
     FrameByteSink m_frameBytes;
     DownloadWaits m_waits;
 };
+
+// The GUI thread puts the plan here, then sets the request bit; the serial thread takes it.
+class DownloadMailbox {
+public:
+    void Post(DownloadKind kind, DownloadPlan plan);
+    std::optional<DownloadPlan> Take(DownloadKind kind);
+
+private:
+    std::mutex m_lock;
+    std::map<DownloadKind, DownloadPlan> m_plans;
+};
+
+// The link's download hook: runs the plan posted for the request's kind. The observer is
+// called on the serial thread.
+DownloadHandler MakeDownloadHandler(DownloadMailbox& mailbox, DownloadObserver& observer,
+                                    DownloadWaits waits = {});
 
 } // namespace mor::devices

@@ -12,3 +12,7 @@ mor_add_test(devices_download_unit_tests
 target_compile_definitions(devices_download_unit_tests PRIVATE
     INTERFACE_UNIT_PATH="$<TARGET_FILE:interface-unit>")
 add_dependencies(devices_download_unit_tests interface-unit)
+target_sources(devices_download_unit_tests PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/SwitcherDownloadLinkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FakeSerialLinkHost.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SerialLinkTestSupport.cpp)
