@@ -1,6 +1,7 @@
 #include "console/dialogs/switcher/CAlarmResponsesDlg.h"
 
 #include "console/app/ConsoleServices.h"
+#include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/document/CLocatorDoc.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/DataExchange.h"
@@ -73,9 +74,7 @@ void CAlarmResponsesDlg::StoreResponse(int slot, const std::string& text) {
         return;
     }
     doc->m_Responses.SetAtGrow(slot, text);
-    doc->m_nSaveMode = CLocatorDoc::SaveNonIconicInto;
-    doc->OnSaveDocument(doc->m_str3rdFile);
-    doc->m_nSaveMode = CLocatorDoc::SaveAll;
+    mor::schedules::SaveThirdFile(*doc);
 }
 
 void CAlarmResponsesDlg::OnSelectResponse() {

@@ -1,6 +1,7 @@
 #include "console/dialogs/switcher/CFunctionDescriptionDlg.h"
 
 #include "console/app/ConsoleServices.h"
+#include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/document/CLocatorDoc.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Edit.h"
@@ -97,9 +98,7 @@ void CFunctionDescriptionDlg::StoreDescription(int function) {
         return;
     }
     doc->m_FunctionNames.SetAtGrow(function, GetTypedDescription());
-    doc->m_nSaveMode = CLocatorDoc::SaveNonIconicInto;
-    doc->OnSaveDocument(doc->m_str3rdFile);
-    doc->m_nSaveMode = CLocatorDoc::SaveAll;
+    mor::schedules::SaveThirdFile(*doc);
 }
 
 void CFunctionDescriptionDlg::OnSelchangeFunction() {

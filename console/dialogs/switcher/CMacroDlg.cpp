@@ -1,6 +1,7 @@
 #include "console/dialogs/switcher/CMacroDlg.h"
 
 #include "console/app/ConsoleServices.h"
+#include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/dialogs/switcher/MacroText.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CSite.h"
@@ -164,9 +165,7 @@ bool CMacroDlg::SaveMacro(int number) {
         return false;
     }
     StoreMacro(doc->m_Macros, number, text.value());
-    doc->m_nSaveMode = CLocatorDoc::SaveNonIconicInto;
-    doc->OnSaveDocument(doc->m_str3rdFile);
-    doc->m_nSaveMode = CLocatorDoc::SaveAll;
+    mor::schedules::SaveThirdFile(*doc);
     // Alarms and buttons send macros from the serial thread's copy.
     m_services.PublishSiteSnapshot();
     return true;
