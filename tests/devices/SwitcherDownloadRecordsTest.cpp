@@ -1,8 +1,12 @@
 #include "console/devices/SwitcherDownloadRecords.h"
 
 #include "console/devices/SerialProtocolLog.h"
+#include "console/devices/SwitcherDownloader.h"
+#include "console/site/CFixedCmraSite.h"
+#include "console/site/CPTZCmraSite.h"
 #include "console/site/CSwitcher.h"
 #include "platform/archive/MapStringToString.h"
+#include "platform/archive/MapWordToOb.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +242,45 @@ TEST(SwitcherDownloadRecords, ReceiverCodesForEachWord9) {
     }
     EXPECT_EQ(text, "007G07~007G02~007G21~007G06~007G08~007G09~007G10~007G03~007G03~");
     EXPECT_FALSE(BuildReceiverCommands(1000, allOn).ok());
+}
+
+TEST(SwitcherDownloadRecords, PlanFromTheDocumentsCollections) {
+    CFixedCmraSite fixed;
+    fixed.SetString4("TOWER");
+    CPTZCmraSite dome;
+    dome.SetString4("YARD");
+    CPTZCmraSite helix;
+    helix.SetWord1(HelixDomeIcon);
+    CFixedCmraSite beyondCount;
+    CMapWordToOb cameras;
+    cameras.SetAt(1, &fixed);
+    cameras.SetAt(2, &dome);
+    cameras.SetAt(3, &helix);
+    cameras.SetAt(9, &beyondCount);
+    CSwitcher monitor2;
+    CMapWordToOb switchers;
+    switchers.SetAt(2, &monitor2);
+
+    DownloadChoice choice;
+    choice.titles = choice.switchers = choice.receivers = true;
+    choice.cameraCount = 4;
+    choice.monitorCount = 4;
+    const DownloadPlan plan = BuildDownloadPlan(choice, cameras, switchers);
+    ASSERT_EQ(plan.titleRecords.size(), 3u); // cameras 1-3; 9 is beyond the count
+    EXPECT_EQ(plan.titleRecords[0].camera, 1);
+    EXPECT_EQ(plan.titleRecords[0].record, BuildTitleRecord(1, "TOWER").value());
+    // Only monitor 2 has a record; its flag records cover every camera with a site.
+    ASSERT_EQ(plan.monitors.size(), 1u);
+    EXPECT_EQ(plan.monitors[0].index, 2);
+    EXPECT_EQ(plan.monitors[0].records.front(), "3A000E00A2A2");
+    EXPECT_EQ(plan.monitors[0].records.size(), 4u + 6u);
+    // The HelixDome takes no receiver commands.
+    ASSERT_EQ(plan.receiverCommands.size(), 1u);
+    EXPECT_EQ(plan.receiverCommands[0].camera, 2);
+    EXPECT_EQ(plan.receiverCommands[0].commands.size(), 9u);
+
+    choice.only = {3};
+    EXPECT_TRUE(BuildDownloadPlan(choice, cameras, switchers).monitors.empty());
 }
 
 } // namespace
