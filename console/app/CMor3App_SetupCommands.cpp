@@ -8,6 +8,9 @@
 #include "console/dialogs/maps/CNewMapDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/setup/CInitialSetupDlg.h"
+#include "console/dialogs/switcher/CAlarmResponsesDlg.h"
+#include "console/dialogs/switcher/CFunctionDescriptionDlg.h"
+#include "console/dialogs/switcher/CMacroDlg.h"
 #include "console/dialogs/users/CUsersDlg.h"
 #include "console/frame/CMainFrame.h"
 
@@ -17,6 +20,18 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     dialogs.initialSetup = [this, &frame] { return RunInitialSetupDialog(*this, &frame); };
     dialogs.mapSetup = [this, &frame] { return RunEditMapDialog(*this, &frame); };
     dialogs.timeSchedule = [this, &frame] { return RunTimeScheduleDialog(*this, &frame); };
+    dialogs.alarmResponses = [this, &frame] {
+        CAlarmResponsesDlg dialog(*this, &frame);
+        return static_cast<int>(dialog.DoModal());
+    };
+    dialogs.macros = [this, &frame] {
+        CMacroDlg dialog(*this, &frame);
+        return static_cast<int>(dialog.DoModal());
+    };
+    dialogs.functionDescription = [this, &frame] {
+        CFunctionDescriptionDlg dialog(*this, &frame);
+        return static_cast<int>(dialog.DoModal());
+    };
     // The dialog files the new map itself; an empty name leaves the frame nothing to do.
     dialogs.newMap = [this, &frame](ConsoleDialogs::NewMap& map) {
         map = {};

@@ -434,14 +434,18 @@ void CSerialLink::Core::ServeDownload(uint32_t bit, DownloadKind kind) {
         ClearAppFlags(bit);
         return;
     }
+    // What was queued before the request (a stop) goes out first.
+    DrainQueue();
     // The watchdog would count the download's quiet line as a breach.
     m_watchdogPaused.store(true);
-    auto done = handler(kind, m_port, m_hCloseEvent);
+    const FrameByteSink frameBytes = [this](std::string_view bytes) {
+        TakeFrameBytes(bytes);
+        DispatchPending();
+    };
+    auto done = handler(kind, m_port, m_hCloseEvent, frameBytes);
     if (!done) {
         CLogEntry("Download ended with an error:", done.error().message);
     }
-    // Frames the unit sent during the download are read afresh.
-    m_reader.Reset();
     ClearAppFlags(bit);
     m_silenceTicks.store(TicksAfterDownload);
     m_watchdogPaused.store(false);

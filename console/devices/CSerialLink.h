@@ -45,10 +45,15 @@ enum class DownloadKind {
     OneSwitcher,  // 0x400, the document's m_nDownloadSwitcher
 };
 
+// Bytes a download read that are not its answers (a frame the unit sent just then): the
+// link's frame reader takes them as if read in its own pass.
+using FrameByteSink = std::function<void(std::string_view bytes)>;
+
 // Runs a download on the serial thread with the port to itself; it must end soon after `stop`
-// is set, and records its own events. The link logs an error it returns.
-using DownloadHandler =
-    std::function<Result<void>(DownloadKind kind, win::SerialPort& port, win::CEvent& stop)>;
+// is set, and records its own events. The link logs an error it returns. Commands queued
+// before the request are written first; those queued meanwhile wait for its end.
+using DownloadHandler = std::function<Result<void>(
+    DownloadKind kind, win::SerialPort& port, win::CEvent& stop, const FrameByteSink& frameBytes)>;
 
 // Times the link waits. The defaults are the system's; tests shorten the watchdog's period.
 // The EPROM query's wait follows the line's speed (EpromReplyWindowMs).

@@ -25,6 +25,8 @@ constexpr UINT kFirstSetupCommand = 33000;
 constexpr UINT kLastSetupCommand = 33023;
 constexpr UINT kActivityLog = 33000;
 constexpr UINT kAlarmResponses = 33001;
+constexpr UINT kMacro = 33005;
+constexpr UINT kFunctionDescription = 33021;
 constexpr UINT kEditMap = 33002;
 constexpr UINT kInitialSetup = 33003;
 constexpr UINT kKeypads = 33004;
@@ -77,6 +79,9 @@ void CMainFrame::MapFrameCommands() {
     MapUpdateUIRange(kFirstSetupCommand, kLastSetupCommand, &CMainFrame::OnUpdateSetupCommand);
     MapCommand(kActivityLog, &CMainFrame::OnActivityLog);
     MapCommand(kAlarmResponses, &CMainFrame::OnAlarmResponses);
+    MapCommandFn(kMacro, CN_COMMAND, [this] { RunDialog(m_dialogs.macros, "Macro"); });
+    MapCommandFn(kFunctionDescription, CN_COMMAND,
+                 [this] { RunDialog(m_dialogs.functionDescription, "Function Description"); });
     MapCommand(kEditMap, &CMainFrame::OnEditMap);
     MapCommand(kInitialSetup, &CMainFrame::OnInitialSetup);
     MapCommand(kMonitorPlan, &CMainFrame::OnMonitorPlan);

@@ -42,6 +42,8 @@ struct ConsoleDialogs {
     };
 
     std::function<int()> alarmResponses;
+    std::function<int()> macros;
+    std::function<int()> functionDescription;
     std::function<int()> mapSetup;
     std::function<int()> initialSetup;
     std::function<int()> monitorPlan;

@@ -197,6 +197,26 @@ TEST_F(MainFrameTest, ACommandWithoutItsDialogSaysSo) {
     EXPECT_EQ(prompts->Messages().back().text, "Monitor Plan is not available");
 }
 
+TEST_F(MainFrameTest, TheResponseMacroAndDescriptionCommandsOpenTheirDialogs) {
+    user->m_Rights.SetAt("Alarm Responses", "");
+    user->m_Rights.SetAt("Macro", "");
+    struct Case {
+        UINT id;
+        const char* caption;
+    };
+    for (const Case c : {Case{33001, "Alarm Responses"}, Case{33005, "Macro"},
+                         Case{33021, "Function Description"}}) {
+        SCOPED_TRACE(c.caption);
+        std::string shown;
+        prompts->AnswerModal([&](CDialog& dialog) {
+            shown = dialog.GetWindowText();
+            dialog.EndDialog(IDCANCEL);
+        });
+        Command(c.id);
+        EXPECT_EQ(shown, c.caption);
+    }
+}
+
 TEST_F(MainFrameTest, IgnoringHandshakingIsRecordedAndChecked) {
     Command(33022);
     EXPECT_TRUE(Update(33022).checked);

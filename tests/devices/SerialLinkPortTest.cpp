@@ -247,10 +247,10 @@ TEST_F(SerialLinkPort, AnExceptionThatEndsTheSerialThreadLetsTheLinkOpenAgain) {
     ASSERT_TRUE(link.OpenSerialLink().ok());
     Settle();
     // The download runs on the serial thread: what it throws ends the thread.
-    link.SetDownloadHandler(
-        [](DownloadKind, mor::win::SerialPort&, mor::win::CEvent&) -> mor::Result<void> {
-            throw std::runtime_error("download broke");
-        });
+    link.SetDownloadHandler([](DownloadKind, mor::win::SerialPort&, mor::win::CEvent&,
+                               const FrameByteSink&) -> mor::Result<void> {
+        throw std::runtime_error("download broke");
+    });
     SetAppFlags(AppFlag::DownloadSwitchers);
     ASSERT_TRUE(m_host.WaitUntil([&] { return !link.IsRunning(); }));
     ClearAppFlags(AppFlag::DownloadSwitchers);
@@ -281,15 +281,15 @@ TEST_F(SerialLinkPort, DeletingTheLinkDoesNotWaitForAThreadThatWillNotEnd) {
     std::atomic<bool> entered{false};
     std::atomic<bool> done{false};
     std::string lateWrite = "not written";
-    link->SetDownloadHandler(
-        [&](DownloadKind, mor::win::SerialPort& port, mor::win::CEvent&) -> mor::Result<void> {
-            entered.store(true);
-            release.Wait(60000);
-            auto written = port.Write(std::string_view("085e00~"), 1s);
-            lateWrite = written ? "written" : written.error().message;
-            done.store(true);
-            return written;
-        });
+    link->SetDownloadHandler([&](DownloadKind, mor::win::SerialPort& port, mor::win::CEvent&,
+                                 const FrameByteSink&) -> mor::Result<void> {
+        entered.store(true);
+        release.Wait(60000);
+        auto written = port.Write(std::string_view("085e00~"), 1s);
+        lateWrite = written ? "written" : written.error().message;
+        done.store(true);
+        return written;
+    });
     SetAppFlags(AppFlag::DownloadSwitchers);
     ASSERT_TRUE(m_host.WaitUntil([&] { return entered.load(); }));
 

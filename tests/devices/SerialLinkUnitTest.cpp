@@ -282,11 +282,11 @@ TEST_F(SerialLinkWithUnit, ADownloadGetsThePortAndQuietensTheWatchdog) {
     OpenLink();
     Sync();
     std::vector<DownloadKind> kinds;
-    m_link->SetDownloadHandler(
-        [&kinds](DownloadKind kind, mor::win::SerialPort& port, mor::win::CEvent&) {
-            kinds.push_back(kind);
-            return port.Write(std::string_view("085e00~"), 1s);
-        });
+    m_link->SetDownloadHandler([&kinds](DownloadKind kind, mor::win::SerialPort& port,
+                                        mor::win::CEvent&, const FrameByteSink&) {
+        kinds.push_back(kind);
+        return port.Write(std::string_view("085e00~"), 1s);
+    });
     SetAppFlags(AppFlag::DownloadOneSwitcher | AppFlag::DownloadSwitchers);
     ASSERT_TRUE(m_host.WaitUntil([] { return !TestAppFlags(AppFlag::SerialRequests); }));
     EXPECT_EQ(kinds,

@@ -102,6 +102,7 @@ void UnitResponder::OnCommand(std::string_view command, UnitOutput& out) {
         Answer(std::string(1, m_settings.ack), out);
         m_downloading = true;
         m_record.clear();
+        m_target = command[3] == 'e' ? "titles" : "monitor-" + std::string(command.substr(4, 2));
     }
 }
 
@@ -121,7 +122,7 @@ void UnitResponder::TakeRecordByte(char byte, UnitOutput& out) {
         return;
     }
     m_record += byte;
-    Answer(std::string(1, m_settings.ack), out);
+    AnswerRecordByte(out);
     if (m_record.size() < 8) {
         return;
     }
@@ -138,10 +139,42 @@ void UnitResponder::TakeRecordByte(char byte, UnitOutput& out) {
     const bool checksumOk = (sum & 0xFF) == HexByte(m_record, total - 2);
     out.records.push_back("record " + m_record + (checksumOk ? "" : " bad-checksum"));
     if (m_record == kEndRecord) {
-        Answer(std::string(1, m_settings.ack), out);
+        AnswerRecordByte(out);
         m_downloading = false;
+        out.imagesChanged = true;
+    } else if (checksumOk) {
+        Store(out);
     }
     m_record.clear();
+}
+
+void UnitResponder::SetAnswerFailure(AnswerFailure failure, int from) {
+    m_failure = failure;
+    m_failFrom = from;
+    m_answers = 0;
+}
+
+void UnitResponder::AnswerRecordByte(UnitOutput& out) {
+    ++m_answers;
+    if (m_failure == AnswerFailure::None || m_answers < m_failFrom) {
+        Answer(std::string(1, m_settings.ack), out);
+    } else if (m_failure == AnswerFailure::Wrong) {
+        Answer("x", out);
+    }
+}
+
+void UnitResponder::Store(UnitOutput& out) {
+    const size_t address = static_cast<size_t>(HexByte(m_record, 2) * 256 + HexByte(m_record, 4));
+    const size_t count = static_cast<size_t>(HexByte(m_record, 6)) + 1;
+    if (address + count > MemorySize) {
+        out.records.push_back("record past the memory, not stored");
+        return;
+    }
+    std::vector<uint8_t>& image = m_images[m_target];
+    image.resize(MemorySize, 0);
+    for (size_t i = 0; i < count; ++i) {
+        image[address + i] = static_cast<uint8_t>(HexByte(m_record, 8 + 2 * i));
+    }
 }
 
 } // namespace mor::unit

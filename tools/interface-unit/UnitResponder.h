@@ -5,8 +5,13 @@
 // handshake it takes download records ("3A" records) a character at a time, answering each
 // character, and one more answer after the end record "3AFFFF000000". No port, no clock of its
 // own: the program feeds it bytes and sends what it gives back.
+//
+// The records it accepts (checksum right, inside the memory) are stored in a memory image of
+// the download's target: "titles" after "085e..~", "monitor-NN" after "085qNN~".
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +26,21 @@ struct UnitSettings {
     bool silent = false;
 };
 
+enum class AnswerFailure {
+    None = 0,
+    Wrong,  // 'x' instead of the answer
+    Silent, // no answer
+};
+
 struct UnitOutput {
     std::vector<std::string> records; // one line each, without the time stamp
     std::string reply;
+    bool imagesChanged = false; // an end record was taken
 };
+
+// Memory images by target name; each as large as the switcher's memory.
+using MemoryImages = std::map<std::string, std::vector<uint8_t>>;
+inline constexpr size_t MemorySize = 0x2000;
 
 // "@R" and the three version characters.
 std::string BuildEpromReply(std::string_view version);
@@ -44,6 +60,9 @@ public:
     // Between a download handshake and the end record: the console reads every byte as an
     // answer, so the unit sends nothing of its own meanwhile.
     bool downloading() const { return m_downloading; }
+    // From the `from`-th download answer on (1: the next one) answers fail as `failure`.
+    void SetAnswerFailure(AnswerFailure failure, int from);
+    const MemoryImages& images() const { return m_images; }
 
 private:
     void TakeCommandByte(char byte, UnitOutput& out);
@@ -51,6 +70,8 @@ private:
     void OnCommand(std::string_view command, UnitOutput& out);
     void FlushJunk(UnitOutput& out);
     void Answer(std::string_view bytes, UnitOutput& out);
+    void AnswerRecordByte(UnitOutput& out);
+    void Store(UnitOutput& out);
 
     std::function<std::string()> m_clockNow;
     UnitSettings m_settings;
@@ -58,6 +79,11 @@ private:
     std::string m_command;
     std::string m_junk;
     std::string m_record;
+    std::string m_target;
+    MemoryImages m_images;
+    AnswerFailure m_failure = AnswerFailure::None;
+    int m_failFrom = 0;
+    int m_answers = 0;
 };
 
 } // namespace mor::unit

@@ -157,6 +157,17 @@ Result<ScriptCommand> ParseScriptLine(std::string_view line) {
         command.text = std::string(words[1]);
         return command;
     }
+    if (verb == "fail") {
+        const bool off = words.size() == 2 && words[1] == "off";
+        const bool on = words.size() == 3 && (words[1] == "wrong" || words[1] == "silent") &&
+                        ToInt(words[2], 1, 1 << 30, command.number);
+        if (!off && !on) {
+            return bad("takes wrong or silent and an answer count, or off");
+        }
+        command.verb = ScriptVerb::Fail;
+        command.text = std::string(words[1]);
+        return command;
+    }
     if (verb == "close") {
         if (words.size() != 1) {
             return bad("takes nothing");

@@ -13,6 +13,10 @@
 //   clock YYMMDDhhmmss [dayfirst] | clock now
 //                     what the date and time reply carries (the PC's clock at start)
 //   ack C             the character that answers download handshakes and records ('a')
+//   fail wrong|silent N | fail off
+//                     from the N-th download answer on (1: the next; the handshakes'
+//                     answers not counted, the end record's extra answer counted) answer
+//                     'x' or nothing
 //   close             close the port and end
 //
 // Blank lines and lines starting with '#' do nothing.
@@ -35,12 +39,14 @@ enum class ScriptVerb {
     Eprom,
     Clock,
     Ack,
+    Fail,
     Close,
 };
 
 struct ScriptCommand {
     ScriptVerb verb = ScriptVerb::None;
-    std::string text; // frame bytes, EPROM version, clock digits (empty: the PC's clock), ack
+    std::string text; // frame bytes, EPROM version, clock digits (empty: the PC's clock), ack,
+                      // fail: "wrong", "silent" or "off"
     int number = 0;   // milliseconds or byte count
     int at = -1;      // stall: bytes sent before the pause (-1: half)
     bool on = true;   // bytewise, silence; clock: day before month

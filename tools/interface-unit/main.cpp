@@ -44,6 +44,7 @@ constexpr const char* kTestFrame = "@T000";
 constexpr const char* kUsage =
     "usage: interface-unit --pty [--link PATH] | --device PATH [--baud N]\n"
     "                      [--record FILE] [--script FILE] [--test-frames MS]\n"
+    "                      [--memory DIR]\n"
     "\n"
     "  --pty             make a pseudo-terminal pair; print the path of the end the console\n"
     "                    opens\n"
@@ -54,11 +55,14 @@ constexpr const char* kUsage =
     "  --script FILE     run the unit's commands in FILE before those on standard input\n"
     "  --test-frames MS  send a test frame (@T000) every MS milliseconds, as a unit with\n"
     "                    nothing to report does (3000); 0 sends none\n"
+    "  --memory DIR      after each download's end record write the memory images of the\n"
+    "                    records taken, DIR/titles.bin and DIR/monitor-NN.bin (8192 bytes)\n"
     "  --help            show this text\n"
     "\n"
     "The unit's commands, one a line: frame TEXT, sleep MS, noise N, bytewise on|off,\n"
     "stall MS [AT], silence [on|off], eprom VVV, clock YYMMDDhhmmss [dayfirst] | clock now,\n"
-    "ack C, close. A silent unit sends no test frames either.\n";
+    "ack C, fail wrong|silent N | fail off, close. A silent unit sends no test frames\n"
+    "either.\n";
 
 struct Options {
     bool help = false;
@@ -68,6 +72,7 @@ struct Options {
     int baud = 9600;
     std::string record;
     std::string script;
+    std::string memory;
     int testFrameMs = kDefaultTestFrameMs;
 };
 
@@ -104,6 +109,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.baud = std::atoi(argv[++i]);
         } else if (arg == "--record" && hasValue) {
             options.record = argv[++i];
+        } else if (arg == "--memory" && hasValue) {
+            options.memory = argv[++i];
         } else if (arg == "--script" && hasValue) {
             options.script = argv[++i];
         } else {
@@ -126,9 +133,9 @@ std::string ClockNow() {
 
 class Unit {
 public:
-    Unit(SerialPort& port, std::ofstream* record)
-        : m_port(port), m_record(record), m_start(std::chrono::steady_clock::now()),
-          m_responder(ClockNow) {}
+    Unit(SerialPort& port, std::ofstream* record, std::string memoryDir)
+        : m_port(port), m_record(record), m_memoryDir(std::move(memoryDir)),
+          m_start(std::chrono::steady_clock::now()), m_responder(ClockNow) {}
 
     // Receives and answers; with `testFrameMs` above 0 also sends a test frame that often.
     void Start(int testFrameMs) {
@@ -197,6 +204,14 @@ public:
             m_responder.settings().ack = command.text[0];
             break;
         }
+        case ScriptVerb::Fail: {
+            std::lock_guard guard(m_stateLock);
+            const auto failure = command.text == "wrong"    ? mor::unit::AnswerFailure::Wrong
+                                 : command.text == "silent" ? mor::unit::AnswerFailure::Silent
+                                                            : mor::unit::AnswerFailure::None;
+            m_responder.SetAnswerFailure(failure, command.number);
+            break;
+        }
         case ScriptVerb::Close:
             return false;
         }
@@ -245,6 +260,9 @@ private:
             m_responder.Feed(std::string_view(reinterpret_cast<const char*>(buffer), got.value()),
                              out);
             Record(out);
+            if (out.imagesChanged) {
+                WriteImages();
+            }
             if (!out.reply.empty()) {
                 Send(out.reply);
             }
@@ -262,6 +280,29 @@ private:
             *m_record << ms << ' ' << line << '\n';
         }
         m_record->flush();
+    }
+
+    // Each image whole under its name, written beside and renamed, so a reader never sees
+    // half of one.
+    void WriteImages() {
+        if (m_memoryDir.empty()) {
+            return;
+        }
+        for (const auto& [name, image] : m_responder.images()) {
+            const std::filesystem::path path = std::filesystem::path(m_memoryDir) / (name + ".bin");
+            const std::filesystem::path temporary = path.string() + ".new";
+            {
+                std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+                file.write(reinterpret_cast<const char*>(image.data()),
+                           static_cast<std::streamsize>(image.size()));
+            }
+            std::error_code ec;
+            std::filesystem::rename(temporary, path, ec);
+            if (ec) {
+                std::fprintf(stderr, "interface-unit: cannot write %s: %s\n", path.string().c_str(),
+                             ec.message().c_str());
+            }
+        }
     }
 
     // Sends whole, byte by byte, or with the pause of a stall, as the script last asked.
@@ -296,6 +337,7 @@ private:
 
     SerialPort& m_port;
     std::ofstream* m_record;
+    std::string m_memoryDir;
     std::chrono::steady_clock::time_point m_start;
     std::mutex m_stateLock;
     UnitResponder m_responder;
@@ -400,7 +442,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Unit unit(*port, record.is_open() ? &record : nullptr);
+    Unit unit(*port, record.is_open() ? &record : nullptr, options->memory);
     unit.Start(options->testFrameMs);
     bool open = true;
     if (!options->script.empty()) {

@@ -1,0 +1,233 @@
+// The download sent to the simulated interface unit over a pseudo-terminal: what ends up in
+// the unit's memory images, and what the operator is told when the unit answers wrong or not
+// at all.
+#include "InterfaceUnitProcess.h"
+#include "win/ScopedTempDir.h"
+
+#include "console/devices/SwitcherDownloadRecords.h"
+#include "console/devices/SwitcherDownloader.h"
+#include "console/site/CSwitcher.h"
+#include "platform/win/Event.h"
+#include "platform/win/SerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace mor::devices;
+using mor::win::SerialPort;
+
+class RecordingObserver : public DownloadObserver {
+public:
+    void OnStatus(const std::string& text) override { statuses.push_back(text); }
+    void OnProgress(int percent) override { progress.push_back(percent); }
+    void OnError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> statuses;
+    std::vector<int> progress;
+    std::vector<std::string> errors;
+};
+
+std::vector<uint8_t> ReadImage(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Sets `bytes` from `address` on in a hand-written image.
+void Put(std::vector<uint8_t>& image, size_t address, std::vector<uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<long>(address));
+}
+
+CMapStringToString TourOf(const std::vector<std::string>& cameras) {
+    CMapStringToString tour;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        tour.SetAt(std::to_string(i + 1), cameras[i]);
+    }
+    return tour;
+}
+
+// Monitor 1: cameras 2 and 5 have sites, camera 5 is number 7 and disarmed, one tour.
+DownloadPlan::Monitor FirstMonitor() {
+    CSwitcher sw;
+    sw.SetWord1(0);
+    sw.SetWord2(3);
+    sw.SetWord3(4);
+    sw.SetWord(1, 0);
+    sw.SetWord(2, 2);
+    sw.m_Map5.SetAt("5", "7\tDisarmed");
+    sw.m_Map1 = TourOf({"5", "6", "300"});
+    bool hasSite[6] = {false, false, true, false, false, true};
+    return {0, BuildSwitcherRecords(sw, hasSite)};
+}
+
+class SwitcherDownloadUnit : public ::testing::Test {
+protected:
+    void TearDown() override { StopUnit(); }
+
+    void StartUnit(const std::vector<std::string>& script = {}) {
+        StopUnit();
+        // A new name each time: the last unit's link may still be there.
+        const std::string link = (m_dir / ("unit" + std::to_string(++m_starts))).string();
+        std::vector<std::string> args = {"--pty",
+                                         "--link",
+                                         link,
+                                         "--record",
+                                         RecordPath(),
+                                         "--memory",
+                                         m_dir.path().string(),
+                                         "--test-frames",
+                                         "0"};
+        std::string message;
+        ASSERT_TRUE(m_unit.Start(args, message, (m_dir / "unit-output.txt").string())) << message;
+        for (const std::string& line : script) {
+            ASSERT_TRUE(m_unit.Send(line));
+        }
+        ASSERT_TRUE(WaitForPath(link, 10s));
+        auto port = SerialPort::Open(link);
+        ASSERT_TRUE(port.ok()) << port.error().message;
+        m_port = std::move(port.value());
+        ASSERT_TRUE(m_port.Configure({9600}).ok());
+    }
+
+    void StopUnit() {
+        m_port.Close();
+        m_unit.CloseInput();
+        m_unit.Wait(5000ms);
+    }
+
+    mor::Result<void> Run(const DownloadPlan& plan, unsigned answerMs = 3000) {
+        SwitcherDownloader downloader(
+            m_port, m_stop, m_observer, [this](std::string_view bytes) { m_frameBytes += bytes; },
+            DownloadWaits::WithoutPauses(answerMs));
+        return downloader.SystemDownload(plan);
+    }
+
+    std::string RecordPath() const { return (m_dir / "record.txt").string(); }
+    std::string Record() const {
+        std::ifstream in(RecordPath());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    ScopedTempDir m_dir;
+    InterfaceUnitProcess m_unit;
+    SerialPort m_port;
+    mor::win::CEvent m_stop{mor::win::EventReset::Manual};
+    RecordingObserver m_observer;
+    std::string m_frameBytes;
+    int m_starts = 0;
+};
+
+TEST_F(SwitcherDownloadUnit, CameraTitlesOnlyFillTheirSlotsAndNoMore) {
+    StartUnit();
+    DownloadPlan plan;
+    plan.titles = true;
+    plan.cameraCount = 4;
+    // Camera 2 has no site: its slot must stay as it was although camera 1's title is long.
+    plan.titleRecords = {{0, BuildTitleRecord(0, "TOWER").value()},
+                         {1, BuildTitleRecord(1, "ABCDEFGHIJKLMNOPQRST").value()},
+                         {3, BuildTitleRecord(3, "").value()}};
+    ASSERT_TRUE(Run(plan).ok());
+
+    std::vector<uint8_t> expected(0x2000, 0);
+    Put(expected, 0, {0xA2, 'T', 'O', 'W', 'E', 'R', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
+    Put(expected, 14, {0xA2, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M'});
+    Put(expected, 42, {0xA2});
+    EXPECT_EQ(ReadImage(m_dir / "titles.bin"), expected);
+    EXPECT_TRUE(m_observer.errors.empty());
+    EXPECT_EQ(m_observer.statuses.front(), "Downloading universal data...");
+    EXPECT_EQ(m_observer.statuses.back(), "Done");
+    EXPECT_NE(std::find(m_observer.statuses.begin(), m_observer.statuses.end(),
+                        "Downloading Camera 3. Please wait."),
+              m_observer.statuses.end());
+    EXPECT_EQ(Record().find("bad-checksum"), std::string::npos);
+}
+
+TEST_F(SwitcherDownloadUnit, SwitchersOnlyForTwoMonitors) {
+    StartUnit();
+    CSwitcher other;
+    other.SetWord1(2); // number display off: 3
+    other.SetWord4(1);
+    bool hasSite[6] = {false, false, true, false, false, true};
+    DownloadPlan plan;
+    plan.switchers = true;
+    plan.monitorCount = 4;
+    plan.monitors = {FirstMonitor(), {3, BuildSwitcherRecords(other, hasSite)}};
+    ASSERT_TRUE(Run(plan).ok());
+
+    std::vector<uint8_t> first(0x2000, 0);
+    first[14 * 2] = 0xA2;
+    first[14 * 5] = 0x87; // number 7, disarmed
+    Put(first, 0x1C40, {3, 1, 0, 0x80, 1, 3, 2});
+    Put(first, 0x1EBC, {0x07, 0, 0, 0, 0, 0, 0, 0});
+    Put(first, 0x1EDC, {3, 5, 6, 0x2C, 0, 0, 0, 0, 0, 0x04});
+    EXPECT_EQ(ReadImage(m_dir / "monitor-00.bin"), first);
+
+    std::vector<uint8_t> fourth(0x2000, 0);
+    fourth[14 * 2] = 0xA2;
+    fourth[14 * 5] = 0xA2;
+    Put(fourth, 0x1C40, {0, 3, 0, 0x82, 0, 10, 0});
+    EXPECT_EQ(ReadImage(m_dir / "monitor-03.bin"), fourth);
+
+    EXPECT_TRUE(m_observer.errors.empty());
+    const std::vector<std::string> statuses = {
+        "Downloading switcher(s)...",
+        "Downloading data for switcher 01. Please wait.",
+        "Downloading data for switcher 04. Please wait.",
+        "Done with the addressed switcher download.",
+        "Done",
+    };
+    EXPECT_EQ(m_observer.statuses, statuses);
+}
+
+TEST_F(SwitcherDownloadUnit, WrongAnswersAndSilenceEndTheDownload) {
+    // Monitor 1 sends 152 record characters, then the 12 of the end record (answers
+    // 153-164) and the extra answer 165. The title of TOWER is 38 characters: its end record
+    // takes answers 39-50 and 51.
+    struct Case {
+        const char* name;
+        bool titles;
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wrong answer in a record", false, "fail wrong 10", "Error 51"},
+        {"silence in a record", false, "fail silent 152", "Error 51"},
+        {"wrong answer in the end record", false, "fail wrong 153", "Error 51a"},
+        {"silence in the end record", false, "fail silent 164", "Error 51a"},
+        {"no extra answer after the end record", false, "fail silent 165", "Error 51b"},
+        {"wrong extra answer", false, "fail wrong 165", "Error 51b"},
+        {"wrong answer in the titles' end", true, "fail wrong 39",
+         "Error 51c, SystemDownLoad, Wrong Return"},
+        {"no extra answer after the titles' end", true, "fail silent 51", "Error 51d"},
+        {"silent unit at the handshake", true, "silence on", "Error 55, Unsuccesful IniDownLoad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUnit({c.script});
+        m_observer = {};
+        DownloadPlan plan;
+        plan.cameraCount = 1;
+        plan.monitorCount = 1;
+        if (c.titles) {
+            plan.titles = true;
+            plan.titleRecords = {{0, BuildTitleRecord(0, "TOWER").value()}};
+        } else {
+            plan.switchers = true;
+            plan.monitors = {FirstMonitor()};
+        }
+        auto done = Run(plan, 300);
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error().message, c.error);
+        EXPECT_EQ(m_observer.errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(std::find(m_observer.statuses.begin(), m_observer.statuses.end(), "Done"),
+                  m_observer.statuses.end());
+    }
+}
+
+} // namespace
