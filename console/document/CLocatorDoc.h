@@ -273,6 +273,8 @@ public:
     CObArray m_ReportFrames; // the open report windows; owns nothing
     int m_nReportKind = 0;
     int m_nReportState = 0;
+    // 1 keeps the current camera when an auxiliary site is selected ("Video Hold").
+    int m_nVideoHold = 0;
     int m_nSaveMode = SaveAll;
 
     // Members of the download, login and pending-alarm operations.
