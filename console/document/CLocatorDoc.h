@@ -184,6 +184,15 @@ public:
     std::string GetCurrentSiteCaption() const;
     // Removes the alarm sites, cameras and auxiliary sites that no map shows.
     void RemoveOrphanSites();
+    // Takes out of `plan`'s list and deletes the cameras, auxiliary sites and alarm sites that
+    // the document's collections do not hold; an orphan camera's number leaves `user`'s camera
+    // rights. Nothing happens without a user. Returns how many sites went.
+    int RemoveOrphanIcons(CPlan& plan, CUserSetup* user);
+    // "Save All" and the save-as commands of the three files (CLocatorDoc_Commands.cpp).
+    void OnSaveAll();
+    void OnSaveIconicsAs();
+    void OnSaveUsersAs();
+    void OnSaveNonIconicsAs();
 
     // ---- the event list and the activity log (CLocatorDoc_ActivityLog.cpp) ----
 
@@ -284,11 +293,15 @@ public:
     std::string m_strActivityLogPath;
     // The users folder as the profile gives it ("userlog"; empty: the default).
     std::string m_strUserLogFolder;
+    // Profile [TestSitesMaps] "TestSitesMaps": non-zero drops orphans before "Save Iconics As".
+    int m_nTestSitesMaps = 0;
     int m_bAlarmsAtLogin = 0;
     int m_bPending = 0;
     CMapWordToOb* m_pCurrentButtons = nullptr; // buttons of the selected dome or auxiliary site
 
 private:
+    void MapDocumentCommands();
+    void SaveAs(SaveMode mode, const char* extension, const char* filter);
     // What the repair of one file read did: its log lines, and the objects held by nothing
     // that no collection could take (deleted once the read has succeeded).
     struct FileRepairs {
