@@ -173,6 +173,7 @@ void CMor3App::RegisterTemplates() {
             doc->m_strDataFile = m_strDataFile;
             doc->m_str3rdFile = m_str3rdFile;
             doc->m_strUserLogFolder = Settings().Get(Profile::UserLogFolder);
+            doc->m_nTestSitesMaps = Settings().Get(Profile::TestSitesMaps);
             // The first map document is the one the other threads reach; a second one
             // opened later must not take its place.
             mor::win::CSingleLock lock(AlarmLock());

@@ -1,6 +1,7 @@
 # The serial protocol with the interface unit as plain values: frames and their reader,
 # commands and their encodings, the answers to frames. No port and no thread here.
 add_library(mor_devices_protocol STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/DomeSteering.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SerialAcknowledge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SerialCommand.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SerialFrame.cpp

@@ -37,7 +37,9 @@ void SetLoggedInQuery(std::function<bool()> query) {
     LoggedInQuery() = std::move(query);
 }
 
-CLocatorDoc::CLocatorDoc() = default;
+CLocatorDoc::CLocatorDoc() {
+    MapDocumentCommands();
+}
 
 CLocatorDoc::~CLocatorDoc() {
     {

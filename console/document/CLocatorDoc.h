@@ -187,6 +187,15 @@ public:
     // Deletes `sites`: each leaves the document's maps, every map's list (the withheld ones'
     // too) and the monitor screen; the document is then modified.
     void EraseSites(const std::vector<CSite*>& sites);
+    // Takes out of `plan`'s list and deletes the cameras, auxiliary sites and alarm sites that
+    // the document's collections do not hold; an orphan camera's number leaves `user`'s camera
+    // rights. Nothing happens without a user. Returns how many sites went.
+    int RemoveOrphanIcons(CPlan& plan, CUserSetup* user);
+    // "Save All" and the save-as commands of the three files (CLocatorDoc_Commands.cpp).
+    void OnSaveAll();
+    void OnSaveIconicsAs();
+    void OnSaveUsersAs();
+    void OnSaveNonIconicsAs();
 
     // ---- the event list and the activity log (CLocatorDoc_ActivityLog.cpp) ----
 
@@ -276,6 +285,8 @@ public:
     CObArray m_ReportFrames; // the open report windows; owns nothing
     int m_nReportKind = 0;
     int m_nReportState = 0;
+    // 1 keeps the current camera when an auxiliary site is selected ("Video Hold").
+    int m_nVideoHold = 0;
     int m_nSaveMode = SaveAll;
 
     // Members of the download, login and pending-alarm operations.
@@ -285,11 +296,15 @@ public:
     std::string m_strActivityLogPath;
     // The users folder as the profile gives it ("userlog"; empty: the default).
     std::string m_strUserLogFolder;
+    // Profile [TestSitesMaps] "TestSitesMaps": non-zero drops orphans before "Save Iconics As".
+    int m_nTestSitesMaps = 0;
     int m_bAlarmsAtLogin = 0;
     int m_bPending = 0;
     CMapWordToOb* m_pCurrentButtons = nullptr; // buttons of the selected dome or auxiliary site
 
 private:
+    void MapDocumentCommands();
+    void SaveAs(SaveMode mode, const char* extension, const char* filter);
     // What the repair of one file read did: its log lines, and the objects held by nothing
     // that no collection could take (deleted once the read has succeeded).
     struct FileRepairs {

@@ -9,13 +9,16 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CMapIcon.h"
 #include "console/site/CMonitorSite.h"
+#include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CPresetIcon.h"
+#include "console/site/CUserSetup.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 
 #include <functional>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -119,6 +122,52 @@ std::string CLocatorDoc::GetCurrentSiteCaption() const {
                m_pLiveCamera->m_String1;
     }
     return "No Current Site";
+}
+
+int CLocatorDoc::RemoveOrphanIcons(CPlan& plan, CUserSetup* user) {
+    constexpr uint8_t kFixedCameraTag = 5;
+    constexpr uint8_t kDomeTag = 9;
+    constexpr uint8_t kAuxSiteTag = 12;
+    constexpr uint8_t kAlarmTag = 14;
+    if (user == nullptr) {
+        return 0;
+    }
+    int removed = 0;
+    for (auto it = plan.m_SiteList.begin(); it != plan.m_SiteList.end();) {
+        auto* site = dynamic_cast<CSite*>(*it);
+        if (site == nullptr) {
+            ++it;
+            continue;
+        }
+        const bool camera = site->m_Byte == kFixedCameraTag || site->m_Byte == kDomeTag;
+        const bool orphan =
+            (camera && m_Cameras.Get(site->m_Word2) == nullptr) ||
+            (site->m_Byte == kAuxSiteTag && m_AuxSites.Get(site->m_Word2) == nullptr) ||
+            (site->m_Byte == kAlarmTag && m_AlarmSites.Get(site->m_Word2) == nullptr);
+        if (!orphan) {
+            ++it;
+            continue;
+        }
+        it = plan.m_SiteList.RemoveAt(it);
+        // Auxiliary sites and alarm contacts share their numbers with cameras: only a camera
+        // takes a camera right with it.
+        if (camera) {
+            user->m_Cameras.RemoveKey(std::to_string(site->m_Word2));
+        }
+        if (m_pLiveCamera != nullptr && static_cast<CSite*>(m_pLiveCamera) == site) {
+            m_pLiveCamera = nullptr;
+        }
+        if (auto* dome = dynamic_cast<CPTZCmraSite*>(site);
+            dome != nullptr && m_pCurrentButtons == &dome->m_Buttons) {
+            m_pCurrentButtons = nullptr;
+        }
+        delete site;
+        ++removed;
+    }
+    if (removed > 0) {
+        SetModifiedFlag();
+    }
+    return removed;
 }
 
 void CLocatorDoc::RemoveOrphanSites() {

@@ -2,6 +2,7 @@
 
 #include "console/app/CMor3App.h"
 #include "console/app/ConsoleSettings.h"
+#include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/site/CAuxSite.h"
@@ -61,6 +62,7 @@ CLocatorView::CLocatorView() {
     MapUpdateUI(ID_INDICATOR_USER, &CLocatorView::OnUpdateUser);
     MapUpdateUI(ID_FILE_PRINT, &CLocatorView::OnUpdateFilePrint);
     MapArmingCommands();
+    MapDeviceCommands();
     // No alarm holds the map while no view shows one.
     if (CMor3App* app = GetMor3App()) {
         app->AlarmStates().ReleaseMapAlarm();

@@ -26,6 +26,7 @@
 #include <vector>
 
 class BlinkWorkerHost;
+class DomeCommandPacer;
 class CCmdUI;
 class CComboBox;
 class CMenu;
@@ -40,6 +41,14 @@ extern CPoint LastMousePoint;
 extern CPoint LastButtonDownPoint;
 // 1 while a talk icon is held down.
 extern std::atomic<int> TalkKeyDown;
+
+// What a dome key sends: one letter, or two for the keypad's corners with their two stops.
+struct DomeKeyLetters {
+    char first = 0;
+    char second = 0;
+    char stop = 0;
+    char secondStop = 0;
+};
 
 class CLocatorView : public CScrollView {
 public:
@@ -71,6 +80,21 @@ public:
     static constexpr UINT kRecorderMenu = 7;
     // The special map shown in monitor-plan mode.
     static constexpr const char* kMonitorMapName = "monitormap";
+
+    // Commands to the switcher, monitors, multiplexers, VCRs and domes
+    // (CLocatorView_Commands.cpp).
+    static constexpr UINT ID_SITE_SELECT = 32828;
+    static constexpr UINT ID_SEQUENCE_1 = 32829;
+    static constexpr UINT ID_SEQUENCE_2 = 32838;
+    static constexpr UINT ID_SEQUENCE_4 = 32840;
+    static constexpr UINT ID_ALARM_ON_OFF = 32830;
+    static constexpr UINT ID_MULTIPLEXER_SELECT = 32865;
+    static constexpr UINT ID_MULTIPLEXER_MONITOR = 32877;
+    static constexpr UINT ID_REFRESH_SCREEN = 32885;
+    static constexpr UINT ID_VIDEO_HOLD = 32856;
+    static constexpr UINT ID_CLEAR_SETUP = 32861;
+    // The timer of paced dome programming.
+    static constexpr UINT_PTR kPacerTimerId = 5;
 
     CLocatorView();
     ~CLocatorView() override;
@@ -110,6 +134,24 @@ public:
     void DumpAlarmDiagnostics();
     // The text a module report names: "Master Mod %u" or "Slave%u Mod %u".
     static std::string ModuleText(int position);
+
+    // The keyboard (CLocatorView_DomeKeys.cpp): the numeric camera and alarm entry and the
+    // dome keys.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
+    // The letters of a dome key by its virtual key and flags; none for other keys.
+    static DomeKeyLetters DomeKeyFor(UINT nChar, UINT nFlags);
+    enum class DigitEntry { None = 0, Camera, Alarm };
+    DigitEntry m_nDigitEntry = DigitEntry::None;
+    int m_nDigitCount = 0;
+    char m_DigitBuffer[4] = {};
+    // The dome key held, whether its motion waits for a stop, and its repeat speed.
+    UINT m_nHeldKey = 0;
+    bool m_bDomeKeyMoving = false;
+    bool m_bSecondStopPending = false;
+    int m_nPtzSpeed = 5;
 
     // The view's own copies of the command templates: their addresses follow the selected
     // camera or auxiliary site, their parameter the console's monitor.
@@ -241,6 +283,37 @@ private:
     // `plan` becomes the current map with its video flag set, the former one the previous
     // map; the view shows it after the blink pause.
     void SwitchToMap(CPlan* plan);
+
+    // The device commands' steps.
+    // A camera's entry of the camera call table: its receiver (0 none) and its macro.
+    struct CameraCallEntry {
+        int receiver = 0;
+        int macro = 0;
+    };
+    CameraCallEntry CameraCallOf(int camera) const;
+    void MapDeviceCommands();
+    bool SwitcherCommandAllowed() const;
+    void ReturnFromMonitorScreen();
+    void OnSiteSelect();
+    void OnUpdateSiteSelect(CCmdUI* pCmdUI);
+    void OnSequence(UINT nID);
+    void OnAlarmOnOff();
+    void OnMultiplexerSelect();
+    void OnMultiplexerMonitor();
+    void OnMultiplexerKey(UINT nID);
+    void OnVcrKey(UINT nID);
+    void OnRefreshScreen();
+    void OnVideoHold();
+    void OnUpdateVideoHold(CCmdUI* pCmdUI);
+    void OnClearSetup();
+    void OnUpdateClearSetup(CCmdUI* pCmdUI);
+    std::unique_ptr<DomeCommandPacer> m_pPacer;
+
+    // The keyboard's steps.
+    void StopDomeKey();
+    void EndDigitEntry();
+    void SelectAlarmByNumber(int number);
+    void SelectCameraByNumber(int number);
 
     // The timer's steps.
     void CloseBreachNoticeWhenLinkIsBack();

@@ -17,6 +17,7 @@
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/AlarmArming.h"
 #include "console/mapview/AlarmCounters.h"
+#include "console/mapview/ViewCommandEdits.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
@@ -36,6 +37,9 @@ namespace {
 
 namespace AlarmState = mor::devices::AlarmState;
 using mor::devices::SerialCommand;
+using mor::mapview::WithAddress;
+using mor::mapview::WithLetter;
+using mor::mapview::WithParameter;
 
 constexpr uint8_t kMonitorTag = 1;
 constexpr uint8_t kMapLinkTag = 3;
@@ -78,18 +82,6 @@ bool Has(uint32_t word, uint32_t bits) {
 bool IsPending(uint32_t s) {
     return Has(s, AlarmState::Active) && !Has(s, AlarmState::Acknowledged) &&
            (Has(s, AlarmState::Trouble) || !Has(s, AlarmState::Shunted | AlarmState::Standby));
-}
-
-SerialCommand WithAddress(int address, SerialCommand command) {
-    return mor::devices::SetCommandAddress(address, command).value_or(command);
-}
-
-SerialCommand WithLetter(char letter, SerialCommand command) {
-    return mor::devices::SetCommandLetter(letter, command).value_or(command);
-}
-
-SerialCommand WithParameter(int parameter, SerialCommand command) {
-    return mor::devices::SetCommandParameter(parameter, command).value_or(command);
 }
 
 } // namespace

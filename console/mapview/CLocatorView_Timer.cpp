@@ -10,6 +10,7 @@
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
+#include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/site/CAuxSite.h"
@@ -35,6 +36,10 @@ std::time_t Now() {
 } // namespace
 
 void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kPacerTimerId && m_pPacer) {
+        m_pPacer->OnTimer();
+        return;
+    }
     if (nIDEvent == kTimerId) {
         CMor3App* app = GetMor3App();
         // 2: after a login both markers are 0 and the schedules are checked on this tick.

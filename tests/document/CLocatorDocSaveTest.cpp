@@ -108,6 +108,45 @@ TEST_F(DocTest, SaveAsOfTheUsersMakesAUserFile) {
     EXPECT_EQ(Read(DataFileKind::NonIconic), Bytes(kOneMacro));
 }
 
+TEST_F(DocTest, TheSaveCommandsWriteTheirFilesWhereTheOperatorChose) {
+    struct Case {
+        const char* name;
+        UINT command;
+        const char* chosen; // null: the file dialog is cancelled
+        const char* hex;    // what the chosen file holds
+        bool becomesDataFile;
+    };
+    const Case cases[] = {
+        {"users as", 33014, "copy.1st", kOneUser, false},
+        {"non-iconics as", 33015, "copy.3rd", kOneMacro, false},
+        {"iconics as: the document's own file from now on", 33013, "copy.2nd", kLobbyFile, true},
+        {"a cancelled choice writes nothing", 33014, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.DeleteContents();
+        ASSERT_TRUE(OpenFiles(kOneUser, kLobbyFile, kOneMacro));
+        const std::string dataFile = m_doc.m_strDataFile;
+        const std::string path = c.chosen ? (m_dir / c.chosen).string() : std::string();
+        if (c.chosen) {
+            m_prompts.AnswerFileDialog(path);
+        }
+        ASSERT_TRUE(m_doc.OnCmdMsg(c.command, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(m_doc.m_nSaveMode, CLocatorDoc::SaveAll);
+        if (c.chosen) {
+            EXPECT_EQ(HexOf(ReadBytes(path)), HexOf(Bytes(c.hex)));
+        }
+        EXPECT_EQ(m_doc.m_strDataFile, c.becomesDataFile ? path : dataFile);
+        m_doc.m_strDataFile = Path(DataFileKind::Iconic);
+    }
+    // Save All writes the three files in place.
+    ChangeEveryFile(m_doc);
+    ASSERT_TRUE(m_doc.OnCmdMsg(33012, CN_COMMAND, nullptr, nullptr));
+    EXPECT_NE(Read(DataFileKind::Users), Bytes(kOneUser));
+    EXPECT_NE(Read(DataFileKind::Iconic), Bytes(kLobbyFile));
+    EXPECT_NE(Read(DataFileKind::NonIconic), Bytes(kOneMacro));
+}
+
 TEST_F(DocTest, SerializeWritesTheSideFilesAndTheIconicMembersIntoItsArchive) {
     ASSERT_TRUE(OpenFiles(kOneUser, kLobbyFile, kOneMacro));
     m_doc.m_Macros.Add("M2");

@@ -203,4 +203,42 @@ TEST(UserSetupPassword, ADamagedHashIsNoPasswordAtAll) {
     }
 }
 
+using doctest::DocTest;
+
+// The orphan pass before "Save Iconics As": icons whose site the collections lost go, and only
+// an orphan camera takes a camera right with it.
+TEST_F(DocTest, OrphanIconsGoAndOnlyOrphanCamerasTakeTheirCameraRight) {
+    auto* plan = new CPlan();
+    plan->m_String2 = "Ground Floor";
+    m_doc.m_Plans.SetAt("Ground Floor", plan);
+    auto* camera5 = new CFixedCmraSite(CPoint(0, 0), "Fixed Camera", 32, 5, "P", "", "", 0, 0, 5);
+    m_doc.m_Cameras.SetAt(5, camera5);
+    auto* orphanCamera9 =
+        new CFixedCmraSite(CPoint(0, 0), "Fixed Camera", 32, 9, "P", "", "", 0, 0, 5);
+    auto* orphanAux5 = new CAuxSite(CPoint(0, 0), "Auxiliary", 63, 5, "P", "", "", 0, 0, 12);
+    auto* orphanAlarm5 = new CAlarmSite();
+    orphanAlarm5->m_Byte = 14;
+    orphanAlarm5->m_Word2 = 5;
+    auto* icon = new CMapIcon();
+    icon->m_Byte = 3;
+    icon->m_Word2 = 9;
+    for (CSite* site :
+         std::initializer_list<CSite*>{camera5, orphanCamera9, orphanAux5, orphanAlarm5, icon}) {
+        plan->m_SiteList.AddTail(site);
+    }
+    CUserSetup user;
+    user.m_Cameras.SetAt("5", "5");
+    user.m_Cameras.SetAt("9", "9");
+
+    EXPECT_EQ(m_doc.RemoveOrphanIcons(*plan, nullptr), 0) << "nothing without a user";
+    EXPECT_EQ(plan->m_SiteList.GetCount(), 5);
+
+    EXPECT_EQ(m_doc.RemoveOrphanIcons(*plan, &user), 3);
+    std::vector<const CObject*> kept(plan->m_SiteList.begin(), plan->m_SiteList.end());
+    EXPECT_EQ(kept, (std::vector<const CObject*>{camera5, icon}));
+    EXPECT_TRUE(user.m_Cameras.Contains("5")) << "auxiliary site 5 and alarm 5 are not cameras";
+    EXPECT_FALSE(user.m_Cameras.Contains("9"));
+    EXPECT_TRUE(m_doc.IsModified());
+}
+
 } // namespace

@@ -103,6 +103,62 @@ UINT VirtualKey(int key) {
     }
 }
 
+// The digits of the numeric keypad (Num Lock on) have keys of their own.
+UINT KeypadVirtualKey(int key, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & Qt::KeypadModifier) && key >= Qt::Key_0 && key <= Qt::Key_9) {
+        return VK_NUMPAD0 + static_cast<UINT>(key - Qt::Key_0);
+    }
+    return VirtualKey(key);
+}
+
+// The key message's flags word: scan code, and 0x100 for the extended keys. Only the keys that
+// exist twice (the grey block and the numeric keypad) are told apart: the grey navigation keys
+// and the keypad's Enter are extended, the keypad's navigation keys are not.
+UINT KeyFlags(int key, Qt::KeyboardModifiers modifiers) {
+    constexpr UINT kExtended = 0x100;
+    const bool keypad = (modifiers & Qt::KeypadModifier) != 0;
+    UINT scan = 0;
+    switch (key) {
+    case Qt::Key_Enter:
+        return keypad ? kExtended | 0x1C : 0x1C;
+    case Qt::Key_Return:
+        return 0x1C;
+    case Qt::Key_Home:
+        scan = 0x47;
+        break;
+    case Qt::Key_Up:
+        scan = 0x48;
+        break;
+    case Qt::Key_PageUp:
+        scan = 0x49;
+        break;
+    case Qt::Key_Left:
+        scan = 0x4B;
+        break;
+    case Qt::Key_Right:
+        scan = 0x4D;
+        break;
+    case Qt::Key_End:
+        scan = 0x4F;
+        break;
+    case Qt::Key_Down:
+        scan = 0x50;
+        break;
+    case Qt::Key_PageDown:
+        scan = 0x51;
+        break;
+    case Qt::Key_Insert:
+        scan = 0x52;
+        break;
+    case Qt::Key_Delete:
+        scan = 0x53;
+        break;
+    default:
+        return 0;
+    }
+    return keypad ? scan : kExtended | scan;
+}
+
 // Builds the message for an input event, or returns false for other events.
 bool InputMessage(QWidget* widget, QEvent* e, MSG* msg) {
     switch (e->type()) {
@@ -127,8 +183,9 @@ bool InputMessage(QWidget* widget, QEvent* e, MSG* msg) {
     case QEvent::KeyRelease: {
         auto* ke = static_cast<QKeyEvent*>(e);
         msg->message = e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
-        msg->wParam = VirtualKey(ke->key());
-        msg->lParam = ke->isAutoRepeat() ? (1 | (1 << 30)) : 1;
+        msg->wParam = KeypadVirtualKey(ke->key(), ke->modifiers());
+        msg->lParam = (ke->isAutoRepeat() ? (1 | (1 << 30)) : 1) |
+                      (static_cast<LPARAM>(KeyFlags(ke->key(), ke->modifiers())) << 16);
         return msg->wParam != 0;
     }
     default:

@@ -1,0 +1,63 @@
+// The document's "Pr. Chcs" commands: Save All and the three save-as commands. The iconic
+// save-as first drops, when the profile asks for it, the icons whose sites are gone.
+
+#include "console/document/CLocatorDoc.h"
+
+#include "console/site/CPlan.h"
+#include "platform/afx/FileDialog.h"
+
+namespace {
+
+constexpr UINT kSaveAll = 33012;
+constexpr UINT kSaveIconicsAs = 33013;
+constexpr UINT kSaveUsersAs = 33014;
+constexpr UINT kSaveNonIconicsAs = 33015;
+
+} // namespace
+
+void CLocatorDoc::MapDocumentCommands() {
+    MapCommand(kSaveAll, &CLocatorDoc::OnSaveAll);
+    MapCommand(kSaveIconicsAs, &CLocatorDoc::OnSaveIconicsAs);
+    MapCommand(kSaveUsersAs, &CLocatorDoc::OnSaveUsersAs);
+    MapCommand(kSaveNonIconicsAs, &CLocatorDoc::OnSaveNonIconicsAs);
+}
+
+void CLocatorDoc::OnSaveAll() {
+    m_nSaveMode = SaveAll;
+    OnSaveDocument(m_strDataFile);
+}
+
+void CLocatorDoc::OnSaveIconicsAs() {
+    if (m_nTestSitesMaps != 0) {
+        RemoveOrphanSites();
+        for (const auto& [name, object] : m_Plans) {
+            if (auto* plan = dynamic_cast<CPlan*>(object)) {
+                RemoveOrphanIcons(*plan, m_pCurrentUser);
+            }
+        }
+    }
+    SaveAs(SaveIconic, "2nd", "Iconic Files (*.2nd)|*.2nd||");
+}
+
+void CLocatorDoc::OnSaveUsersAs() {
+    SaveAs(SaveUsersInto, "1st", "User Files (*.1st)|*.1st||");
+}
+
+void CLocatorDoc::OnSaveNonIconicsAs() {
+    SaveAs(SaveNonIconicInto, "3rd", "Non-Iconic Files (*.3rd)|*.3rd||");
+}
+
+void CLocatorDoc::SaveAs(SaveMode mode, const char* extension, const char* filter) {
+    CFileDialog dialog(FALSE, extension, "", 0, filter);
+    if (dialog.DoModal() != IDOK || dialog.GetPathName().empty()) {
+        return;
+    }
+    const std::string path = dialog.GetPathName();
+    m_nSaveMode = mode;
+    // Only the iconic file is the document's own: the others are copies to carry elsewhere.
+    if (OnSaveDocument(path) && mode == SaveIconic) {
+        m_strDataFile = path;
+        SetPathName(path, FALSE);
+    }
+    m_nSaveMode = SaveAll;
+}
