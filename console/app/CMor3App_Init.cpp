@@ -183,6 +183,9 @@ void CMor3App::RegisterTemplates() {
                 doc->SetCollectionsChangedHandler([](const CLocatorDoc& changed) {
                     CMor3App* app = GetMor3App();
                     if (app && &changed == GetLocatorDoc()) {
+                        // A camera renumbered, deleted or given a macro calls through its
+                        // own route from now on, never through a former holder's.
+                        app->BuildCameraRecorderTable();
                         app->PublishSiteSnapshot();
                     }
                 });

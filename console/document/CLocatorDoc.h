@@ -182,6 +182,35 @@ public:
                             const std::string& secondText, uint16_t kindWord);
     // The selected site as the status texts name it.
     std::string GetCurrentSiteCaption() const;
+    // ---- programming mode's edits of the current map (CLocatorDoc_Editing.cpp) ----
+
+    // What deleting a site leaves to the holders of the alarm states, the command templates
+    // and the video window, none of which the document holds.
+    struct SiteDeletion {
+        bool deleted = false;
+        int resetAlarm = -1;         // the alarm whose state word goes to 0 (a shunt lifted)
+        int statusContactAlarm = -1; // the alarm that is no longer a status contact
+        bool displayMonitor = false; // the computer's display monitor went: templates to 0
+        bool hideVideo = false;      // the live camera went
+    };
+    // Takes a site out of the current list and every collection that files it, unlinks what
+    // refers to it (a recorder's cameras at once) and deletes it. The icon that leaves the
+    // monitor screen stays; a map that still holds icons stays, is made current and the
+    // operator is told. The document is marked modified; the caller saves.
+    SiteDeletion DeleteSite(CSite* site);
+    // Moves an icon and saves the iconic file.
+    void MoveSite(CSite* site, CPoint point);
+    // 1 when `point` lies on an icon of the current list beyond repair; else 0, `point` perhaps
+    // shifted to sit beside the icon it touched. Placement takes the new icon's size, a move
+    // the moved site (which it skips).
+    int AdjustPlacement(CPoint& point, CSize size) const;
+    int AdjustMove(CPoint& point, const CSite* moved) const;
+    // Files a camera under another free number and saves the iconic file; false, with nothing
+    // changed, when the number is out of range or another camera's (also one withheld).
+    bool RenumberCamera(CBaseCameraSite* camera, uint16_t number);
+    // The iconic file alone (save mode 2, then back to 0).
+    bool SaveIconicFile();
+
     // Removes the alarm sites, cameras and auxiliary sites that no map shows.
     void RemoveOrphanSites();
 
