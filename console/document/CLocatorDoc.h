@@ -211,6 +211,54 @@ public:
     // The iconic file alone (save mode 2, then back to 0).
     bool SaveIconicFile();
 
+    // ---- placing an icon, or editing a site, by its icon code (CLocatorDoc_Placement.cpp) ----
+
+    // The step that collects a site's data, chosen by the icon code alone.
+    enum class PlacementStep : int {
+        FixedCamera,    // the fixed camera setup dialog
+        Dome,           // the dome setup dialog
+        Receiver,       // the receiver setup dialog
+        AlarmContact,   // the alarm contact setup dialog
+        AuxSite,        // the auxiliary site setup dialog
+        PresetIcon,     // the preset icon dialog
+        Recorder,       // the recorder setup dialog
+        MapLink,        // the map link dialog
+        NavigationIcon, // the question "Save Navigation Icon?"
+        Multiplexer,    // the multiplexer setup dialog
+        UniversalMux,   // the universal multiplexer sheet
+        PlainIcon,      // none
+        MonitorOnly,    // none: a monitor with that code
+    };
+    struct Placement {
+        PlacementStep step;
+        int kind; // the kind the document creates (1, 3, 4, 17); the dialog's own otherwise
+    };
+    static Placement PlacementFor(uint16_t code);
+    // What a step's dialog is given and what it answers when confirmed.
+    struct PlacementRequest {
+        CSite* site = nullptr; // the site edited; null when placing
+        CPoint point;
+        uint16_t code = 0;
+        bool placing = false;
+        std::string mapName;
+    };
+    struct PlacementAnswer {
+        uint16_t number = 0;
+        std::string name;
+        std::string secondText;   // a map link's target map
+        uint16_t kindWord = 0;    // a multiplexer's type, a preset icon's preset
+        CSite* newSite = nullptr; // a universal multiplexer made by its sheet
+    };
+    // Runs a step's dialog; true when it was confirmed. The dialogs live above the document,
+    // so the application installs them; without them nothing but dialog-free steps places.
+    using PlacementDialogs =
+        std::function<bool(PlacementStep, const PlacementRequest&, PlacementAnswer&)>;
+    void SetPlacementDialogs(PlacementDialogs dialogs) { m_placementDialogs = std::move(dialogs); }
+    // Placing (`placing` 1) a new icon of `code` at (x, y) on the current map, or editing
+    // `site` (0): runs the code's step and, for the kinds the document makes, creates and
+    // saves the site. 1 when confirmed; 0 when refused or cancelled, nothing changed.
+    int PlaceIconOnMap(CSite* site, int x, int y, uint16_t code, int placing);
+
     // Removes the alarm sites, cameras and auxiliary sites that no map shows.
     void RemoveOrphanSites();
 
@@ -447,6 +495,7 @@ private:
     WithheldSites m_Withheld;
     bool m_bWithheldRestored = false; // while a save has put them back
     std::function<void(const CLocatorDoc&)> m_collectionsChanged;
+    PlacementDialogs m_placementDialogs;
 };
 
 // The one open document; none before the application registers it.

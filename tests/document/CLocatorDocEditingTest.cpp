@@ -11,13 +11,10 @@ namespace {
 
 using namespace doctest;
 
-class EditingDocTest : public DocTest {
+class EditingDocTest : public FilledDocTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_doc.OnNewDocument());
-        FillEveryKind(m_doc);
-        ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
-        ASSERT_TRUE(m_doc.OnOpenDocument(Path(DataFileKind::Iconic)));
+        FilledDocTest::SetUp();
         ShowMap("Lobby");
     }
 
@@ -54,13 +51,6 @@ protected:
             }
         }
         return nullptr;
-    }
-
-    // The iconic file as saved, read into a fresh document.
-    void Reload(CLocatorDoc& doc) {
-        doc.m_strUserFile = Path(DataFileKind::Users);
-        doc.m_str3rdFile = Path(DataFileKind::NonIconic);
-        ASSERT_TRUE(doc.OnOpenDocument(Path(DataFileKind::Iconic)));
     }
 
     static std::vector<uint16_t> Keys(const CMapWordToOb& map) {

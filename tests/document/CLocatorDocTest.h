@@ -259,4 +259,22 @@ inline void FillEveryKind(CLocatorDoc& doc) {
     doc.RelinkCameras();
 }
 
+// A document filled with every kind of object, saved whole and read back from its files.
+class FilledDocTest : public DocTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_doc.OnNewDocument());
+        FillEveryKind(m_doc);
+        ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path(DataFileKind::Iconic)));
+    }
+
+    // The files as saved, read into a fresh document.
+    void Reload(CLocatorDoc& doc) {
+        doc.m_strUserFile = Path(DataFileKind::Users);
+        doc.m_str3rdFile = Path(DataFileKind::NonIconic);
+        ASSERT_TRUE(doc.OnOpenDocument(Path(DataFileKind::Iconic)));
+    }
+};
+
 } // namespace doctest
