@@ -210,6 +210,9 @@ public:
     bool RenumberCamera(CBaseCameraSite* camera, uint16_t number);
     // The iconic file alone (save mode 2, then back to 0).
     bool SaveIconicFile();
+    // Deletes an alarm contact: its number leaves the 32 alarm groups first, and both files
+    // that held it (iconic, non-iconic) are saved, so that a restart does not bring it back.
+    SiteDeletion DeleteAlarmContact(CSite* contact);
 
     // ---- placing an icon, or editing a site, by its icon code (CLocatorDoc_Placement.cpp) ----
 

@@ -13,12 +13,14 @@
 #include "platform/afx/Prompts.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
 constexpr uint16_t kLeaveMonitorScreenIcon = 95;
 constexpr uint16_t kDisplayMonitorIcon = 102;
 constexpr int kIconSize = 24;
+constexpr uint16_t kAlarmGroups = 32;
 
 bool IsPlainIcon(const CSite& site) {
     return site.m_Word1 == 75 || site.m_Word1 == 76;
@@ -50,21 +52,34 @@ CLocatorDoc::SiteDeletion CLocatorDoc::DeleteSite(CSite* site) {
             return result;
         }
     }
-    if (m_pCurrentList != nullptr) {
-        if (auto position = m_pCurrentList->Find(site); position != m_pCurrentList->end()) {
-            UpdateAllViews(nullptr, 1, site);
-            m_pCurrentList->RemoveAt(position);
-            m_pCurrentList->RebuildRecorders();
+    if (m_pCurrentList != nullptr && m_pCurrentList->Find(site) != m_pCurrentList->end()) {
+        UpdateAllViews(nullptr, 1, site);
+    }
+    // Out of every list that shows it, not the current map's alone: no list may keep a
+    // pointer to the deleted site.
+    const auto takeOut = [this, site](CSiteList& list) {
+        if (auto position = list.Find(site); position != list.end()) {
+            list.RemoveAt(position);
+            list.RebuildRecorders();
             SetModifiedFlag(TRUE);
         }
+    };
+    for (const auto& entry : m_Plans) {
+        if (auto* plan = dynamic_cast<CPlan*>(entry.second)) {
+            takeOut(plan->m_SiteList);
+        }
     }
+    const bool onScreen = m_MonitorScreen.Find(site) != m_MonitorScreen.end();
+    takeOut(m_MonitorScreen);
     const uint16_t number = site->m_Word2;
     bool relink = false;
     if (!IsPlainIcon(*site)) {
         switch (site->m_Byte) {
         case CMonitorSite::kTypeTag:
             result.displayMonitor = site->m_Word1 == kDisplayMonitorIcon;
-            for (auto it = m_MonitorScreen.begin(); it != m_MonitorScreen.end(); ++it) {
+            // A monitor of a map has its own entry on the screen; one of the screen is gone.
+            for (auto it = onScreen ? m_MonitorScreen.end() : m_MonitorScreen.begin();
+                 it != m_MonitorScreen.end(); ++it) {
                 auto* entry = dynamic_cast<CSite*>(*it);
                 if (entry != nullptr && entry->m_Word2 == number &&
                     entry->m_Word1 == site->m_Word1 && entry->m_Word1 != kLeaveMonitorScreenIcon) {
@@ -155,6 +170,27 @@ bool CLocatorDoc::SaveIconicFile() {
     const BOOL saved = OnSaveDocument(m_strDataFile);
     m_nSaveMode = SaveAll;
     return saved != FALSE;
+}
+
+CLocatorDoc::SiteDeletion CLocatorDoc::DeleteAlarmContact(CSite* contact) {
+    if (contact == nullptr || contact->m_Byte != CAlarmSite::kTypeTag) {
+        return {};
+    }
+    const std::string member = std::to_string(contact->m_Word2);
+    {
+        CollectionChange change(*this);
+        for (uint16_t group = 0; group < kAlarmGroups; ++group) {
+            if (auto* members = dynamic_cast<CMapStringToString*>(m_ScheduleGroups.Get(group))) {
+                members->RemoveKey(member);
+            }
+        }
+    }
+    SiteDeletion deletion = DeleteSite(contact);
+    SaveIconicFile();
+    m_nSaveMode = SaveNonIconicOnly;
+    OnSaveDocument(m_strDataFile);
+    m_nSaveMode = SaveAll;
+    return deletion;
 }
 
 namespace {

@@ -61,6 +61,7 @@ CLocatorView::CLocatorView() {
     MapUpdateUI(ID_INDICATOR_USER, &CLocatorView::OnUpdateUser);
     MapUpdateUI(ID_FILE_PRINT, &CLocatorView::OnUpdateFilePrint);
     MapArmingCommands();
+    MapProgrammingCommands();
     // No alarm holds the map while no view shows one.
     if (CMor3App* app = GetMor3App()) {
         app->AlarmStates().ReleaseMapAlarm();

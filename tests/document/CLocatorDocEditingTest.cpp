@@ -250,3 +250,50 @@ TEST_F(EditingDocTest, ACameraRenumberedIsFiledAndSavedUnderItsNewNumber) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditingDocTest, ADeletedAlarmContactStaysOutOfItsGroupsAfterARestart) {
+    for (uint16_t group : {2, 5}) {
+        auto* members = new CMapStringToString;
+        members->SetAt("-1", "Group");
+        members->SetAt("7", "7");
+        members->SetAt("5", "5");
+        m_doc.m_ScheduleGroups.SetAt(group, members);
+    }
+    auto* contact = new CAlarmSite(CPoint(300, 40), "Alarm", 49, 7, "Lobby", "", "", 0, 0, 14);
+    m_doc.m_AlarmSites.SetAt(7, contact);
+    m_doc.m_pCurrentList->AddTail(contact);
+    ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+
+    EXPECT_EQ(m_doc.DeleteAlarmContact(contact).resetAlarm, 7);
+    CLocatorDoc restarted;
+    Reload(restarted);
+    EXPECT_EQ(restarted.m_AlarmSites.Get(7), nullptr);
+    for (uint16_t group : {2, 5}) {
+        SCOPED_TRACE(group);
+        const auto* members =
+            dynamic_cast<const CMapStringToString*>(restarted.m_ScheduleGroups.Get(group));
+        ASSERT_NE(members, nullptr);
+        std::string value;
+        EXPECT_FALSE(members->Lookup("7", value));
+        EXPECT_TRUE(members->Lookup("5", value));
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditingDocTest, ASiteOfAnotherMapLeavesThatMapsListToo) {
+    ASSERT_EQ(ListOf(m_doc, "Yard"), (std::vector<std::string>{"9:4"}));
+    EXPECT_TRUE(m_doc.DeleteSite(dynamic_cast<CSite*>(m_doc.m_Cameras.Get(4))).deleted);
+    EXPECT_TRUE(ListOf(m_doc, "Yard").empty());
+    ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+    CLocatorDoc saved;
+    Reload(saved);
+    EXPECT_TRUE(ListOf(saved, "Yard").empty());
+    EXPECT_EQ(Keys(saved.m_Cameras), (std::vector<uint16_t>{3}));
+}
+
+} // namespace

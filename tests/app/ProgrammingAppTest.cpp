@@ -1,0 +1,93 @@
+// Programming mode's edits inside the running console on the sample site: deleting a shunted
+// contact through the map view's "Dbl" command, and the camera call table following a
+// renumbered camera.
+
+#include "app/AppTestSupport.h"
+#include "console/devices/AlarmState.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/mapview/AlarmCounters.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CFixedCmraSite.h"
+
+namespace mor::app::test {
+namespace {
+
+namespace AlarmState = mor::devices::AlarmState;
+
+class ProgrammingEdits : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+        view = app->MapView();
+        ASSERT_NE(view, nullptr);
+        NoOfShuntedAlarms.store(0);
+    }
+    void TearDown() override {
+        NoOfShuntedAlarms.store(0);
+        AppTest::TearDown();
+    }
+
+    CLocatorView* view = nullptr;
+};
+
+TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce) {
+    auto* door = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(1));
+    ASSERT_NE(door, nullptr);
+    app->AlarmStates().Update(1, [](uint32_t) { return AlarmState::Shunted; });
+    NoOfShuntedAlarms.store(1);
+
+    // No: nothing changes.
+    prompts->AnswerMessageBox(IDNO);
+    view->Select(door);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
+    EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), door);
+
+    prompts->AnswerMessageBox(IDYES);
+    view->Select(door);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
+    ASSERT_FALSE(prompts->Messages().empty());
+    EXPECT_EQ(prompts->Messages().back().text,
+              "If Deleted, Alarm Will Be Removed From \r\nAlarm Group List. Delete Alarm 1 ?");
+    EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), nullptr);
+    EXPECT_EQ(app->AlarmStates().Get(1), 0u);
+    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+}
+
+TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    CFixedCmraSite* camera = nullptr;
+    for (const auto& [number, object] : doc.m_Cameras) {
+        if ((camera = dynamic_cast<CFixedCmraSite*>(object)) != nullptr) {
+            break;
+        }
+    }
+    ASSERT_NE(camera, nullptr);
+    const uint16_t old = camera->m_Word2;
+    uint16_t free = 0;
+    while (doc.m_Cameras.Get(free) != nullptr) {
+        ++free;
+    }
+    ASSERT_LT(free, app->CameraCallTable.size());
+    {
+        // Macro 2 and receiver 5.
+        CLocatorDoc::CollectionChange change(doc);
+        camera->m_Words[0] = 3;
+        camera->m_Words[1] = 7;
+    }
+    const uint32_t route = 5u | (2u << 16);
+    EXPECT_EQ(app->CameraCallTable[old], route);
+
+    ASSERT_TRUE(doc.RenumberCamera(camera, free));
+    EXPECT_EQ(app->CameraCallTable[free], route);
+    // The number left behind calls through nothing of the camera's.
+    EXPECT_EQ(app->CameraCallTable[old], 0u);
+
+    ASSERT_TRUE(doc.DeleteSite(camera).deleted);
+    EXPECT_EQ(app->CameraCallTable[free], 0u);
+}
+
+} // namespace
+} // namespace mor::app::test
