@@ -2,6 +2,7 @@
 // display. The numbers in the comments are the steps of that order.
 
 #include "console/app/CMor3App.h"
+#include "console/app/PlacementDialogs.h"
 
 #include "console/app/BuildRole.h"
 #include "console/app/CLogEntry.h"
@@ -188,6 +189,13 @@ void CMor3App::RegisterTemplates() {
                         app->BuildCameraRecorderTable();
                         app->PublishSiteSnapshot();
                     }
+                });
+                doc->SetPlacementDialogs([](CLocatorDoc::PlacementStep step,
+                                            const CLocatorDoc::PlacementRequest& request,
+                                            CLocatorDoc::PlacementAnswer& answer) {
+                    CMor3App* app = GetMor3App();
+                    return app &&
+                           RunPlacementDialog(*app, app->m_pMainFrame, step, request, answer);
                 });
             }
             return doc;

@@ -10,6 +10,8 @@
 #include "console/site/CAlarmSite.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CFixedCmraSite.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/Dialog.h"
 
 namespace mor::app::test {
 namespace {
@@ -87,6 +89,28 @@ TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
 
     ASSERT_TRUE(doc.DeleteSite(camera).deleted);
     EXPECT_EQ(app->CameraCallTable[free], 0u);
+}
+
+TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    struct Case {
+        uint16_t code;
+        UINT dialog;
+    };
+    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        UINT opened = 0;
+        prompts->AnswerModal([&opened](CDialog& dialog) {
+            opened = dialog.GetTemplateId();
+            dialog.EndDialog(IDCANCEL);
+        });
+        const size_t before = doc.m_pCurrentList->GetCount();
+        EXPECT_EQ(doc.PlaceIconOnMap(nullptr, 300, 200, c.code, 1), 0);
+        EXPECT_EQ(opened, c.dialog);
+        EXPECT_EQ(doc.m_pCurrentList->GetCount(), before);
+    }
 }
 
 } // namespace
