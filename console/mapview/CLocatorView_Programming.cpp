@@ -8,10 +8,13 @@
 #include "console/mapview/ProgrammingEdits.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CSite.h"
+#include "platform/afx/CmdUI.h"
 #include "platform/afx/Prompts.h"
 
 void CLocatorView::MapProgrammingCommands() {
     MapCommand(ID_SITE_DELETE, &CLocatorView::OnDeleteSelected);
+    MapCommand(ID_SITE_PROPERTIES, &CLocatorView::OnSiteProperties);
+    MapUpdateUI(ID_SITE_PROPERTIES, &CLocatorView::OnUpdateSiteProperties);
 }
 
 void CLocatorView::OnDeleteSelected() {
@@ -36,4 +39,41 @@ void CLocatorView::OnDeleteSelected() {
     }
     // Whatever the answer, the map as it stands is saved.
     doc->SaveIconicFile();
+}
+
+namespace {
+
+// Monitors, plain icons, recorder presets and navigation icons have nothing to edit.
+bool HasProperties(const CSite* site) {
+    if (site == nullptr || site->m_Byte == 1) {
+        return false;
+    }
+    switch (site->m_Word1) {
+    case 75:
+    case 76:
+    case 80:
+    case 91:
+    case 92:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void CLocatorView::OnUpdateSiteProperties(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(HasProperties(m_pSelectedSite) ? TRUE : FALSE);
+}
+
+void CLocatorView::OnSiteProperties() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    CSite* site = m_pSelectedSite;
+    if (!app || !doc || !HasProperties(site)) {
+        return;
+    }
+    app->SetVideoMode(0);
+    doc->PlaceIconOnMap(site, site->m_Location.x, site->m_Location.y, site->m_Word1, 0);
+    Deselect();
 }

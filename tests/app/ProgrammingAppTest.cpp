@@ -32,6 +32,15 @@ protected:
         AppTest::TearDown();
     }
 
+    CFixedCmraSite* FirstFixedCamera() const {
+        for (const auto& entry : app->m_pDoc->m_Cameras) {
+            if (auto* camera = dynamic_cast<CFixedCmraSite*>(entry.second)) {
+                return camera;
+            }
+        }
+        return nullptr;
+    }
+
     CLocatorView* view = nullptr;
 };
 
@@ -60,12 +69,7 @@ TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce
 
 TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
     CLocatorDoc& doc = *app->m_pDoc;
-    CFixedCmraSite* camera = nullptr;
-    for (const auto& [number, object] : doc.m_Cameras) {
-        if ((camera = dynamic_cast<CFixedCmraSite*>(object)) != nullptr) {
-            break;
-        }
-    }
+    CFixedCmraSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);
     const uint16_t old = camera->m_Word2;
     uint16_t free = 0;
@@ -111,6 +115,21 @@ TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
         EXPECT_EQ(opened, c.dialog);
         EXPECT_EQ(doc.m_pCurrentList->GetCount(), before);
     }
+}
+
+TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    CSite* camera = FirstFixedCamera();
+    ASSERT_NE(camera, nullptr);
+    UINT opened = 0;
+    prompts->AnswerModal([&opened](CDialog& dialog) {
+        opened = dialog.GetTemplateId();
+        dialog.EndDialog(IDCANCEL);
+    });
+    view->Select(camera);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
+    EXPECT_EQ(opened, 1147u);
+    EXPECT_EQ(doc.m_Cameras.Get(camera->m_Word2), camera);
 }
 
 } // namespace
