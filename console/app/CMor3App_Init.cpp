@@ -2,6 +2,7 @@
 // display. The numbers in the comments are the steps of that order.
 
 #include "console/app/CMor3App.h"
+#include "console/app/PlacementDialogs.h"
 
 #include "console/app/BuildRole.h"
 #include "console/app/CLogEntry.h"
@@ -184,8 +185,18 @@ void CMor3App::RegisterTemplates() {
                 doc->SetCollectionsChangedHandler([](const CLocatorDoc& changed) {
                     CMor3App* app = GetMor3App();
                     if (app && &changed == GetLocatorDoc()) {
+                        // A camera renumbered, deleted or given a macro calls through its
+                        // own route from now on, never through a former holder's.
+                        app->BuildCameraRecorderTable();
                         app->PublishSiteSnapshot();
                     }
+                });
+                doc->SetPlacementDialogs([](CLocatorDoc::PlacementStep step,
+                                            const CLocatorDoc::PlacementRequest& request,
+                                            CLocatorDoc::PlacementAnswer& answer) {
+                    CMor3App* app = GetMor3App();
+                    return app &&
+                           RunPlacementDialog(*app, app->m_pMainFrame, step, request, answer);
                 });
             }
             return doc;

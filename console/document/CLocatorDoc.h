@@ -182,6 +182,86 @@ public:
                             const std::string& secondText, uint16_t kindWord);
     // The selected site as the status texts name it.
     std::string GetCurrentSiteCaption() const;
+    // ---- programming mode's edits of the current map (CLocatorDoc_Editing.cpp) ----
+
+    // What deleting a site leaves to the holders of the alarm states, the command templates
+    // and the video window, none of which the document holds.
+    struct SiteDeletion {
+        bool deleted = false;
+        int resetAlarm = -1;         // the alarm whose state word goes to 0 (a shunt lifted)
+        int statusContactAlarm = -1; // the alarm that is no longer a status contact
+        bool displayMonitor = false; // the computer's display monitor went: templates to 0
+        bool hideVideo = false;      // the live camera went
+    };
+    // Takes a site out of the current list and every collection that files it, unlinks what
+    // refers to it (a recorder's cameras at once) and deletes it. The icon that leaves the
+    // monitor screen stays; a map that still holds icons stays, is made current and the
+    // operator is told. The document is marked modified; the caller saves.
+    SiteDeletion DeleteSite(CSite* site);
+    // Moves an icon and saves the iconic file.
+    void MoveSite(CSite* site, CPoint point);
+    // 1 when `point` lies on an icon of the current list beyond repair; else 0, `point` perhaps
+    // shifted to sit beside the icon it touched. Placement takes the new icon's size, a move
+    // the moved site (which it skips).
+    int AdjustPlacement(CPoint& point, CSize size) const;
+    int AdjustMove(CPoint& point, const CSite* moved) const;
+    // Files a camera under another free number and saves the iconic file; false, with nothing
+    // changed, when the number is out of range or another camera's (also one withheld).
+    bool RenumberCamera(CBaseCameraSite* camera, uint16_t number);
+    // The iconic file alone (save mode 2, then back to 0).
+    bool SaveIconicFile();
+    // Deletes an alarm contact: its number leaves the 32 alarm groups first, and both files
+    // that held it (iconic, non-iconic) are saved, so that a restart does not bring it back.
+    SiteDeletion DeleteAlarmContact(CSite* contact);
+
+    // ---- placing an icon, or editing a site, by its icon code (CLocatorDoc_Placement.cpp) ----
+
+    // The step that collects a site's data, chosen by the icon code alone.
+    enum class PlacementStep : int {
+        FixedCamera,    // the fixed camera setup dialog
+        Dome,           // the dome setup dialog
+        Receiver,       // the receiver setup dialog
+        AlarmContact,   // the alarm contact setup dialog
+        AuxSite,        // the auxiliary site setup dialog
+        PresetIcon,     // the preset icon dialog
+        Recorder,       // the recorder setup dialog
+        MapLink,        // the map link dialog
+        NavigationIcon, // the question "Save Navigation Icon?"
+        Multiplexer,    // the multiplexer setup dialog
+        UniversalMux,   // the universal multiplexer sheet
+        PlainIcon,      // none
+        MonitorOnly,    // none: a monitor with that code
+    };
+    struct Placement {
+        PlacementStep step;
+        int kind; // the kind the document creates (1, 3, 4, 17); the dialog's own otherwise
+    };
+    static Placement PlacementFor(uint16_t code);
+    // What a step's dialog is given and what it answers when confirmed.
+    struct PlacementRequest {
+        CSite* site = nullptr; // the site edited; null when placing
+        CPoint point;
+        uint16_t code = 0;
+        bool placing = false;
+        std::string mapName;
+    };
+    struct PlacementAnswer {
+        uint16_t number = 0;
+        std::string name;
+        std::string secondText;   // a map link's target map
+        uint16_t kindWord = 0;    // a multiplexer's type, a preset icon's preset
+        CSite* newSite = nullptr; // a universal multiplexer made by its sheet
+    };
+    // Runs a step's dialog; true when it was confirmed. The dialogs live above the document,
+    // so the application installs them; without them nothing but dialog-free steps places.
+    using PlacementDialogs =
+        std::function<bool(PlacementStep, const PlacementRequest&, PlacementAnswer&)>;
+    void SetPlacementDialogs(PlacementDialogs dialogs) { m_placementDialogs = std::move(dialogs); }
+    // Placing (`placing` 1) a new icon of `code` at (x, y) on the current map, or editing
+    // `site` (0): runs the code's step and, for the kinds the document makes, creates and
+    // saves the site. 1 when confirmed; 0 when refused or cancelled, nothing changed.
+    int PlaceIconOnMap(CSite* site, int x, int y, uint16_t code, int placing);
+
     // Removes the alarm sites, cameras and auxiliary sites that no map shows.
     void RemoveOrphanSites();
     // Deletes `sites`: each leaves the document's maps, every map's list (the withheld ones'
@@ -439,6 +519,7 @@ private:
     WithheldSites m_Withheld;
     bool m_bWithheldRestored = false; // while a save has put them back
     std::function<void(const CLocatorDoc&)> m_collectionsChanged;
+    PlacementDialogs m_placementDialogs;
 };
 
 // The one open document; none before the application registers it.

@@ -101,10 +101,8 @@ CSite* CLocatorDoc::CreateSiteObject(CPoint location, const std::string& name, i
         m_pCurrentList->AddTail(site);
         m_pCurrentList->RebuildRecorders();
     }
-    m_nSaveMode = SaveIconic;
-    OnSaveDocument(m_strDataFile);
-    m_nSaveMode = SaveAll;
-    SetModifiedFlag(FALSE);
+    // Saving one file leaves the mark of changes still unsaved elsewhere as it is.
+    SaveIconicFile();
     return site;
 }
 

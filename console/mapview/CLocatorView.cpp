@@ -63,6 +63,7 @@ CLocatorView::CLocatorView() {
     MapUpdateUI(ID_FILE_PRINT, &CLocatorView::OnUpdateFilePrint);
     MapArmingCommands();
     MapDeviceCommands();
+    MapProgrammingCommands();
     // No alarm holds the map while no view shows one.
     if (CMor3App* app = GetMor3App()) {
         app->AlarmStates().ReleaseMapAlarm();

@@ -73,6 +73,8 @@ public:
     static constexpr UINT ID_ALARM_GROUP_ARM = 32846;
     static constexpr UINT ID_ALARM_LIST_GROUP = 32847;
     static constexpr UINT ID_ALARM_INSTRUCTIONS = 32848;
+    static constexpr UINT ID_SITE_DELETE = 32849;
+    static constexpr UINT ID_SITE_PROPERTIES = 32851;
     // The monitor screen of a right-clicked camera (it comes with the recorder windows).
     static constexpr UINT ID_MONITOR_SCREEN = 33178;
     // The menu of a right-clicked camera linked to a recorder ("MonitorScreen", "Vorn
@@ -231,6 +233,12 @@ private:
     void OnUpdateUser(CCmdUI* pCmdUI);
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
 
+    // Programming mode's "Dbl" menu commands on the selected site
+    // (CLocatorView_Programming.cpp).
+    void MapProgrammingCommands();
+    void OnDeleteSelected();
+    void OnSiteProperties();
+    void OnUpdateSiteProperties(CCmdUI* pCmdUI);
     // The arming commands of "H1" on the selected alarm contact (CLocatorView_Arming.cpp).
     void MapArmingCommands();
     void ArmSelected(mor::mapview::ArmingCommand command);

@@ -15,20 +15,6 @@ using namespace doctest;
 
 namespace {
 
-// The sites of a map's list in order, each as "<type tag>:<number>".
-std::vector<std::string> ListOf(const CLocatorDoc& doc, const std::string& map) {
-    std::vector<std::string> sites;
-    const auto* plan = dynamic_cast<const CPlan*>(doc.m_Plans.Get(map));
-    if (plan == nullptr) {
-        return sites;
-    }
-    for (const CObject* object : plan->m_SiteList) {
-        const auto* site = dynamic_cast<const CSite*>(object);
-        sites.push_back(std::to_string(site->m_Byte) + ":" + std::to_string(site->m_Word2));
-    }
-    return sites;
-}
-
 std::vector<std::string> MapNames(const CLocatorDoc& doc) {
     std::vector<std::string> names;
     for (const auto& entry : doc.m_Plans) {

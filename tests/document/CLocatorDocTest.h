@@ -136,6 +136,21 @@ protected:
     CLocatorDoc m_doc;
 };
 
+inline // The sites of a map's list in order, each as "<type tag>:<number>".
+    std::vector<std::string>
+    ListOf(const CLocatorDoc& doc, const std::string& map) {
+    std::vector<std::string> sites;
+    const auto* plan = dynamic_cast<const CPlan*>(doc.m_Plans.Get(map));
+    if (plan == nullptr) {
+        return sites;
+    }
+    for (const CObject* object : plan->m_SiteList) {
+        const auto* site = dynamic_cast<const CSite*>(object);
+        sites.push_back(std::to_string(site->m_Byte) + ":" + std::to_string(site->m_Word2));
+    }
+    return sites;
+}
+
 // Fills a document with one or more objects of every kind, sharing sites as the console does:
 // alarm sites, cameras and auxiliary sites lie in a map's list and in their document map.
 // Camera 3 and dome 4 are linked to recorder 3 at inputs 1 and 2.
@@ -243,5 +258,23 @@ inline void FillEveryKind(CLocatorDoc& doc) {
     doc.RebuildPlanArrays();
     doc.RelinkCameras();
 }
+
+// A document filled with every kind of object, saved whole and read back from its files.
+class FilledDocTest : public DocTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_doc.OnNewDocument());
+        FillEveryKind(m_doc);
+        ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+        ASSERT_TRUE(m_doc.OnOpenDocument(Path(DataFileKind::Iconic)));
+    }
+
+    // The files as saved, read into a fresh document.
+    void Reload(CLocatorDoc& doc) {
+        doc.m_strUserFile = Path(DataFileKind::Users);
+        doc.m_str3rdFile = Path(DataFileKind::NonIconic);
+        ASSERT_TRUE(doc.OnOpenDocument(Path(DataFileKind::Iconic)));
+    }
+};
 
 } // namespace doctest

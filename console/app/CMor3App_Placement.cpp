@@ -1,0 +1,77 @@
+// The setup dialogs of placement: each files and saves its own site and answers its number.
+
+#include "console/app/PlacementDialogs.h"
+
+#include "console/app/CMor3App.h"
+#include "console/dialogs/sites/CAlarmSiteSetupDlg.h"
+#include "console/dialogs/sites/CAuxSiteSetupDlg.h"
+#include "console/dialogs/sites/CDomeSetupDlg.h"
+#include "console/dialogs/sites/CFixedCameraSetupDlg.h"
+#include "console/site/CSite.h"
+
+namespace {
+
+// A new dialog starts with no number chosen, an edit with the site's.
+int StartNumber(const CLocatorDoc::PlacementRequest& request) {
+    return request.site != nullptr ? request.site->m_Word2 : -1;
+}
+
+bool Confirmed(int result, int number, CLocatorDoc::PlacementAnswer& answer) {
+    if (result != IDOK || number < 0) {
+        return false;
+    }
+    answer.name.clear();
+    answer.number = static_cast<uint16_t>(number);
+    return true;
+}
+
+} // namespace
+
+bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep step,
+                        const CLocatorDoc::PlacementRequest& request,
+                        CLocatorDoc::PlacementAnswer& answer) {
+    using Step = CLocatorDoc::PlacementStep;
+    switch (step) {
+    case Step::FixedCamera: {
+        CFixedCameraSetupDlg dlg(app, parent);
+        dlg.m_bNew = request.placing ? 1 : 0;
+        dlg.m_pPlacePoint = request.point;
+        dlg.m_nKind = request.code;
+        dlg.m_strMapName = request.mapName;
+        dlg.m_nCamera = StartNumber(request);
+        const int result = static_cast<int>(dlg.DoModal());
+        return Confirmed(result, dlg.m_nCamera, answer);
+    }
+    case Step::Dome: {
+        CDomeSetupDlg dlg(app, parent);
+        dlg.m_bNewSite = request.placing ? 1 : 0;
+        dlg.m_pLocation = request.point;
+        dlg.m_strMapName = request.mapName;
+        dlg.m_nSiteNumber = StartNumber(request);
+        const int result = static_cast<int>(dlg.DoModal());
+        return Confirmed(result, dlg.m_nSiteNumber, answer);
+    }
+    case Step::AlarmContact: {
+        CAlarmSiteSetupDlg dlg(app, parent);
+        dlg.m_bNewSite = request.placing ? 1 : 0;
+        dlg.m_pLocation = request.point;
+        dlg.m_wIconCode = request.code;
+        dlg.m_strMapName = request.mapName;
+        dlg.m_nAlarm = StartNumber(request);
+        const int result = static_cast<int>(dlg.DoModal());
+        return Confirmed(result, dlg.m_nAlarm, answer);
+    }
+    case Step::AuxSite: {
+        CAuxSiteSetupDlg dlg(app, parent);
+        dlg.m_bNew = request.placing ? 1 : 0;
+        dlg.m_pPlacePoint = request.point;
+        dlg.m_nKind = request.code;
+        dlg.m_strMapName = request.mapName;
+        dlg.m_nSite = StartNumber(request);
+        const int result = static_cast<int>(dlg.DoModal());
+        return Confirmed(result, dlg.m_nSite, answer);
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,79 @@
+// Programming mode's "Dbl" menu on the selected site.
+
+#include "console/mapview/CLocatorView.h"
+
+#include "console/app/CMor3App.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/mapview/AlarmCounters.h"
+#include "console/mapview/ProgrammingEdits.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CSite.h"
+#include "platform/afx/CmdUI.h"
+#include "platform/afx/Prompts.h"
+
+void CLocatorView::MapProgrammingCommands() {
+    MapCommand(ID_SITE_DELETE, &CLocatorView::OnDeleteSelected);
+    MapCommand(ID_SITE_PROPERTIES, &CLocatorView::OnSiteProperties);
+    MapUpdateUI(ID_SITE_PROPERTIES, &CLocatorView::OnUpdateSiteProperties);
+}
+
+void CLocatorView::OnDeleteSelected() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    CSite* site = m_pSelectedSite;
+    if (!app || !doc || !site) {
+        return;
+    }
+    if (AfxMessageBox(mor::mapview::DeleteQuestion(*site), MB_YESNO) == IDYES) {
+        Deselect();
+        const CLocatorDoc::SiteDeletion deletion = site->m_Byte == CAlarmSite::kTypeTag
+                                                       ? doc->DeleteAlarmContact(site)
+                                                       : doc->DeleteSite(site);
+        mor::mapview::ApplySiteDeletion(deletion, app->AlarmStates(), NoOfShuntedAlarms);
+        if (deletion.displayMonitor) {
+            app->SetCommandTemplatesAddress(0);
+        }
+        if (deletion.hideVideo) {
+            app->SetVideoMode(0);
+        }
+    }
+    // Whatever the answer, the map as it stands is saved.
+    doc->SaveIconicFile();
+}
+
+namespace {
+
+// Monitors, plain icons, recorder presets and navigation icons have nothing to edit.
+bool HasProperties(const CSite* site) {
+    if (site == nullptr || site->m_Byte == 1) {
+        return false;
+    }
+    switch (site->m_Word1) {
+    case 75:
+    case 76:
+    case 80:
+    case 91:
+    case 92:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void CLocatorView::OnUpdateSiteProperties(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(HasProperties(m_pSelectedSite) ? TRUE : FALSE);
+}
+
+void CLocatorView::OnSiteProperties() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    CSite* site = m_pSelectedSite;
+    if (!app || !doc || !HasProperties(site)) {
+        return;
+    }
+    app->SetVideoMode(0);
+    doc->PlaceIconOnMap(site, site->m_Location.x, site->m_Location.y, site->m_Word1, 0);
+    Deselect();
+}

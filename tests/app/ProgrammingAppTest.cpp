@@ -1,0 +1,136 @@
+// Programming mode's edits inside the running console on the sample site: deleting a shunted
+// contact through the map view's "Dbl" command, and the camera call table following a
+// renumbered camera.
+
+#include "app/AppTestSupport.h"
+#include "console/devices/AlarmState.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/mapview/AlarmCounters.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CAlarmSite.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CFixedCmraSite.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/Dialog.h"
+
+namespace mor::app::test {
+namespace {
+
+namespace AlarmState = mor::devices::AlarmState;
+
+class ProgrammingEdits : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+        view = app->MapView();
+        ASSERT_NE(view, nullptr);
+        NoOfShuntedAlarms.store(0);
+    }
+    void TearDown() override {
+        NoOfShuntedAlarms.store(0);
+        AppTest::TearDown();
+    }
+
+    CFixedCmraSite* FirstFixedCamera() const {
+        for (const auto& entry : app->m_pDoc->m_Cameras) {
+            if (auto* camera = dynamic_cast<CFixedCmraSite*>(entry.second)) {
+                return camera;
+            }
+        }
+        return nullptr;
+    }
+
+    CLocatorView* view = nullptr;
+};
+
+TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce) {
+    auto* door = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(1));
+    ASSERT_NE(door, nullptr);
+    app->AlarmStates().Update(1, [](uint32_t) { return AlarmState::Shunted; });
+    NoOfShuntedAlarms.store(1);
+
+    // No: nothing changes.
+    prompts->AnswerMessageBox(IDNO);
+    view->Select(door);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
+    EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), door);
+
+    prompts->AnswerMessageBox(IDYES);
+    view->Select(door);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
+    ASSERT_FALSE(prompts->Messages().empty());
+    EXPECT_EQ(prompts->Messages().back().text,
+              "If Deleted, Alarm Will Be Removed From \r\nAlarm Group List. Delete Alarm 1 ?");
+    EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), nullptr);
+    EXPECT_EQ(app->AlarmStates().Get(1), 0u);
+    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+}
+
+TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    CFixedCmraSite* camera = FirstFixedCamera();
+    ASSERT_NE(camera, nullptr);
+    const uint16_t old = camera->m_Word2;
+    uint16_t free = 0;
+    while (doc.m_Cameras.Get(free) != nullptr) {
+        ++free;
+    }
+    ASSERT_LT(free, app->CameraCallTable.size());
+    {
+        // Macro 2 and receiver 5.
+        CLocatorDoc::CollectionChange change(doc);
+        camera->m_Words[0] = 3;
+        camera->m_Words[1] = 7;
+    }
+    const uint32_t route = 5u | (2u << 16);
+    EXPECT_EQ(app->CameraCallTable[old], route);
+
+    ASSERT_TRUE(doc.RenumberCamera(camera, free));
+    EXPECT_EQ(app->CameraCallTable[free], route);
+    // The number left behind calls through nothing of the camera's.
+    EXPECT_EQ(app->CameraCallTable[old], 0u);
+
+    ASSERT_TRUE(doc.DeleteSite(camera).deleted);
+    EXPECT_EQ(app->CameraCallTable[free], 0u);
+}
+
+TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    struct Case {
+        uint16_t code;
+        UINT dialog;
+    };
+    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        UINT opened = 0;
+        prompts->AnswerModal([&opened](CDialog& dialog) {
+            opened = dialog.GetTemplateId();
+            dialog.EndDialog(IDCANCEL);
+        });
+        const size_t before = doc.m_pCurrentList->GetCount();
+        EXPECT_EQ(doc.PlaceIconOnMap(nullptr, 300, 200, c.code, 1), 0);
+        EXPECT_EQ(opened, c.dialog);
+        EXPECT_EQ(doc.m_pCurrentList->GetCount(), before);
+    }
+}
+
+TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    CSite* camera = FirstFixedCamera();
+    ASSERT_NE(camera, nullptr);
+    UINT opened = 0;
+    prompts->AnswerModal([&opened](CDialog& dialog) {
+        opened = dialog.GetTemplateId();
+        dialog.EndDialog(IDCANCEL);
+    });
+    view->Select(camera);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
+    EXPECT_EQ(opened, 1147u);
+    EXPECT_EQ(doc.m_Cameras.Get(camera->m_Word2), camera);
+}
+
+} // namespace
+} // namespace mor::app::test
