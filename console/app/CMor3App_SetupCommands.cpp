@@ -1,9 +1,13 @@
 // What the main frame's commands open: the users and their rights, the initial setup, the maps
 // and the time schedules (each dialog checks the privilege that guards it; the frame enables the
-// commands by the same rights), and the card builds' still for the Capture button.
+// commands by the same rights), the events list and the activity log browser with their printing,
+// and the card builds' still for the Capture button.
 
 #include "console/app/CMor3App.h"
 
+#include "console/dialogs/events/CActivityLogDlg.h"
+#include "console/dialogs/events/CEventsDlg.h"
+#include "console/dialogs/events/PrinterEventsPrinting.h"
 #include "console/dialogs/maps/CEditMapDlg.h"
 #include "console/dialogs/maps/CNewMapDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
@@ -13,6 +17,8 @@
 #include "console/dialogs/switcher/CMacroDlg.h"
 #include "console/dialogs/users/CUsersDlg.h"
 #include "console/frame/CMainFrame.h"
+
+#include <memory>
 
 void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     ConsoleDialogs& dialogs = frame.m_dialogs;
@@ -36,6 +42,28 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     dialogs.newMap = [this, &frame](ConsoleDialogs::NewMap& map) {
         map = {};
         return RunNewMapDialog(*this, &frame);
+    };
+    // Both run on the default printer; the printing keeps nothing between runs.
+    auto printing = std::make_shared<PrinterEventsPrinting>();
+    dialogs.activityLog = [this, &frame](std::string& line) {
+        CActivityLogDlg browser(*this, &frame);
+        const int result = browser.DoModal();
+        line = result == IDOK ? browser.m_strSelection : std::string();
+        return result;
+    };
+    // An empty file is this login's events; a file is a stored activity log.
+    dialogs.events = [this, &frame, printing](const std::string& file, std::string& capture) {
+        CEventsDlg events(*this, printing.get(), &frame);
+        events.m_bUserLog = file.empty() ? 0 : 1;
+        events.m_strLogFile = file;
+        // The DirectShow builds save their stills as JPEG and may show them outside.
+        if (Capture().BackEnd() == CaptureBackEnd::DirectShow) {
+            events.m_strStillExtension = ".jpg";
+            events.m_bOutsideDisplayBuild = true;
+        }
+        const int result = events.DoModal();
+        capture = result == CEventsDlg::kViewResult ? events.m_strCaptureFile : std::string();
+        return result;
     };
     // The card builds' still of the live camera (the DirectShow builds take theirs from the
     // streaming source).

@@ -24,6 +24,8 @@ CMemoView::CMemoView(const ConsoleSettings& settings) {
                             kFaceName);
     m_PrinterFont.CreateFont(-PrinterFontHeight(settings), 0, 0, 0, 400, FALSE, FALSE, 0,
                              ANSI_CHARSET, 0, 0, 0, kFixedModern, kFaceName);
+    // "Print System Info" prints the report in the printer font.
+    SetPrinterFont(&m_PrinterFont);
 }
 
 int CMemoView::PrinterFontHeight(const ConsoleSettings& settings) {

@@ -1,13 +1,17 @@
 // The main frame's commands on the sample site: the setup commands follow the user's rights,
 // the monitor tool bar picks the monitors for switcher programming, the site-type tool bar's
 // press starts a placement, a user idle inside a dialog is logged out, and the activity log
-// browser opens only a log of a user folder.
+// browser opens only a log of a user folder; the Activity Log command and the top bar's Events
+// button open the real browser and events list.
 
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/dialogs/events/CActivityLogDlg.h"
+#include "console/dialogs/events/CEventsDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CUserSetup.h"
@@ -296,6 +300,59 @@ TEST_F(MainFrameTest, TheBrowserOpensOnlyALogOfAUserFolder) {
     };
     Command(33000);
     EXPECT_EQ(opened, std::vector<std::string>{"c:\\korvan32\\users\\oper\\03141502.07"});
+}
+
+TEST_F(MainFrameTest, TheCommandsOpenTheBrowserAndTheEventsListTheApplicationPlugsIn) {
+    user->m_Rights.SetAt("Activity Log", "");
+    const std::string still = "c:\\korvan32\\capture\\oper\\03\\14150207.tga";
+    std::vector<std::string> shown;
+    frame->m_dialogs.showFullVideo = [&](const std::string& caption, bool) {
+        shown.push_back(caption);
+    };
+    struct Opened {
+        int userLog = -1;
+        std::string file;
+    };
+    std::vector<Opened> opened;
+    // The events list records how it was opened and ends with `result`.
+    const auto answerEvents = [&](int result) {
+        prompts->AnswerModal([&, result](CDialog& dialog) {
+            auto* events = dynamic_cast<CEventsDlg*>(&dialog);
+            ASSERT_NE(events, nullptr);
+            opened.push_back({events->m_bUserLog, events->m_strLogFile});
+            events->m_strCaptureFile = still;
+            dialog.EndDialog(result);
+        });
+    };
+
+    // The browser picks a login, its log opens in the events list, and the browser comes back
+    // until it is cancelled.
+    prompts->AnswerModal([](CDialog& dialog) {
+        auto* browser = dynamic_cast<CActivityLogDlg*>(&dialog);
+        ASSERT_NE(browser, nullptr);
+        browser->m_strSelection = "oper\t03\\14 15:02:07";
+        dialog.EndDialog(IDOK);
+    });
+    answerEvents(IDCANCEL);
+    prompts->AnswerModal([](CDialog& dialog) { dialog.EndDialog(IDCANCEL); });
+    const std::vector<UINT> before = prompts->Dialogs(); // the login's
+    Command(33000);
+    const std::vector<UINT> run(prompts->Dialogs().begin() + before.size(),
+                                prompts->Dialogs().end());
+    EXPECT_EQ(run,
+              (std::vector<UINT>{CActivityLogDlg::IDD, CEventsDlg::IDD, CActivityLogDlg::IDD}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].userLog, 1);
+    EXPECT_EQ(opened[0].file, "c:\\korvan32\\users\\oper\\03141502.07");
+    EXPECT_TRUE(shown.empty());
+
+    // The top bar's Events button shows this login's events; View hands the still on.
+    answerEvents(CEventsDlg::kViewResult);
+    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED), 0);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].userLog, 0);
+    EXPECT_EQ(opened[1].file, "");
+    EXPECT_EQ(shown, std::vector<std::string>{still});
 }
 
 TEST_F(MainFrameTest, TheDialogBarShowsTheLiveCamerasButtonCaptions) {

@@ -1,6 +1,6 @@
 // The report view: its two fixed-pitch fonts and the printer font's height from the profile
-// (written back at once), lines that wrap, and a report written into a real view with the
-// offer to save after a repair.
+// (written back at once), lines that wrap, a report written into a real view with the
+// offer to save after a repair; the report prints in the printer font.
 
 #include "afx/AfxTestSupport.h"
 #include "win/ScopedTempDir.h"
@@ -10,12 +10,15 @@
 #include "console/mapview/CMemoView.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CPlan.h"
+#include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/win/RegistryStore.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -154,6 +157,43 @@ TEST_F(MemoViewReport, ShowsTheReportWrapsAndOffersToSaveARepair) {
     EXPECT_EQ(doc.m_AlarmSites.Get(4), nullptr);
     EXPECT_TRUE(std::filesystem::exists(folder / "kor.2nd"));
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(MemoViewReport, PrintsTheReportInThePrinterFont) {
+    const std::filesystem::path pdf = folder / "report.pdf";
+    setenv(mor::afx::kPrinterPdfVariable, pdf.c_str(), 1);
+    // Lines per page as the printer gives them for the printer font; the screen font is far
+    // smaller and would fit every case on one page.
+    int perPage = 0;
+    {
+        CPrintDialog pd(FALSE);
+        ASSERT_TRUE(pd.GetDefaults());
+        auto dc = pd.CreatePrinterDC();
+        ASSERT_EQ(dc->StartDoc("measure"), 1);
+        dc->SelectObject(&view->m_PrinterFont);
+        TEXTMETRIC tm;
+        dc->GetTextMetrics(&tm);
+        perPage = dc->GetDeviceCaps(VERTRES) / (tm.tmHeight + tm.tmExternalLeading);
+        dc->AbortDoc();
+    }
+    ASSERT_GT(perPage, 10);
+    struct Case {
+        int lines;
+        int pages;
+    };
+    for (const Case c : {Case{1, 1}, Case{2 * perPage, 2}, Case{2 * perPage + 1, 3}}) {
+        SCOPED_TRACE(c.lines);
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) {
+            text += "Camera " + std::to_string(i) + "\r\n";
+        }
+        view->GetEditCtrl().SetWindowText(text);
+        std::filesystem::remove(pdf);
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT);
+        EXPECT_EQ(mor::afx::test::PdfPageCount(pdf), c.pages);
+    }
+    EXPECT_TRUE(prompts.Texts().empty());
+    unsetenv(mor::afx::kPrinterPdfVariable);
 }
 
 TEST_F(MemoViewReport, ScreenshotOfTheReportWindow) {
