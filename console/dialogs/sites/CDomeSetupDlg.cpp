@@ -179,13 +179,7 @@ BOOL CDomeSetupDlg::OnInitDialog() {
     m_pDoc = m_services.Document();
     m_titles.Init();
     auto* numbers = GetDlgItem<CComboBox>(IDC_SITE);
-    const int cameras = std::clamp(m_services.CameraCount(), 0, CLocatorDoc::kSiteKeys);
-    for (int n = 0; n < cameras; ++n) {
-        const auto* camera =
-            m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(n)))
-                   : nullptr;
-        numbers->AddString(CameraNumberLine(static_cast<unsigned>(n), camera, kSuffixes));
-    }
+    const int cameras = FillCameraNumbers(*numbers, m_pDoc, m_services.CameraCount(), kSuffixes);
     GetDlgItem<CComboBox>(IDC_ZOOM)->SetCurSel(0);
     GetDlgItem<CComboBox>(IDC_SPEED)->SetCurSel(0);
     numbers->SetFocus();

@@ -71,13 +71,7 @@ BOOL CFixedCameraSetupDlg::OnInitDialog() {
     m_pDoc = m_services.Document();
     m_titles.Init();
     auto* numbers = GetDlgItem<CComboBox>(IDC_CAMERA);
-    const int cameras = std::clamp(m_services.CameraCount(), 0, CLocatorDoc::kSiteKeys);
-    for (int n = 0; n < cameras; ++n) {
-        const auto* camera =
-            m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(n)))
-                   : nullptr;
-        numbers->AddString(CameraNumberLine(static_cast<unsigned>(n), camera, kSuffixes));
-    }
+    const int cameras = FillCameraNumbers(*numbers, m_pDoc, m_services.CameraCount(), kSuffixes);
     numbers->SetFocus();
     if (m_nCamera < 0 || m_nCamera >= cameras) {
         m_nCamera = -1;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class CComboBox;
+class CLocatorDoc;
 class CSite;
 
 struct CameraKindSuffixes {
@@ -13,6 +15,11 @@ struct CameraKindSuffixes {
 };
 
 std::string CameraNumberLine(unsigned number, const CSite* camera, const CameraKindSuffixes& kinds);
+
+// Fills `numbers` with the lines of cameras 0 to `cameras` - 1 (at most the document's keys);
+// returns how many lines it added.
+int FillCameraNumbers(CComboBox& numbers, const CLocatorDoc* doc, int cameras,
+                      const CameraKindSuffixes& kinds);
 
 // The icon code of a HelixDome.
 inline constexpr int kHelixIconCode = 38;
