@@ -3,6 +3,7 @@
 #include "console/app/PlacementDialogs.h"
 
 #include "console/app/CMor3App.h"
+#include "console/dialogs/maps/CMapLinkDlg.h"
 #include "console/dialogs/sites/CAlarmSiteSetupDlg.h"
 #include "console/dialogs/sites/CAuxSiteSetupDlg.h"
 #include "console/dialogs/sites/CDomeSetupDlg.h"
@@ -70,6 +71,16 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         dlg.m_nSite = StartNumber(request);
         const int result = static_cast<int>(dlg.DoModal());
         return Confirmed(result, dlg.m_nSite, answer);
+    }
+    case Step::MapLink: {
+        CMapLinkDlg dlg(app, parent);
+        dlg.m_pLinkSite = request.site;
+        if (dlg.DoModal() != IDOK || dlg.m_strMapName.empty()) {
+            return false;
+        }
+        answer.name = dlg.m_strMapName;
+        answer.secondText = dlg.m_strMapName;
+        return true;
     }
     default:
         return false;

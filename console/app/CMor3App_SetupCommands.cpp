@@ -9,6 +9,7 @@
 #include "console/dialogs/events/CEventsDlg.h"
 #include "console/dialogs/events/PrinterEventsPrinting.h"
 #include "console/dialogs/maps/CEditMapDlg.h"
+#include "console/dialogs/maps/CMapListDlg.h"
 #include "console/dialogs/maps/CNewMapDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/setup/CInitialSetupDlg.h"
@@ -42,6 +43,27 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     dialogs.newMap = [this, &frame](ConsoleDialogs::NewMap& map) {
         map = {};
         return RunNewMapDialog(*this, &frame);
+    };
+    dialogs.mapList = [this](const std::string& previous, ConsoleDialogs::MapChoice& choice) {
+        // No owner: the list stands over the map at the top left, below the top bar.
+        CMapListDlg list(*this);
+        list.m_strPreviousMap = previous;
+        const int result = static_cast<int>(list.DoModal());
+        choice = {};
+        choice.overview = list.m_strOverviewMap;
+        choice.picked = list.m_strSelectedMap;
+        switch (list.m_nChoice) {
+        case CMapListDlg::Overview:
+            choice.kind = ConsoleDialogs::MapChoice::Kind::Overview;
+            break;
+        case CMapListDlg::Previous:
+            choice.kind = ConsoleDialogs::MapChoice::Kind::Previous;
+            break;
+        default:
+            choice.kind = ConsoleDialogs::MapChoice::Kind::Picked;
+            break;
+        }
+        return result;
     };
     // Both run on the default printer; the printing keeps nothing between runs.
     auto printing = std::make_shared<PrinterEventsPrinting>();

@@ -74,6 +74,7 @@ public:
     static constexpr UINT ID_ALARM_LIST_GROUP = 32847;
     static constexpr UINT ID_ALARM_INSTRUCTIONS = 32848;
     static constexpr UINT ID_SITE_DELETE = 32849;
+    static constexpr UINT ID_SITE_RENUMBER = 32850;
     static constexpr UINT ID_SITE_PROPERTIES = 32851;
     // The monitor screen of a right-clicked camera (it comes with the recorder windows).
     static constexpr UINT ID_MONITOR_SCREEN = 33178;
@@ -239,6 +240,8 @@ private:
     void OnDeleteSelected();
     void OnSiteProperties();
     void OnUpdateSiteProperties(CCmdUI* pCmdUI);
+    void OnRenumber();
+    void OnUpdateRenumber(CCmdUI* pCmdUI);
     // The arming commands of "H1" on the selected alarm contact (CLocatorView_Arming.cpp).
     void MapArmingCommands();
     void ArmSelected(mor::mapview::ArmingCommand command);

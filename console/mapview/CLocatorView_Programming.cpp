@@ -3,10 +3,12 @@
 #include "console/mapview/CLocatorView.h"
 
 #include "console/app/CMor3App.h"
+#include "console/dialogs/maps/CSiteNumberDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/ProgrammingEdits.h"
 #include "console/site/CAlarmSite.h"
+#include "console/site/CBaseCameraSite.h"
 #include "console/site/CSite.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Prompts.h"
@@ -15,6 +17,8 @@ void CLocatorView::MapProgrammingCommands() {
     MapCommand(ID_SITE_DELETE, &CLocatorView::OnDeleteSelected);
     MapCommand(ID_SITE_PROPERTIES, &CLocatorView::OnSiteProperties);
     MapUpdateUI(ID_SITE_PROPERTIES, &CLocatorView::OnUpdateSiteProperties);
+    MapCommand(ID_SITE_RENUMBER, &CLocatorView::OnRenumber);
+    MapUpdateUI(ID_SITE_RENUMBER, &CLocatorView::OnUpdateRenumber);
 }
 
 void CLocatorView::OnDeleteSelected() {
@@ -76,4 +80,20 @@ void CLocatorView::OnSiteProperties() {
     app->SetVideoMode(0);
     doc->PlaceIconOnMap(site, site->m_Location.x, site->m_Location.y, site->m_Word1, 0);
     Deselect();
+}
+
+void CLocatorView::OnUpdateRenumber(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(dynamic_cast<CBaseCameraSite*>(m_pSelectedSite) != nullptr ? TRUE : FALSE);
+}
+
+void CLocatorView::OnRenumber() {
+    CMor3App* app = GetMor3App();
+    auto* camera = dynamic_cast<CBaseCameraSite*>(m_pSelectedSite);
+    if (!app || !camera) {
+        return;
+    }
+    if (RunRenumberDialog(*app, camera, this)) {
+        const CRect rect = DeviceRect(camera);
+        InvalidateRect(&rect, TRUE);
+    }
 }

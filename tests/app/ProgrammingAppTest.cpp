@@ -1,9 +1,11 @@
 // Programming mode's edits inside the running console on the sample site: deleting a shunted
-// contact through the map view's "Dbl" command, and the camera call table following a
-// renumbered camera.
+// contact through the map view's "Dbl" command, the camera call table following a
+// renumbered camera, a map link placed and a camera renumbered through their dialogs.
 
 #include "app/AppTestSupport.h"
 #include "console/devices/AlarmState.h"
+#include "console/dialogs/maps/CMapLinkDlg.h"
+#include "console/dialogs/maps/CSiteNumberDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
@@ -11,6 +13,7 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CPlan.h"
+#include "platform/afx/ComboBox.h"
 #include "platform/afx/Dialog.h"
 
 namespace mor::app::test {
@@ -39,6 +42,14 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    uint16_t FirstFreeCameraNumber() const {
+        uint16_t free = 0;
+        while (app->m_pDoc->m_Cameras.Get(free) != nullptr) {
+            ++free;
+        }
+        return free;
     }
 
     CLocatorView* view = nullptr;
@@ -72,10 +83,7 @@ TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
     CFixedCmraSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);
     const uint16_t old = camera->m_Word2;
-    uint16_t free = 0;
-    while (doc.m_Cameras.Get(free) != nullptr) {
-        ++free;
-    }
+    const uint16_t free = FirstFreeCameraNumber();
     ASSERT_LT(free, app->CameraCallTable.size());
     {
         // Macro 2 and receiver 5.
@@ -102,7 +110,7 @@ TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
         uint16_t code;
         UINT dialog;
     };
-    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285}};
+    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285}, {85, 1283}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         UINT opened = 0;
@@ -130,6 +138,43 @@ TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
     EXPECT_EQ(opened, 1147u);
     EXPECT_EQ(doc.m_Cameras.Get(camera->m_Word2), camera);
+}
+
+TEST_F(ProgrammingEdits, AMapLinkPlacedLeadsToTheMapChosen) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    std::string target;
+    prompts->AnswerModal([&target](CDialog& dialog) {
+        auto* maps = dialog.GetDlgItem<CComboBox>(CMapLinkDlg::IDC_MAPS);
+        ASSERT_NE(maps, nullptr) << "dialog " << dialog.GetTemplateId();
+        ASSERT_GT(maps->GetCount(), 0);
+        maps->SetCurSel(0);
+        target = maps->GetLBText(0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CMapLinkDlg::IDC_MAPS, CBN_SELCHANGE), 0);
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    ASSERT_EQ(doc.PlaceIconOnMap(nullptr, 300, 200, 85, 1), 1);
+    ASSERT_NE(doc.m_pNewSite, nullptr);
+    EXPECT_EQ(doc.m_pNewSite->m_String3, target);
+}
+
+TEST_F(ProgrammingEdits, RenumberFilesTheSelectedCameraUnderTheNumberChosen) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    CFixedCmraSite* camera = FirstFixedCamera();
+    ASSERT_NE(camera, nullptr);
+    const uint16_t old = camera->m_Word2;
+    const uint16_t free = FirstFreeCameraNumber();
+    prompts->AnswerModal([free](CDialog& dialog) {
+        auto* numbers = dialog.GetDlgItem<CComboBox>(CSiteNumberDlg::IDC_NUMBERS);
+        ASSERT_NE(numbers, nullptr) << "dialog " << dialog.GetTemplateId();
+        numbers->SetCurSel(numbers->FindStringExact(-1, std::to_string(free)));
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    });
+    view->Select(camera);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_RENUMBER, 0);
+    EXPECT_EQ(camera->m_Word2, free);
+    EXPECT_EQ(doc.m_Cameras.Get(free), camera);
+    EXPECT_EQ(doc.m_Cameras.Get(old), nullptr);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/dialogs/maps/CMapListDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
+#include "platform/afx/ListBox.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
@@ -205,6 +207,32 @@ TEST_F(TopBarTest, AStillFromTheEventsIsClosedByTheHelpButton) {
     EXPECT_TRUE(prompts->Menus().empty());
     Press(CTopBar::IDC_HELP);
     EXPECT_EQ(prompts->Menus().size(), 1u);
+}
+
+TEST_F(TopBarTest, TheMapsButtonOffersTheOperatorsMapsAndGoesToTheOneClicked) {
+    app->PlugSetupDialogs(*frame); // the console's own map list
+    std::vector<std::string> expected;
+    for (const auto& [name, plan] : doc->m_Plans) {
+        if (dynamic_cast<CPlan*>(plan) && name != CLocatorDoc::kMonitorMapKey) {
+            expected.push_back(name);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> offered;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        auto* maps = dialog.GetDlgItem<CListBox>(CMapListDlg::IDC_MAPS);
+        ASSERT_NE(maps, nullptr) << "dialog " << dialog.GetTemplateId();
+        for (int i = 0; i < maps->GetCount(); ++i) {
+            offered.push_back(maps->GetText(i));
+        }
+        maps->SetCurSel(maps->FindStringExact(-1, other));
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CMapListDlg::IDC_MAPS, LBN_SELCHANGE), 0);
+    });
+    const std::string first = Current();
+    Press(CTopBar::IDC_MAPS);
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(Current(), other);
+    EXPECT_EQ(app->m_strLastMap, first);
 }
 
 } // namespace

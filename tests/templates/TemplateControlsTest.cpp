@@ -13,6 +13,9 @@
 #include "console/dialogs/files/CDataFileDialog.h"
 #include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
+#include "console/dialogs/maps/CMapLinkDlg.h"
+#include "console/dialogs/maps/CMapListDlg.h"
+#include "console/dialogs/maps/CSiteNumberDlg.h"
 #include "console/dialogs/progress/CProgressDlg.h"
 #include "console/dialogs/sites/CActiveAlarmsDlg.h"
 #include "console/dialogs/sites/CAlarmSelectDlg.h"
@@ -606,6 +609,50 @@ const Case kCases[] = {
          R"(1558 CButton QPushButton "M&emo" {559, 354, 75, 22} style=08010000 disabled)",
          R"(1 CButton QPushButton "Exit" {559, 391, 75, 22} style=00010001)",
          R"(1026 CProgressCtrl QProgressBar "" {10, 394, 450, 16} style=00000000)",
+     }},
+    {"CMapLinkDlg",
+     []() -> const DialogTemplate& { return CMapLinkDlg::Template(); },
+     {
+         R"(4294967295 Static "Link to map" {8, 10, 44, 9} style=00000000)",
+         R"(1567 ComboBox "" {56, 8, 96, 100} style=00210003)",
+         R"(1 PushButton "OK" {24, 40, 50, 14} style=00010001)",
+         R"(2 PushButton "Cancel" {86, 40, 50, 14} style=00010000)",
+     },
+     {
+         R"(-1 CStatic QLabel "Link to map" {12, 16, 66, 14} style=00000000)",
+         R"(1567 CComboBox QComboBox "" {84, 13, 144, 162} style=00210003)",
+         R"(1 CButton QPushButton "OK" {36, 65, 75, 22} style=00010001)",
+         R"(2 CButton QPushButton "Cancel" {129, 65, 75, 22} style=00010000)",
+     }},
+    {"CMapListDlg",
+     []() -> const DialogTemplate& { return CMapListDlg::Template(); },
+     {
+         R"(1568 PushButton "&Overview" {4, 4, 77, 14} style=00010000)",
+         R"(133 PushButton "&Previous" {4, 21, 77, 14} style=00010000)",
+         R"(2 PushButton "Cancel" {4, 38, 77, 14} style=00010000)",
+         R"(1024 ListBox "" {4, 56, 77, 183} style=00a10003)",
+         R"(1 PushButton "Button4" {4, 225, 77, 14} style=00010000 hidden)",
+     },
+     {
+         R"(1568 CButton QPushButton "&Overview" {6, 6, 115, 22} style=00010000)",
+         R"(133 CButton QPushButton "&Previous" {6, 34, 115, 22} style=00010000)",
+         R"(2 CButton QPushButton "Cancel" {6, 61, 115, 22} style=00010000)",
+         R"(1024 CListBox QListWidget "" {6, 91, 115, 297} style=00a10003)",
+         R"(1 CButton QPushButton "Button4" {6, 365, 115, 22} style=00010000 hidden)",
+     }},
+    {"CSiteNumberDlg",
+     []() -> const DialogTemplate& { return CSiteNumberDlg::Template(); },
+     {
+         R"(4294967295 Static "New number" {8, 10, 44, 9} style=00000000)",
+         R"(1592 ComboBox "" {56, 8, 60, 120} style=00210003)",
+         R"(1 PushButton "OK" {14, 40, 50, 14} style=00010001)",
+         R"(2 PushButton "Cancel" {76, 40, 50, 14} style=00010000)",
+     },
+     {
+         R"(-1 CStatic QLabel "New number" {12, 16, 66, 14} style=00000000)",
+         R"(1592 CComboBox QComboBox "" {84, 13, 90, 195} style=00210003)",
+         R"(1 CButton QPushButton "OK" {21, 65, 75, 22} style=00010001)",
+         R"(2 CButton QPushButton "Cancel" {114, 65, 75, 22} style=00010000)",
      }},
 };
 
