@@ -175,4 +175,18 @@ TEST_F(PresetPanelTest, FocusGoesToThePanelsDome) {
     EXPECT_EQ(Take(), Strings{"042*00~"});
 }
 
+// For people to look at: a HelixDome's panel with a stored tour entry, selected.
+TEST_F(PresetPanelTest, AHelixDomesPanelScreenshot) {
+    helix->m_WordArray.SetAtGrow(5, 1310);
+    panel->CallUp(42, Panel::kHelixPresets, helix->m_WordArray);
+    Select(Panel::IDC_PRESETS, 5);
+    mor::afx::test::Pump();
+    const std::filesystem::path file =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "preset-panel.png";
+    ASSERT_TRUE(panel->SaveScreenshot(file.string()));
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(panel->GetDlgItem(Panel::IDC_SET_TITLE)->IsWindowEnabled());
+    EXPECT_FALSE(panel->GetDlgItem(Panel::IDC_SET)->IsWindowEnabled());
+}
+
 } // namespace
