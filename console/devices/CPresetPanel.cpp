@@ -72,6 +72,16 @@ bool Has(const std::string& text, const char* part) {
 
 } // namespace
 
+void CTourButton::OnRButtonDown(UINT nFlags, CPoint point) {
+    std::string text;
+    GetWindowText(text);
+    if (text.size() > 5) {
+        text[5] = text[5] >= '1' && text[5] < '4' ? static_cast<char>(text[5] + 1) : '1';
+        SetWindowText(text);
+    }
+    CButton::OnRButtonDown(nFlags, point);
+}
+
 const DialogTemplate& CPresetPanel::Template() {
     static const DialogTemplate kTemplate{
         .id = kTemplateId,
@@ -127,6 +137,7 @@ void CPresetPanel::SetServices(ConsoleServices* services) {
 
 BOOL CPresetPanel::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_tourButton.SubclassDlgItem(IDC_TOUR, this);
     m_nTour = 1;
     if (auto* presets = GetDlgItem<CListBox>(IDC_PRESETS)) {
         const int stops[] = {10, 18};
@@ -146,6 +157,18 @@ void CPresetPanel::OnTimer(UINT_PTR nIDEvent) {
         return;
     }
     CDialog::OnTimer(nIDEvent);
+}
+
+void CPresetPanel::OnShowWindow(BOOL bShow, UINT nStatus) {
+    CDialog::OnShowWindow(bShow, nStatus);
+    // The call-up has set the buttons; a go-to again here would only move the dome twice.
+    if (bShow) {
+        return;
+    }
+    const CLocatorDoc* doc = m_services ? m_services->Document() : nullptr;
+    const CBaseCameraSite* live = doc ? doc->m_pLiveCamera : nullptr;
+    Prompt(live ? "Current Camera " + std::to_string(live->GetWord2()) + live->GetString3()
+                : "Ready");
 }
 
 std::string CPresetPanel::RowText(uint8_t mode, int row, uint16_t word) {

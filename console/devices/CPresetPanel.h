@@ -8,6 +8,7 @@
 // programming commands: a timer paces them, so the console keeps answering meanwhile.
 
 #include "console/dialogs/sites/DomeCommandPacer.h"
+#include "platform/afx/Button.h"
 #include "platform/afx/Dialog.h"
 
 #include <cstdint>
@@ -17,6 +18,12 @@
 
 class ConsoleServices;
 class CWordArray;
+
+// The tour button: a right click steps its tour number 1 to 4 and round again.
+class CTourButton : public CButton {
+public:
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+};
 
 class CPresetPanel : public CDialog {
 public:
@@ -56,6 +63,7 @@ public:
     BOOL OnInitDialog() override;
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
     void OnTimer(UINT_PTR nIDEvent) override;
+    void OnShowWindow(BOOL bShow, UINT nStatus) override;
 
     // The rows of a mode (0, 1 or 2) for a dome's preset words.
     static std::vector<std::string> Rows(uint8_t mode, const CWordArray& words);
@@ -102,6 +110,7 @@ private:
     DomeCommandPacer::Step Send(char letter, int number, bool wait = true) const;
     void Run(std::vector<DomeCommandPacer::Step> steps);
 
+    CTourButton m_tourButton;
     ConsoleServices* m_services = nullptr;
     std::unique_ptr<DomeCommandPacer> m_pacer;
     int m_nPreviousRow = -1;

@@ -175,6 +175,22 @@ TEST_F(PresetPanelTest, FocusGoesToThePanelsDome) {
     EXPECT_EQ(Take(), Strings{"042*00~"});
 }
 
+TEST_F(PresetPanelTest, RightClicksStepTheTourNumberAndHidingShowsTheCurrentCamera) {
+    CWnd* tour = panel->GetDlgItem(Panel::IDC_TOUR);
+    std::string digits;
+    for (int i = 0; i < 5; ++i) {
+        tour->SendMessage(WM_RBUTTONDOWN, 0, 0);
+        std::string text;
+        tour->GetWindowText(text);
+        digits += text.substr(5);
+    }
+    EXPECT_EQ(digits, "23412");
+    services.statusTexts.clear();
+    panel->ShowWindow(SW_HIDE);
+    ASSERT_FALSE(services.statusTexts.empty());
+    EXPECT_EQ(services.statusTexts.back(), "Ready");
+}
+
 // For people to look at: a HelixDome's panel with a stored tour entry, selected.
 TEST_F(PresetPanelTest, AHelixDomesPanelScreenshot) {
     helix->m_WordArray.SetAtGrow(5, 1310);
