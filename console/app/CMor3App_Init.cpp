@@ -266,7 +266,7 @@ void CMor3App::CreateCompanions() {
     m_pTopBar->MoveWindow(0, 0, 800, height);
     m_pTopBar->ShowWindow(SW_SHOW);
 
-    m_pPresetPanel = std::make_unique<CPresetPanel>(m_pMainFrame);
+    m_pPresetPanel = std::make_unique<CPresetPanel>(m_pMainFrame, this);
     const int width = m_pMainFrame->m_nDialogBarWidth;
     CRect panel;
     m_pPresetPanel->GetWindowRect(&panel);

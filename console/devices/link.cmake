@@ -24,4 +24,6 @@ target_link_libraries(mor_devices_link PUBLIC
 # The dome preset panel.
 add_library(mor_devices_panel STATIC ${CMAKE_CURRENT_LIST_DIR}/CPresetPanel.cpp)
 target_include_directories(mor_devices_panel PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(mor_devices_panel PUBLIC mor_afx mor_win mor_base)
+target_link_libraries(mor_devices_panel PUBLIC
+    mor_dialogs_sites mor_dialogs_cameras mor_app_services mor_document mor_site mor_afx mor_win
+    mor_base)
