@@ -49,6 +49,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     m_nOpenOnLogin = 0;
     m_pSerialLink = std::make_unique<mor::devices::CSerialLink>(
         *this, m_AlarmStates, m_ModuleStates, mor::devices::TheSendQueue());
+    UseDownloadWaits({});
     m_pSoundPlayer = std::make_unique<mor::win::WaveSoundPlayer>(
         [](std::string_view name) -> std::optional<std::filesystem::path> {
             const std::optional<std::string> file = SystemSoundFile(ConsoleSettings(), name);

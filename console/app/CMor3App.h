@@ -25,6 +25,7 @@
 #include "console/devices/ModuleStateTable.h"
 #include "console/devices/SerialLinkHost.h"
 #include "console/devices/SiteSnapshotPublisher.h"
+#include "console/devices/SwitcherDownloader.h"
 #include "console/mapview/BlinkWorkerHost.h"
 #include "platform/afx/WinApp.h"
 
@@ -300,7 +301,17 @@ public:
     std::unique_ptr<CTimeScheduleRunner> MakeScheduleRunner();
     CMainFrame* m_pMainFrame = nullptr;
     std::unique_ptr<mor::devices::CSerialLink> m_pSerialLink;
+    // The switcher downloads: the GUI thread posts the plan here and sets the request bit;
+    // the serial thread's status, progress and errors come back as GUI tasks for the frame.
+    mor::devices::DownloadMailbox m_downloadMailbox;
+    // The link's download hook with these waits (tests shorten them).
+    void UseDownloadWaits(const mor::devices::DownloadWaits& waits);
     std::atomic<uint32_t>& m_nFlags;
+
+private:
+    std::unique_ptr<mor::devices::DownloadObserver> m_pDownloadObserver;
+
+public:
     int m_nVideoMode = 0;
     // Read by the blink thread too.
     std::atomic<int> m_bMonitorPlanMode{0};

@@ -7,6 +7,7 @@
 // CMainFrame_Commands.cpp (the setup commands and their rights, the logout inside dialogs),
 // CMainFrame_Monitors.cpp (the monitor tool bar), CMainFrame_SiteToolBar.cpp.
 
+#include "console/dialogs/progress/CProgressDlg.h"
 #include "console/dialogs/splash/CSplashWnd.h"
 #include "console/frame/CBreachNotice.h"
 #include "console/frame/CMonitorToolBar.h"
@@ -19,7 +20,9 @@
 #include "platform/afx/StatusBar.h"
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 class CMapWordToOb;
@@ -104,7 +107,17 @@ public:
     int m_nScreenHeight = 0;
     std::array<int, 64> m_bMonitorSelected{};
 
+    // The downloads (33016-33018) and what the serial thread tells of them, shown in the
+    // progress dialog; an error ends it with its message box.
+    void OnDownload(UINT id);
+    void ShowDownloadStatus(const std::string& text);
+    void ShowDownloadProgress(int percent);
+    void ShowDownloadError(const std::string& text);
+    void EndDownloadProgress();
+    bool DownloadShown() const { return m_pDownloadProgress != nullptr; }
+
 private:
+    std::unique_ptr<CProgressDlg> m_pDownloadProgress;
     LRESULT OnShowAbout(WPARAM wParam, LPARAM lParam);
     LRESULT OnEventsWaiting(WPARAM wParam, LPARAM lParam);
     // The serial link's messages handed over in batches: each runs its handler, in order.

@@ -82,6 +82,7 @@ void CMainFrame::MapFrameCommands() {
     MapCommandFn(kMacro, CN_COMMAND, [this] { RunDialog(m_dialogs.macros, "Macro"); });
     MapCommandFn(kFunctionDescription, CN_COMMAND,
                  [this] { RunDialog(m_dialogs.functionDescription, "Function Description"); });
+    MapCommandRange(kFirstDownload, kLastDownload, &CMainFrame::OnDownload);
     MapCommand(kEditMap, &CMainFrame::OnEditMap);
     MapCommand(kInitialSetup, &CMainFrame::OnInitialSetup);
     MapCommand(kMonitorPlan, &CMainFrame::OnMonitorPlan);

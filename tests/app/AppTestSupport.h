@@ -20,6 +20,7 @@
 #include <vector>
 
 class CLocatorDoc;
+class InterfaceUnitProcess;
 
 namespace mor::app::test {
 
@@ -66,6 +67,9 @@ protected:
     // The standalone 3D build started on the sample site with its port on the pty and
     // "oper" logged in.
     void StartAsOperatorOnSampleSite();
+    // The same with the interface-unit program, started with "--pty" and `args`, at the other
+    // end of the port; the link runs.
+    void StartAsOperatorOnUnit(InterfaceUnitProcess& unit, const std::vector<std::string>& args);
     // The same without a port: the send queue keeps what is queued.
     void StartAsOperatorWithoutPort();
 

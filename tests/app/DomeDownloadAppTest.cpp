@@ -30,18 +30,7 @@ class DomeDownload : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        WriteSite();
-        const std::string link = (folder() / "unit-port").string();
-        std::string message;
-        ASSERT_TRUE(m_unit.Start({"--pty", "--link", link, "--record", RecordPath()}, message))
-            << message;
-        ASSERT_TRUE(WaitForPath(link, 10s));
-        for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
-            WriteProfile("SerialPorts", port, link);
-        }
-        LogInAs("oper", "watch");
-        ASSERT_TRUE(Start(Build::Standalone3D));
-        ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()}));
         auto* dome = new CPTZCmraSite(CPoint(5, 5), "PTZ Camera", 38, kDome);
         dome->m_Byte = CPTZCmraSite::kTypeTag;
         app->m_pDoc->m_Cameras.SetAt(kDome, dome);

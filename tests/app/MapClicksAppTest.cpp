@@ -306,18 +306,7 @@ protected:
     void SetUp() override {
         using namespace std::chrono_literals;
         AppTest::SetUp();
-        WriteSite();
-        const std::string link = (folder() / "unit-port").string();
-        std::string message;
-        ASSERT_TRUE(m_unit.Start({"--pty", "--link", link, "--record", RecordPath()}, message))
-            << message;
-        ASSERT_TRUE(WaitForPath(link, 10s));
-        for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
-            WriteProfile("SerialPorts", port, link);
-        }
-        LogInAs("oper", "watch");
-        ASSERT_TRUE(Start(Build::Standalone3D));
-        ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()}));
         view = app->MapView();
         ASSERT_NE(view, nullptr);
     }

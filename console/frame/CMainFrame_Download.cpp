@@ -1,0 +1,94 @@
+// The download commands "Camera Titles Only", "Switchers Only" and "Receivers Only": the frame
+// asks, checks the link, builds the records from the document and hands them to the serial
+// thread, which sends them; its status, progress and errors come back to the frame.
+
+#include "console/frame/CMainFrame.h"
+
+#include "console/app/AppFlags.h"
+#include "console/app/CMor3App.h"
+#include "console/devices/CSerialLink.h"
+#include "console/devices/SwitcherDownloadRecords.h"
+#include "console/devices/SwitcherDownloader.h"
+#include "console/document/CLocatorDoc.h"
+#include "platform/afx/Prompts.h"
+
+namespace {
+
+using mor::devices::DownloadKind;
+
+struct DownloadCommand {
+    UINT id;
+    DownloadKind kind;
+    uint32_t flag;
+};
+
+constexpr DownloadCommand kDownloads[] = {
+    {33016, DownloadKind::CameraTitles, AppFlag::DownloadCameraTitles},
+    {33017, DownloadKind::Switchers, AppFlag::DownloadSwitchers},
+    {33018, DownloadKind::Receivers, AppFlag::DownloadReceivers},
+};
+
+} // namespace
+
+void CMainFrame::OnDownload(UINT id) {
+    const DownloadCommand* command = nullptr;
+    for (const DownloadCommand& c : kDownloads) {
+        if (c.id == id) {
+            command = &c;
+        }
+    }
+    CMor3App* app = GetMor3App();
+    if (!command || !app || !app->m_pDoc || !app->m_pSerialLink || !SetupCommandEnabled(id)) {
+        return;
+    }
+    // One download at a time: the serial thread takes one plan per kind.
+    if (m_pDownloadProgress || TestAppFlags(AppFlag::Downloads)) {
+        return;
+    }
+    if (AfxMessageBox("Do You Really Want To Download ?", MB_YESNO) != IDYES) {
+        return;
+    }
+    EnterMapMode();
+    if (!app->m_pSerialLink->IsRunning() || app->m_pSerialLink->LinkState() < 1) {
+        AfxMessageBox("COM port NOT Initialized");
+        return;
+    }
+    mor::devices::DownloadChoice choice;
+    choice.titles = command->kind == DownloadKind::CameraTitles;
+    choice.switchers = command->kind == DownloadKind::Switchers;
+    choice.receivers = command->kind == DownloadKind::Receivers;
+    choice.cameraCount = app->CameraCount();
+    choice.monitorCount = app->MonitorCount();
+    app->m_downloadMailbox.Post(
+        command->kind,
+        mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers));
+    m_pDownloadProgress = std::make_unique<CProgressDlg>();
+    if (!m_pDownloadProgress->Create(this)) {
+        m_pDownloadProgress.reset();
+    } else {
+        m_pDownloadProgress->SetPos(0);
+    }
+    SetAppFlags(command->flag);
+}
+
+void CMainFrame::ShowDownloadStatus(const std::string& text) {
+    if (m_pDownloadProgress) {
+        m_pDownloadProgress->m_Status.SetWindowText(text);
+    }
+}
+
+void CMainFrame::ShowDownloadProgress(int percent) {
+    if (m_pDownloadProgress) {
+        m_pDownloadProgress->SetPos(percent);
+    }
+}
+
+void CMainFrame::ShowDownloadError(const std::string& text) {
+    // The box comes over the frame, which the progress dialog no longer disables.
+    EndDownloadProgress();
+    AfxMessageBox(text);
+}
+
+void CMainFrame::EndDownloadProgress() {
+    m_pDownloadProgress.reset();
+}

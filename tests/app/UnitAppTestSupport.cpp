@@ -1,0 +1,28 @@
+// The application tests that run against the interface-unit program (built only into the
+// programs that link it).
+#include "app/AppTestSupport.h"
+
+#include "console/devices/CSerialLink.h"
+#include "devices/InterfaceUnitProcess.h"
+
+namespace mor::app::test {
+
+void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
+                                    const std::vector<std::string>& args) {
+    using namespace std::chrono_literals;
+    WriteSite();
+    const std::string link = (folder() / "unit-port").string();
+    std::vector<std::string> all = {"--pty", "--link", link};
+    all.insert(all.end(), args.begin(), args.end());
+    std::string message;
+    ASSERT_TRUE(unit.Start(all, message)) << message;
+    ASSERT_TRUE(WaitForPath(link, 10s));
+    for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+        WriteProfile("SerialPorts", port, link);
+    }
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+}
+
+} // namespace mor::app::test
