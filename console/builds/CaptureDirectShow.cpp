@@ -4,6 +4,7 @@
 #include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
+#include "console/builds/LiveCameraSteering.h"
 #include "console/capture/KorStillCap.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
@@ -56,8 +57,7 @@ public:
                 .capture = app.m_pCaptureObject.get(),
                 .videoMode = [owner] { return owner->m_nVideoMode; },
                 .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
-                // The dome steering comes with the device commands.
-                .steering = {},
+                .steering = LiveCameraSteering(*owner),
                 .log = [](const std::string& line) { CLogEntry{line}; },
             });
         }

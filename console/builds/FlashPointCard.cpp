@@ -2,6 +2,7 @@
 
 #include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
+#include "console/builds/LiveCameraSteering.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "platform/win/WinPath.h"
@@ -166,8 +167,7 @@ void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
         .temporaryStill = (mor::win::DriveRoot() / "fptemp.bmp").string(),
         .videoMode = [owner] { return owner->m_nVideoMode; },
         .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
-        // The dome steering comes with the device commands.
-        .steering = {},
+        .steering = LiveCameraSteering(app),
         .log = [](const std::string& line) { CLogEntry{line}; },
     });
 }

@@ -118,8 +118,13 @@ std::vector<SerialCommand> DomeSteering::Move(SteeringPoint pointer, bool inside
     MOR_CHECK(m_zone.verticalDivisor > 0 && m_zone.horizontalDivisor > 0, return out);
     const bool helixPanTilt = m_button == SteeringButton::PanTilt && m_dome == SteeringDome::Helix;
     if (!inside && !helixPanTilt) {
+        // One stop on leaving, not one per move flooding the link; the motion starts afresh
+        // on return, even in the same direction.
         if (m_bMoving) {
             out.push_back(Addressed(m_stopLetterA, 0));
+            m_bMoving = false;
+            m_nMoveDirection = kNone;
+            m_motionLetter = 0;
         }
         return out;
     }

@@ -256,6 +256,11 @@ void CTopBar::OnPending() {
     if (!frame || !doc || app->m_bMonitorPlanMode.load() != 0) {
         return;
     }
+    // The DirectShow build keeps a still of the live camera as the operator turns to what is
+    // pending; it is recorded once saved, and a refusal or a failed save is told.
+    if (app->Capture().BackEnd() == CaptureBackEnd::DirectShow) {
+        app->CaptureLiveStill();
+    }
     const ConsoleSettings settings = app->Settings();
     if (settings.Get(Profile::AlarmDiag) != 0) {
         if (settings.Get(Profile::FullLogFile) == "Yes") {

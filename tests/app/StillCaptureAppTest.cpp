@@ -78,6 +78,41 @@ TEST_F(StillCaptureApp, WithoutVideoTheStillIsRefusedAtOnce) {
     Stop();
 }
 
+// Pending in the DirectShow build: a still of the live camera (or the refusal told), then
+// the list of what is pending.
+struct PendingCase {
+    const char* source;
+    size_t stills;
+    std::vector<std::string> told;
+};
+
+class PendingStill : public StillCaptureApp, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(PendingStill, KeepsAStillOfTheLiveCameraThenListsWhatIsPending) {
+    const PendingCase& c = GetParam();
+    StartDirectShow(c.source);
+    int lists = 0;
+    app->m_pMainFrame->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms&) {
+        ++lists;
+        return IDCANCEL;
+    };
+    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PENDING, BN_CLICKED));
+    EXPECT_EQ(lists, 1);
+    if (c.stills > 0) {
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
+    } else {
+        EXPECT_FALSE(Recorded());
+    }
+    EXPECT_EQ(Stills().size(), c.stills);
+    EXPECT_EQ(prompts->Texts(), c.told);
+    Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, PendingStill,
+    ::testing::Values(PendingCase{"synthetic", 1, {}},
+                      PendingCase{"/nonexistent/video0", 0, {"Cannot Create Capture File"}}));
+
 } // namespace
 } // namespace mor::app::test
 

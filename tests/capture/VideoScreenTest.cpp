@@ -5,12 +5,16 @@
 #include "afx/AfxTestSupport.h"
 
 #include "console/capture/KorStillCap.h"
+#include "console/devices/SendQueue.h"
 #include "console/frame/CVideoScreen.h"
+#include "console/frame/LiveDomeSteering.h"
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Format.h"
 #include "win/ScopedTempDir.h"
 
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -50,7 +54,7 @@ struct Screen {
                             source = s.get();
                             return s;
                         }};
-    FakeSteering* steering = nullptr;
+    DragSteering* steering = nullptr;
     int mode = 2;
     CVideoScreen window;
 
@@ -223,6 +227,75 @@ TEST(VideoScreen, DragsEndWithOneReleaseHoweverTheyEnd) {
     full.window.DestroyWindow();
     EXPECT_EQ(steering.calls, (std::vector<std::string>{"press 1 at 10,10 /6", "release"}))
         << "full-screen video divides by 6; a window going away ends the drag";
+}
+
+// Real drags of a HelixDome, number 42, through the steering object into the send queue.
+TEST(VideoScreen, HelixDomeDragsQueueTheirCommandsAndAlwaysTheStop) {
+    struct Case {
+        const char* name;
+        std::function<void(Screen&, QWidget*)> act;
+        std::vector<std::string> queued;
+    };
+    const auto drag = [](QWidget* w, Qt::MouseButton button, std::vector<QPoint> path) {
+        QTest::mousePress(w, button, {}, QPoint(160, 120));
+        for (const QPoint& at : path) {
+            QTest::mouseMove(w, at);
+        }
+    };
+    const Case cases[] = {
+        {"pan leaves the window and returns, steered by the distance throughout",
+         [&](Screen&, QWidget* w) {
+             drag(w, Qt::LeftButton, {{160, -30}, {160, -60}, {160, 20}});
+             QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(160, 20));
+         },
+         {"042U00~", "042U31~", "042U26~", "042u00~"}},
+        {"zoom is held at the edge: no command while outside, a fresh one on return",
+         [&](Screen&, QWidget* w) {
+             drag(w, Qt::MiddleButton, {{400, 120}, {500, 120}, {200, 120}});
+             QTest::mouseRelease(w, Qt::MiddleButton, {}, QPoint(200, 120));
+         },
+         {"042I00~", "042i00~", "042O00~", "042o00~"}},
+        {"hiding the window stops the dome",
+         [&](Screen& s, QWidget* w) {
+             drag(w, Qt::LeftButton, {{260, 120}});
+             s.window.ShowWindow(SW_HIDE);
+             QTest::mouseMove(w, QPoint(300, 120));
+             QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(300, 120));
+         },
+         {"042R00~", "042r00~"}},
+        {"losing the focus stops the dome",
+         [&](Screen& s, QWidget* w) {
+             drag(w, Qt::RightButton, {{160, 60}});
+             s.window.SendMessage(WM_KILLFOCUS);
+             QTest::mouseMove(w, QPoint(160, 10));
+             QTest::mouseRelease(w, Qt::RightButton, {}, QPoint(160, 10));
+         },
+         {"042N00~", "042n00~"}},
+        {"within the 40-pixel dead zone only a stop, never a start",
+         [&](Screen&, QWidget* w) {
+             drag(w, Qt::LeftButton, {{190, 150}});
+             QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(190, 150));
+         },
+         {"042u00~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        mor::devices::SendQueue queue;
+        LiveDomeSteering steering(
+            [] {
+                return LiveDome{DragSteering::Dome::Helix, 42};
+            },
+            [&queue](const mor::devices::SerialCommand& command) {
+                queue.QueueSerialCommand(command);
+            });
+        s.steering = &steering;
+        QWidget* widget = mor::afx::WindowWidget(&s.window);
+        ASSERT_NE(widget, nullptr);
+        c.act(s, widget);
+        EXPECT_EQ(queue.Entries(), c.queued);
+        EXPECT_FALSE(s.window.Dragging());
+    }
 }
 
 } // namespace

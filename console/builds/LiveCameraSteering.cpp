@@ -1,0 +1,35 @@
+#include "console/builds/LiveCameraSteering.h"
+
+#include "console/app/CMor3App.h"
+#include "console/devices/SendQueue.h"
+#include "console/dialogs/sites/CameraNumbers.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/LiveDomeSteering.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CPTZCmraSite.h"
+
+#include <memory>
+
+namespace {
+
+LiveDome CurrentLiveDome() {
+    const CLocatorDoc* doc = GetLocatorDoc();
+    const CBaseCameraSite* camera = doc ? doc->m_pLiveCamera : nullptr;
+    if (!camera || camera->m_Byte != CPTZCmraSite::kTypeTag) {
+        return {};
+    }
+    return {camera->m_Word1 == kHelixIconCode ? DragSteering::Dome::Helix
+                                              : DragSteering::Dome::Plain,
+            camera->m_Word2};
+}
+
+} // namespace
+
+std::function<DragSteering*()> LiveCameraSteering(CMor3App& app) {
+    CMor3App* owner = &app;
+    auto steering = std::make_shared<LiveDomeSteering>(
+        CurrentLiveDome, [owner](const mor::devices::SerialCommand& command) {
+            owner->LinkSendQueue().QueueSerialCommand(command);
+        });
+    return [steering]() -> DragSteering* { return steering.get(); };
+}
