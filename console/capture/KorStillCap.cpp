@@ -252,6 +252,33 @@ int KorStillCap::RecordStandard() const {
     return m_source ? RecordVideoStandard(m_source->Standard()) : 0;
 }
 
+std::optional<KorStillCap::DeviceControls> KorStillCap::ReadDeviceControls() const {
+    if (!m_bRunning || !m_source) {
+        return std::nullopt;
+    }
+    DeviceControls controls;
+    if (const int brightness = m_source->Brightness(); brightness >= 0) {
+        controls.brightness = brightness;
+    }
+    controls.standard = RecordStandard();
+    controls.input = m_source->Input();
+    return controls;
+}
+
+mor::Result<void> KorStillCap::ApplyDeviceControls(const DeviceControls& controls) {
+    if (!m_bRunning || !m_source) {
+        Note("No video capture device was detected on your system.");
+        return MakeError("no video capture device");
+    }
+    mor::Result<void> brightness = ApplyBrightness(controls.brightness);
+    mor::Result<void> standard = m_source->SetStandard(DefaultTvStandard(controls.standard));
+    mor::Result<void> input = m_source->SetInput(controls.input);
+    if (!brightness) {
+        return brightness;
+    }
+    return !standard ? standard : input;
+}
+
 void KorStillCap::FreeStillBuffer() {
     // The source's thread may be handing a frame over: it stops first.
     if (m_source) {

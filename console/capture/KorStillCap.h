@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CWnd;
@@ -86,6 +87,18 @@ public:
     mor::Result<void> ApplyBrightness(int recordValue);
     // The standard in force, as the record's video-standard word (1 NTSC, 0 PAL).
     int RecordStandard() const;
+
+    // The running device's controls as its property pages show and change them.
+    struct DeviceControls {
+        int brightness = 32; // record value 0-63
+        int standard = 0;    // the record's video-standard word: 1 NTSC, 0 PAL
+        int input = 0;
+    };
+    // Null without running video.
+    std::optional<DeviceControls> ReadDeviceControls() const;
+    // Applies every control through the source; the first refusal is the answer, the rest are
+    // still tried so one bad control does not hold back the others.
+    mor::Result<void> ApplyDeviceControls(const DeviceControls& controls);
 
     void SetStillDone(StillDone done) { m_done = std::move(done); }
     // Where the "still grabbed" note goes; by default a WM_STILL_GRABBED post to the window.

@@ -204,6 +204,33 @@ int SyntheticSource::Standard() const {
     return m_state->settings.standard;
 }
 
+Result<void> SyntheticSource::SetStandard(int analogStandard) {
+    if (analogStandard <= 0) {
+        return MakeError("no such video standard");
+    }
+    std::lock_guard guard(m_state->lock);
+    m_state->settings.standard = analogStandard;
+    return Ok();
+}
+
+Result<void> SyntheticSource::SetInput(int input) {
+    if (input < 0) {
+        return MakeError("no such video input");
+    }
+    std::lock_guard guard(m_state->lock);
+    m_state->settings.input = input;
+    return Ok();
+}
+
+int SyntheticSource::Brightness() const {
+    return m_state->brightness;
+}
+
+int SyntheticSource::Input() const {
+    std::lock_guard guard(m_state->lock);
+    return m_state->settings.input;
+}
+
 bool SyntheticSource::Step() {
     {
         std::lock_guard guard(m_state->lock);

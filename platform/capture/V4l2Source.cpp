@@ -98,6 +98,8 @@ struct V4l2Source::State {
     size_t stride = 0;
     int bitsPerPixel = 24;
     int standard = 0;
+    int input = 0;
+    int brightness = -1;
     bool streaming = false;
     mor::win::WorkerThread worker;
 
@@ -147,6 +149,31 @@ struct V4l2Source::State {
         if (calls.Ioctl(fd, VIDIOC_S_CTRL, &control) < 0) {
             return Fail("brightness refused");
         }
+        brightness = std::clamp(recordValue, 0, kMaxRecordBrightness);
+        return Ok();
+    }
+
+    Result<void> ApplyInput(int value) {
+        int index = value;
+        if (value < 0 || calls.Ioctl(fd, VIDIOC_S_INPUT, &index) < 0) {
+            return Fail("input refused");
+        }
+        input = value;
+        return Ok();
+    }
+
+    Result<void> ApplyStandard(int analog) {
+        const auto* named = std::find_if(std::begin(kStandards), std::end(kStandards),
+                                         [&](const StandardName& s) { return s.analog == analog; });
+        v4l2_std_id id = named != std::end(kStandards) ? named->v4l2 : 0;
+        if (id == 0) {
+            errno = EINVAL;
+            return Fail("no such video standard");
+        }
+        if (calls.Ioctl(fd, VIDIOC_S_STD, &id) < 0) {
+            return Fail("video standard refused");
+        }
+        standard = analog;
         return Ok();
     }
 
@@ -165,22 +192,11 @@ struct V4l2Source::State {
             errno = ENODEV;
             return Fail("not a streaming capture device");
         }
-        if (settings.input >= 0) {
-            int input = settings.input;
-            if (calls.Ioctl(fd, VIDIOC_S_INPUT, &input) < 0) {
-                Note(Format("Input %d refused", settings.input));
-            }
+        if (settings.input >= 0 && !ApplyInput(settings.input)) {
+            Note(Format("Input %d refused", settings.input));
         }
-        if (settings.standard != 0) {
-            const auto* named =
-                std::find_if(std::begin(kStandards), std::end(kStandards),
-                             [&](const StandardName& s) { return s.analog == settings.standard; });
-            v4l2_std_id id = named != std::end(kStandards) ? named->v4l2 : 0;
-            if (id == 0 || calls.Ioctl(fd, VIDIOC_S_STD, &id) < 0) {
-                Note("Video standard failed");
-            } else {
-                standard = settings.standard;
-            }
+        if (settings.standard != 0 && !ApplyStandard(settings.standard)) {
+            Note("Video standard failed");
         }
         v4l2_format format{};
         format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -296,6 +312,8 @@ Result<void> V4l2Source::Start(const SourceSettings& settings, FrameSink frames,
     }
     state.bitsPerPixel = SupportedDepth(settings.bitsPerPixel);
     state.standard = 0;
+    state.input = 0;
+    state.brightness = -1;
     if (Result<void> opened = state.Open(settings); !opened) {
         state.Release();
         return opened;
@@ -342,6 +360,34 @@ int V4l2Source::Standard() const {
         }
     }
     return state.standard;
+}
+
+Result<void> V4l2Source::SetStandard(int analogStandard) {
+    State& state = *m_state;
+    std::lock_guard guard(state.lock);
+    if (state.fd < 0) {
+        return MakeError("no video device is open");
+    }
+    return state.ApplyStandard(analogStandard);
+}
+
+Result<void> V4l2Source::SetInput(int input) {
+    State& state = *m_state;
+    std::lock_guard guard(state.lock);
+    if (state.fd < 0) {
+        return MakeError("no video device is open");
+    }
+    return state.ApplyInput(input);
+}
+
+int V4l2Source::Brightness() const {
+    std::lock_guard guard(m_state->lock);
+    return m_state->brightness;
+}
+
+int V4l2Source::Input() const {
+    std::lock_guard guard(m_state->lock);
+    return m_state->input;
 }
 
 bool IsStreamingCaptureDevice(const std::filesystem::path& device, V4l2Device& calls) {

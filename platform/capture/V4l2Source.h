@@ -47,6 +47,10 @@ public:
     void Stop() override;
     Result<void> SetBrightness(int recordValue) override;
     int Standard() const override;
+    Result<void> SetStandard(int analogStandard) override;
+    Result<void> SetInput(int input) override;
+    int Brightness() const override;
+    int Input() const override;
 
 private:
     struct State;

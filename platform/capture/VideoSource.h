@@ -62,6 +62,12 @@ public:
     virtual Result<void> SetBrightness(int recordValue) = 0;
     // The standard now in force, as an AnalogVideoStandard value (0: none known).
     virtual int Standard() const = 0;
+    // The device's controls while it runs, as its property pages change them.
+    virtual Result<void> SetStandard(int analogStandard) = 0;
+    virtual Result<void> SetInput(int input) = 0;
+    // The last brightness set (record value; -1: the device's own) and the input selected.
+    virtual int Brightness() const = 0;
+    virtual int Input() const = 0;
 };
 
 // Frames per second of a paced source; 0 runs unpaced (as fast as frames can be made).
@@ -86,6 +92,10 @@ public:
     void Stop() override;
     Result<void> SetBrightness(int recordValue) override;
     int Standard() const override;
+    Result<void> SetStandard(int analogStandard) override;
+    Result<void> SetInput(int input) override;
+    int Brightness() const override;
+    int Input() const override;
 
     // Makes and delivers one frame on the calling thread; false when not started.
     bool Step();

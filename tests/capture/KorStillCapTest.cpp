@@ -3,6 +3,9 @@
 // operator and the caller, and an exit while frames flow.
 
 #include "console/capture/KorStillCap.h"
+#include "afx/AfxTestSupport.h"
+#include "console/dialogs/video/CCaptureControlsDlg.h"
+#include "platform/afx/Button.h"
 
 #include "ScriptedV4l2Device.h"
 
@@ -15,6 +18,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <linux/videodev2.h>
 
 #include <chrono>
 #include <mutex>
@@ -268,6 +272,78 @@ TEST(KorStillCap, ACameraUnpluggedIsLoggedAndRefusesStills) {
     std::lock_guard guard(lock);
     EXPECT_EQ(log.front(), "PAL standard set");
     EXPECT_EQ(log.back(), capture.LostReason());
+}
+
+// The property dialog over the running source: it opens on the device's controls, a bad entry
+// keeps it open, and OK applies them through the source; PAL is stored as 0, NTSC as 1.
+TEST(CaptureControls, DialogShowsAndAppliesTheRunningSourcesControls) {
+    mor::afx::test::EnsureQtApp();
+    mor::afx::ScriptedPrompts prompts;
+    SteppedCapture s;
+    ASSERT_EQ(
+        s.capture.StartCapture(SomeWindow(), {.tvStandard = 16, .input = 2, .brightness = 40}), 1);
+    const auto shown = s.capture.ReadDeviceControls();
+    ASSERT_TRUE(shown);
+    CCaptureControlsDlg box(
+        {shown->brightness, shown->standard, shown->input},
+        [&](const CCaptureControlsDlg::Controls& c) {
+            return s.capture.ApplyDeviceControls({c.brightness, c.standard, c.input});
+        });
+    std::string brightnessShown, reason;
+    bool palShown = false;
+    prompts.AnswerModal([&](CDialog& dialog) {
+        brightnessShown = dialog.GetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS);
+        palShown = dialog.IsDlgButtonChecked(CCaptureControlsDlg::IDC_PAL) != 0;
+        dialog.SetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS, "64");
+        dialog.GetDlgItem<CButton>(IDOK)->Click();
+        reason = dialog.GetDlgItemText(CCaptureControlsDlg::IDC_REASON);
+        dialog.SetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS, "58");
+        dialog.CheckRadioButton(CCaptureControlsDlg::IDC_NTSC, CCaptureControlsDlg::IDC_PAL,
+                                CCaptureControlsDlg::IDC_NTSC);
+        dialog.SetDlgItemText(CCaptureControlsDlg::IDC_INPUT, "1");
+        dialog.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    EXPECT_EQ(brightnessShown, "40");
+    EXPECT_TRUE(palShown);
+    EXPECT_EQ(reason, "Brightness must be 0 to 63.");
+    EXPECT_EQ(s.source->Brightness(), 58);
+    EXPECT_EQ(s.source->Standard(), mor::capture::kStandardNtscM);
+    EXPECT_EQ(s.source->Input(), 1);
+    EXPECT_EQ(s.capture.RecordStandard(), 1);
+
+    ASSERT_TRUE(s.capture.ApplyDeviceControls({10, 0, 0}));
+    EXPECT_EQ(s.capture.RecordStandard(), 0) << "PAL is stored as 0";
+    s.capture.Shutdown();
+    EXPECT_FALSE(s.capture.ReadDeviceControls());
+    EXPECT_FALSE(s.capture.ApplyDeviceControls({10, 0, 0}));
+}
+
+// At a V4L2 device the controls go through its calls: 58 on a 0-255 control, the standard, the
+// input; a standard the device refuses is the answer, the other controls still set.
+TEST(CaptureControls, V4l2DeviceGetsTheControlsThroughItsCalls) {
+    mor::capture::test::ScriptedV4l2Device device;
+    device.present = {"/dev/video0"};
+    KorStillCap capture({}, [&](const StillCapSettings&) {
+        return std::make_unique<mor::capture::V4l2Source>("/dev/video0", device);
+    });
+    capture.SetGrabbedNotify([] {});
+    ASSERT_EQ(capture.StartCapture(SomeWindow(), {.tvStandard = 16, .brightness = 20}), 1);
+    ASSERT_TRUE(capture.ApplyDeviceControls({58, 1, 3}));
+    EXPECT_EQ(device.brightnessSet, 232);
+    EXPECT_EQ(device.standardSet, V4L2_STD_NTSC_M);
+    EXPECT_EQ(device.inputSet, 3);
+    EXPECT_EQ(capture.RecordStandard(), 1);
+    const auto read = capture.ReadDeviceControls();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->brightness, 58);
+    EXPECT_EQ(read->input, 3);
+
+    device.hasStandards = false;
+    EXPECT_FALSE(capture.ApplyDeviceControls({30, 0, 0}));
+    EXPECT_EQ(device.brightnessSet, mor::capture::DeviceBrightness(30, 0, 255));
+    EXPECT_EQ(device.inputSet, 0);
+    capture.Shutdown();
 }
 
 } // namespace
