@@ -49,6 +49,7 @@ class CMDIChildWnd;
 class CMultiDocTemplate;
 class CPlan;
 class CPresetPanel;
+class CPTZCmraSite;
 class CTimeScheduleRunner;
 class CTopBar;
 class CUserSetup;
@@ -279,6 +280,10 @@ public:
     // caption names a still to show.
     void ShowFullVideo(const std::string& text, int still);
     void ShowPresetPanel(int show);
+    // The document's dome call-up: the dome selected and called, its video full size and the
+    // preset panel filled in `mode`; 0, nothing changed, without a map view.
+    int CallUpDome(CPTZCmraSite& dome, uint16_t number, uint8_t mode, int single, int preset,
+                   const std::string& text);
     void OnFullScreen();
     void OnVideoOff();
     void OnReinitializeSerial();

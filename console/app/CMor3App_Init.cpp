@@ -191,6 +191,11 @@ void CMor3App::RegisterTemplates() {
                         app->PublishSiteSnapshot();
                     }
                 });
+                doc->SetDomeCallUp([](CPTZCmraSite& dome, uint16_t number, uint8_t mode, int single,
+                                      int preset, const std::string& text) {
+                    CMor3App* app = GetMor3App();
+                    return app ? app->CallUpDome(dome, number, mode, single, preset, text) : 0;
+                });
                 doc->SetPlacementDialogs([](CLocatorDoc::PlacementStep step,
                                             const CLocatorDoc::PlacementRequest& request,
                                             CLocatorDoc::PlacementAnswer& answer) {

@@ -4,10 +4,12 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/MDIChildWnd.h"
@@ -133,6 +135,26 @@ void CMor3App::ShowPresetPanel(int show) {
     if (CWnd* video = VideoWindow(*this); video && show) {
         video->EnableWindow(TRUE);
     }
+}
+
+int CMor3App::CallUpDome(CPTZCmraSite& dome, uint16_t number, uint8_t mode, int single, int preset,
+                         const std::string& text) {
+    CLocatorView* view = MapView();
+    CLocatorDoc* doc = GetLocatorDoc();
+    if (!view || !doc || !m_pPresetPanel) {
+        return 0;
+    }
+    view->CallUpDomeSite(&dome, number);
+    ShowFullVideo(single ? doc->GetCurrentSiteCaption() : text, 0);
+    CPresetPanel& panel = *m_pPresetPanel;
+    panel.CallUp(number, mode, dome.m_WordArray,
+                 single == 1 && mode != CPresetPanel::kAreas ? preset : -1);
+    panel.m_bSinglePreset = single;
+    panel.m_nSinglePreset = preset;
+    panel.m_bCloseVideoOnExit = 1;
+    ShowPresetPanel(TRUE);
+    panel.ShowWindow(SW_SHOW);
+    return 1;
 }
 
 void CMor3App::OnFullScreen() {

@@ -32,6 +32,7 @@
 #include <vector>
 
 class CAuxSite;
+class CPTZCmraSite;
 class CBaseCameraSite;
 class CPlan;
 class CSite;
@@ -271,6 +272,15 @@ public:
     // the document's collections do not hold; an orphan camera's number leaves `user`'s camera
     // rights. Nothing happens without a user. Returns how many sites went.
     int RemoveOrphanIcons(CPlan& plan, CUserSetup* user);
+    // The dome call-up: the console selects the dome, starts its video and fills the preset
+    // panel. The panel mode is 0 for a plain dome, else 1 for a single preset, else 2 when
+    // `text` names an "Area", else 1.
+    static uint8_t DomeCallUpMode(uint16_t iconCode, int single, const std::string& text);
+    using DomeCallUp = std::function<int(CPTZCmraSite& dome, uint16_t number, uint8_t mode,
+                                         int single, int preset, const std::string& text)>;
+    void SetDomeCallUp(DomeCallUp callUp) { m_domeCallUp = std::move(callUp); }
+    // 1 when camera `number` is a dome and its panel was shown; 0, nothing changed, otherwise.
+    int CallUpDome(int number, int single, int preset, const std::string& text);
     // "Save All" and the save-as commands of the three files (CLocatorDoc_Commands.cpp).
     void OnSaveAll();
     void OnSaveIconicsAs();
@@ -520,6 +530,7 @@ private:
     bool m_bWithheldRestored = false; // while a save has put them back
     std::function<void(const CLocatorDoc&)> m_collectionsChanged;
     PlacementDialogs m_placementDialogs;
+    DomeCallUp m_domeCallUp;
 };
 
 // The one open document; none before the application registers it.

@@ -3,6 +3,7 @@
 
 #include "console/document/CLocatorDoc.h"
 
+#include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/FileDialog.h"
 
@@ -12,6 +13,7 @@ constexpr UINT kSaveAll = 33012;
 constexpr UINT kSaveIconicsAs = 33013;
 constexpr UINT kSaveUsersAs = 33014;
 constexpr UINT kSaveNonIconicsAs = 33015;
+constexpr uint16_t kHelixDomeCode = 38;
 
 } // namespace
 
@@ -60,4 +62,26 @@ void CLocatorDoc::SaveAs(SaveMode mode, const char* extension, const char* filte
         SetPathName(path, FALSE);
     }
     m_nSaveMode = SaveAll;
+}
+
+uint8_t CLocatorDoc::DomeCallUpMode(uint16_t iconCode, int single, const std::string& text) {
+    if (iconCode != kHelixDomeCode) {
+        return 0;
+    }
+    if (single == 1) {
+        return 1;
+    }
+    return text.find("Area") != std::string::npos ? 2 : 1;
+}
+
+int CLocatorDoc::CallUpDome(int number, int single, int preset, const std::string& text) {
+    if (number < 0 || number >= kSiteKeys || !m_domeCallUp) {
+        return 0;
+    }
+    auto* dome = dynamic_cast<CPTZCmraSite*>(m_Cameras.Get(static_cast<uint16_t>(number)));
+    if (!dome) {
+        return 0;
+    }
+    return m_domeCallUp(*dome, static_cast<uint16_t>(number),
+                        DomeCallUpMode(dome->GetWord1(), single, text), single, preset, text);
 }

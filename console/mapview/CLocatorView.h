@@ -173,6 +173,9 @@ public:
     void Select(CSite* site);
     void Deselect();
     CSite* m_pSelectedSite = nullptr;
+    // A dome called up from its icon: selected, and called to the console's monitor through
+    // its receiver (and its macro) when it has one, else at the dome command's last address.
+    void CallUpDomeSite(CSite* dome, int number);
 
     // Pane 0 of the status bar: `text`, or the document's current-site text.
     void SetStatusText(const std::string& text);

@@ -235,3 +235,20 @@ void CLocatorView::SelectCameraByNumber(int number) {
                                                          : m_DomeCommand);
     GoToMap(camera);
 }
+
+void CLocatorView::CallUpDomeSite(CSite* dome, int number) {
+    CMor3App* app = GetMor3App();
+    if (!app) {
+        return;
+    }
+    Deselect();
+    Select(dome);
+    m_DomeCommand = WithLetter('#', m_DomeCommand);
+    const auto [receiver, macro] = CameraCallOf(number);
+    if (receiver == 0) {
+        app->LinkSendQueue().QueueSerialCommand(m_DomeCommand);
+        return;
+    }
+    app->LinkSendQueue().QueueSerialCommand(WithAddress(receiver - 1, m_DomeCommand));
+    SendDocumentMacro(macro);
+}
