@@ -67,6 +67,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kLogOutCommand, &CMor3App::OnLogOut);
     MapCommand(kCloseStationCommand, &CMor3App::OnCloseStation);
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
+    MapCommand(kTestMapSizesCommand, &CMor3App::OnTestMapSizes);
     MapVideoCommands();
     MapCommand(kNetworkCommand, &CMor3App::OnNetworkCommand);
 }

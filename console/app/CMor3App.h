@@ -98,6 +98,7 @@ public:
     static constexpr UINT kCloseStationCommand = 32821;
     // "About Korvane" of the "Help" menu.
     static constexpr UINT kAboutCommand = 57664;
+    static constexpr UINT kTestMapSizesCommand = 33030;
     // The video and serial commands (CMor3App_Video.cpp).
     static constexpr UINT kFullScreenCommand = 32773;
     static constexpr UINT kVideoOffCommand = 32774;
@@ -149,6 +150,9 @@ public:
     // it appears while the serial link is down too; then the link's state is asked afresh
     // when the settings say the link is fine.
     void OnAppAbout();
+    // "Test Map Sizes": every map whose picture cannot be read or is larger than the map
+    // area is reported in the event list (a bad file in the activity list too).
+    void OnTestMapSizes();
     // "Users" (33023), "Initial Setup" (33003), "Edit Map" (33002), "New Map" (33011) and
     // "Time Schedule" (33020): the frame's commands open these dialogs
     // (CMor3App_SetupCommands.cpp).
