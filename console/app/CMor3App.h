@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class CInitSetup;
 class CLocatorDoc;
 class CLocatorView;
 class CMainFrame;
@@ -294,6 +295,9 @@ public:
     void OnFreeze();
     void OnUpdateFreeze(CCmdUI* pCmdUI);
     void OnBrightness();
+    // The capture device's property dialog ("ShowVideoSetup"): applied through the capture; the
+    // device's standard is stored after it, with the brightness and input chosen.
+    void ShowCaptureProperties(CLocatorDoc& doc, CInitSetup& record);
     // The Capture button of the DirectShow builds: a still of the live camera, recorded as
     // "Video Capture" once it is saved.
     void CaptureLiveStill();

@@ -7,6 +7,7 @@
 #include "console/capture/KorStillCap.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/dialogs/video/CBrightnessDlg.h"
+#include "console/dialogs/video/CCaptureControlsDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/site/CInitSetup.h"
@@ -50,6 +51,37 @@ private:
 
 } // namespace
 
+void CMor3App::ShowCaptureProperties(CLocatorDoc& doc, CInitSetup& record) {
+    const auto shown = m_pCaptureObject->ReadDeviceControls();
+    if (shown) {
+        CCaptureControlsDlg::Controls controls{shown->brightness, shown->standard, shown->input};
+        KorStillCap* capture = m_pCaptureObject.get();
+        CCaptureControlsDlg dialog(
+            controls,
+            [capture](const CCaptureControlsDlg::Controls& c) {
+                return capture->ApplyDeviceControls({c.brightness, c.standard, c.input});
+            },
+            m_pMainFrame);
+        int answer = IDCANCEL;
+        {
+            LiveWindowHidden hidden(*this);
+            ConsoleModal.store(1);
+            answer = dialog.DoModal();
+            ConsoleModal.store(0);
+        }
+        if (answer == IDOK) {
+            // Kept, so the next start sets the device the same way.
+            record.m_Word3 = static_cast<uint16_t>(dialog.Values().brightness);
+            WriteProfileInt("settings", "pinout", dialog.Values().input);
+        }
+    }
+    // The device's own standard, read back: 1 NTSC, 0 PAL, as the set-up dialog shows.
+    const int standard = m_pCaptureObject->RecordStandard();
+    record.m_Words[6] = static_cast<uint16_t>(standard);
+    m_nVideoFormat = standard;
+    mor::schedules::SaveThirdFile(doc);
+}
+
 void CMor3App::OnUpdateBrightness(CCmdUI* pCmdUI) {
     pCmdUI->Enable(m_nVideoMode == 2 &&
                    (m_nCaptureKind != CaptureKind::None || m_pCaptureObject != nullptr));
@@ -74,9 +106,7 @@ void CMor3App::OnBrightness() {
     int position = record ? record->m_Word3 : CBrightnessDlg::kDefaultBrightness;
     if (directShow) {
         if (Settings().Get(Profile::ShowVideoSetup) != 0) {
-            // The device's own standard, read back: 1 NTSC, 0 PAL, as the set-up dialog shows.
-            record->m_Words[6] = static_cast<uint16_t>(m_pCaptureObject->RecordStandard());
-            mor::schedules::SaveThirdFile(*doc);
+            ShowCaptureProperties(*doc, *record);
             return;
         }
         if (!record) {

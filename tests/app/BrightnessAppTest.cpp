@@ -6,6 +6,7 @@
 
 #include "console/capture/KorStillCap.h"
 #include "console/dialogs/video/CBrightnessDlg.h"
+#include "console/dialogs/video/CCaptureControlsDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CInitSetup.h"
 #include "platform/afx/Button.h"
@@ -96,6 +97,49 @@ TEST_F(BrightnessApp, WithoutARecordTheDirectShowBuildShowsNothing) {
     });
     app->OnBrightness();
     EXPECT_EQ(shown, 0);
+    Stop();
+}
+
+// With "ShowVideoSetup" the command shows the device's properties instead: what is chosen is
+// applied to the running video, and the record keeps the standard (1 NTSC, 0 PAL) and the
+// brightness in the non-iconic file.
+TEST_F(BrightnessApp, DevicePropertiesApplyAndStoreTheStandard) {
+    WriteSiteWithBrightness(40);
+    WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
+    WriteProfile("Settings", "ShowVideoSetup", 1);
+    WriteProfile("Settings", "TVStandard", 16);
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    const std::string iconic = FileBytes(app->m_pDoc->GetPathName());
+    std::string brightnessShown;
+    bool palShown = false;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        brightnessShown = dialog.GetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS);
+        palShown = dialog.IsDlgButtonChecked(CCaptureControlsDlg::IDC_PAL) != 0;
+        dialog.SetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS, "50");
+        dialog.CheckRadioButton(CCaptureControlsDlg::IDC_NTSC, CCaptureControlsDlg::IDC_PAL,
+                                CCaptureControlsDlg::IDC_NTSC);
+        dialog.SetDlgItemText(CCaptureControlsDlg::IDC_INPUT, "2");
+        dialog.GetDlgItem<CButton>(IDOK)->Click();
+    });
+    app->OnBrightness();
+    EXPECT_EQ(brightnessShown, "40");
+    EXPECT_TRUE(palShown);
+    ASSERT_NE(Record(), nullptr);
+    EXPECT_EQ(Record()->m_Words[6], 1);
+    EXPECT_EQ(Record()->m_Word3, 50);
+    EXPECT_EQ(app->GetProfileInt("settings", "pinout", -1), 2);
+    EXPECT_EQ(app->m_pCaptureObject->RecordStandard(), 1);
+    EXPECT_EQ(FileBytes(app->m_pDoc->GetPathName()), iconic);
+
+    // Cancelled at a PAL device: nothing applied, and PAL stays 0.
+    ASSERT_TRUE(app->m_pCaptureObject->ApplyDeviceControls({50, 0, 2}));
+    prompts->AnswerModal([&](CDialog& dialog) {
+        dialog.SetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS, "5");
+        dialog.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    app->OnBrightness();
+    EXPECT_EQ(Record()->m_Words[6], 0);
+    EXPECT_EQ(Record()->m_Word3, 50);
     Stop();
 }
 
