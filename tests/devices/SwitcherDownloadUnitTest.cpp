@@ -83,11 +83,21 @@ protected:
                                          m_dir.path().string(),
                                          "--test-frames",
                                          "0"};
+        // A script file runs before the unit answers, so a failure set for the Nth answer
+        // cannot come late.
+        if (!script.empty()) {
+            const std::string scriptPath =
+                (m_dir / ("script" + std::to_string(m_starts) + ".txt")).string();
+            std::ofstream file(scriptPath);
+            for (const std::string& line : script) {
+                file << line << "\n";
+            }
+            file.close();
+            args.push_back("--script");
+            args.push_back(scriptPath);
+        }
         std::string message;
         ASSERT_TRUE(m_unit.Start(args, message, (m_dir / "unit-output.txt").string())) << message;
-        for (const std::string& line : script) {
-            ASSERT_TRUE(m_unit.Send(line));
-        }
         ASSERT_TRUE(WaitForPath(link, 10s));
         auto port = SerialPort::Open(link);
         ASSERT_TRUE(port.ok()) << port.error().message;

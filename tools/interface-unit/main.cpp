@@ -443,7 +443,8 @@ int main(int argc, char** argv) {
     }
 
     Unit unit(*port, record.is_open() ? &record : nullptr, options->memory);
-    unit.Start(options->testFrameMs);
+    // The script file runs before the unit answers anything, so its settings hold from the
+    // first character on.
     bool open = true;
     if (!options->script.empty()) {
         std::ifstream script(options->script);
@@ -453,6 +454,7 @@ int main(int argc, char** argv) {
             open = RunLines(unit, script, options->script);
         }
     }
+    unit.Start(options->testFrameMs);
     if (open) {
         RunLines(unit, std::cin, "stdin");
     }
