@@ -13,7 +13,7 @@ constexpr UINT kSaveAll = 33012;
 constexpr UINT kSaveIconicsAs = 33013;
 constexpr UINT kSaveUsersAs = 33014;
 constexpr UINT kSaveNonIconicsAs = 33015;
-constexpr uint16_t kHelixDomeCode = 38;
+constexpr uint16_t kHelixDomeCode = CPTZCmraSite::kHelixDomeIcon;
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "console/mapview/ViewCommandEdits.h"
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/CBaseCameraSite.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CPTZCmraSite.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Prompts.h"
@@ -27,9 +28,9 @@ using mor::devices::SerialCommand;
 using mor::mapview::WithAddress;
 using mor::mapview::WithLetter;
 
-constexpr uint8_t kMonitorTag = 1;
-constexpr uint8_t kDomeTag = 9;
-constexpr uint16_t kHelixDomeIcon = 38;
+constexpr uint8_t kMonitorTag = CMonitorSite::kTypeTag;
+constexpr uint8_t kDomeTag = CPTZCmraSite::kTypeTag;
+constexpr uint16_t kHelixDomeIcon = CPTZCmraSite::kHelixDomeIcon;
 constexpr uint16_t kNoSelectIcon = 102;
 constexpr uint16_t kMultiplexerIcons[] = {104, 105};
 constexpr int kMaxCamera = 511;

@@ -21,6 +21,8 @@
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
+#include "console/site/CFixedCmraSite.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
@@ -41,18 +43,18 @@ using mor::mapview::WithAddress;
 using mor::mapview::WithLetter;
 using mor::mapview::WithParameter;
 
-constexpr uint8_t kMonitorTag = 1;
+constexpr uint8_t kMonitorTag = CMonitorSite::kTypeTag;
 constexpr uint8_t kMapLinkTag = 3;
 constexpr uint8_t kPresetIconTag = 4;
-constexpr uint8_t kFixedCameraTag = 5;
-constexpr uint8_t kDomeTag = 9;
-constexpr uint8_t kAuxSiteTag = 12;
-constexpr uint8_t kAlarmTag = 14;
+constexpr uint8_t kFixedCameraTag = CFixedCmraSite::kTypeTag;
+constexpr uint8_t kDomeTag = CPTZCmraSite::kTypeTag;
+constexpr uint8_t kAuxSiteTag = CAuxSite::kTypeTag;
+constexpr uint8_t kAlarmTag = CAlarmSite::kTypeTag;
 
 constexpr uint16_t kTalkIcons[] = {75, 76};
 constexpr uint16_t kVcrIcon = 80;
 constexpr uint16_t kLeaveMonitorScreenIcon = 95;
-constexpr uint16_t kHelixDomeIcon = 38;
+constexpr uint16_t kHelixDomeIcon = CPTZCmraSite::kHelixDomeIcon;
 constexpr uint16_t kOverviewLinkIcon = 91;
 constexpr uint16_t kPreviousMapLinkIcon = 92;
 constexpr uint16_t kMultiplexerIcons[] = {104, 105};

@@ -20,7 +20,7 @@ namespace SystemReport {
 
 namespace {
 
-constexpr uint16_t kHelixDomeIcon = 38;
+constexpr uint16_t kHelixDomeIcon = CPTZCmraSite::kHelixDomeIcon;
 constexpr uint32_t kStatusContactFlag = 0x80000;
 constexpr size_t kMarkWidth = 7;
 

@@ -11,6 +11,8 @@ class CPTZCmraSite : public CBaseCameraSite, public SiteWords<10> {
     DECLARE_SERIAL(CPTZCmraSite)
 public:
     static constexpr uint8_t kTypeTag = 9;
+    // The icon code of a HelixDome, the dome whose receiver takes menu commands.
+    static constexpr uint16_t kHelixDomeIcon = 38;
 
     CPTZCmraSite() = default;
     using CBaseCameraSite::CBaseCameraSite;

@@ -2,6 +2,8 @@
 // The camera number lines of the camera and dome dialogs: the number, the in-use mark when a
 // camera has it, then what kind of camera it is (the suffixes differ between the dialogs).
 
+#include "console/site/CPTZCmraSite.h"
+
 #include <string>
 
 class CComboBox;
@@ -22,4 +24,4 @@ int FillCameraNumbers(CComboBox& numbers, const CLocatorDoc* doc, int cameras,
                       const CameraKindSuffixes& kinds);
 
 // The icon code of a HelixDome.
-inline constexpr int kHelixIconCode = 38;
+inline constexpr int kHelixIconCode = CPTZCmraSite::kHelixDomeIcon;
