@@ -101,6 +101,7 @@ HCURSOR StandardCursor(UINT idc) {
     auto& slot = cursors[idc];
     if (!slot) {
         slot = std::make_unique<AfxImage>();
+        slot->standardCursor = idc;
     }
     return slot.get();
 }

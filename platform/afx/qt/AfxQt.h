@@ -31,6 +31,7 @@ class CWinApp;
 // A picture of the resource table.
 struct AfxImage {
     QImage image;
+    UINT standardCursor = 0; // IDC_ number of a standard cursor, 0 for a picture
 };
 
 namespace mor::afx {
