@@ -67,10 +67,12 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     };
     // Both run on the default printer; the printing keeps nothing between runs.
     auto printing = std::make_shared<PrinterEventsPrinting>();
-    dialogs.activityLog = [this, &frame](std::string& line) {
+    dialogs.activityLog = [this, &frame](std::string& file) {
         CActivityLogDlg browser(*this, &frame);
         const int result = browser.DoModal();
-        line = result == IDOK ? browser.m_strSelection : std::string();
+        const CLocatorDoc* doc = Document();
+        file = result == IDOK && doc ? CActivityLogDlg::LogFileOf(*doc, browser.m_strSelection)
+                                     : std::string();
         return result;
     };
     // An empty file is this login's events; a file is a stored activity log.

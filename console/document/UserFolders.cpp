@@ -89,45 +89,6 @@ std::string ActivityLogFileName(const std::tm& login) {
                        login.tm_min, login.tm_sec);
 }
 
-std::string ActivityLogPathOfLine(std::string_view usersFolder, std::string_view line) {
-    const size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) {
-        return {};
-    }
-    const std::string_view user = line.substr(0, tab);
-    // Only a name FolderNameOf can give: never a separator, a drive or a dot.
-    const bool folderName = !user.empty() && std::all_of(user.begin(), user.end(), [](char c) {
-        return IsSafe(c) || c == '~';
-    });
-    // Month, day, hour, minutes and seconds at fixed places, each with its range.
-    const std::string_view stamp = line.substr(tab + 1);
-    constexpr std::string_view kShape = "00\\00 00:00:00";
-    struct Field {
-        size_t at;
-        int low;
-        int high;
-    };
-    constexpr Field kFields[] = {{0, 1, 12}, {3, 1, 31}, {6, 0, 23}, {9, 0, 59}, {12, 0, 59}};
-    if (!folderName || stamp.size() != kShape.size()) {
-        return {};
-    }
-    for (size_t i = 0; i < kShape.size(); ++i) {
-        const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
-        if (kShape[i] == '0' ? !digit : stamp[i] != kShape[i]) {
-            return {};
-        }
-    }
-    std::string name;
-    for (const Field& field : kFields) {
-        const int value = (stamp[field.at] - '0') * 10 + (stamp[field.at + 1] - '0');
-        if (value < field.low || value > field.high) {
-            return {};
-        }
-        name += (field.at == 12 ? "." : "") + std::string(stamp.substr(field.at, 2));
-    }
-    return Join(UsersFolder(usersFolder), user) + "\\" + name;
-}
-
 std::string CaptureRoot(std::string_view usersFolder) {
     const std::string users = UsersFolder(usersFolder);
     const size_t cut = users.find_last_of("\\/");

@@ -32,11 +32,6 @@ std::string ActivityLogFolder(std::string_view usersFolder, std::string_view use
 // "04181405.09" for 14:05:09 on 18 April.
 std::string ActivityLogFileName(const std::tm& login);
 
-// The activity log file of one line of the activity log browser: the user's folder name, a
-// tab and the login's stamp "MM\DD hh:mm:ss" give "<users folder>\<user>\MMDDhhmm.ss". Empty
-// when the user is not a folder name of the users folder or the stamp is not a time.
-std::string ActivityLogPathOfLine(std::string_view usersFolder, std::string_view line);
-
 // "<parent of the users folder>\capture": the folder of every user's stills.
 std::string CaptureRoot(std::string_view usersFolder);
 

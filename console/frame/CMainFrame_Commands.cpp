@@ -9,7 +9,6 @@
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
-#include "console/document/UserFolders.h"
 #include "console/frame/CTopBar.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/CmdUI.h"
@@ -203,22 +202,19 @@ void CMainFrame::OnActivityLog() {
     if (app->m_pScheduleRunner) {
         app->m_pScheduleRunner->CheckDiskSpace();
     }
-    const std::string usersFolder = app->Settings().Get(Profile::UserLogFolder);
-    std::string line;
-    while (RunDialog(m_dialogs.activityLog, "Activity Log", line) == IDOK) {
-        if (line.empty()) {
-            continue;
-        }
-        // Only a log file of a user folder opens; anything else is not a line of the browser.
-        const std::string path = UserFolders::ActivityLogPathOfLine(usersFolder, line);
-        line.clear();
+    std::string path;
+    while (RunDialog(m_dialogs.activityLog, "Activity Log", path) == IDOK) {
+        // The browser names only a login file of a known user's folder.
         if (path.empty()) {
             continue;
         }
         std::string capture;
-        if (RunDialog(m_dialogs.events, "Events", path, capture) ==
-            ConsoleDialogResult::ShowCapture) {
+        const int shown = RunDialog(m_dialogs.events, "Events", path, capture);
+        path.clear();
+        // A viewed still fills the screen: the browsing ends there.
+        if (shown == ConsoleDialogResult::ShowCapture) {
             ShowCaptureFile(capture);
+            return;
         }
     }
 }

@@ -51,8 +51,9 @@ struct ConsoleDialogs {
     std::function<int()> users;
     std::function<int(NewMap&)> newMap;
     std::function<int(const SwitcherTarget&)> switcher;
-    // The activity log browser: with IDOK, the line chosen.
-    std::function<int(std::string& line)> activityLog;
+    // The activity log browser: with IDOK, the stored activity log of the login chosen (empty
+    // when the line names no login file of a user).
+    std::function<int(std::string& file)> activityLog;
     // The events dialog, on the event list (`file` empty) or on an activity log file; with
     // ShowCapture, the capture file to show.
     std::function<int(const std::string& file, std::string& capture)> events;

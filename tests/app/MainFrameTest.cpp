@@ -281,25 +281,40 @@ TEST_F(MainFrameTest, AUserIdleInsideAMenuIsLoggedOut) {
     }
 }
 
-TEST_F(MainFrameTest, TheBrowserOpensOnlyALogOfAUserFolder) {
+TEST_F(MainFrameTest, TheBrowserOpensThePickedLogsAndEndsOnAViewedStill) {
     user->m_Rights.SetAt("Activity Log", "");
-    std::vector<std::string> lines = {"oper\t03\\14 15:02:07", "..\t03\\14 15:02:07",
-                                      "oper\tab\\14 15:02:07", ""};
-    frame->m_dialogs.activityLog = [&](std::string& line) {
-        if (lines.empty()) {
+    const std::string log = "c:\\korvan32\\users\\oper\\03141502.07";
+    const std::string still = "c:\\korvan32\\capture\\oper\\03\\14150207.tga";
+    // A line that names no login file, then the same login twice.
+    std::vector<std::string> picks = {"", log, log};
+    int browsed = 0;
+    frame->m_dialogs.activityLog = [&](std::string& file) {
+        ++browsed;
+        if (picks.empty()) {
             return IDCANCEL;
         }
-        line = lines.front();
-        lines.erase(lines.begin());
+        file = picks.front();
+        picks.erase(picks.begin());
         return IDOK;
     };
     std::vector<std::string> opened;
-    frame->m_dialogs.events = [&](const std::string& file, std::string&) {
+    frame->m_dialogs.events = [&](const std::string& file, std::string& capture) {
         opened.push_back(file);
-        return IDOK;
+        if (opened.size() < 2) {
+            return IDOK;
+        }
+        capture = still;
+        return ConsoleDialogResult::ShowCapture;
+    };
+    std::vector<std::string> shown;
+    frame->m_dialogs.showFullVideo = [&](const std::string& caption, bool) {
+        shown.push_back(caption);
     };
     Command(33000);
-    EXPECT_EQ(opened, std::vector<std::string>{"c:\\korvan32\\users\\oper\\03141502.07"});
+    EXPECT_EQ(opened, (std::vector<std::string>{log, log}));
+    // The still fills the screen: the browser does not come back over it.
+    EXPECT_EQ(browsed, 3);
+    EXPECT_EQ(shown, std::vector<std::string>{still});
 }
 
 TEST_F(MainFrameTest, TheCommandsOpenTheBrowserAndTheEventsListTheApplicationPlugsIn) {

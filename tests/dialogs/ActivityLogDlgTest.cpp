@@ -5,7 +5,7 @@
 
 #include "console/dialogs/events/CActivityLogDlg.h"
 #include "console/dialogs/events/CEventsDlg.h"
-#include "console/dialogs/events/EventsOpeners.h"
+#include "console/document/UserFolders.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
 
@@ -147,39 +147,35 @@ TEST_F(ActivityLogBrowser, OkWantsASelectionAndLeadsBackToTheFile) {
     }
 }
 
-TEST_F(ActivityLogBrowser, ThePickedLoginIsShownAndTheBrowserOpensAgainUntilCancel) {
-    const std::string video = "03/14/02  15:10:00   \tVideo Capture\tCamera 1";
-    Write("users/oper/03141502.07", "03/14/02  15:02:07   \tLog In\toper\n" + video + "\n");
-    std::vector<std::string> shownLines;
-    std::vector<std::string> stills;
-    const auto pick = [&](const std::string& line) {
-        prompts.AnswerModal([line](CDialog& dialog) {
-            Select(dialog, line);
-            Click(dialog, IDOK);
-        });
+TEST_F(ActivityLogBrowser, ALineLeadsOnlyToALogFileOfAKnownUsersFolder) {
+    AddUser("Night Shift", "Night Shift Crew");
+    const std::string hashed = UserFolders::FolderNameOf("Night Shift");
+    struct Case {
+        const char* name;
+        const char* line;
+        std::string file; // empty: nothing opens
     };
-    // A login picked, its list closed; the same login again, a still viewed.
-    pick("oper\t03\\14 15:02:07");
-    prompts.AnswerModal([&](CDialog& events) {
-        shownLines = ListLines(events, CEventsDlg::IDC_LIST);
-        Click(events, IDOK);
-    });
-    pick("oper\t03\\14 15:02:07");
-    prompts.AnswerModal([&](CDialog& events) {
-        SelectLine(events, CEventsDlg::IDC_LIST, video);
-        Click(events, CEventsDlg::IDC_VIEW);
-    });
-    EventsOpeners::BrowseActivityLogs(services, nullptr,
-                                      [&](const std::string& still) { stills.push_back(still); });
-    EXPECT_EQ(prompts.Dialogs(), (std::vector<UINT>{CActivityLogDlg::IDD, CEventsDlg::IDD,
-                                                    CActivityLogDlg::IDD, CEventsDlg::IDD}));
-    EXPECT_EQ(shownLines.size(), 2u);
-    EXPECT_EQ(stills, std::vector<std::string>{"c:\\site\\capture\\oper\\03\\14151000.tga"});
-
-    // Cancel ends the browsing at once.
-    prompts.AnswerModal([](CDialog& dialog) { Click(dialog, IDCANCEL); });
-    EventsOpeners::BrowseActivityLogs(services, nullptr, {});
-    EXPECT_EQ(prompts.Dialogs().size(), 5u);
+    const Case cases[] = {
+        {"a login's line", "oper\t03\\14 15:02:07", "c:\\site\\users\\oper\\03141502.07"},
+        {"a name with a blank, in its hashed folder", "Night Shift\t12\\31 23:59:59",
+         "c:\\site\\users\\" + hashed + "\\12312359.59"},
+        {"a user climbing out", "..\t03\\14 15:02:07", ""},
+        {"a user with a separator", "a\\..\\b\t03\\14 15:02:07", ""},
+        {"a user with a drive", "c:\t03\\14 15:02:07", ""},
+        {"no user", "\t03\\14 15:02:07", ""},
+        {"no tab", "oper 03\\14 15:02:07", ""},
+        {"letters in the stamp", "oper\t03\\1a 15:02:07", ""},
+        {"dots in the stamp", "oper\t..\\14 15:02:07", ""},
+        {"a short stamp", "oper\t3\\14 15:02:07", ""},
+        {"more after the stamp", "oper\t03\\14 15:02:07\\..", ""},
+        {"an empty line", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CActivityLogDlg::LogFileOf(doc, c.line), c.file);
+    }
+    const std::string folderLine = hashed + "\t12\\31 23:59:59";
+    EXPECT_EQ(CActivityLogDlg::LogFileOf(doc, folderLine), "");
 }
 
 } // namespace

@@ -129,37 +129,6 @@ TEST(UserFolders, OnlyTheStillsOwnNamesAreStillNames) {
         UserFolders::CaptureFileName(mor::win::MakeLocalTime(2003, 4, 18, 9, 30, 5))));
 }
 
-TEST(UserFolders, ABrowserLineOpensOnlyALogOfAUserFolder) {
-    struct Case {
-        const char* name;
-        const char* line;
-        const char* path; // empty: nothing opens
-    };
-    const Case cases[] = {
-        {"a login's line", "oper\t03\\14 15:02:07", "c:\\korvan32\\users\\oper\\03141502.07"},
-        {"a long name's folder", "ann~0011223344556677\t12\\31 23:59:59",
-         "c:\\korvan32\\users\\ann~0011223344556677\\12312359.59"},
-        {"a user climbing out", "..\t03\\14 15:02:07", ""},
-        {"a user with a separator", "a\\..\\b\t03\\14 15:02:07", ""},
-        {"a user with a drive", "c:\t03\\14 15:02:07", ""},
-        {"no user", "\t03\\14 15:02:07", ""},
-        {"no tab", "oper 03\\14 15:02:07", ""},
-        {"letters in the stamp", "oper\t03\\1a 15:02:07", ""},
-        {"dots in the stamp", "oper\t..\\14 15:02:07", ""},
-        {"month 13", "oper\t13\\14 15:02:07", ""},
-        {"day 0", "oper\t03\\00 15:02:07", ""},
-        {"hour 24", "oper\t03\\14 24:02:07", ""},
-        {"second 60", "oper\t03\\14 15:02:60", ""},
-        {"a short stamp", "oper\t3\\14 15:02:07", ""},
-        {"more after the stamp", "oper\t03\\14 15:02:07\\..", ""},
-        {"an empty line", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(UserFolders::ActivityLogPathOfLine("c:\\korvan32\\users\\", c.line), c.path);
-    }
-}
-
 TEST(UserFolders, ALogFileNamesItsUsersFolderOnlyRightBelowTheUsersFolder) {
     const std::string hashed = UserFolders::FolderNameOf("Night Shift");
     struct Case {
