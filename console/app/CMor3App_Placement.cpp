@@ -8,9 +8,13 @@
 #include "console/dialogs/sites/CAuxSiteSetupDlg.h"
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
+#include "console/dialogs/sites/CMuxSetupDlg.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
 
 namespace {
+
+constexpr uint16_t kDisplayMonitorIcon = 102;
 
 // A new dialog starts with no number chosen, an edit with the site's.
 int StartNumber(const CLocatorDoc::PlacementRequest& request) {
@@ -71,6 +75,23 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         dlg.m_nSite = StartNumber(request);
         const int result = static_cast<int>(dlg.DoModal());
         return Confirmed(result, dlg.m_nSite, answer);
+    }
+    case Step::Multiplexer: {
+        CMuxSetupDlg dlg(app, parent);
+        dlg.m_bMultiplexer = request.code == CMonitorSite::kMultiplexerIconCode ? 1 : 0;
+        if (dlg.DoModal() != IDOK || dlg.m_nNumber < 0) {
+            return false;
+        }
+        answer.name.clear();
+        answer.number = static_cast<uint16_t>(dlg.m_nNumber + 1);
+        if (request.code == CMonitorSite::kMultiplexerIconCode && dlg.m_nSecond >= 0) {
+            answer.kindWord = static_cast<uint16_t>(dlg.m_nSecond);
+        }
+        // The console's own display: the commands for its monitor go to this number.
+        if (request.code == kDisplayMonitorIcon) {
+            app.SetCommandTemplatesAddress(dlg.m_nNumber);
+        }
+        return true;
     }
     case Step::MapLink: {
         CMapLinkDlg dlg(app, parent);

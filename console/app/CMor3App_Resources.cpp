@@ -6,6 +6,7 @@
 #include "console/frame/FrameResources.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/mapview/MapViewResources.h"
+#include "console/mapview/MultiplexerMenus.h"
 
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
@@ -81,6 +82,7 @@ std::vector<MenuItemTemplate> MainMenuItems() {
         {.text = "vcr",
          .items = {Item("Play", 32889), Item("Fast Forward", 32890), Item("Rewind", 32891),
                    Item("Stop", 32892), Item("Record", 32983), Item("Pause", 32984)}},
+        MultiplexerMenu(),
     };
 }
 

@@ -3,13 +3,11 @@
 #include "console/app/CMor3App.h"
 
 #include "console/document/CLocatorDoc.h"
-#include "console/site/CFixedCmraSite.h"
 #include "console/site/CInitSetup.h"
-#include "console/site/CPTZCmraSite.h"
+#include "console/site/CameraCallWords.h"
 
 #include <algorithm>
-#include <optional>
-#include <utility>
+#include <span>
 
 namespace {
 
@@ -21,17 +19,6 @@ int AutoLogoutMinutes(uint16_t choice) {
 // Minutes between identity checks by the record's choice 1-4; anything else is never.
 int IdCheckMinutes(uint16_t choice) {
     return choice >= 1 && choice <= 4 ? 30 * choice : 0;
-}
-
-// Words 0 and 1 of a camera site: its macro number + 1 and its receiver address + 2.
-std::optional<std::pair<uint16_t, uint16_t>> CameraWords(CObject* object) {
-    if (const auto* fixed = dynamic_cast<const CFixedCmraSite*>(object)) {
-        return std::pair{fixed->m_Words[0], fixed->m_Words[1]};
-    }
-    if (const auto* dome = dynamic_cast<const CPTZCmraSite*>(object)) {
-        return std::pair{dome->m_Words[0], dome->m_Words[1]};
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -81,12 +68,13 @@ void CMor3App::BuildCameraRecorderTable() {
         return;
     }
     for (int number = 0; number < m_nCameras; ++number) {
-        std::optional<std::pair<uint16_t, uint16_t>> words =
-            CameraWords(doc->m_Cameras.Get(static_cast<uint16_t>(number)));
-        if (!words) {
+        const std::span<const uint16_t> words =
+            CameraCallWords(doc->m_Cameras.Get(static_cast<uint16_t>(number)));
+        if (words.empty()) {
             continue;
         }
-        const auto [macroWord, receiverWord] = *words;
+        const uint16_t macroWord = words[0];
+        const uint16_t receiverWord = words[1];
         const int receiver = receiverWord - 2;
         uint32_t entry = receiver >= 1 && receiver <= 1024 ? static_cast<uint32_t>(receiver) : 0;
         if (macroWord != 1) {

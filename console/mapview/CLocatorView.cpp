@@ -64,6 +64,7 @@ CLocatorView::CLocatorView() {
     MapArmingCommands();
     MapDeviceCommands();
     MapProgrammingCommands();
+    MapMacroCommands();
     // No alarm holds the map while no view shows one.
     if (CMor3App* app = GetMor3App()) {
         app->AlarmStates().ReleaseMapAlarm();

@@ -76,6 +76,7 @@ public:
     static constexpr UINT ID_SITE_DELETE = 32849;
     static constexpr UINT ID_SITE_RENUMBER = 32850;
     static constexpr UINT ID_SITE_PROPERTIES = 32851;
+    static constexpr UINT ID_ADD_MACRO = 32886;
     // The monitor screen of a right-clicked camera (it comes with the recorder windows).
     static constexpr UINT ID_MONITOR_SCREEN = 33178;
     // The menu of a right-clicked camera linked to a recorder ("MonitorScreen", "Vorn
@@ -245,6 +246,10 @@ private:
     void OnUpdateSiteProperties(CCmdUI* pCmdUI);
     void OnRenumber();
     void OnUpdateRenumber(CCmdUI* pCmdUI);
+    // "Add Macro": the selected camera's macro and switcher camera (CLocatorView_Macro.cpp).
+    void MapMacroCommands();
+    void OnAddMacro();
+    void OnUpdateAddMacro(CCmdUI* pCmdUI);
     // The arming commands of "H1" on the selected alarm contact (CLocatorView_Arming.cpp).
     void MapArmingCommands();
     void ArmSelected(mor::mapview::ArmingCommand command);
@@ -275,6 +280,10 @@ private:
     // The pop-up of the main menu whose top-level item reads `name`, at a screen point; the
     // choice goes to `owner`. False when the main menu has no such item.
     bool TrackMainMenuPopup(const char* name, CPoint at, CWnd* owner);
+    // The pop-up of the main menu whose top-level item reads `name`, or null.
+    CMenu* MainMenuPopup(const char* name) const;
+    // The keys of a multiplexer's model, from the main menu's "Mult".
+    void TrackMultiplexerMenu(const CSite* site);
     // Screen point of a view point: plus the console's offset (the top bar's position).
     CPoint ConsolePoint(CPoint point) const;
     // The camera call of `camera` on `command` (letter and parameter set), through its

@@ -96,15 +96,30 @@ CPoint CLocatorView::ConsolePoint(CPoint point) const {
     return CPoint(point.x + origin.x, point.y + origin.y);
 }
 
-bool CLocatorView::TrackMainMenuPopup(const char* name, CPoint at, CWnd* owner) {
+CMenu* CLocatorView::MainMenuPopup(const char* name) const {
     CMor3App* app = GetMor3App();
     CMenu* bar = app && app->m_pMainFrame ? app->m_pMainFrame->GetMenu() : nullptr;
-    CMenu* popup = bar ? bar->FindPopup(name) : nullptr;
+    return bar ? bar->FindPopup(name) : nullptr;
+}
+
+bool CLocatorView::TrackMainMenuPopup(const char* name, CPoint at, CWnd* owner) {
+    CMenu* popup = MainMenuPopup(name);
     if (!popup) {
         return false;
     }
     popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
     return true;
+}
+
+void CLocatorView::TrackMultiplexerMenu(const CSite* site) {
+    CMenu* models = MainMenuPopup("Mult");
+    // A model outside the menu shows nothing.
+    CMenu* keys = models ? models->GetSubMenu(site->m_Word4) : nullptr;
+    if (!keys) {
+        return;
+    }
+    const CPoint at = ConsolePoint(CPoint(site->m_Location.x, site->m_Location.y + 60));
+    keys->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
 }
 
 void CLocatorView::SendDocumentMacro(int index) {
@@ -325,6 +340,8 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
         if (!programming && !IsMultiplexer(site)) {
             const CPoint at = ConsolePoint(CPoint(site->m_Location.x, site->m_Location.y + 32));
             TrackMainMenuPopup("Mon", at, this);
+        } else if (!programming && site->m_Word1 == CMonitorSite::kMultiplexerIconCode) {
+            TrackMultiplexerMenu(site);
         }
         break;
     case kMapLinkTag:
