@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +25,12 @@ inline void EnsureQtApp() {
     if (!QCoreApplication::instance()) {
         // Kept for the whole run; widgets never outlive it.
         new QApplication(argc, argv);
+        // Qt converts and scales large pictures on pooled threads that linger after the run;
+        // they are ended before the leak check stops every thread to look.
+        struct DrainPooledThreads : ::testing::Environment {
+            void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+        };
+        ::testing::AddGlobalTestEnvironment(new DrainPooledThreads);
     }
 }
 
