@@ -21,6 +21,8 @@ public:
     void OnError(const std::string& text) override {
         Tell([text](CMainFrame& frame) { frame.ShowDownloadError(text); });
     }
+    // Sent from the serial thread: the link to the master has its own lock.
+    void OnKeepAlive() override { m_app.Role().KeepMasterAlive(); }
     void OnEnd() {
         Tell([](CMainFrame& frame) { frame.EndDownloadProgress(); });
     }
