@@ -319,7 +319,16 @@ DownloadHandler MakeDownloadHandler(DownloadMailbox& mailbox, DownloadObserver& 
             return MakeError("No download data was handed over");
         }
         SwitcherDownloader downloader(port, stop, observer, frameBytes, waits);
-        return downloader.SystemDownload(*plan);
+        if (kind != DownloadKind::OneSwitcher) {
+            return downloader.SystemDownload(*plan);
+        }
+        // The switcher dialog's monitor: its handshake, records and end record, nothing more.
+        for (const DownloadPlan::Monitor& monitor : plan->monitors) {
+            if (auto done = downloader.DownloadOneSwitcher(monitor); !done) {
+                return done;
+            }
+        }
+        return Ok();
     };
 }
 
