@@ -443,7 +443,7 @@ void CSwitcherDlg::OnOK() {
         return;
     }
     if (!m_bChanged) {
-        EndDialog(IDOK);
+        Close(IDOK);
         return;
     }
     if (m_nScreen == TourScreen && m_nTour < 0) {
@@ -457,13 +457,28 @@ void CSwitcherDlg::OnOK() {
         m_bClosing = false;
         return;
     }
-    EndDialog(IDOK);
+    Close(IDOK);
 }
 
 void CSwitcherDlg::OnCancel() {
+    Close(IDCANCEL);
+}
+
+void CSwitcherDlg::Close(int result) {
     KillTimer(kHintTimer);
+    // A download asked for goes on in the serial thread.
+    StopWatchingDownload();
+    EndDialog(result);
+}
+
+void CSwitcherDlg::StopWatchingDownload() {
+    if (!m_bWatchingDownload) {
+        return;
+    }
+    m_bWatchingDownload = false;
     KillTimer(kDownloadTimer);
-    CDialog::OnCancel();
+    EndWaitCursor();
+    GetDlgItem(IDC_DOWNLOAD)->EnableWindow(TRUE);
 }
 
 void CSwitcherDlg::OnDownload() {
@@ -490,6 +505,7 @@ void CSwitcherDlg::OnDownload() {
     }
     // The serial thread does the work; the dialog stays usable and only watches for its end.
     BeginWaitCursor();
+    m_bWatchingDownload = true;
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(FALSE);
     SetTimer(kDownloadTimer, kDownloadPollMs);
 }
@@ -502,9 +518,7 @@ void CSwitcherDlg::OnTimer(UINT_PTR nIDEvent) {
     }
     if (nIDEvent == kDownloadTimer) {
         if (m_pDownload == nullptr || !m_pDownload->DownloadPending()) {
-            KillTimer(kDownloadTimer);
-            EndWaitCursor();
-            GetDlgItem(IDC_DOWNLOAD)->EnableWindow(TRUE);
+            StopWatchingDownload();
         }
         return;
     }

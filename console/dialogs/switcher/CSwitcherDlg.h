@@ -112,6 +112,9 @@ private:
     CSwitcher* FindRecord(int monitor) const;
     std::vector<int> MonitorsProgrammed() const;
     void OnDownload();
+    // The download's end seen, or the dialog closing while it runs on.
+    void StopWatchingDownload();
+    void Close(int result);
     void SetHint(const std::string& text, COLORREF color, bool brief);
     void MarkChanged();
 
@@ -157,6 +160,7 @@ private:
     bool m_bChanged = false;
     bool m_bClosing = false;
     bool m_bLoading = false;
+    bool m_bWatchingDownload = false;
     std::vector<std::string> m_titles; // shown title of each camera
     std::vector<bool> m_hasSite;
     std::vector<bool> m_titleEdited;  // typed here, to be saved
