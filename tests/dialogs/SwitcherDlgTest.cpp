@@ -195,6 +195,73 @@ TEST_F(SwitcherDlg, TheTitleAndTheTimeMayNotShareAMonitorLine) {
     }
 }
 
+TEST_F(SwitcherDlg, ThePreviewStandsOnTheMonitorsLines) {
+    struct Case {
+        const char* name;
+        int side;    // 0 left, 1 right, 2 off
+        int numberX; // -1: hidden
+    };
+    const Case cases[] = {{"number left", 0, 259}, {"number right", 1, 426}, {"number off", 2, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(0, {}, [&](CSwitcherDlg& dialog) {
+            Choose(dialog, Dlg::IDC_TITLE_ROW, 3);
+            Choose(dialog, Dlg::IDC_TIME_ROW, 7);
+            Choose(dialog, Dlg::IDC_NUMBER_SIDE, c.side);
+            auto placeOf = [&](UINT id) {
+                CRect rect;
+                dialog.GetDlgItem(id)->GetWindowRect(&rect);
+                dialog.ScreenToClient(&rect);
+                return CPoint(rect.left, rect.top);
+            };
+            EXPECT_EQ(placeOf(Dlg::IDC_PREVIEW_TITLE), CPoint(303, 39 + 15 * 3));
+            EXPECT_EQ(placeOf(Dlg::IDC_PREVIEW_TIME), CPoint(254, 24 + 15 * 7));
+            // The first camera with a title.
+            EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_PREVIEW_TITLE), "LOBBY");
+            EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_PREVIEW_NUMBER), "001");
+            CWnd* number = dialog.GetDlgItem(Dlg::IDC_PREVIEW_NUMBER);
+            EXPECT_EQ(number->IsWindowVisible() != FALSE, c.numberX >= 0);
+            if (c.numberX >= 0) {
+                EXPECT_EQ(placeOf(Dlg::IDC_PREVIEW_NUMBER), CPoint(c.numberX, 39 + 15 * 3));
+            }
+            Click(dialog, IDCANCEL);
+        });
+    }
+}
+
+TEST_F(SwitcherDlg, ATitleKeepsOnlyWhatTheMonitorsCanShow) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* kept;
+        const char* hint;
+        size_t beeps;
+    };
+    const Case cases[] = {
+        {"accented letter", "CAF\xC9", "CAF", "Unacceptable Character, Try Again", 1},
+        {"a TAB", "GATE\t2", "GATE2", "Unacceptable Character, Try Again", 1},
+        {"thirteen characters", "ABCDEFGHIJKLM", "ABCDEFGHIJKLM", "Title Maximum: 13 Characters",
+         0},
+        {"signs the monitors know", "N-1, <2>?", "N-1, <2>?", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.emplace();
+        Run(0, {}, [&](CSwitcherDlg& dialog) {
+            Click(dialog, Dlg::IDC_SCREEN4);
+            Pick(dialog, Dlg::IDC_TITLES, 2);
+            dialog.GetDlgItem<CEdit>(Dlg::IDC_TITLE)->SetWindowText(c.typed);
+            EXPECT_EQ(dialog.GetDlgItemText(Dlg::IDC_TITLE), c.kept);
+            EXPECT_EQ(dialog.Hint(), c.hint);
+            // The hint goes after its moment.
+            dialog.OnTimer(Dlg::kHintTimer);
+            EXPECT_EQ(dialog.Hint(), "");
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(prompts->Beeps().size(), c.beeps);
+    }
+}
+
 TEST_F(SwitcherDlg, TheDefaultArmingIsNeverStoredAndOthersAre) {
     auto* record = new CSwitcher();
     record->m_Map5.SetAt("2", "7\tDisarmed");

@@ -76,8 +76,8 @@ constexpr ScreenControl kScreenControls[] = {
 };
 
 // Where the hints are drawn, in the dialog's pixels.
-constexpr int kHintX = 320;
-constexpr int kHintY = 296;
+constexpr int kHintX = 10;
+constexpr int kHintY = 312;
 constexpr unsigned kBriefHintMs = 500;
 constexpr unsigned kDownloadPollMs = 100;
 constexpr COLORREF kHintColor = RGB(0, 0, 128);
@@ -102,7 +102,7 @@ const DialogTemplate& CSwitcherDlg::Template() {
         .id = IDD,
         .caption = "Varnex III Switcher",
         .cx = 340,
-        .cy = 226,
+        .cy = 234,
         .controls = {
             Check(IDC_SCREEN1, "Monitor", {7, 4, 58, 14}, BS_PUSHLIKE | WS_TABSTOP),
             Check(IDC_SCREEN2, "Arming", {68, 4, 58, 14}, BS_PUSHLIKE | WS_TABSTOP),
@@ -110,11 +110,11 @@ const DialogTemplate& CSwitcherDlg::Template() {
             Check(IDC_SCREEN4, "Titles", {190, 4, 58, 14}, BS_PUSHLIKE | WS_TABSTOP),
             // Screen 1: the monitor's display, with its preview on the right.
             Static(kTitleRowLabel, "Camera Title", {7, 28, 60, 9}),
-            Combo(IDC_TITLE_ROW, {70, 26, 80, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_TITLE_ROW, {70, 26, 80, 14}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Static(kTimeRowLabel, "Time/Date", {7, 46, 60, 9}),
-            Combo(IDC_TIME_ROW, {70, 44, 80, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_TIME_ROW, {70, 44, 80, 14}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Static(kNumberSideLabel, "Camera Number", {7, 64, 60, 9}),
-            Combo(IDC_NUMBER_SIDE, {70, 62, 80, 60}, CBS_DROPDOWNLIST | WS_TABSTOP),
+            Combo(IDC_NUMBER_SIDE, {70, 62, 80, 14}, CBS_DROPDOWNLIST | WS_TABSTOP),
             Check(IDC_OPTION, "Monitor Option", {7, 82, 100, 10}, WS_TABSTOP),
             Static(IDC_PREVIEW_TITLE, "XXXXXXXXXXXXX", {202, 20, 80, 9}),
             Static(IDC_PREVIEW_NUMBER, "000", {172, 20, 20, 9}),
@@ -125,17 +125,17 @@ const DialogTemplate& CSwitcherDlg::Template() {
                      WS_TABSTOP),
             Check(IDC_SELECT_ALL, "Select All", {215, 24, 80, 10}, WS_TABSTOP),
             Static(kNumberLabel, "Number", {215, 42, 40, 9}),
-            Combo(IDC_NUMBER, {260, 40, 60, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_NUMBER, {260, 40, 60, 14}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Static(kStateLabel, "State", {215, 60, 40, 9}),
-            Combo(IDC_STATE, {260, 58, 60, 60}, CBS_DROPDOWNLIST | WS_TABSTOP),
+            Combo(IDC_STATE, {260, 58, 60, 14}, CBS_DROPDOWNLIST | WS_TABSTOP),
             Static(kModeLabel, "Setting", {215, 78, 40, 9}),
-            Combo(IDC_MODE, {260, 76, 60, 100}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Combo(IDC_MODE, {260, 76, 60, 14}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             PushButton(IDC_CLEAR, "Clear Selection", {215, 96, 105, 14}, WS_TABSTOP),
             // Screen 3: the tours.
             Static(kTourLabel, "Tour", {7, 26, 20, 9}),
-            Combo(IDC_TOUR, {30, 24, 60, 80}, CBS_DROPDOWNLIST | WS_TABSTOP),
+            Combo(IDC_TOUR, {30, 24, 60, 14}, CBS_DROPDOWNLIST | WS_TABSTOP),
             Static(IDC_SERIES_LABEL, "Series", {96, 26, 25, 9}),
-            Combo(IDC_SERIES, {122, 24, 60, 60}, CBS_DROPDOWNLIST | WS_TABSTOP),
+            Combo(IDC_SERIES, {122, 24, 60, 14}, CBS_DROPDOWNLIST | WS_TABSTOP),
             List(IDC_SITES, {7, 42, 120, 134},
                  LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
             PushButton(IDC_ADD, "Add", {132, 60, 50, 14}, WS_TABSTOP),
@@ -150,11 +150,11 @@ const DialogTemplate& CSwitcherDlg::Template() {
             Static(kTitleLabel, "Title", {165, 26, 30, 9}),
             Edit(IDC_TITLE, {165, 36, 90, 12}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
             // Every screen.
-            Static(IDC_HEADING, "", {7, 182, 200, 9}),
-            PushButton(IDC_SAVE, "Save", {7, 202, 55, 16}, WS_TABSTOP),
-            PushButton(IDOK, "OK", {68, 202, 55, 16}, BS_DEFPUSHBUTTON | WS_TABSTOP),
-            PushButton(IDCANCEL, "Cancel", {129, 202, 55, 16}, WS_TABSTOP),
-            BitmapButton(IDC_DOWNLOAD, kDownloadBitmap, {250, 200, 80, 20}, WS_TABSTOP),
+            Static(IDC_HEADING, "", {7, 180, 200, 9}),
+            PushButton(IDC_SAVE, "Save", {7, 212, 55, 16}, WS_TABSTOP),
+            PushButton(IDOK, "OK", {68, 212, 55, 16}, BS_DEFPUSHBUTTON | WS_TABSTOP),
+            PushButton(IDCANCEL, "Cancel", {129, 212, 55, 16}, WS_TABSTOP),
+            BitmapButton(IDC_DOWNLOAD, kDownloadBitmap, {250, 210, 80, 20}, WS_TABSTOP),
         }};
     return kTemplate;
 }
