@@ -528,8 +528,11 @@ void CSwitcherDlg::OnTimer(UINT_PTR nIDEvent) {
 void CSwitcherDlg::SetHint(const std::string& text, COLORREF color, bool brief) {
     m_strHint = text;
     m_hintColor = color;
+    // A lasting hint must not go with the end of a brief one drawn before.
     if (brief) {
         SetTimer(kHintTimer, kBriefHintMs);
+    } else {
+        KillTimer(kHintTimer);
     }
     Invalidate();
 }
