@@ -43,18 +43,27 @@ protected:
         }
         return answers;
     }
+
+    // The sample site's slave station "1" started with its port on the pty, "oper" logged
+    // in and the returned master listening on loopback.
+    std::unique_ptr<mor::win::NetSessions> StartSlaveWithMaster() {
+        WriteSite();
+        UsePortPty();
+        LogInAs("oper", "watch");
+        auto master = nettest::ScriptedMaster();
+        WriteProfile("Network", "MasterHost", "127.0.0.1");
+        WriteProfile("Network", "MasterPort", master->ListenPort());
+        WriteProfile("Machine Name", "Own Name", "1");
+        WriteProfile("Machine Decorated Name", "1", "Gatehouse");
+        WriteProfile("settings", "download", 1);
+        EXPECT_TRUE(Start(Build::Slave3D));
+        return master;
+    }
 };
 
 TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRelays) {
-    WriteSite();
-    UsePortPty();
-    LogInAs("oper", "watch");
-    auto master = nettest::ScriptedMaster();
-    WriteProfile("Network", "MasterHost", "127.0.0.1");
-    WriteProfile("Network", "MasterPort", master->ListenPort());
-    WriteProfile("Machine Name", "Own Name", "1");
-    WriteProfile("Machine Decorated Name", "1", "Gatehouse");
-    ASSERT_TRUE(Start(Build::Slave3D));
+    auto master = StartSlaveWithMaster();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(MasterLinkUp.load(), 1);
 
     ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
@@ -129,15 +138,8 @@ TEST_F(NetLinkInConsole, AMasterRelaysItsUnitsReportsAndASlavesCommandReachesThe
 // every receiver command meanwhile, more than the view timer alone would send.
 TEST_F(NetLinkInConsole, ASlaveKeepsItsMasterInformedDuringADownload) {
     constexpr UINT kReceiversOnly = 33018;
-    WriteSite();
-    UsePortPty();
-    LogInAs("oper", "watch");
-    auto master = nettest::ScriptedMaster();
-    WriteProfile("Network", "MasterHost", "127.0.0.1");
-    WriteProfile("Network", "MasterPort", master->ListenPort());
-    WriteProfile("Machine Name", "Own Name", "1");
-    WriteProfile("settings", "download", 1);
-    ASSERT_TRUE(Start(Build::Slave3D));
+    auto master = StartSlaveWithMaster();
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(MasterLinkUp.load(), 1);
     app->UseDownloadWaits(mor::devices::DownloadWaits::WithoutPauses(3000));
     app->CurrentUser()->m_Rights.SetAt("System DownLoad", "");
