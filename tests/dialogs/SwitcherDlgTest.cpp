@@ -342,6 +342,38 @@ TEST_F(SwitcherDlg, StepsAreInsertedOnlyWhereTheTourHasRoom) {
     }
 }
 
+TEST_F(SwitcherDlg, ChoosingAnotherTourOffersToSaveTheChangedOne) {
+    struct Case {
+        const char* name;
+        int answer;
+        int stepsSaved;
+    };
+    const Case cases[] = {{"Yes", IDYES, 3}, {"No", IDNO, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.emplace();
+        auto* record = new CSwitcher();
+        FillTour(*record, 2);
+        Put(0, record);
+        std::filesystem::remove(doc.m_strDataFile);
+        prompts->AnswerMessageBox(c.answer);
+        Run(0, {}, [&](CSwitcherDlg& dialog) {
+            Click(dialog, Dlg::IDC_SCREEN3);
+            Choose(dialog, Dlg::IDC_TOUR, 0);
+            EXPECT_EQ(dialog.Hint(), "");
+            Pick(dialog, Dlg::IDC_SITES, 7);
+            Click(dialog, Dlg::IDC_ADD);
+            Choose(dialog, Dlg::IDC_TOUR, 1);
+            EXPECT_FALSE(dialog.Changed());
+            EXPECT_EQ(Lines(dialog, Dlg::IDC_STEPS)[0], "1");
+            Click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(prompts->Texts(), Texts{"Save Previous Sequence Tour Setup ?"});
+        EXPECT_EQ(record->m_Map1.GetCount(), c.stepsSaved);
+        EXPECT_EQ(std::filesystem::exists(doc.m_strDataFile), c.answer == IDYES);
+    }
+}
+
 TEST_F(SwitcherDlg, EachScreenIsSavedIntoTheDataFilesAndReadBack) {
     doc.SetModifiedFlag();            // a change made elsewhere, still to be offered at closing
     prompts->AnswerMessageBox(IDYES); // Delete Site From Tour ?
