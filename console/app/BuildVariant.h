@@ -54,6 +54,8 @@ public:
     virtual std::string SerialTestReply() const { return "000>00~"; }
     // Serial thread: a report raised by a frame (the master queues it for its slaves).
     virtual void OnReportRaised(char letter, int number) {}
+    // Serial thread, during a switcher download: the slave's keep-alive to its master.
+    virtual void KeepMasterAlive() {}
     // GUI thread: the serial link was lost (ok false, its first report) or is fine again.
     virtual void OnSerialLinkState(CMor3App& app, bool ok) {}
     // Command 32784 "Reconnect Net/List Slaves".

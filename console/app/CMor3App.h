@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+class SwitcherDownloadRequest;
 class CInitSetup;
 class CLocatorDoc;
 class CLocatorView;
@@ -319,6 +320,8 @@ public:
     mor::devices::DownloadMailbox m_downloadMailbox;
     // The link's download hook with these waits (tests shorten them).
     void UseDownloadWaits(const mor::devices::DownloadWaits& waits);
+    // The switcher dialog's one-monitor download, on the same road.
+    std::unique_ptr<SwitcherDownloadRequest> MakeSwitcherDownloadRequest();
     std::atomic<uint32_t>& m_nFlags;
 
 private:

@@ -3,7 +3,11 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SwitcherDownloadRecords.h"
+#include "console/dialogs/switcher/SwitcherDownloadRequest.h"
+#include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 
 namespace {
@@ -21,6 +25,8 @@ public:
     void OnError(const std::string& text) override {
         Tell([text](CMainFrame& frame) { frame.ShowDownloadError(text); });
     }
+    // Sent from the serial thread: the link to the master has its own lock.
+    void OnKeepAlive() override { m_app.Role().KeepMasterAlive(); }
     void OnEnd() {
         Tell([](CMainFrame& frame) { frame.EndDownloadProgress(); });
     }
@@ -39,7 +45,48 @@ private:
     CMor3App& m_app;
 };
 
+// The switcher dialog's download: the records of one monitor, built here on the GUI thread,
+// go to the serial thread by the mailbox and the request bit; its errors reach the frame.
+class DialogDownloadRequest : public SwitcherDownloadRequest {
+public:
+    explicit DialogDownloadRequest(CMor3App& app) : m_app(app) {}
+
+    Link LinkState() const override {
+        const mor::devices::CSerialLink* link = m_app.m_pSerialLink.get();
+        if (link == nullptr || !link->IsRunning()) {
+            return Link::PortClosed;
+        }
+        return link->LinkState() < 1 ? Link::Silent : Link::Up;
+    }
+
+    bool RequestDownload(int monitor) override {
+        if (!m_app.m_pDoc || TestAppFlags(AppFlag::Downloads)) {
+            return false;
+        }
+        mor::devices::DownloadChoice choice;
+        choice.switchers = true;
+        choice.cameraCount = m_app.CameraCount();
+        choice.monitorCount = m_app.MonitorCount();
+        choice.only = {monitor};
+        m_app.m_downloadMailbox.Post(mor::devices::DownloadKind::OneSwitcher,
+                                     mor::devices::BuildDownloadPlan(choice,
+                                                                     m_app.m_pDoc->m_Cameras,
+                                                                     m_app.m_pDoc->m_Switchers));
+        SetAppFlags(AppFlag::DownloadOneSwitcher);
+        return true;
+    }
+
+    bool DownloadPending() const override { return TestAppFlags(AppFlag::DownloadOneSwitcher); }
+
+private:
+    CMor3App& m_app;
+};
+
 } // namespace
+
+std::unique_ptr<SwitcherDownloadRequest> CMor3App::MakeSwitcherDownloadRequest() {
+    return std::make_unique<DialogDownloadRequest>(*this);
+}
 
 void CMor3App::UseDownloadWaits(const mor::devices::DownloadWaits& waits) {
     if (!m_pDownloadObserver) {

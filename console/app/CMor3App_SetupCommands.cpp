@@ -16,6 +16,8 @@
 #include "console/dialogs/switcher/CAlarmResponsesDlg.h"
 #include "console/dialogs/switcher/CFunctionDescriptionDlg.h"
 #include "console/dialogs/switcher/CMacroDlg.h"
+#include "console/dialogs/switcher/CSwitcherDlg.h"
+#include "console/dialogs/switcher/SwitcherDownloadRequest.h"
 #include "console/dialogs/users/CUsersDlg.h"
 #include "console/frame/CMainFrame.h"
 
@@ -37,6 +39,18 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     };
     dialogs.functionDescription = [this, &frame] {
         CFunctionDescriptionDlg dialog(*this, &frame);
+        return static_cast<int>(dialog.DoModal());
+    };
+    // The monitors chosen on the monitor tool bar; the target numbers monitors from 1.
+    std::shared_ptr<SwitcherDownloadRequest> switcherDownload = MakeSwitcherDownloadRequest();
+    dialogs.switcher = [this, &frame,
+                        switcherDownload](const ConsoleDialogs::SwitcherTarget& target) {
+        CSwitcherDlg dialog(*this, switcherDownload.get(), &frame);
+        dialog.m_nMonitor = target.monitor > 0 ? target.monitor - 1 : -1;
+        for (size_t m = 0; m < dialog.m_bMonitors.size() && m < target.selected.size(); ++m) {
+            dialog.m_bMonitors[m] = target.selected[m];
+        }
+        dialog.m_strHeading = target.heading;
         return static_cast<int>(dialog.DoModal());
     };
     // The dialog files the new map itself; an empty name leaves the frame nothing to do.

@@ -32,6 +32,9 @@ public:
         }
     }
 
+    // A download holds the serial thread for minutes; the master must not drop us meanwhile.
+    void KeepMasterAlive() override { SendKeepAliveToMaster(); }
+
     void ReportToMaster(char code, int number) override { SendToMaster(code, number, -1); }
 
     // The unit learns from the test reply whether the master is connected.

@@ -129,9 +129,12 @@ Result<void> SwitcherDownloader::IniDownLoad(const SerialCommand& handshake) {
             if (!Pause(m_waits.afterHandshakeMs)) {
                 return Stopped();
             }
+            m_observer.OnKeepAlive();
             return Ok();
         }
     }
+    // Six silent tries took three seconds: the master hears from us before the error box.
+    m_observer.OnKeepAlive();
     return Fail("Error 55, Unsuccesful IniDownLoad");
 }
 
@@ -173,6 +176,7 @@ Result<void> SwitcherDownloader::SendEndRecord(unsigned charAnswerMs, const char
             return Fail(charError);
         }
     }
+    m_observer.OnKeepAlive();
     // The unit answers once more when it has stored the data.
     const Answer answer = WaitForAnswer(m_waits.answerMs, false);
     if (answer == Answer::Stopped) {
@@ -216,6 +220,7 @@ Result<void> SwitcherDownloader::Send2Receiver(const SerialCommand& command) {
     if (!written) {
         return Fail("Error 55g in Send2Receiver");
     }
+    m_observer.OnKeepAlive();
     return Ok();
 }
 
@@ -314,7 +319,16 @@ DownloadHandler MakeDownloadHandler(DownloadMailbox& mailbox, DownloadObserver& 
             return MakeError("No download data was handed over");
         }
         SwitcherDownloader downloader(port, stop, observer, frameBytes, waits);
-        return downloader.SystemDownload(*plan);
+        if (kind != DownloadKind::OneSwitcher) {
+            return downloader.SystemDownload(*plan);
+        }
+        // The switcher dialog's monitor: its handshake, records and end record, nothing more.
+        for (const DownloadPlan::Monitor& monitor : plan->monitors) {
+            if (auto done = downloader.DownloadOneSwitcher(monitor); !done) {
+                return done;
+            }
+        }
+        return Ok();
     };
 }
 

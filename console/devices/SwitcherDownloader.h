@@ -82,6 +82,10 @@ public:
     virtual void OnProgress(int percent) = 0;
     // The system's error text, for a message box; the download has ended.
     virtual void OnError(const std::string& text) = 0;
+    // A slave console's master hears nothing else from it during a long download: at the end
+    // of each handshake, after each receiver command and after the twelve characters of each
+    // end record the slave builds send it a keep-alive.
+    virtual void OnKeepAlive() {}
 };
 
 class SwitcherDownloader {

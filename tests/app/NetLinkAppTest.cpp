@@ -6,9 +6,16 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SwitcherDownloadRecords.h"
+#include "console/devices/SwitcherDownloader.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
 #include "console/netlink/MasterLink.h"
 #include "console/netlink/SlaveLink.h"
+#include "console/site/CPTZCmraSite.h"
+#include "console/site/CUserSetup.h"
 #include "support/NetTestPeers.h"
 
 namespace mor::app::test {
@@ -36,18 +43,27 @@ protected:
         }
         return answers;
     }
+
+    // The sample site's slave station "1" started with its port on the pty, "oper" logged
+    // in and the returned master listening on loopback.
+    std::unique_ptr<mor::win::NetSessions> StartSlaveWithMaster() {
+        WriteSite();
+        UsePortPty();
+        LogInAs("oper", "watch");
+        auto master = nettest::ScriptedMaster();
+        WriteProfile("Network", "MasterHost", "127.0.0.1");
+        WriteProfile("Network", "MasterPort", master->ListenPort());
+        WriteProfile("Machine Name", "Own Name", "1");
+        WriteProfile("Machine Decorated Name", "1", "Gatehouse");
+        WriteProfile("settings", "download", 1);
+        EXPECT_TRUE(Start(Build::Slave3D));
+        return master;
+    }
 };
 
 TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRelays) {
-    WriteSite();
-    UsePortPty();
-    LogInAs("oper", "watch");
-    auto master = nettest::ScriptedMaster();
-    WriteProfile("Network", "MasterHost", "127.0.0.1");
-    WriteProfile("Network", "MasterPort", master->ListenPort());
-    WriteProfile("Machine Name", "Own Name", "1");
-    WriteProfile("Machine Decorated Name", "1", "Gatehouse");
-    ASSERT_TRUE(Start(Build::Slave3D));
+    auto master = StartSlaveWithMaster();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(MasterLinkUp.load(), 1);
 
     ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
@@ -116,6 +132,61 @@ TEST_F(NetLinkInConsole, AMasterRelaysItsUnitsReportsAndASlavesCommandReachesThe
     EXPECT_NE(UnitReadsUntil("000u31~").find("000u31~"), std::string::npos);
     EXPECT_EQ(Stop(), 0);
     EXPECT_FALSE(MasterNetRunning());
+}
+
+// A download holds the serial thread for long; the slave's master hears a keep-alive after
+// every receiver command meanwhile, more than the view timer alone would send.
+TEST_F(NetLinkInConsole, ASlaveKeepsItsMasterInformedDuringADownload) {
+    constexpr UINT kReceiversOnly = 33018;
+    auto master = StartSlaveWithMaster();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(MasterLinkUp.load(), 1);
+    app->UseDownloadWaits(mor::devices::DownloadWaits::WithoutPauses(3000));
+    app->CurrentUser()->m_Rights.SetAt("System DownLoad", "");
+    for (uint16_t camera : {60, 61, 62}) {
+        CObject* existing = nullptr;
+        ASSERT_FALSE(app->m_pDoc->m_Cameras.Lookup(camera, existing));
+        auto* dome = new CPTZCmraSite(CPoint(5, 5), "PTZ Camera", 37, camera);
+        dome->m_Byte = CPTZCmraSite::kTypeTag;
+        app->m_pDoc->m_Cameras.SetAt(camera, dome);
+    }
+    mor::devices::DownloadChoice choice;
+    choice.receivers = true;
+    choice.cameraCount = app->CameraCount();
+    size_t commands = 0;
+    for (const auto& receiver :
+         mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers)
+             .receiverCommands) {
+        commands += receiver.commands.size();
+    }
+    ASSERT_GE(commands, 27u);
+    // A test frame tells the link the unit is there.
+    ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return app->m_pSerialLink->LinkState() == 1; }));
+
+    prompts->AnswerMessageBox(IDYES);
+    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kReceiversOnly, BN_CLICKED), 0);
+    ASSERT_TRUE(mor::afx::test::PumpUntil(
+        [&] {
+            std::byte buffer[256];
+            (void)UnitPort().ReadSome(buffer, 0ms);
+            return !TestAppFlags(AppFlag::Downloads) && !app->m_pMainFrame->DownloadShown();
+        },
+        30s));
+    // What the master has heard, up to the bound.
+    const std::string keepAlive = "~1 4567";
+    size_t keepAlives = 0;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nettest::kBoundMs);
+    while (keepAlives < commands && std::chrono::steady_clock::now() < end) {
+        const auto event = master->Receive(100);
+        if (event.kind == mor::win::NetEventKind::Message &&
+            std::string(event.payload.begin(), event.payload.end()) == keepAlive) {
+            ++keepAlives;
+        }
+    }
+    EXPECT_GE(keepAlives, commands);
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace

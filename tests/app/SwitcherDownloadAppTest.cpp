@@ -10,6 +10,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/site/CPTZCmraSite.h"
+#include "console/site/CSwitcher.h"
 #include "console/site/CUserSetup.h"
 #include "devices/InterfaceUnitProcess.h"
 
@@ -134,6 +135,58 @@ TEST_F(SwitcherDownloadApp, AWrongAnswerIsToldAndEndsTheDownload) {
         30s))
         << ::testing::PrintToString(prompts->Texts());
     EXPECT_TRUE(app->m_pMainFrame->IsWindowEnabled());
+}
+
+// The switcher dialog, opened on the monitor tool bar for monitor 2, hands that monitor's
+// saved data to the serial thread; the unit stores it while the dialog stays usable.
+TEST_F(SwitcherDownloadApp, TheSwitcherDialogsDownloadReachesTheUnit) {
+    constexpr UINT kSelectMonitors = 33006;
+    constexpr UINT kSecondMonitor = 32901;
+    constexpr UINT kMonitorsDone = 32898;
+    constexpr UINT kDownloadButton = 1606;
+    app->m_nMonitors = 8;
+    auto* record = new CSwitcher();
+    record->SetWord2(3); // the title on line 4
+    record->SetWord3(6); // the time on line 6
+    record->m_Map5.SetAt("41", "9\tDisarmed");
+    record->m_Map1.SetAt("1", "40");
+    record->m_Map1.SetAt("2", "41");
+    record->m_Map1.SetAt("3", "300");
+    app->m_pDoc->m_Switchers.SetAt(1, record);
+    const auto image = MemoryDir() / "monitor-01.bin";
+
+    prompts->AnswerMessageBox(IDYES); // Download Switcher Data ?
+    bool stored = false;
+    std::string heading;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        heading = dialog.GetDlgItemText(234);
+        ASSERT_TRUE(dialog.GetDlgItem(kDownloadButton)->IsWindowEnabled());
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(kDownloadButton, BN_CLICKED), 0);
+        stored = mor::afx::test::PumpUntil(
+            [&] {
+                return std::filesystem::exists(image) &&
+                       dialog.GetDlgItem(kDownloadButton)->IsWindowEnabled();
+            },
+            30s);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    for (UINT id : {kSelectMonitors, kSecondMonitor, kMonitorsDone}) {
+        app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    ASSERT_TRUE(stored) << ::testing::PrintToString(prompts->Texts());
+    EXPECT_EQ(heading, "Monitor Being Programmed: # 2");
+    EXPECT_EQ(prompts->Texts(), std::vector<std::string>{"Download Switcher Data ?"});
+    EXPECT_TRUE(Recorded("085q01~"));
+    const std::vector<uint8_t> memory = ReadImage(image);
+    ASSERT_EQ(memory.size(), 0x2000u);
+    EXPECT_EQ(memory[14 * kTower], 0xA2);
+    EXPECT_EQ(memory[14 * kGate], 0x89); // number 9, disarmed
+    EXPECT_EQ(std::vector<uint8_t>(memory.begin() + 0x1C40, memory.begin() + 0x1C47),
+              (std::vector<uint8_t>{3, 1, 0, 0x80, 0, 5, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(memory.begin() + 0x1EBC, memory.begin() + 0x1EBE),
+              (std::vector<uint8_t>{0x07, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(memory.begin() + 0x1EDC, memory.begin() + 0x1EE6),
+              (std::vector<uint8_t>{3, 40, 41, 0x2C, 0, 0, 0, 0, 0, 0x04}));
 }
 
 } // namespace

@@ -26,9 +26,17 @@ using mor::win::SerialPort;
 
 class RecordingObserver : public DownloadObserver {
 public:
-    void OnStatus(const std::string& text) override { statuses.push_back(text); }
+    void OnStatus(const std::string& text) override {
+        statuses.push_back(text);
+        OnStatusCounted(text);
+    }
     void OnProgress(int percent) override { progress.push_back(percent); }
     void OnError(const std::string& text) override { errors.push_back(text); }
+    void OnKeepAlive() override { ++keepAlives; }
+    // Each status with the keep-alives sent before it.
+    void OnStatusCounted(const std::string& text) { counted.emplace_back(text, keepAlives); }
+    int keepAlives = 0;
+    std::vector<std::pair<std::string, int>> counted;
     std::vector<std::string> statuses;
     std::vector<int> progress;
     std::vector<std::string> errors;
@@ -237,6 +245,67 @@ TEST_F(SwitcherDownloadUnit, WrongAnswersAndSilenceEndTheDownload) {
         EXPECT_EQ(m_observer.errors, std::vector<std::string>{c.error});
         EXPECT_EQ(std::find(m_observer.statuses.begin(), m_observer.statuses.end(), "Done"),
                   m_observer.statuses.end());
+    }
+}
+
+// A slave's master hears from it at the end of each handshake, after the twelve characters of
+// each end record and after each receiver command, so a long download does not get the slave
+// dropped.
+TEST_F(SwitcherDownloadUnit, KeepAlivesGoOutAtTheEndOfEachHandshakeEndRecordAndReceiverCommand) {
+    StartUnit();
+    CSwitcher other;
+    bool hasSite[6] = {false, false, true, false, false, true};
+    DownloadPlan plan;
+    plan.titles = plan.switchers = plan.receivers = true;
+    plan.cameraCount = 6;
+    plan.monitorCount = 2;
+    plan.titleRecords = {{2, BuildTitleRecord(2, "TOWER").value()}};
+    plan.monitors = {FirstMonitor(), {1, BuildSwitcherRecords(other, hasSite)}};
+    for (int camera : {3, 5}) {
+        plan.receiverCommands.push_back({camera, BuildReceiverCommands(camera, {}).value()});
+    }
+    ASSERT_TRUE(Run(plan).ok());
+    EXPECT_TRUE(m_observer.errors.empty());
+
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Downloading universal data...", 1}, // the titles' handshake
+        {"Downloading Camera 2. Please wait.", 1},
+        {"Done with the universal data download.", 1},
+        {"Downloading switcher(s)...", 2}, // the titles' end record
+        {"Downloading data for switcher 01. Please wait.", 2},
+        {"Downloading data for switcher 02. Please wait.", 4}, // handshake and end record
+        {"Done with the addressed switcher download.", 6},
+        {"Downloading receiver data...", 6},
+        {"Downloading data for receiver 003. Please wait.", 6},
+        {"Downloading data for receiver 005. Please wait.", 15}, // nine commands
+        {"Done", 24},
+    };
+    EXPECT_EQ(m_observer.counted, expected);
+}
+
+TEST_F(SwitcherDownloadUnit, AFailedDownloadStillTellsTheMasterAtEachHandshakeEnd) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int keepAlives;
+    };
+    // Monitor 1's end record takes answers 153-164.
+    const Case cases[] = {
+        {"silent unit at the handshake", "silence on", 1},
+        {"wrong answer in a record", "fail wrong 10", 1},
+        {"wrong answer in the end record", "fail wrong 160", 1},
+        {"no extra answer after the end record", "fail silent 165", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartUnit({c.script});
+        m_observer = {};
+        DownloadPlan plan;
+        plan.switchers = true;
+        plan.monitorCount = 1;
+        plan.monitors = {FirstMonitor()};
+        ASSERT_FALSE(Run(plan, 300).ok());
+        EXPECT_EQ(m_observer.keepAlives, c.keepAlives);
     }
 }
 

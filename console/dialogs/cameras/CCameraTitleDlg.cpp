@@ -1,6 +1,7 @@
 #include "console/dialogs/cameras/CCameraTitleDlg.h"
 
 #include "console/app/ConsoleServices.h"
+#include "console/dialogs/common/TitleFilter.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/Prompts.h"
@@ -13,11 +14,6 @@ namespace {
 constexpr char kTitleLetter = '(';
 // Ends a run with the dome's gap kept, so that what the operator does next waits for it.
 const DomeCommandPacer::Step kKeepGap{.wait = false, .action = [] {}};
-
-bool IsTitleCharacter(char c) {
-    return c == ' ' || (c >= ',' && c <= '<') || c == '>' || c == '?' || (c >= 'A' && c <= 'Z') ||
-           (c >= 'a' && c <= 'z');
-}
 
 } // namespace
 
@@ -46,13 +42,7 @@ CCameraTitleDlg::CCameraTitleDlg(ConsoleServices& services, CWnd* pParent)
 }
 
 std::string CCameraTitleDlg::TitleCharacters(const std::string& text) {
-    std::string kept;
-    for (char c : text) {
-        if (IsTitleCharacter(c)) {
-            kept += c;
-        }
-    }
-    return kept;
+    return ::TitleCharacters(text);
 }
 
 DomeCommandPacer::Step CCameraTitleDlg::TitleStep(const std::string& parameter) const {

@@ -20,3 +20,13 @@ std::string TitleFilter(std::string_view text, size_t length) {
     }
     return title;
 }
+
+std::string TitleCharacters(std::string_view text) {
+    std::string kept;
+    for (char c : text) {
+        if (IsTitleCharacter(static_cast<unsigned char>(c))) {
+            kept += c;
+        }
+    }
+    return kept;
+}

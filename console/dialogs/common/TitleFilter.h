@@ -11,3 +11,5 @@ inline constexpr size_t kMaxTitleLength = 13;
 
 // The first min(length, 13) characters of `text`, filtered.
 std::string TitleFilter(std::string_view text, size_t length = kMaxTitleLength);
+// What a title edit keeps of typed `text`: the characters above, any other removed.
+std::string TitleCharacters(std::string_view text);

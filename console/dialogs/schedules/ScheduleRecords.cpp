@@ -144,10 +144,11 @@ void DeleteOwnerSchedule(CLocatorDoc& doc, uint16_t ownerKey) {
     delete object;
 }
 
-void SaveThirdFile(CLocatorDoc& doc) {
+bool SaveThirdFile(CLocatorDoc& doc) {
     doc.m_nSaveMode = CLocatorDoc::SaveNonIconicInto;
-    doc.OnSaveDocument(doc.m_str3rdFile);
+    const BOOL saved = doc.OnSaveDocument(doc.m_str3rdFile);
     doc.m_nSaveMode = CLocatorDoc::SaveAll;
+    return saved != FALSE;
 }
 
 std::string HolidayDateText(uint16_t key, int holiday) {

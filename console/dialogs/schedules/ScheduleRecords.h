@@ -91,8 +91,9 @@ void RemoveHolidayDates(CMapWordToOb& dayMap, int holiday);
 // Removes the owner's schedule: its day map with every record and date it holds.
 void DeleteOwnerSchedule(CLocatorDoc& doc, uint16_t ownerKey);
 
-// Writes the document's third data file whole (save mode 5), as every schedule edit does.
-void SaveThirdFile(CLocatorDoc& doc);
+// Writes the document's third data file whole (save mode 5), as every schedule edit does;
+// false when it could not be written.
+bool SaveThirdFile(CLocatorDoc& doc);
 
 // The text of a date key of holiday `holiday`: "month/day".
 std::string HolidayDateText(uint16_t key, int holiday);
