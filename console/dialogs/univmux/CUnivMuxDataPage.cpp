@@ -16,8 +16,8 @@ const DialogTemplate& CUnivMuxDataPage::Template() {
         .cx = 160,
         .cy = 150,
         .controls = {
-            Static(IDC_NUMBER_LABEL, "MPX &Number", {10, 14, 50, 9}),
-            Combo(IDC_NUMBER, {64, 12, 40, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+            Static(IDC_NUMBER_LABEL, "MPX &Number", {10, 14, 64, 9}),
+            Combo(IDC_NUMBER, {78, 12, 40, 12}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
             Static(IDC_STATIC,
                    "Note: Use View | System Info | Users submenu to see which cameras are "
                    "assigned macros to switch on multiplexer. ",
