@@ -135,6 +135,20 @@ TEST_F(UnivMuxInConsole, APlacedMultiplexerIsFiledWithItsMenuAndTheSavedFileKeep
     EXPECT_EQ(Entries(*stored), (std::vector<std::string>{"Sixteen/21/368", "Live/11/350"}));
 }
 
+TEST_F(UnivMuxInConsole, APlacementCancelledFilesNothingAndLeavesTheModifiedMark) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    const size_t before = doc.m_pCurrentList->GetCount();
+    for (const bool otherChange : {true, false}) {
+        SCOPED_TRACE(otherChange ? "another change unsaved" : "nothing unsaved");
+        doc.SetModifiedFlag(otherChange ? TRUE : FALSE);
+        AnswerSheet(7, {{kLive, "Live"}}, PSBTN_CANCEL);
+        EXPECT_EQ(doc.PlaceIconOnMap(nullptr, 300, 220, 105, 1), 0);
+        EXPECT_EQ(doc.m_pCurrentList->GetCount(), before);
+        EXPECT_EQ(doc.IsModified() != FALSE, otherChange);
+    }
+    EXPECT_EQ(prompts->Unanswered(), 0) << "the sheet opened each time";
+}
+
 TEST_F(UnivMuxInConsole, AnEditIsKeptWholeOnFinishAndLeavesEverythingAsItWasOnCancel) {
     CLocatorDoc& doc = *app->m_pDoc;
     const std::string mapName = doc.m_pCurrentMap->m_String2;
