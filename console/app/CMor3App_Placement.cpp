@@ -9,8 +9,10 @@
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 #include "console/dialogs/sites/CMuxSetupDlg.h"
+#include "console/dialogs/univmux/CUnivMuxSheet.h"
 #include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
+#include "console/site/CUnivMux.h"
 
 namespace {
 
@@ -101,6 +103,20 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         }
         answer.name = dlg.m_strMapName;
         answer.secondText = dlg.m_strMapName;
+        return true;
+    }
+    case Step::UniversalMux: {
+        const auto* edited = dynamic_cast<const CUnivMux*>(request.site);
+        if (app.m_pDoc == nullptr || (!request.placing && edited == nullptr)) {
+            return false;
+        }
+        // The wizard has no parent window.
+        static_cast<void>(parent);
+        std::unique_ptr<CUnivMux> mux = RunUnivMuxSheet(*app.m_pDoc, edited);
+        if (!mux) {
+            return false;
+        }
+        answer.newSite = mux.release();
         return true;
     }
     default:

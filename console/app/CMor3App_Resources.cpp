@@ -79,6 +79,8 @@ std::vector<MenuItemTemplate> MainMenuItems() {
          .items = {Item("Site Select", 32828), Item("Sequence 1", 32829), Item("Sequence 2", 32838),
                    Item("Sequence 3", 32839), Item("Sequence 4", 32840),
                    Item("Alarm-On/Off", 32830)}},
+        // Rebuilt for each universal multiplexer from its own entries.
+        {.text = "UnivMux", .items = {Item("Site Select", 32865)}},
         {.text = "vcr",
          .items = {Item("Play", 32889), Item("Fast Forward", 32890), Item("Rewind", 32891),
                    Item("Stop", 32892), Item("Record", 32983), Item("Pause", 32984)}},

@@ -35,6 +35,7 @@ class CAuxSite;
 class CPTZCmraSite;
 class CBaseCameraSite;
 class CPlan;
+class CPropertySheet;
 class CSite;
 class CUserSetup;
 class CVorn;
@@ -286,6 +287,10 @@ public:
     void OnSaveIconicsAs();
     void OnSaveUsersAs();
     void OnSaveNonIconicsAs();
+    // Fits a wizard sheet (CLocatorDoc_Wizard.cpp): `widthReduction` pixels narrower, though
+    // never so narrow that a page or the button row is cut; every page activated once, then
+    // the one that was active; Back, Next and Cancel centred on Back's row, Finish on Next.
+    static void LayoutWizardButtons(CPropertySheet* sheet, int widthReduction);
 
     // ---- the event list and the activity log (CLocatorDoc_ActivityLog.cpp) ----
 

@@ -5,7 +5,10 @@
 
 #include "console/site/CPlan.h"
 #include "console/site/CSite.h"
+#include "console/site/CUnivMux.h"
 #include "platform/afx/Prompts.h"
+
+#include <memory>
 
 namespace {
 
@@ -135,6 +138,19 @@ int CLocatorDoc::PlaceIconOnMap(CSite* site, int x, int y, uint16_t code, int pl
         m_strNewName = "Universal Mux";
         if (isPlacing) {
             m_pNewSite = answer.newSite;
+        } else {
+            // The sheet edited a working copy: the multiplexer takes it whole.
+            std::unique_ptr<CSite> copy(answer.newSite);
+            auto* mux = dynamic_cast<CUnivMux*>(site);
+            const auto* edited = dynamic_cast<const CUnivMux*>(copy.get());
+            if (mux == nullptr || edited == nullptr) {
+                return 0;
+            }
+            {
+                CollectionChange change(*this);
+                mux->TakeCopyOf(*edited);
+            }
+            SaveIconicFile();
         }
         break;
     default:

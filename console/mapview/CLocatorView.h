@@ -33,6 +33,7 @@ class CMenu;
 class CLocatorDoc;
 class CPlan;
 class CSite;
+class CUnivMux;
 
 // Ticks of the view timer.
 extern std::atomic<int> ViewTickCount;
@@ -277,6 +278,12 @@ private:
     void OnAuxSiteClicked(CSite* site);
     // The icon that leaves the monitor screen: back to the current map.
     void LeaveMonitorScreen();
+    // The "UnivMux" pop-up of a universal multiplexer (CLocatorView_UnivMux.cpp): rebuilt for
+    // its own menu entries and shown beneath it.
+    void ShowUnivMuxMenu(const CUnivMux& mux);
+    // Besides "Site Select", exactly the multiplexer's entries: functions 350 to 383 as
+    // commands 32866 to 32899, those from 32880 on as 33063 to 33082.
+    static void RebuildUnivMuxMenu(CMenu& popup, const CUnivMux& mux);
     // The pop-up of the main menu whose top-level item reads `name`, at a screen point; the
     // choice goes to `owner`. False when the main menu has no such item.
     bool TrackMainMenuPopup(const char* name, CPoint at, CWnd* owner);

@@ -25,6 +25,7 @@
 #include "console/site/CMonitorSite.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
+#include "console/site/CUnivMux.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Menu.h"
@@ -58,6 +59,7 @@ constexpr uint16_t kHelixDomeIcon = CPTZCmraSite::kHelixDomeIcon;
 constexpr uint16_t kOverviewLinkIcon = 91;
 constexpr uint16_t kPreviousMapLinkIcon = 92;
 constexpr uint16_t kMultiplexerIcons[] = {104, 105};
+constexpr uint16_t kUniversalMuxIcon = CMonitorSite::kUniversalMultiplexerIconCode;
 // "Site Select" on a monitor and on a multiplexer.
 constexpr UINT kSelectOnMonitor = 32828;
 constexpr UINT kSelectOnMultiplexer = 32865;
@@ -335,6 +337,11 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
                             IsMultiplexer(site) ? kSelectOnMultiplexer : kSelectOnMonitor, 0);
                 m_pRightClickedCamera = nullptr;
             }
+            break;
+        }
+        if (const auto* universal = dynamic_cast<const CUnivMux*>(site);
+            universal && !programming && site->m_Word1 == kUniversalMuxIcon) {
+            ShowUnivMuxMenu(*universal);
             break;
         }
         if (!programming && !IsMultiplexer(site)) {

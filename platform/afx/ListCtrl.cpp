@@ -440,6 +440,8 @@ BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR data) {
     if (!item) {
         return FALSE;
     }
+    // The program's own data: not a label edited by a person.
+    QSignalBlocker block(item->treeWidget());
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<quint64>(data)));
     return TRUE;
 }
