@@ -8,7 +8,11 @@
 #include "console/dialogs/sites/CAuxSiteSetupDlg.h"
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
+#include "console/dialogs/sites/CPresetIconDlg.h"
+#include "console/dialogs/sites/CReceiverSetupDlg.h"
 #include "console/site/CSite.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +27,36 @@ bool Confirmed(int result, int number, CLocatorDoc::PlacementAnswer& answer) {
     }
     answer.name.clear();
     answer.number = static_cast<uint16_t>(number);
+    return true;
+}
+
+constexpr uint16_t kVcrIcon = 80;
+
+// The camera (or VCR) and preset of a preset icon; "go to preset" first calls the dome to it.
+bool RunPresetIconDialog(CMor3App& app, CWnd* parent, const CLocatorDoc::PlacementRequest& request,
+                         CLocatorDoc::PlacementAnswer& answer) {
+    CPresetIconDlg dlg(app, parent);
+    dlg.m_bNewIcon = request.placing ? 1 : 0;
+    dlg.m_bVcrMode = request.code == kVcrIcon ? 1 : 0;
+    dlg.m_pIcon = request.site;
+    dlg.m_nCamera = StartNumber(request);
+    if (dlg.DoModal() != IDOK || dlg.m_nCamera < 0) {
+        return false;
+    }
+    if (dlg.m_bGotoPreset && !dlg.m_bVcrMode) {
+        CLocatorDoc* doc = app.Document();
+        const auto* camera = doc ? dynamic_cast<const CSite*>(
+                                       doc->m_Cameras.Get(static_cast<uint16_t>(dlg.m_nCamera)))
+                                 : nullptr;
+        if (camera == nullptr) {
+            return false;
+        }
+        doc->CallUpDome(dlg.m_nCamera, 1, dlg.m_nPreset, camera->m_String3);
+    }
+    answer.name.clear();
+    answer.number = static_cast<uint16_t>(dlg.m_nCamera);
+    // A VCR icon has no preset.
+    answer.kindWord = static_cast<uint16_t>(std::max(dlg.m_nPreset, 0));
     return true;
 }
 
@@ -82,6 +116,26 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         answer.secondText = dlg.m_strMapName;
         return true;
     }
+    case Step::Receiver: {
+        CReceiverSetupDlg dlg(app, parent);
+        dlg.m_strPrompt = "Select P/T/Z Site #";
+        dlg.m_strMapName = request.mapName;
+        dlg.m_nMode = request.placing ? 1 : 0;
+        dlg.m_pLocation = request.point;
+        dlg.m_nReceiverKind = request.site ? request.site->m_Word1 : request.code;
+        dlg.m_nSiteNumber = StartNumber(request);
+        const int result = static_cast<int>(dlg.DoModal());
+        if (!Confirmed(result, dlg.m_nSiteNumber, answer)) {
+            return false;
+        }
+        // The operator left for the receiver's presets.
+        if (!dlg.m_strPresetRequest.empty() && app.Document()) {
+            app.Document()->CallUpDome(dlg.m_nSiteNumber, 0, 0, dlg.m_strPresetRequest);
+        }
+        return true;
+    }
+    case Step::PresetIcon:
+        return RunPresetIconDialog(app, parent, request, answer);
     default:
         return false;
     }
