@@ -20,6 +20,17 @@ namespace {
 
 using Self = CDomeSetupDlg;
 constexpr CameraKindSuffixes kSuffixes{" Fixed", " Helix", ""};
+// A HelixDome's number is no fixed camera's nor another dome's.
+constexpr CameraNumberRules kNumberRules{
+    [](const CSite& found) -> const char* {
+        if (found.m_Byte != CPTZCmraSite::kTypeTag) {
+            return "Number Assigned To Fixed Camera. Try Again !";
+        }
+        return found.m_Word1 != kHelixIconCode ? "Number Assigned To PTZ Camera. Try Again !"
+                                               : nullptr;
+    },
+    "No Such HelixDome Exists. Try Again",
+};
 
 // Everything that starts a sequence: disabled while one runs.
 constexpr UINT kSequenceControls[] = {
@@ -168,10 +179,7 @@ void CDomeSetupDlg::Enable(std::initializer_list<UINT> ids, bool enable) {
 }
 
 CPTZCmraSite* CDomeSetupDlg::FindDome(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<CPTZCmraSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAs<CPTZCmraSite>(m_pDoc, number);
 }
 
 BOOL CDomeSetupDlg::OnInitDialog() {
@@ -286,52 +294,16 @@ void CDomeSetupDlg::LoadDomeSite(const CPTZCmraSite* dome) {
 }
 
 void CDomeSetupDlg::OnSelectSite() {
-    const int previous = m_nSiteNumber;
-    auto* numbers = GetDlgItem<CComboBox>(IDC_SITE);
-    const int number = numbers->GetCurSel();
-    if (number < 0) {
+    const auto number =
+        ChooseCameraNumber(*this, IDC_SITE, m_nSiteNumber, m_bNewSite != 0, m_pDoc, kNumberRules,
+                           [this](int previous) { SaveReceiverSetup(previous); });
+    if (!number) {
         return;
     }
-    if (number == previous) {
-        NextDlgCtrl();
-        return;
-    }
-    const auto restore = [&] { numbers->SetCurSel(previous); };
-    const CSite* found =
-        m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)))
-               : nullptr;
-    if (found && found->m_Byte != CPTZCmraSite::kTypeTag) {
-        AfxMessageBox("Number Assigned To Fixed Camera. Try Again !");
-        return restore();
-    }
-    if (found && found->m_Word1 != kHelixIconCode) {
-        AfxMessageBox("Number Assigned To PTZ Camera. Try Again !");
-        return restore();
-    }
-    if (!m_bNewSite) {
-        if (!found) {
-            AfxMessageBox("No Such HelixDome Exists. Try Again");
-            return restore();
-        }
-        if (previous >= 0 && AfxMessageBox("Save Previous Receiver Setup ?", MB_YESNO) == IDYES) {
-            SaveReceiverSetup(previous);
-        }
-    } else if (found) {
-        if (previous < 0) {
-            AfxMessageBox("Site Number Already Assigned. Select Another");
-            numbers->SetCurSel(-1);
-            m_nSiteNumber = -1;
-            return;
-        }
-        if (AfxMessageBox("Save New Receiver Setup ?", MB_YESNO) != IDYES) {
-            return restore();
-        }
-        SaveReceiverSetup(previous); // ends the creation; the chosen dome is edited now
-    }
-    m_nSiteNumber = number;
-    m_pacer.SetAddress(number);
+    m_nSiteNumber = *number;
+    m_pacer.SetAddress(*number);
     EnableSetupControls(0);
-    LoadDomeSite(FindDome(number));
+    LoadDomeSite(FindDome(*number));
 }
 
 void CDomeSetupDlg::OnDownload() {
@@ -646,7 +618,7 @@ void CDomeSetupDlg::SaveReceiverSetup(int number) {
     }
     {
         CLocatorDoc::CollectionChange change(*m_pDoc);
-        if (m_bNewSite && !m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number))) {
+        if (m_bNewSite && !CameraAt(m_pDoc, number)) {
             m_bNewSite = 0;
             auto* dome = new CPTZCmraSite();
             FillDomeSite(*dome, number, true);

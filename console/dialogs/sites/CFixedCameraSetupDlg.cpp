@@ -60,10 +60,7 @@ CFixedCameraSetupDlg::CFixedCameraSetupDlg(ConsoleServices& services, CWnd* pPar
 }
 
 CFixedCmraSite* CFixedCameraSetupDlg::FindCamera(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<CFixedCmraSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAs<CFixedCmraSite>(m_pDoc, number);
 }
 
 BOOL CFixedCameraSetupDlg::OnInitDialog() {
@@ -122,9 +119,7 @@ void CFixedCameraSetupDlg::OnSelchangeCamera() {
         NextDlgCtrl();
         return;
     }
-    const CSite* found =
-        m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)))
-               : nullptr;
+    const CSite* found = CameraAt(m_pDoc, number);
     const auto restore = [&] { numbers->SetCurSel(previous); };
     if (!m_bNew && !found) {
         AfxMessageBox("No Such Fixed Camera Exists. Try Again");
@@ -184,7 +179,7 @@ void CFixedCameraSetupDlg::SaveCamera(int number) {
     {
         CLocatorDoc::CollectionChange change(*m_pDoc);
         CFixedCmraSite* camera = FindCamera(number);
-        if (m_bNew && !m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number))) {
+        if (m_bNew && !CameraAt(m_pDoc, number)) {
             m_bNew = 0;
             camera = new CFixedCmraSite();
             FillCamera(*camera, number, true);

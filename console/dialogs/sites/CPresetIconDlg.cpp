@@ -1,6 +1,7 @@
 #include "console/dialogs/sites/CPresetIconDlg.h"
 
 #include "console/app/ConsoleServices.h"
+#include "console/dialogs/sites/CameraNumbers.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
@@ -64,17 +65,11 @@ std::string CPresetIconDlg::CameraLine(int number, const CSite* camera) {
 }
 
 const CSite* CPresetIconDlg::FindCamera(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAt(m_pDoc, number);
 }
 
 CPTZCmraSite* CPresetIconDlg::FindDome(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<CPTZCmraSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAs<CPTZCmraSite>(m_pDoc, number);
 }
 
 void CPresetIconDlg::FillPresets(const CPTZCmraSite& dome) {

@@ -16,6 +16,17 @@ namespace {
 
 using Self = CReceiverSetupDlg;
 constexpr CameraKindSuffixes kSuffixes{" Fixed", " Helix", ""};
+// A receiver's number is no fixed camera's nor a HelixDome's (which has a dialog of its own).
+constexpr CameraNumberRules kNumberRules{
+    [](const CSite& found) -> const char* {
+        if (found.m_Byte != CPTZCmraSite::kTypeTag) {
+            return "Number Assigned To Fixed Camera. Try Again !";
+        }
+        return found.m_Word1 == kHelixIconCode ? "Number Assigned To HelixDome. Try Again !"
+                                               : nullptr;
+    },
+    "No Such P/T/Z Site Exists. Try Again",
+};
 
 // The settings lists and the record word each stores its position in (Word4 for the type).
 struct ListWord {
@@ -135,10 +146,7 @@ CReceiverSetupDlg::CReceiverSetupDlg(ConsoleServices& services, CWnd* pParent)
 }
 
 CPTZCmraSite* CReceiverSetupDlg::FindReceiver(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<CPTZCmraSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAs<CPTZCmraSite>(m_pDoc, number);
 }
 
 BOOL CReceiverSetupDlg::OnInitDialog() {
@@ -199,54 +207,16 @@ void CReceiverSetupDlg::LoadSite(const CPTZCmraSite* site) {
     GetDlgItem(IDC_DESCRIPTION)->SetFocus();
 }
 
-void CReceiverSetupDlg::Restore(int previous) {
-    GetDlgItem<CComboBox>(IDC_SITE)->SetCurSel(previous);
-    m_nSiteNumber = previous;
-}
-
 void CReceiverSetupDlg::OnSelectSite() {
-    const int previous = m_nSiteNumber;
-    auto* numbers = GetDlgItem<CComboBox>(IDC_SITE);
-    const int number = numbers->GetCurSel();
-    if (number < 0) {
+    const auto number =
+        ChooseCameraNumber(*this, IDC_SITE, m_nSiteNumber, m_nMode == 1, m_pDoc, kNumberRules,
+                           [this](int previous) { SaveReceiver(previous); });
+    if (!number) {
         return;
     }
-    if (number == previous) {
-        NextDlgCtrl();
-        return;
-    }
-    const CSite* found =
-        m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)))
-               : nullptr;
-    if (found && found->m_Byte != CPTZCmraSite::kTypeTag) {
-        AfxMessageBox("Number Assigned To Fixed Camera. Try Again !");
-        return Restore(previous);
-    }
-    if (found && found->m_Word1 == kHelixIconCode) {
-        AfxMessageBox("Number Assigned To HelixDome. Try Again !");
-        return Restore(previous);
-    }
-    if (m_nMode == 0) {
-        if (!found) {
-            AfxMessageBox("No Such P/T/Z Site Exists. Try Again");
-            return Restore(previous);
-        }
-        if (previous >= 0 && AfxMessageBox("Save Previous Receiver Setup ?", MB_YESNO) == IDYES) {
-            SaveReceiver(previous);
-        }
-    } else if (found) {
-        if (previous < 0) {
-            AfxMessageBox("Site Number Already Assigned. Select Another");
-            return Restore(-1);
-        }
-        if (AfxMessageBox("Save New Receiver Setup ?", MB_YESNO) != IDYES) {
-            return Restore(previous);
-        }
-        SaveReceiver(previous); // files the placed receiver; the chosen one is edited now
-    }
-    m_nSiteNumber = number;
+    m_nSiteNumber = *number;
     EnableSettings(true);
-    LoadSite(FindReceiver(number));
+    LoadSite(FindReceiver(*number));
 }
 
 bool CReceiverSetupDlg::UpdateOkButton() {
@@ -309,7 +279,7 @@ bool CReceiverSetupDlg::SaveReceiver(int number) {
     }
     {
         CLocatorDoc::CollectionChange change(*m_pDoc);
-        if (m_nMode == 1 && !m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number))) {
+        if (m_nMode == 1 && !CameraAt(m_pDoc, number)) {
             m_nMode = 0;
             auto* site = new CPTZCmraSite();
             StoreSite(*site, number, true);

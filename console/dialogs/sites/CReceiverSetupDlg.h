@@ -89,7 +89,6 @@ private:
     void EnableSettings(bool enable);
     void LoadSite(const CPTZCmraSite* site);
     void StoreSite(CPTZCmraSite& site, int number, bool isNew);
-    void Restore(int previous);
 
     ConsoleServices& m_services;
     CLocatorDoc* m_pDoc = nullptr;

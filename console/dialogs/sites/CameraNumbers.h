@@ -4,9 +4,14 @@
 
 #include "console/site/CPTZCmraSite.h"
 
+#include "platform/afx/AfxTypes.h"
+
+#include <functional>
+#include <optional>
 #include <string>
 
 class CComboBox;
+class CDialog;
 class CLocatorDoc;
 class CSite;
 
@@ -25,3 +30,28 @@ int FillCameraNumbers(CComboBox& numbers, const CLocatorDoc* doc, int cameras,
 
 // The icon code of a HelixDome.
 inline constexpr int kHelixIconCode = CPTZCmraSite::kHelixDomeIcon;
+
+// The camera filed under `number`, or null (no document, a number out of range, none there).
+CSite* CameraAt(const CLocatorDoc* doc, int number);
+template <class T>
+T* CameraAs(const CLocatorDoc* doc, int number) {
+    return dynamic_cast<T*>(CameraAt(doc, number));
+}
+
+// The number lists of the dome and receiver dialogs: what a site at the chosen number refuses
+// (the text of the refusal for its kind, or null when the dialog may take it), and the text
+// that refuses, while editing, a number without a site.
+struct CameraNumberRules {
+    const char* (*refusal)(const CSite& found);
+    const char* noSuchSite;
+};
+
+// A choice in the number list `list`, whose number was `current` (-1: none). A number the rules
+// refuse, or while editing one without a site, is refused and `current` shown again. While
+// placing, a taken number is refused and the list cleared (`current` -1) when nothing was
+// chosen yet, else the placed site is saved under `current` first (`save`) if the operator
+// agrees; while editing, the operator may save the previous site. Returns the number to show
+// next, or nothing when the choice went no further.
+std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, bool placing,
+                                      const CLocatorDoc* doc, const CameraNumberRules& rules,
+                                      const std::function<void(int previous)>& save);
