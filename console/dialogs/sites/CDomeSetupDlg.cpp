@@ -1,9 +1,7 @@
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 
 #include "console/app/ConsoleServices.h"
-#include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/TitleFilter.h"
-#include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
@@ -596,16 +594,7 @@ void CDomeSetupDlg::OnCancel() {
 
 void CDomeSetupDlg::FillDomeSite(CPTZCmraSite& dome, int number, bool isNew) {
     if (isNew) {
-        dome.m_Location = m_pLocation;
-        dome.m_String1 = "PTZ Camera";
-        dome.m_Word1 = kHelixIconCode;
-        dome.m_Word2 = static_cast<uint16_t>(number);
-        dome.SetWord(1, 0);
-        dome.SetWord(2, 1);
-        dome.m_Byte = CPTZCmraSite::kTypeTag;
-        // Only a dome placed here takes this map's name; one edited from another map keeps
-        // its own, or the next clean-up of orphans would delete it.
-        dome.m_String2 = m_strMapName;
+        FillPlacedCamera(dome, m_pLocation, "PTZ Camera", kHelixIconCode, number, m_strMapName);
     }
     dome.m_String3 = m_titles.Description();
     dome.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
@@ -622,13 +611,7 @@ void CDomeSetupDlg::SaveReceiverSetup(int number) {
             m_bNewSite = 0;
             auto* dome = new CPTZCmraSite();
             FillDomeSite(*dome, number, true);
-            m_pDoc->m_Cameras.SetAt(static_cast<uint16_t>(number), dome);
-            if (m_pDoc->m_pCurrentList) {
-                m_pDoc->m_pCurrentList->AddTail(dome);
-            }
-            ReplaceEntry(*GetDlgItem<CComboBox>(IDC_SITE), number,
-                         CameraNumberLine(static_cast<unsigned>(number), dome, kSuffixes));
-            m_pDoc->UpdateAllViews(nullptr, 0, dome);
+            FilePlacedCamera(*m_pDoc, dome, number, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes);
         } else if (CPTZCmraSite* dome = FindDome(number)) {
             FillDomeSite(*dome, number, false);
         }
@@ -647,15 +630,7 @@ void CDomeSetupDlg::OnAuxiliary() {
     LeaveVideo();
     m_pacer.Run({Send("2F", false), {.action = [this] {
                      SaveReceiverSetup(m_nSiteNumber);
-                     if (!FindDome(m_nSiteNumber)) {
-                         AfxMessageBox("in direceiver, line 401, no camera site");
-                     }
-                     CAuxButtonFunctionDlg buttons(m_services, this);
-                     buttons.m_strCaption =
-                         mor::Format("Site %d Auxiliary Button Setup", m_nSiteNumber);
-                     buttons.m_nSiteNumber = m_nSiteNumber;
-                     buttons.m_nOwnerKind = CAuxButtonFunctionDlg::OwnerDome;
-                     buttons.DoModal();
+                     site_dialog::OpenCameraButtons(m_services, this, m_nSiteNumber);
                  }}});
 }
 

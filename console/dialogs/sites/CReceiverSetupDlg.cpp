@@ -1,9 +1,7 @@
 #include "console/dialogs/sites/CReceiverSetupDlg.h"
 
 #include "console/app/ConsoleServices.h"
-#include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/TitleFilter.h"
-#include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CPTZCmraSite.h"
@@ -246,16 +244,7 @@ void CReceiverSetupDlg::OnOK() {
 
 void CReceiverSetupDlg::StoreSite(CPTZCmraSite& site, int number, bool isNew) {
     if (isNew) {
-        site.m_Location = m_pLocation;
-        site.m_String1 = "PTZ Camera";
-        site.m_Word1 = static_cast<uint16_t>(m_nReceiverKind);
-        site.m_Word2 = static_cast<uint16_t>(number);
-        site.m_Byte = CPTZCmraSite::kTypeTag;
-        site.SetWord(1, 0);
-        site.SetWord(2, 1);
-        // Only a receiver placed here takes this map's name; one edited from another map
-        // keeps its own, or the next clean-up of orphans would delete it.
-        site.m_String2 = m_strMapName;
+        FillPlacedCamera(site, m_pLocation, "PTZ Camera", m_nReceiverKind, number, m_strMapName);
     }
     site.m_String3 = m_titles.Description();
     site.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
@@ -283,13 +272,7 @@ bool CReceiverSetupDlg::SaveReceiver(int number) {
             m_nMode = 0;
             auto* site = new CPTZCmraSite();
             StoreSite(*site, number, true);
-            m_pDoc->m_Cameras.SetAt(static_cast<uint16_t>(number), site);
-            if (m_pDoc->m_pCurrentList) {
-                m_pDoc->m_pCurrentList->AddTail(site);
-            }
-            ReplaceEntry(*GetDlgItem<CComboBox>(IDC_SITE), number,
-                         CameraNumberLine(static_cast<unsigned>(number), site, kSuffixes));
-            m_pDoc->UpdateAllViews(nullptr, 0, site);
+            FilePlacedCamera(*m_pDoc, site, number, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes);
         } else if (CPTZCmraSite* site = FindReceiver(number)) {
             StoreSite(*site, number, false);
         } else {
@@ -323,14 +306,7 @@ void CReceiverSetupDlg::OnAuxiliaryButtons() {
         return;
     }
     SaveReceiver(m_nSiteNumber);
-    if (!FindReceiver(m_nSiteNumber)) {
-        AfxMessageBox("in direceiver, line 401, no camera site");
-    }
-    CAuxButtonFunctionDlg buttons(m_services, this);
-    buttons.m_strCaption = mor::Format("Site %d Auxiliary Button Setup", m_nSiteNumber);
-    buttons.m_nSiteNumber = m_nSiteNumber;
-    buttons.m_nOwnerKind = CAuxButtonFunctionDlg::OwnerDome;
-    buttons.DoModal();
+    site_dialog::OpenCameraButtons(m_services, this, m_nSiteNumber);
 }
 
 void CReceiverSetupDlg::OnRecorderInput() {

@@ -1,8 +1,10 @@
 #include "console/dialogs/sites/CameraNumbers.h"
 
+#include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/NumberMark.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CPTZCmraSite.h"
+#include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Prompts.h"
@@ -78,4 +80,14 @@ std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, 
         save(previous); // files the placed site; the one chosen is edited now
     }
     return number;
+}
+
+void FilePlacedCamera(CLocatorDoc& doc, CSite* camera, int number, CComboBox& numbers,
+                      const CameraKindSuffixes& kinds) {
+    doc.m_Cameras.SetAt(static_cast<uint16_t>(number), camera);
+    if (doc.m_pCurrentList) {
+        doc.m_pCurrentList->AddTail(camera);
+    }
+    ReplaceEntry(numbers, number, CameraNumberLine(static_cast<unsigned>(number), camera, kinds));
+    doc.UpdateAllViews(nullptr, 0, camera);
 }

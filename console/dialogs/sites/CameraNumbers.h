@@ -5,6 +5,7 @@
 #include "console/site/CPTZCmraSite.h"
 
 #include "platform/afx/AfxTypes.h"
+#include "platform/afx/Geometry.h"
 
 #include <functional>
 #include <optional>
@@ -55,3 +56,25 @@ struct CameraNumberRules {
 std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, bool placing,
                                       const CLocatorDoc* doc, const CameraNumberRules& rules,
                                       const std::function<void(int previous)>& save);
+
+// What a camera placed by a dialog holds from its first save on: the point, its name and icon
+// code, its number, words 0 and 1 (1 and 2), its type tag and the map it lies on. Only a camera
+// placed here takes this map's name: one edited from another map keeps its own, or the next
+// clean-up of orphans would delete it.
+template <class Camera>
+void FillPlacedCamera(Camera& camera, CPoint location, const char* name, int code, int number,
+                      const std::string& mapName) {
+    camera.m_Location = location;
+    camera.m_String1 = name;
+    camera.m_Word1 = static_cast<uint16_t>(code);
+    camera.m_Word2 = static_cast<uint16_t>(number);
+    camera.SetWord(1, 0);
+    camera.SetWord(2, 1);
+    camera.m_Byte = Camera::kTypeTag;
+    camera.m_String2 = mapName;
+}
+
+// Files a camera a dialog placed under `number`: among the document's cameras and on the
+// current map, its line of `numbers` marked, the views told.
+void FilePlacedCamera(CLocatorDoc& doc, CSite* camera, int number, CComboBox& numbers,
+                      const CameraKindSuffixes& kinds);
