@@ -10,6 +10,7 @@
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 #include "console/dialogs/sites/CPresetIconDlg.h"
 #include "console/dialogs/sites/CReceiverSetupDlg.h"
+#include "console/dialogs/sites/CameraNumbers.h"
 #include "console/site/CSite.h"
 
 #include <algorithm>
@@ -30,6 +31,19 @@ bool Confirmed(int result, int number, CLocatorDoc::PlacementAnswer& answer) {
     return true;
 }
 
+// A dome or receiver dialog the operator left for the dome's presets (or areas): once it is
+// saved, the dome is called up with the dialog's text.
+bool ConfirmedWithCallUp(CMor3App& app, int result, int number, const std::string& text,
+                         CLocatorDoc::PlacementAnswer& answer) {
+    if (!Confirmed(result, number, answer)) {
+        return false;
+    }
+    if (!text.empty() && app.Document()) {
+        app.Document()->CallUpDome(number, 0, 0, text);
+    }
+    return true;
+}
+
 constexpr uint16_t kVcrIcon = 80;
 
 // The camera (or VCR) and preset of a preset icon; "go to preset" first calls the dome to it.
@@ -45,9 +59,7 @@ bool RunPresetIconDialog(CMor3App& app, CWnd* parent, const CLocatorDoc::Placeme
     }
     if (dlg.m_bGotoPreset && !dlg.m_bVcrMode) {
         CLocatorDoc* doc = app.Document();
-        const auto* camera = doc ? dynamic_cast<const CSite*>(
-                                       doc->m_Cameras.Get(static_cast<uint16_t>(dlg.m_nCamera)))
-                                 : nullptr;
+        const CSite* camera = CameraAt(doc, dlg.m_nCamera);
         if (camera == nullptr) {
             return false;
         }
@@ -84,7 +96,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         dlg.m_strMapName = request.mapName;
         dlg.m_nSiteNumber = StartNumber(request);
         const int result = static_cast<int>(dlg.DoModal());
-        return Confirmed(result, dlg.m_nSiteNumber, answer);
+        return ConfirmedWithCallUp(app, result, dlg.m_nSiteNumber, dlg.m_strPending, answer);
     }
     case Step::AlarmContact: {
         CAlarmSiteSetupDlg dlg(app, parent);
@@ -125,14 +137,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         dlg.m_nReceiverKind = request.site ? request.site->m_Word1 : request.code;
         dlg.m_nSiteNumber = StartNumber(request);
         const int result = static_cast<int>(dlg.DoModal());
-        if (!Confirmed(result, dlg.m_nSiteNumber, answer)) {
-            return false;
-        }
-        // The operator left for the receiver's presets.
-        if (!dlg.m_strPresetRequest.empty() && app.Document()) {
-            app.Document()->CallUpDome(dlg.m_nSiteNumber, 0, 0, dlg.m_strPresetRequest);
-        }
-        return true;
+        return ConfirmedWithCallUp(app, result, dlg.m_nSiteNumber, dlg.m_strPresetRequest, answer);
     }
     case Step::PresetIcon:
         return RunPresetIconDialog(app, parent, request, answer);

@@ -7,6 +7,7 @@
 #include "console/devices/CPresetPanel.h"
 #include "console/dialogs/maps/CMapLinkDlg.h"
 #include "console/dialogs/maps/CSiteNumberDlg.h"
+#include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CPresetIconDlg.h"
 #include "console/dialogs/sites/CReceiverSetupDlg.h"
 #include "console/document/CLocatorDoc.h"
@@ -277,6 +278,24 @@ TEST_F(ProgrammingEdits, AReceiverIsPlacedOnTheMapAndCalledUpForItsPresets) {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CReceiverSetupDlg::IDC_PRESETS, BN_CLICKED), 0);
     });
     ASSERT_EQ(doc.PlaceIconOnMap(placed, 0, 0, 13, 0), 1);
+    EXPECT_TRUE(app->m_pPresetPanel->IsWindowVisible());
+}
+
+TEST_F(ProgrammingEdits, LeavingTheHelixDomeDialogForItsPresetsCallsTheDomeUp) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    auto* dome = dynamic_cast<CSite*>(doc.m_Cameras.Get(3)); // the sample's HelixDome
+    ASSERT_NE(dome, nullptr);
+    app->m_pPresetPanel->ShowWindow(SW_HIDE);
+    prompts->AnswerModal([](CDialog& dialog) {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDomeSetupDlg::IDC_PRESETS, BN_CLICKED), 0);
+        // The dome's menu is closed step by step before the dialog ends.
+        for (int tick = 0; tick < 10 && !dialog.IsModalEnded(); ++tick) {
+            dialog.SendMessage(WM_TIMER, CDomeSetupDlg::kPaceTimer, 0);
+        }
+        EXPECT_TRUE(dialog.IsModalEnded());
+    });
+    ASSERT_EQ(doc.PlaceIconOnMap(dome, 0, 0, 38, 0), 1);
     EXPECT_TRUE(app->m_pPresetPanel->IsWindowVisible());
 }
 
