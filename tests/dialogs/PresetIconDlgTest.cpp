@@ -212,6 +212,20 @@ TEST_F(PresetIconDlgTest, AfterACameraChangeOkWaitsForAPreset) {
     EXPECT_EQ(icon->m_Word3, 61);
 }
 
+TEST_F(PresetIconDlgTest, AnIconFiledWithoutAPresetMustBeGivenOne) {
+    icon->m_Word3 = 65535; // as files written by the earlier console may hold
+    Run(icon, [&](CDialog& d) {
+        EXPECT_EQ(Selected(d, Dlg::IDC_CAMERAS), 7);
+        EXPECT_EQ(Selected(d, Dlg::IDC_PRESETS), -1);
+        EXPECT_FALSE(Enabled(d, IDOK));
+        Click(d, IDOK);
+        EXPECT_FALSE(d.IsModalEnded());
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_TRUE(prompts.Texts().empty());
+    EXPECT_EQ(icon->m_Word3, 65535);
+}
+
 TEST_F(PresetIconDlgTest, GoToPresetClosesWithoutAskingAndStoresNothing) {
     const Outcome outcome = Run(icon, [&](CDialog& d) {
         Choose(d, Dlg::IDC_PRESETS, 2);
