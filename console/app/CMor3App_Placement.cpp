@@ -11,8 +11,13 @@
 #include "console/dialogs/sites/CMuxSetupDlg.h"
 #include "console/dialogs/univmux/CUnivMuxSheet.h"
 #include "console/site/CMonitorSite.h"
+#include "console/dialogs/sites/CPresetIconDlg.h"
+#include "console/dialogs/sites/CReceiverSetupDlg.h"
+#include "console/dialogs/sites/CameraNumbers.h"
 #include "console/site/CSite.h"
 #include "console/site/CUnivMux.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -29,6 +34,47 @@ bool Confirmed(int result, int number, CLocatorDoc::PlacementAnswer& answer) {
     }
     answer.name.clear();
     answer.number = static_cast<uint16_t>(number);
+    return true;
+}
+
+// A dome or receiver dialog the operator left for the dome's presets (or areas): once it is
+// saved, the dome is called up with the dialog's text.
+bool ConfirmedWithCallUp(CMor3App& app, int result, int number, const std::string& text,
+                         CLocatorDoc::PlacementAnswer& answer) {
+    if (!Confirmed(result, number, answer)) {
+        return false;
+    }
+    if (!text.empty() && app.Document()) {
+        app.Document()->CallUpDome(number, 0, 0, text);
+    }
+    return true;
+}
+
+constexpr uint16_t kVcrIcon = 80;
+
+// The camera (or VCR) and preset of a preset icon; "go to preset" first calls the dome to it.
+bool RunPresetIconDialog(CMor3App& app, CWnd* parent, const CLocatorDoc::PlacementRequest& request,
+                         CLocatorDoc::PlacementAnswer& answer) {
+    CPresetIconDlg dlg(app, parent);
+    dlg.m_bNewIcon = request.placing ? 1 : 0;
+    dlg.m_bVcrMode = request.code == kVcrIcon ? 1 : 0;
+    dlg.m_pIcon = request.site;
+    dlg.m_nCamera = StartNumber(request);
+    if (dlg.DoModal() != IDOK || dlg.m_nCamera < 0) {
+        return false;
+    }
+    if (dlg.m_bGotoPreset && !dlg.m_bVcrMode) {
+        CLocatorDoc* doc = app.Document();
+        const CSite* camera = CameraAt(doc, dlg.m_nCamera);
+        if (camera == nullptr) {
+            return false;
+        }
+        doc->CallUpDome(dlg.m_nCamera, 1, dlg.m_nPreset, camera->m_String3);
+    }
+    answer.name.clear();
+    answer.number = static_cast<uint16_t>(dlg.m_nCamera);
+    // A VCR icon has no preset.
+    answer.kindWord = static_cast<uint16_t>(std::max(dlg.m_nPreset, 0));
     return true;
 }
 
@@ -56,7 +102,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         dlg.m_strMapName = request.mapName;
         dlg.m_nSiteNumber = StartNumber(request);
         const int result = static_cast<int>(dlg.DoModal());
-        return Confirmed(result, dlg.m_nSiteNumber, answer);
+        return ConfirmedWithCallUp(app, result, dlg.m_nSiteNumber, dlg.m_strPending, answer);
     }
     case Step::AlarmContact: {
         CAlarmSiteSetupDlg dlg(app, parent);
@@ -119,6 +165,19 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         answer.newSite = mux.release();
         return true;
     }
+    case Step::Receiver: {
+        CReceiverSetupDlg dlg(app, parent);
+        dlg.m_strPrompt = "Select P/T/Z Site #";
+        dlg.m_strMapName = request.mapName;
+        dlg.m_nMode = request.placing ? 1 : 0;
+        dlg.m_pLocation = request.point;
+        dlg.m_nReceiverKind = request.site ? request.site->m_Word1 : request.code;
+        dlg.m_nSiteNumber = StartNumber(request);
+        const int result = static_cast<int>(dlg.DoModal());
+        return ConfirmedWithCallUp(app, result, dlg.m_nSiteNumber, dlg.m_strPresetRequest, answer);
+    }
+    case Step::PresetIcon:
+        return RunPresetIconDialog(app, parent, request, answer);
     default:
         return false;
     }

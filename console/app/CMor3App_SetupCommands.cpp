@@ -10,6 +10,7 @@
 #include "console/dialogs/events/PrinterEventsPrinting.h"
 #include "console/dialogs/maps/CEditMapDlg.h"
 #include "console/dialogs/maps/CMapListDlg.h"
+#include "console/dialogs/maps/CMonitorPlanDlg.h"
 #include "console/dialogs/maps/CNewMapDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/setup/CInitialSetupDlg.h"
@@ -51,6 +52,12 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
             dialog.m_bMonitors[m] = target.selected[m];
         }
         dialog.m_strHeading = target.heading;
+        return static_cast<int>(dialog.DoModal());
+    };
+    // The default monitor map is drawn for the screen the frame found at its start.
+    dialogs.monitorPlan = [this, &frame] {
+        CMonitorPlanDlg dialog(*this, &frame);
+        dialog.m_nScreenHeight = frame.m_nScreenHeight;
         return static_cast<int>(dialog.DoModal());
     };
     // The dialog files the new map itself; an empty name leaves the frame nothing to do.

@@ -166,4 +166,48 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath) {
     return ToWindowsPath(nativePath, DriveRoot());
 }
 
+namespace {
+
+// The names of an absolute, normalised form of `path`; empty when there is none.
+std::vector<std::string> PathParts(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::vector<std::string> parts;
+    if (error) {
+        return parts;
+    }
+    for (const std::filesystem::path& part : absolute.lexically_normal()) {
+        if (!part.empty()) {
+            parts.push_back(part.string());
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+bool IsInsideFolder(std::string_view path, std::string_view folder,
+                    const std::filesystem::path& driveRoot) {
+    const Result<std::filesystem::path> file = ToNativePath(path, driveRoot);
+    const Result<std::filesystem::path> within = ToNativePath(folder, driveRoot);
+    if (!file.ok() || !within.ok()) {
+        return false;
+    }
+    const std::vector<std::string> fileParts = PathParts(file.value());
+    const std::vector<std::string> folderParts = PathParts(within.value());
+    if (folderParts.empty() || fileParts.size() <= folderParts.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < folderParts.size(); ++i) {
+        if (!EqualsNoCase(fileParts[i], folderParts[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsInsideFolder(std::string_view path, std::string_view folder) {
+    return IsInsideFolder(path, folder, DriveRoot());
+}
+
 } // namespace mor::win

@@ -37,4 +37,12 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
                                   const std::filesystem::path& driveRoot);
 Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath);
 
+// Whether `path` names something inside `folder` (at any depth below it, never the folder
+// itself), both Windows or native paths mapped as above: compared part by part without regard
+// to case, as Windows compares names, so that "c:\korvan32\graphics2\a.bmp" is not inside
+// "C:\Korvan32\Graphics\". A path that cannot be mapped is inside nothing.
+bool IsInsideFolder(std::string_view path, std::string_view folder,
+                    const std::filesystem::path& driveRoot);
+bool IsInsideFolder(std::string_view path, std::string_view folder);
+
 } // namespace mor::win

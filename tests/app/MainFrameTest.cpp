@@ -196,9 +196,21 @@ TEST_F(MainFrameTest, TheChosenMonitorsGiveTheSwitcherItsHeadingAndTarget) {
 
 TEST_F(MainFrameTest, ACommandWithoutItsDialogSaysSo) {
     user->m_Rights.SetAt("Monitor Plan", "");
+    frame->m_dialogs.monitorPlan = nullptr; // as a build without the dialog
     Command(33010);
     ASSERT_FALSE(prompts->Messages().empty());
     EXPECT_EQ(prompts->Messages().back().text, "Monitor Plan is not available");
+}
+
+TEST_F(MainFrameTest, TheMonitorPlanCommandOpensItsDialog) {
+    user->m_Rights.SetAt("Monitor Plan", "");
+    UINT opened = 0;
+    prompts->AnswerModal([&opened](CDialog& dialog) {
+        opened = dialog.GetTemplateId();
+        dialog.EndDialog(IDCANCEL);
+    });
+    Command(33010);
+    EXPECT_EQ(opened, 1284u);
 }
 
 TEST_F(MainFrameTest, TheResponseMacroAndDescriptionCommandsOpenTheirDialogs) {

@@ -4,14 +4,19 @@
 
 #include "app/AppTestSupport.h"
 #include "console/devices/AlarmState.h"
+#include "console/devices/CPresetPanel.h"
 #include "console/dialogs/maps/CMapLinkDlg.h"
 #include "console/dialogs/maps/CSiteNumberDlg.h"
+#include "console/dialogs/sites/CDomeSetupDlg.h"
+#include "console/dialogs/sites/CPresetIconDlg.h"
+#include "console/dialogs/sites/CReceiverSetupDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CFixedCmraSite.h"
+#include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Dialog.h"
@@ -110,7 +115,8 @@ TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
         uint16_t code;
         UINT dialog;
     };
-    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285}, {85, 1283}};
+    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285},
+                          {85, 1283}, {13, 2514}, {73, 2523}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         UINT opened = 0;
@@ -175,6 +181,122 @@ TEST_F(ProgrammingEdits, RenumberFilesTheSelectedCameraUnderTheNumberChosen) {
     EXPECT_EQ(camera->m_Word2, free);
     EXPECT_EQ(doc.m_Cameras.Get(free), camera);
     EXPECT_EQ(doc.m_Cameras.Get(old), nullptr);
+}
+
+// The sample's plain dome: presets 0, 1 and 3 programmed, 2 not.
+constexpr int kPlainDome = 6;
+
+TEST_F(ProgrammingEdits, APresetIconStoresItsDomeAndPresetOrFirstCallsTheDomeThere) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    struct Case {
+        const char* name;
+        int preset;
+        UINT button;
+        bool panelShown;
+    };
+    const Case cases[] = {
+        {"a programmed preset is stored with OK", 3, IDOK, false},
+        {"one not programmed is called up first", 2, CPresetIconDlg::IDC_GOTO_PRESET, true},
+    };
+    int x = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->m_pPresetPanel->ShowWindow(SW_HIDE);
+        prompts->AnswerMessageBox(IDYES); // "Current Option Will Be Saved" (OK only)
+        prompts->AnswerModal([&](CDialog& dialog) {
+            auto choose = [&dialog](UINT id, int line) {
+                dialog.GetDlgItem<CComboBox>(id)->SetCurSel(line);
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), 0);
+            };
+            choose(CPresetIconDlg::IDC_CAMERAS, kPlainDome);
+            choose(CPresetIconDlg::IDC_PRESETS, c.preset);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        });
+        x += 40;
+        ASSERT_EQ(doc.PlaceIconOnMap(nullptr, x, 200, 73, 1), 1);
+        EXPECT_EQ(app->m_pPresetPanel->IsWindowVisible() != FALSE, c.panelShown);
+
+        // The icon is in the file, as the next start reads it.
+        CLocatorDoc reread;
+        ASSERT_TRUE(reread.OnNewDocument());
+        ASSERT_TRUE(reread.ReadIconicFile(doc.m_strDataFile));
+        const auto* map =
+            dynamic_cast<const CPlan*>(reread.m_Plans.Get(doc.m_pCurrentMap->m_String2));
+        ASSERT_NE(map, nullptr);
+        const CSite* placed = nullptr;
+        for (const CObject* object : map->m_SiteList) {
+            const auto* site = dynamic_cast<const CSite*>(object);
+            if (site && site->m_Location == CPoint(x, 200)) {
+                placed = site;
+            }
+        }
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->m_Word1, 73);
+        EXPECT_EQ(placed->m_Word2, kPlainDome);
+        EXPECT_EQ(placed->m_Word3, c.preset);
+    }
+}
+
+TEST_F(ProgrammingEdits, AReceiverIsPlacedOnTheMapAndCalledUpForItsPresets) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    const uint16_t free = FirstFreeCameraNumber();
+    const auto choose = [](CDialog& dialog, int number) {
+        auto* numbers = dialog.GetDlgItem<CComboBox>(CReceiverSetupDlg::IDC_SITE);
+        ASSERT_NE(numbers, nullptr) << "dialog " << dialog.GetTemplateId();
+        numbers->SetCurSel(number);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CReceiverSetupDlg::IDC_SITE, CBN_SELENDOK), 0);
+    };
+    prompts->AnswerMessageBox(IDYES); // "Current Receiver Settings Will Be Saved"
+    prompts->AnswerModal([&](CDialog& dialog) {
+        choose(dialog, free);
+        dialog.SetDlgItemText(CReceiverSetupDlg::IDC_DESCRIPTION, "Yard PTZ");
+        dialog.GetDlgItem(IDOK)->SetFocus();
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    ASSERT_EQ(doc.PlaceIconOnMap(nullptr, 320, 240, 13, 1), 1);
+    EXPECT_EQ(doc.m_wNewNumber, free);
+
+    CLocatorDoc reread;
+    ASSERT_TRUE(reread.OnNewDocument());
+    ASSERT_TRUE(reread.ReadIconicFile(doc.m_strDataFile));
+    const auto* receiver = dynamic_cast<const CPTZCmraSite*>(reread.m_Cameras.Get(free));
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(receiver->m_Word1, 13);
+    EXPECT_EQ(receiver->m_String2, doc.m_pCurrentMap->m_String2);
+    EXPECT_EQ(receiver->m_String3, "Yard PTZ");
+    EXPECT_EQ(receiver->m_Location, CPoint(320, 240));
+
+    // Its properties, left for the presets: saved, and the dome's panel shows.
+    auto* placed = dynamic_cast<CSite*>(doc.m_Cameras.Get(free));
+    ASSERT_NE(placed, nullptr);
+    app->m_pPresetPanel->ShowWindow(SW_HIDE);
+    prompts->AnswerMessageBox(IDOK); // "Current Site Settings Will Be Saved"
+    prompts->AnswerModal([&](CDialog& dialog) {
+        EXPECT_EQ(dialog.GetDlgItem<CComboBox>(CReceiverSetupDlg::IDC_SITE)->GetCurSel(), free);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CReceiverSetupDlg::IDC_PRESETS, BN_CLICKED), 0);
+    });
+    ASSERT_EQ(doc.PlaceIconOnMap(placed, 0, 0, 13, 0), 1);
+    EXPECT_TRUE(app->m_pPresetPanel->IsWindowVisible());
+}
+
+TEST_F(ProgrammingEdits, LeavingTheHelixDomeDialogForItsPresetsCallsTheDomeUp) {
+    CLocatorDoc& doc = *app->m_pDoc;
+    ASSERT_NE(doc.m_pCurrentMap, nullptr);
+    auto* dome = dynamic_cast<CSite*>(doc.m_Cameras.Get(3)); // the sample's HelixDome
+    ASSERT_NE(dome, nullptr);
+    app->m_pPresetPanel->ShowWindow(SW_HIDE);
+    prompts->AnswerModal([](CDialog& dialog) {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDomeSetupDlg::IDC_PRESETS, BN_CLICKED), 0);
+        // The dome's menu is closed step by step before the dialog ends.
+        for (int tick = 0; tick < 10 && !dialog.IsModalEnded(); ++tick) {
+            dialog.SendMessage(WM_TIMER, CDomeSetupDlg::kPaceTimer, 0);
+        }
+        EXPECT_TRUE(dialog.IsModalEnded());
+    });
+    ASSERT_EQ(doc.PlaceIconOnMap(dome, 0, 0, 38, 0), 1);
+    EXPECT_TRUE(app->m_pPresetPanel->IsWindowVisible());
 }
 
 } // namespace

@@ -181,3 +181,35 @@ TEST_F(WinPathTest, TheDefaultRootComesFromTheEnvironment) {
 }
 
 } // namespace
+
+TEST_F(WinPathTest, InsideAFolderIsDecidedPartByPartWhateverTheCase) {
+    std::filesystem::create_directories(root() / "c" / "korvan32" / "graphics");
+    std::filesystem::create_directories(root() / "c" / "korvan32" / "graphics2");
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"a file of the folder, stored in capitals", "c:\\korvan32\\graphics\\plan.bmp",
+         "C:\\Korvan32\\Graphics\\", true},
+        {"a folder beside it that starts alike", "c:\\korvan32\\graphics2\\plan.bmp",
+         "C:\\Korvan32\\Graphics\\", false},
+        {"a folder below it", "C:\\KORVAN32\\GRAPHICS\\old\\plan.bmp", "c:\\korvan32\\graphics",
+         true},
+        {"the folder itself", "c:\\korvan32\\graphics\\", "C:\\Korvan32\\Graphics\\", false},
+        {"out again by dot-dot", "c:\\korvan32\\graphics\\..\\data\\kor.2nd",
+         "c:\\korvan32\\graphics\\", false},
+        {"the same folder on another drive", "d:\\korvan32\\graphics\\plan.bmp",
+         "c:\\korvan32\\graphics\\", false},
+        {"a native path under the drive root", (root() / "c/Korvan32/Graphics/plan.bmp").string(),
+         "C:\\Korvan32\\Graphics\\", true},
+        {"a network path is inside nothing", "\\\\server\\graphics\\plan.bmp",
+         "c:\\korvan32\\graphics\\", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mor::win::IsInsideFolder(c.path, c.folder, root()), c.inside);
+    }
+}

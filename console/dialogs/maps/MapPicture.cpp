@@ -30,21 +30,15 @@ std::string Lower(std::string text) {
 } // namespace
 
 bool IsInGraphicsFolder(const std::string& graphicsFolder, const std::string& path) {
-    const std::filesystem::path folder = Native(graphicsFolder);
-    const std::filesystem::path file = Native(path);
-    if (folder.empty() || file.empty()) {
-        return false;
-    }
-    const std::filesystem::path relative = file.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+    return mor::win::IsInsideFolder(path, graphicsFolder);
 }
 
 MapPictureResult ChooseMapPicture(const std::string& graphicsFolder, const std::string& patterns,
-                                  CWnd* parent) {
+                                  CWnd* parent, const PictureDialogTexts& texts) {
     CPictureFileDialog dialog;
     dialog.m_pParentWnd = parent;
     dialog.m_strTitle = "Select File";
-    dialog.m_strFilterName = "Map Files";
+    dialog.m_strFilterName = texts.filterName;
     dialog.m_strFilterPattern = patterns;
     dialog.m_dwFlags = CDataFileDialog::OFN_HIDEREADONLY | CDataFileDialog::OFN_OVERWRITEPROMPT;
     dialog.m_initialFolder = Native(graphicsFolder);
@@ -53,7 +47,7 @@ MapPictureResult ChooseMapPicture(const std::string& graphicsFolder, const std::
     }
     const std::string path = dialog.GetPathName();
     if (!IsInGraphicsFolder(graphicsFolder, path)) {
-        AfxMessageBox(kOutsideGraphicsWarning);
+        AfxMessageBox(texts.outsideWarning);
         return {PictureChoice::Refused, {}};
     }
     return {PictureChoice::Chosen, Lower(dialog.GetFileName())};

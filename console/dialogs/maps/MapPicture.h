@@ -29,7 +29,14 @@ inline constexpr const char* kOutsideGraphicsWarning =
 // path such as "c:\korvan32\graphics\") or a folder below it.
 bool IsInGraphicsFolder(const std::string& graphicsFolder, const std::string& path);
 
+// The texts of a picture choice: the filter's name, and the warning that refuses a file from
+// outside the graphics folder.
+struct PictureDialogTexts {
+    const char* filterName = "Map Files";
+    const char* outsideWarning = kOutsideGraphicsWarning;
+};
+
 // Runs the file dialog titled "Select File" in the graphics folder; a file outside it is
 // refused with the warning.
 MapPictureResult ChooseMapPicture(const std::string& graphicsFolder, const std::string& patterns,
-                                  CWnd* parent);
+                                  CWnd* parent, const PictureDialogTexts& texts = {});

@@ -1,9 +1,7 @@
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 
 #include "console/app/ConsoleServices.h"
-#include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/TitleFilter.h"
-#include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
@@ -20,6 +18,17 @@ namespace {
 
 using Self = CDomeSetupDlg;
 constexpr CameraKindSuffixes kSuffixes{" Fixed", " Helix", ""};
+// A HelixDome's number is no fixed camera's nor another dome's.
+constexpr CameraNumberRules kNumberRules{
+    [](const CSite& found) -> const char* {
+        if (found.m_Byte != CPTZCmraSite::kTypeTag) {
+            return "Number Assigned To Fixed Camera. Try Again !";
+        }
+        return found.m_Word1 != kHelixIconCode ? "Number Assigned To PTZ Camera. Try Again !"
+                                               : nullptr;
+    },
+    "No Such HelixDome Exists. Try Again",
+};
 
 // Everything that starts a sequence: disabled while one runs.
 constexpr UINT kSequenceControls[] = {
@@ -168,10 +177,7 @@ void CDomeSetupDlg::Enable(std::initializer_list<UINT> ids, bool enable) {
 }
 
 CPTZCmraSite* CDomeSetupDlg::FindDome(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<CPTZCmraSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAs<CPTZCmraSite>(m_pDoc, number);
 }
 
 BOOL CDomeSetupDlg::OnInitDialog() {
@@ -286,52 +292,16 @@ void CDomeSetupDlg::LoadDomeSite(const CPTZCmraSite* dome) {
 }
 
 void CDomeSetupDlg::OnSelectSite() {
-    const int previous = m_nSiteNumber;
-    auto* numbers = GetDlgItem<CComboBox>(IDC_SITE);
-    const int number = numbers->GetCurSel();
-    if (number < 0) {
+    const auto number =
+        ChooseCameraNumber(*this, IDC_SITE, m_nSiteNumber, m_bNewSite != 0, m_pDoc, kNumberRules,
+                           [this](int previous) { SaveReceiverSetup(previous); });
+    if (!number) {
         return;
     }
-    if (number == previous) {
-        NextDlgCtrl();
-        return;
-    }
-    const auto restore = [&] { numbers->SetCurSel(previous); };
-    const CSite* found =
-        m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)))
-               : nullptr;
-    if (found && found->m_Byte != CPTZCmraSite::kTypeTag) {
-        AfxMessageBox("Number Assigned To Fixed Camera. Try Again !");
-        return restore();
-    }
-    if (found && found->m_Word1 != kHelixIconCode) {
-        AfxMessageBox("Number Assigned To PTZ Camera. Try Again !");
-        return restore();
-    }
-    if (!m_bNewSite) {
-        if (!found) {
-            AfxMessageBox("No Such HelixDome Exists. Try Again");
-            return restore();
-        }
-        if (previous >= 0 && AfxMessageBox("Save Previous Receiver Setup ?", MB_YESNO) == IDYES) {
-            SaveReceiverSetup(previous);
-        }
-    } else if (found) {
-        if (previous < 0) {
-            AfxMessageBox("Site Number Already Assigned. Select Another");
-            numbers->SetCurSel(-1);
-            m_nSiteNumber = -1;
-            return;
-        }
-        if (AfxMessageBox("Save New Receiver Setup ?", MB_YESNO) != IDYES) {
-            return restore();
-        }
-        SaveReceiverSetup(previous); // ends the creation; the chosen dome is edited now
-    }
-    m_nSiteNumber = number;
-    m_pacer.SetAddress(number);
+    m_nSiteNumber = *number;
+    m_pacer.SetAddress(*number);
     EnableSetupControls(0);
-    LoadDomeSite(FindDome(number));
+    LoadDomeSite(FindDome(*number));
 }
 
 void CDomeSetupDlg::OnDownload() {
@@ -624,16 +594,7 @@ void CDomeSetupDlg::OnCancel() {
 
 void CDomeSetupDlg::FillDomeSite(CPTZCmraSite& dome, int number, bool isNew) {
     if (isNew) {
-        dome.m_Location = m_pLocation;
-        dome.m_String1 = "PTZ Camera";
-        dome.m_Word1 = kHelixIconCode;
-        dome.m_Word2 = static_cast<uint16_t>(number);
-        dome.SetWord(1, 0);
-        dome.SetWord(2, 1);
-        dome.m_Byte = CPTZCmraSite::kTypeTag;
-        // Only a dome placed here takes this map's name; one edited from another map keeps
-        // its own, or the next clean-up of orphans would delete it.
-        dome.m_String2 = m_strMapName;
+        FillPlacedCamera(dome, m_pLocation, "PTZ Camera", kHelixIconCode, number, m_strMapName);
     }
     dome.m_String3 = m_titles.Description();
     dome.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
@@ -646,17 +607,11 @@ void CDomeSetupDlg::SaveReceiverSetup(int number) {
     }
     {
         CLocatorDoc::CollectionChange change(*m_pDoc);
-        if (m_bNewSite && !m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number))) {
+        if (m_bNewSite && !CameraAt(m_pDoc, number)) {
             m_bNewSite = 0;
             auto* dome = new CPTZCmraSite();
             FillDomeSite(*dome, number, true);
-            m_pDoc->m_Cameras.SetAt(static_cast<uint16_t>(number), dome);
-            if (m_pDoc->m_pCurrentList) {
-                m_pDoc->m_pCurrentList->AddTail(dome);
-            }
-            ReplaceEntry(*GetDlgItem<CComboBox>(IDC_SITE), number,
-                         CameraNumberLine(static_cast<unsigned>(number), dome, kSuffixes));
-            m_pDoc->UpdateAllViews(nullptr, 0, dome);
+            FilePlacedCamera(*m_pDoc, dome, number, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes);
         } else if (CPTZCmraSite* dome = FindDome(number)) {
             FillDomeSite(*dome, number, false);
         }
@@ -675,15 +630,7 @@ void CDomeSetupDlg::OnAuxiliary() {
     LeaveVideo();
     m_pacer.Run({Send("2F", false), {.action = [this] {
                      SaveReceiverSetup(m_nSiteNumber);
-                     if (!FindDome(m_nSiteNumber)) {
-                         AfxMessageBox("in direceiver, line 401, no camera site");
-                     }
-                     CAuxButtonFunctionDlg buttons(m_services, this);
-                     buttons.m_strCaption =
-                         mor::Format("Site %d Auxiliary Button Setup", m_nSiteNumber);
-                     buttons.m_nSiteNumber = m_nSiteNumber;
-                     buttons.m_nOwnerKind = CAuxButtonFunctionDlg::OwnerDome;
-                     buttons.DoModal();
+                     site_dialog::OpenCameraButtons(m_services, this, m_nSiteNumber);
                  }}});
 }
 

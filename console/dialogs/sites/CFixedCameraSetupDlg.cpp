@@ -1,7 +1,6 @@
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 
 #include "console/app/ConsoleServices.h"
-#include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
@@ -60,10 +59,7 @@ CFixedCameraSetupDlg::CFixedCameraSetupDlg(ConsoleServices& services, CWnd* pPar
 }
 
 CFixedCmraSite* CFixedCameraSetupDlg::FindCamera(int number) const {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return nullptr;
-    }
-    return dynamic_cast<CFixedCmraSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)));
+    return CameraAs<CFixedCmraSite>(m_pDoc, number);
 }
 
 BOOL CFixedCameraSetupDlg::OnInitDialog() {
@@ -122,9 +118,7 @@ void CFixedCameraSetupDlg::OnSelchangeCamera() {
         NextDlgCtrl();
         return;
     }
-    const CSite* found =
-        m_pDoc ? dynamic_cast<const CSite*>(m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number)))
-               : nullptr;
+    const CSite* found = CameraAt(m_pDoc, number);
     const auto restore = [&] { numbers->SetCurSel(previous); };
     if (!m_bNew && !found) {
         AfxMessageBox("No Such Fixed Camera Exists. Try Again");
@@ -161,16 +155,7 @@ void CFixedCameraSetupDlg::OnRecorderInput() {
 
 void CFixedCameraSetupDlg::FillCamera(CFixedCmraSite& camera, int number, bool isNew) {
     if (isNew) {
-        camera.m_Location = m_pPlacePoint;
-        camera.m_String1 = "Fixed Camera";
-        camera.m_Word1 = static_cast<uint16_t>(m_nKind);
-        camera.m_Word2 = static_cast<uint16_t>(number);
-        camera.SetWord(1, 0);
-        camera.SetWord(2, 1);
-        // Only a camera placed here takes this map's name: one edited from another map keeps
-        // its own, or the next clean-up of orphans would delete it.
-        camera.m_String2 = m_strMapName;
-        camera.m_Byte = CFixedCmraSite::kTypeTag;
+        FillPlacedCamera(camera, m_pPlacePoint, "Fixed Camera", m_nKind, number, m_strMapName);
     }
     camera.m_String3 = m_titles.Description();
     camera.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
@@ -184,17 +169,12 @@ void CFixedCameraSetupDlg::SaveCamera(int number) {
     {
         CLocatorDoc::CollectionChange change(*m_pDoc);
         CFixedCmraSite* camera = FindCamera(number);
-        if (m_bNew && !m_pDoc->m_Cameras.Get(static_cast<uint16_t>(number))) {
+        if (m_bNew && !CameraAt(m_pDoc, number)) {
             m_bNew = 0;
             camera = new CFixedCmraSite();
             FillCamera(*camera, number, true);
-            m_pDoc->m_Cameras.SetAt(static_cast<uint16_t>(number), camera);
-            if (m_pDoc->m_pCurrentList) {
-                m_pDoc->m_pCurrentList->AddTail(camera);
-            }
-            ReplaceEntry(*GetDlgItem<CComboBox>(IDC_CAMERA), number,
-                         CameraNumberLine(static_cast<unsigned>(number), camera, kSuffixes));
-            m_pDoc->UpdateAllViews(nullptr, 0, camera);
+            FilePlacedCamera(*m_pDoc, camera, number, *GetDlgItem<CComboBox>(IDC_CAMERA),
+                             kSuffixes);
         } else if (camera) {
             FillCamera(*camera, number, false);
         }

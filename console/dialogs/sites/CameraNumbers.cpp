@@ -1,9 +1,13 @@
 #include "console/dialogs/sites/CameraNumbers.h"
 
+#include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/NumberMark.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CPTZCmraSite.h"
+#include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Prompts.h"
 
 #include <algorithm>
 
@@ -22,10 +26,68 @@ int FillCameraNumbers(CComboBox& numbers, const CLocatorDoc* doc, int cameras,
                       const CameraKindSuffixes& kinds) {
     const int count = std::clamp(cameras, 0, CLocatorDoc::kSiteKeys);
     for (int n = 0; n < count; ++n) {
-        const auto* camera =
-            doc ? dynamic_cast<const CSite*>(doc->m_Cameras.Get(static_cast<uint16_t>(n)))
-                : nullptr;
-        numbers.AddString(CameraNumberLine(static_cast<unsigned>(n), camera, kinds));
+        numbers.AddString(CameraNumberLine(static_cast<unsigned>(n), CameraAt(doc, n), kinds));
     }
     return count;
+}
+
+CSite* CameraAt(const CLocatorDoc* doc, int number) {
+    if (!doc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
+        return nullptr;
+    }
+    return dynamic_cast<CSite*>(doc->m_Cameras.Get(static_cast<uint16_t>(number)));
+}
+
+std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, bool placing,
+                                      const CLocatorDoc* doc, const CameraNumberRules& rules,
+                                      const std::function<void(int previous)>& save) {
+    auto* numbers = dialog.GetDlgItem<CComboBox>(static_cast<int>(list));
+    const int previous = current;
+    const int number = numbers->GetCurSel();
+    if (number < 0) {
+        return std::nullopt;
+    }
+    if (number == previous) {
+        dialog.NextDlgCtrl();
+        return std::nullopt;
+    }
+    const auto back = [&](int shown) {
+        numbers->SetCurSel(shown);
+        current = shown;
+        return std::nullopt;
+    };
+    const CSite* found = CameraAt(doc, number);
+    if (const char* refusal = found ? rules.refusal(*found) : nullptr) {
+        AfxMessageBox(refusal);
+        return back(previous);
+    }
+    if (!placing) {
+        if (!found) {
+            AfxMessageBox(rules.noSuchSite);
+            return back(previous);
+        }
+        if (previous >= 0 && AfxMessageBox("Save Previous Receiver Setup ?", MB_YESNO) == IDYES) {
+            save(previous);
+        }
+    } else if (found) {
+        if (previous < 0) {
+            AfxMessageBox("Site Number Already Assigned. Select Another");
+            return back(-1);
+        }
+        if (AfxMessageBox("Save New Receiver Setup ?", MB_YESNO) != IDYES) {
+            return back(previous);
+        }
+        save(previous); // files the placed site; the one chosen is edited now
+    }
+    return number;
+}
+
+void FilePlacedCamera(CLocatorDoc& doc, CSite* camera, int number, CComboBox& numbers,
+                      const CameraKindSuffixes& kinds) {
+    doc.m_Cameras.SetAt(static_cast<uint16_t>(number), camera);
+    if (doc.m_pCurrentList) {
+        doc.m_pCurrentList->AddTail(camera);
+    }
+    ReplaceEntry(numbers, number, CameraNumberLine(static_cast<unsigned>(number), camera, kinds));
+    doc.UpdateAllViews(nullptr, 0, camera);
 }

@@ -1,11 +1,14 @@
 #include "console/dialogs/sites/SiteDialogSupport.h"
 
+#include "console/app/ConsoleServices.h"
+#include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Prompts.h"
+#include "platform/base/Format.h"
 
 #include <algorithm>
 
@@ -73,6 +76,19 @@ void ChooseRecorderInput(CLocatorDoc* doc, const RecorderInputChooser& chooser,
     link.input = choice->input;
     link.recorder = choice->input != 0 ? choice->recorder : nullptr;
     link.number = choice->input != 0 ? choice->recorderNumber : -1;
+}
+
+void OpenCameraButtons(ConsoleServices& services, CWnd* parent, int number) {
+    const CLocatorDoc* doc = services.Document();
+    if (!doc || number < 0 || number >= CLocatorDoc::kSiteKeys ||
+        !doc->m_Cameras.Get(static_cast<uint16_t>(number))) {
+        AfxMessageBox("in direceiver, line 401, no camera site");
+    }
+    CAuxButtonFunctionDlg buttons(services, parent);
+    buttons.m_strCaption = mor::Format("Site %d Auxiliary Button Setup", number);
+    buttons.m_nSiteNumber = number;
+    buttons.m_nOwnerKind = CAuxButtonFunctionDlg::OwnerDome;
+    buttons.DoModal();
 }
 
 } // namespace site_dialog

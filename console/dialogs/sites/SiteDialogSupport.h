@@ -9,6 +9,8 @@
 
 class CBaseCameraSite;
 class CDialog;
+class ConsoleServices;
+class CWnd;
 class CLocatorDoc;
 class CVorn;
 
@@ -39,5 +41,9 @@ void StoreRecorderLink(const RecorderLink& link, CBaseCameraSite& camera);
 // dialog (when there is one) for `camera`; an answer changes `link`.
 void ChooseRecorderInput(CLocatorDoc* doc, const RecorderInputChooser& chooser,
                          const std::string& mapName, int camera, RecorderLink& link);
+
+// The auxiliary buttons of camera `number`, kept in the camera's own record; without such a
+// camera the operator is told and the dialog opens without one.
+void OpenCameraButtons(ConsoleServices& services, CWnd* parent, int number);
 
 } // namespace site_dialog
