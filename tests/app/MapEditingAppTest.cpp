@@ -17,12 +17,16 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "support/NetTestPeers.h"
 #include "tools/sample-site/SampleSite.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +165,12 @@ TEST_F(MapEditing, ADroppedIconIsPlacedOnlyInsideTheMapAreaAndBesideOtherIcons) 
             EXPECT_TRUE(asked.empty());
             ASSERT_EQ(prompts->Messages().size(), messages + 1);
             EXPECT_EQ(LastMessage(), c.refusal);
+            // The pointer is put back where the button went up.
+            CPoint dropped = c.drop;
+            view->ClientToScreen(&dropped);
+            CPoint pointer;
+            ASSERT_TRUE(GetCursorPos(&pointer));
+            EXPECT_EQ(pointer, dropped);
         } else {
             ASSERT_EQ(asked.size(), 1u);
             EXPECT_EQ(asked[0].code, 51);
@@ -176,6 +186,47 @@ TEST_F(MapEditing, ADroppedIconIsPlacedOnlyInsideTheMapAreaAndBesideOtherIcons) 
         EXPECT_TRUE(asked.empty());
     }
     EXPECT_EQ(view->m_nPlaceButton, 3);
+}
+
+TEST_F(MapEditing, ACarriedIconShowsItsCursorInsideTheMapUntilItIsDropped) {
+    RecordPlacements();
+    ChooseType(kAlarmsType1Entry);
+    frame->m_wndSiteBar.PressButton(kButton3Slot);
+    EXPECT_EQ(view->m_bPlacing, 1);
+    EXPECT_EQ(GetCursor(), app->LoadCursor(MapIcon::kDragCursorBase + 51));
+    ASSERT_NE(GetCursor(), nullptr);
+    CRect clip;
+    ASSERT_TRUE(GetClipCursor(&clip));
+    CRect expected(client.left, client.top, client.right - 24, client.bottom - 24);
+    view->ClientToScreen(&expected);
+    EXPECT_EQ(clip, expected);
+    // Carried without a button held (the tool bar's button is let go first), the icon stays.
+    QTest::mouseMove(ViewWidget(), At({300, 100}));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(310, 110), QPointF(310, 110), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ViewWidget(), &hover);
+    EXPECT_EQ(view->m_bPlacing, 1);
+    Press({300, 100});
+    Release({300, 100});
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_FALSE(GetClipCursor(&clip));
+    ASSERT_EQ(asked.size(), 1u);
+}
+
+TEST_F(MapEditing, AnotherButtonHeldEndsTheDrag) {
+    const CPoint start = carPark->m_Location;
+    const CPoint grip(start.x + 10, start.y + 10);
+    Press(grip);
+    Drag({grip.x + 20, grip.y});
+    ASSERT_EQ(view->m_bMoved, 1);
+    QTest::mousePress(ViewWidget(), Qt::RightButton, {}, At({grip.x + 30, grip.y}));
+    Drag({grip.x + 40, grip.y});
+    EXPECT_EQ(view->m_bMoveArmed, 0);
+    EXPECT_EQ(view->m_pSelectedSite, nullptr);
+    EXPECT_EQ(GetCursor(), nullptr);
+    QTest::mouseRelease(ViewWidget(), Qt::RightButton, {}, At({grip.x + 40, grip.y}));
+    Release({grip.x + 40, grip.y});
+    EXPECT_EQ(carPark->m_Location, start);
 }
 
 TEST_F(MapEditing, MonitorPlanModeNumbersTheButtonsFrom97) {
@@ -370,6 +421,40 @@ TEST_F(MapEditing, TheLastButtonEndsProgrammingModeAndRecordsGuardMode) {
     EXPECT_FALSE(frame->m_wndSiteBar.IsVisible());
     const std::vector<std::string> lines = ActivityLines(*doc);
     EXPECT_TRUE(InOrder(lines, {"Programming mode", "Guard mode"}));
+}
+
+class SlaveMapEditing : public AppTest {};
+
+// A slave's console tells its master that it left programming mode.
+TEST_F(SlaveMapEditing, GuardModeIsSentToTheMaster) {
+    WriteSite();
+    LogInAs("oper", "watch");
+    auto master = nettest::ScriptedMaster();
+    ASSERT_NE(master, nullptr);
+    WriteProfile("Network", "MasterHost", "127.0.0.1");
+    WriteProfile("Network", "MasterPort", master->ListenPort());
+    WriteProfile("Machine Name", "Own Name", "1");
+    WriteProfile("Machine Decorated Name", "1", "Gatehouse");
+    ASSERT_TRUE(Start(Build::Slave3D));
+    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    ASSERT_EQ(app->m_bProgramMode.load(), 1);
+    app->m_pMainFrame->m_wndSiteBar.PressButton(kGuardSlot);
+    QWidget* widget = mor::afx::WindowWidget(app->MapView());
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(400, 120));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(400, 120));
+    EXPECT_EQ(app->m_bProgramMode.load(), 0);
+    const std::string guard = nettest::Msg('1', 'G', 0);
+    bool sent = false;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nettest::kBoundMs);
+    while (!sent && std::chrono::steady_clock::now() < end) {
+        const auto event = master->Receive(100);
+        if (event.kind == mor::win::NetEventKind::Message) {
+            sent = std::string(event.payload.begin(), event.payload.end()) == guard;
+        }
+    }
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(Stop(), 0);
 }
 
 } // namespace
