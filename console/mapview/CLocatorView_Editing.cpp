@@ -6,6 +6,7 @@
 #include "console/mapview/CLocatorView.h"
 
 #include "console/app/CMor3App.h"
+#include "console/capture/KorStillCap.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/MapViewResources.h"
@@ -41,11 +42,12 @@ bool IsCameraTag(uint8_t tag) {
     return tag == 5 || tag == 9;
 }
 
-// The video window goes while an icon is carried or dragged over the map.
+// The video window goes while an icon is carried or dragged over the map, with the capture
+// object's live preview where there is one.
 void HideVideo(CMor3App& app) {
     app.SetVideoMode(0);
     if (app.m_pMainFrame && app.m_pMainFrame->m_wndVideo.m_hWnd) {
-        app.m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
+        ShowVideoWindow(app.m_pMainFrame->m_wndVideo, app.m_pCaptureObject.get(), SW_HIDE);
     }
 }
 

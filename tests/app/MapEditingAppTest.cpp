@@ -95,6 +95,18 @@ protected:
         Press(at);
         Release(at);
     }
+    // The third-screen live window over the map.
+    void ShowVideoWindow() {
+        app->m_nVideoMode = 2;
+        frame->m_wndVideo.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(frame->m_wndVideo.IsWindowVisible());
+    }
+    // The car park camera pressed inside its icon; the point pressed.
+    CPoint PressCarPark() {
+        const CPoint grip(carPark->m_Location.x + 10, carPark->m_Location.y + 10);
+        Press(grip);
+        return grip;
+    }
     void PutCarParkAt(CPoint at) {
         CLocatorDoc::CollectionChange change(*doc);
         carPark->m_Location = at;
@@ -215,8 +227,7 @@ TEST_F(MapEditing, ACarriedIconShowsItsCursorInsideTheMapUntilItIsDropped) {
 
 TEST_F(MapEditing, AnotherButtonHeldEndsTheDrag) {
     const CPoint start = carPark->m_Location;
-    const CPoint grip(start.x + 10, start.y + 10);
-    Press(grip);
+    const CPoint grip = PressCarPark();
     Drag({grip.x + 20, grip.y});
     ASSERT_EQ(view->m_bMoved, 1);
     QTest::mousePress(ViewWidget(), Qt::RightButton, {}, At({grip.x + 30, grip.y}));
@@ -255,9 +266,8 @@ TEST_F(MapEditing, ADroppedAlarmOpensItsSetupDialogAndACancelLeavesNoTrace) {
 
 TEST_F(MapEditing, AFourPixelMoveIsAClickOnTheIcon) {
     const CPoint start = carPark->m_Location;
-    const CPoint grip(start.x + 10, start.y + 10);
     app->LinkSendQueue().Clear();
-    Press(grip);
+    const CPoint grip = PressCarPark();
     EXPECT_EQ(view->m_pSelectedSite, carPark);
     Drag({grip.x + 4, grip.y + 4});
     EXPECT_EQ(view->m_bMoved, 0);
@@ -270,10 +280,15 @@ TEST_F(MapEditing, AFourPixelMoveIsAClickOnTheIcon) {
 
 TEST_F(MapEditing, ADragMovesTheIconAndTheSavedFileHasItsNewPlace) {
     const CPoint start = carPark->m_Location;
-    const CPoint grip(start.x + 10, start.y + 10);
-    Press(grip);
+    ShowVideoWindow();
+    const CPoint grip = PressCarPark();
+    Drag({grip.x + 4, grip.y - 4});
+    EXPECT_TRUE(frame->m_wndVideo.IsWindowVisible()) << "no drag yet";
     Drag({grip.x + 20, grip.y});
     EXPECT_EQ(view->m_bMoved, 1);
+    // The video window goes out of the way.
+    EXPECT_FALSE(frame->m_wndVideo.IsWindowVisible());
+    EXPECT_EQ(app->m_nVideoMode, 0);
     // The dragged icon's own cursor, held inside the map less an icon at the right and bottom.
     EXPECT_EQ(GetCursor(), app->LoadCursor(MapIcon::kDragCursorBase + kCarParkIcon));
     ASSERT_NE(GetCursor(), nullptr);
@@ -296,8 +311,7 @@ TEST_F(MapEditing, ADragMovesTheIconAndTheSavedFileHasItsNewPlace) {
 
 TEST_F(MapEditing, ADragOntoAnotherIconIsRefusedAndTheIconStays) {
     const CPoint start = carPark->m_Location;
-    const CPoint grip(start.x + 10, start.y + 10);
-    Press(grip);
+    const CPoint grip = PressCarPark();
     Drag({grip.x + 30, grip.y - 30});
     Drag(kGroundFloorLink);
     Release(kGroundFloorLink);
@@ -310,9 +324,7 @@ TEST_F(MapEditing, ADragOntoAnotherIconIsRefusedAndTheIconStays) {
 // For people to look at: the car park camera dragged across the overview, its cursor drawn where
 // the pointer is.
 TEST_F(MapEditing, ADragScreenshot) {
-    const CPoint start = carPark->m_Location;
-    const CPoint grip(start.x + 10, start.y + 10);
-    Press(grip);
+    const CPoint grip = PressCarPark();
     Drag({grip.x + 20, grip.y - 20});
     const CPoint corner(220, 210);
     Drag(corner);
@@ -376,6 +388,30 @@ TEST_F(MapEditing, TheButtonUpAfterADoubleClickShowsDblWithWhatTheSiteOffers) {
         }
         EXPECT_EQ(view->m_bDblClicked, 0);
     }
+}
+
+TEST_F(MapEditing, NoDblMenuWhileThePresetPanelIsUpOrOutsideProgrammingMode) {
+    struct Case {
+        const char* name;
+        int panelShown;
+        int programming;
+    };
+    const Case cases[] = {
+        {"the dome preset panel is up", 1, 1},
+        {"guard mode", 0, 0},
+    };
+    const CMenu* dbl = frame->GetMenu()->FindPopup("Dbl");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->m_bPresetPanelShown = c.panelShown;
+        app->m_bProgramMode = c.programming;
+        DoubleClick({carPark->m_Location.x + 5, carPark->m_Location.y + 5});
+        for (const auto& shown : prompts->Menus()) {
+            EXPECT_NE(shown.menu, dbl);
+        }
+        EXPECT_EQ(view->m_bDblClicked, 0);
+    }
+    app->m_bPresetPanelShown = 0;
 }
 
 TEST_F(MapEditing, TheDblMenusChoiceRunsOnTheDoubleClickedSite) {
