@@ -150,26 +150,37 @@ protected:
 };
 
 TEST_F(MapEditing, ADroppedIconIsPlacedOnlyInsideTheMapAreaAndBesideOtherIcons) {
-    PutCarParkAt({100, 100});
     RecordPlacements();
     ChooseType(kAlarmsType1Entry);
+    const int right = client.right;
     struct Case {
         const char* name;
+        CPoint icon; // where the car park stands
         CPoint drop;
         const char* refusal; // null: placed
         CPoint placedAt;
     };
     const Case cases[] = {
-        {"button 3 of type 4 places code 51", {300, 100}, nullptr, {300, 100}},
-        {"5 px right of an icon", {105, 100}, kOverlap, {}},
-        {"20 px right of an icon: beside it", {120, 100}, nullptr, {124, 100}},
-        {"above the map", {300, -1}, kOutside, {}},
-        {"in the strip at the bottom", {300, client.bottom - 94}, kOutside, {}},
-        {"at the strip's edge", {300, client.bottom - 95}, nullptr, {300, client.bottom - 95}},
-        {"at the right edge", {client.right - 19, 300}, kOutside, {}},
+        {"button 3 of type 4 places code 51", {100, 100}, {300, 100}, nullptr, {300, 100}},
+        {"5 px right of an icon", {100, 100}, {105, 100}, kOverlap, {}},
+        {"20 px right of an icon: beside it", {100, 100}, {120, 100}, nullptr, {124, 100}},
+        {"beside an icon but past the map's edge",
+         {right - 44, 100},
+         {right - 24, 100},
+         kOverlap,
+         {}},
+        {"above the map", {100, 100}, {300, -1}, kOutside, {}},
+        {"in the strip at the bottom", {100, 100}, {300, client.bottom - 94}, kOutside, {}},
+        {"at the strip's edge",
+         {100, 100},
+         {300, client.bottom - 95},
+         nullptr,
+         {300, client.bottom - 95}},
+        {"at the right edge", {100, 100}, {right - 19, 300}, kOutside, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        PutCarParkAt(c.icon);
         asked.clear();
         const size_t messages = prompts->Messages().size();
         CarryAndDrop(kButton3Slot, c.drop);
