@@ -163,7 +163,8 @@ int CLocatorView::DropNewIcon(CPoint point) {
         return 1;
     }
     const bool monitorPlan = app->m_bMonitorPlanMode.load() != 0;
-    // An auxiliary site keeps the selected camera as its own; so do a monitor plan's monitors.
+    // Button 9, and a monitor plan's buttons 2 to 4, leave the selection to the dialog they
+    // open; every other drop drops it (without a repaint: the dialog comes first).
     const bool keepsSelection = button == kAuxButton || (monitorPlan && button >= 2 && button <= 4);
     if (!keepsSelection) {
         m_pSelectedSite = nullptr;
