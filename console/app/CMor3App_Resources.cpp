@@ -85,6 +85,10 @@ std::vector<MenuItemTemplate> MainMenuItems() {
          .items = {Item("Play", 32889), Item("Fast Forward", 32890), Item("Rewind", 32891),
                    Item("Stop", 32892), Item("Record", 32983), Item("Pause", 32984)}},
         MultiplexerMenu(),
+        // Programming mode: the site double-clicked on the map.
+        {.text = "Dbl",
+         .items = {Item("Clear Setup", 32861), Item("Delete", 32849), Item("Properties", 32851),
+                   Item("Renumber", 32850), Item("Add Macro", 32886)}},
     };
 }
 
@@ -120,5 +124,6 @@ void CMor3App::RegisterConsoleResources() {
                                      DrawLogo);
         RegisterMapViewResources();
         RegisterFrameResources();
+        RegisterDragCursors();
     });
 }

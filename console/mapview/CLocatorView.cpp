@@ -104,6 +104,7 @@ void CLocatorView::OnDestroy() {
         app->NoteViewActive(false);
     }
     StopBlinkThread();
+    ConnectSiteBar(false);
     CScrollView::OnDestroy();
 }
 
@@ -115,6 +116,7 @@ void CLocatorView::OnInitialUpdate() {
     // Laid out for one screen: it never scrolls.
     SetScrollSizes(MM_TEXT, CSize(m_rcClient.Width() - 1, m_rcClient.Height() - 1));
     ClientToScreen(&m_rcClient);
+    ConnectSiteBar(true);
     if (CMor3App* app = GetMor3App()) {
         m_bAlarmDiag = app->Settings().Get(Profile::AlarmDiag);
     }
@@ -320,6 +322,10 @@ void CLocatorView::RefreshStatusText() {
 
 void CLocatorView::OnMouseMove(UINT nFlags, CPoint point) {
     LastMousePoint = LogicalPoint(point);
+    CMor3App* app = GetMor3App();
+    if (app && app->m_bProgramMode.load() != 0 && EditingMouseMove(nFlags, point)) {
+        return;
+    }
     // The idle pass builds the text when the mouse has moved; until it does, the move does.
     BuildSiteStatusText();
     CScrollView::OnMouseMove(nFlags, point);

@@ -179,6 +179,26 @@ public:
     // its receiver (and its macro) when it has one, else at the dome command's last address.
     void CallUpDomeSite(CSite* dome, int number);
 
+    // Programming mode's mouse (CLocatorView_Editing.cpp): an icon carried from the site-type
+    // tool bar and dropped, an icon dragged to a new place, the double click that opens "Dbl".
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    // The tool bar's press: its button `ordinal` is carried to the map with `cursor` (0: the
+    // cursor stays).
+    void StartPlacement(int ordinal, UINT cursor);
+    // The button up of a carried icon at a logical point: 1 when it handled the button up
+    // (placed, refused, or guard mode), 0 when no tool-bar button was pressed.
+    int DropNewIcon(CPoint point);
+    // The last tool-bar button: programming mode ends.
+    void EnterGuardMode();
+    int m_bPlacing = 0;
+    int m_bMoveArmed = 0;
+    int m_bMoveTracking = 0;
+    int m_bMoved = 0;
+    int m_bDblClickTrack = 0;
+    int m_bDblClicked = 0;
+    int m_nPlaceButton = 0;
+    HCURSOR m_hDragCursor = nullptr;
+
     // Pane 0 of the status bar: `text`, or the document's current-site text.
     void SetStatusText(const std::string& text);
     // The status text of the site under LastMousePoint.
@@ -271,7 +291,27 @@ private:
     void OnUpdateGroupArm(CCmdUI* pCmdUI);
     void OnUpdateAlways(CCmdUI* pCmdUI);
 
+    // Programming mode's steps of the mouse handlers (CLocatorView_Editing.cpp); a move
+    // answers whether it was taken.
+    // The site-type tool bar's presses come to this view while it lives.
+    void ConnectSiteBar(bool connect);
+    void EditingButtonDown(CPoint point);
+    bool EditingMouseMove(UINT nFlags, CPoint point);
+    void EditingButtonUp(CPoint point);
+    void FinishMove(CPoint logical, CPoint screen);
+    void ShowDblMenu();
+    // Screen point of a logical point of the view.
+    CPoint ScreenPoint(CPoint logical);
+    // Whether a 24 by 24 icon at a logical point lies inside the client area.
+    bool IconFitsClient(CPoint logical);
+    // The client area less an icon at the right and the bottom, in screen coordinates.
+    CRect DropClip();
+    void ReleaseDrag();
+
     // The mouse's steps (CLocatorView_Mouse.cpp).
+    // The site a press at a client point picks (kept in LastButtonDownPoint); a press beside
+    // every site deselects and gives the video window back.
+    CSite* PressedSite(CPoint point);
     void OnAlarmClicked(CSite* site, int number);
     void CallCameraToMonitor(CSite* site);
     void OnPresetIconClicked(CSite* site);

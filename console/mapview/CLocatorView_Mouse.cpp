@@ -215,20 +215,33 @@ void CLocatorView::RemoveActiveAlarm(int number) {
 
 // ---- the buttons ----
 
-void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
+CSite* CLocatorView::PressedSite(CPoint point) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (!app || !doc || app->m_bProgramMode.load() != 0) {
-        CScrollView::OnLButtonDown(nFlags, point);
-        return;
-    }
     LastButtonDownPoint = LogicalPoint(point);
-    CSite* site = app->UserLoggedIn()
+    CSite* site = app && doc && app->UserLoggedIn()
                       ? doc->FindSiteAt(LastButtonDownPoint, app->m_bMonitorPlanMode.load() != 0)
                       : nullptr;
     if (!site) {
         Deselect();
         EnableVideoWindow();
+    }
+    return site;
+}
+
+void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    if (!app || !doc) {
+        CScrollView::OnLButtonDown(nFlags, point);
+        return;
+    }
+    if (app->m_bProgramMode.load() != 0) {
+        EditingButtonDown(point);
+        return;
+    }
+    CSite* site = PressedSite(point);
+    if (!site) {
         return;
     }
     if (site->m_Byte != kAlarmTag) {
@@ -265,7 +278,11 @@ void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CLocatorView::OnLButtonUp(UINT nFlags, CPoint point) {
     CMor3App* app = GetMor3App();
-    if (!app || app->m_bProgramMode.load() != 0 || !m_pSelectedSite) {
+    if (app && app->m_bProgramMode.load() != 0) {
+        EditingButtonUp(point);
+        return;
+    }
+    if (!app || !m_pSelectedSite) {
         CScrollView::OnLButtonUp(nFlags, point);
         return;
     }

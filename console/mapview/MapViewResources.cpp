@@ -264,6 +264,22 @@ void Register(UINT id, std::function<void(CDC&)> draw) {
                                  std::move(draw));
 }
 
+// The dragged icon with its corner on the cursor's hot spot (the picture's centre): where the
+// pointer lets go is where the icon's corner lands.
+void DrawDragCursor(CDC& dc, uint16_t code) {
+    const int half = MapIcon::kDragCursorSize / 2;
+    if (const AfxImage* icon =
+            mor::afx::FindImage(ResourceKind::Icon, MapIcon::kSiteIconBase + code)) {
+        dc.DrawIcon(half, half, icon);
+    }
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 255));
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(half - 6, half);
+    dc.LineTo(half, half);
+    dc.LineTo(half, half - 6);
+    dc.SelectObject(old);
+}
+
 } // namespace
 
 void RegisterMapViewResources() {
@@ -283,4 +299,12 @@ void RegisterMapViewResources() {
         Register(MapIcon::kStandbyMark, DrawStandbyMark);
         Register(MapIcon::kShuntedMark, DrawShuntedMark);
     });
+}
+
+void RegisterDragCursors() {
+    for (uint16_t code = 0; code <= MapIcon::kLastIconCode; ++code) {
+        mor::afx::RegisterDrawnImage(ResourceKind::Cursor, MapIcon::kDragCursorBase + code,
+                                     CSize(MapIcon::kDragCursorSize, MapIcon::kDragCursorSize),
+                                     [code](CDC& dc) { DrawDragCursor(dc, code); });
+    }
 }

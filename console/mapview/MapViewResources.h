@@ -17,9 +17,17 @@ inline constexpr UINT kAuxActiveMark = 544;
 inline constexpr UINT kStandbyMark = 545;
 inline constexpr UINT kShuntedMark = 546;
 inline constexpr int kSize = 24;
+// The cursor of an icon dragged in programming mode: + icon code, a cursor picture.
+inline constexpr UINT kDragCursorBase = 699;
+inline constexpr int kDragCursorSize = 2 * kSize;
 // Icon codes 0 to this have a picture; the site-type tool bar offers no higher one.
 inline constexpr uint16_t kLastIconCode = 127;
 } // namespace MapIcon
 
 // Once per process; later calls do nothing.
 void RegisterMapViewResources();
+
+// The cursors 699 + icon code: the icon itself, carried from the site-type tool bar or dragged on
+// the map. The tool bar's placement cursors have the same numbers: registered after them, these
+// take their place.
+void RegisterDragCursors();

@@ -5,10 +5,15 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
 HCURSOR g_current = nullptr;
+std::optional<CRect> g_clip;
 
 QCursor ToQCursor(HCURSOR cursor) {
     switch (cursor->standardCursor) {
@@ -55,4 +60,55 @@ HCURSOR SetCursor(HCURSOR cursor) {
 
 HCURSOR GetCursor() {
     return g_current;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    MOR_CHECK_GUI_THREAD(return FALSE);
+    if (g_clip) {
+        // As on Windows, the right and bottom edges lie outside the rectangle.
+        x = std::clamp(x, g_clip->left, std::max(g_clip->left, g_clip->right - 1));
+        y = std::clamp(y, g_clip->top, std::max(g_clip->top, g_clip->bottom - 1));
+    }
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+BOOL GetCursorPos(CPoint* point) {
+    MOR_CHECK_GUI_THREAD(return FALSE);
+    if (!point) {
+        return FALSE;
+    }
+    const QPoint at = QCursor::pos();
+    *point = CPoint(at.x(), at.y());
+    return TRUE;
+}
+
+BOOL ClipCursor(const CRect* rect) {
+    MOR_CHECK_GUI_THREAD(return FALSE);
+    if (rect) {
+        CRect clip = *rect;
+        clip.NormalizeRect();
+        g_clip = clip;
+    } else {
+        g_clip.reset();
+    }
+    return TRUE;
+}
+
+BOOL GetClipCursor(CRect* rect) {
+    if (!g_clip) {
+        return FALSE;
+    }
+    if (rect) {
+        *rect = *g_clip;
+    }
+    return TRUE;
+}
+
+BOOL ReleaseCapture() {
+    MOR_CHECK_GUI_THREAD(return FALSE);
+    if (QWidget* grabber = QWidget::mouseGrabber()) {
+        grabber->releaseMouse();
+    }
+    return TRUE;
 }

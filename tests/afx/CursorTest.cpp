@@ -40,4 +40,40 @@ TEST(Cursor, PictureAndStandardCursorsOverrideUntilCleared) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST(Cursor, TheClipBoundsWhereTheProgramPutsThePointer) {
+    test::EnsureQtApp();
+    CRect clip;
+    ASSERT_TRUE(ClipCursor(nullptr));
+    EXPECT_FALSE(GetClipCursor(&clip));
+
+    // Given upside down; the right and bottom edges are outside, as on Windows.
+    const CRect given(300, 200, 100, 50);
+    ASSERT_TRUE(ClipCursor(&given));
+    ASSERT_TRUE(GetClipCursor(&clip));
+    EXPECT_EQ(clip, CRect(100, 50, 300, 200));
+    struct Case {
+        CPoint to;
+        CPoint lands;
+    };
+    const Case cases[] = {
+        {{150, 60}, {150, 60}},
+        {{20, 10}, {100, 50}},
+        {{400, 500}, {299, 199}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.x);
+        ASSERT_TRUE(SetCursorPos(c.to.x, c.to.y));
+        CPoint at;
+        ASSERT_TRUE(GetCursorPos(&at));
+        EXPECT_EQ(at, c.lands);
+    }
+
+    ASSERT_TRUE(ClipCursor(nullptr));
+    EXPECT_FALSE(GetClipCursor(&clip));
+    SetCursorPos(400, 500);
+    CPoint at;
+    GetCursorPos(&at);
+    EXPECT_EQ(at, CPoint(400, 500));
+}
+
 } // namespace
