@@ -12,6 +12,7 @@
 #include "platform/afx/DisplayInfo.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -20,8 +21,11 @@ StillCapSettings ReadSettings(CMor3App& app) {
     StillCapSettings settings;
     settings.captureSource = app.GetProfileString("Settings", "CaptureSource", "auto");
     settings.bitsPerPixel = app.GetProfileInt("Settings", "bitsppixel", 24);
-    settings.tvStandard =
+    const int tvStandard =
         app.GetProfileInt("Settings", "TVStandard", DefaultTvStandard(app.m_nVideoFormat));
+    settings.tvStandard = StartupTvStandard(tvStandard, app.m_bInitialSetupFound
+                                                            ? std::optional<int>(app.m_nVideoFormat)
+                                                            : std::nullopt);
     // Written back at once, so they can be found and changed.
     const int pinIn = app.GetProfileInt("settings", "pinin", 0);
     app.WriteProfileInt("settings", "pinin", pinIn);
