@@ -122,12 +122,15 @@ void CMor3App::ShowFullVideo(const std::string& text, int still) {
     CRect rect = GetVideoWindowRect(0, 0, VideoRect::Full);
     video->SetWindowText(text);
     rect.OffsetRect(m_pMainFrame->m_ptOrigin.x, m_pMainFrame->m_ptOrigin.y);
+    // The window paints the still its caption names, in place of live video.
+    m_bShowCaptureFile = still;
+    m_pMainFrame->m_wndVideo.m_bShowCaptureFile = still;
     video->MoveWindow(rect);
     video->ShowWindow(SW_SHOW);
+    video->Invalidate();
     if (text.find("Video Map") != std::string::npos) {
         video->SetFocus();
     }
-    m_bShowCaptureFile = still;
 }
 
 void CMor3App::ShowPresetPanel(int show) {

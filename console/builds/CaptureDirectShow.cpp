@@ -7,14 +7,20 @@
 #include "console/builds/LiveCameraSteering.h"
 #include "console/capture/KorStillCap.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMDIMemo.h"
 #include "console/frame/CMainFrame.h"
+#include "console/mapview/CShowCapture.h"
 #include "console/site/CInitSetup.h"
 #include "platform/afx/DisplayInfo.h"
+#include "platform/afx/MultiDocTemplate.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace {
+
+// The site-map document's templates share its resource.
+constexpr UINT kDocTemplateResource = 129;
 
 // The capture's profile values and the initial-setup record's brightness and standard.
 StillCapSettings ReadSettings(CMor3App& app) {
@@ -47,6 +53,9 @@ public:
     bool RequiresScreenHeight600() const override { return false; }
 
     void AfterStartupSettings(CMor3App& app) override {
+        // A second view of the site-map document: a stored still in a report window.
+        app.m_pCaptureTemplate = app.AddDocTemplate(
+            CMultiDocTemplate::Make<CLocatorDoc, CMDIMemo, CShowCapture>(kDocTemplateResource));
         CLogEntry("Font width size %u",
                   static_cast<unsigned>(mor::afx::CurrentDisplay().systemFontWidth));
         if (app.m_bWinNT) {
