@@ -156,10 +156,13 @@ TEST_F(ShowCaptureApp, TheCaptureWindowShowsTheStillUntilClosed) {
     video.UpdateWindow();
     EXPECT_GT(RedShare(video), 0.9);
     EXPECT_TRUE(prompts->Texts().empty());
+    EXPECT_EQ(app->m_pDoc->m_nDisplayKind, CShowCapture::kStoredStill);
+    EXPECT_EQ(app->m_pDoc->m_strCaptureFile, kStill);
 
     app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_HELP, BN_CLICKED));
     EXPECT_EQ(video.m_bShowCaptureFile, 0);
     EXPECT_FALSE(video.IsWindowVisible());
+    EXPECT_EQ(app->m_pDoc->m_nDisplayKind, 0);
     Stop();
 }
 
