@@ -307,6 +307,8 @@ public:
     // Members of the application, by their system names.
     CMultiDocTemplate* m_pMapTemplate = nullptr;
     CMultiDocTemplate* m_pReportTemplate = nullptr;
+    // The DirectShow builds' stored-still view (CShowCapture); null in the others.
+    CMultiDocTemplate* m_pCaptureTemplate = nullptr;
     CLocatorDoc* m_pDoc = nullptr;
     std::unique_ptr<CTopBar> m_pTopBar;
     CMDIChildWnd* m_pMapFrame = nullptr;

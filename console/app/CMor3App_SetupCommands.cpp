@@ -115,4 +115,8 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     dialogs.saveStill = [&frame](const std::tm& when) {
         return frame.m_wndVideo.SaveCaptureFile(when) != 0;
     };
+    // The capture window full size: live video, or the still its caption names.
+    dialogs.showFullVideo = [this](const std::string& caption, bool still) {
+        ShowFullVideo(caption, still ? 1 : 0);
+    };
 }

@@ -9,6 +9,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/mapview/CShowCapture.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/CmdUI.h"
@@ -122,12 +123,20 @@ void CMor3App::ShowFullVideo(const std::string& text, int still) {
     CRect rect = GetVideoWindowRect(0, 0, VideoRect::Full);
     video->SetWindowText(text);
     rect.OffsetRect(m_pMainFrame->m_ptOrigin.x, m_pMainFrame->m_ptOrigin.y);
+    // The window paints the still its caption names, in place of live video; the document
+    // keeps it for its capture view.
+    m_bShowCaptureFile = still;
+    m_pMainFrame->m_wndVideo.m_bShowCaptureFile = still;
+    if (CLocatorDoc* doc = GetLocatorDoc()) {
+        doc->m_nDisplayKind = still ? CShowCapture::kStoredStill : 0;
+        doc->m_strCaptureFile = still ? text : std::string();
+    }
     video->MoveWindow(rect);
     video->ShowWindow(SW_SHOW);
+    video->Invalidate();
     if (text.find("Video Map") != std::string::npos) {
         video->SetFocus();
     }
-    m_bShowCaptureFile = still;
 }
 
 void CMor3App::ShowPresetPanel(int show) {

@@ -7,21 +7,31 @@
 #include "console/builds/LiveCameraSteering.h"
 #include "console/capture/KorStillCap.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMDIMemo.h"
 #include "console/frame/CMainFrame.h"
+#include "console/mapview/CShowCapture.h"
 #include "console/site/CInitSetup.h"
 #include "platform/afx/DisplayInfo.h"
+#include "platform/afx/MultiDocTemplate.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace {
+
+// The site-map document's templates share its resource.
+constexpr UINT kDocTemplateResource = 129;
 
 // The capture's profile values and the initial-setup record's brightness and standard.
 StillCapSettings ReadSettings(CMor3App& app) {
     StillCapSettings settings;
     settings.captureSource = app.GetProfileString("Settings", "CaptureSource", "auto");
     settings.bitsPerPixel = app.GetProfileInt("Settings", "bitsppixel", 24);
-    settings.tvStandard =
+    const int tvStandard =
         app.GetProfileInt("Settings", "TVStandard", DefaultTvStandard(app.m_nVideoFormat));
+    settings.tvStandard = StartupTvStandard(tvStandard, app.m_bInitialSetupFound
+                                                            ? std::optional<int>(app.m_nVideoFormat)
+                                                            : std::nullopt);
     // Written back at once, so they can be found and changed.
     const int pinIn = app.GetProfileInt("settings", "pinin", 0);
     app.WriteProfileInt("settings", "pinin", pinIn);
@@ -43,6 +53,9 @@ public:
     bool RequiresScreenHeight600() const override { return false; }
 
     void AfterStartupSettings(CMor3App& app) override {
+        // A second view of the site-map document: a stored still in a report window.
+        app.m_pCaptureTemplate = app.AddDocTemplate(
+            CMultiDocTemplate::Make<CLocatorDoc, CMDIMemo, CShowCapture>(kDocTemplateResource));
         CLogEntry("Font width size %u",
                   static_cast<unsigned>(mor::afx::CurrentDisplay().systemFontWidth));
         if (app.m_bWinNT) {

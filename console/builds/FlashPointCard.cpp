@@ -165,6 +165,13 @@ void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
             },
         // Private to the user, never the current folder.
         .temporaryStill = (mor::win::DriveRoot() / "fptemp.bmp").string(),
+        .placeholderStill =
+            [owner](int mode) {
+                const ConsoleSettings settings = owner->Settings();
+                return mode == 1   ? settings.Get(Profile::LargeFile)
+                       : mode == 2 ? settings.Get(Profile::SmallFile)
+                                   : std::string();
+            },
         .videoMode = [owner] { return owner->m_nVideoMode; },
         .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
         .steering = LiveCameraSteering(app),

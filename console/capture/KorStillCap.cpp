@@ -45,6 +45,14 @@ int DefaultTvStandard(int recordWord) {
     return recordWord != 0 ? mor::capture::kStandardNtscM : mor::capture::kStandardPalB;
 }
 
+int StartupTvStandard(int profileValue, std::optional<int> recordWord) {
+    if (!recordWord) {
+        return profileValue;
+    }
+    const int ntsc = *recordWord != 0 ? 1 : 0;
+    return RecordVideoStandard(profileValue) == ntsc ? profileValue : DefaultTvStandard(ntsc);
+}
+
 mor::Result<std::string> BuildStillBitmap(const VideoFrame& frame) {
     const size_t bytes = mor::capture::FrameBytes(frame.width, frame.height, frame.bitsPerPixel);
     if (bytes == 0 || frame.pixels.size() != bytes || bytes > 0x7FFFFFFF - 54) {

@@ -36,6 +36,11 @@ struct StillCapSettings {
 int RecordVideoStandard(int analogStandard);
 // The "TVStandard" default for a record's video-standard word.
 int DefaultTvStandard(int recordWord);
+// The standard the capture starts with. The record's video-standard word (1 NTSC, 0 PAL), when
+// there is a record, is what the operator chose last (the set-up dialog and the device's
+// properties store it there): the profile's "TVStandard" only picks the variant of that family,
+// and one of the other family gives way to the record's.
+int StartupTvStandard(int profileValue, std::optional<int> recordWord);
 
 // The bitmap of a frame as the still's intermediate file: 14-byte file header, 40-byte info
 // header, the rows as delivered. A frame whose bytes do not fit its size and depth is refused.

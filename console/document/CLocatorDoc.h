@@ -380,6 +380,9 @@ public:
     CObArray m_ReportFrames; // the open report windows; owns nothing
     int m_nReportKind = 0;
     int m_nReportState = 0;
+    // What the capture view shows: 2 the stored still m_strCaptureFile names.
+    int m_nDisplayKind = 0;
+    std::string m_strCaptureFile;
     // 1 keeps the current camera when an auxiliary site is selected ("Video Hold").
     int m_nVideoHold = 0;
     int m_nSaveMode = SaveAll;

@@ -307,6 +307,11 @@ void CTopBar::OnHelp() {
     }
     // "Close Cap.": the still goes, live video comes back.
     frame->m_bShowCaptureFile = false;
+    frame->m_wndVideo.m_bShowCaptureFile = 0;
+    if (app->m_pDoc) {
+        app->m_pDoc->m_nDisplayKind = 0;
+        app->m_pDoc->m_strCaptureFile.clear();
+    }
     frame->m_wndVideo.ShowWindow(SW_HIDE);
     app->m_nVideoMode = 0;
     if (app->m_bProgramMode.load() != 0) {

@@ -1,19 +1,118 @@
 #include "console/frame/CVideoScreen.h"
 
 #include "console/capture/KorStillCap.h"
+#include "platform/afx/Cursor.h"
 #include "platform/afx/DC.h"
+#include "platform/afx/GdiObjects.h"
 #include "platform/afx/Prompts.h"
-#include "platform/base/Format.h"
+#include "platform/afx/Resources.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
 // Frames are looked for at the PAL field pace.
 constexpr UINT kFrameTimerMs = 40;
 
+using mor::afx::ResourceKind;
+
+// The cursors are 32 x 32; the hot spot is the centre.
+constexpr CSize kCursorSize{32, 32};
+constexpr int kMid = 16;
+constexpr COLORREF kCursorInk = RGB(255, 255, 0);
+
+void Arrowhead(CDC& dc, CPoint tip, int dx, int dy) {
+    // A small triangle pointing along (dx, dy).
+    const CPoint points[] = {tip, CPoint(tip.x - dx * 5 + dy * 4, tip.y - dy * 5 + dx * 4),
+                             CPoint(tip.x - dx * 5 - dy * 4, tip.y - dy * 5 - dx * 4)};
+    dc.Polygon(points, 3);
+}
+
+// Draws in the cursors' ink, the shapes filled or only outlined.
+void WithInk(CDC& dc, bool filled, const std::function<void()>& draw) {
+    CPen pen(PS_SOLID, 2, kCursorInk);
+    CBrush brush(kCursorInk);
+    CPen* oldPen = dc.SelectObject(&pen);
+    CGdiObject* oldBrush = filled ? dc.SelectObject(static_cast<CGdiObject*>(&brush))
+                                  : dc.SelectStockObject(NULL_BRUSH);
+    draw();
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// Four arrows out of the centre: the dome turns toward the pointer.
+void DrawPanTilt(CDC& dc) {
+    WithInk(dc, true, [&dc] {
+        dc.MoveTo(3, kMid);
+        dc.LineTo(29, kMid);
+        dc.MoveTo(kMid, 3);
+        dc.LineTo(kMid, 29);
+        Arrowhead(dc, CPoint(kMid, 1), 0, -1);
+        Arrowhead(dc, CPoint(30, kMid), 1, 0);
+        Arrowhead(dc, CPoint(kMid, 30), 0, 1);
+        Arrowhead(dc, CPoint(1, kMid), -1, 0);
+    });
+}
+
+// A lens with a plus: up or right zooms in, down or left out.
+void DrawZoom(CDC& dc) {
+    WithInk(dc, false, [&dc] {
+        dc.Ellipse(6, 6, 26, 26);
+        dc.MoveTo(kMid - 5, kMid);
+        dc.LineTo(kMid + 5, kMid);
+        dc.MoveTo(kMid, kMid - 5);
+        dc.LineTo(kMid, kMid + 5);
+        dc.MoveTo(24, 24);
+        dc.LineTo(31, 31);
+    });
+}
+
+// Two rings about a point: up or right focuses near, down or left far.
+void DrawFocus(CDC& dc) {
+    WithInk(dc, false, [&dc] {
+        dc.Ellipse(2, 2, 30, 30);
+        dc.Ellipse(10, 10, 22, 22);
+        dc.MoveTo(kMid, kMid);
+        dc.LineTo(kMid + 1, kMid);
+    });
+}
+
+HCURSOR DragCursor(DragSteering::Button button) {
+    switch (button) {
+    case DragSteering::Button::Pan:
+        return mor::afx::FindImage(ResourceKind::Cursor, CVideoScreen::kPanTiltCursor);
+    case DragSteering::Button::Zoom:
+        return mor::afx::FindImage(ResourceKind::Cursor, CVideoScreen::kZoomCursor);
+    case DragSteering::Button::Focus:
+        return mor::afx::FindImage(ResourceKind::Cursor, CVideoScreen::kFocusCursor);
+    case DragSteering::Button::None:
+        break;
+    }
+    return nullptr;
+}
+
+bool IsDragCursor(HCURSOR cursor) {
+    return cursor && (cursor == DragCursor(DragSteering::Button::Pan) ||
+                      cursor == DragCursor(DragSteering::Button::Zoom) ||
+                      cursor == DragCursor(DragSteering::Button::Focus));
+}
+
 } // namespace
+
+CVideoScreen::CVideoScreen() {
+    const std::pair<UINT, void (*)(CDC&)> cursors[] = {
+        {kPanTiltCursor, DrawPanTilt}, {kFocusCursor, DrawFocus}, {kZoomCursor, DrawZoom}};
+    for (const auto& [id, draw] : cursors) {
+        // Registered once: a cursor shown keeps its picture.
+        if (!mor::afx::FindImage(ResourceKind::Cursor, id)) {
+            mor::afx::RegisterDrawnImage(ResourceKind::Cursor, id, kCursorSize, draw);
+        }
+    }
+}
 
 CVideoScreen::~CVideoScreen() {
     // The capture object is the application's, shut down (source joined, buffers freed) at its
@@ -136,8 +235,15 @@ void CVideoScreen::OnPaint() {
     if (m_bShowCaptureFile) {
         if (m_host.capture) {
             m_host.capture->SetPreviewVisible(1);
+        } else if (m_host.card.kind != 0 && m_host.card.videoLive) {
+            // The card's live picture would paint over the still.
+            m_host.card.videoLive(0);
         }
         PaintStill(dc, client);
+        return;
+    }
+    if (!m_host.capture && m_host.card.kind == 0) {
+        PaintPlaceholder(dc, client);
         return;
     }
     if (m_frame.IsLoaded() && m_frame.Draw(dc, client)) {
@@ -149,20 +255,43 @@ void CVideoScreen::OnPaint() {
 
 void CVideoScreen::PaintStill(CDC& dc, const CRect& client) {
     const std::string name = GetWindowText();
-    if (!m_hStill.IsLoaded() || m_rcStill != client) {
-        if (!m_hStill.Load(name)) {
+    if (!m_hStill.IsLoaded() || m_rcStill != client || m_strStill != name) {
+        m_hStill.Free();
+        m_strStill.clear();
+        if (!m_stillNotice.Load(m_hStill, name, m_host.log)) {
             dc.FillSolidRect(&client, RGB(0, 0, 0));
-            if (m_missingTold != name) {
-                m_missingTold = name;
-                Note(mor::Format("Capture File Name %s", name.c_str()));
-                AfxMessageBox(kNoSuchFile);
-            }
             return;
         }
-        m_missingTold.clear();
         m_rcStill = client;
+        m_strStill = name;
     }
     m_hStill.Draw(dc, client);
+}
+
+void CVideoScreen::PaintPlaceholder(CDC& dc, const CRect& client) {
+    const int mode = m_host.videoMode ? m_host.videoMode() : 0;
+    const std::string name =
+        (mode == 1 || mode == 2) && m_host.placeholderStill ? m_host.placeholderStill(mode) : "";
+    if (name.empty()) {
+        m_hStill.Free();
+        m_strStill.clear();
+        dc.FillSolidRect(&client, RGB(0, 0, 0));
+        return;
+    }
+    // Loaded again only when the window's height or the picture changed.
+    if (!m_hStill.IsLoaded() || m_rcStill.Height() != client.Height() || m_strStill != name) {
+        m_hStill.Free();
+        m_strStill.clear();
+        const auto file = mor::win::ToNativePath(name);
+        if (!file || !m_hStill.Load(file.value())) {
+            // Site data that is missing: nothing to show, nothing to tell.
+            dc.FillSolidRect(&client, RGB(0, 0, 0));
+            return;
+        }
+        m_rcStill = client;
+        m_strStill = name;
+    }
+    m_hStill.Draw(dc, m_rcStill);
 }
 
 void CVideoScreen::OnSize(UINT nType, int cx, int cy) {
@@ -223,10 +352,15 @@ void CVideoScreen::Press(DragSteering::Button button, UINT flags, UINT alone, CP
     m_clamp = !(button == DragSteering::Button::Pan && kind == DragSteering::Dome::Helix);
     m_bReleased = 0;
     SetCapture();
+    ::SetCursor(DragCursor(button));
     steering->Press(button, point, m_nSpeedDivisor);
 }
 
 void CVideoScreen::EndDrag() {
+    // The window's own arrow again, unless someone else's cursor shows.
+    if (IsDragCursor(::GetCursor())) {
+        ::SetCursor(nullptr);
+    }
     if (!Dragging()) {
         return;
     }
@@ -285,5 +419,7 @@ void CVideoScreen::OnMouseMove(UINT nFlags, CPoint point) {
         point.y = std::clamp(point.y, client.top, client.bottom - 1);
         inside = true;
     }
+    // The drag's cursor stays up while it runs, whatever showed in between.
+    ::SetCursor(DragCursor(m_button));
     steering->Move(m_button, point, inside);
 }

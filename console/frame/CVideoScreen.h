@@ -4,6 +4,7 @@
 // and turns mouse drags into steering of the live camera's dome.
 
 #include "console/frame/DragSteering.h"
+#include "console/frame/StillFileNotice.h"
 #include "platform/afx/Wnd.h"
 #include "platform/imaging/Picture.h"
 
@@ -31,6 +32,9 @@ struct VideoScreenHost {
     // folder.
     std::string temporaryStill;
     KorStillCap* capture = nullptr;
+    // Without card and capture: the still that stands in for live video in a video mode
+    // (1 full size, 2 small), in the system's form; empty for none.
+    std::function<std::string(int videoMode)> placeholderStill;
     std::function<int()> videoMode;
     std::function<void(int)> setVideoMode;
     // The steering of the live camera; null when it is no dome.
@@ -43,9 +47,14 @@ public:
     // The message of a still grabbed by the capture (WM_APP + 1).
     static constexpr UINT kStillGrabbed = 0x8001;
     static constexpr UINT_PTR kFrameTimer = 1;
-    static constexpr const char* kNoSuchFile = "No Such File. Press Close Cap. Button";
+    static constexpr const char* kNoSuchFile = StillFileNotice::kNoSuchFile;
+    // The drag cursors: pan/tilt, focus (right button), zoom (middle button).
+    static constexpr UINT kPanTiltCursor = 1394;
+    static constexpr UINT kFocusCursor = 1395;
+    static constexpr UINT kZoomCursor = 1396;
 
-    CVideoScreen() = default;
+    // Registers the drag cursors when they are not there yet.
+    CVideoScreen();
     ~CVideoScreen() override;
 
     void SetHost(VideoScreenHost host);
@@ -92,6 +101,7 @@ private:
     void Press(DragSteering::Button button, UINT flags, UINT alone, CPoint point);
     void EndDrag();
     void PaintStill(CDC& dc, const CRect& client);
+    void PaintPlaceholder(CDC& dc, const CRect& client);
     void Note(const std::string& line) const;
 
     VideoScreenHost m_host;
@@ -99,6 +109,8 @@ private:
     bool m_clamp = false;
     mor::imaging::Picture m_frame;
     int m_nPainted = 0;
-    // The still named last that could not be loaded: told once, not on every repaint.
-    std::string m_missingTold;
+    // A still that cannot be loaded is told once, not on every repaint.
+    StillFileNotice m_stillNotice;
+    // The file m_hStill holds.
+    std::string m_strStill;
 };

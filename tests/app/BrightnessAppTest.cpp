@@ -18,14 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace mor::app::test {
 namespace {
 
 class BrightnessApp : public AppTest {
 protected:
     // The sample site with a set-up record of brightness `word3`; none for -1.
-    void WriteSiteWithBrightness(int word3) {
-        WriteSite([word3](CLocatorDoc& doc) {
+    void WriteSiteWithBrightness(int word3, int word6 = 0) {
+        WriteSite([word3, word6](CLocatorDoc& doc) {
             CObject* old = doc.m_Keypads.Get(CMor3App::kInitialSetupKey);
             doc.m_Keypads.RemoveKey(CMor3App::kInitialSetupKey);
             delete old;
@@ -33,6 +35,7 @@ protected:
                 auto* record =
                     new CInitSetup(CPoint(0, 0), "", 0, 0, "", "", "", static_cast<uint16_t>(word3),
                                    0, CInitSetup::kTypeTag);
+                record->m_Words[6] = static_cast<uint16_t>(word6);
                 doc.m_Keypads.SetAt(CMor3App::kInitialSetupKey, record);
             }
         });
@@ -148,6 +151,33 @@ TEST_F(BrightnessApp, DevicePropertiesApplyAndStoreTheStandard) {
 
 namespace mor::app::test {
 namespace {
+
+// The standard stored in the record (the set-up dialog's or the device properties' choice)
+// starts the video, whatever family the profile's "TVStandard" names.
+TEST_F(BrightnessApp, TheRecordsStandardStartsTheVideo) {
+    struct Case {
+        const char* name;
+        int word6; // -1: no record
+        int profile;
+        int standard; // the record's word for the running device
+    };
+    const Case cases[] = {
+        {"an NTSC record over a PAL profile", 1, 16, 1},
+        {"a PAL record over an NTSC profile", 0, 1, 0},
+        {"no record: the profile's PAL", -1, 16, 0},
+        {"no record: the profile's NTSC", -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSiteWithBrightness(c.word6 < 0 ? -1 : 40, std::max(c.word6, 0));
+        WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
+        WriteProfile("Settings", "TVStandard", c.profile);
+        ASSERT_TRUE(Start(Build::StandaloneDX));
+        ASSERT_TRUE(app->m_pCaptureObject && app->m_pCaptureObject->Running());
+        EXPECT_EQ(app->m_pCaptureObject->RecordStandard(), c.standard);
+        Stop();
+    }
+}
 
 TEST_F(BrightnessApp, TheCardTakesEachStepAndDefault) {
     SetCard("3D card");

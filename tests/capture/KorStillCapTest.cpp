@@ -18,10 +18,12 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+
 #include <linux/videodev2.h>
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -153,6 +155,28 @@ TEST(KorStillCap, StandardIsLoggedAndStoredAsOneForNtscZeroForPal) {
     }
     EXPECT_EQ(RecordVideoStandard(32), 0) << "PAL_D";
     EXPECT_EQ(RecordVideoStandard(2), 1) << "NTSC_M_J";
+}
+
+TEST(KorStillCap, TheRecordsStandardWinsOverTheProfilesOtherFamily) {
+    struct Case {
+        const char* name;
+        int profile;
+        std::optional<int> record;
+        int standard;
+    };
+    const Case cases[] = {
+        {"no record: the profile's value", 16, std::nullopt, 16},
+        {"no record: an NTSC profile value", 2, std::nullopt, 2},
+        {"an NTSC record over a PAL profile", 16, 1, 1},
+        {"a PAL record over an NTSC profile", 1, 0, 16},
+        {"the profile picks PAL_D within a PAL record", 32, 0, 32},
+        {"the profile picks NTSC_M_J within an NTSC record", 2, 1, 2},
+        {"any non-zero record word is NTSC", 16, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StartupTvStandard(c.profile, c.record), c.standard);
+    }
 }
 
 TEST(StillBitmap, HeaderAtEachDepth) {

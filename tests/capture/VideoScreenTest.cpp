@@ -8,6 +8,8 @@
 #include "console/devices/SendQueue.h"
 #include "console/frame/CVideoScreen.h"
 #include "console/frame/LiveDomeSteering.h"
+#include "platform/afx/Cursor.h"
+#include "platform/afx/Resources.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Format.h"
@@ -23,6 +25,7 @@ namespace {
 
 using mor::capture::SyntheticSource;
 using Button = DragSteering::Button;
+using mor::afx::ResourceKind;
 
 // Records what the window asks of the dome.
 class FakeSteering : public DragSteering {
@@ -229,6 +232,70 @@ TEST(VideoScreen, DragsEndWithOneReleaseHoweverTheyEnd) {
         << "full-screen video divides by 6; a window going away ends the drag";
 }
 
+TEST(VideoScreen, EachDragShowsItsCursorUntilItEnds) {
+    const auto cursor = [](UINT id) { return mor::afx::FindImage(ResourceKind::Cursor, id); };
+    struct Case {
+        const char* name;
+        UINT press;
+        UINT flags;
+        UINT cursor; // shown while the drag runs; 0 none
+        std::function<void(Screen&)> end;
+    };
+    const Case cases[] = {
+        {"pan and tilt, released", WM_LBUTTONDOWN, MK_LBUTTON, CVideoScreen::kPanTiltCursor,
+         [](Screen& s) { s.Mouse(WM_LBUTTONUP, 0, 200, 120); }},
+        {"zoom, the window hidden", WM_MBUTTONDOWN, MK_MBUTTON, CVideoScreen::kZoomCursor,
+         [](Screen& s) { s.window.ShowWindow(SW_HIDE); }},
+        {"focus, the focus lost", WM_RBUTTONDOWN, MK_RBUTTON, CVideoScreen::kFocusCursor,
+         [](Screen& s) { s.window.SendMessage(WM_KILLFOCUS); }},
+        {"pan and tilt, the window closed", WM_LBUTTONDOWN, MK_LBUTTON,
+         CVideoScreen::kPanTiltCursor, [](Screen& s) { s.window.SendMessage(WM_CLOSE); }},
+        {"zoom, the mouse captured elsewhere", WM_MBUTTONDOWN, MK_MBUTTON,
+         CVideoScreen::kZoomCursor,
+         [](Screen& s) {
+             CWnd other;
+             ASSERT_TRUE(other.CreateEx(0, nullptr, "", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
+             other.SetCapture();
+             s.Mouse(WM_MOUSEMOVE, MK_MBUTTON, 200, 120);
+             other.DestroyWindow();
+         }},
+        {"focus, a second button", WM_RBUTTONDOWN, MK_RBUTTON, CVideoScreen::kFocusCursor,
+         [](Screen& s) { s.Mouse(WM_LBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, 160, 120); }},
+        {"pan and tilt, the window destroyed", WM_LBUTTONDOWN, MK_LBUTTON,
+         CVideoScreen::kPanTiltCursor, [](Screen& s) { s.window.DestroyWindow(); }},
+        {"a press with a key held starts no drag", WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 0,
+         [](Screen&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        FakeSteering steering(DragSteering::Dome::Helix);
+        s.steering = &steering;
+        s.Mouse(c.press, c.flags, 160, 120);
+        EXPECT_EQ(GetCursor(), c.cursor ? cursor(c.cursor) : nullptr);
+        if (c.cursor) {
+            EXPECT_NE(GetCursor(), nullptr) << "the picture is registered";
+            s.Mouse(WM_MOUSEMOVE, c.flags, 170, 60);
+            EXPECT_EQ(GetCursor(), cursor(c.cursor)) << "kept while the pointer moves";
+        }
+        c.end(s);
+        EXPECT_EQ(GetCursor(), nullptr);
+        EXPECT_FALSE(s.window.Dragging());
+    }
+
+    // Without a dome the left button shows nothing; a release leaves another's cursor alone.
+    Screen s;
+    FakeSteering none(DragSteering::Dome::None);
+    s.steering = &none;
+    s.Mouse(WM_LBUTTONDOWN, MK_LBUTTON, 160, 120);
+    EXPECT_EQ(GetCursor(), nullptr);
+    HCURSOR wait = mor::afx::StandardCursor(IDC_WAIT);
+    SetCursor(wait);
+    s.Mouse(WM_LBUTTONUP, 0, 160, 120);
+    EXPECT_EQ(GetCursor(), wait);
+    SetCursor(nullptr);
+}
+
 // Real drags of a HelixDome, number 42, through the steering object into the send queue.
 TEST(VideoScreen, HelixDomeDragsQueueTheirCommandsAndAlwaysTheStop) {
     struct Case {
@@ -369,6 +436,61 @@ TEST(VideoScreenCard, SaveCaptureFileAnswersWhetherAStillWasSaved) {
         CardScreen s(1, "", "");
         EXPECT_EQ(s.window.SaveCaptureFile(when), 0);
         EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Cannot Create Capture File"});
+    }
+}
+
+// The colour at the middle of the window's screenshot.
+QColor MiddleColour(const CWnd& window, const std::filesystem::path& shot) {
+    if (!window.SaveScreenshot(shot.string())) {
+        return {};
+    }
+    const QImage image(shot.c_str());
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+TEST(VideoScreenCard, WithoutACardAPlaceholderStillStandsInForVideo) {
+    ScopedTempDir folder;
+    const std::filesystem::path large = folder / "large.bmp";
+    const std::filesystem::path small = folder / "small.bmp";
+    for (const auto& [file, colour] : {std::pair{large, Qt::red}, std::pair{small, Qt::blue}}) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "BMP"));
+    }
+    struct Case {
+        const char* name;
+        int mode;
+        bool missing;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"full-size video: the large still", 1, false, Qt::red},
+        {"small video: the small still", 2, false, Qt::blue},
+        {"map mode: no still", 0, false, Qt::black},
+        {"a still that is not there: nothing, and nothing told", 1, true, Qt::black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mor::afx::ScriptedPrompts prompts;
+        CardScreen s(0, "", "");
+        int mode = c.mode;
+        s.window.SetHost({.placeholderStill =
+                              [&](int m) {
+                                  const std::filesystem::path& file = m == 1 ? large : small;
+                                  return c.missing ? (folder / "none.bmp").string() : file.string();
+                              },
+                          .videoMode = [&mode] { return mode; }});
+        s.window.Invalidate();
+        s.window.UpdateWindow();
+        EXPECT_EQ(MiddleColour(s.window, folder / "shot.png"), c.colour);
+        EXPECT_TRUE(prompts.Texts().empty());
+        if (c.mode == 1 && !c.missing) {
+            // The small window takes the other still at once.
+            mode = 2;
+            s.window.Invalidate();
+            s.window.UpdateWindow();
+            EXPECT_EQ(MiddleColour(s.window, folder / "shot.png"), QColor(Qt::blue));
+        }
     }
 }
 

@@ -1,0 +1,22 @@
+#include "console/frame/StillFileNotice.h"
+
+#include "platform/afx/Prompts.h"
+#include "platform/base/Format.h"
+#include "platform/win/WinPath.h"
+
+bool StillFileNotice::Load(mor::imaging::Picture& picture, const std::string& name,
+                           const Log& log) {
+    const auto file = mor::win::ToNativePath(name);
+    if (file && picture.Load(file.value())) {
+        m_told.clear();
+        return true;
+    }
+    if (m_told != name) {
+        m_told = name;
+        if (log) {
+            log(mor::Format("Capture File Name %s", name.c_str()));
+        }
+        AfxMessageBox(kNoSuchFile);
+    }
+    return false;
+}
