@@ -17,6 +17,7 @@
 #include "console/dialogs/switcher/CFunctionDescriptionDlg.h"
 #include "console/dialogs/switcher/CMacroDlg.h"
 #include "console/dialogs/users/CUsersDlg.h"
+#include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 
 #include <memory>
@@ -91,5 +92,9 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     // streaming source).
     dialogs.saveStill = [&frame](const std::tm& when) {
         return frame.m_wndVideo.SaveCaptureFile(when) != 0;
+    };
+    dialogs.reportShown = [] {
+        CLocatorDoc* doc = GetLocatorDoc();
+        return doc && doc->ReportShown();
     };
 }
