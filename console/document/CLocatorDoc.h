@@ -310,6 +310,9 @@ public:
     CFrameWnd* FindReportFrame();
     // Whether the report shows (m_nReportState set and its window open).
     bool ReportShown();
+    // A report window is going: it leaves m_ReportFrames, and with the last one the report
+    // is no longer shown (m_nReportState 0), so nothing waits for an "Exit System Info".
+    void ReportFrameClosed(const CFrameWnd* frame);
     // Command 32794: the video window's place becomes the current map's m_Location, saved.
     void OnStoreVideoLocation();
     // The "." command to the camera of `site` (its m_Word4 holds the number + 1), on the

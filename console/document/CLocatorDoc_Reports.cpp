@@ -35,6 +35,17 @@ CFrameWnd* CLocatorDoc::FindReportFrame() {
     return m_ReportFrames.IsEmpty() ? nullptr : dynamic_cast<CFrameWnd*>(m_ReportFrames.GetAt(0));
 }
 
+void CLocatorDoc::ReportFrameClosed(const CFrameWnd* frame) {
+    for (int i = m_ReportFrames.GetSize() - 1; i >= 0; --i) {
+        if (m_ReportFrames.GetAt(i) == frame) {
+            m_ReportFrames.RemoveAt(i);
+        }
+    }
+    if (FindReportFrame() == nullptr) {
+        m_nReportState = 0;
+    }
+}
+
 bool CLocatorDoc::ReportShown() {
     return m_nReportState > 0 && FindReportFrame() != nullptr;
 }

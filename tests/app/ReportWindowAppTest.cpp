@@ -184,6 +184,7 @@ TEST_F(ReportWindow, AWindowTheOperatorClosedIsNeitherUsedNorHiddenAgain) {
     mor::afx::test::Pump();
     EXPECT_EQ(doc->FindReportFrame(), nullptr);
     EXPECT_EQ(doc->m_ReportFrames.GetSize(), 0);
+    EXPECT_EQ(doc->m_nReportState, 0) << "the dialog bar's buttons work again";
     EXPECT_FALSE(Enabled(kExitSystemInfo));
 
     // Exit makes no new window for the report that is gone.
