@@ -9,6 +9,7 @@
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
 #include "console/dialogs/maps/CSiteNumberDlg.h"
+#include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CFixedCmraSite.h"
@@ -251,9 +252,31 @@ TEST_F(UnitCommands, ARenumberedCameraTakesItsRouteAndMacroAlongAndLeavesNoneBeh
 
     // Called up under 40 it goes its own way with its own macro.
     EXPECT_EQ(SiteSelect(camera, 2), (Strings{"029#01~", "A01U00~"}));
-    // A new camera at 12 has neither: its own number, no macro.
-    CFixedCmraSite* newcomer = AddCamera(12, 1, 2);
+    // A new camera placed at 12 through its setup dialog has neither: its own number, no
+    // macro.
+    prompts->AnswerModal([&](CDialog& dialog) {
+        ASSERT_EQ(dialog.GetTemplateId(), CFixedCameraSetupDlg::IDD);
+        auto* numbers = dialog.GetDlgItem<CComboBox>(CFixedCameraSetupDlg::IDC_CAMERA);
+        numbers->SetCurSel(12);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFixedCameraSetupDlg::IDC_CAMERA, CBN_SELCHANGE),
+                           0);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFixedCameraSetupDlg::IDC_CAMERA, CBN_SELENDOK),
+                           0);
+        dialog.SetDlgItemText(CFixedCameraSetupDlg::IDC_DESCRIPTION, "Back door");
+        // OK pressed on the button itself: Enter in the text boxes only moves on.
+        dialog.GetDlgItem(IDOK)->SetFocus();
+        prompts->AnswerMessageBox(IDYES);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    app->m_bProgramMode = 1;
+    ASSERT_EQ(doc->PlaceIconOnMap(nullptr, 300, 420, kFixedCameraIcon, 1), 1)
+        << ::testing::PrintToString(prompts->Texts());
+    app->m_bProgramMode = 0;
+    auto* newcomer = dynamic_cast<CFixedCmraSite*>(doc->m_Cameras.Get(12));
+    ASSERT_NE(newcomer, nullptr);
+    ASSERT_NE(newcomer, camera);
     EXPECT_EQ(SiteSelect(newcomer, 2), Strings{"012#01~"});
+    EXPECT_EQ(SiteSelect(camera, 3), (Strings{"029#02~", "A01U00~"}));
 }
 
 } // namespace
