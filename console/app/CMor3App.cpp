@@ -69,6 +69,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapCommand(kAboutCommand, &CMor3App::OnAppAbout);
     MapCommand(kTestMapSizesCommand, &CMor3App::OnTestMapSizes);
     MapVideoCommands();
+    MapReportCommands();
     MapCommand(kNetworkCommand, &CMor3App::OnNetworkCommand);
 }
 

@@ -303,6 +303,14 @@ public:
     // "Video Capture" once it is saved.
     void CaptureLiveStill();
     void OnUpdateBrightness(CCmdUI* pCmdUI);
+    // The "System Info" commands (CMor3App_Reports.cpp): a report of its kind shown in the
+    // report window, or the report window hidden ("Exit System Info").
+    void OnSystemInfo(UINT id);
+    void OnExitSystemInfo();
+    void OnUpdateSystemInfo(CCmdUI* pCmdUI);
+    void OnUpdateExitSystemInfo(CCmdUI* pCmdUI);
+    // The report window and the video window's place, as the document asks for them.
+    void InstallWindowHost(CLocatorDoc& doc);
 
     // Members of the application, by their system names.
     CMultiDocTemplate* m_pMapTemplate = nullptr;
@@ -435,6 +443,7 @@ private:
     // Idle pass 2.
     void WarnOfDeadPortAndMissingMaps();
     void MapVideoCommands();
+    void MapReportCommands();
     // The alarm initialisation's view of the current user and map.
     mor::devices::AlarmInitContext AlarmContext() const;
 

@@ -8,7 +8,6 @@
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/IdleAlarmScan.h"
-#include "console/devices/SendQueue.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
@@ -149,11 +148,9 @@ void CMor3App::DoActionOnAlarm(int alarm) {
     view->DoActionOnAlarm(site);
     // The alarm call of a contact that asks for one goes to its camera ("." command).
     constexpr int kAlarmCallWord = 3;
-    constexpr mor::devices::SerialCommand kAlarmCall{"000.00~"};
     if (const auto* contact = dynamic_cast<const CAlarmSite*>(site);
         contact && contact->GetWord(kAlarmCallWord) > 0) {
-        LinkSendQueue().QueueSerialCommand(
-            mor::devices::SetCommandNumber(contact->m_Word4 - 1, kAlarmCall));
+        doc->QueueDotCommand(*contact);
     }
 }
 

@@ -196,6 +196,9 @@ void CMor3App::RegisterTemplates() {
                     CMor3App* app = GetMor3App();
                     return app ? app->CallUpDome(dome, number, mode, single, preset, text) : 0;
                 });
+                if (CMor3App* app = GetMor3App()) {
+                    app->InstallWindowHost(*doc);
+                }
                 doc->SetPlacementDialogs([](CLocatorDoc::PlacementStep step,
                                             const CLocatorDoc::PlacementRequest& request,
                                             CLocatorDoc::PlacementAnswer& answer) {

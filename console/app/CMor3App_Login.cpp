@@ -270,6 +270,10 @@ void CMor3App::LogOut() {
     }
     m_tLogin = 0;
     CLocatorDoc* doc = GetLocatorDoc();
+    // The report is the user's: it goes with him.
+    if (doc && doc->m_nReportState > 0) {
+        doc->ShowReportWindow();
+    }
     if (m_bMonitorPlanMode) {
         m_bMonitorPlanMode = 0;
         if (doc && doc->m_pCurrentMap) {

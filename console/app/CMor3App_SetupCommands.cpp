@@ -20,6 +20,7 @@
 #include "console/dialogs/switcher/CSwitcherDlg.h"
 #include "console/dialogs/switcher/SwitcherDownloadRequest.h"
 #include "console/dialogs/users/CUsersDlg.h"
+#include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 
 #include <memory>
@@ -118,5 +119,9 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     // The capture window full size: live video, or the still its caption names.
     dialogs.showFullVideo = [this](const std::string& caption, bool still) {
         ShowFullVideo(caption, still ? 1 : 0);
+    };
+    dialogs.reportShown = [] {
+        CLocatorDoc* doc = GetLocatorDoc();
+        return doc && doc->ReportShown();
     };
 }

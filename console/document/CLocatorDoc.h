@@ -27,6 +27,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@
 class CAuxSite;
 class CPTZCmraSite;
 class CBaseCameraSite;
+class CFrameWnd;
 class CPlan;
 class CPropertySheet;
 class CSite;
@@ -282,6 +284,43 @@ public:
     void SetDomeCallUp(DomeCallUp callUp) { m_domeCallUp = std::move(callUp); }
     // 1 when camera `number` is a dome and its panel was shown; 0, nothing changed, otherwise.
     int CallUpDome(int number, int single, int preset, const std::string& text);
+    // ---- the report window, the video window's place, the alarm call (CLocatorDoc_Reports.cpp)
+
+    // What these need of the windows above the document; the application installs it.
+    // Without it no report window is made and the video window's place is never stored.
+    struct WindowHost {
+        // A new report window from the report template, its view on this document; null when
+        // it could not be made.
+        std::function<CFrameWnd*(CLocatorDoc&)> makeReportFrame;
+        // The system programming report of m_nReportKind written into a report window's view.
+        std::function<void(CFrameWnd&)> writeReport;
+        std::function<void()> maximiseMapWindow;
+        // The video window hidden and the display mode back to the map.
+        std::function<void()> hideVideo;
+        // The video window's top-left corner in frame client coordinates while it shows
+        // outside monitor-plan mode; none otherwise.
+        std::function<std::optional<CPoint>()> videoCorner;
+    };
+    void SetWindowHost(WindowHost host) { m_windowHost = std::move(host); }
+    // With m_nReportState 0: the report of m_nReportKind written into the report window (made
+    // on first use) and shown, the video window hidden. With m_nReportState above 0: the
+    // report window hidden and the map window maximised.
+    void ShowReportWindow();
+    // The first report window of m_ReportFrames still open; null when none is. Windows the
+    // operator closed leave the list.
+    CFrameWnd* FindReportFrame();
+    // Whether the report shows (m_nReportState set and its window open).
+    bool ReportShown();
+    // A report window is going: it leaves m_ReportFrames, and with the last one the report
+    // is no longer shown (m_nReportState 0), so nothing waits for an "Exit System Info".
+    void ReportFrameClosed(const CFrameWnd* frame);
+    // Command 32794: the video window's place becomes the current map's m_Location, saved.
+    void OnStoreVideoLocation();
+    // The "." command to the camera of `site` (its m_Word4 holds the number + 1), on the
+    // process-wide send queue; 1 when queued. A site without a camera (m_Word4 0) queues
+    // nothing and is logged.
+    int QueueDotCommand(const CSite& site);
+
     // "Save All" and the save-as commands of the three files (CLocatorDoc_Commands.cpp).
     void OnSaveAll();
     void OnSaveIconicsAs();
@@ -539,6 +578,7 @@ private:
     std::function<void(const CLocatorDoc&)> m_collectionsChanged;
     PlacementDialogs m_placementDialogs;
     DomeCallUp m_domeCallUp;
+    WindowHost m_windowHost;
 };
 
 // The one open document; none before the application registers it.

@@ -13,6 +13,7 @@ constexpr UINT kSaveAll = 33012;
 constexpr UINT kSaveIconicsAs = 33013;
 constexpr UINT kSaveUsersAs = 33014;
 constexpr UINT kSaveNonIconicsAs = 33015;
+constexpr UINT kStoreVideoLocation = 32794;
 constexpr uint16_t kHelixDomeCode = CPTZCmraSite::kHelixDomeIcon;
 
 } // namespace
@@ -22,6 +23,7 @@ void CLocatorDoc::MapDocumentCommands() {
     MapCommand(kSaveIconicsAs, &CLocatorDoc::OnSaveIconicsAs);
     MapCommand(kSaveUsersAs, &CLocatorDoc::OnSaveUsersAs);
     MapCommand(kSaveNonIconicsAs, &CLocatorDoc::OnSaveNonIconicsAs);
+    MapCommand(kStoreVideoLocation, &CLocatorDoc::OnStoreVideoLocation);
 }
 
 void CLocatorDoc::OnSaveAll() {

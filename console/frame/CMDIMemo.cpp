@@ -1,5 +1,6 @@
 #include "console/frame/CMDIMemo.h"
 
+#include "console/document/CLocatorDoc.h"
 #include "platform/afx/Resources.h"
 
 BOOL CMDIMemo::PreCreateWindow(CREATESTRUCT& cs) {
@@ -20,4 +21,11 @@ int CMDIMemo::OnCreate(CREATESTRUCT* lpCreateStruct) {
     ShowWindow(SW_SHOWMAXIMIZED);
     ShowWindow(SW_HIDE);
     return 0;
+}
+
+void CMDIMemo::OnDestroy() {
+    if (CLocatorDoc* doc = GetLocatorDoc()) {
+        doc->ReportFrameClosed(this);
+    }
+    CMDIChildWnd::OnDestroy();
 }

@@ -12,6 +12,8 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(CREATESTRUCT* lpCreateStruct) override;
+    // A report window closed by the operator no longer counts as the shown report.
+    void OnDestroy() override;
 
     // The registered class, made on the first creation.
     std::string m_strClassName;

@@ -1,5 +1,7 @@
 #include "console/frame/CSiteToolBar.h"
 
+#include "platform/afx/FrameWnd.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -15,6 +17,7 @@ constexpr UINT kMonitorPlanCursorBase = 795;
 constexpr UINT kTypeCursorBase = 699;
 constexpr int kCursorsPerType = 12;
 constexpr int kHighestType = 10;
+constexpr UINT kVideoPlaceButton = 32794;
 
 bool Allowed(int type, int ordinal) {
     auto among = [ordinal](std::initializer_list<int> ordinals) {
@@ -135,6 +138,13 @@ void CSiteToolBar::SetSiteType(int type) {
 
 void CSiteToolBar::OnButton(UINT id) {
     PressSlot(CommandToIndex(id));
+    // Button 9 places only in monitor-plan mode; otherwise its command stores the video
+    // window's place on the current map, which the document does.
+    if (id == kVideoPlaceButton) {
+        if (CFrameWnd* frame = GetParentFrame()) {
+            frame->SendMessage(WM_COMMAND, id, 0);
+        }
+    }
 }
 
 void CSiteToolBar::PressSlot(int slot) {

@@ -159,8 +159,12 @@ void CLocatorView::SwitchToMap(CPlan* plan) {
     if (!app || !doc || !plan) {
         return;
     }
-    // The selection belongs to the map going away.
-    Deselect();
+    // The selection belongs to the map going away, unless it lies on the map coming (a
+    // camera typed by its number is selected before its map is brought up).
+    if (m_pSelectedSite == nullptr ||
+        plan->m_SiteList.Find(m_pSelectedSite) == plan->m_SiteList.end()) {
+        Deselect();
+    }
     app->m_strLastMap = CurrentMapName();
     doc->m_pCurrentMap = plan;
     plan->m_Word2 = 1;

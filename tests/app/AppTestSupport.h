@@ -6,6 +6,7 @@
 
 #include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
+#include "platform/afx/CmdUI.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/win/SerialPty.h"
@@ -94,6 +95,18 @@ private:
     std::string m_user;
     std::string m_password;
     bool m_started = false;
+};
+
+// What an update handler made of a command.
+class RecordedCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override {
+        enabled = bOn != FALSE;
+        CCmdUI::Enable(bOn);
+    }
+    void SetCheck(int nCheck) override { checked = nCheck != 0; }
+    bool enabled = false;
+    bool checked = false;
 };
 
 // `expected` appears in `lines` in this order (other lines may stand between).

@@ -26,18 +26,6 @@
 namespace mor::app::test {
 namespace {
 
-// What an update handler made of a command.
-class RecordedCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        enabled = bOn != FALSE;
-        CCmdUI::Enable(bOn);
-    }
-    void SetCheck(int nCheck) override { checked = nCheck != 0; }
-    bool enabled = false;
-    bool checked = false;
-};
-
 class MainFrameTest : public AppTest {
 protected:
     void SetUp() override {
