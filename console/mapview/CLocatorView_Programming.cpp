@@ -9,6 +9,7 @@
 #include "console/mapview/ProgrammingEdits.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CBaseCameraSite.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Prompts.h"
@@ -49,8 +50,12 @@ namespace {
 
 // Monitors, plain icons, recorder presets and navigation icons have nothing to edit.
 bool HasProperties(const CSite* site) {
-    if (site == nullptr || site->m_Byte == 1) {
+    if (site == nullptr) {
         return false;
+    }
+    // Of the monitors only the universal multiplexer has something to edit: its own menu.
+    if (site->m_Byte == CMonitorSite::kTypeTag) {
+        return site->m_Word1 == CMonitorSite::kUniversalMultiplexerIconCode;
     }
     switch (site->m_Word1) {
     case 75:

@@ -179,6 +179,16 @@ TEST_F(UnivMuxInConsole, AnEditIsKeptWholeOnFinishAndLeavesEverythingAsItWasOnCa
     EXPECT_EQ(Entries(*stored), edited);
 }
 
+TEST_F(UnivMuxInConsole, PropertiesOnTheMapEditsTheMultiplexerInItsSheet) {
+    CUnivMux* mux = PlaceMux(300, 220, 5, {{kLive, "Live"}});
+    ASSERT_NE(mux, nullptr);
+    AnswerSheet(7, {{kQuadQuad, "Quad"}});
+    view->Select(mux);
+    view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
+    EXPECT_EQ(mux->m_Word2, 7);
+    EXPECT_EQ(Entries(*mux), (std::vector<std::string>{"Live/11/350", "Quad/21/368"}));
+}
+
 TEST_F(UnivMuxInConsole, ThePopUpShowsExactlyTheMultiplexersEntriesAndSendsTheChoice) {
     CLocatorDoc& doc = *app->m_pDoc;
     // Multiplexer 3 on letter "B" (base 64), and a second one with a single layout.
