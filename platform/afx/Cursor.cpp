@@ -56,3 +56,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HCURSOR GetCursor() {
     return g_current;
 }
+
+BOOL SetCursorPos(int x, int y) {
+    MOR_CHECK_GUI_THREAD(return FALSE);
+    QCursor::setPos(x, y);
+    return TRUE;
+}

@@ -8,3 +8,5 @@
 HCURSOR SetCursor(HCURSOR cursor);
 // The cursor SetCursor last set, or null.
 HCURSOR GetCursor();
+// Puts the pointer at a screen point (where the windowing system lets a program move it).
+BOOL SetCursorPos(int x, int y);
