@@ -60,8 +60,10 @@ public:
     // The Tour button's right click: a HelixDome's next tour.
     void StepTour();
 
-    // The pad, then the two bands under it.
+    // The pad, then the two bands under it (and, in slave builds, the master link's state).
     void DoPaint(CDC* pDC);
+    // Slave builds: the state of the link to the master shown under the buttons.
+    void ShowMasterLink(bool up);
 
     // A pad drag or a momentary function runs and its stop is still to go.
     bool OutputOn() const { return m_bOutputOn != 0 || m_steering.moving(); }
@@ -81,6 +83,8 @@ public:
     uint8_t m_nDomeKind = 0;
     int m_bReleased = 1;
     CRect m_rcPad{3, 5, 151, 218};
+    // The link to the master as shown: -1 in builds without one, 0 down, 1 up.
+    int m_nMasterLink = -1;
 
 protected:
     void OnPaint() override;

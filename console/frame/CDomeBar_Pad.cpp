@@ -8,6 +8,7 @@
 #include "console/site/CPTZCmraSite.h"
 #include "platform/afx/Cursor.h"
 #include "platform/afx/DC.h"
+#include "platform/afx/Resources.h"
 
 #include <algorithm>
 
@@ -20,6 +21,10 @@ constexpr COLORREF kBandLine = RGB(0, 255, 255);
 constexpr COLORREF kBandRed = RGB(240, 0, 0);
 constexpr COLORREF kBandMagenta = RGB(240, 0, 240);
 constexpr int kBandTops[] = {226, 322};
+constexpr UINT kLinkDownIcon = 390;
+constexpr UINT kLinkUpIcon = 391;
+// Where the master link's icon and text stand, under the buttons.
+constexpr CRect kMasterLinkArea{14, 489, 157, 521};
 
 // One band: four cyan rows stepping left, each ended by a magenta and a red pixel, then a row
 // of red and magenta dots.
@@ -62,10 +67,33 @@ void CDomeBar::DoPaint(CDC* pDC) {
     pDC->SelectStockObject(DEVICE_DEFAULT_FONT);
     CPen pen(PS_SOLID, 1, kBandLine);
     CPen* old = pDC->SelectObject(&pen);
+    if (m_nMasterLink >= 0) {
+        pDC->SelectStockObject(ANSI_VAR_FONT);
+        pDC->SetBkMode(TRANSPARENT);
+        if (m_nMasterLink == 1) {
+            pDC->TextOut(34, 490, "Connected To Master");
+        } else {
+            pDC->TextOut(33, 490, "Not Connected");
+        }
+        pDC->DrawIcon(14, 489,
+                      mor::afx::FindImage(mor::afx::ResourceKind::Icon,
+                                          m_nMasterLink == 1 ? kLinkUpIcon : kLinkDownIcon));
+    }
     for (int top : kBandTops) {
         DrawBand(*pDC, top);
     }
     pDC->SelectObject(old);
+}
+
+void CDomeBar::ShowMasterLink(bool up) {
+    const int state = up ? 1 : 0;
+    if (state == m_nMasterLink) {
+        return;
+    }
+    m_nMasterLink = state;
+    if (m_hWnd) {
+        InvalidateRect(&kMasterLinkArea);
+    }
 }
 
 // ---- the pad ----

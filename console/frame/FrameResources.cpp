@@ -24,6 +24,10 @@ constexpr UINT kMonitorBitmap = 171;
 // The dialog bar's pad, the size of the area it fills.
 constexpr UINT kPadBitmap = 137;
 constexpr CSize kPad{148, 213};
+// The master link's state on the dialog bar: up (391) and down (390).
+constexpr UINT kLinkDownIcon = 390;
+constexpr UINT kLinkUpIcon = 391;
+constexpr CSize kIcon{32, 32};
 
 // Each site type its own colour, so the operator sees which set of buttons is up.
 COLORREF TypeColour(int type) {
@@ -111,9 +115,24 @@ void DrawPad(CDC& dc) {
     dc.SelectObject(oldBrush);
 }
 
+// A round lamp: green while the link is up, red while it is down.
+void DrawLinkIcon(CDC& dc, COLORREF colour) {
+    CBrush lamp(colour);
+    CPen rim(PS_SOLID, 1, RGB(40, 40, 40));
+    CBrush* oldBrush = dc.SelectObject(&lamp);
+    CPen* oldPen = dc.SelectObject(&rim);
+    dc.Ellipse(4, 4, kIcon.cx - 4, kIcon.cy - 4);
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+}
+
 } // namespace
 
 void RegisterFrameResources() {
+    mor::afx::RegisterDrawnImage(ResourceKind::Icon, kLinkUpIcon, kIcon,
+                                 [](CDC& dc) { DrawLinkIcon(dc, RGB(0, 170, 0)); });
+    mor::afx::RegisterDrawnImage(ResourceKind::Icon, kLinkDownIcon, kIcon,
+                                 [](CDC& dc) { DrawLinkIcon(dc, RGB(200, 0, 0)); });
     mor::afx::RegisterDrawnImage(ResourceKind::Bitmap, kPadBitmap, kPad, DrawPad);
     for (const CSiteToolBar::TypeEntry& entry : CSiteToolBar::kTypes) {
         const int type = entry.type;

@@ -39,6 +39,8 @@ constexpr int kFixedCamera = 1;
 constexpr int kLoadingBay = 0;
 // The pad's centre, where every left drag starts.
 constexpr QPoint kPadCentre{75, 109};
+// The middle of the master link's lamp.
+constexpr QPoint kLinkLamp{30, 505};
 
 class DomeBar : public AppTest {
 protected:
@@ -484,6 +486,41 @@ TEST_F(DomeBar, TheBarPaintsThePadAndItsBands) {
     // The line leaves its end point out, and nothing is drawn past the dots.
     EXPECT_NE(shot.pixelColor(144, 226).rgb(), cyan.rgb());
     EXPECT_NE(shot.pixelColor(140, 230).rgb(), red.rgb());
+    // A console without a master shows no link under the buttons.
+    EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), shot.pixelColor(4, 505).rgb());
+}
+
+TEST_F(DomeBar, TheMasterLinkShowsUnderTheButtons) {
+    struct Case {
+        bool up;
+        QColor lamp;
+    };
+    for (const Case& c : {Case{false, QColor(200, 0, 0)}, Case{true, QColor(0, 170, 0)},
+                          Case{false, QColor(200, 0, 0)}}) {
+        SCOPED_TRACE(c.up);
+        bar->ShowMasterLink(c.up);
+        mor::afx::test::Pump();
+        const std::filesystem::path file = folder() / "bar.png";
+        ASSERT_TRUE(bar->SaveScreenshot(file.string()));
+        const QImage shot(QString::fromStdString(file.string()));
+        EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), c.lamp.rgb());
+    }
+}
+
+// A slave console whose master cannot be reached says so on its bar.
+using SlaveDomeBar = AppTest;
+
+TEST_F(SlaveDomeBar, ShowsAMasterThatCannotBeReached) {
+    WriteSite();
+    WriteProfile("Network", "MasterHost", "127.0.0.1");
+    WriteProfile("Network", "MasterPort", 1);
+    WriteProfile("Machine Name", "Own Name", "1");
+    prompts.emplace();
+    ASSERT_TRUE(Start(Build::Slave3D));
+    ASSERT_NE(app->m_pMainFrame, nullptr);
+    CDomeBar& bar = app->m_pMainFrame->m_wndDialogBar;
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return bar.m_nMasterLink == 0; }));
+    EXPECT_EQ(Stop(), 0);
 }
 
 // The same bar with the simulated interface unit at the other end of a pty.
