@@ -15,6 +15,7 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPTZCmraSite.h"
 #include "devices/InterfaceUnitProcess.h"
+#include "platform/afx/DC.h"
 #include "platform/afx/qt/AfxQt.h"
 
 #include <QApplication>
@@ -488,6 +489,38 @@ TEST_F(DomeBar, TheBarPaintsThePadAndItsBands) {
     EXPECT_NE(shot.pixelColor(140, 230).rgb(), red.rgb());
     // A console without a master shows no link under the buttons.
     EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), shot.pixelColor(4, 505).rgb());
+}
+
+TEST_F(DomeBar, AHelixDomesDragDrawsARubberBandThatGoesWithTheRelease) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    // What the bar shows at a point, read from its picture.
+    auto shown = [&](QPoint at) {
+        mor::afx::test::Pump();
+        CClientDC dc(bar);
+        return dc.GetPixel(at.x(), at.y());
+    };
+    // A point on the band to the right, and one on the band upwards.
+    const QPoint right = kPadCentre + QPoint(25, 0);
+    const QPoint up = kPadCentre + QPoint(0, -25);
+    bar->Invalidate();
+    const COLORREF rightBefore = shown(right);
+    const COLORREF upBefore = shown(up);
+    constexpr COLORREF kInvert = 0x00FFFFFF;
+    Take();
+
+    QWidget* pad = BarWidget();
+    Mouse(pad, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kPadCentre);
+    Mouse(pad, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kPadCentre + QPoint(60, 0));
+    EXPECT_EQ(shown(right), rightBefore ^ kInvert);
+    EXPECT_EQ(shown(up), upBefore);
+    // The band follows the pointer: the old line is undone, the new one drawn.
+    Mouse(pad, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kPadCentre + QPoint(0, -60));
+    EXPECT_EQ(shown(right), rightBefore);
+    EXPECT_EQ(shown(up), upBefore ^ kInvert);
+    Mouse(pad, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+          kPadCentre + QPoint(0, -60));
+    EXPECT_EQ(shown(up), upBefore);
+    EXPECT_EQ(Take(), (Strings{"003R00~", "003r00~", "003U00~", "003u00~"}));
 }
 
 TEST_F(DomeBar, TheMasterLinkShowsUnderTheButtons) {
