@@ -316,11 +316,23 @@ TEST_F(DomeBar, AutoTourAndFocusDriveTheLiveDome) {
     app->m_pDoc->m_nReportState = 1;
     Take();
     for (UINT id : {UINT{CDomeBar::IDC_TOUR}, UINT{CDomeBar::IDC_FOCUS}, UINT{CDomeBar::IDC_AUTO},
-                    UINT{CDomeBar::IDC_FIRST_AUX + 3}}) {
+                    UINT{CDomeBar::IDC_VIDEO}, UINT{CDomeBar::IDC_FIRST_AUX + 3}}) {
         Click(id);
     }
     EXPECT_EQ(Take(), Strings{});
+    EXPECT_EQ(app->m_nVideoMode, 0);
     app->m_pDoc->m_nReportState = 0;
+}
+
+TEST_F(DomeBar, VideoShowsTheLiveCameraAndTakesItAwayAgain) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kFixedCamera));
+    ASSERT_EQ(app->m_nVideoMode, 0);
+    Click(CDomeBar::IDC_VIDEO);
+    EXPECT_EQ(app->m_nVideoMode, 2);
+    EXPECT_TRUE(app->m_pMainFrame->m_wndVideo.IsWindowVisible());
+    Click(CDomeBar::IDC_VIDEO);
+    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_FALSE(app->m_pMainFrame->m_wndVideo.IsWindowVisible());
 }
 
 TEST_F(DomeBar, ThePadSteersTheLiveDome) {
