@@ -11,6 +11,16 @@ CDomeBar* BarOf(const CWnd& button) {
 
 } // namespace
 
+CAuxButton::CAuxButton(int index) : m_nIndex(index) {
+    MapMessage(WM_CAPTURECHANGED, &CAuxButton::OnCaptureChanged);
+}
+
+void CAuxButton::EndPress() {
+    if (CDomeBar* bar = BarOf(*this)) {
+        bar->EndAuxPress();
+    }
+}
+
 void CAuxButton::OnLButtonDown(UINT nFlags, CPoint point) {
     // While a report shows the press is swallowed: the button does not even go down.
     const CLocatorDoc* doc = GetLocatorDoc();
@@ -21,19 +31,26 @@ void CAuxButton::OnLButtonDown(UINT nFlags, CPoint point) {
         bar->RunAuxFunction(m_nIndex);
     }
     CButton::OnLButtonDown(nFlags, point);
+    // Held as a pushed button holds it, so that another window taking it is told.
+    SetCapture();
 }
 
 void CAuxButton::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (CDomeBar* bar = BarOf(*this)) {
-        bar->EndAuxPress();
-    }
+    EndPress();
     CButton::OnLButtonUp(nFlags, point);
+    if (CWnd::GetCapture() == this) {
+        ReleaseCapture();
+    }
+}
+
+LRESULT CAuxButton::OnCaptureChanged(WPARAM, LPARAM) {
+    // Another window took the mouse mid-press: the release will not come here.
+    EndPress();
+    return 0;
 }
 
 void CAuxButton::OnKillFocus(CWnd* pNewWnd) {
     // The focus taken mid-press (a message box, another window): the release will not come.
-    if (CDomeBar* bar = BarOf(*this)) {
-        bar->EndAuxPress();
-    }
+    EndPress();
     CButton::OnKillFocus(pNewWnd);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // One of the dialog bar's eight auxiliary-function buttons. A press runs the function of its
-// index on the bar; the end of the press, wherever the button is released, gives the bar the
-// chance to send a momentary function's stop.
+// index on the bar and holds the mouse capture; the end of the press, wherever the button is
+// released or when the capture or the focus is taken, gives the bar the chance to send a
+// momentary function's stop.
 
 #include "platform/afx/Button.h"
 
 class CAuxButton : public CButton {
 public:
-    explicit CAuxButton(int index = 0) : m_nIndex(index) {}
+    explicit CAuxButton(int index = 0);
 
     int Index() const { return m_nIndex; }
     void SetIndex(int index) { m_nIndex = index; }
@@ -18,5 +19,8 @@ public:
     void OnKillFocus(CWnd* pNewWnd) override;
 
 private:
+    LRESULT OnCaptureChanged(WPARAM wParam, LPARAM lParam);
+    void EndPress();
+
     int m_nIndex;
 };

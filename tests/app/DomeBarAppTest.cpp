@@ -207,6 +207,8 @@ TEST_F(DomeBar, AHeldFunctionStopsWhenItsButtonCannotHearTheRelease) {
              app->m_bPresetPanelShown = 0;
              UpdateButtons();
          }},
+        {"the capture taken by another window", [&] { view->SetCapture(); },
+         [] { ReleaseCapture(); }},
         {"the focus taken from the button",
          [&] {
              QFocusEvent out(QEvent::FocusOut);
