@@ -24,7 +24,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -585,15 +584,7 @@ protected:
         m_unit.Wait(5000ms);
     }
     std::string RecordPath() const { return (folder() / "record.txt").string(); }
-    Strings Recorded() const {
-        Strings commands;
-        std::ifstream record(RecordPath());
-        for (std::string line; std::getline(record, line);) {
-            const size_t space = line.find(' ');
-            commands.push_back(space == std::string::npos ? line : line.substr(space + 1));
-        }
-        return commands;
-    }
+    Strings Recorded() const { return RecordedCommands(RecordPath()); }
 
 private:
     InterfaceUnitProcess m_unit;
