@@ -115,13 +115,14 @@ void DrawPad(CDC& dc) {
     dc.SelectObject(oldBrush);
 }
 
-// A round lamp: green while the link is up, red while it is down.
+// A round lamp: green while the link is up, red while it is down. It keeps to the icon's left
+// half: the bar writes the link's state from 19 pixels in.
 void DrawLinkIcon(CDC& dc, COLORREF colour) {
     CBrush lamp(colour);
     CPen rim(PS_SOLID, 1, RGB(40, 40, 40));
     CBrush* oldBrush = dc.SelectObject(&lamp);
     CPen* oldPen = dc.SelectObject(&rim);
-    dc.Ellipse(4, 4, kIcon.cx - 4, kIcon.cy - 4);
+    dc.Ellipse(1, 2, 18, 19);
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
 }

@@ -40,7 +40,7 @@ constexpr int kLoadingBay = 0;
 // The pad's centre, where every left drag starts.
 constexpr QPoint kPadCentre{75, 109};
 // The middle of the master link's lamp.
-constexpr QPoint kLinkLamp{30, 505};
+constexpr QPoint kLinkLamp{23, 499};
 
 class DomeBar : public AppTest {
 protected:
@@ -546,7 +546,8 @@ TEST_F(DomeBar, TheMasterLinkShowsUnderTheButtons) {
         SCOPED_TRACE(c.up);
         bar->ShowMasterLink(c.up);
         mor::afx::test::Pump();
-        const std::filesystem::path file = folder() / "bar.png";
+        const std::filesystem::path file =
+            std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "dialog-bar-master-link.png";
         ASSERT_TRUE(bar->SaveScreenshot(file.string()));
         const QImage shot(QString::fromStdString(file.string()));
         EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), c.lamp.rgb());
