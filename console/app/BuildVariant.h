@@ -60,6 +60,8 @@ public:
     virtual void OnSerialLinkState(CMor3App& app, bool ok) {}
     // Command 32784 "Reconnect Net/List Slaves".
     virtual void OnNetworkCommand(CMor3App& app) {}
+    // GUI thread: the link to the master as the dialog bar shows it (slave builds only).
+    virtual void ShowMasterLink(CMor3App& app) {}
 };
 
 // The FlashPoint calls the application makes beyond the probes; each answers -1 when there is

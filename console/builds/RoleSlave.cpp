@@ -1,7 +1,9 @@
 // The slave consoles: they run a site and report to a master over the network.
 
+#include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
 #include "console/builds/ConsoleNetLinkHost.h"
+#include "console/frame/CMainFrame.h"
 #include "console/netlink/SlaveLink.h"
 #include "platform/afx/Prompts.h"
 
@@ -23,10 +25,19 @@ public:
         if (!StartSlaveNetThread()) {
             AfxMessageBox("Problems establishing Network communication");
         }
+        ShowMasterLink(app);
+    }
+
+    // The dialog bar follows the link on the view's timer: repainted only when it changed.
+    void ShowMasterLink(CMor3App& app) override {
+        if (app.m_pMainFrame) {
+            app.m_pMainFrame->m_wndDialogBar.ShowMasterLink(MasterLinkUp.load() != 0);
+        }
     }
 
     // Every 15 ticks (4.5 s) the master hears from this station.
-    void OnViewTimerTick(CMor3App&, int tick) override {
+    void OnViewTimerTick(CMor3App& app, int tick) override {
+        ShowMasterLink(app);
         if (tick % kKeepAliveTicks == 0) {
             SendKeepAliveToMaster();
         }

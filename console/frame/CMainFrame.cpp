@@ -13,6 +13,7 @@
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/CBaseCameraSite.h"
+#include "console/site/CPTZCmraSite.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
@@ -40,38 +41,7 @@ int ImageStateAfter(int state, char letter) {
 bool IsPoint(WPARAM number) {
     return number < static_cast<WPARAM>(mor::devices::AlarmStateTable::Size);
 }
-// The dialog bar's buttons, 62 x 35 pixels in pairs.
-constexpr int kBarButtonWidth = 62;
-constexpr int kBarButtonHeight = 35;
-
-DialogControl BarButton(UINT id, const char* text, int x, int y) {
-    return PushButton(id, text, {x, y, kBarButtonWidth, kBarButtonHeight});
-}
-
 } // namespace
-
-const DialogTemplate& CMainFrame::DialogBarTemplate() {
-    static const DialogTemplate kTemplate{.id = kDialogBarTemplate,
-                                          .caption = "",
-                                          .cx = 157,
-                                          .cy = 480,
-                                          .units = TemplateUnits::Pixels,
-                                          .controls = {
-                                              BarButton(32968, "Auto", 14, 240),
-                                              BarButton(32969, "Tour", 76, 240),
-                                              BarButton(32970, "Video", 14, 275),
-                                              BarButton(32971, "Focus", 76, 275),
-                                              BarButton(32972, "Aux. 1", 14, 340),
-                                              BarButton(32973, "Aux. 2", 76, 340),
-                                              BarButton(32974, "Aux. 3", 14, 375),
-                                              BarButton(32975, "Aux. 4", 76, 375),
-                                              BarButton(32976, "Aux. 5", 14, 410),
-                                              BarButton(32977, "Aux. 6", 76, 410),
-                                              BarButton(32978, "Aux. 7", 14, 445),
-                                              BarButton(32979, "Aux. 8", 76, 445),
-                                          }};
-    return kTemplate;
-}
 
 CMainFrame::CMainFrame()
     : m_wndBreachNotice([](int result) {
@@ -137,12 +107,16 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
     if (!CreateSiteBar()) {
         return -1;
     }
-    // 4: the dialog bar at the right, 157 wide.
-    if (!m_wndDialogBar.Create(this, DialogBarTemplate(), CBRS_RIGHT | CBRS_TOOLTIPS,
+    // 4: the dialog bar at the right, 157 wide, its Tour and auxiliary buttons taken over.
+    if (!m_wndDialogBar.Create(this, CDomeBar::Template(), CBRS_RIGHT | CBRS_TOOLTIPS,
                                kDialogBarId)) {
         return -1;
     }
     m_wndDialogBar.SetFixedSize(CSize(m_nDialogBarWidth, 480));
+    m_wndDialogBar.LayoutButtons();
+    if (!m_wndDialogBar.SubclassButtons()) {
+        return -1;
+    }
     // 5: the title window, hidden.
     if (!m_wndSplash.Create(this, m_nScreenHeight == 480 ? 640 : 800, 600)) {
         return -1;
@@ -225,17 +199,19 @@ void CMainFrame::ShowDialogBar() {
 }
 
 void CMainFrame::SetAuxButtonTexts(const CMapWordToOb* buttons) {
-    constexpr UINT kTourButton = 32969;
-    constexpr UINT kFirstAuxButton = 32972;
-    constexpr uint16_t kTourDomeCode = 38;
+    constexpr UINT kTourButton = CDomeBar::IDC_TOUR;
+    constexpr UINT kFirstAuxButton = CDomeBar::IDC_FIRST_AUX;
     CMor3App* app = GetMor3App();
     const CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
     if (!doc || (!doc->m_pLiveCamera && !doc->m_pCurrentAuxSite)) {
         return;
     }
     if (doc->m_pLiveCamera) {
+        // A new dome starts from its first tour.
+        m_wndDialogBar.m_nTourIndex = 0;
         m_wndDialogBar.SetDlgItemText(
-            kTourButton, doc->m_pLiveCamera->GetWord1() == kTourDomeCode ? "Tour 1" : "Tour");
+            kTourButton,
+            doc->m_pLiveCamera->GetWord1() == CPTZCmraSite::kHelixDomeIcon ? "Tour 1" : "Tour");
     }
     for (uint16_t button = 0; button < 8; ++button) {
         CObject* found = nullptr;

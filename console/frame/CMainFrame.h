@@ -10,11 +10,11 @@
 #include "console/dialogs/progress/CProgressDlg.h"
 #include "console/dialogs/splash/CSplashWnd.h"
 #include "console/frame/CBreachNotice.h"
+#include "console/frame/CDomeBar.h"
 #include "console/frame/CMonitorToolBar.h"
 #include "console/frame/CSiteToolBar.h"
 #include "console/frame/CVideoScreen.h"
 #include "console/frame/ConsoleDialogs.h"
-#include "platform/afx/DialogBar.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "platform/afx/StatusBar.h"
@@ -29,12 +29,12 @@ class CMapWordToOb;
 
 class CMainFrame : public CMDIFrameWnd {
 public:
-    static constexpr UINT kDialogBarTemplate = 134;
+    static constexpr UINT kDialogBarTemplate = CDomeBar::kTemplateId;
     static constexpr UINT kDialogBarId = 0xE801;
     static constexpr UINT ID_INDICATOR_USER = 32859;
     static constexpr UINT ID_INDICATOR_TIME = 32860;
 
-    static const DialogTemplate& DialogBarTemplate();
+    static const DialogTemplate& DialogBarTemplate() { return CDomeBar::Template(); }
 
     CMainFrame();
     ~CMainFrame() override;
@@ -90,7 +90,7 @@ public:
     CFont m_fontCombo;
 
     CStatusBar m_wndStatusBar;
-    CDialogBar m_wndDialogBar;
+    CDomeBar m_wndDialogBar;
     int m_nDialogBarWidth = 157;
     // Monitor selection for switcher programming, hidden until it is asked for.
     CMonitorToolBar m_wndMonitorBar;

@@ -369,6 +369,10 @@ void CVideoScreen::EndDrag() {
     if (DragSteering* steering = m_host.steering ? m_host.steering() : nullptr) {
         steering->Release();
     }
+    // The mouse goes back to the windows under it.
+    if (CWnd::GetCapture() == this) {
+        ReleaseCapture();
+    }
 }
 
 void CVideoScreen::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -21,6 +21,13 @@ constexpr int kTypes = 12;
 constexpr UINT kTypeCursorBase = 699;
 constexpr UINT kMonitorPlanCursorBase = 795;
 constexpr UINT kMonitorBitmap = 171;
+// The dialog bar's pad, the size of the area it fills.
+constexpr UINT kPadBitmap = 137;
+constexpr CSize kPad{148, 213};
+// The master link's state on the dialog bar: up (391) and down (390).
+constexpr UINT kLinkDownIcon = 390;
+constexpr UINT kLinkUpIcon = 391;
+constexpr CSize kIcon{32, 32};
 
 // Each site type its own colour, so the operator sees which set of buttons is up.
 COLORREF TypeColour(int type) {
@@ -72,9 +79,62 @@ void DrawCursor(CDC& dc, int ordinal, COLORREF colour) {
     Label(dc, CRect(8, 8, kCursor.cx, kCursor.cy), std::to_string(ordinal), colour);
 }
 
+// A dark field with the pad's cross through the point the pointer starts from, the small square
+// where a HelixDome does not move yet, and an arrow at each edge.
+void DrawPad(CDC& dc) {
+    const CRect field(0, 0, kPad.cx, kPad.cy);
+    dc.FillSolidRect(&field, RGB(24, 40, 64));
+    CBrush edge(RGB(120, 140, 170));
+    dc.FrameRect(&field, &edge);
+    // The bar's centre point (75, 109) less the pad's corner (3, 5).
+    const CPoint centre(72, 104);
+    CPen cross(PS_SOLID, 1, RGB(90, 120, 160));
+    CPen* old = dc.SelectObject(&cross);
+    dc.MoveTo(centre.x, 4);
+    dc.LineTo(centre.x, kPad.cy - 4);
+    dc.MoveTo(4, centre.y);
+    dc.LineTo(kPad.cx - 4, centre.y);
+    dc.SelectObject(old);
+    CBrush dead(RGB(200, 200, 80));
+    const CRect zone(centre.x - 5, centre.y - 5, centre.x + 6, centre.y + 6);
+    dc.FrameRect(&zone, &dead);
+    CBrush arrow(RGB(220, 230, 240));
+    CBrush* oldBrush = dc.SelectObject(&arrow);
+    CPen none(PS_SOLID, 1, RGB(220, 230, 240));
+    old = dc.SelectObject(&none);
+    const CPoint up[] = {{centre.x, 8}, {centre.x - 6, 16}, {centre.x + 6, 16}};
+    const CPoint down[] = {
+        {centre.x, kPad.cy - 9}, {centre.x - 6, kPad.cy - 17}, {centre.x + 6, kPad.cy - 17}};
+    const CPoint left[] = {{8, centre.y}, {16, centre.y - 6}, {16, centre.y + 6}};
+    const CPoint right[] = {
+        {kPad.cx - 9, centre.y}, {kPad.cx - 17, centre.y - 6}, {kPad.cx - 17, centre.y + 6}};
+    for (const CPoint* triangle : {up, down, left, right}) {
+        dc.Polygon(triangle, 3);
+    }
+    dc.SelectObject(old);
+    dc.SelectObject(oldBrush);
+}
+
+// A round lamp: green while the link is up, red while it is down. It keeps to the icon's left
+// half: the bar writes the link's state from 19 pixels in.
+void DrawLinkIcon(CDC& dc, COLORREF colour) {
+    CBrush lamp(colour);
+    CPen rim(PS_SOLID, 1, RGB(40, 40, 40));
+    CBrush* oldBrush = dc.SelectObject(&lamp);
+    CPen* oldPen = dc.SelectObject(&rim);
+    dc.Ellipse(1, 2, 18, 19);
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+}
+
 } // namespace
 
 void RegisterFrameResources() {
+    mor::afx::RegisterDrawnImage(ResourceKind::Icon, kLinkUpIcon, kIcon,
+                                 [](CDC& dc) { DrawLinkIcon(dc, RGB(0, 170, 0)); });
+    mor::afx::RegisterDrawnImage(ResourceKind::Icon, kLinkDownIcon, kIcon,
+                                 [](CDC& dc) { DrawLinkIcon(dc, RGB(200, 0, 0)); });
+    mor::afx::RegisterDrawnImage(ResourceKind::Bitmap, kPadBitmap, kPad, DrawPad);
     for (const CSiteToolBar::TypeEntry& entry : CSiteToolBar::kTypes) {
         const int type = entry.type;
         mor::afx::RegisterDrawnImage(ResourceKind::Bitmap, entry.bitmap,

@@ -123,6 +123,8 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+// To the window that held the mouse capture when it goes (lParam: the new holder, or 0).
+constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_DROPFILES = 0x0233;
 // The framework's own: sent to bars on the first idle pass so they update their command UI.
 constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;

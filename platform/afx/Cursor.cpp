@@ -104,11 +104,3 @@ BOOL GetClipCursor(CRect* rect) {
     }
     return TRUE;
 }
-
-BOOL ReleaseCapture() {
-    MOR_CHECK_GUI_THREAD(return FALSE);
-    if (QWidget* grabber = QWidget::mouseGrabber()) {
-        grabber->releaseMouse();
-    }
-    return TRUE;
-}

@@ -20,5 +20,3 @@ BOOL GetCursorPos(CPoint* point);
 BOOL ClipCursor(const CRect* rect);
 // The clip rectangle; false when the pointer is free.
 BOOL GetClipCursor(CRect* rect);
-// Ends the mouse capture of whichever window holds it.
-BOOL ReleaseCapture();

@@ -125,9 +125,14 @@ public:
         int half = (width - 1) / 2;
         int step = 0;
         const bool dotted = pen->m_nStyle == PS_DOT || pen->m_nStyle == PS_DASH;
+        // A wide pen's squares overlap: an inverting mode must reach each pixel once.
+        const bool once = width > 1 && rop2 != R2_COPYPEN;
+        QRegion covered;
         while (x != b.x() || y != b.y()) {
             bool on = !dotted || (pen->m_nStyle == PS_DOT ? (step % 2 == 0) : (step % 8 < 5));
-            if (on) {
+            if (on && once) {
+                covered += QRect(x - half, y - half, width, width);
+            } else if (on) {
                 painter->fillRect(QRect(x - half, y - half, width, width), color);
             }
             ++step;
@@ -140,6 +145,9 @@ public:
                 err += dx;
                 y += sy;
             }
+        }
+        for (const QRect& part : covered) {
+            painter->fillRect(part, color);
         }
         SetMode(false);
     }

@@ -169,7 +169,8 @@ public:
     BOOL SaveScreenshot(const std::string& path) const;
     BOOL GetUpdateRect(CRect* pRect, BOOL bErase = FALSE) const;
 
-    // Focus and mouse capture.
+    // Focus and mouse capture. The window that loses the capture to another one, or through
+    // ReleaseCapture, gets WM_CAPTURECHANGED.
     CWnd* SetFocus();
     static CWnd* GetFocus();
     CWnd* SetCapture();
@@ -268,6 +269,8 @@ private:
 
 // Free-function forms of the platform calls the console makes with handles.
 BOOL IsWindow(HWND hWnd);
+// Ends the mouse capture of whichever window holds it.
+BOOL ReleaseCapture();
 // Thread-safe: FALSE when the window no longer exists.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Registers a window class by its looks; returns the class name to pass to Create.

@@ -238,7 +238,24 @@ CWnd* CWnd::SetCapture() {
     if (QWidget* w = m_pImpl->m_client) {
         w->grabMouse();
     }
+    if (previous && previous != this) {
+        previous->SendMessage(WM_CAPTURECHANGED, 0,
+                              static_cast<LPARAM>(reinterpret_cast<uintptr_t>(m_hWnd)));
+    }
     return previous;
+}
+
+BOOL ReleaseCapture() {
+    MOR_CHECK_GUI_THREAD(return FALSE);
+    QWidget* grabber = QWidget::mouseGrabber();
+    if (!grabber) {
+        return TRUE;
+    }
+    grabber->releaseMouse();
+    if (CWnd* holder = WndFromWidget(grabber)) {
+        holder->SendMessage(WM_CAPTURECHANGED, 0, 0);
+    }
+    return TRUE;
 }
 
 CWnd* CWnd::GetCapture() {

@@ -1,14 +1,18 @@
-// A drag's cursor shows over every window until the drag gives the windows their own back.
+// A drag's cursor shows over every window until the drag gives the windows their own back; a
+// window that holds the mouse capture hears when it goes, so its drag can end.
 
 #include "AfxTestSupport.h"
 
 #include "platform/afx/Cursor.h"
+#include "platform/afx/FrameWnd.h"
 #include "platform/afx/Resources.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace mor::afx;
 
@@ -74,6 +78,48 @@ TEST(Cursor, TheClipBoundsWhereTheProgramPutsThePointer) {
     CPoint at;
     GetCursorPos(&at);
     EXPECT_EQ(at, CPoint(400, 500));
+}
+
+// Records each capture it loses and to whom.
+class CaptureHolder : public CWnd {
+public:
+    CaptureHolder() { MapMessage(WM_CAPTURECHANGED, &CaptureHolder::OnCaptureChanged); }
+    LRESULT OnCaptureChanged(WPARAM, LPARAM lParam) {
+        lost.push_back(reinterpret_cast<HWND>(static_cast<uintptr_t>(lParam)));
+        return 0;
+    }
+    std::vector<HWND> lost;
+};
+
+TEST(Capture, TheHolderHearsWhenAnotherWindowTakesItOrItIsReleased) {
+    test::EnsureQtApp();
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    CaptureHolder first;
+    CaptureHolder second;
+    ASSERT_TRUE(first.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, 1));
+    ASSERT_TRUE(second.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(60, 0, 110, 50), frame, 2));
+
+    EXPECT_EQ(first.SetCapture(), nullptr);
+    EXPECT_EQ(CWnd::GetCapture(), &first);
+    // Taking it again tells nobody.
+    first.SetCapture();
+    EXPECT_TRUE(first.lost.empty());
+
+    EXPECT_EQ(second.SetCapture(), &first);
+    EXPECT_EQ(first.lost, std::vector<HWND>{second.m_hWnd});
+    EXPECT_EQ(CWnd::GetCapture(), &second);
+
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(second.lost, std::vector<HWND>{nullptr});
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    // Nothing held: nobody is told.
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(second.lost.size(), 1u);
+    EXPECT_EQ(first.lost.size(), 1u);
+    first.DestroyWindow();
+    second.DestroyWindow();
+    frame->DestroyWindow();
 }
 
 } // namespace

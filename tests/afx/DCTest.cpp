@@ -88,6 +88,34 @@ TEST_F(DCTest, LinesLeaveOutTheirEndPoint) {
     }
 }
 
+TEST_F(DCTest, AWideInvertingLineInvertsEachPixelOnceAndDrawnAgainErasesItself) {
+    CPen pen(PS_SOLID, 2, kBlack);
+    dc.SelectObject(&pen);
+    dc.SetROP2(R2_NOT);
+    struct Case {
+        const char* name;
+        CPoint from;
+        CPoint to;
+        CPoint inside;
+    };
+    const Case cases[] = {
+        {"across", {4, 10}, {40, 10}, {20, 10}},
+        {"down", {50, 4}, {50, 40}, {50, 20}},
+        {"slanting", {4, 20}, {30, 40}, {17, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dc.MoveTo(c.from);
+        dc.LineTo(c.to);
+        EXPECT_EQ(dc.GetPixel(c.inside), kBlack);
+        EXPECT_EQ(dc.GetPixel(c.inside.x + 1, c.inside.y + 1), kBlack) << "two pixels wide";
+        dc.MoveTo(c.from);
+        dc.LineTo(c.to);
+        EXPECT_EQ(dc.GetPixel(c.inside), kWhite);
+        EXPECT_EQ(dc.GetPixel(c.inside.x + 1, c.inside.y + 1), kWhite);
+    }
+}
+
 TEST_F(DCTest, SelectObjectGivesBackThePreviousObject) {
     CPen first(PS_SOLID, 1, kRed);
     CPen second(PS_SOLID, 1, kBlue);

@@ -113,6 +113,8 @@ public:
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
                                    const std::vector<std::string>& expected);
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
+// The commands the interface-unit program recorded ("--record"), without their times.
+std::vector<std::string> RecordedCommands(const std::filesystem::path& record);
 // The lines of the logged-in user's activity log without their stamps.
 std::vector<std::string> ActivityLines(const CLocatorDoc& doc);
 

@@ -5,6 +5,8 @@
 #include "console/devices/CSerialLink.h"
 #include "devices/InterfaceUnitProcess.h"
 
+#include <fstream>
+
 namespace mor::app::test {
 
 void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
@@ -23,6 +25,16 @@ void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
     ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+}
+
+std::vector<std::string> RecordedCommands(const std::filesystem::path& record) {
+    std::vector<std::string> commands;
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        commands.push_back(space == std::string::npos ? line : line.substr(space + 1));
+    }
+    return commands;
 }
 
 } // namespace mor::app::test

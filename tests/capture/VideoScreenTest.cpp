@@ -362,6 +362,7 @@ TEST(VideoScreen, HelixDomeDragsQueueTheirCommandsAndAlwaysTheStop) {
         c.act(s, widget);
         EXPECT_EQ(queue.Entries(), c.queued);
         EXPECT_FALSE(s.window.Dragging());
+        EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the drag lets the mouse go";
     }
 }
 

@@ -1,0 +1,607 @@
+// The dialog bar on the running console: its auxiliary buttons (letters once or held, macros),
+// Auto, Tour and Focus, the pad's drags, and the stop of whatever runs however the press ends.
+// Commands are read at the send queue, and once at the simulated interface unit.
+
+#include "app/AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/devices/SendQueue.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CDomeBar.h"
+#include "console/frame/CMainFrame.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CAuxSite.h"
+#include "console/site/CAuxiliaryBttn.h"
+#include "console/site/CBaseCameraSite.h"
+#include "console/site/CPTZCmraSite.h"
+#include "devices/InterfaceUnitProcess.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mor::app::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr int kHelixDome = 3;
+constexpr int kPlainDome = 6;
+constexpr int kFixedCamera = 1;
+constexpr int kLoadingBay = 0;
+// The pad's centre, where every left drag starts.
+constexpr QPoint kPadCentre{75, 109};
+// The middle of the master link's lamp.
+constexpr QPoint kLinkLamp{23, 499};
+
+class DomeBar : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
+        ASSERT_NO_FATAL_FAILURE(Prepare());
+    }
+
+    void Prepare() {
+        view = app->MapView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(app->m_pMainFrame, nullptr);
+        bar = &app->m_pMainFrame->m_wndDialogBar;
+        app->m_pMainFrame->ShowDialogBar();
+        // The corridor dome's buttons get a letter that acts once and one held down.
+        CPTZCmraSite* helix = Camera<CPTZCmraSite>(kHelixDome);
+        ASSERT_NE(helix, nullptr);
+        AddButton(helix->m_Buttons, 2, "Home", 'E');
+        AddButton(helix->m_Buttons, 3, "Tilt down", 'D');
+    }
+
+    static void AddButton(CMapWordToOb& buttons, uint16_t key, const char* caption, uint16_t code) {
+        buttons.SetAt(key, new CAuxiliaryBttn(CPoint(0, 0), "", 15, key, caption, "", "", code, 0,
+                                              CAuxiliaryBttn::kTypeTag));
+    }
+
+    template <class T = CBaseCameraSite>
+    T* Camera(int number) const {
+        CObject* found = nullptr;
+        return app->m_pDoc->m_Cameras.Lookup(static_cast<uint16_t>(number), found)
+                   ? dynamic_cast<T*>(found)
+                   : nullptr;
+    }
+    void SelectCamera(int number) {
+        view->Deselect();
+        view->Select(Camera(number));
+        ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
+        ASSERT_EQ(app->m_pDoc->m_pLiveCamera->m_Word2, number);
+    }
+    void SelectAuxSite(int number) {
+        view->Deselect();
+        view->Select(
+            dynamic_cast<CSite*>(app->m_pDoc->m_AuxSites.Get(static_cast<uint16_t>(number))));
+        ASSERT_NE(app->m_pDoc->m_pCurrentAuxSite, nullptr);
+    }
+
+    Strings Take() {
+        Strings queued = app->LinkSendQueue().Entries();
+        app->LinkSendQueue().Clear();
+        return queued;
+    }
+
+    QWidget* Widget(UINT id) const {
+        return mor::afx::WindowWidget(bar->GetDlgItem(static_cast<int>(id)));
+    }
+    QWidget* BarWidget() const { return mor::afx::WindowWidget(bar); }
+
+    static void Mouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
+                      Qt::MouseButtons held, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held,
+                          modifiers);
+        QApplication::sendEvent(widget, &event);
+    }
+    void PressButton(UINT id) {
+        Mouse(Widget(id), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 10});
+    }
+    // Released on the button (a click) or off it (none).
+    void ReleaseButton(UINT id, bool onIt = true) {
+        Mouse(Widget(id), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+              onIt ? QPoint(10, 10) : QPoint(-40, 90));
+    }
+    void Click(UINT id) {
+        PressButton(id);
+        ReleaseButton(id);
+    }
+    void RightClick(UINT id) {
+        Mouse(Widget(id), QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, {10, 10});
+        Mouse(Widget(id), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, {10, 10});
+    }
+    void UpdateButtons() { bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0); }
+    std::vector<bool> ButtonsEnabled() const {
+        std::vector<bool> enabled;
+        for (UINT id = CDomeBar::IDC_AUTO; id <= CDomeBar::IDC_LAST_AUX; ++id) {
+            enabled.push_back(bar->GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE);
+        }
+        return enabled;
+    }
+
+    CLocatorView* view = nullptr;
+    CDomeBar* bar = nullptr;
+};
+
+TEST_F(DomeBar, AuxiliaryButtonsSendTheirFunctionAndAHeldOneItsStop) {
+    struct Case {
+        const char* name;
+        bool auxSite;
+        int number;
+        int index;
+        bool releasedOnButton;
+        Strings onPress;
+        Strings onRelease;
+    };
+    const Case cases[] = {
+        {"'E' acts once: no stop", false, kHelixDome, 2, true, {"003E00~"}, {}},
+        {"'D' is held: d on release", false, kHelixDome, 3, true, {"003D00~"}, {"003d00~"}},
+        {"'D' released off its button still stops",
+         false,
+         kHelixDome,
+         3,
+         false,
+         {"003D00~"},
+         {"003d00~"}},
+        {"an auxiliary site's 'D' goes to its own address",
+         true,
+         kLoadingBay,
+         1,
+         false,
+         {"000D00~"},
+         {"000d00~"}},
+        {"macro 1 of the document",
+         false,
+         kHelixDome,
+         1,
+         true,
+         {"001R01~", "000 00~", "000 00~", "001M02~", "000 00~", "000 00~"},
+         {}},
+        {"a key without a button", false, kHelixDome, 6, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.auxSite) {
+            ASSERT_NO_FATAL_FAILURE(SelectAuxSite(c.number));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(SelectCamera(c.number));
+        }
+        Take();
+        const UINT id = CDomeBar::IDC_FIRST_AUX + static_cast<UINT>(c.index);
+        PressButton(id);
+        EXPECT_EQ(Take(), c.onPress);
+        ReleaseButton(id, c.releasedOnButton);
+        EXPECT_EQ(Take(), c.onRelease);
+        EXPECT_FALSE(bar->OutputOn());
+    }
+    EXPECT_TRUE(Contains(ActivityLines(*app->m_pDoc), "Access\tLoading bay door Lock"));
+}
+
+TEST_F(DomeBar, AHeldFunctionStopsWhenItsButtonCannotHearTheRelease) {
+    struct Case {
+        const char* name;
+        std::function<void()> interrupt;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"the bar hidden", [&] { bar->ShowWindow(SW_HIDE); },
+         [&] { app->m_pMainFrame->ShowDialogBar(); }},
+        {"the buttons turned off by the preset panel",
+         [&] {
+             app->m_bPresetPanelShown = 1;
+             UpdateButtons();
+         },
+         [&] {
+             app->m_bPresetPanelShown = 0;
+             UpdateButtons();
+         }},
+        {"the capture taken by another window", [&] { view->SetCapture(); },
+         [] { ReleaseCapture(); }},
+        {"the focus taken from the button",
+         [&] {
+             QFocusEvent out(QEvent::FocusOut);
+             QApplication::sendEvent(Widget(CDomeBar::IDC_FIRST_AUX + 3), &out);
+         },
+         [] {}},
+    };
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Take();
+        PressButton(CDomeBar::IDC_FIRST_AUX + 3);
+        EXPECT_EQ(Take(), Strings{"003D00~"});
+        c.interrupt();
+        EXPECT_EQ(Take(), Strings{"003d00~"});
+        ReleaseButton(CDomeBar::IDC_FIRST_AUX + 3);
+        EXPECT_EQ(Take(), Strings{}) << "one stop per press";
+        c.undo();
+    }
+}
+
+TEST_F(DomeBar, ButtonsWorkOnlyForALoggedInUserWithoutPanelOrCaptureFile) {
+    struct Case {
+        const char* name;
+        bool panel;
+        bool captureFile;
+        bool loggedIn;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"logged in", false, false, true, true},
+        {"the preset panel shows", true, false, true, false},
+        {"a capture file shows", false, true, true, false},
+        {"nobody logged in", false, false, false, false},
+    };
+    const int loggedIn = app->m_bLoggedIn;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->m_bPresetPanelShown = c.panel;
+        app->m_pMainFrame->m_bShowCaptureFile = c.captureFile;
+        app->m_bLoggedIn = c.loggedIn ? loggedIn : 0;
+        UpdateButtons();
+        EXPECT_EQ(ButtonsEnabled(), std::vector<bool>(12, c.enabled));
+    }
+    app->m_bPresetPanelShown = 0;
+    app->m_pMainFrame->m_bShowCaptureFile = false;
+    app->m_bLoggedIn = loggedIn;
+}
+
+TEST_F(DomeBar, AllButtonsAreOffWhileThePresetPanelShows) {
+    CPTZCmraSite* helix = Camera<CPTZCmraSite>(kHelixDome);
+    ASSERT_EQ(app->CallUpDome(*helix, kHelixDome, 1, 0, 0, "Corridor dome"), 1);
+    UpdateButtons();
+    EXPECT_EQ(ButtonsEnabled(), std::vector<bool>(12, false));
+    app->ShowPresetPanel(FALSE);
+    UpdateButtons();
+    EXPECT_EQ(ButtonsEnabled(), std::vector<bool>(12, true));
+}
+
+TEST_F(DomeBar, AutoTourAndFocusDriveTheLiveDome) {
+    struct Case {
+        const char* name;
+        int camera;
+        int tourRightClicks;
+        std::string tourText;
+        Strings tour;
+        Strings focus;
+        Strings autoMode;
+    };
+    const Case cases[] = {
+        {"HelixDome, first tour", kHelixDome, 0, "Tour 1", {"003^01~"}, {"003*00~"}, {"003A00~"}},
+        {"HelixDome, third tour", kHelixDome, 2, "Tour 3", {"003^03~"}, {"003*00~"}, {"003A00~"}},
+        {"HelixDome, the tours go round",
+         kHelixDome,
+         4,
+         "Tour 1",
+         {"003^01~"},
+         {"003*00~"},
+         {"003A00~"}},
+        {"plain dome: no tour number, no focus",
+         kPlainDome,
+         2,
+         "Tour",
+         {"006^00~"},
+         {},
+         {"006A00~"}},
+        {"fixed camera: only Auto", kFixedCamera, 1, "Tour", {}, {}, {"001A00~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SelectCamera(c.camera));
+        app->m_pMainFrame->SetAuxButtonTexts(app->m_pDoc->m_pCurrentButtons);
+        for (int i = 0; i < c.tourRightClicks; ++i) {
+            RightClick(CDomeBar::IDC_TOUR);
+        }
+        EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), c.tourText);
+        Take();
+        Click(CDomeBar::IDC_TOUR);
+        EXPECT_EQ(Take(), c.tour);
+        Click(CDomeBar::IDC_FOCUS);
+        EXPECT_EQ(Take(), c.focus);
+        Click(CDomeBar::IDC_AUTO);
+        EXPECT_EQ(Take(), c.autoMode);
+    }
+    // While a report shows the dome is left alone.
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    app->m_pDoc->m_nReportState = 1;
+    Take();
+    for (UINT id : {UINT{CDomeBar::IDC_TOUR}, UINT{CDomeBar::IDC_FOCUS}, UINT{CDomeBar::IDC_AUTO},
+                    UINT{CDomeBar::IDC_VIDEO}, UINT{CDomeBar::IDC_FIRST_AUX + 3}}) {
+        Click(id);
+    }
+    EXPECT_EQ(Take(), Strings{});
+    EXPECT_EQ(app->m_nVideoMode, 0);
+    app->m_pDoc->m_nReportState = 0;
+}
+
+TEST_F(DomeBar, VideoShowsTheLiveCameraAndTakesItAwayAgain) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kFixedCamera));
+    ASSERT_EQ(app->m_nVideoMode, 0);
+    Click(CDomeBar::IDC_VIDEO);
+    EXPECT_EQ(app->m_nVideoMode, 2);
+    EXPECT_TRUE(app->m_pMainFrame->m_wndVideo.IsWindowVisible());
+    Click(CDomeBar::IDC_VIDEO);
+    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_FALSE(app->m_pMainFrame->m_wndVideo.IsWindowVisible());
+}
+
+TEST_F(DomeBar, ThePadSteersTheLiveDome) {
+    enum class End { Release, CaptureTaken, Hidden, SecondButton };
+    struct Case {
+        const char* name;
+        int camera;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<QPoint> offsets; // from the drag's centre
+        End end;
+        Strings onMoves;
+        Strings onEnd;
+    };
+    const Case cases[] = {
+        {"HelixDome within 5 px: only the stop",
+         kHelixDome,
+         Qt::LeftButton,
+         {},
+         {{3, 0}, {5, -4}},
+         End::Release,
+         {"003u00~", "003u00~"},
+         {}},
+        {"HelixDome 60 px right: R, then R31",
+         kHelixDome,
+         Qt::LeftButton,
+         {},
+         {{10, 0}, {60, 0}},
+         End::Release,
+         {"003R00~", "003R31~"},
+         {"003r00~"}},
+        {"HelixDome up 50 px: speed (50 - 20) / 3",
+         kHelixDome,
+         Qt::LeftButton,
+         {},
+         {{0, -10}, {0, -50}},
+         End::CaptureTaken,
+         {"003U00~", "003U10~"},
+         {"003u00~"}},
+        {"HelixDome held left at the pad's edge",
+         kHelixDome,
+         Qt::LeftButton,
+         {},
+         {{-10, 0}, {-300, 0}},
+         End::Hidden,
+         {"003L00~", "003L31~"},
+         {"003l00~"}},
+        {"plain dome: one R and one stop",
+         kPlainDome,
+         Qt::LeftButton,
+         {},
+         {{10, 0}, {20, 0}, {60, 0}},
+         End::Release,
+         {"006R00~"},
+         {"006r00~"}},
+        {"middle button zooms in",
+         kHelixDome,
+         Qt::MiddleButton,
+         {},
+         {{0, -10}, {10, 0}},
+         End::Release,
+         {"003I00~"},
+         {"003i00~"}},
+        {"right button focuses far, a second button ends it",
+         kHelixDome,
+         Qt::RightButton,
+         {},
+         {{0, 10}},
+         End::SecondButton,
+         {"003F00~"},
+         {"003f00~"}},
+        {"a press with Shift steers nothing",
+         kHelixDome,
+         Qt::LeftButton,
+         Qt::ShiftModifier,
+         {{30, 0}},
+         End::Release,
+         {},
+         {}},
+        {"a fixed camera does not move",
+         kFixedCamera,
+         Qt::LeftButton,
+         {},
+         {{30, 0}},
+         End::Release,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SelectCamera(c.camera));
+        Take();
+        QWidget* pad = BarWidget();
+        const QPoint centre = c.button == Qt::LeftButton ? kPadCentre : pad->rect().center();
+        Mouse(pad, QEvent::MouseButtonPress, c.button, c.button, centre, c.modifiers);
+        EXPECT_EQ(Take(), Strings{});
+        for (QPoint offset : c.offsets) {
+            Mouse(pad, QEvent::MouseMove, Qt::NoButton, c.button, centre + offset, c.modifiers);
+        }
+        EXPECT_EQ(Take(), c.onMoves);
+        switch (c.end) {
+        case End::Release:
+            break;
+        case End::CaptureTaken:
+            view->SetCapture();
+            break;
+        case End::Hidden:
+            bar->ShowWindow(SW_HIDE);
+            break;
+        case End::SecondButton:
+            Mouse(pad, QEvent::MouseButtonPress, Qt::LeftButton, c.button | Qt::LeftButton, centre);
+            break;
+        }
+        Mouse(pad, QEvent::MouseButtonRelease, c.button, Qt::NoButton, centre + c.offsets.back());
+        EXPECT_EQ(Take(), c.onEnd);
+        EXPECT_FALSE(bar->OutputOn());
+        EXPECT_EQ(CWnd::GetCapture(), c.end == End::CaptureTaken ? view : nullptr);
+        ReleaseCapture();
+        app->m_pMainFrame->ShowDialogBar();
+    }
+}
+
+TEST_F(DomeBar, TheBarPaintsThePadAndItsBands) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    app->m_pMainFrame->SetAuxButtonTexts(app->m_pDoc->m_pCurrentButtons);
+    UpdateButtons();
+    bar->Invalidate();
+    mor::afx::test::Pump();
+    const std::filesystem::path file =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "dialog-bar.png";
+    ASSERT_TRUE(bar->SaveScreenshot(file.string()));
+    QImage shot(QString::fromStdString(file.string()));
+    ASSERT_FALSE(shot.isNull());
+    struct Case {
+        int x;
+        int y;
+        QColor colour;
+    };
+    const QColor cyan(0, 255, 255);
+    const QColor red(240, 0, 0);
+    const QColor magenta(240, 0, 240);
+    const Case cases[] = {
+        {8, 226, cyan},
+        {143, 226, cyan},
+        {145, 226, magenta},
+        {146, 226, red},
+        {5, 229, cyan},
+        {140, 229, cyan},
+        {142, 229, magenta},
+        {143, 229, red},
+        {4, 230, red},
+        {5, 230, magenta},
+        {139, 230, magenta},
+        {8, 322, cyan},
+        {146, 322, red},
+        {138, 326, red},
+        {3, 5, QColor(120, 140, 170)},
+        {150, 217, QColor(120, 140, 170)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        EXPECT_EQ(shot.pixelColor(c.x, c.y).rgb(), c.colour.rgb());
+    }
+    // The line leaves its end point out, and nothing is drawn past the dots.
+    EXPECT_NE(shot.pixelColor(144, 226).rgb(), cyan.rgb());
+    EXPECT_NE(shot.pixelColor(140, 230).rgb(), red.rgb());
+    // A console without a master shows no link under the buttons.
+    EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), shot.pixelColor(4, 505).rgb());
+}
+
+TEST_F(DomeBar, AHelixDomesDragDrawsARubberBandThatGoesWithTheRelease) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    // What the bar shows at a point, read from its picture.
+    auto shown = [&](QPoint at) {
+        mor::afx::test::Pump();
+        CClientDC dc(bar);
+        return dc.GetPixel(at.x(), at.y());
+    };
+    // A point on the band to the right, and one on the band upwards.
+    const QPoint right = kPadCentre + QPoint(25, 0);
+    const QPoint up = kPadCentre + QPoint(0, -25);
+    bar->Invalidate();
+    const COLORREF rightBefore = shown(right);
+    const COLORREF upBefore = shown(up);
+    constexpr COLORREF kInvert = 0x00FFFFFF;
+    Take();
+
+    QWidget* pad = BarWidget();
+    Mouse(pad, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, kPadCentre);
+    Mouse(pad, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kPadCentre + QPoint(60, 0));
+    EXPECT_EQ(shown(right), rightBefore ^ kInvert);
+    EXPECT_EQ(shown(up), upBefore);
+    // The band follows the pointer: the old line is undone, the new one drawn.
+    Mouse(pad, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, kPadCentre + QPoint(0, -60));
+    EXPECT_EQ(shown(right), rightBefore);
+    EXPECT_EQ(shown(up), upBefore ^ kInvert);
+    Mouse(pad, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
+          kPadCentre + QPoint(0, -60));
+    EXPECT_EQ(shown(up), upBefore);
+    EXPECT_EQ(Take(), (Strings{"003R00~", "003r00~", "003U00~", "003u00~"}));
+}
+
+TEST_F(DomeBar, TheMasterLinkShowsUnderTheButtons) {
+    struct Case {
+        bool up;
+        QColor lamp;
+    };
+    for (const Case& c : {Case{false, QColor(200, 0, 0)}, Case{true, QColor(0, 170, 0)},
+                          Case{false, QColor(200, 0, 0)}}) {
+        SCOPED_TRACE(c.up);
+        bar->ShowMasterLink(c.up);
+        mor::afx::test::Pump();
+        const std::filesystem::path file =
+            std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "dialog-bar-master-link.png";
+        ASSERT_TRUE(bar->SaveScreenshot(file.string()));
+        const QImage shot(QString::fromStdString(file.string()));
+        EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), c.lamp.rgb());
+    }
+}
+
+// A slave console whose master cannot be reached says so on its bar.
+using SlaveDomeBar = AppTest;
+
+TEST_F(SlaveDomeBar, ShowsAMasterThatCannotBeReached) {
+    WriteSite();
+    WriteProfile("Network", "MasterHost", "127.0.0.1");
+    WriteProfile("Network", "MasterPort", 1);
+    WriteProfile("Machine Name", "Own Name", "1");
+    prompts.emplace();
+    ASSERT_TRUE(Start(Build::Slave3D));
+    ASSERT_NE(app->m_pMainFrame, nullptr);
+    CDomeBar& bar = app->m_pMainFrame->m_wndDialogBar;
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return bar.m_nMasterLink == 0; }));
+    EXPECT_EQ(Stop(), 0);
+}
+
+// The same bar with the simulated interface unit at the other end of a pty.
+class DomeBarOnUnit : public DomeBar {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()}));
+        ASSERT_NO_FATAL_FAILURE(Prepare());
+    }
+    void TearDown() override {
+        using namespace std::chrono_literals;
+        AppTest::TearDown();
+        m_unit.CloseInput();
+        m_unit.Wait(5000ms);
+    }
+    std::string RecordPath() const { return (folder() / "record.txt").string(); }
+    Strings Recorded() const { return RecordedCommands(RecordPath()); }
+
+private:
+    InterfaceUnitProcess m_unit;
+};
+
+TEST_F(DomeBarOnUnit, TheUnitGetsTheTourAndAHeldFunctionWithItsStop) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    app->m_pMainFrame->SetAuxButtonTexts(app->m_pDoc->m_pCurrentButtons);
+    RightClick(CDomeBar::IDC_TOUR);
+    Click(CDomeBar::IDC_TOUR);
+    PressButton(CDomeBar::IDC_FIRST_AUX + 3);
+    ReleaseButton(CDomeBar::IDC_FIRST_AUX + 3, false);
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Contains(Recorded(), "003d00~"); }))
+        << ::testing::PrintToString(Recorded());
+    EXPECT_TRUE(InOrder(Recorded(), {"003^02~", "003D00~", "003d00~"}));
+}
+
+} // namespace
+} // namespace mor::app::test
