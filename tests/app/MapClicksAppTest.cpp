@@ -324,16 +324,7 @@ protected:
     void UnitSends(const std::string& frame) { ASSERT_TRUE(m_unit.Send("frame " + frame)); }
 
     // The commands the unit has recorded, without their times.
-    std::vector<std::string> Recorded() const {
-        std::vector<std::string> commands;
-        std::ifstream record(RecordPath());
-        std::string line;
-        while (std::getline(record, line)) {
-            const size_t space = line.find(' ');
-            commands.push_back(space == std::string::npos ? line : line.substr(space + 1));
-        }
-        return commands;
-    }
+    std::vector<std::string> Recorded() const { return RecordedCommands(RecordPath()); }
 
     // Pumps the console until the unit has recorded `command` (bounded).
     ::testing::AssertionResult UnitReceives(const std::string& command) {
