@@ -9,11 +9,11 @@
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 #include "console/dialogs/sites/CMuxSetupDlg.h"
-#include "console/dialogs/univmux/CUnivMuxSheet.h"
-#include "console/site/CMonitorSite.h"
 #include "console/dialogs/sites/CPresetIconDlg.h"
 #include "console/dialogs/sites/CReceiverSetupDlg.h"
 #include "console/dialogs/sites/CameraNumbers.h"
+#include "console/dialogs/univmux/CUnivMuxSheet.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
 #include "console/site/CUnivMux.h"
 

@@ -27,7 +27,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <fstream>
 
 #include <string>
 #include <vector>
