@@ -274,7 +274,8 @@ DownloadPlan BuildDownloadPlan(const DownloadChoice& choice, const CMapWordToOb&
         for (int camera = 0; camera < cameraCount; ++camera) {
             const auto* dome =
                 dynamic_cast<const CPTZCmraSite*>(sites[static_cast<size_t>(camera)]);
-            if (dome == nullptr || dome->GetWord1() == HelixDomeIcon) {
+            // A HelixDome's receiver takes no option commands.
+            if (dome == nullptr || dome->GetWord1() == CPTZCmraSite::kHelixDomeIcon) {
                 continue;
             }
             ReceiverWords words;

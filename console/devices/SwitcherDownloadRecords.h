@@ -86,7 +86,6 @@ struct DownloadChoice {
     int monitorCount = 0;  // the system's monitor count
     std::vector<int> only; // switchers: these monitor indexes; empty: all below the count
 };
-inline constexpr uint16_t HelixDomeIcon = 38; // its receiver takes no option commands
 DownloadPlan BuildDownloadPlan(const DownloadChoice& choice, const CMapWordToOb& cameras,
                                const CMapWordToOb& switchers);
 

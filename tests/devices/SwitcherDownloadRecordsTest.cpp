@@ -250,7 +250,7 @@ TEST(SwitcherDownloadRecords, PlanFromTheDocumentsCollections) {
     CPTZCmraSite dome;
     dome.SetString4("YARD");
     CPTZCmraSite helix;
-    helix.SetWord1(HelixDomeIcon);
+    helix.SetWord1(CPTZCmraSite::kHelixDomeIcon);
     CFixedCmraSite beyondCount;
     CMapWordToOb cameras;
     cameras.SetAt(1, &fixed);
