@@ -115,6 +115,12 @@ public:
 bool Contains(const std::vector<std::string>& lines, const std::string& line);
 // The commands the interface-unit program recorded ("--record"), without their times.
 std::vector<std::string> RecordedCommands(const std::filesystem::path& record);
+// The same with the unit's time of each (ms since the unit started; -1 when the line has none).
+struct TimedCommand {
+    long long ms = -1;
+    std::string command;
+};
+std::vector<TimedCommand> TimedRecordedCommands(const std::filesystem::path& record);
 // The lines of the logged-in user's activity log without their stamps.
 std::vector<std::string> ActivityLines(const CLocatorDoc& doc);
 

@@ -5,6 +5,7 @@
 #include "console/devices/CSerialLink.h"
 #include "devices/InterfaceUnitProcess.h"
 
+#include <charconv>
 #include <fstream>
 
 namespace mor::app::test {
@@ -29,10 +30,25 @@ void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
 
 std::vector<std::string> RecordedCommands(const std::filesystem::path& record) {
     std::vector<std::string> commands;
+    for (TimedCommand& timed : TimedRecordedCommands(record)) {
+        commands.push_back(std::move(timed.command));
+    }
+    return commands;
+}
+
+std::vector<TimedCommand> TimedRecordedCommands(const std::filesystem::path& record) {
+    std::vector<TimedCommand> commands;
     std::ifstream in(record);
     for (std::string line; std::getline(in, line);) {
         const size_t space = line.find(' ');
-        commands.push_back(space == std::string::npos ? line : line.substr(space + 1));
+        if (space == std::string::npos) {
+            commands.push_back({-1, line});
+            continue;
+        }
+        long long ms = -1;
+        const char* end = line.data() + space;
+        const auto [stop, error] = std::from_chars(line.data(), end, ms);
+        commands.push_back({error == std::errc() && stop == end ? ms : -1, line.substr(space + 1)});
     }
     return commands;
 }
