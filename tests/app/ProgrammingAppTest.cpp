@@ -10,6 +10,7 @@
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CPresetIconDlg.h"
 #include "console/dialogs/sites/CReceiverSetupDlg.h"
+#include "console/dialogs/univmux/CUnivMuxSheet.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
@@ -113,20 +114,24 @@ TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     struct Case {
         uint16_t code;
-        UINT dialog;
+        UINT dialog; // the template opened; 0 for the universal multiplexer's sheet
+        bool sheet = false;
     };
-    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285},
-                          {85, 1283}, {13, 2514}, {73, 2523}};
+    const Case cases[] = {{30, 1147}, {38, 1411}, {51, 2518}, {61, 1285},    {85, 1283},
+                          {13, 2514}, {73, 2523}, {96, 2522}, {105, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         UINT opened = 0;
-        prompts->AnswerModal([&opened](CDialog& dialog) {
-            opened = dialog.GetTemplateId();
+        bool sheet = false;
+        prompts->AnswerModal([&opened, &sheet](CDialog& dialog) {
+            sheet = dynamic_cast<CUnivMuxSheet*>(&dialog) != nullptr;
+            opened = sheet ? 0 : dialog.GetTemplateId();
             dialog.EndDialog(IDCANCEL);
         });
         const size_t before = doc.m_pCurrentList->GetCount();
         EXPECT_EQ(doc.PlaceIconOnMap(nullptr, 300, 200, c.code, 1), 0);
         EXPECT_EQ(opened, c.dialog);
+        EXPECT_EQ(sheet, c.sheet);
         EXPECT_EQ(doc.m_pCurrentList->GetCount(), before);
     }
 }
