@@ -22,9 +22,10 @@ void CAuxButton::EndPress() {
 }
 
 void CAuxButton::OnLButtonDown(UINT nFlags, CPoint point) {
-    // While a report shows the press is swallowed: the button does not even go down.
+    // While a report shows the press is swallowed: the button does not even go down. A
+    // disabled button is still told of presses here, and must not run its function.
     const CLocatorDoc* doc = GetLocatorDoc();
-    if (doc && doc->m_nReportState != 0) {
+    if (!IsWindowEnabled() || (doc && doc->m_nReportState != 0)) {
         return;
     }
     if (CDomeBar* bar = BarOf(*this)) {

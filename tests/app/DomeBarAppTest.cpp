@@ -267,6 +267,26 @@ TEST_F(DomeBar, AllButtonsAreOffWhileThePresetPanelShows) {
     EXPECT_EQ(ButtonsEnabled(), std::vector<bool>(12, true));
 }
 
+TEST_F(DomeBar, ADisabledButtonRunsNothing) {
+    ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+    const int loggedIn = app->m_bLoggedIn;
+    app->m_bLoggedIn = 0;
+    UpdateButtons();
+    ASSERT_EQ(ButtonsEnabled(), std::vector<bool>(12, false));
+    Take();
+    for (int index : {2, 3}) {
+        const UINT id = CDomeBar::IDC_FIRST_AUX + static_cast<UINT>(index);
+        PressButton(id);
+        ReleaseButton(id);
+    }
+    RightClick(CDomeBar::IDC_TOUR);
+    EXPECT_EQ(Take(), Strings{});
+    EXPECT_FALSE(bar->OutputOn());
+    EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), "Tour");
+    app->m_bLoggedIn = loggedIn;
+    UpdateButtons();
+}
+
 TEST_F(DomeBar, AutoTourAndFocusDriveTheLiveDome) {
     struct Case {
         const char* name;
