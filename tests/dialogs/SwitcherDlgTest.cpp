@@ -518,4 +518,23 @@ TEST_F(SwitcherDlg, ADownloadIsHandedOverOnlyForASavedMonitorOnALiveLink) {
     }
 }
 
+TEST_F(SwitcherDlg, TheDialogWaitsFiveSecondsAtMostForTheDownload) {
+    ASSERT_TRUE(services.Settings().Write(Profile::Download, 1));
+    Put(2, new CSwitcher());
+    prompts->AnswerMessageBox(IDYES);
+    Run(2, {}, [&](CSwitcherDlg& dialog) {
+        Click(dialog, Dlg::IDC_DOWNLOAD);
+        ASSERT_EQ(download.requested, std::vector<int>{2});
+        // The serial thread is still sending: polled every 100 ms, the wait ends at 5000 ms.
+        for (int poll = 1; poll < 50; ++poll) {
+            dialog.OnTimer(Dlg::kDownloadTimer);
+        }
+        EXPECT_FALSE(dialog.GetDlgItem(Dlg::IDC_DOWNLOAD)->IsWindowEnabled());
+        dialog.OnTimer(Dlg::kDownloadTimer);
+        EXPECT_TRUE(dialog.GetDlgItem(Dlg::IDC_DOWNLOAD)->IsWindowEnabled());
+        EXPECT_TRUE(download.pending);
+        Click(dialog, IDCANCEL);
+    });
+}
+
 } // namespace

@@ -80,6 +80,8 @@ constexpr int kHintX = 10;
 constexpr int kHintY = 312;
 constexpr unsigned kBriefHintMs = 500;
 constexpr unsigned kDownloadPollMs = 100;
+// The dialog waits no longer than this; a longer download goes on in the serial thread.
+constexpr unsigned kDownloadWaitMs = 5000;
 constexpr COLORREF kHintColor = RGB(0, 0, 128);
 
 void RegisterDownloadBitmap() {
@@ -506,6 +508,7 @@ void CSwitcherDlg::OnDownload() {
     // The serial thread does the work; the dialog stays usable and only watches for its end.
     BeginWaitCursor();
     m_bWatchingDownload = true;
+    m_nDownloadPolls = 0;
     GetDlgItem(IDC_DOWNLOAD)->EnableWindow(FALSE);
     SetTimer(kDownloadTimer, kDownloadPollMs);
 }
@@ -517,7 +520,9 @@ void CSwitcherDlg::OnTimer(UINT_PTR nIDEvent) {
         return;
     }
     if (nIDEvent == kDownloadTimer) {
-        if (m_pDownload == nullptr || !m_pDownload->DownloadPending()) {
+        ++m_nDownloadPolls;
+        if (m_pDownload == nullptr || !m_pDownload->DownloadPending() ||
+            static_cast<unsigned>(m_nDownloadPolls) * kDownloadPollMs >= kDownloadWaitMs) {
             StopWatchingDownload();
         }
         return;

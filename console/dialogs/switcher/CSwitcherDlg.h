@@ -161,6 +161,7 @@ private:
     bool m_bClosing = false;
     bool m_bLoading = false;
     bool m_bWatchingDownload = false;
+    int m_nDownloadPolls = 0;          // polls since the download was asked for
     std::vector<std::string> m_titles; // shown title of each camera
     std::vector<bool> m_hasSite;
     std::vector<bool> m_titleEdited;  // typed here, to be saved
