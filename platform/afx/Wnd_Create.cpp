@@ -9,6 +9,9 @@
 #include "platform/base/Check.h"
 #include "platform/base/Format.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <atomic>
 #include <map>
 
@@ -203,12 +206,31 @@ DialogControl ActiveX(UINT id, const std::string& classId, ControlRect rect, DWO
 
 namespace {
 
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Passes a subclassed control's events to its CWnd first.
 class SubclassFilter : public QObject {
 public:
     explicit SubclassFilter(CWnd* wnd) : m_wnd(wnd) {}
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (obj != WindowWidget(m_wnd)) {
+            return false;
+        }
+        // A disabled window takes no input; Qt still shows the events to filters.
+        if (!static_cast<QWidget*>(obj)->isEnabled() && IsUserInput(e->type())) {
             return false;
         }
         DispatchScope scope;

@@ -358,6 +358,35 @@ TEST_F(DialogTest, AKindOfOnesOwnIsOneEntryAndActiveXControlsNeedAHost) {
     SetActiveXHost(nullptr);
 }
 
+// A subclassed button hears the presses on it, and none while it is disabled.
+class CPressCounter : public CWnd {
+public:
+    void OnLButtonDown(UINT, CPoint) override { ++presses; }
+    int presses = 0;
+};
+
+TEST_F(DialogTest, ASubclassedControlGetsNoPressWhileDisabled) {
+    CDialog dialog(kTemplate);
+    ASSERT_TRUE(dialog.Create(nullptr));
+    dialog.ShowWindow(SW_SHOW);
+    CPressCounter counter;
+    ASSERT_TRUE(counter.SubclassDlgItem(IDC_SECURITY, &dialog));
+    QWidget* button = WindowWidget(&counter);
+    ASSERT_NE(button, nullptr);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(counter.presses, 1);
+    counter.EnableWindow(FALSE);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(counter.presses, 1);
+    counter.EnableWindow(TRUE);
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(counter.presses, 2);
+    counter.UnsubclassWindow();
+}
+
 // The template, one control per line, still makes the controls it made when written field by
 // field.
 TEST(DialogTemplateTest, TheUserTemplateKeepsItsControls) {
