@@ -318,6 +318,8 @@ void CVideoScreen::OnShowWindow(BOOL bShow, UINT nStatus) {
     CWnd::OnShowWindow(bShow, nStatus);
     if (!bShow) {
         EndDrag();
+        // The next showing of a missing still is told again.
+        m_stillNotice = StillFileNotice();
     }
 }
 

@@ -138,6 +138,22 @@ TEST(VideoScreen, AMissingStillIsToldOnceOverRepaints) {
     EXPECT_EQ(s.log, std::vector<std::string>{"Capture File Name /nonexistent/0514120000.jpg"});
 }
 
+TEST(VideoScreen, AMissingStillShownAgainIsToldAgain) {
+    mor::afx::ScriptedPrompts prompts;
+    Screen s;
+    s.window.SetWindowText("/nonexistent/0514120000.jpg");
+    s.window.m_bShowCaptureFile = 1;
+    for (int i = 0; i < 2; ++i) {
+        // "Close Cap." hides the window; the same still is then chosen again.
+        s.window.ShowWindow(SW_SHOW);
+        s.window.Invalidate();
+        s.window.UpdateWindow();
+        s.window.ShowWindow(SW_HIDE);
+    }
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{CVideoScreen::kNoSuchFile, CVideoScreen::kNoSuchFile}));
+}
+
 TEST(VideoScreen, DragsEndWithOneReleaseHoweverTheyEnd) {
     struct Case {
         const char* name;
