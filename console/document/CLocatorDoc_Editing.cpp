@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint16_t kLeaveMonitorScreenIcon = 95;
+constexpr uint16_t kLeaveMonitorScreenIcon = CMonitorSite::kLeaveMonitorScreenIconCode;
 constexpr uint16_t kDisplayMonitorIcon = 102;
 constexpr int kIconSize = 24;
 constexpr uint16_t kAlarmGroups = 32;

@@ -3,6 +3,7 @@
 
 #include "console/document/CLocatorDoc.h"
 
+#include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
 
 #include <vector>
@@ -12,7 +13,7 @@ std::atomic<int> BlinkPauseCount{0};
 namespace {
 
 // Icon code of the icon that leaves the monitor screen.
-constexpr uint16_t kLeaveMonitorScreenIcon = 95;
+constexpr uint16_t kLeaveMonitorScreenIcon = CMonitorSite::kLeaveMonitorScreenIconCode;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/MapViewResources.h"
+#include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Cursor.h"
@@ -32,7 +33,7 @@ constexpr int kGuardButton = 10;
 constexpr int kAuxButton = 9;
 constexpr int kMonitorPlanCodeBase = 96;
 constexpr int kCodesPerType = 12;
-constexpr uint16_t kLeaveMonitorScreenIcon = 95;
+constexpr uint16_t kLeaveMonitorScreenIcon = CMonitorSite::kLeaveMonitorScreenIconCode;
 constexpr const char* kOverlapRefused = "Move Rejected To Avoid Overlap\nof Existing Site.";
 constexpr const char* kOutsideRefused = "Please, Place Icon Inside Of NonScrolled Map Area";
 constexpr UINT kKeysAndButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL;

@@ -54,7 +54,7 @@ constexpr uint8_t kAlarmTag = CAlarmSite::kTypeTag;
 
 constexpr uint16_t kTalkIcons[] = {75, 76};
 constexpr uint16_t kVcrIcon = 80;
-constexpr uint16_t kLeaveMonitorScreenIcon = 95;
+constexpr uint16_t kLeaveMonitorScreenIcon = CMonitorSite::kLeaveMonitorScreenIconCode;
 constexpr uint16_t kHelixDomeIcon = CPTZCmraSite::kHelixDomeIcon;
 constexpr uint16_t kOverviewLinkIcon = 91;
 constexpr uint16_t kPreviousMapLinkIcon = 92;
