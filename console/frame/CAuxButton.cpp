@@ -22,10 +22,9 @@ void CAuxButton::EndPress() {
 }
 
 void CAuxButton::OnLButtonDown(UINT nFlags, CPoint point) {
-    // While a report shows the press is swallowed: the button does not even go down. A
-    // disabled button is still told of presses here, and must not run its function.
+    // While a report shows the press is swallowed: the button does not even go down.
     const CLocatorDoc* doc = GetLocatorDoc();
-    if (!IsWindowEnabled() || (doc && doc->m_nReportState != 0)) {
+    if (doc && doc->m_nReportState != 0) {
         return;
     }
     if (CDomeBar* bar = BarOf(*this)) {
