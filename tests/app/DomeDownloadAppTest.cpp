@@ -16,8 +16,6 @@
 #include "platform/afx/ComboBox.h"
 #include "platform/win/CriticalSection.h"
 
-#include <fstream>
-
 namespace mor::app::test {
 namespace {
 
@@ -45,15 +43,7 @@ protected:
     std::string RecordPath() const { return (folder() / "record.txt").string(); }
 
     // The commands the unit has recorded, without their times.
-    std::vector<std::string> Recorded() const {
-        std::vector<std::string> commands;
-        std::ifstream record(RecordPath());
-        std::string line;
-        while (std::getline(record, line)) {
-            commands.push_back(line.substr(line.find(' ') + 1));
-        }
-        return commands;
-    }
+    std::vector<std::string> Recorded() const { return RecordedCommands(RecordPath()); }
 
     // The dome programming commands the unit has recorded, in order.
     std::vector<std::string> DomeCommands() const {

@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,15 +63,7 @@ protected:
     std::string RecordPath() const { return (folder() / "record.txt").string(); }
 
     // The commands the unit has received, in order, without their times.
-    Strings Recorded() const {
-        Strings commands;
-        std::ifstream record(RecordPath());
-        std::string line;
-        while (std::getline(record, line)) {
-            commands.push_back(line.substr(line.find(' ') + 1));
-        }
-        return commands;
-    }
+    Strings Recorded() const { return RecordedCommands(RecordPath()); }
 
     // What reaches the unit of what `action` queues: a marker goes before it and one after,
     // and the queue keeps its order, so the unit has all of it once it has the second marker.
