@@ -29,12 +29,9 @@ class CMapWordToOb;
 
 class CMainFrame : public CMDIFrameWnd {
 public:
-    static constexpr UINT kDialogBarTemplate = CDomeBar::kTemplateId;
     static constexpr UINT kDialogBarId = 0xE801;
     static constexpr UINT ID_INDICATOR_USER = 32859;
     static constexpr UINT ID_INDICATOR_TIME = 32860;
-
-    static const DialogTemplate& DialogBarTemplate() { return CDomeBar::Template(); }
 
     CMainFrame();
     ~CMainFrame() override;

@@ -24,7 +24,7 @@
 #include "console/dialogs/sites/CAuxSiteSetupDlg.h"
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
-#include "console/frame/CMainFrame.h"
+#include "console/frame/CDomeBar.h"
 #include "console/frame/CTopBar.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +98,8 @@ const Case kCases[] = {
          R"(1010 CProgressCtrl QProgressBar "" {15, 16, 270, 19} style=00800000)",
          R"(1011 CStatic QLabel " " {15, 48, 270, 16} style=00000000)",
      }},
-    {"CMainFrame dialog bar",
-     &CMainFrame::DialogBarTemplate,
+    {"CDomeBar",
+     &CDomeBar::Template,
      {
          R"(32968 PushButton "Auto" {14, 240, 62, 35} style=00000000)",
          R"(32969 PushButton "Tour" {76, 240, 62, 35} style=00000000)",
