@@ -288,6 +288,30 @@ def smoke(args, desk):
     unit.wait(timeout=10)
 
 
+def run_on_desktop(args, prefix, body, before=None):
+    """Runs body(args, desk) on a fresh desktop: SKIP without the tools, 0 passed, 1 failed.
+    `before` runs once the screenshot folder exists, before the desktop starts."""
+    missing = [tool for tool in TOOLS if not shutil.which(tool)]
+    if missing:
+        log(f"skipped: not installed: {' '.join(missing)}")
+        return SKIP
+    os.makedirs(args.out, exist_ok=True)
+    if before:
+        before()
+    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+        desk = Desktop(work, args.out)
+        try:
+            body(args, desk)
+            return 0
+        except (Failure, subprocess.SubprocessError, OSError) as error:
+            log(f"FAILED: {error}")
+            return 1
+        finally:
+            desk.stop_all()
+            for path in desk.shots:
+                log(f"screenshot {path}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--console", required=True)
@@ -295,28 +319,16 @@ def main():
     parser.add_argument("--interface-unit", required=True)
     parser.add_argument("--out", required=True, help="folder for the screenshots")
     args = parser.parse_args()
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        log(f"skipped: not installed: {' '.join(missing)}")
-        return SKIP
-    os.makedirs(args.out, exist_ok=True)
-    for old in os.listdir(args.out):
-        if old.endswith(".png"):
-            os.remove(os.path.join(args.out, old))
+
+    def remove_old_shots():
+        for old in os.listdir(args.out):
+            if old.endswith(".png"):
+                os.remove(os.path.join(args.out, old))
+
     started = time.monotonic()
-    with tempfile.TemporaryDirectory(prefix="desktop-smoke-") as work:
-        desk = Desktop(work, args.out)
-        try:
-            smoke(args, desk)
-            result = 0
-        except (Failure, subprocess.SubprocessError, OSError) as error:
-            log(f"FAILED: {error}")
-            result = 1
-        finally:
-            desk.stop_all()
-            for path in desk.shots:
-                log(f"screenshot {path}")
-    log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
+    result = run_on_desktop(args, "desktop-smoke-", smoke, before=remove_old_shots)
+    if result != SKIP:
+        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
     return result
 
 

@@ -14,14 +14,12 @@ when Xvfb, openbox, xdotool or the X utilities are not installed.
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import SKIP, TOOLS, Desktop, Failure, log, poll  # noqa: E402
+from desktop_smoke import Failure, log, poll, run_on_desktop  # noqa: E402
 
 TITLE = "Morvest Log File Sorter"
 
@@ -93,24 +91,7 @@ def main():
     parser.add_argument("--sortavo", required=True)
     parser.add_argument("--out", required=True, help="folder for the screenshots")
     args = parser.parse_args()
-    missing = [tool for tool in TOOLS if not shutil.which(tool)]
-    if missing:
-        log(f"skipped: not installed: {' '.join(missing)}")
-        return SKIP
-    os.makedirs(args.out, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix="sortavo-desktop-") as work:
-        desk = Desktop(work, args.out)
-        try:
-            run_sorter(args, desk)
-            result = 0
-        except (Failure, subprocess.SubprocessError, OSError) as error:
-            log(f"FAILED: {error}")
-            result = 1
-        finally:
-            desk.stop_all()
-            for path in desk.shots:
-                log(f"screenshot {path}")
-    return result
+    return run_on_desktop(args, "sortavo-desktop-", run_sorter)
 
 
 if __name__ == "__main__":
