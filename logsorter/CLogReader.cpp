@@ -19,14 +19,6 @@ constexpr std::size_t kFirstFill = 4096;
 // of both stamps for rows below 10000.
 constexpr std::size_t kFirstDividerFrom = 16;
 
-std::string Lowered(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return result;
-}
-
 std::string WithoutFinalLineFeed(std::string_view text) {
     if (!text.empty() && text.back() == '\n') {
         text.remove_suffix(1);
@@ -179,7 +171,35 @@ bool CLogReader::ReadLine(char* buffer, std::size_t max, bool blankControls) {
     return true;
 }
 
+std::optional<std::string_view> CLogReader::NextBufferedLine() {
+    const std::size_t limit = kPassMax - 1;
+    const std::size_t avail = std::min(m_bufferEnd - m_bufferPos, limit);
+    if (avail == 0) {
+        return std::nullopt;
+    }
+    char* start = m_buffer.data() + m_bufferPos;
+    auto* lineFeed = static_cast<char*>(std::memchr(start, '\n', avail));
+    if (lineFeed == nullptr) {
+        return std::nullopt; // runs past the buffer or past the limit: the piecewise read
+    }
+    std::size_t length = std::size_t(lineFeed - start) + 1;
+    m_bufferPos += length;
+    if (length >= 2 && lineFeed[-1] == '\r') {
+        // The pair reads as the line feed alone; the buffer is not read here again.
+        lineFeed[-1] = '\n';
+        --length;
+    }
+    // The text ends at a zero, as the piecewise read's string does.
+    if (const void* zero = std::memchr(start, '\0', length)) {
+        length = std::size_t(static_cast<const char*>(zero) - start);
+    }
+    return std::string_view(start, length);
+}
+
 void CLogReader::LoadLines() {
+    // One lock for the pass; lines are filtered where they lie in the read buffer, and only
+    // a line across the buffer's end or longer than a read is copied out.
+    win::CSingleLock lock(m_lock);
     const std::uint64_t remembered = Tell();
     Seek(0);
     m_nLineCount = 0;
@@ -188,10 +208,15 @@ void CLogReader::LoadLines() {
     std::int64_t number = 0;
     for (;;) {
         const std::uint64_t start = Tell();
-        if (!ReadLine(line, kPassMax, false)) {
-            break;
+        std::optional<std::string_view> text = NextBufferedLine();
+        if (!text) {
+            const std::int64_t count = ReadPiece(line, kPassMax);
+            if (count < 0) {
+                break;
+            }
+            text = std::string_view(line, std::strlen(line));
         }
-        if (PassesFilter(std::string_view(line, std::strlen(line)), number)) {
+        if (PassesFilter(*text, number)) {
             m_arrLinePos.push_back(start);
             ++m_nLineCount;
         }
@@ -299,13 +324,17 @@ bool CLogReader::MatchWords(std::string_view text) const {
 }
 
 std::int64_t CLogReader::FindWord(std::string_view text, std::string_view word) const {
-    std::size_t at = 0;
     if (m_bCaseSensitive) {
-        at = text.find(word);
-    } else {
-        at = Lowered(text).find(Lowered(word));
+        const std::size_t at = text.find(word);
+        return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
     }
-    return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
+    };
+    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(), same);
+    return found == text.end() && !word.empty() ? -1
+                                                : static_cast<std::int64_t>(found - text.begin());
 }
 
 bool CLogReader::ReadRow(std::size_t row, char* buffer, std::size_t max, bool blankControls) {

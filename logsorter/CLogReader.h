@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,9 @@ public:
 private:
     // One read of at most max - 1 characters; returns the count, or -1 at the end of the file.
     std::int64_t ReadPiece(char* buffer, std::size_t max);
+    // The next line of the pass as the piecewise read would give it, in place in the buffer;
+    // none when it is not whole there (the piecewise read takes it).
+    std::optional<std::string_view> NextBufferedLine();
     bool Fill();
     std::uint64_t Tell() const { return m_bufferStart + m_bufferPos; }
     bool Seek(std::uint64_t offset);
