@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -39,11 +40,11 @@ struct Still {
     uint64_t size = 0;
 };
 
-// The first still of a month folder, in name order (the oldest: day, hour, minute, second),
-// that is writable and not known to be undeletable. Foreign files are never taken.
-std::optional<Still> FirstStill(const fs::path& month, const std::string& windowsMonth,
-                                const std::set<std::string>& undeletable) {
-    std::vector<std::pair<std::string, fs::path>> files;
+// The stills of a month folder that the purge may take, in name order (the oldest first: day,
+// hour, minute, second): writable files named as the console names its stills. Foreign files
+// are never taken.
+std::vector<Still> PurgeableStills(const fs::path& month, const std::string& windowsMonth) {
+    std::vector<Still> stills;
     std::error_code error;
     for (fs::directory_iterator it(month, error), end; !error && it != end; it.increment(error)) {
         std::error_code kindError;
@@ -57,21 +58,15 @@ std::optional<Still> FirstStill(const fs::path& month, const std::string& window
         if (kindError || (perms & fs::perms::owner_write) == fs::perms::none) {
             continue;
         }
-        files.emplace_back(name, it->path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const auto& [name, path] : files) {
-        const std::string windowsPath = windowsMonth + "\\" + name;
-        if (undeletable.count(windowsPath) != 0) {
-            continue;
-        }
         std::error_code sizeError;
-        const uintmax_t size = fs::file_size(path, sizeError);
+        const uintmax_t size = it->file_size(sizeError);
         if (!sizeError) {
-            return Still{windowsPath, path, static_cast<uint64_t>(size)};
+            stills.push_back(Still{windowsMonth + "\\" + name, it->path(), size});
         }
     }
-    return std::nullopt;
+    std::sort(stills.begin(), stills.end(),
+              [](const Still& a, const Still& b) { return a.windowsPath < b.windowsPath; });
+    return stills;
 }
 
 std::string WithoutTrailingSeparator(std::string folder) {
@@ -96,10 +91,32 @@ bool ListSubfolders(const std::string& folder, std::vector<std::string>& subfold
     return !names.empty();
 }
 
+// The capture tree as one purge has seen it: what it deleted or removed is taken out, so the
+// tree is listed once per purge rather than once per still.
+struct CapturePurge::MonthListing {
+    bool listed = false;
+    std::vector<Still> stills;
+    size_t next = 0; // the stills before it are deleted or will not go
+};
+
+struct CapturePurge::UserListing {
+    std::string name;
+    bool monthsListed = false;
+    bool passedOver = false; // no months: removed, or left holding other files
+    std::map<std::string, MonthListing> months;
+};
+
+struct CapturePurge::Listing {
+    bool usersListed = false;
+    std::vector<UserListing> users;
+};
+
 CapturePurge::CapturePurge(std::string captureRoot, int currentMonth,
                            std::set<std::string>& undeletable)
     : m_strRoot(WithoutTrailingSeparator(std::move(captureRoot))), m_nCurrentMonth(currentMonth),
       m_Undeletable(undeletable) {}
+
+CapturePurge::~CapturePurge() = default;
 
 uint64_t CapturePurge::PurgeOldestCaptureMonth(int* counter) {
     for (int step = 1; step <= kMonths; ++step) {
@@ -116,10 +133,13 @@ CapturePurge::Outcome CapturePurge::FreeSpace(uint64_t target) {
     constexpr int kCounterSlack = 10;
     int counter = kCounterStart;
     Outcome outcome;
+    // The folders are listed once for the whole purge, not again for every still it deletes.
+    m_listing = std::make_unique<Listing>();
     while (outcome.calls < counter - kCounterSlack && outcome.freed < target) {
         outcome.freed += PurgeOldestCaptureMonth(&counter);
         ++outcome.calls;
     }
+    m_listing.reset();
     return outcome;
 }
 
@@ -128,41 +148,74 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
     if (!root) {
         return 0;
     }
+    Listing fresh;
+    Listing& listing = m_listing ? *m_listing : fresh;
+    if (!listing.usersListed) {
+        for (std::string& user : SubfolderNames(root.value())) {
+            listing.users.push_back(UserListing{std::move(user)});
+        }
+        listing.usersListed = true;
+    }
     const std::string monthName = mor::Format("%02u", static_cast<unsigned>(month));
-    std::optional<Still> found;
-    for (const std::string& user : SubfolderNames(root.value())) {
-        const fs::path userFolder = root.value() / user;
-        const std::vector<std::string> months = SubfolderNames(userFolder);
+    MonthListing* found = nullptr;
+    for (UserListing& user : listing.users) {
+        if (user.passedOver) {
+            continue;
+        }
+        const fs::path userFolder = root.value() / user.name;
+        if (!user.monthsListed) {
+            for (const std::string& name : SubfolderNames(userFolder)) {
+                user.months[name];
+            }
+            user.monthsListed = true;
+        }
         std::error_code ignored;
-        if (months.empty()) {
+        if (user.months.empty()) {
             // Fails, and is meant to, while the folder still holds files.
             fs::remove(userFolder, ignored);
+            user.passedOver = true;
             continue;
         }
-        if (std::find(months.begin(), months.end(), monthName) == months.end()) {
+        const auto monthEntry = user.months.find(monthName);
+        if (monthEntry == user.months.end()) {
             continue;
         }
+        MonthListing& stills = monthEntry->second;
         const fs::path monthFolder = userFolder / monthName;
-        const std::string windowsMonth = m_strRoot + "\\" + user + "\\" + monthName;
-        if (std::optional<Still> still = FirstStill(monthFolder, windowsMonth, m_Undeletable)) {
-            found = std::move(still);
+        if (!stills.listed) {
+            stills.stills =
+                PurgeableStills(monthFolder, m_strRoot + "\\" + user.name + "\\" + monthName);
+            stills.listed = true;
+        }
+        while (stills.next < stills.stills.size() &&
+               m_Undeletable.count(stills.stills[stills.next].windowsPath) != 0) {
+            ++stills.next;
+        }
+        if (stills.next < stills.stills.size()) {
+            found = &stills;
             if (counter) {
                 ++*counter;
             }
         } else if (!found && month != m_nCurrentMonth) {
             // Only an empty folder goes; one holding other files stays.
-            fs::remove(monthFolder, ignored);
+            if (fs::remove(monthFolder, ignored)) {
+                user.months.erase(monthEntry);
+            }
         }
     }
     if (!found) {
         return 0;
     }
-    if (mor::win::Sys().unlink(found->nativePath.c_str()) != 0) {
+    const Still& still = found->stills[found->next++];
+    if (mor::win::Sys().unlink(still.nativePath.c_str()) != 0) {
         const int error = errno;
-        m_Undeletable.insert(found->windowsPath);
-        CLogEntry("Cannot delete file " + found->windowsPath + ",", mor::win::ErrnoText(error));
+        if (error == ENOENT) {
+            return 0; // gone since the folder was listed: nothing freed, nothing to keep
+        }
+        m_Undeletable.insert(still.windowsPath);
+        CLogEntry("Cannot delete file " + still.windowsPath + ",", mor::win::ErrnoText(error));
         return 0;
     }
-    CLogEntry("Deleted File", found->windowsPath);
-    return found->size;
+    CLogEntry("Deleted File", still.windowsPath);
+    return still.size;
 }

@@ -9,6 +9,7 @@
 // that loops until enough is freed always comes to an end.
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     // `captureRoot` a Windows path; `currentMonth` 1 to 12 (its empty folder is kept for the
     // stills still to come). `undeletable` keeps the stills that would not go, across purges.
     CapturePurge(std::string captureRoot, int currentMonth, std::set<std::string>& undeletable);
+    ~CapturePurge();
+    CapturePurge(const CapturePurge&) = delete;
+    CapturePurge& operator=(const CapturePurge&) = delete;
 
     // Tries the months after the current one, wrapping, and the current month last; returns
     // the bytes freed by the first month that gave up a still, 0 when none did.
@@ -40,7 +44,12 @@ public:
     Outcome FreeSpace(uint64_t target);
 
 private:
+    struct MonthListing;
+    struct UserListing;
+    struct Listing;
+
     std::string m_strRoot;
     int m_nCurrentMonth;
     std::set<std::string>& m_Undeletable;
+    std::unique_ptr<Listing> m_listing; // while FreeSpace runs
 };
