@@ -3,6 +3,7 @@
 #include "platform/win/NetChannel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -197,7 +198,11 @@ public:
         m_eventReady.notify_all();
     }
 
+    // One wake-up of the pump for however many sends come before it runs again.
     void Wake() {
+        if (m_wakePending.exchange(true)) {
+            return;
+        }
         const char byte = 1;
         [[maybe_unused]] const auto written = ::write(m_wakeWrite, &byte, 1);
     }
@@ -326,6 +331,9 @@ private:
         std::vector<Link*> links;
         std::unique_lock guard(m_lock);
         while (!m_stop) {
+            // Cleared before what was asked is looked at: a request after this point writes to
+            // the wake pipe again, and the pipe is drained only after the poll.
+            m_wakePending.store(false);
             Housekeep();
             fds.clear();
             links.clear();
@@ -350,8 +358,9 @@ private:
                     links.push_back(&link);
                 }
             }
+            const int waitMs = PollWaitMs();
             guard.unlock();
-            ::poll(fds.data(), fds.size(), kPollMs);
+            ::poll(fds.data(), fds.size(), waitMs);
             guard.lock();
             if (m_stop) {
                 break;
@@ -387,6 +396,15 @@ private:
                 }
             }
         }
+    }
+
+    // How long the pump may sleep: until the next call is due, when one is waited for.
+    int PollWaitMs() const {
+        if (m_role != Role::Caller || m_peers[0]->link || !m_pending.empty()) {
+            return kPollMs;
+        }
+        const auto due = std::chrono::ceil<milliseconds>(m_nextCall - Clock::now()).count();
+        return static_cast<int>(std::clamp<long long>(due, 0, kPollMs));
     }
 
     // Timers, queued sends and hang-ups asked for; under m_lock.
@@ -744,8 +762,12 @@ private:
             Emit({NetEventKind::SessionDown, LsnOf(peer), returnCode, {}, 0, {}});
         }
         if (m_role == Role::Caller) {
+            // A session that was up is called again at once; waiting longer each time is for
+            // calls that fail (CallFailed).
+            if (wasUp) {
+                m_redialWaitMs = 0;
+            }
             m_nextCall = Clock::now() + milliseconds(m_redialWaitMs);
-            m_redialWaitMs = NextRedialWaitMs(m_redialWaitMs, m_settings);
         }
     }
 
@@ -788,6 +810,7 @@ private:
     bool m_ackDue = false;
     int m_wakeRead = -1;
     int m_wakeWrite = -1;
+    std::atomic<bool> m_wakePending{false};
     int m_listenFd = -1;
     int m_listenPort = 0;
     std::string m_systemError;

@@ -314,6 +314,29 @@ TEST(NetSessionsTest, ConnectionsCutAtRandomLoseAndDoubleNothing) {
     }
 }
 
+TEST(NetSessionsTest, ACutSessionIsCalledAgainAtOnceWhateverTheRedialWait) {
+    auto listener = StartListener();
+    tcptest::CuttingProxy proxy(listener->ListenPort());
+    // A wait far past the bound: only a call made at once brings the session back in time.
+    NetSessionSettings settings = Settings('0');
+    settings.redialFirstMs = 10 * kBoundMs;
+    settings.redialMaxMs = 10 * kBoundMs;
+    auto caller = NetSessions::Call(settings, "localhost", proxy.Port()).value();
+    ASSERT_EQ(caller->WaitForCall(kBoundMs), NRC_GOODRET);
+    EventLog master{*listener};
+    EventLog slave{*caller};
+    for (int cut = 0; cut < 3; ++cut) {
+        slave.WaitFor(NetEventKind::SessionUp);
+        caller->Send(1, Message(cut));
+        EXPECT_EQ(master.Numbers(1), std::vector<int>{cut});
+        proxy.CutNow();
+        EXPECT_EQ(slave.WaitFor(NetEventKind::SessionDown).returnCode, NRC_SABORT);
+    }
+    slave.WaitFor(NetEventKind::SessionUp);
+    caller->Send(1, Message(3));
+    EXPECT_EQ(master.Numbers(1), std::vector<int>{3});
+}
+
 TEST(NetSessionsTest, APeerThatCannotKeepUpIsHungUpAndItsMessagesCounted) {
     auto settings = Settings('/');
     settings.waitingLimit = 10;
