@@ -129,9 +129,12 @@ void CGrantMap::Serialize(CArchive& ar) {
         return;
     }
     const size_t count = ar.ReadCount(2); // two length bytes at least
-    // Read into a map of its own first, so a damaged record leaves this one as it was.
-    CGrantMap read;
-    read.m_entries.reserve(std::min(count, kReserveLimit));
+    // The texts are taken where they lie in the archive's bytes first, so the map's buffer is
+    // sized once; the scratch list is kept for the next map of the read.
+    thread_local std::vector<value_type> texts;
+    texts.clear();
+    texts.reserve(std::min(count, kReserveLimit));
+    size_t textLength = 0;
     bool sortedOnce = true;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view key = ar.ReadStringView();
@@ -139,8 +142,15 @@ void CGrantMap::Serialize(CArchive& ar) {
         if (key.size() > kMaxTextLength || value.size() > kMaxTextLength) {
             ar.Fail("a grant shorter than 4 GB");
         }
-        sortedOnce =
-            sortedOnce && (read.m_entries.empty() || read.KeyOf(read.m_entries.back()) < key);
+        sortedOnce = sortedOnce && (texts.empty() || texts.back().first < key);
+        textLength += key.size() + value.size();
+        texts.emplace_back(key, value);
+    }
+    // Read into a map of its own first, so a damaged record leaves this one as it was.
+    CGrantMap read;
+    read.m_text.reserve(textLength);
+    read.m_entries.reserve(texts.size());
+    for (const auto& [key, value] : texts) {
         read.m_entries.push_back(read.Append(key, value));
     }
     if (m_entries.empty() && sortedOnce) {

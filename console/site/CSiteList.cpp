@@ -35,10 +35,22 @@ void CSiteList::Serialize(CArchive& ar) {
         sites.push_back(site);
     }
     // Appended once all are read, so a damaged list leaves the list as it was.
+    const bool wasEmpty = IsEmpty();
     for (CObject* site : sites) {
         AddTail(site);
     }
-    RebuildRecorders();
+    if (!wasEmpty) {
+        RebuildRecorders();
+        return;
+    }
+    // Every entry was read as a site: no class test per entry.
+    m_Recorders.clear();
+    for (CObject* element : sites) {
+        auto* site = static_cast<CSite*>(element);
+        if (site->m_Word1 == kRecorderIconCode) {
+            m_Recorders.push_back(site);
+        }
+    }
 }
 
 void CSiteList::RebuildRecorders() {
