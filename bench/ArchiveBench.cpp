@@ -22,6 +22,9 @@
 #include "platform/archive/MapStringToOb.h"
 #include "platform/archive/MapWordToOb.h"
 
+#include "ThreadCpuClock.h"
+
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +232,23 @@ const SyntheticFile& File() {
     return file;
 }
 
+// Reading the file's bytes from the page cache, the best of a few reads: the yardstick of the
+// decoding and of the whole open ("x_page_cache_read", the target 40 or less for decoding),
+// all in the thread's CPU time.
+double PageCacheReadSeconds() {
+    const SyntheticFile& file = File();
+    std::vector<std::byte> bytes(file.Size());
+    double best = 1e9;
+    for (int round = 0; round < 10; ++round) {
+        const double start = benchtool::ThreadCpuSeconds();
+        std::ifstream in(file.Path(), std::ios::binary);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+        best = std::min(best, benchtool::ThreadCpuSeconds() - start);
+    }
+    return best;
+}
+
 void BM_ReadFileBytes(benchmark::State& state) {
     const SyntheticFile& file = File();
     for (auto _ : state) {
@@ -244,7 +264,9 @@ void BM_ReadFileBytes(benchmark::State& state) {
 void BM_DecodeArchive(benchmark::State& state) {
     const std::vector<std::byte> bytes = File().ReadBytes();
     size_t objects = 0;
+    double decodeSeconds = 0;
     for (auto _ : state) {
+        const double start = benchtool::ThreadCpuSeconds();
         CMapWordToOb alarms, offMap, cameras, auxSites, switchers;
         CMapStringToOb plans, users;
         CSiteList monitorScreen;
@@ -264,6 +286,7 @@ void BM_DecodeArchive(benchmark::State& state) {
             state.SkipWithError(result.error().message.c_str());
             break;
         }
+        decodeSeconds += benchtool::ThreadCpuSeconds() - start;
         state.PauseTiming();
         objects = loaded.size();
         for (CObject* object : loaded) {
@@ -276,6 +299,8 @@ void BM_DecodeArchive(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
     state.counters["objects"] = static_cast<double>(objects);
+    state.counters["x_page_cache_read"] =
+        decodeSeconds / static_cast<double>(state.iterations()) / PageCacheReadSeconds();
 }
 
 void BM_ClearDocument(benchmark::State& state) {
@@ -310,16 +335,21 @@ void BM_OpenDocument(benchmark::State& state) {
     doc.m_strUserFile = file.DataFile("kor.1st");
     doc.m_strDataFile = file.DataFile("kor.2nd");
     doc.m_str3rdFile = file.DataFile("kor.3rd");
+    double openSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         doc.DeleteContents();
         state.ResumeTiming();
+        const double start = benchtool::ThreadCpuSeconds();
         if (!doc.OnOpenDocument(doc.m_strDataFile) || !doc.Repairs().empty()) {
             state.SkipWithError("the site did not open whole");
             break;
         }
+        openSeconds += benchtool::ThreadCpuSeconds() - start;
     }
     state.counters["cameras"] = static_cast<double>(doc.m_Cameras.GetCount());
+    state.counters["x_page_cache_read"] =
+        openSeconds / static_cast<double>(state.iterations()) / PageCacheReadSeconds();
 }
 
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // number it prints: the yardstick a benchmark sets beside its own pass over the same file.
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,10 @@ extern char** environ;
 
 namespace benchtool {
 
-// The number the tool printed and its time in `seconds`; -1 when it cannot run or fails.
-inline long RunCountingTool(std::vector<std::string> args, double& seconds) {
+// The number the tool printed and its time in `seconds` (its CPU time, user and system, in
+// *cpuSeconds when asked); -1 when it cannot run or fails.
+inline long RunCountingTool(std::vector<std::string> args, double& seconds,
+                            double* cpuSeconds = nullptr) {
     int fds[2];
     if (args.empty() || ::pipe(fds) != 0) {
         return -1;
@@ -43,9 +46,14 @@ inline long RunCountingTool(std::vector<std::string> args, double& seconds) {
     }
     ::close(fds[0]);
     int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+    rusage usage{};
+    if (rc != 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) > 1) {
         return -1;
+    }
+    if (cpuSeconds != nullptr) {
+        const auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec * 1e-6; };
+        *cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return std::strtol(output.c_str(), nullptr, 10);

@@ -1,7 +1,8 @@
 // The events list over an events file of 32,000 lines: opening it (reading and listing every
 // line) and refiltering it per click (Alarms cleared and ticked again), beside grep -c of the
-// same file in the same run ("x_grep_speed" is grep's time over the load's time). The run
-// fails when the lines listed and grep's count differ.
+// same file in the same run ("x_grep_speed" is grep's time over the load's time). The targets:
+// "load_ms" 100 or less, each click 50 or less. The run fails when the lines listed and grep's
+// count differ.
 
 #include "CountingTool.h"
 #include "afx/AfxTestSupport.h"
@@ -109,14 +110,24 @@ void BM_LoadEventsFile(benchmark::State& state) {
 BENCHMARK(BM_LoadEventsFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RefilterPerClick(benchmark::State& state) {
-    OpenEvents([&state](CDialog& dialog) {
+    double clearSeconds = 0;
+    double tickSeconds = 0;
+    OpenEvents([&](CDialog& dialog) {
         auto* alarms = dialog.GetDlgItem<CButton>(CEventsDlg::IDC_ALARMS);
         for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
             alarms->Click(); // cleared: the alarm lines go
+            const auto cleared = std::chrono::steady_clock::now();
             alarms->Click(); // ticked: the list is refilled
+            clearSeconds += std::chrono::duration<double>(cleared - start).count();
+            tickSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - cleared).count();
         }
     });
     state.SetItemsProcessed(std::int64_t(state.iterations()) * 2 * kLines);
+    // The target is 50 ms for either click.
+    state.counters["clear_ms"] = clearSeconds / double(state.iterations()) * 1e3;
+    state.counters["tick_ms"] = tickSeconds / double(state.iterations()) * 1e3;
 }
 BENCHMARK(BM_RefilterPerClick)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -1,17 +1,21 @@
 // The sorter's whole-file pass with one include word (Case Sensitive) over a console log of
 // 1,000,000 lines, beside grep -F -c of the same word on the same file in the same run. The
-// target is at least half of grep's speed: "x_grep_speed" is grep's time over the pass's time.
+// target is at least half of grep's speed: "x_grep_speed" is grep's time over the pass's time,
+// "x_grep_cpu_speed" the same in CPU time (which holds on a busy machine); "wc_ms" is wc -l over
+// the same file.
 // The run fails when the listed lines and grep's count differ.
 
 #include "logsorter/CLogReader.h"
 #include "logsorter/LogFilter.h"
 
 #include "CountingTool.h"
+#include "ThreadCpuClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -65,8 +69,9 @@ const std::filesystem::path& BenchLog() {
 }
 
 // grep -F -c's count and time; -1 when it cannot run.
-long RunGrep(const std::filesystem::path& file, double& seconds) {
-    return benchtool::RunCountingTool({"grep", "-F", "-c", kWord, file.string()}, seconds);
+long RunGrep(const std::filesystem::path& file, double& seconds, double& cpuSeconds) {
+    return benchtool::RunCountingTool({"grep", "-F", "-c", kWord, file.string()}, seconds,
+                                      &cpuSeconds);
 }
 
 void BM_WholeFilePassOneWord(benchmark::State& state) {
@@ -76,8 +81,10 @@ void BM_WholeFilePassOneWord(benchmark::State& state) {
     settings.m_bCaseSensitive = true;
     std::size_t listed = 0;
     double passSeconds = 0;
+    double passCpuSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = benchtool::ThreadCpuSeconds();
         mor::logsorter::CLogReader reader;
         if (!reader.Open(file).ok()) {
             state.SkipWithError("cannot open the generated log");
@@ -87,20 +94,26 @@ void BM_WholeFilePassOneWord(benchmark::State& state) {
         reader.Reset();
         reader.LoadLines();
         listed = reader.LineCount();
+        passCpuSeconds += benchtool::ThreadCpuSeconds() - cpuStart;
         passSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     passSeconds /= double(state.iterations());
+    passCpuSeconds /= double(state.iterations());
+    // The tools' best of three, wall and CPU time.
     double grepSeconds = 1e9;
+    double grepCpuSeconds = 1e9;
     long grepCount = -1;
     for (int run = 0; run < 3; ++run) {
         double seconds = 0;
-        grepCount = RunGrep(file, seconds);
+        double cpu = 0;
+        grepCount = RunGrep(file, seconds, cpu);
         if (grepCount < 0) {
             state.SkipWithError("grep -F -c could not run");
             return;
         }
         grepSeconds = std::min(grepSeconds, seconds);
+        grepCpuSeconds = std::min(grepCpuSeconds, cpu);
     }
     if (grepCount != static_cast<long>(listed)) {
         state.SkipWithError(("listed " + std::to_string(listed) + " lines, grep counted " +
@@ -108,11 +121,26 @@ void BM_WholeFilePassOneWord(benchmark::State& state) {
                                 .c_str());
         return;
     }
+    double wcSeconds = 1e9;
+    double wcCpuSeconds = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        double seconds = 0;
+        double cpu = 0;
+        if (benchtool::RunCountingTool({"wc", "-l", file.string()}, seconds, &cpu) == kLines) {
+            wcSeconds = std::min(wcSeconds, seconds);
+            wcCpuSeconds = std::min(wcCpuSeconds, cpu);
+        }
+    }
     state.counters["lines_listed"] = double(listed);
     state.counters["grep_count"] = double(grepCount);
     state.counters["pass_ms"] = passSeconds * 1e3;
     state.counters["grep_ms"] = grepSeconds * 1e3;
+    state.counters["wc_ms"] = wcSeconds * 1e3;
+    state.counters["pass_cpu_ms"] = passCpuSeconds * 1e3;
+    state.counters["grep_cpu_ms"] = grepCpuSeconds * 1e3;
+    state.counters["wc_cpu_ms"] = wcCpuSeconds * 1e3;
     state.counters["x_grep_speed"] = grepSeconds / passSeconds;
+    state.counters["x_grep_cpu_speed"] = grepCpuSeconds / passCpuSeconds;
     state.SetBytesProcessed(std::int64_t(state.iterations()) *
                             std::int64_t(std::filesystem::file_size(file)));
 }

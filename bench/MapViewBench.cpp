@@ -17,13 +17,17 @@
 #include "platform/win/WinPath.h"
 #include "support/FakeBlinkWorkerHost.h"
 
+#include "ThreadCpuClock.h"
+
 #include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -103,6 +107,21 @@ Scene& TheScene() {
     return *scene;
 }
 
+// Seconds per call of `draw` in the thread's CPU time, the best of a few rounds of many calls.
+double SecondsPerCall(const std::function<void()>& draw) {
+    constexpr int kRounds = 5;
+    constexpr int kCalls = 200;
+    double best = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        const double start = benchtool::ThreadCpuSeconds();
+        for (int call = 0; call < kCalls; ++call) {
+            draw();
+        }
+        best = std::min(best, (benchtool::ThreadCpuSeconds() - start) / kCalls);
+    }
+    return best;
+}
+
 void BM_BarePictureDraw(benchmark::State& state) {
     Scene& scene = TheScene();
     mor::imaging::Picture picture;
@@ -116,11 +135,23 @@ void BM_BarePictureDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePictureDraw)->Unit(benchmark::kMicrosecond);
 
+// "x_bare_draw": the map's time over the bare picture draw's, both taken in this run (the
+// target is 2 or less).
 void BM_MapWith512AlarmIcons(benchmark::State& state) {
     Scene& scene = TheScene();
     for (auto _ : state) {
         scene.view.OnDraw(&scene.dc);
     }
+    mor::imaging::Picture picture;
+    if (!picture.Load(scene.file)) {
+        state.SkipWithError("picture not loaded");
+        return;
+    }
+    const double bare = SecondsPerCall([&] { picture.Draw(scene.dc); });
+    const double map = SecondsPerCall([&] { scene.view.OnDraw(&scene.dc); });
+    state.counters["bare_us"] = bare * 1e6;
+    state.counters["map_us"] = map * 1e6;
+    state.counters["x_bare_draw"] = map / bare;
 }
 BENCHMARK(BM_MapWith512AlarmIcons)->Unit(benchmark::kMicrosecond);
 

@@ -1,14 +1,17 @@
 // The purge runs on the GUI thread while the operator waits: each call lists every user and
 // month folder to delete one still. Here 50 users x 12 months of stills of 100,000 bytes
 // (sparse: the disk keeps none of them), and the purge frees 20,000,000 bytes (200 stills);
-// the baseline deletes the same number of files directly. "x_direct" says how many times
-// slower the purge is.
+// the baseline unlinks the same number of files directly. "x_direct" says how many times
+// slower the purge is in the thread's CPU time (the target is 3 or less).
 
 #include "console/document/CapturePurge.h"
 
+#include "ThreadCpuClock.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,20 +65,18 @@ void BM_PurgeTwentyMegabytes(benchmark::State& state) {
         state.PauseTiming();
         std::vector<fs::path> stills = MakeStills();
         // The same number of files deleted straight away.
-        const auto directStart = std::chrono::steady_clock::now();
+        const double directStart = benchtool::ThreadCpuSeconds();
         for (size_t i = 0; i < kTarget / kStillSize; ++i) {
-            fs::remove(stills[i]);
+            ::unlink(stills[i].c_str());
         }
-        directSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - directStart).count();
+        directSeconds += benchtool::ThreadCpuSeconds() - directStart;
         MakeStills();
         std::set<std::string> undeletable;
         CapturePurge purge("c:\\korvan32\\capture", 6, undeletable);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const double start = benchtool::ThreadCpuSeconds();
         const CapturePurge::Outcome outcome = purge.FreeSpace(kTarget);
-        purgeSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        purgeSeconds += benchtool::ThreadCpuSeconds() - start;
         benchmark::DoNotOptimize(outcome.freed);
         if (outcome.freed < kTarget) {
             state.SkipWithError("the purge freed too little");
