@@ -170,10 +170,7 @@ public:
                 painter->fillRect(QRect(r.right() - w + 1, r.top() + w, w, r.height() - 2 * w),
                                   color);
             } else {
-                QRegion band = QRegion(r) - QRegion(r.adjusted(w, w, -w, -w));
-                for (const QRect& part : band) {
-                    painter->fillRect(part, color);
-                }
+                FillBand(r, w, color);
             }
             SetMode(false);
             return;
@@ -182,13 +179,24 @@ public:
         int half = width / 2;
         QRect outer =
             QRect(r.topLeft() - QPoint(half, half), r.size() + QSize(width - 1, width - 1));
-        QRect inner = outer.adjusted(width, width, -width, -width);
         SetMode(true);
-        QRegion band = QRegion(outer) - QRegion(inner);
-        for (const QRect& part : band) {
-            painter->fillRect(part, ToQColor(pen->m_color));
-        }
+        FillBand(outer, width, ToQColor(pen->m_color));
         SetMode(false);
+    }
+
+    // The band of `width` pixels inside the edges of `outer`, as four rectangles that do not
+    // overlap (a raster operation meets each pixel once); all of `outer` when nothing is left
+    // inside.
+    void FillBand(const QRect& outer, int width, const QColor& color) {
+        const QRect inner = outer.adjusted(width, width, -width, -width);
+        if (inner.isEmpty()) {
+            painter->fillRect(outer, color);
+            return;
+        }
+        painter->fillRect(QRect(outer.left(), outer.top(), outer.width(), width), color);
+        painter->fillRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), width), color);
+        painter->fillRect(QRect(outer.left(), inner.top(), width, inner.height()), color);
+        painter->fillRect(QRect(inner.right() + 1, inner.top(), width, inner.height()), color);
     }
 
     QFont Font() const { return font ? ToQFont(*font) : QFont(); }
@@ -509,10 +517,7 @@ void CDC::FrameRect(const CRect* pRect, CBrush* pBrush) {
         return;
     }
     QRect r(d.Dev(pRect->left, pRect->top), QSize(pRect->Width(), pRect->Height()));
-    QRegion band = QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1));
-    for (const QRect& part : band) {
-        d.painter->fillRect(part, ToQColor(pBrush->m_color));
-    }
+    d.FillBand(r, 1, ToQColor(pBrush->m_color));
     d.touched = true;
 }
 
@@ -700,6 +705,34 @@ QImage SourceImage(CDC* src, const QRect& r) {
     return s.target->copy(dev).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The source DC's picture when a blit may read `r` from it where it lies: the rectangle is
+// inside it, it is not the picture being drawn on, and it is in a form drawn without converting.
+const QImage* DrawableInPlace(CDC* src, const QRect& r, const mor::afx::DCImpl& dest) {
+    const mor::afx::DCImpl& s = src->Impl();
+    if (!s.target || s.target == dest.target || r.isEmpty()) {
+        return nullptr;
+    }
+    const QImage::Format format = s.target->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) {
+        return nullptr;
+    }
+    const QRect dev = r.translated(s.viewport.x, s.viewport.y);
+    return s.target->rect().contains(dev) ? s.target : nullptr;
+}
+
+QPainter::CompositionMode BlitMode(DWORD rop) {
+    switch (rop) {
+    case SRCINVERT:
+        return QPainter::RasterOp_SourceXorDestination;
+    case SRCAND:
+        return QPainter::RasterOp_SourceAndDestination;
+    case SRCPAINT:
+        return QPainter::RasterOp_SourceOrDestination;
+    default:
+        return QPainter::CompositionMode_Source;
+    }
+}
+
 } // namespace
 
 BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
@@ -735,31 +768,23 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
         if (!pSrcDC) {
             return FALSE;
         }
-        QImage source = SourceImage(pSrcDC, QRect(xSrc, ySrc, nSrcWidth, nSrcHeight));
+        const QRect from(xSrc, ySrc, nSrcWidth, nSrcHeight);
+        if (const QImage* whole = DrawableInPlace(pSrcDC, from, d); whole && dwRop != NOTSRCCOPY) {
+            // Drawn straight from the source's picture: no copy of it for each blit.
+            p.setCompositionMode(BlitMode(dwRop));
+            p.drawImage(
+                QRectF(dest), *whole,
+                QRectF(from.translated(pSrcDC->Impl().viewport.x, pSrcDC->Impl().viewport.y)));
+            break;
+        }
+        QImage source = SourceImage(pSrcDC, from);
         if (source.isNull()) {
             return FALSE;
         }
-        switch (dwRop) {
-        case SRCCOPY:
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            break;
-        case NOTSRCCOPY:
+        if (dwRop == NOTSRCCOPY) {
             source.invertPixels();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            break;
-        case SRCINVERT:
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            break;
-        case SRCAND:
-            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-            break;
-        case SRCPAINT:
-            p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-            break;
-        default:
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            break;
         }
+        p.setCompositionMode(BlitMode(dwRop));
         p.drawImage(dest, source);
         break;
     }

@@ -28,6 +28,12 @@ std::map<UINT, std::string>& Strings() {
     return strings;
 }
 
+// Images are kept premultiplied, the form the painter blends from without converting them at
+// every draw.
+QImage ReadyToDraw(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace
 
 void RegisterImage(ResourceKind kind, UINT id, int width, int height,
@@ -45,7 +51,7 @@ void RegisterImage(ResourceKind kind, UINT id, int width, int height,
         }
     }
     Entry& e = Images()[{kind, id}];
-    e.image = std::make_unique<AfxImage>(AfxImage{image});
+    e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(image)});
     e.draw = nullptr;
 }
 
@@ -55,7 +61,7 @@ Result<void> RegisterImageFile(ResourceKind kind, UINT id, const std::filesystem
         return MakeError("cannot read picture " + file.string());
     }
     Entry& e = Images()[{kind, id}];
-    e.image = std::make_unique<AfxImage>(AfxImage{image.convertToFormat(QImage::Format_ARGB32)});
+    e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(image)});
     e.draw = nullptr;
     return Ok();
 }
@@ -85,8 +91,7 @@ const AfxImage* FindImage(ResourceKind kind, UINT id) {
             e.draw(dc);
             dc.SelectObject(old);
         }
-        e.image = std::make_unique<AfxImage>(
-            AfxImage{bitmap.Data()->image.convertToFormat(QImage::Format_ARGB32)});
+        e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(bitmap.Data()->image)});
     }
     return e.image.get();
 }
