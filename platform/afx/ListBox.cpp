@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 
+#include <algorithm>
+
 using namespace mor::afx;
 
 namespace {
@@ -24,6 +26,8 @@ QWidget* MakeListBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*
         l->setSelectionMode(QAbstractItemView::SingleSelection);
     }
     l->setProperty("morAfxSorted", (c.style & LBS_SORT) != 0);
+    // Every row is one line in the box's font: the view measures one row, not each of them.
+    l->setUniformItemSizes(true);
     QObject::connect(l, &QListWidget::itemSelectionChanged, l,
                      [l] { NotifyParent(l, LBN_SELCHANGE); });
     QObject::connect(l, &QListWidget::itemDoubleClicked, l,
@@ -62,6 +66,26 @@ int CListBox::AddString(const std::string& text) {
     return index;
 }
 
+void CListBox::AddStrings(const std::vector<std::string>& texts) {
+    auto* l = As<QListWidget>(this);
+    if (!l) {
+        return;
+    }
+    if (l->property("morAfxSorted").toBool()) {
+        for (const std::string& text : texts) {
+            AddString(text);
+        }
+        return;
+    }
+    QStringList rows;
+    rows.reserve(static_cast<qsizetype>(texts.size()));
+    for (const std::string& text : texts) {
+        rows.append(ToQt(text));
+    }
+    QSignalBlocker block(l);
+    l->addItems(rows);
+}
+
 int CListBox::InsertString(int nIndex, const std::string& text) {
     auto* l = As<QListWidget>(this);
     if (!l || nIndex > l->count()) {
@@ -80,6 +104,65 @@ int CListBox::DeleteString(UINT nIndex) {
     }
     QSignalBlocker block(l);
     delete l->takeItem(static_cast<int>(nIndex));
+    return l->count();
+}
+
+int CListBox::DeleteStrings(const std::vector<int>& indexes) {
+    auto* l = As<QListWidget>(this);
+    if (!l) {
+        return LB_ERR;
+    }
+    std::vector<bool> going(static_cast<size_t>(l->count()), false);
+    bool any = false;
+    for (const int index : indexes) {
+        if (Valid(l, index)) {
+            going[static_cast<size_t>(index)] = true;
+            any = true;
+        }
+    }
+    if (!any) {
+        return l->count();
+    }
+    // The rows that stay are put back in one insertion, with their data, their selection, the
+    // current row and the scroll position as one deletion at a time would leave them.
+    struct Kept {
+        QVariant data;
+        bool selected;
+    };
+    QStringList texts;
+    std::vector<Kept> kept;
+    int current = -1;
+    for (int row = 0; row < l->count(); ++row) {
+        if (going[static_cast<size_t>(row)]) {
+            continue;
+        }
+        const QListWidgetItem* item = l->item(row);
+        if (row == l->currentRow()) {
+            current = static_cast<int>(texts.size());
+        }
+        texts.append(item->text());
+        kept.push_back({item->data(Qt::UserRole), item->isSelected()});
+    }
+    const int top = GetTopIndex();
+    QSignalBlocker block(l);
+    l->clear();
+    l->addItems(texts);
+    for (int row = 0; row < l->count(); ++row) {
+        const Kept& each = kept[static_cast<size_t>(row)];
+        QListWidgetItem* item = l->item(row);
+        if (each.data.isValid()) {
+            item->setData(Qt::UserRole, each.data);
+        }
+        if (each.selected) {
+            item->setSelected(true);
+        }
+    }
+    if (current >= 0) {
+        l->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+    }
+    if (top > 0 && l->count() > 0) {
+        SetTopIndex(std::min(top, l->count() - 1));
+    }
     return l->count();
 }
 

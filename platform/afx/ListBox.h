@@ -4,12 +4,20 @@
 
 #include "platform/afx/Wnd.h"
 
+#include <string>
+#include <vector>
+
 class CListBox : public CWnd {
 public:
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     int AddString(const std::string& text);
     int InsertString(int nIndex, const std::string& text);
     int DeleteString(UINT nIndex);
+    // Many rows at once, as AddString and DeleteString one by one would leave the box, but
+    // in one change of its rows. DeleteStrings takes the indexes in any order and returns the
+    // rows left.
+    void AddStrings(const std::vector<std::string>& texts);
+    int DeleteStrings(const std::vector<int>& indexes);
     void ResetContent();
     int GetCount() const;
     // Single-selection boxes.

@@ -194,14 +194,28 @@ CWnd* CWnd::GetDlgItem(int nID) const {
     if (!c) {
         return nullptr;
     }
+    const auto hasId = [nID](const QWidget* w) {
+        const QVariant id = w->property(kIdProperty);
+        return id.isValid() && id.toInt() == nID;
+    };
+    auto& known = m_pImpl->m_childrenById;
+    if (const auto found = known.find(nID); found != known.end()) {
+        QWidget* w = found->second;
+        if (w && w->parentWidget() == c && hasId(w)) {
+            if (CWnd* wnd = WndFromWidget(w)) {
+                return wnd;
+            }
+        }
+        known.erase(found);
+    }
     for (QObject* o : c->children()) {
         if (!o->isWidgetType()) {
             continue;
         }
         auto* w = static_cast<QWidget*>(o);
-        QVariant id = w->property(kIdProperty);
-        if (id.isValid() && id.toInt() == nID) {
+        if (hasId(w)) {
             if (CWnd* wnd = WndFromWidget(w)) {
+                known[nID] = w;
                 return wnd;
             }
         }

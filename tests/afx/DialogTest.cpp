@@ -299,6 +299,49 @@ TEST_F(DialogTest, ListSearchesIgnoreCaseAndWrap) {
     dlg.DoModal();
 }
 
+TEST_F(DialogTest, RowsAddedAndDeletedManyAtOnceKeepOrderSelectionAndData) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([&](CDialog& d) {
+        auto* maps = d.GetDlgItem<CListBox>(IDC_MAPS);
+        maps->AddStrings({"Gate", "Bay"}); // sorted in, as one by one
+        ASSERT_EQ(maps->GetCount(), 5);
+        EXPECT_EQ(maps->GetText(1), "Bay");
+        EXPECT_EQ(maps->GetText(2), "Gate");
+        maps->SetItemData(3, 77); // Lobby
+        maps->SetCurSel(2);       // Gate
+        // Annex and Yard go; a repeated and an unknown index change nothing more.
+        EXPECT_EQ(maps->DeleteStrings({4, 0, 0, 99}), 3);
+        EXPECT_EQ(maps->GetText(0), "Bay");
+        EXPECT_EQ(maps->GetText(1), "Gate");
+        EXPECT_EQ(maps->GetText(2), "Lobby");
+        EXPECT_EQ(maps->GetCurSel(), 1);
+        EXPECT_EQ(maps->GetItemData(2), DWORD_PTR(77));
+        EXPECT_EQ(maps->DeleteStrings({}), 3);
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
+TEST_F(DialogTest, AControlIsFoundByItsIdAfterItsIdChanges) {
+    ScriptedPrompts prompts;
+    CUserDlg dlg;
+    prompts.AnswerModal([&](CDialog& d) {
+        CWnd* maps = d.GetDlgItem(IDC_MAPS);
+        ASSERT_NE(maps, nullptr);
+        EXPECT_EQ(d.GetDlgItem(IDC_MAPS), maps);
+        constexpr int kOtherId = 4321;
+        maps->SetDlgCtrlID(kOtherId);
+        EXPECT_EQ(d.GetDlgItem(IDC_MAPS), nullptr);
+        EXPECT_EQ(d.GetDlgItem(kOtherId), maps);
+        maps->SetDlgCtrlID(IDC_MAPS);
+        EXPECT_EQ(d.GetDlgItem(kOtherId), nullptr);
+        EXPECT_EQ(d.GetDlgItem(IDC_MAPS), maps);
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    dlg.DoModal();
+}
+
 TEST_F(DialogTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
     for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, {Qt::Key_Escape, IDCANCEL}}) {
         ScriptedPrompts prompts;

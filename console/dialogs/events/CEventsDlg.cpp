@@ -21,6 +21,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -151,9 +152,7 @@ void CEventsDlg::ReadFile(bool withLimit) {
     m_Lines = EventLines::ReadLines(path, withLimit ? kMaxEvents : 0, &overLimit);
     if (auto* list = GetDlgItem<CListBox>(IDC_LIST)) {
         list->ResetContent();
-        for (const std::string& line : m_Lines) {
-            list->AddString(line);
-        }
+        list->AddStrings(m_Lines);
     }
     if (overLimit) {
         AfxMessageBox("Too Long List of Events\nPlease, Logout and Login", MB_OK);
@@ -172,19 +171,25 @@ void CEventsDlg::ApplyFilters() {
     }
     list->ResetContent();
     const bool all = Ticked(IDC_ALL);
+    const bool alarms = Ticked(IDC_ALARMS);
+    const bool access = Ticked(IDC_ACCESS);
+    const bool capture = Ticked(IDC_CAPTURE);
+    const bool memos = Ticked(IDC_MEMO_BOX);
+    std::vector<std::string> shown;
+    shown.reserve(m_Lines.size());
     for (const std::string& line : m_Lines) {
         if (!all) {
-            const bool hidden =
-                ((Holds(line, "ALARM") || Holds(line, "Note")) && !Ticked(IDC_ALARMS)) ||
-                (Holds(line, "Access") && !Ticked(IDC_ACCESS)) ||
-                (Holds(line, "Video") && !Ticked(IDC_CAPTURE)) ||
-                (Holds(line, "Memo") && !Ticked(IDC_MEMO_BOX));
+            const bool hidden = ((Holds(line, "ALARM") || Holds(line, "Note")) && !alarms) ||
+                                (Holds(line, "Access") && !access) ||
+                                (Holds(line, "Video") && !capture) ||
+                                (Holds(line, "Memo") && !memos);
             if (hidden) {
                 continue;
             }
         }
-        list->AddString(line);
+        shown.push_back(line);
     }
+    list->AddStrings(shown);
 }
 
 std::string CEventsDlg::SelectedLine() const {
@@ -275,13 +280,15 @@ void CEventsDlg::OnFilterBox(UINT id) {
     }
     const std::string mark = MarkOf(id);
     if (auto* list = GetDlgItem<CListBox>(IDC_LIST)) {
-        for (int n = list->GetCount() - 1; n >= 0; --n) {
+        std::vector<int> going;
+        for (int n = 0; n < list->GetCount(); ++n) {
             const std::string line = list->GetText(n);
             const size_t tab = line.find('\t');
             if (tab != std::string::npos && line.compare(tab + 1, mark.size(), mark) == 0) {
-                list->DeleteString(static_cast<UINT>(n));
+                going.push_back(n);
             }
         }
+        list->DeleteStrings(going);
     }
     if (id == IDC_ALARMS) {
         SetDlgItemText(IDC_RESPONSE, "");

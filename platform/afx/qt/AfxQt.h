@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDC;
@@ -115,6 +116,9 @@ public:
     std::vector<MessageFrame*> m_frames;
     // Wrappers of the controls built from a template, by control id.
     std::vector<std::unique_ptr<CWnd>> m_controls;
+    // The child found last under each control id; checked on every use, so a control that
+    // went, moved or changed its id is looked for again among the children.
+    std::unordered_map<int, QPointer<QWidget>> m_childrenById;
 
     // Runs the window's WindowProc; *wantsDefault tells whether the handler asked for Default().
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam, bool* wantsDefault = nullptr);
