@@ -12,6 +12,8 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} failed: ${result}")
 endif()
 file(GLOB left LIST_DIRECTORIES true ${TEMP}/* ${TEMP}/.*)
+# Qt's own runtime folder, made where no XDG_RUNTIME_DIR is set, is not the benchmark's.
+list(FILTER left EXCLUDE REGEX "/runtime-[^/]*$")
 if(left)
     message(FATAL_ERROR "${PROGRAM} left files behind: ${left}")
 endif()
