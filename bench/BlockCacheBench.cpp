@@ -5,6 +5,7 @@
 
 #include "platform/win/ReadOnlyFile.h"
 #include "readerctl/control/frmCDRead.h"
+#include "win/ScopedTempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,9 @@ using mor::readerctl::frmCDRead;
 constexpr int kBlocks = 8;
 
 const std::filesystem::path& BlockFile() {
+    static const ScopedTempDir folder;
     static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / "mor-block-cache-bench.raw";
+        auto p = folder / "blocks.raw";
         std::ofstream out(p, std::ios::binary | std::ios::trunc);
         for (int b = 0; b < kBlocks; ++b) {
             const std::string block(frmCDRead::kSlotBytes, char(b + 1));

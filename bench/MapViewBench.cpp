@@ -16,6 +16,7 @@
 #include "platform/imaging/Picture.h"
 #include "platform/win/WinPath.h"
 #include "support/FakeBlinkWorkerHost.h"
+#include "win/ScopedTempDir.h"
 
 #include "ThreadCpuClock.h"
 
@@ -46,7 +47,9 @@ struct Scene {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             new QApplication(argc, argv);
         }
-        root = std::filesystem::temp_directory_path() / "mor-mapview-bench";
+        // The scene lives to the end of the run; its folder goes at exit.
+        static const ScopedTempDir folder;
+        root = folder.path();
         ::setenv("MOR_DRIVE_ROOT", root.c_str(), 1);
         app = std::make_unique<CMor3App>(MakeStandaloneRole(), MakeNoCapture());
         CMor3App::RegisterConsoleResources();

@@ -19,6 +19,7 @@ function(mor_add_fuzzer name)
     cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCE})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY MOR_FUZZERS ${name})
     if(MOR_LIBFUZZER)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -35,10 +36,21 @@ function(mor_add_fuzzer name)
 endfunction()
 
 # mor_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+# With the tests built too, CTest runs the program once for a short time (label "bench").
 function(mor_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    # The tests' support (temporary folders, fakes) serves the benchmarks too.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(MOR_BUILD_TESTS)
+        add_test(NAME bench.${name}
+            COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}>
+                -DTEMP=${CMAKE_CURRENT_BINARY_DIR}/${name}.tmp
+                -P ${PROJECT_SOURCE_DIR}/cmake/RunBenchOnce.cmake)
+        set_tests_properties(bench.${name} PROPERTIES
+            LABELS bench TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
 endfunction()
 
 # mor_lend_libraries(<target> <static libraries...>)

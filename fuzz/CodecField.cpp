@@ -3,10 +3,10 @@
 // a refused field leaves the picture untouched.
 #include "platform/codec/kelvadi.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -32,17 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kelvadi::picture_size(code, s);
     const size_t need = ((static_cast<size_t>(s.width) * bits / 8 + 3) & ~size_t{3}) *
                         static_cast<size_t>(s.height);
+    // The picture and a canary past it start as one fill; the checks compare whole runs of
+    // bytes against an untouched copy instead of looking at each byte.
+    constexpr size_t kCanary = 16;
+    constexpr uint8_t kFill = 0xA5;
     static std::vector<uint8_t> dst;
-    dst.assign(need + 16, 0xA5);
+    static std::vector<uint8_t> untouched;
+    if (untouched.size() < need + kCanary) {
+        untouched.assign(need + kCanary, kFill);
+    }
+    dst.assign(need + kCanary, kFill);
     const kelvadi::DecodeResult r =
         kelvadi::convertvb(field, code, bits, std::span(dst).first(need), scratch);
-    const bool canary = std::all_of(dst.begin() + static_cast<ptrdiff_t>(need), dst.end(),
-                                    [](uint8_t b) { return b == 0xA5; });
-    if (!canary || (r.status == kelvadi::Status::Ok && r.bytesWritten != need)) {
+    if (std::memcmp(dst.data() + need, untouched.data(), kCanary) != 0 ||
+        (r.status == kelvadi::Status::Ok && r.bytesWritten != need)) {
         std::abort();
     }
-    if (r.status != kelvadi::Status::Ok &&
-        !std::all_of(dst.begin(), dst.end(), [](uint8_t b) { return b == 0xA5; })) {
+    if (r.status != kelvadi::Status::Ok && std::memcmp(dst.data(), untouched.data(), need) != 0) {
         std::abort();
     }
     // Past the checksum, so the fuzzer reaches the coefficient decoder too.

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SetBlockCameraTitles(tables, block, titles);
     }
     std::string text;
-    if (ReadAtmText(block, textAt, text, error) &&
-        (text.empty() || text.size() > kelvadi::kMaxTextBytes)) {
+    // A count of 0 is an empty text, which is a text like any other.
+    if (ReadAtmText(block, textAt, text, error) && text.size() > kelvadi::kMaxTextBytes) {
         std::abort();
     }
     if (!std::equal(before.begin(), before.end(), block.begin())) {

@@ -7,6 +7,9 @@ packages=(
     libsqlite3-dev libjpeg62-turbo-dev libsodium-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format
+    # The fuzz entry points under libFuzzer (scripts/fuzz.sh): clang and its sanitizer and
+    # fuzzer runtimes.
+    clang libclang-rt-14-dev
     # The desktop smoke test: an X display with a window manager, driven and looked at from
     # outside the console.
     python3 xvfb openbox xdotool x11-utils imagemagick

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Runs the suites of the threaded code (system services, the serial link, the document) once
 # more under ThreadSanitizer, in a build of their own.
+#   scripts/test-threads.sh [build|test]    both by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_TSAN_BUILD_DIR:-build-tsan}
 jobs=$(nproc)
 suites=(win_services_tests win_serial_tests devices_protocol_tests interface_unit_tests
         serial_link_tests document_tests)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_TSAN=ON ${MOR_CMAKE_ARGS:-}
-cmake --build "$build" -j "$jobs" --target "${suites[@]}"
-export QT_QPA_PLATFORM=offscreen
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
-label=$(IFS='|'; echo "^(${suites[*]})\$")
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "$label"
+step=${1:-all}
+if [ "$step" = all ] || [ "$step" = build ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_TSAN=ON ${MOR_CMAKE_ARGS:-}
+    cmake --build "$build" -j "$jobs" --target "${suites[@]}"
+fi
+if [ "$step" = all ] || [ "$step" = test ]; then
+    export QT_QPA_PLATFORM=offscreen
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
+    label=$(IFS='|'; echo "^(${suites[*]})\$")
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "$label"
+fi

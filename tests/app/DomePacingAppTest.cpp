@@ -1,6 +1,8 @@
 // HelixDome programming as the interface unit receives it: a title written through the title
-// dialog and a tour entry of the preset panel reach the unit in order, the dome's 250 ms between
-// commands, while the GUI thread keeps handling what is posted to the main frame.
+// dialog and a tour entry of the preset panel reach the unit in order, one step per tick of the
+// pacer's timer, and between ticks the GUI thread is free. The ticks are given by hand, each once
+// what the tick before queued has reached the unit, so a loaded machine changes nothing that is
+// checked: no gap between commands is measured.
 
 #include "app/AppTestSupport.h"
 
@@ -28,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr int kDome = 6; // the sample's dome, made a HelixDome here
 constexpr const char* kDomePrefix = "006";
 
-// A command of a sequence and whether the dome's wait comes before it.
+// A command of a sequence and whether a tick of the pacer's timer comes before it.
 struct Expected {
     std::string command;
     bool paced = true;
@@ -50,81 +52,59 @@ protected:
     std::string Marker() { return mor::Format("999z%02u~", unsigned(m_nextMarker++ % 100)); }
     void Queue(const std::string& command) { app->LinkSendQueue().QueueSerialCommand(command); }
 
-    // What the unit recorded after the first marker for the dome (other traffic of the console,
-    // such as its schedule's macros, may come between) and the posted marker, with the unit's
-    // times; with `all`, the rest too.
-    std::vector<TimedCommand> Sent(bool all = false) const {
-        const std::vector<TimedCommand> record = TimedRecordedCommands(RecordPath());
-        auto at = std::find_if(record.begin(), record.end(),
-                               [&](const TimedCommand& c) { return c.command == m_first; });
-        std::vector<TimedCommand> sent;
-        for (at = at == record.end() ? at : at + 1; at != record.end(); ++at) {
-            if (all || at->command.starts_with(kDomePrefix) || at->command == m_posted) {
-                sent.push_back(*at);
+    // The dome's commands the unit recorded since the last call: a marker queued now has
+    // reached the unit behind them (other traffic of the console, such as its schedule's
+    // macros, may come between and is left out).
+    std::vector<std::string> Arrived() {
+        const std::string marker = Marker();
+        Queue(marker);
+        std::vector<std::string> record;
+        EXPECT_TRUE(mor::afx::test::PumpUntil([&] {
+            record = RecordedCommands(RecordPath());
+            return Contains(record, marker);
+        })) << "the unit never got "
+            << marker;
+        auto at = std::find(record.begin(), record.end(), m_lastMarker);
+        at = at == record.end() ? record.begin() : at + 1;
+        std::vector<std::string> dome;
+        for (; at != record.end() && *at != marker; ++at) {
+            if (at->starts_with(kDomePrefix)) {
+                dome.push_back(*at);
             }
         }
-        return sent;
+        m_lastMarker = marker;
+        return dome;
     }
 
-    // Queues the first marker: the sequence started next comes after it.
-    void Begin() {
-        m_first = Marker();
-        Queue(m_first);
-    }
-    // Runs the event loop while the sequence of `count` commands goes out: once the unit has
-    // its first command a task posted to the main frame queues the posted marker, which can
-    // reach the unit before the sequence's end only when the GUI thread was free meanwhile.
-    void WhileRunning(size_t count) {
-        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !Sent().empty(); }));
-        m_posted = Marker();
-        app->PostGuiTask([this, marker = m_posted] { Queue(marker); });
-        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Sent().size() >= count + 1; }))
-            << ::testing::PrintToString(Commands(Sent()));
-    }
-    // Checks what reached the unit between the first marker and one queued now.
-    void Check(const std::vector<Expected>& expected) {
-        const std::string last = Marker();
-        Queue(last);
-        ASSERT_TRUE(
-            mor::afx::test::PumpUntil([&] { return Contains(Commands(Sent(true)), last); }));
-        std::vector<TimedCommand> got = Sent();
-        const auto posted = std::find_if(
-            got.begin(), got.end(), [&](const TimedCommand& c) { return c.command == m_posted; });
-        ASSERT_NE(posted, got.end()) << "the posted task never ran";
-        EXPECT_TRUE(posted + 1 != got.end()) << "the posted task waited for the whole sequence";
-        got.erase(posted);
-
-        std::vector<std::string> commands;
+    // Starts a sequence with `start` and ticks `owner`'s pacer timer by hand: after the start
+    // and after each tick exactly the commands up to the next paced one have gone out and a
+    // tick is pending, until the last, after which none is.
+    void StepThrough(CWnd& owner, UINT_PTR timer, const std::function<void()>& start,
+                     const std::vector<Expected>& expected) {
+        std::vector<std::vector<std::string>> ticks;
         for (const Expected& e : expected) {
-            commands.push_back(e.command);
+            if (ticks.empty() || e.paced) {
+                ticks.emplace_back();
+            }
+            ticks.back().push_back(e.command);
         }
-        ASSERT_EQ(Commands(got), commands);
-        // The pacer keeps 250 ms between queuing two commands; the serial thread takes each
-        // from the queue on its next pass and the unit stamps it when read, so a gap at the
-        // unit may come out a little shorter: 200 ms allows for that jitter and still fails
-        // when two commands come out together.
-        for (size_t i = 1; i < got.size(); ++i) {
-            SCOPED_TRACE(
-                mor::Format("%s after %s", got[i].command.c_str(), got[i - 1].command.c_str()));
-            ASSERT_GE(got[i].ms, 0);
-            if (expected[i].paced) {
-                EXPECT_GE(got[i].ms - got[i - 1].ms, 200);
+        Arrived();
+        start();
+        for (size_t tick = 0; tick < ticks.size(); ++tick) {
+            SCOPED_TRACE(mor::Format("tick %zu", tick));
+            // The real timer would tick on its own while the event loop runs below.
+            const bool pending = owner.KillTimer(timer) != FALSE;
+            ASSERT_EQ(Arrived(), ticks[tick]);
+            ASSERT_EQ(pending, tick + 1 < ticks.size());
+            if (pending) {
+                owner.SendMessage(WM_TIMER, timer, 0);
             }
         }
-    }
-
-    static std::vector<std::string> Commands(const std::vector<TimedCommand>& timed) {
-        std::vector<std::string> commands;
-        for (const TimedCommand& c : timed) {
-            commands.push_back(c.command);
-        }
-        return commands;
     }
 
     InterfaceUnitProcess m_unit;
     unsigned m_nextMarker = 0;
-    std::string m_first;
-    std::string m_posted;
+    std::string m_lastMarker;
 };
 
 TEST_F(DomePacing, ATitleGoesOutOneCharacterPerTickWhileTheConsoleKeepsAnswering) {
@@ -139,15 +119,14 @@ TEST_F(DomePacing, ATitleGoesOutOneCharacterPerTickWhileTheConsoleKeepsAnswering
         d.SetDlgItemText(CCameraTitleDlg::IDC_TITLE, "AB");
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CCameraTitleDlg::IDC_TITLE, EN_UPDATE), 0);
         ASSERT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        WhileRunning(expected.size());
+        StepThrough(
+            d, CCameraTitleDlg::kPaceTimer,
+            [&] { d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }, expected);
     });
     CCameraTitleDlg dialog(*app, app->m_pMainWnd);
     dialog.m_nAddress = kDome;
     dialog.m_nTitleKind = CCameraTitleDlg::kAreaTitle;
-    Begin();
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    Check(expected);
 }
 
 TEST_F(DomePacing, ATourEntryGoesOutInOrderWithTheDomesWaits) {
@@ -175,10 +154,9 @@ TEST_F(DomePacing, ATourEntryGoesOutInOrderWithTheDomesWaits) {
         {"006)22~"},        {"006)10~"}, {"006)15~"}, {"006)23~"},        {"006)13~"},
         {"006)23~"},        {"006)11~"}, {"006)10~"}, {"006)2F~"},        {"006E05~", false},
     };
-    Begin();
-    select(CPresetPanel::IDC_DWELL, 3); // tour step 4
-    WhileRunning(expected.size());
-    Check(expected);
+    StepThrough(
+        panel, CPresetPanel::kPaceTimer, [&] { select(CPresetPanel::IDC_DWELL, 3); }, // step 4
+        expected);
 }
 
 } // namespace

@@ -29,6 +29,15 @@ protected:
         ASSERT_TRUE(Start(Build::Standalone3D));
         // Events reach the event list while nobody is logged in.
         app->m_bLoggedIn = 0;
+        // The messages come from the test alone: the link's own watch of its dead port would
+        // add its warning and its breach notice once enough view-timer ticks have passed,
+        // which a loaded machine reaches within a test.
+        app->m_pSerialLink->SetIgnoreHandshaking(true);
+        // The link has been silent long enough for a breach: otherwise the view timer takes
+        // the first ticks after the start for a link that is back and closes the notice.
+        for (int i = 0; i < mor::devices::CSerialLink::SilenceLimitTicks; ++i) {
+            app->m_pSerialLink->CountViewTimerTick();
+        }
         m_shownAtStart = prompts->Texts().size();
     }
 
