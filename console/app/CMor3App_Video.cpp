@@ -16,6 +16,8 @@
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/Prompts.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCardVideoSource = 2;
@@ -42,11 +44,22 @@ CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
     const bool directShow = Capture().BackEnd() == CaptureBackEnd::DirectShow;
     const int screenHeight = m_pMainFrame ? m_pMainFrame->m_nScreenHeight : 600;
     const int top = !directShow && screenHeight == 480 ? 39 : 78;
+    // Full-screen video and stills stop where the status bar starts, so that its prompts and
+    // clock stay in sight.
+    int bottom = 582;
+    if (CWnd* video = VideoWindow(*this); video && video->GetParent() &&
+                                          m_pMainFrame->m_wndStatusBar.m_hWnd &&
+                                          m_pMainFrame->m_wndStatusBar.IsWindowVisible()) {
+        CRect bar;
+        m_pMainFrame->m_wndStatusBar.GetWindowRect(&bar);
+        video->GetParent()->ScreenToClient(&bar);
+        bottom = std::min(bottom, bar.top - m_pMainFrame->m_ptOrigin.y);
+    }
     switch (kind) {
     case VideoRect::Full:
-        return CRect(0, top, 641, 582);
+        return CRect(0, top, 641, bottom);
     case VideoRect::FullBelowToolBar:
-        return CRect(0, top, 641, m_bSiteToolBarShown ? 550 : 582);
+        return CRect(0, top, 641, std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
     default:
         return directShow ? CRect(x, y, x + 328, y + 266) : CRect(x, y, x + 320, y + 241);
     }
