@@ -106,8 +106,17 @@ public:
         if (owner) {
             owner = owner->window();
         }
+        // The box's own area over its owner's, placed as an area (not by its frame's corner) so
+        // that a window manager's title bar does not push it off centre.
+        auto centre = [&box, owner] {
+            const QPoint at = CentredOver(box.size(), nullptr);
+            const QRect over = owner && owner->isVisible() ? owner->geometry() : QRect();
+            box.setGeometry(QRect(
+                over.isNull() ? at : over.center() - QPoint(box.width() / 2, box.height() / 2),
+                box.size()));
+        };
         box.adjustSize();
-        box.move(CentredOver(box.size(), owner));
+        centre();
         box.winId();
         if (owner && owner->windowHandle() && box.windowHandle()) {
             box.windowHandle()->setTransientParent(owner->windowHandle());
@@ -118,7 +127,7 @@ public:
         box.show();
         if (box.size() != planned) {
             // The box sizes itself to its text as it shows.
-            box.move(CentredOver(box.size(), owner));
+            centre();
         }
         {
             ModalRun run(nullptr, [&box] { box.done(QDialog::Rejected); });

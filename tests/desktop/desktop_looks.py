@@ -98,8 +98,11 @@ def looks(args, desk):
     console, program, frame, _ = start_console(args, desk)
     others = {w["id"] for w in desk.windows(program)}
     desk.run("xdotool", "mousemove", *map(str, PROGRAM_BUTTON), "click", "1")
-    time.sleep(1)  # let the tool bar show before the picture; nothing is asserted on time
-    shot = desk.shot("programming.png")
+    # Programming mode is on; its menu drops down beside the button and is closed.
+    poll("programming menu", lambda: desk.popups(console.pid), 15)
+    desk.run("xdotool", "key", "Escape")
+    poll("programming menu closed", lambda: not desk.popups(console.pid), 15)
+    desk.shot("programming.png")
 
     # The tool bar's first button: below the menu bar, right of the type list.
     first_button = (frame["x"] + 140, frame["y"] + 48)
