@@ -44,6 +44,9 @@ CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
     const bool directShow = Capture().BackEnd() == CaptureBackEnd::DirectShow;
     const int screenHeight = m_pMainFrame ? m_pMainFrame->m_nScreenHeight : 600;
     const int top = !directShow && screenHeight == 480 ? 39 : 78;
+    if (kind != VideoRect::Full && kind != VideoRect::FullBelowToolBar) {
+        return directShow ? CRect(x, y, x + 328, y + 266) : CRect(x, y, x + 320, y + 241);
+    }
     // Full-screen video and stills stop where the status bar starts, so that its prompts and
     // clock stay in sight.
     int bottom = 582;
@@ -55,14 +58,9 @@ CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
         video->GetParent()->ScreenToClient(&bar);
         bottom = std::min(bottom, bar.top - m_pMainFrame->m_ptOrigin.y);
     }
-    switch (kind) {
-    case VideoRect::Full:
-        return CRect(0, top, 641, bottom);
-    case VideoRect::FullBelowToolBar:
-        return CRect(0, top, 641, std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
-    default:
-        return directShow ? CRect(x, y, x + 328, y + 266) : CRect(x, y, x + 320, y + 241);
-    }
+    return CRect(0, top, 641,
+                 kind == VideoRect::Full ? bottom
+                                         : std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
 }
 
 void CMor3App::ShowThirdVideo() {
