@@ -27,9 +27,16 @@ public:
     }
     // Sent from the serial thread: the link to the master has its own lock.
     void OnKeepAlive() override { m_app.Role().KeepMasterAlive(); }
-    void OnEnd() {
-        Tell([](CMainFrame& frame) { frame.EndDownloadProgress(); });
+    void OnEnd(bool finished) {
+        Tell([finished](CMainFrame& frame) {
+            frame.EndDownloadProgress();
+            if (finished) {
+                // The progress dialog goes: the operator still learns the download is over.
+                frame.SetStatusText(kDownloadFinished);
+            }
+        });
     }
+    static constexpr const char* kDownloadFinished = "Download Finished";
 
 private:
     // The frame is looked up when the task runs: it may be gone by then.
@@ -101,7 +108,7 @@ void CMor3App::UseDownloadWaits(const mor::devices::DownloadWaits& waits) {
                                           mor::win::SerialPort& port, mor::win::CEvent& stop,
                                           const mor::devices::FrameByteSink& frameBytes) {
             auto done = run(kind, port, stop, frameBytes);
-            observer.OnEnd();
+            observer.OnEnd(done.ok());
             return done;
         });
 }

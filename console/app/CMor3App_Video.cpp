@@ -16,6 +16,8 @@
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/Prompts.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCardVideoSource = 2;
@@ -42,14 +44,23 @@ CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
     const bool directShow = Capture().BackEnd() == CaptureBackEnd::DirectShow;
     const int screenHeight = m_pMainFrame ? m_pMainFrame->m_nScreenHeight : 600;
     const int top = !directShow && screenHeight == 480 ? 39 : 78;
-    switch (kind) {
-    case VideoRect::Full:
-        return CRect(0, top, 641, 582);
-    case VideoRect::FullBelowToolBar:
-        return CRect(0, top, 641, m_bSiteToolBarShown ? 550 : 582);
-    default:
+    if (kind != VideoRect::Full && kind != VideoRect::FullBelowToolBar) {
         return directShow ? CRect(x, y, x + 328, y + 266) : CRect(x, y, x + 320, y + 241);
     }
+    // Full-screen video and stills stop where the status bar starts, so that its prompts and
+    // clock stay in sight.
+    int bottom = 582;
+    if (CWnd* video = VideoWindow(*this); video && video->GetParent() &&
+                                          m_pMainFrame->m_wndStatusBar.m_hWnd &&
+                                          m_pMainFrame->m_wndStatusBar.IsWindowVisible()) {
+        CRect bar;
+        m_pMainFrame->m_wndStatusBar.GetWindowRect(&bar);
+        video->GetParent()->ScreenToClient(&bar);
+        bottom = std::min(bottom, bar.top - m_pMainFrame->m_ptOrigin.y);
+    }
+    return CRect(0, top, 641,
+                 kind == VideoRect::Full ? bottom
+                                         : std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
 }
 
 void CMor3App::ShowThirdVideo() {

@@ -72,6 +72,7 @@ public:
                 .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
                 .steering = LiveCameraSteering(*owner),
                 .log = [](const std::string& line) { CLogEntry{line}; },
+                .passDoubleClick = ProgrammingDoubleClick(*owner),
             });
         }
         if (app.m_pCaptureObject->StartCapture(video, ReadSettings(app))) {

@@ -176,5 +176,6 @@ void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
         .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
         .steering = LiveCameraSteering(app),
         .log = [](const std::string& line) { CLogEntry{line}; },
+        .passDoubleClick = ProgrammingDoubleClick(app),
     });
 }

@@ -5,6 +5,7 @@
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/LiveDomeSteering.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPTZCmraSite.h"
 
@@ -32,4 +33,23 @@ std::function<DragSteering*()> LiveCameraSteering(CMor3App& app) {
             owner->LinkSendQueue().QueueSerialCommand(command);
         });
     return [steering]() -> DragSteering* { return steering.get(); };
+}
+
+std::function<bool(UINT message, UINT flags, CPoint screen)> ProgrammingDoubleClick(CMor3App& app) {
+    CMor3App* owner = &app;
+    return [owner](UINT message, UINT flags, CPoint screen) {
+        CLocatorView* view = owner->m_bProgramMode.load() != 0 ? owner->MapView() : nullptr;
+        if (!view || !view->m_hWnd) {
+            return false;
+        }
+        CRect client;
+        view->GetClientRect(&client);
+        CPoint point = screen;
+        view->ScreenToClient(&point);
+        if (!client.PtInRect(point)) {
+            return false;
+        }
+        view->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
+        return true;
+    };
 }

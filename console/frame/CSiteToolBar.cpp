@@ -147,6 +147,19 @@ void CSiteToolBar::OnButton(UINT id) {
     }
 }
 
+void CSiteToolBar::OnButtonDropped(int nIndex, CPoint screen) {
+    PressButton(nIndex);
+    CWnd* placing = CWnd::GetCapture();
+    if (!placing || placing == this) {
+        return;
+    }
+    CPoint client = screen;
+    placing->ScreenToClient(&client);
+    const LPARAM at = MAKELPARAM(client.x, client.y);
+    placing->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    placing->SendMessage(WM_LBUTTONUP, 0, at);
+}
+
 void CSiteToolBar::PressSlot(int slot) {
     const Press press = PressOn(m_nSiteType, slot, m_bMonitorPlanMode);
     m_nPressedButton = press.ordinal;

@@ -67,6 +67,9 @@ public:
     // The press of the button at a slot (as its left-button-down): ignored while monitor-plan
     // mode is asked for and not given.
     void PressSlot(int slot);
+    // An icon dragged from a button onto the map is placed as a press of the button and a
+    // click where it was let go: that click goes to the window the placement captured.
+    void OnButtonDropped(int nIndex, CPoint screen) override;
 
     CComboBox m_wndTypeCombo;
     int m_nPressedButton = 0;

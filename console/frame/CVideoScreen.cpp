@@ -381,6 +381,16 @@ void CVideoScreen::OnLButtonDown(UINT nFlags, CPoint point) {
     Press(DragSteering::Button::Pan, nFlags, MK_LBUTTON, point);
 }
 
+void CVideoScreen::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    if (m_host.passDoubleClick && m_host.passDoubleClick(WM_LBUTTONDBLCLK, nFlags, screen)) {
+        m_bPassingRelease = true;
+        return;
+    }
+    CWnd::OnLButtonDblClk(nFlags, point);
+}
+
 void CVideoScreen::OnMButtonDown(UINT nFlags, CPoint point) {
     Press(DragSteering::Button::Zoom, nFlags, MK_MBUTTON, point);
 }
@@ -389,7 +399,15 @@ void CVideoScreen::OnRButtonDown(UINT nFlags, CPoint point) {
     Press(DragSteering::Button::Focus, nFlags, MK_RBUTTON, point);
 }
 
-void CVideoScreen::OnLButtonUp(UINT, CPoint) {
+void CVideoScreen::OnLButtonUp(UINT nFlags, CPoint point) {
+    if (m_bPassingRelease) {
+        m_bPassingRelease = false;
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        if (m_host.passDoubleClick && m_host.passDoubleClick(WM_LBUTTONUP, nFlags, screen)) {
+            return;
+        }
+    }
     EndDrag();
 }
 

@@ -40,6 +40,9 @@ struct VideoScreenHost {
     // The steering of the live camera; null when it is no dome.
     std::function<DragSteering*()> steering;
     std::function<void(const std::string&)> log;
+    // A double click on the window (and the button's release after it), offered first to the
+    // window below (the map); true when it was taken there.
+    std::function<bool(UINT message, UINT flags, CPoint screen)> passDoubleClick;
 };
 
 class CVideoScreen : public CWnd {
@@ -90,6 +93,7 @@ protected:
     void OnKillFocus(CWnd* pNewWnd) override;
     void OnDestroy() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
     void OnMButtonDown(UINT nFlags, CPoint point) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
@@ -105,6 +109,8 @@ private:
     void Note(const std::string& line) const;
 
     VideoScreenHost m_host;
+    // The map took a double click: the button's release goes there too.
+    bool m_bPassingRelease = false;
     DragSteering::Button m_button = DragSteering::Button::None;
     bool m_clamp = false;
     mor::imaging::Picture m_frame;

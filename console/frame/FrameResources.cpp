@@ -21,6 +21,8 @@ constexpr int kTypes = 12;
 constexpr UINT kTypeCursorBase = 699;
 constexpr UINT kMonitorPlanCursorBase = 795;
 constexpr UINT kMonitorBitmap = 171;
+// The map view's site icons, by icon code.
+constexpr UINT kSiteIconBase = 399;
 // The dialog bar's pad, the size of the area it fills.
 constexpr UINT kPadBitmap = 137;
 constexpr CSize kPad{148, 213};
@@ -46,17 +48,38 @@ void Label(CDC& dc, const CRect& box, const std::string& text, COLORREF colour) 
     dc.DrawText(text, &place, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-// Ten buttons' images side by side: a panel of the type's colour with the button's number.
+// Ten buttons' images side by side: on a panel of the type's colour, the picture of the icon the
+// button places (the map view's site icon type x 12 + the button's ordinal), or the ordinal where
+// no picture is registered.
 void DrawSiteStrip(CDC& dc, int type) {
     for (int i = 0; i < kImages; ++i) {
         const CRect box(i * kSiteImage.cx + 2, 2, (i + 1) * kSiteImage.cx - 2, kSiteImage.cy - 2);
         dc.FillSolidRect(&box, TypeColour(type));
-        Label(dc, box, std::to_string(i + 1), RGB(255, 255, 255));
+        const UINT code = static_cast<UINT>(type * kCursorsPerType + i + 1);
+        if (const AfxImage* icon = mor::afx::FindImage(ResourceKind::Icon, kSiteIconBase + code)) {
+            const CSize size = mor::afx::ImageSize(icon);
+            const CRect face(box.left + (box.Width() - size.cx) / 2 - 1,
+                             box.top + (box.Height() - size.cy) / 2 - 1,
+                             box.left + (box.Width() + size.cx) / 2 + 1,
+                             box.top + (box.Height() + size.cy) / 2 + 1);
+            dc.FillSolidRect(&face, RGB(255, 255, 255));
+            dc.DrawIcon(face.left + 1, face.top + 1, icon);
+        } else {
+            Label(dc, box, std::to_string(i + 1), RGB(255, 255, 255));
+        }
     }
 }
 
-// Images 0 to 3 for the command buttons, 4 a selected monitor (green), 5 one not selected.
+// Images 0 to 3 for the command buttons (their words are in the picture: the buttons' own
+// texts are blank), 4 a selected monitor (green), 5 one not selected.
 void DrawMonitorStrip(CDC& dc) {
+    static constexpr const char* kCommandWords[][2] = {
+        {"Done", ""}, {"Mon", "All"}, {"Mon", "Exit"}, {"", ""}};
+    // Two short lines fit the picture in a small face.
+    CFont small;
+    small.CreateFont(-9, 0, 0, 0, 400, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    CFont* oldFont = dc.SelectObject(&small);
     for (int i = 0; i < kMonitorImages; ++i) {
         const CRect box(i * kMonitorImage.cx + 1, 1, (i + 1) * kMonitorImage.cx - 1,
                         kMonitorImage.cy - 1);
@@ -64,7 +87,20 @@ void DrawMonitorStrip(CDC& dc) {
                                 : i == 5 ? RGB(170, 170, 170)
                                          : RGB(60, 90, 150);
         dc.FillSolidRect(&box, colour);
+        if (i < static_cast<int>(std::size(kCommandWords))) {
+            const auto& words = kCommandWords[i];
+            if (*words[1]) {
+                const int middle = box.top + box.Height() / 2;
+                Label(dc, CRect(box.left, box.top, box.right, middle), words[0],
+                      RGB(255, 255, 255));
+                Label(dc, CRect(box.left, middle, box.right, box.bottom), words[1],
+                      RGB(255, 255, 255));
+            } else {
+                Label(dc, box, words[0], RGB(255, 255, 255));
+            }
+        }
     }
+    dc.SelectObject(oldFont);
 }
 
 // A cross whose centre is the place, and the button's number beside it.

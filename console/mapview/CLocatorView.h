@@ -347,6 +347,9 @@ private:
     void MakeCurrentCamera(CSite* camera);
     // The map mode, then the current camera's live video in the third-screen window.
     void ShowCurrentCameraVideo();
+    // The live video an alarm calls up leaves the alarm's icon in sight: when the window
+    // covers it, it moves to the first corner of the map area where it does not.
+    void KeepVideoClearOf(const CSite& site);
     void EnableVideoWindow();
     // The map the overview link leads to: the start map of the site.
     std::string OverviewMapName() const;

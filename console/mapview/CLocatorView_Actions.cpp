@@ -12,7 +12,9 @@
 #include "console/devices/MacroCommandTable.h"
 #include "console/devices/SendQueue.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
+#include "console/mapview/MapViewResources.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CPlan.h"
@@ -66,6 +68,44 @@ int FunctionCodeOf(const CSite* site) {
 
 } // namespace
 
+void CLocatorView::KeepVideoClearOf(const CSite& site) {
+    CMor3App* app = GetMor3App();
+    if (!app || !app->m_pMainFrame) {
+        return;
+    }
+    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    CWnd* parent = video.m_hWnd ? video.GetParent() : nullptr;
+    if (!parent || !video.IsWindowVisible()) {
+        return;
+    }
+    CRect window;
+    video.GetWindowRect(&window);
+    const CRect icon(ScreenPoint(site.GetLocation()), CSize(MapIcon::kSize, MapIcon::kSize));
+    CRect overlap;
+    if (!overlap.IntersectRect(window, icon)) {
+        return;
+    }
+    // The corners of the map area, the map's own corner (where the window stands) first.
+    CRect area;
+    GetClientRect(&area);
+    ClientToScreen(&area);
+    const CSize size = window.Size();
+    const CPoint corners[] = {
+        {area.right - size.cx, area.top},
+        {area.left, area.top},
+        {area.right - size.cx, area.bottom - size.cy},
+        {area.left, area.bottom - size.cy},
+    };
+    for (const CPoint& corner : corners) {
+        CRect place(corner, size);
+        if (!overlap.IntersectRect(place, icon)) {
+            parent->ScreenToClient(&place);
+            video.MoveWindow(place);
+            return;
+        }
+    }
+}
+
 void CLocatorView::DoActionOnAlarm(const CSite* site) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
@@ -117,6 +157,7 @@ void CLocatorView::DoActionOnAlarm(const CSite* site) {
         // The master has no video of its own.
         if (app->Role().Role() != ConsoleRole::Master) {
             ShowCurrentCameraVideo();
+            KeepVideoClearOf(*site);
         } else {
             app->m_nVideoMode = 0;
         }

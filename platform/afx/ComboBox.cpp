@@ -4,11 +4,42 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
+
+#include <algorithm>
 
 using namespace mor::afx;
 
 namespace {
+
+// Every drop-down list drops a list of at most its rows below the box, as on the platform;
+// some styles would open a menu of all the entries over the box instead.
+class DroppedListStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* DroppedList() {
+    // Owned by the application, so it goes with the widgets that use it.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DroppedListStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+constexpr int kFewestRows = 5;
+constexpr int kMostRows = 12;
 
 QWidget* MakeComboBox(const DialogControl& control, QWidget* parentWidget, CWnd*, CWnd*) {
     auto* c = new QComboBox(parentWidget);
@@ -16,7 +47,10 @@ QWidget* MakeComboBox(const DialogControl& control, QWidget* parentWidget, CWnd*
     c->setEditable(type == CBS_DROPDOWN || type == CBS_SIMPLE);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setProperty("morAfxSorted", (control.style & CBS_SORT) != 0);
-    c->setMaxVisibleItems(12);
+    c->setMaxVisibleItems(kMostRows);
+    if (type != CBS_SIMPLE) {
+        c->setStyle(DroppedList());
+    }
     QObject::connect(c, &QComboBox::activated, c, [c](int) {
         NotifyParent(c, CBN_SELCHANGE);
         NotifyParent(c, CBN_SELENDOK);
@@ -31,6 +65,17 @@ QWidget* MakeComboBox(const DialogControl& control, QWidget* parentWidget, CWnd*
 }
 
 } // namespace
+
+QRect mor::afx::ClosedComboBoxPlace(QWidget* widget, const QRect& pixels, DWORD style) {
+    auto* c = qobject_cast<QComboBox*>(widget);
+    if (!c || (style & 0x3) == CBS_SIMPLE || pixels.height() <= kComboBoxClosedHeight) {
+        return pixels;
+    }
+    const int rowHeight = std::max(1, c->fontMetrics().height() + 2);
+    const int rows = (pixels.height() - kComboBoxClosedHeight) / rowHeight;
+    c->setMaxVisibleItems(std::clamp(rows, kFewestRows, kMostRows));
+    return QRect(pixels.x(), pixels.y(), pixels.width(), kComboBoxClosedHeight);
+}
 
 const ControlKind mor::afx::kComboBoxKind{"ComboBox", &MakeComboBox, &MakeWrapper<CComboBox>,
                                           &AddItems<CComboBox>};

@@ -26,14 +26,7 @@ Qt::WindowFlags TopLevelFlags(const DialogTemplate& t) {
 // Where such a dialog stands on the screen; `at` is its template place in pixels.
 QPoint TopLevelPlace(const DialogTemplate& t, QPoint at, QSize size, CWnd* owner) {
     if (t.style & DS_CENTER) {
-        QRect over;
-        if (QWidget* ownerWidget = WindowWidget(owner); ownerWidget && ownerWidget->isVisible()) {
-            over = ownerWidget->frameGeometry();
-        } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            over = screen->geometry();
-        }
-        return QPoint(over.x() + (over.width() - size.width()) / 2,
-                      over.y() + (over.height() - size.height()) / 2);
+        return CentredOver(size, WindowWidget(owner));
     }
     if (!(t.style & DS_ABSALIGN)) {
         if (QWidget* client = ClientWidget(owner)) {

@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QWindow>
 
 namespace mor::afx {
 namespace {
@@ -96,9 +97,38 @@ public:
         } else {
             box.setWindowModality(Qt::ApplicationModal);
         }
+        // Centred over its owner (the dialog in front, else the main window), placed before it
+        // shows so that a window manager keeps it there too.
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner && AfxGetMainWnd()) {
+            owner = WindowWidget(AfxGetMainWnd());
+        }
+        if (owner) {
+            owner = owner->window();
+        }
+        // The box's own area over its owner's, placed as an area (not by its frame's corner) so
+        // that a window manager's title bar does not push it off centre.
+        auto centre = [&box, owner] {
+            const QPoint at = CentredOver(box.size(), nullptr);
+            const QRect over = owner && owner->isVisible() ? owner->geometry() : QRect();
+            box.setGeometry(QRect(
+                over.isNull() ? at : over.center() - QPoint(box.width() / 2, box.height() / 2),
+                box.size()));
+        };
+        box.adjustSize();
+        centre();
+        box.winId();
+        if (owner && owner->windowHandle() && box.windowHandle()) {
+            box.windowHandle()->setTransientParent(owner->windowHandle());
+        }
         QEventLoop loop;
         QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(0); });
+        const QSize planned = box.size();
         box.show();
+        if (box.size() != planned) {
+            // The box sizes itself to its text as it shows.
+            centre();
+        }
         {
             ModalRun run(nullptr, [&box] { box.done(QDialog::Rejected); });
             loop.exec(QEventLoop::DialogExec);

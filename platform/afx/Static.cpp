@@ -40,10 +40,21 @@ QWidget* MakeStatic(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*)
         }
     }
     l->setWordWrap(c.kind == &kStaticKind && !(c.style & SS_TYPEMASK));
+    if (c.kind == &kStaticKind && !(c.style & SS_NOPREFIX)) {
+        // Until a control follows it, its mnemonic leads to the dialog itself.
+        l->setBuddy(parentWidget);
+    }
     return l;
 }
 
 } // namespace
+
+void mor::afx::MakeMnemonicBuddy(QWidget* previous, QWidget* next) {
+    auto* label = qobject_cast<QLabel*>(previous);
+    if (label && next && label->buddy() == label->parentWidget()) {
+        label->setBuddy(next);
+    }
+}
 
 const ControlKind mor::afx::kStaticKind{"Static", &MakeStatic, &MakeWrapper<CStatic>};
 const ControlKind mor::afx::kPictureKind{"Picture", &MakeStatic, &MakeWrapper<CStatic>};

@@ -138,10 +138,15 @@ void CStatusBar::Layout() {
     CRect client;
     GetClientRect(&client);
     m_rects.assign(m_panes.size(), CRect());
+    // A message pane (a separator) given no width of its own takes what the others leave, so
+    // the messages and prompts it is there for show.
+    auto stretches = [](const Pane& pane) {
+        return (pane.style & SBPS_STRETCH) || (pane.id == ID_SEPARATOR && pane.width <= 0);
+    };
     int fixed = 0;
     int stretchers = 0;
     for (const Pane& pane : m_panes) {
-        if (pane.style & SBPS_STRETCH) {
+        if (stretches(pane)) {
             ++stretchers;
         } else {
             fixed += pane.width + 2 * kBorder + 2;
@@ -151,8 +156,7 @@ void CStatusBar::Layout() {
     int x = client.left;
     for (size_t i = 0; i < m_panes.size(); ++i) {
         const Pane& pane = m_panes[i];
-        int width = (pane.style & SBPS_STRETCH) ? spare / std::max(1, stretchers)
-                                                : pane.width + 2 * kBorder;
+        int width = stretches(pane) ? spare / std::max(1, stretchers) : pane.width + 2 * kBorder;
         m_rects[i] = CRect(x, client.top + kBorder, x + width, client.bottom - kBorder);
         x += width + 2;
     }

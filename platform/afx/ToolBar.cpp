@@ -5,9 +5,14 @@
 #include "platform/afx/Resources.h"
 #include "platform/afx/qt/AfxQt.h"
 
+#include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 using namespace mor::afx;
 
@@ -16,6 +21,33 @@ struct CToolBar::Widgets {
 };
 
 namespace {
+
+// Tells its bar when it was pressed and let go outside itself.
+class ToolButton : public QToolButton {
+public:
+    ToolButton(QWidget* parent, std::function<void(QPoint)> dropped)
+        : QToolButton(parent), m_dropped(std::move(dropped)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        m_pressed = e->button() == Qt::LeftButton;
+        QToolButton::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool dropped =
+            e->button() == Qt::LeftButton && m_pressed && !rect().contains(e->position().toPoint());
+        m_pressed = false;
+        const QPoint at = e->globalPosition().toPoint();
+        QToolButton::mouseReleaseEvent(e);
+        if (dropped && isEnabled() && m_dropped) {
+            m_dropped(at);
+        }
+    }
+
+private:
+    std::function<void(QPoint)> m_dropped;
+    bool m_pressed = false;
+};
 
 class CToolCmdUI : public CCmdUI {
 public:
@@ -167,9 +199,14 @@ BOOL CToolBar::SetButtonText(int nIndex, const std::string& text) {
     if (nIndex < 0 || nIndex >= GetCount()) {
         return FALSE;
     }
+    const CSize before = ButtonSize();
     m_buttons[static_cast<size_t>(nIndex)].text = text;
-    // The buttons keep their size: only this one shows the change.
-    ShowButton(static_cast<size_t>(nIndex));
+    // While the buttons keep their size only this one shows the change.
+    if (ButtonSize() != before) {
+        Layout();
+    } else {
+        ShowButton(static_cast<size_t>(nIndex));
+    }
     return TRUE;
 }
 
@@ -213,6 +250,26 @@ void CToolBar::PressButton(int nIndex) {
     SendMessage(WM_COMMAND, MAKEWPARAM(b.id, BN_CLICKED), 0);
 }
 
+CSize CToolBar::ButtonSize() const {
+    const QWidget* client = ClientWidget(this);
+    const QFontMetrics metrics = client ? client->fontMetrics() : QFontMetrics(QFont());
+    bool texts = false;
+    int widest = 0;
+    for (const Button& b : m_buttons) {
+        if (!b.text.empty() && !(b.style & TBBS_SEPARATOR)) {
+            texts = true;
+            widest = std::max(widest, metrics.horizontalAdvance(ToQt(b.text)));
+        }
+    }
+    if (!texts) {
+        return m_sizeButton;
+    }
+    constexpr int kMargins = 6;
+    const int textRow = m_nBitmap ? m_sizeImage.cy + metrics.height() : metrics.height();
+    return CSize(std::max(m_sizeButton.cx, widest + kMargins),
+                 std::max(m_sizeButton.cy, textRow + kMargins));
+}
+
 void CToolBar::Layout() {
     QWidget* client = ClientWidget(this);
     if (!client) {
@@ -225,6 +282,7 @@ void CToolBar::Layout() {
     }
     widgets.resize(m_buttons.size());
     m_rects.assign(m_buttons.size(), CRect());
+    const CSize size = ButtonSize();
     int x = m_borders.left;
     int y = m_borders.top;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
@@ -232,12 +290,14 @@ void CToolBar::Layout() {
         if (b.style & TBBS_SEPARATOR) {
             delete widgets[i].data();
             widgets[i] = nullptr;
-            m_rects[i] = CRect(x, y, x + b.width, y + m_sizeButton.cy);
+            m_rects[i] = CRect(x, y, x + b.width, y + size.cy);
             x += b.width;
         } else {
-            m_rects[i] = CRect(CPoint(x, y), m_sizeButton);
+            m_rects[i] = CRect(CPoint(x, y), size);
             if (!widgets[i]) {
-                auto* tb = new QToolButton(client);
+                auto* tb = new ToolButton(client, [this, i](QPoint at) {
+                    OnButtonDropped(static_cast<int>(i), CPoint(at.x(), at.y()));
+                });
                 tb->setAutoRaise(false);
                 tb->setCheckable(true);
                 QObject::connect(tb, &QToolButton::clicked, tb, [this, tb, i] {
@@ -251,11 +311,11 @@ void CToolBar::Layout() {
             }
             widgets[i]->setGeometry(ToQRect(m_rects[i]));
             ShowButton(i);
-            x += m_sizeButton.cx;
+            x += size.cx;
         }
         if (b.style & TBBS_WRAPPED) {
             x = m_borders.left;
-            y += m_sizeButton.cy;
+            y += size.cy;
         }
     }
     PlaceInFrame();
@@ -285,7 +345,7 @@ CSize CToolBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz) {
         right = std::max(right, r.right);
         bottom = std::max(bottom, r.bottom);
     }
-    return CSize(right + m_borders.right, std::max(bottom, m_sizeButton.cy) + m_borders.bottom);
+    return CSize(right + m_borders.right, std::max(bottom, ButtonSize().cy) + m_borders.bottom);
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) {

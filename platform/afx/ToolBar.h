@@ -42,6 +42,10 @@ public:
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    // A button pressed and let go outside it (dragged off the bar) at `screen`: nothing by
+    // default, as on the platform; a bar whose buttons are dragged onto a window says here
+    // what that does.
+    virtual void OnButtonDropped(int nIndex, CPoint screen) {}
 
 protected:
     // Places the buttons (rows end at TBBS_WRAPPED) and has the frame place the bar again when
@@ -51,6 +55,9 @@ protected:
     void Layout();
     void ShowButton(size_t index);
     void PlaceInFrame();
+    // The size every button gets: the set size, grown (as the platform's tool bars grow) so that
+    // the buttons' texts fit under their images.
+    CSize ButtonSize() const;
 
     struct Button {
         UINT id = 0;

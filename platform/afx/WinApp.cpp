@@ -1,8 +1,10 @@
 #include "platform/afx/WinApp.h"
 
 #include "platform/afx/CloseOnSignals.h"
+#include "platform/afx/ControlBar.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
+#include "platform/afx/FrameWnd.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/Wnd.h"
 #include "platform/afx/qt/AfxQt.h"
@@ -182,6 +184,12 @@ void CWinApp::IdleStep() {
         if (owner && owner->m_hWnd) {
             owner->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX,
                                reinterpret_cast<LPARAM>(modal->m_hWnd));
+        }
+        // The main window's status bar keeps its panes (the clock) current behind the dialog.
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->m_hWnd) {
+            if (CControlBar* bar = frame->GetControlBar(AFX_IDW_STATUS_BAR)) {
+                bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+            }
         }
         return;
     }

@@ -275,6 +275,52 @@ TEST_F(MapEditing, ADroppedAlarmOpensItsSetupDialogAndACancelLeavesNoTrace) {
     EXPECT_EQ(doc->FindSiteAt({305, 105}, false), nullptr);
 }
 
+// A button's icon dragged off the tool bar and let go on the map is placed there, as a press
+// of the button and a click on the map place it.
+TEST_F(MapEditing, AnIconDraggedOffTheToolBarIsPlacedWhereItIsLetGo) {
+    RecordPlacements();
+    ChooseType(kAlarmsType1Entry);
+    CRect slot;
+    frame->m_wndSiteBar.GetItemRect(kButton3Slot, &slot);
+    QWidget* bar = mor::afx::ClientWidget(&frame->m_wndSiteBar);
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->childAt(QPoint(slot.CenterPoint().x, slot.CenterPoint().y));
+    ASSERT_NE(button, nullptr);
+    const QPoint grip = button->rect().center();
+    const QPoint drop = button->mapFromGlobal(ViewWidget()->mapToGlobal(QPoint(300, 100)));
+    QTest::mousePress(button, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(button, drop);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, drop);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].code, 51);
+    EXPECT_EQ(asked[0].point, CPoint(300, 100));
+    EXPECT_EQ(frame->m_wndSiteBar.m_nPressedButton, 0);
+    EXPECT_EQ(view->m_bPlacing, 0);
+}
+
+// In programming mode the live window does not keep the map from the camera it covers: a
+// double click on it reaches the map and shows the site's menu.
+TEST_F(MapEditing, ADoubleClickOnTheVideoWindowReachesTheCameraUnderIt) {
+    ShowVideoWindow();
+    CRect over(carPark->m_Location.x - 20, carPark->m_Location.y - 20, carPark->m_Location.x + 60,
+               carPark->m_Location.y + 60);
+    view->ClientToScreen(&over);
+    frame->m_wndVideo.GetParent()->ScreenToClient(&over);
+    frame->m_wndVideo.MoveWindow(over);
+    QWidget* video = mor::afx::WindowWidget(&frame->m_wndVideo);
+    ASSERT_NE(video, nullptr);
+    const QPoint on =
+        video->mapFromGlobal(ViewWidget()->mapToGlobal(At(carPark->m_Location + CSize(5, 5))));
+    ASSERT_TRUE(video->rect().contains(on));
+    const size_t menus = prompts->Menus().size();
+    QTest::mousePress(video, Qt::LeftButton, {}, on);
+    QTest::mouseRelease(video, Qt::LeftButton, {}, on);
+    QTest::mouseDClick(video, Qt::LeftButton, {}, on);
+    QTest::mouseRelease(video, Qt::LeftButton, {}, on);
+    ASSERT_EQ(prompts->Menus().size(), menus + 1);
+    EXPECT_EQ(prompts->Menus().back().menu, frame->GetMenu()->FindPopup("Dbl"));
+}
+
 TEST_F(MapEditing, AFourPixelMoveIsAClickOnTheIcon) {
     const CPoint start = carPark->m_Location;
     app->LinkSendQueue().Clear();

@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/frame/CMonitorToolBar.h"
 #include "console/frame/CTopBar.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CPlan.h"
@@ -15,6 +16,7 @@
 #include "tools/sample-site/SampleSite.h"
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 
 namespace mor::app::test {
@@ -118,6 +120,20 @@ TEST_F(Screenshot, ProgrammingModeShowsBothToolBarsAndThePendingFlash) {
     std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
     QImage shot(QString::fromStdString(file.string()));
     ASSERT_FALSE(shot.isNull());
+    // Every button of the monitor tool bar shows its text under its picture.
+    CMonitorToolBar& monitors = frame->m_wndMonitorBar;
+    const QFontMetrics metrics = mor::afx::ClientWidget(&monitors)->fontMetrics();
+    ASSERT_EQ(monitors.GetCount(), 68);
+    for (int slot = 0; slot < monitors.GetCount(); ++slot) {
+        SCOPED_TRACE(slot);
+        CRect r;
+        monitors.GetItemRect(slot, &r);
+        const QString text = QString::fromStdString(monitors.GetButtonText(slot));
+        EXPECT_LE(metrics.horizontalAdvance(text), r.Width() - 4);
+        EXPECT_GE(r.Height(), 22 + metrics.height());
+    }
+    EXPECT_EQ(monitors.GetButtonText(4), "1");
+    EXPECT_EQ(monitors.GetButtonText(67), "64");
     // The red frame 3 pixels left of the Pending button (x 490 to 550, y 20 to 55).
     EXPECT_EQ(QColor(shot.pixel(487, 35)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(shot.pixel(486, 35)), QColor(255, 0, 0));

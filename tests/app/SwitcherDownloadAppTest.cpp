@@ -113,6 +113,8 @@ TEST_F(SwitcherDownloadApp, CameraTitlesOnlySendsTheTitlesOnlyAfterYes) {
             },
             30s));
         EXPECT_TRUE(Recorded("085e00~"));
+        // The progress dialog has gone; the status bar says the download is over.
+        EXPECT_EQ(app->m_pMainFrame->m_wndStatusBar.GetPaneText(0), "Download Finished");
         const std::vector<uint8_t> image = ReadImage(MemoryDir() / "titles.bin");
         EXPECT_EQ(Slot(image, kTower), Bytes("\xA2TOWER        "));
         // Cut to the slot's 13 characters; the next slot is not touched.
@@ -135,6 +137,7 @@ TEST_F(SwitcherDownloadApp, AWrongAnswerIsToldAndEndsTheDownload) {
         30s))
         << ::testing::PrintToString(prompts->Texts());
     EXPECT_TRUE(app->m_pMainFrame->IsWindowEnabled());
+    EXPECT_NE(app->m_pMainFrame->m_wndStatusBar.GetPaneText(0), "Download Finished");
 }
 
 // The switcher dialog, opened on the monitor tool bar for monitor 2, hands that monitor's

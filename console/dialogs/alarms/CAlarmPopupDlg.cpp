@@ -17,7 +17,7 @@ const DialogTemplate& CAlarmPopupDlg::Template() {
             Edit(IDC_INSTRUCTIONS, {7, 14, 117, 44},
                  ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL | WS_BORDER),
             Group(IDC_STATIC, "Action", {7, 60, 117, 24}),
-            Radio(IDC_ACKNOWLEDGE, "&Acknowledge", {12, 70, 56, 10},
+            Radio(IDC_ACKNOWLEDGE, "&Acknowledge", {12, 70, 62, 10},
                   BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP),
             Radio(IDC_SHUNT, "&Shunt", {76, 70, 42, 10}, BS_AUTORADIOBUTTON),
             Static(IDC_STATIC, "&Response", {7, 88, 117, 8}),

@@ -41,7 +41,7 @@ const DialogTemplate& CFixedCameraSetupDlg::Template() {
             Edit(IDC_DESCRIPTION, {80, 18, 160, 13}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
             Static(IDC_TITLE_LABEL, "Monitor Title", {80, 36, 80, 9}),
             Edit(IDC_TITLE, {80, 46, 80, 13}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-            Check(IDC_AUTO_TITLE, "Title From Description", {170, 46, 75, 10}, WS_TABSTOP),
+            Check(IDC_AUTO_TITLE, "Title From Description", {164, 46, 86, 10}, WS_TABSTOP),
             PushButton(IDC_RECORDER_INPUT, "Recorder Input", {80, 66, 80, 14}, WS_TABSTOP),
             PushButton(IDOK, "OK", {60, 88, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
             PushButton(IDCANCEL, "Cancel", {140, 88, 50, 14}, WS_TABSTOP),

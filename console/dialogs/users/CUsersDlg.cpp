@@ -31,12 +31,12 @@ const DialogTemplate& CUsersDlg::Template() {
                  LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER |
                      WS_TABSTOP)
                 .Hidden(),
-            PushButton(IDOK, "OK", {238, 8, 54, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
-            PushButton(IDC_NEW, "New", {238, 40, 54, 14}, WS_TABSTOP | WS_DISABLED),
-            PushButton(IDC_EDIT, "Edit", {238, 58, 54, 14}, WS_TABSTOP | WS_DISABLED),
-            PushButton(IDC_DELETE, "Delete", {238, 76, 54, 14}, WS_TABSTOP | WS_DISABLED),
-            PushButton(IDC_SECURITY, "Security Level", {238, 94, 54, 14}, WS_TABSTOP | WS_DISABLED),
-            PushButton(IDC_COPY, "Copy Privileges", {238, 112, 54, 14}, WS_TABSTOP | WS_DISABLED),
+            PushButton(IDOK, "OK", {236, 8, 58, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
+            PushButton(IDC_NEW, "New", {236, 40, 58, 14}, WS_TABSTOP | WS_DISABLED),
+            PushButton(IDC_EDIT, "Edit", {236, 58, 58, 14}, WS_TABSTOP | WS_DISABLED),
+            PushButton(IDC_DELETE, "Delete", {236, 76, 58, 14}, WS_TABSTOP | WS_DISABLED),
+            PushButton(IDC_SECURITY, "Security Level", {236, 94, 58, 14}, WS_TABSTOP | WS_DISABLED),
+            PushButton(IDC_COPY, "Copy Privileges", {236, 112, 58, 14}, WS_TABSTOP | WS_DISABLED),
         }};
     return kTemplate;
 }

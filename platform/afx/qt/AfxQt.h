@@ -156,6 +156,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
+// Where a window of `size` (its client area) stands centred over `owner` (over the primary
+// screen without one), as the place of its frame's top-left corner, which is what moving a
+// window sets. A window manager's frame is taken to be as wide as the owner's.
+QPoint CentredOver(QSize size, const QWidget* owner);
+
 // Cuts our widgets off from the CWnd they carried, so their late events reach nothing.
 void DisownWidgets(QWidget* window, QWidget* client);
 // Makes `window` (and `client`) the window of `wnd`, registers its handle.

@@ -4,10 +4,25 @@
 #include "platform/afx/qt/AfxQt.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace mor::afx {
+
+QPoint CentredOver(QSize size, const QWidget* owner) {
+    QRect over;
+    QSize frame = size;
+    if (owner && owner->isVisible()) {
+        over = owner->frameGeometry();
+        frame += over.size() - owner->size();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        over = screen->geometry();
+    }
+    return QPoint(over.x() + (over.width() - frame.width()) / 2,
+                  over.y() + (over.height() - frame.height()) / 2);
+}
 
 AfxWidget::AfxWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_wnd(wnd) {

@@ -46,7 +46,7 @@ DialogControl MakeDialogControl(const ControlKind& kind, UINT id, const std::str
 namespace {
 
 void Finish(QWidget* widget, const QRect& pixels, DWORD style, UINT id, bool hidden) {
-    widget->setGeometry(pixels);
+    widget->setGeometry(ClosedComboBoxPlace(widget, pixels, style));
     widget->setProperty("morAfxId", static_cast<int>(id));
     widget->setProperty("morAfxStyle", QVariant::fromValue(static_cast<quint32>(style)));
     if (style & WS_DISABLED) {
@@ -79,6 +79,9 @@ CWnd* CreateControl(CWnd* parent, const DialogControl& control, const QRect& pix
     CWnd* raw = wrapper.get();
     AttachWidget(raw, widget, widget, false);
     Finish(widget, pixels, control.style, control.id, control.hidden);
+    if (previous) {
+        MakeMnemonicBuddy(WindowWidget(previous), widget);
+    }
     raw->Impl().m_style = control.style;
     parent->Impl().m_controls.push_back(std::move(wrapper));
     if (!control.items.empty() && kind.addItems) {

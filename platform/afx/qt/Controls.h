@@ -97,6 +97,16 @@ W* As(const CWnd* wnd) {
     return wnd ? qobject_cast<W*>(WindowWidget(wnd)) : nullptr;
 }
 
+// A drop-down combo box's rectangle (in a template or a Create call) spans its dropped list as
+// well: the box itself stands one line high at its top, and its list shows as many rows as the
+// rest holds, within a sensible number. Other widgets keep `pixels`.
+QRect ClosedComboBoxPlace(QWidget* widget, const QRect& pixels, DWORD style);
+// The closed height of a drop-down combo box, one line of the dialog font.
+constexpr int kComboBoxClosedHeight = DialogUnitsToPixelsY(12);
+// A static text's "&" marks the mnemonic of the control after it, as on the platform: the
+// label is that control's buddy, so the sign is never shown and Alt with the letter focuses it.
+void MakeMnemonicBuddy(QWidget* previous, QWidget* next);
+
 // Case-insensitive comparisons of list entries.
 bool StartsWithNoCase(const QString& text, const QString& prefix);
 

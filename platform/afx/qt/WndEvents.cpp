@@ -7,6 +7,7 @@
 #include "platform/afx/qt/MessageEvent.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimerEvent>
@@ -265,6 +266,11 @@ void EnsureHooks() {
     hook = new AppHook;
     hook->moveToThread(qApp->thread());
     qApp->installEventFilter(hook);
+    // The system's faces by their metric twins where the machine has them: texts laid out for
+    // "MS Sans Serif" and "Arial" then fit their controls as they did.
+    const QStringList narrowSans = {"Arial", "Liberation Sans", "Nimbus Sans", "Helvetica"};
+    QFont::insertSubstitutions("MS Sans Serif", narrowSans);
+    QFont::insertSubstitutions("Arial", narrowSans.mid(1));
 }
 
 void NoteActivity() {
