@@ -1,10 +1,10 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "platform/com/Font.h"
-#include "readerctl/control/SharedTables.h"
-#include "readerctl/control/UserTexts.h"
 #include "readerctl/control/VidmoraIds.h"
-#include "readerctl/control/clsAudio.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
+#include "readerctl/core/clsAudio.h"
 
 namespace mor::readerctl {
 

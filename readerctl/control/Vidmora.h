@@ -9,11 +9,11 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
-#include "readerctl/control/BlockTables.h"
-#include "readerctl/control/ControlSettings.h"
 #include "readerctl/control/LibraryState.h"
-#include "readerctl/control/MemberWindow.h"
-#include "readerctl/control/frmCDRead.h"
+#include "readerctl/core/BlockTables.h"
+#include "readerctl/core/ControlSettings.h"
+#include "readerctl/core/MemberWindow.h"
+#include "readerctl/playback/frmCDRead.h"
 
 #include <array>
 #include <functional>

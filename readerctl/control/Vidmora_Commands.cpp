@@ -2,7 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/win/Warning.h"
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 // The generic entries' commands of the control itself: the data folder, the settings, the text
 // provider. The other commands belong to the library's playback, link and browsing parts; until

@@ -1,6 +1,6 @@
 #include "readerctl/control/Vidmora.h"
 
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 // The dispatch interface _Vidmora and the event interface __Vidmora: names, ids, types and order
 // are those every container binds to. Members served by the library's later parts answer with

@@ -1,6 +1,6 @@
-#include "readerctl/control/SharedTables.h"
-#include "readerctl/control/UserTexts.h"
 #include "readerctl/control/Vidmora.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
 
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"

@@ -4,7 +4,7 @@
 // through WaveOutDone, which marks it free again. Sound itself (decoding, volume, the buffer
 // counts of playback) is added by the audio tools.
 
-#include "readerctl/control/SmallHelpers.h"
+#include "readerctl/core/SmallHelpers.h"
 
 #include <cstdint>
 #include <memory>

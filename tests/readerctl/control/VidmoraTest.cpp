@@ -13,11 +13,11 @@
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
 #include "platform/win/WaveOut.h"
-#include "readerctl/control/SharedTables.h"
-#include "readerctl/control/UserTexts.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraClass.h"
 #include "readerctl/control/VidmoraIds.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
 #include "tools/sample-recording/SampleRecording.h"
 
 #include <QColor>

@@ -5,7 +5,7 @@
 
 #include "platform/win/ReadOnlyFile.h"
 #include "platform/win/SysCalls.h"
-#include "readerctl/control/frmCDRead.h"
+#include "readerctl/playback/frmCDRead.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "readerctl/control/BlockTables.h"
+#include "readerctl/core/BlockTables.h"
 
 #include <algorithm>
 #include <cmath>

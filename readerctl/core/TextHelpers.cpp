@@ -1,9 +1,9 @@
-#include "readerctl/control/TextHelpers.h"
+#include "readerctl/core/TextHelpers.h"
 
 #include "platform/vb/VbConvert.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/WinPath.h"
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 #include <filesystem>
 

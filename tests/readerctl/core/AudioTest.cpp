@@ -1,7 +1,7 @@
 // The control's audio buffers over the silent wave output: the device's thread hands each
 // queued buffer back through WaveOutDone while the interface thread keeps filling free ones.
 
-#include "readerctl/control/clsAudio.h"
+#include "readerctl/core/clsAudio.h"
 
 #include <gtest/gtest.h>
 

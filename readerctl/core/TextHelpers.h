@@ -3,7 +3,7 @@
 // long spelling of a path, a name from a fixed run of bytes, one line of a text, and the
 // matcher of the retail (ATM/POS) text search.
 
-#include "readerctl/control/SharedTables.h"
+#include "readerctl/core/SharedTables.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 // The library's user texts and the provider that may replace them.
 
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "readerctl/control/ControlSettings.h"
+#include "readerctl/core/ControlSettings.h"
 
 #include "platform/base/Format.h"
 #include "platform/vb/VbConvert.h"
@@ -8,7 +8,7 @@
 #include "platform/vb/VbTextFile.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 #include <filesystem>
 

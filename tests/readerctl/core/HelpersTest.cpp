@@ -5,9 +5,9 @@
 #include "readerctl/DriveRootFixture.h"
 
 #include "platform/afx/ScriptedPrompts.h"
-#include "readerctl/control/SharedTables.h"
-#include "readerctl/control/SmallHelpers.h"
-#include "readerctl/control/TextHelpers.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/SmallHelpers.h"
+#include "readerctl/core/TextHelpers.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>

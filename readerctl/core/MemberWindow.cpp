@@ -1,4 +1,4 @@
-#include "readerctl/control/MemberWindow.h"
+#include "readerctl/core/MemberWindow.h"
 
 namespace mor::readerctl {
 

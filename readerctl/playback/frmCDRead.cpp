@@ -1,4 +1,4 @@
-#include "readerctl/control/frmCDRead.h"
+#include "readerctl/playback/frmCDRead.h"
 
 #include "platform/codec/kelvadi.h"
 #include "platform/vb/VbWait.h"

@@ -7,7 +7,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbSettings.h"
 #include "platform/win/Warning.h"
-#include "readerctl/control/ControlSettings.h"
+#include "readerctl/core/ControlSettings.h"
 
 #include <gtest/gtest.h>
 

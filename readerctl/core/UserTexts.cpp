@@ -1,4 +1,4 @@
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 #include "platform/base/Check.h"
 

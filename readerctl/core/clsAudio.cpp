@@ -1,4 +1,4 @@
-#include "readerctl/control/clsAudio.h"
+#include "readerctl/core/clsAudio.h"
 
 #include <algorithm>
 

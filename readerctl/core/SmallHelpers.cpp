@@ -1,7 +1,7 @@
-#include "readerctl/control/SmallHelpers.h"
+#include "readerctl/core/SmallHelpers.h"
 
 #include "platform/vb/VbPrompts.h"
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/core/UserTexts.h"
 
 namespace mor::readerctl {
 

@@ -1,4 +1,4 @@
-#include "readerctl/control/SharedTables.h"
+#include "readerctl/core/SharedTables.h"
 
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"

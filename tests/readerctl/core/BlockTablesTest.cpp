@@ -1,7 +1,7 @@
 // The block in hand: hand-built blocks written from the block layout, the sample tool's blocks,
 // and damaged blocks that must be refused without touching the tables or titles.
 
-#include "readerctl/control/BlockTables.h"
+#include "readerctl/core/BlockTables.h"
 #include "tools/sample-recording/SampleRecording.h"
 
 #include <gtest/gtest.h>
