@@ -12,11 +12,11 @@
 
 namespace mor::readerctl {
 
-class Vidmora;
+class ControlContext;
 
 // What a member window holds of its control; cleared when the control terminates.
 struct ControlLink {
-    Vidmora* control = nullptr;
+    ControlContext* control = nullptr;
 };
 
 class MemberWindow : public vb::VbForm {
@@ -25,7 +25,7 @@ public:
 
     const std::string& Name() const { return m_name; }
     // Runs `call` with the control while it lives; false when it is gone.
-    bool CallControl(const std::function<void(Vidmora&)>& call) const;
+    bool CallControl(const std::function<void(ControlContext&)>& call) const;
 
 private:
     std::string m_name;

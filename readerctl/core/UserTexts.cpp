@@ -1,6 +1,8 @@
 #include "readerctl/core/UserTexts.h"
 
 #include "platform/base/Check.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/win/Warning.h"
 
 #include <algorithm>
 #include <iterator>
@@ -455,6 +457,34 @@ std::string GetResText(int32_t number) {
     vb::VbValue<std::string> text = TableText(number);
     MOR_CHECK(text.ok(), return "");
     return text.value;
+}
+
+void SetTextProvider(const std::string& progId) {
+    SetTextProviderFn(nullptr);
+    com::DispResult<std::shared_ptr<com::IDispatch>> made = com::CreateObject(progId);
+    if (!made.ok() || !made.value()) {
+        win::ReportWarning("Vidmora: no text provider \"" + progId +
+                           "\": " + (made.ok() ? std::string("none") : made.error().description));
+        return;
+    }
+    std::shared_ptr<com::IDispatch> provider = made.value();
+    SetTextProviderFn([provider](int32_t number) -> std::optional<std::string> {
+        com::DispResult<com::DISPID> id = provider->GetIDOfName("getresourcestring");
+        if (!id.ok()) {
+            return std::nullopt;
+        }
+        com::Variant n = com::Variant::Long(number);
+        com::Variant args[] = {com::Variant::Ref(n, com::VT_I4)};
+        com::Variant result;
+        if (!provider->Invoke(id.value(), com::DISPATCH_METHOD, args, &result).ok()) {
+            return std::nullopt;
+        }
+        com::DispResult<std::string> text = result.ToString();
+        if (!text.ok()) {
+            return std::nullopt;
+        }
+        return text.value();
+    });
 }
 
 } // namespace mor::readerctl

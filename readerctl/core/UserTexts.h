@@ -23,6 +23,9 @@ using TextProviderFn = std::function<std::optional<std::string>(int32_t)>;
 // Sets (or, when empty, removes) this thread's provider.
 void SetTextProviderFn(TextProviderFn provider);
 bool HasTextProvider();
+// The provider made by its ProgID, asked by late binding ("getresourcestring"); none, and a
+// warning, when it cannot be made.
+void SetTextProvider(const std::string& progId);
 
 // The text of a number: the provider's answer (also an empty one), else the table's. A number
 // outside the table without an answer of the provider gives "" and is reported as a bug of the

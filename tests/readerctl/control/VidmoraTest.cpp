@@ -5,6 +5,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
+#include "readerctl/EventRecorder.h"
 
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -12,9 +13,11 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
+#include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraClass.h"
+#include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
@@ -25,18 +28,19 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 using namespace mor::readerctl;
 using mor::com::Variant;
 
 namespace {
 
-struct Heard {
-    std::string name;
-    std::vector<Variant> args;
-};
+using namespace mor::readerctl::test;
 
-class RecordingSink : public mor::com::IEventSink, public mor::com::IPropertyNotifySink {
+// The container's side: the events read back as typed rows, and the property notices.
+class RecordingSink : public EventRecorder,
+                      public mor::com::IEventSink,
+                      public mor::com::IPropertyNotifySink {
 public:
     void* QueryInterface(const mor::com::IID& iid) override {
         if (iid == mor::com::IID_IEventSink) {
@@ -48,25 +52,11 @@ public:
         return nullptr;
     }
     void OnEvent(const mor::com::EventCall& call) override {
-        Heard heard{std::string(call.name), {}};
-        for (const Variant& arg : call.args) {
-            heard.args.push_back(arg.Deref()); // the raiser's values live only for the call
-        }
-        events.push_back(std::move(heard));
+        EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
     }
     void OnChanged(mor::com::DISPID id, std::string_view name) override {
         notices.emplace_back(id, std::string(name));
     }
-    std::vector<Heard> Named(const std::string& name) const {
-        std::vector<Heard> found;
-        for (const Heard& h : events) {
-            if (h.name == name) {
-                found.push_back(h);
-            }
-        }
-        return found;
-    }
-    std::vector<Heard> events;
     std::vector<std::pair<mor::com::DISPID, std::string>> notices;
 };
 
@@ -74,6 +64,7 @@ class VidmoraTest : public DriveRootTest {
 protected:
     void SetUp() override {
         DriveRootTest::SetUp();
+        ResetLibraryStateForTests();
         mor::afx::test::EnsureQtApp();
         host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
     }
@@ -137,14 +128,14 @@ TEST_F(VidmoraTest, ANewInstanceHasItsDefaults) {
     EXPECT_TRUE(c->tmrUpdate.Enabled());
     EXPECT_EQ(c->tmrUpdate.Interval(), 5u);
     EXPECT_FALSE(c->tmrPTZ.Enabled());
-    EXPECT_EQ(c->Picture1.BackColor(), 0x00FF8080u);
-    EXPECT_EQ(Library().CamMap[0], (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 0, 0}));
-    EXPECT_EQ(Library().CamMap[3], (std::vector<uint8_t>{8, 9, 10, 11, 0}));
-    EXPECT_EQ(Library().CamMap[10][15], 31);
-    EXPECT_TRUE(Library().AudioAvailable);
-    EXPECT_EQ(Library().EngineBaseInterval, 5);
+    EXPECT_EQ(c->Picture1().BackColor(), 0x00FF8080u);
+    EXPECT_EQ(CurrentDisplay().camMap[0], (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 0, 0}));
+    EXPECT_EQ(CurrentDisplay().camMap[3], (std::vector<uint8_t>{8, 9, 10, 11, 0}));
+    EXPECT_EQ(CurrentDisplay().camMap[10][15], 31);
+    EXPECT_TRUE(CurrentAudio().available);
+    EXPECT_EQ(CurrentLink().engineBaseInterval, 5);
     EXPECT_EQ(Tables().SelectedCamera, -1);
-    EXPECT_TRUE(sink->Named("RecordingError").empty());
+    EXPECT_TRUE(sink->Of<row::RecordingError>().empty());
     // Initialize's two assignments told the container.
     EXPECT_EQ(sink->notices.size(), 2u);
     EXPECT_EQ(c->mnuCameraMap.Find("mnuEnhance")->caption, "Enhance");
@@ -171,11 +162,11 @@ TEST_F(VidmoraTest, DisplayDepthGivesBytesPerPixel) {
     };
     for (const Case& k : {Case{16, 2}, Case{24, 3}, Case{32, 4}, Case{8, 0}}) {
         SCOPED_TRACE(k.bits);
-        Library().DisplayBytesPerPixel = 0;
+        ResetLibraryStateForTests();
         mor::afx::ScopedDisplayInfo display({1024, 768, k.bits, 16, 8, 96});
         Make();
-        EXPECT_EQ(Library().DisplayBitsPerPixel, k.bits);
-        EXPECT_EQ(Library().DisplayBytesPerPixel, k.bytes);
+        EXPECT_EQ(CurrentDisplay().bitsPerPixel, k.bits);
+        EXPECT_EQ(CurrentDisplay().bytesPerPixel, k.bytes);
     }
 }
 
@@ -224,8 +215,13 @@ TEST_F(VidmoraTest, PutByNameReadByIdOneNotice) {
 TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
     WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
     auto c = Make();
+    struct CountingDisplay : DisplayService {
+        explicit CountingDisplay(int& count) : layouts(count) {}
+        void LayOutScreens(int) override { ++layouts; }
+        int& layouts;
+    };
     int layouts = 0;
-    c->layOutScreens = [&](int) { ++layouts; };
+    c->SetDisplay(std::make_unique<CountingDisplay>(layouts));
     struct Case {
         const char* name;
         bool rq9;
@@ -249,9 +245,11 @@ TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
                   Variant::String("c:\\data")});
             Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
         } else {
-            c->Settings.Bandwidth.ShowRq9Menus = false;
+            c->Settings().Bandwidth.ShowRq9Menus = false;
         }
-        Library().IsPal = k.pal;
+        SourceState source = c->Source();
+        source.isPal = k.pal;
+        c->SetSource(source);
         ASSERT_TRUE(c->PutProperty(k.member, Variant::Integer(k.put)).ok());
         EXPECT_EQ(Get(*c, k.member).iVal(), k.read);
     }
@@ -259,18 +257,7 @@ TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
     EXPECT_TRUE(c->CameraMaskRequest);
 }
 
-TEST_F(VidmoraTest, ResetPlayStateAndAControlWithoutAWindow) {
-    auto c = Make();
-    c->CameraTitles[3] = "Door";
-    Library().SourceOpen = true;
-    Library().BlockCount = 10;
-    Library().CurrentBlock = 4;
-    c->ResetPlayState();
-    EXPECT_EQ(c->CameraTitles[3], "Camera 4");
-    EXPECT_FALSE(Library().SourceOpen);
-    EXPECT_EQ(Library().BlockCount, 0);
-    EXPECT_EQ(Library().CurrentBlock, 0);
-
+TEST_F(VidmoraTest, AControlWithoutAWindow) {
     // Created, initialised and ended without ever having a window.
     auto bare = std::make_shared<Vidmora>();
     bare->Initialize();
@@ -298,12 +285,10 @@ TEST_F(VidmoraTest, ARefusingAudioDeviceIsReportedOnceAndTheControlWorks) {
     auto previous = mor::win::SetWaveOutFactory([] { return mor::win::MakeRefusingWaveOut(); });
     auto c = Make();
     mor::win::SetWaveOutFactory(previous);
-    auto errors = sink->Named("RecordingError");
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].args[0].iVal(), 100);
-    EXPECT_EQ(errors[0].args[1].bstrVal(), "Unable to Initialize the Audio Device!");
-    EXPECT_FALSE(Library().AudioAvailable);
-    EXPECT_EQ(Library().Audio, nullptr);
+    EXPECT_EQ(sink->Of<row::RecordingError>(),
+              (std::vector<row::RecordingError>{{100, "Unable to Initialize the Audio Device!"}}));
+    EXPECT_FALSE(CurrentAudio().available);
+    EXPECT_EQ(CurrentAudio().audio, nullptr);
     EXPECT_EQ(Call(*c, "Get_Camera_Title", {Variant::Integer(1)}).bstrVal(), "Camera 2");
 }
 
@@ -311,21 +296,17 @@ TEST_F(VidmoraTest, SettingsCommandsReportToTheContainer) {
     WriteBytes(DataFolder() / "bwval.dat",
                "SHOW_RQ8=1\rENABLE_PRODUCTION_MENUS=-1\rGENERIC_OEM=1\rBANDWIDTHLIMIT=250\r");
     auto c = Make();
-    sink->events.clear();
+    sink->rows.clear();
     Call(*c, "CustomWithString",
          {Variant::Integer(0), Variant::Long(0), Variant::Long(0), Variant::String("c:\\data")});
     EXPECT_EQ(
         Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)}).lVal(), 0);
-    auto reports = sink->Named("GenericStringDataCommand");
+    const auto reports = sink->Of<row::GenericStringDataCommand>();
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[0].args[0].iVal(), 6);
-    EXPECT_EQ(reports[0].args[1].bstrVal(), "RQ8");
-    EXPECT_EQ(reports[0].args[2].lVal(), 0);
-    EXPECT_EQ(reports[0].args[3].lVal(), 0);
-    EXPECT_EQ(reports[0].args[4].lVal(), -1);
-    EXPECT_EQ(reports[1].args[0].iVal(), 7);
-    EXPECT_EQ(reports[1].args[2].lVal(), -1);
-    EXPECT_EQ(Library().EngineBaseInterval, 55);
+    EXPECT_EQ(reports[0], (row::GenericStringDataCommand{6, "RQ8", 0, 0, -1}));
+    EXPECT_EQ(reports[1].command, 7);
+    EXPECT_EQ(reports[1].val1, -1);
+    EXPECT_EQ(CurrentLink().engineBaseInterval, 55);
     // 112 writes the default strings back.
     Call(*c, "Custom", {Variant::Integer(112), Variant::Long(0), Variant::Long(0)});
     EXPECT_TRUE(std::filesystem::exists(DataFolder() / "defstr.dat"));
@@ -428,25 +409,25 @@ TEST_F(VidmoraTest, MemberWindowsCloseWithTheControl) {
     ASSERT_NE(c->FindMemberWindow("frmRQ9Broadcast"), nullptr);
     EXPECT_TRUE(listener->Loaded());
     int reached = 0;
-    EXPECT_TRUE(listener->CallControl([&](Vidmora&) { ++reached; }));
+    EXPECT_TRUE(listener->CallControl([&](ControlContext&) { ++reached; }));
     // Running 111 again makes the listeners anew.
     Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
     EXPECT_FALSE(listener->Loaded());
     EXPECT_NE(c->FindMemberWindow("frmRQ9Listen"), listener);
     listener = c->FindMemberWindow("frmRQ9Listen");
 
-    sink->events.clear();
+    sink->rows.clear();
     c->Terminate();
     EXPECT_FALSE(listener->Loaded());
     EXPECT_EQ(c->FindMemberWindow("frmRQ9Listen"), nullptr);
     // A late call of the window reaches nothing, and the control raises nothing any more.
-    EXPECT_FALSE(listener->CallControl([&](Vidmora& v) {
+    EXPECT_FALSE(listener->CallControl([&](ControlContext& v) {
         ++reached;
-        v.RaiseRecordingError(1, "late");
+        v.Raise().RecordingError(1, "late");
     }));
-    c->RaiseRecordingError(1, "late");
+    c->RecordingError(1, "late");
     EXPECT_EQ(reached, 1);
-    EXPECT_TRUE(sink->events.empty());
+    EXPECT_TRUE(sink->rows.empty());
 }
 
 TEST_F(VidmoraTest, ComesByClassIdentifierAndProgId) {
@@ -500,23 +481,12 @@ protected:
         EXPECT_EQ(block.size(), kRecorderBlockBytes) << error;
         return block;
     }
-    // The opening's events, as "name args...".
-    std::vector<std::string> Heard() const {
-        std::vector<std::string> heard;
-        for (const auto& h : sink->events) {
-            if (h.name != "GenericCommand" && h.name != "New2MBBlockLoaded" &&
-                h.name != "GenericStringDataCommand") {
-                continue;
-            }
-            std::string line = h.name;
-            for (const Variant& a : h.args) {
-                auto text = a.ChangeType(mor::com::VT_BSTR);
-                line += " " + (text.ok() ? text.value().bstrVal() : std::string("?"));
-            }
-            heard.push_back(line);
-        }
-        return heard;
+    // The opening's events.
+    std::vector<EventRow> Heard() const {
+        return sink
+            ->Only<row::GenericCommand, row::New2MBBlockLoaded, row::GenericStringDataCommand>();
     }
+    std::string SampleRaw() const { return (root.path() / "rec" / "sample.raw").string(); }
 };
 
 TEST_F(OpenFileTest, RawFilesAndClipsOpenAtBlockZero) {
@@ -528,64 +498,65 @@ TEST_F(OpenFileTest, RawFilesAndClipsOpenAtBlockZero) {
     const auto kind16 = Write("kind16.dat", three);
     struct Case {
         std::filesystem::path file;
-        std::vector<std::string> events;
-        uint8_t diskMapSource;
+        std::vector<EventRow> events;
+        DiskMapSource diskMapSource;
         uint8_t unitKind;
         size_t miniHeaders;
     };
-    const std::string gsdc = "GenericStringDataCommand 3  ";
+    using GC = row::GenericCommand;
+    using Loaded = row::New2MBBlockLoaded;
+    using Kind = row::GenericStringDataCommand;
     const Case cases[] = {
         {root.path() / "rec" / "sample.raw",
-         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 2", gsdc + "48 0 0"},
-         4,
+         {GC{11}, GC{1}, Loaded{0, 0, 2}, Kind{3, "", 48, 0, 0}},
+         DiskMapSource::RawFile,
          '0',
          3},
         {root.path() / "rec" / "SAMPLE.60D",
-         {"GenericCommand 11", "GenericCommand 2", "New2MBBlockLoaded 0 0 2", gsdc + "48 0 0"},
-         1,
+         {GC{11}, GC{2}, Loaded{0, 0, 2}, Kind{3, "", 48, 0, 0}},
+         DiskMapSource::Clip,
          '0',
          3},
         {clipCopy,
-         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 2", gsdc + "48 0 0"},
-         4,
+         {GC{11}, GC{1}, Loaded{0, 0, 2}, Kind{3, "", 48, 0, 0}},
+         DiskMapSource::RawFile,
          '0',
          3},
         {kind32,
-         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 0", gsdc + "32 0 0"},
-         4,
+         {GC{11}, GC{1}, Loaded{0, 0, 0}, Kind{3, "", 32, 0, 0}},
+         DiskMapSource::RawFile,
          ' ',
          1},
         {kind16,
-         {"GenericCommand 11", "GenericCommand 1", "New2MBBlockLoaded 0 0 0", gsdc + "16 0 0"},
-         4,
+         {GC{11}, GC{1}, Loaded{0, 0, 0}, Kind{3, "", 16, 0, 0}},
+         DiskMapSource::RawFile,
          0,
          1},
     };
     auto c = Make();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.file.string());
-        sink->events.clear();
+        sink->rows.clear();
         EXPECT_EQ(c->OpenFile(k.file.string()), 0);
         EXPECT_EQ(Heard(), k.events);
-        const LibraryState& lib = Library();
-        EXPECT_TRUE(lib.SourceOpen);
-        EXPECT_EQ(lib.SourceKind, 0);
-        EXPECT_EQ(lib.DiskMapSource, k.diskMapSource);
-        EXPECT_EQ(lib.UnitKind, k.unitKind);
-        EXPECT_TRUE(lib.IsPal);
-        EXPECT_EQ(lib.CurrentBlock, 0);
-        EXPECT_EQ(c->MiniHeaderBuffer.size(), k.miniHeaders * 32);
-        EXPECT_EQ(c->OpenFileName, k.file.string());
-        EXPECT_GT(c->Block.FieldCount, 0);
-        EXPECT_FALSE(c->NoAudioInBlock);
+        EXPECT_TRUE(CurrentSource().open);
+        EXPECT_EQ(CurrentSource().kind, SourceKind::RawFile);
+        EXPECT_EQ(CurrentSource().diskMap, k.diskMapSource);
+        EXPECT_EQ(CurrentSource().unitKind, k.unitKind);
+        EXPECT_TRUE(CurrentSource().isPal);
+        EXPECT_EQ(CurrentPlay().currentBlock, 0);
+        EXPECT_EQ(c->Player().MiniHeaderBuffer.size(), k.miniHeaders * 32);
+        EXPECT_EQ(c->Player().OpenFileName, k.file.string());
+        EXPECT_GT(c->Player().Block.FieldCount, 0);
+        EXPECT_FALSE(c->Player().NoAudioInBlock);
     }
     EXPECT_TRUE(prompts.Messages().empty());
     // The raw file's mini headers are its blocks' own; block 1 of the clip's header is the
     // clip's second block.
-    const auto raw = c->MiniHeaderBuffer;
+    const auto raw = c->Player().MiniHeaderBuffer;
     ASSERT_EQ(c->OpenFile((root.path() / "rec" / "SAMPLE.60D").string()), 0);
-    EXPECT_EQ(c->MiniHeaderBuffer[32 + 13], 0x20);
-    EXPECT_EQ(c->CameraTitles[0], samplerecording::CameraTitle(0));
+    EXPECT_EQ(c->Player().MiniHeaderBuffer[32 + 13], 0x20);
+    EXPECT_EQ(c->CameraTitles()[0], samplerecording::CameraTitle(0));
 }
 
 TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
@@ -597,7 +568,7 @@ TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
     std::fill_n(&block[info + 1020], 4, 0); // the CRC: not present
     auto c = Make();
     EXPECT_EQ(c->OpenFile(Write("quiet.raw", block).string()), 0);
-    EXPECT_TRUE(c->NoAudioInBlock);
+    EXPECT_TRUE(c->Player().NoAudioInBlock);
 }
 
 TEST_F(OpenFileTest, TheControlEndingWhileBlockZeroLoadsEndsTheWait) {
@@ -605,16 +576,16 @@ TEST_F(OpenFileTest, TheControlEndingWhileBlockZeroLoadsEndsTheWait) {
     const std::string raw = (root.path() / "rec" / "sample.raw").string();
     ASSERT_EQ(c->OpenFile(raw), 0);
     std::vector<std::string> captions;
-    c->CDRead->processMessages = [&] {
-        captions.push_back(c->CDRead->Caption());
+    c->Player().CDRead->processMessages = [&] {
+        captions.push_back(c->Player().CDRead->Caption());
         if (captions.back() == "3") {
             c->Terminate();
         }
     };
     EXPECT_EQ(c->OpenFile(raw), 1);
     EXPECT_EQ(captions.back(), "3");
-    EXPECT_FALSE(Library().SourceOpen);
-    EXPECT_EQ(c->RecordedFileHandle, nullptr);
+    EXPECT_FALSE(CurrentSource().open);
+    EXPECT_EQ(c->Player().RecordedFileHandle, nullptr);
     EXPECT_EQ(prompts.Messages().back().text,
               "There is a problem reading from the selected file...");
 }
@@ -656,7 +627,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         ASSERT_EQ(prompts.Messages().size(), before + 1);
         EXPECT_EQ(prompts.Messages().back().text, k.text);
         EXPECT_EQ(prompts.Messages().back().caption, k.caption);
-        EXPECT_FALSE(Library().SourceOpen);
+        EXPECT_FALSE(CurrentSource().open);
     }
     // A text record past the block is told, not read.
     std::vector<uint8_t> block(kRecorderBlockBytes, 0);
@@ -668,4 +639,128 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
     // D:\RDB.DAT is a raw file's name (it is missing here).
     EXPECT_EQ(c->OpenFile("D:\\RDB.DAT"), 1);
     EXPECT_EQ(prompts.Messages().back().caption, "Error Message");
+}
+
+TEST_F(OpenFileTest, ResetPlayStateLeavesNothingOpen) {
+    auto c = Make();
+    ASSERT_EQ(c->OpenFile(SampleRaw()), 0);
+    ASSERT_EQ(CurrentPlay().blockCount, 3);
+    c->CameraTitles()[3] = "Door";
+    c->ResetPlayState();
+    EXPECT_EQ(c->CameraTitles()[3], "Camera 4");
+    EXPECT_FALSE(CurrentSource().open);
+    EXPECT_EQ(CurrentPlay().blockCount, 0);
+    EXPECT_EQ(CurrentPlay().currentBlock, 0);
+}
+
+// The generic entries through the command table, on an open raw file of three blocks: known and
+// unknown numbers, the rows that act by source, and a failing row that is logged, not raised.
+TEST_F(OpenFileTest, CustomFindsItsRowBySource) {
+    auto c = Make();
+    ASSERT_EQ(c->OpenFile(SampleRaw()), 0);
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler collect([&](std::string_view w) { warnings.emplace_back(w); });
+    struct Case {
+        const char* name;
+        int16_t command;
+        int32_t param1;
+        int32_t targetBlock; // after the call
+        bool jumpPending;
+        std::vector<EventRow> events;
+        const char* warning;
+    };
+    const std::vector<EventRow> jumped = {row::GenericCommand{11}, row::GenericCommand{24},
+                                          row::GenericStringCommand{6, ""}};
+    const Case cases[] = {
+        {"a number no row names does nothing", 999, 2, 0, false, {}, nullptr},
+        {"135 and 142 have no row", 135, 2, 0, false, {}, nullptr},
+        {"1 past the file's last block changes nothing", 1, 3, 0, false, {}, nullptr},
+        {"1 on a raw file: the file's branch sets the target", 1, 2, 2, true, {}, nullptr},
+        {"123 at the middle: 1.5 blocks go to the even one", 123, 32767, 2, true, jumped, nullptr},
+        {"123 at the start", 123, 0, 0, true, jumped, nullptr},
+        {"123 outside 0-65535 fails: logged, skipped",
+         123,
+         70000,
+         0,
+         true,
+         {},
+         "Vidmora: Custom 123 (local file) failed: a position outside 0-65535: 70000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sink->rows.clear();
+        warnings.clear();
+        EXPECT_EQ(c->Custom(k.command, k.param1, 0), 0);
+        EXPECT_EQ(CurrentPlay().targetBlock, k.targetBlock);
+        EXPECT_EQ(CurrentPlay().jumpPending, k.jumpPending);
+        EXPECT_EQ(sink->rows, k.events);
+        EXPECT_EQ(warnings,
+                  k.warning ? std::vector<std::string>{k.warning} : std::vector<std::string>{});
+    }
+    // With nothing open no branch answers.
+    c->ResetPlayState();
+    SourceState none = c->Source();
+    none.diskMap = DiskMapSource::None;
+    c->SetSource(none);
+    EXPECT_EQ(c->Custom(1, 1, 0), 0);
+    EXPECT_EQ(CurrentPlay().targetBlock, 0);
+    EXPECT_TRUE(c->Commands().SelfCheck().empty());
+}
+
+// The table itself: a row per number and branch, a branch beside a row for every source, a row
+// that throws.
+TEST_F(VidmoraTest, TheCommandTableChecksItselfAndNeverRaises) {
+    auto c = Make();
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler collect([&](std::string_view w) { warnings.emplace_back(w); });
+    auto answer = [](int32_t n) {
+        return [n](ControlContext&, const CommandCall&) -> mor::Result<int32_t> { return n; };
+    };
+    using E = CommandEntry;
+    using B = SourceBranch;
+    CommandTable table;
+    table.Add({
+        {E::Custom, 7, B::Any, answer(70)},
+        {E::Custom, 7, B::Any, answer(71)},       // the same number twice
+        {E::Custom, 7, B::LocalFile, answer(72)}, // a branch beside the row for all
+        {E::Custom, 8, B::LocalFile, answer(80)},
+        {E::Custom, 8, B::Unit, answer(81)},
+        {E::Custom, 8, B::Unit, answer(82)},           // the same branch twice
+        {E::CustomWithString, 7, B::Any, answer(170)}, // another entry: no clash
+        {E::Custom, 9, B::Any,
+         [](ControlContext&, const CommandCall&) -> mor::Result<int32_t> {
+             throw std::out_of_range("index 40");
+         }},
+        {E::Custom, 10, B::Any, nullptr}, // no work
+    });
+    EXPECT_EQ(table.SelfCheck(), (std::vector<std::string>{
+                                     "Custom 7: given twice",
+                                     "Custom 7 (local file): given twice",
+                                     "Custom 8 (unit): given twice",
+                                     "Custom 10: a row without its entry or its work",
+                                 }));
+    struct Case {
+        const char* name;
+        E entry;
+        int16_t command;
+        B branch;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"the first row of a number given twice", E::Custom, 7, B::Unit, 70},
+        {"the same number of the other entry", E::CustomWithString, 7, B::Any, 170},
+        {"the file's branch", E::Custom, 8, B::LocalFile, 80},
+        {"the unit's first branch", E::Custom, 8, B::Unit, 81},
+        {"a branch no owner gave", E::Custom, 8, B::Database, 0},
+        {"nothing open", E::Custom, 8, B::Any, 0},
+        {"unknown", E::Custom, 11, B::Any, 0},
+        {"a row that throws answers 0", E::Custom, 9, B::Any, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(table.Run(*c, k.entry, {k.command, 0, 0, {}}, k.branch), k.result);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Vidmora: Custom 9 failed: index 40"}));
+    // The control's own table is sound.
+    EXPECT_TRUE(c->Commands().SelfCheck().empty());
 }
