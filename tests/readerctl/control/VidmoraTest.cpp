@@ -764,3 +764,42 @@ TEST_F(VidmoraTest, TheCommandTableChecksItselfAndNeverRaises) {
     // The control's own table is sound.
     EXPECT_TRUE(c->Commands().SelfCheck().empty());
 }
+
+// Every typed event goes out as its numbered event and comes back to a container as the same
+// typed row.
+TEST_F(VidmoraTest, EveryTypedEventReachesTheContainerAsItsRow) {
+    auto raiseAll = [](VidmoraEvents& to) {
+        to.MenuBlock(Variant::Bytes({1, 2, 3}));
+        to.GenericStringDataCommand(2, "two", 3, -4, 5);
+        to.GenericStringCommand(6, "six");
+        to.GenericCommand(7);
+        to.New2MBBlockLoaded(8, 0, 9);
+        to.UserClickedControl(1, 2, 10.5f, 11.25f);
+        to.DisplayMessage("message");
+        to.DisplayLED(true);
+        to.ChangedSize();
+        to.Click();
+        to.DblClick();
+        to.KeyDown(65, 1);
+        to.KeyPress(97);
+        to.KeyUp(65, 0);
+        to.MouseDown(1, 0, 1.5f, 2.5f);
+        to.MouseMove(0, 4, 3.5f, 4.5f);
+        to.MouseUp(2, 0, 5.5f, 6.5f);
+        to.UpLoadDataBlk(60, {0xFF, 0x00, 0x7F});
+        to.WaveletInfo(Variant::Bytes({9}), 3, "Door", "ATM", "01/02/2003", 1, 2, 40, 12);
+        to.RQDate("12/31/1999");
+        to.RecordingStopped(100);
+        to.Recorded60DBlock(1, 2, {1, 2, 3, 4, 5, 2006}, {7, 8, 9, 10, 11, 2006});
+        to.RecordingStopped60D(3);
+        to.RecordingError(29680, "no device");
+        to.StatusInfo("status", Variant::Long(17));
+    };
+    EventRecorder expected;
+    raiseAll(expected);
+    ASSERT_EQ(expected.rows.size(), 25u);
+    auto c = Make();
+    sink->rows.clear();
+    raiseAll(c->Raise());
+    EXPECT_EQ(sink->rows, expected.rows);
+}
