@@ -167,6 +167,7 @@ private:
     com::DispStatus RefuseSet() const;
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
     int16_t FailDatabase(int textId);
+    void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;

@@ -14,6 +14,13 @@ Variant Time(int16_t value) {
 
 } // namespace
 
+// The four events of a button, its shift keys and a point.
+void Vidmora::RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y) {
+    Variant args[] = {Variant::Integer(button), Variant::Integer(shift), Variant::Single(x),
+                      Variant::Single(y)};
+    RaiseEvent(id, args);
+}
+
 void Vidmora::MenuBlock(const Variant& data) {
     Variant args[] = {data};
     RaiseEvent(1, args);
@@ -42,9 +49,7 @@ void Vidmora::New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) {
 }
 
 void Vidmora::UserClickedControl(int16_t button, int16_t shift, float x, float y) {
-    Variant args[] = {Variant::Integer(button), Variant::Integer(shift), Variant::Single(x),
-                      Variant::Single(y)};
-    RaiseEvent(6, args);
+    RaisePointerEvent(6, button, shift, x, y);
 }
 
 void Vidmora::DisplayMessage(const std::string& message) {
@@ -85,21 +90,15 @@ void Vidmora::KeyUp(int16_t keyCode, int16_t shift) {
 }
 
 void Vidmora::MouseDown(int16_t button, int16_t shift, float x, float y) {
-    Variant args[] = {Variant::Integer(button), Variant::Integer(shift), Variant::Single(x),
-                      Variant::Single(y)};
-    RaiseEvent(15, args);
+    RaisePointerEvent(15, button, shift, x, y);
 }
 
 void Vidmora::MouseMove(int16_t button, int16_t shift, float x, float y) {
-    Variant args[] = {Variant::Integer(button), Variant::Integer(shift), Variant::Single(x),
-                      Variant::Single(y)};
-    RaiseEvent(16, args);
+    RaisePointerEvent(16, button, shift, x, y);
 }
 
 void Vidmora::MouseUp(int16_t button, int16_t shift, float x, float y) {
-    Variant args[] = {Variant::Integer(button), Variant::Integer(shift), Variant::Single(x),
-                      Variant::Single(y)};
-    RaiseEvent(17, args);
+    RaisePointerEvent(17, button, shift, x, y);
 }
 
 void Vidmora::UpLoadDataBlk(int16_t cmdtype, const std::vector<uint8_t>& blkData) {
