@@ -4,7 +4,7 @@
 // compare the cache's own work with the bare reads.
 
 #include "platform/win/ReadOnlyFile.h"
-#include "readerctl/control/frmCDRead.h"
+#include "readerctl/playback/frmCDRead.h"
 #include "win/ScopedTempDir.h"
 
 #include <benchmark/benchmark.h>

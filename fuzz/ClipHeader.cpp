@@ -1,7 +1,7 @@
 // Fuzz entry point for a clip's header file (".60H"): any bytes as the 13,089-byte area at
 // 0xF800. Either the file is refused, leaving the mini headers as they were, or the clip's own
 // records come out whole and inside the area.
-#include "readerctl/control/BlockTables.h"
+#include "readerctl/core/BlockTables.h"
 
 #include <algorithm>
 #include <cstddef>

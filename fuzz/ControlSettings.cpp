@@ -2,7 +2,7 @@
 // setting must end inside its range (or at its default), whatever the lines hold. The input as
 // the "defstr.dat" record: the 13 strings are read or refused; read strings written back give
 // the record's start unchanged.
-#include "readerctl/control/ControlSettings.h"
+#include "readerctl/core/ControlSettings.h"
 #include "platform/vb/VbRandomFile.h"
 #include "platform/vb/VbTextFile.h"
 

@@ -2,7 +2,7 @@
 // next 4 an offset for a text record, the rest the start of the field area. A block is either
 // refused with a reason, leaving tables and titles as they were, or its tables point inside
 // it; the block is never written.
-#include "readerctl/control/BlockTables.h"
+#include "readerctl/core/BlockTables.h"
 
 #include <algorithm>
 #include <cstddef>

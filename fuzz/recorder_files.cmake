@@ -1,4 +1,4 @@
 # The control's readers of recorded files: the block in hand with its texts, and clip headers.
 mor_add_fuzzer(recorder_block SOURCE ${CMAKE_CURRENT_LIST_DIR}/RecorderBlock.cpp
-    LIBS mor_readerctl)
-mor_add_fuzzer(clip_header SOURCE ${CMAKE_CURRENT_LIST_DIR}/ClipHeader.cpp LIBS mor_readerctl)
+    LIBS mor_readerctl_core)
+mor_add_fuzzer(clip_header SOURCE ${CMAKE_CURRENT_LIST_DIR}/ClipHeader.cpp LIBS mor_readerctl_core)

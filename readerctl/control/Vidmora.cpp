@@ -1,19 +1,17 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "platform/com/Font.h"
-#include "readerctl/control/SharedTables.h"
-#include "readerctl/control/UserTexts.h"
+#include "platform/win/Warning.h"
+#include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
-#include "readerctl/control/clsAudio.h"
+#include "readerctl/core/LibraryAudio.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
+#include "readerctl/core/clsAudio.h"
 
 namespace mor::readerctl {
 
 using com::Variant;
-
-LibraryState& Library() {
-    thread_local LibraryState state;
-    return state;
-}
 
 namespace {
 
@@ -24,8 +22,6 @@ constexpr int Px(int twips) {
 
 constexpr COLORREF kLightBlue = 0x00FF8080;
 constexpr COLORREF kSteeringLineColour = 0x0000FFFF;
-constexpr com::DISPID kRecordingError = 24;
-constexpr com::DISPID kGenericStringDataCommand = 2;
 
 struct PersistedProperty {
     const char* name;
@@ -66,37 +62,39 @@ Vidmora::Vidmora()
     : tmrUpdate(UserControl, 1), tmrTimeout(UserControl, 10000), tmrPTZ(UserControl, 250),
       tmrMenuBlockUpload(UserControl, 100), tmrUpdateAlarmMonitor(UserControl, 1),
       tmrTimeoutAlarmMonitor(UserControl, 10000), TmrTest(UserControl, 300),
+      m_playback(std::make_unique<Playback>(*this)),
       m_link(std::make_shared<ControlLink>(ControlLink{this})) {
-    SetInterface(BuildMembers(), VidmoraEvents());
+    SetInterface(BuildMembers(), VidmoraEventTable());
+    m_commands.Add(CoreCommands());
+    m_commands.Add(m_playback->Commands());
+    for (const std::string& finding : m_commands.SelfCheck()) {
+        win::ReportWarning("Vidmora: the command table: " + finding);
+    }
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
     Font = com::CreateStdFont();
 
-    Picture1.SetBackColor(0x00808080);
-    Picture1.SetForeColor(0);
-    Picture1.SetFont({"MS Sans Serif", 8.25, true});
-    Shape2 = &Picture1.AddShape({.left = Px(1980),
-                                 .top = Px(1770),
-                                 .width = Px(720),
-                                 .height = Px(570),
-                                 .borderColor = 0x0000FFFF,
-                                 .visible = false});
+    m_picture1.SetBackColor(0x00808080);
+    m_picture1.SetForeColor(0);
+    m_picture1.SetFont({"MS Sans Serif", 8.25, true});
+    Shape2 = &m_picture1.AddShape({.left = Px(1980),
+                                   .top = Px(1770),
+                                   .width = Px(720),
+                                   .height = Px(570),
+                                   .borderColor = 0x0000FFFF,
+                                   .visible = false});
     lblSpeed =
-        &Picture1.AddLabel({.width = Px(240), .height = Px(225), .caption = "10", .bold = true});
-    Shape1 = &Picture1.AddShape({.width = Px(450),
-                                 .height = Px(450),
-                                 .shape = 1,
-                                 .borderColor = 0x000000FF,
-                                 .borderWidth = 4,
-                                 .fillColor = 0x0000FF00,
-                                 .filled = true});
-    Line1 = &Picture1.AddLine({.borderWidth = 5});
-    tmrUpdate.onTimer = [this] {
-        if (engineTick) {
-            engineTick();
-        }
-    };
+        &m_picture1.AddLabel({.width = Px(240), .height = Px(225), .caption = "10", .bold = true});
+    Shape1 = &m_picture1.AddShape({.width = Px(450),
+                                   .height = Px(450),
+                                   .shape = 1,
+                                   .borderColor = 0x000000FF,
+                                   .borderWidth = 4,
+                                   .fillColor = 0x0000FF00,
+                                   .filled = true});
+    Line1 = &m_picture1.AddLine({.borderWidth = 5});
+    tmrUpdate.onTimer = [this] { m_playback->EngineTick(); };
 
     // The camera-map menu; the items from mnuSeparator3 on are shown by the image menu.
     mnuCameraMap.name = "mnuCameraMap";
@@ -134,16 +132,16 @@ Vidmora::Vidmora()
         made.visible = false;
     }
     for (int i = 0; i < 32; ++i) {
-        CameraTitles[i] = DefaultCameraTitle(i);
+        m_cameraTitles[i] = DefaultCameraTitle(i);
     }
     CellOfCamera.fill(99);
 
-    Settings.onReport = [this](int16_t command, const std::string& str, int32_t v1, int32_t v2,
-                               int32_t v3) {
-        RaiseGenericStringDataCommand(command, str, v1, v2, v3);
+    m_settings.onReport = [this](int16_t command, const std::string& str, int32_t v1, int32_t v2,
+                                 int32_t v3) {
+        GenericStringDataCommand(command, str, v1, v2, v3);
     };
-    Settings.createBroadcastListener = [this] { CreateBroadcastListener(); };
-    Settings.createCallListener = [this] { CreateCallListener(); };
+    m_settings.createBroadcastListener = [this] { CreateBroadcastListener(); };
+    m_settings.createCallListener = [this] { CreateCallListener(); };
 }
 
 Vidmora::~Vidmora() {
@@ -161,9 +159,9 @@ bool Vidmora::CreateControlWindow(CWnd* site, const com::ControlRect& rect) {
     if (!UserControl.Create(site, 0, CRect(rect.left, rect.top, rect.right, rect.bottom))) {
         return false;
     }
-    Picture1.Create(&UserControl, 1, CRect(0, 0, Px(3375), Px(2895)));
-    Picture2.Create(&UserControl, 2, CRect(Px(3528), Px(1185), Px(3528 + 375), Px(1185 + 405)),
-                    false);
+    m_picture1.Create(&UserControl, 1, CRect(0, 0, Px(3375), Px(2895)));
+    m_picture2.Create(&UserControl, 2, CRect(Px(3528), Px(1185), Px(3528 + 375), Px(1185 + 405)),
+                      false);
     return true;
 }
 
@@ -182,76 +180,43 @@ std::string Vidmora::DefaultCameraTitle(int camera) const {
 }
 
 void Vidmora::Initialize() {
-    LibraryState& lib = Library();
     LoadMenuCaptions();
-    lib.AdjustedDrawMask = 0;
-    if (createAddressBook) {
-        createAddressBook();
-    }
+    m_display->SetAdjustedDrawMask(0);
+    m_unitLink->CreateAddressBook();
     mnuCameraMap.visible = false; // a pop-up only
     InitArrays();
-    lib.CustomCameraMask16 = 0xFFFF;
-    lib.CustomCameraMask32 = 0xFFFF;
-    lib.CustomCameraMask = false;
+    m_playback->ResetForInitialize();
     PasswordDigest = 0;
     for (int i = 0; i < 32; ++i) {
-        CameraTitles[i] = DefaultCameraTitle(i);
+        m_cameraTitles[i] = DefaultCameraTitle(i);
     }
-    lib.FastPlay = 0;
-    lib.DatedRq9Database = false;
-    lib.DiskMapSource = 0;
+    SourceState source = Source();
+    source.diskMap = DiskMapSource::None;
+    SetSource(source);
     VideoStandard = 10;
-    lib.CacheSlot = 0;
-    if (layOutScreens) {
-        layOutScreens(30);
-    }
+    m_display->LayOutScreens(30);
     CameraTitlesRequest = true;
     CameraMaskRequest = false;
     DiskMapWanted = false;
-    lib.LiveMode = false;
-    lib.ConnectionRole = 0;
-    lib.RecordDatabaseName.clear();
-    lib.AlarmImageCounts = {5, 10, 5};
-    lib.AutoDisconnect = true;
-    lib.CurrentDisk = 0;
-    lib.SlowLink = true;
-    lib.EngineBaseInterval = 5;
-    lib.EngineExtraInterval = 0;
-    lib.UseExtraInterval = true;
+    m_unitLink->ResetOptions();
     tmrUpdate.SetInterval(5);
-    lib.DisplayBitsPerPixel = static_cast<uint8_t>(Picture1.BitsPerPixel());
-    switch (lib.DisplayBitsPerPixel) {
-    case 16:
-        lib.DisplayBytesPerPixel = 2;
-        break;
-    case 24:
-        lib.DisplayBytesPerPixel = 3;
-        break;
-    case 32:
-        lib.DisplayBytesPerPixel = 4;
-        break;
-    default:
-        break; // left as it was; the field drawing copes with 0
-    }
-    Picture1.SetBackColor(kLightBlue);
+    m_display->SetDisplayFormat(m_picture1.BitsPerPixel());
+    m_picture1.SetBackColor(kLightBlue);
     ResetPtzSteering();
-    lib.SiteCameraMask16 = 0xFFFF;
-    lib.SiteCameraMask32 = 0xFFFF;
     AlarmSearchRequest = false;
     AssignProperty("WaveletInfoEnable", WaveletInfoEnable, Variant::Boolean(false));
     AssignProperty("WaveletDisplayEnable", WaveletDisplayEnable, Variant::Boolean(true));
     CreateAudio();
-    lib.AudioAvailable = lib.Audio != nullptr;
     Tables().SelectedCamera = -1;
-    lib.DiscoveryPending = true;
     tmrUpdate.SetEnabled(true);
 }
 
 void Vidmora::InitProperties() {
-    LibraryState& lib = Library();
-    lib.SourceKind = 0;
-    lib.SourceOpen = false;
-    lib.IsPal = true;
+    SourceState source = Source();
+    source.kind = SourceKind::RawFile;
+    source.open = false;
+    source.isPal = true;
+    SetSource(source);
     SingleView = 0;
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
@@ -294,18 +259,9 @@ void Vidmora::Terminate() {
         window->onUnload = nullptr;
         window->Unload();
     }
-    if (releaseAddressBook) {
-        releaseAddressBook();
-    }
-    LibraryState& lib = Library();
-    if (lib.Audio) {
-        lib.Audio->Terminate_Audio();
-        lib.Audio.reset();
-    }
-    CloseRawFile();
-    if (closeRecordedFile) {
-        closeRecordedFile();
-    }
+    m_unitLink->ReleaseAddressBook();
+    LibraryAudio::Release();
+    m_playback->CloseRawFile();
     for (vb::VbTimer* timer : {&tmrTimeout, &tmrPTZ, &tmrMenuBlockUpload, &tmrUpdateAlarmMonitor,
                                &tmrTimeoutAlarmMonitor, &TmrTest}) {
         timer->SetEnabled(false);
@@ -314,32 +270,11 @@ void Vidmora::Terminate() {
 }
 
 void Vidmora::InitArrays() {
-    auto& map = Library().CamMap;
-    map[0] = {1, 2, 3, 4, 5, 6, 7, 0, 0};
-    for (int j = 1; j <= 8; ++j) {
-        map[j].assign(5, 0);
-        for (int k = 0; k < 4; ++k) {
-            map[j][k] = static_cast<uint8_t>(4 * (j - 1) + k);
-        }
-    }
-    map[9].assign(17, 0);
-    map[10].assign(17, 0);
-    for (int k = 0; k < 16; ++k) {
-        map[9][k] = static_cast<uint8_t>(k);
-        map[10][k] = static_cast<uint8_t>(k + 16);
-    }
+    m_display->InitArrays();
 }
 
 void Vidmora::CreateAudio() {
-    LibraryState& lib = Library();
-    auto audio = std::make_shared<clsAudio>();
-    if (audio->Initialize_Audio() == 1) {
-        lib.Audio.reset();
-        RaiseRecordingError(100, GetResText(6390));
-        return;
-    }
-    audio->SetNumberOfBuffers(5);
-    lib.Audio = std::move(audio);
+    LibraryAudio::Create(*this);
 }
 
 void Vidmora::LoadMenuCaptions() {
@@ -370,16 +305,10 @@ void Vidmora::LoadMenuCaptions() {
 }
 
 void Vidmora::ResetPlayState() {
-    LibraryState& lib = Library();
     for (int i = 0; i < 32; ++i) {
-        CameraTitles[i] = DefaultCameraTitle(i);
+        m_cameraTitles[i] = DefaultCameraTitle(i);
     }
-    lib.SourceOpen = false;
-    lib.BlockCount = 0;
-    lib.CurrentBlock = 0;
-    lib.FieldIndex = 0;
-    lib.ServerPlayStop = false;
-    lib.FieldReaderProgress = 0;
+    m_playback->ResetPlayState();
 }
 
 void Vidmora::ResetPtzSteering() {
@@ -388,21 +317,53 @@ void Vidmora::ResetPtzSteering() {
     lblSpeed->visible = false;
     Line1->borderColor = kSteeringLineColour;
     PtzSteeringReady = true;
-    const LibraryState& lib = Library();
-    tmrPTZ.SetEnabled(lib.ConnectionRole == 0 && lib.LiveMode);
-    Picture1.Refresh();
+    tmrPTZ.SetEnabled(CurrentLink().connectionRole == 0 && CurrentLink().liveMode);
+    m_picture1.Refresh();
 }
 
-void Vidmora::RaiseGenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
-                                            int32_t val2, int32_t val3) {
-    Variant args[] = {Variant::Integer(command), Variant::String(str), Variant::Long(val1),
-                      Variant::Long(val2), Variant::Long(val3)};
-    RaiseEvent(kGenericStringDataCommand, args);
+void Vidmora::SetDisplay(std::unique_ptr<DisplayService> display) {
+    m_display = display ? std::move(display) : std::make_unique<DisplayService>();
 }
 
-void Vidmora::RaiseRecordingError(int16_t number, const std::string& message) {
-    Variant args[] = {Variant::Integer(number), Variant::String(message)};
-    RaiseEvent(kRecordingError, args);
+void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
+    m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
+}
+
+vb::VbTimer* Vidmora::Timer(std::string_view name) {
+    const std::pair<const char*, vb::VbTimer*> timers[] = {
+        {"tmrUpdate", &tmrUpdate},
+        {"tmrTimeout", &tmrTimeout},
+        {"tmrPTZ", &tmrPTZ},
+        {"tmrMenuBlockUpload", &tmrMenuBlockUpload},
+        {"tmrUpdateAlarmMonitor", &tmrUpdateAlarmMonitor},
+        {"tmrTimeoutAlarmMonitor", &tmrTimeoutAlarmMonitor},
+        {"TmrTest", &TmrTest},
+    };
+    for (const auto& [timerName, timer] : timers) {
+        if (name == timerName) {
+            return timer;
+        }
+    }
+    return nullptr;
+}
+
+com::Variant Vidmora::StoredProperty(std::string_view name) const {
+    for (const PersistedProperty& p : kPersisted) {
+        if (name == p.name) {
+            return this->*p.slot;
+        }
+    }
+    return Variant();
+}
+
+bool Vidmora::SetStoredProperty(std::string_view name, com::Variant value) {
+    for (const PersistedProperty& p : kPersisted) {
+        if (name == p.name) {
+            AssignProperty(p.name, this->*p.slot, std::move(value));
+            return true;
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<MemberWindow> Vidmora::OpenMemberWindow(const std::string& className) {

@@ -1,32 +1,32 @@
 #pragma once
 // Vidmora, the video reader control: its window (the picture and its marks, the timers, the
-// camera-map menu), its persisted properties, the state the library's other parts share through
-// it, the member windows it owns, and its lifecycle. Containers reach it through its dispatch
-// interface _Vidmora and hear it through __Vidmora's events.
+// camera-map menu), its persisted properties, the subsystems it owns, the member windows, its
+// command table and its lifecycle. Containers reach it through its dispatch interface _Vidmora
+// and hear it through __Vidmora's events; its subsystems reach it as their ControlContext.
 
 #include "platform/com/ControlObject.h"
 #include "platform/vb/VbMenu.h"
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
-#include "readerctl/control/BlockTables.h"
-#include "readerctl/control/ControlSettings.h"
-#include "readerctl/control/LibraryState.h"
-#include "readerctl/control/MemberWindow.h"
-#include "readerctl/control/frmCDRead.h"
+#include "readerctl/control/CommandTable.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/ControlSettings.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/MemberWindow.h"
+#include "readerctl/core/UnitLinkService.h"
+#include "readerctl/core/VidmoraEvents.h"
+#include "readerctl/core/WaitBox.h"
+#include "readerctl/playback/Playback.h"
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace mor::readerctl {
 
-// The events of __Vidmora, in their order.
-std::vector<com::EventInfo> VidmoraEvents();
-
-class Vidmora : public com::ControlObject {
+class Vidmora : public com::ControlObject, public ControlContext, public VidmoraEvents {
 public:
     Vidmora();
     ~Vidmora() override;
@@ -42,16 +42,14 @@ public:
     void WriteProperties(com::PropertyBag& bag) override;
     void Terminate() override;
 
-    // The generic entries, as far as this control's own parts answer them.
+    // The generic entries: each finds its row in the command table.
     int32_t Custom(int16_t command, int32_t param1, int32_t param2);
     int32_t CustomWithString(int16_t command, int32_t param1, int32_t param2,
                              const std::string& str);
-    // The text provider by ProgID; none when it cannot be made.
-    void SetTextProvider(const std::string& progId);
+    const CommandTable& Commands() const { return m_commands; }
 
     void InitArrays();
     void CreateAudio();
-    void LoadMenuCaptions();
     void ResetPlayState();
     // Hides the drag marks and readies on-screen steering; the steering itself comes later.
     void ResetPtzSteering();
@@ -62,37 +60,73 @@ public:
     // The text record at p of a block; on a damaged record says so in a message box and gives
     // an empty text.
     std::string ReadAtmText(std::span<const uint8_t> block, size_t p);
-    // Closes the open raw recorded file and ends any wait of its block cache.
-    void CloseRawFile();
-    // Stop_Play of the play controls.
-    std::function<void()> stopPlay;
 
-    // Raises GenericStringDataCommand (id 2).
-    void RaiseGenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
-                                       int32_t val2, int32_t val3);
-    void RaiseRecordingError(int16_t number, const std::string& message);
-
-    // A member window by class name, made (and owned) by the control; closed by Terminate.
-    std::shared_ptr<MemberWindow> OpenMemberWindow(const std::string& className);
-    // Unloads and forgets one (the commands that unload their window).
-    void CloseMemberWindow(const std::string& className);
-    std::shared_ptr<MemberWindow> FindMemberWindow(const std::string& className) const;
     void CreateCallListener();
     void CreateBroadcastListener();
 
-    // Hooks of the library's later parts: the screen layouts, the engine's tick, the unit
-    // link's address book (made by Initialize, released by Terminate) and the open raw file
-    // (closed by Terminate).
-    std::function<void(int layout)> layOutScreens;
-    std::function<void()> engineTick;
-    std::function<void()> createAddressBook;
-    std::function<void()> releaseAddressBook;
-    std::function<void()> closeRecordedFile;
+    // The subsystems the control owns. Display and unit link are replaced whole (tests, and
+    // their own folders once they are part of the control).
+    Playback& Player() { return *m_playback; }
+    void SetDisplay(std::unique_ptr<DisplayService> display);
+    void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
+
+    // ControlContext.
+    VidmoraEvents& Raise() override { return *this; }
+    vb::VbPictureBox& Picture1() override { return m_picture1; }
+    vb::VbPictureBox& Picture2() override { return m_picture2; }
+    vb::VbTimer* Timer(std::string_view name) override;
+    ControlSettings& Settings() override { return m_settings; }
+    CameraTitleSet& CameraTitles() override { return m_cameraTitles; }
+    void LoadMenuCaptions() override;
+    com::Variant StoredProperty(std::string_view name) const override;
+    bool SetStoredProperty(std::string_view name, com::Variant value) override;
+    std::shared_ptr<MemberWindow> OpenMemberWindow(const std::string& className) override;
+    void CloseMemberWindow(const std::string& className) override;
+    std::shared_ptr<MemberWindow> FindMemberWindow(const std::string& className) const override;
+    WaitBox& Wait() override { return m_waitBox; }
+    DisplayService& Display() override { return *m_display; }
+    UnitLinkService& UnitLink() override { return *m_unitLink; }
+
+    // VidmoraEvents, raised as the numbered events of __Vidmora.
+    void MenuBlock(const com::Variant& data) override;
+    void GenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
+                                  int32_t val2, int32_t val3) override;
+    void GenericStringCommand(int16_t command, const std::string& str) override;
+    void GenericCommand(int16_t command) override;
+    void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) override;
+    void UserClickedControl(int16_t button, int16_t shift, float x, float y) override;
+    void DisplayMessage(const std::string& message) override;
+    void DisplayLED(bool state) override;
+    void ChangedSize() override;
+    void Click() override;
+    void DblClick() override;
+    void KeyDown(int16_t keyCode, int16_t shift) override;
+    void KeyPress(int16_t keyAscii) override;
+    void KeyUp(int16_t keyCode, int16_t shift) override;
+    void MouseDown(int16_t button, int16_t shift, float x, float y) override;
+    void MouseMove(int16_t button, int16_t shift, float x, float y) override;
+    void MouseUp(int16_t button, int16_t shift, float x, float y) override;
+    void UpLoadDataBlk(int16_t cmdtype, const std::vector<uint8_t>& blkData) override;
+    void WaveletInfo(const com::Variant& waveletData, int16_t cameraNumber,
+                     const std::string& cameraTitle, const std::string& atmTextString,
+                     const std::string& timeStamp, int16_t videoStandard, int16_t flags,
+                     int32_t blockNumber, int16_t fieldNumber) override;
+    void RQDate(const std::string& strDate) override;
+    void RecordingStopped(int32_t numberOfRecordedImages) override;
+    void Recorded60DBlock(int32_t blockCount, int32_t total, const EventTime& begin,
+                          const EventTime& end) override;
+    void RecordingStopped60D(int32_t numberOfRecordedBlocks) override;
+    void RecordingError(int16_t number, const std::string& message) override;
+    void StatusInfo(const std::string& statusStr, const com::Variant& rawData) override;
 
     // The window and its objects.
     vb::VbUserControl UserControl;
-    vb::VbPictureBox Picture1;
-    vb::VbPictureBox Picture2;
+
+private:
+    vb::VbPictureBox m_picture1;
+    vb::VbPictureBox m_picture2;
+
+public:
     vb::VbShape* Shape1 = nullptr;
     vb::VbShape* Shape2 = nullptr;
     vb::VbLine* Line1 = nullptr;
@@ -113,13 +147,10 @@ public:
         Search_Results_Are_Available, WaveletInfoEnable, WaveletDisplayEnable;
     std::shared_ptr<com::IFontDisp> Font;
 
-    // Members other parts share.
-    bool Playing = false;
-    std::array<std::string, 32> CameraTitles;
+    // Members of this instance.
     std::array<uint8_t, 33> CellOfCamera{};
     bool Connecting = false;
     int16_t SingleView = 0;
-    uint8_t FullScreenSizeCode = 0;
     uint8_t VideoStandard = 10;
     int32_t PasswordDigest = 0;
     bool CameraTitlesRequest = false;
@@ -128,15 +159,6 @@ public:
     bool DiskMapWanted = false;
     bool MenuHiddenAsBar = false;
     bool PtzSteeringReady = false;
-    ControlSettings Settings;
-    // The open raw recorded file: its name, the block cache, the block in hand and the 32-byte
-    // mini header of each block (of the clip's header file when there is one).
-    std::string OpenFileName;
-    std::shared_ptr<const win::ReadOnlyFile> RecordedFileHandle;
-    std::shared_ptr<frmCDRead> CDRead;
-    BlockTables Block;
-    std::vector<uint8_t> MiniHeaderBuffer;
-    bool NoAudioInBlock = false;
 
 private:
     std::vector<com::MemberInfo> BuildMembers();
@@ -144,10 +166,16 @@ private:
                            com::Variant Vidmora::*slot);
     com::DispStatus RefuseSet() const;
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
-    int16_t OpenRawFile(const std::string& fileName);
     int16_t FailDatabase(int textId);
-    void RaiseGenericCommand(int16_t command);
+    void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
 
+    ControlSettings m_settings;
+    CameraTitleSet m_cameraTitles;
+    WaitBox m_waitBox;
+    std::unique_ptr<DisplayService> m_display = std::make_unique<DisplayService>();
+    std::unique_ptr<UnitLinkService> m_unitLink = std::make_unique<UnitLinkService>();
+    std::unique_ptr<Playback> m_playback;
+    CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;
     bool m_terminated = false;

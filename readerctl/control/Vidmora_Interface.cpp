@@ -1,6 +1,7 @@
 #include "readerctl/control/Vidmora.h"
 
-#include "readerctl/control/UserTexts.h"
+#include "readerctl/control/VidmoraEventTable.h"
+#include "readerctl/core/UserTexts.h"
 
 // The dispatch interface _Vidmora and the event interface __Vidmora: names, ids, types and order
 // are those every container binds to. Members served by the library's later parts answer with
@@ -74,7 +75,7 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                }),
         Property(
             0x6803000A, "FileSaveFolder", VT_BSTR,
-            [this] { return Variant::String(Settings.Strings.SaveFolder); },
+            [this] { return Variant::String(m_settings.Strings.SaveFolder); },
             [this](const Variant&) { return RefuseSet(); }),
         Property(
             0x68030009, "BusyConnecting", VT_BOOL, [this] { return Variant::Boolean(Connecting); },
@@ -92,33 +93,29 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
             [this] { return Multi_Screen_Mode.ChangeType(VT_I2).value(); },
             [this](const Variant& value) -> DispStatus {
                 int16_t layout = value.iVal();
-                if (Settings.Bandwidth.ShowRq9Menus) {
+                if (m_settings.Bandwidth.ShowRq9Menus) {
                     // The mobile-unit layouts: the paged views of 16, else 40.
                     layout = layout >= 10 && layout <= 17 ? 10 : 40;
                 }
                 AssignProperty("Multi_Screen_Mode", Multi_Screen_Mode, Variant::Integer(layout));
-                Picture1.Cls();
-                if (layOutScreens) {
-                    layOutScreens(layout);
-                }
+                m_picture1.Cls();
+                m_display->LayOutScreens(layout);
                 CameraMaskRequest = true;
                 return {};
             }),
         Property(
             0x68030007, "Full_Screen_Mode", VT_I2,
-            [this] { return Variant::Integer(FullScreenSizeCode); },
+            [] { return Variant::Integer(CurrentDisplay().fullScreenSizeCode); },
             [this](const Variant& value) -> DispStatus {
                 DispResult<uint8_t> code = value.ToByte();
                 if (!code.ok()) {
                     return code.error();
                 }
                 Full_Screen_Mode = Variant::Byte(code.value());
-                FullScreenSizeCode =
-                    static_cast<uint8_t>(Library().IsPal ? code.value() : code.value() + 10);
-                Picture1.Cls();
-                if (layOutScreens) {
-                    layOutScreens(0);
-                }
+                m_display->SetFullScreenSizeCode(
+                    static_cast<uint8_t>(Source().isPal ? code.value() : code.value() + 10));
+                m_picture1.Cls();
+                m_display->LayOutScreens(0);
                 PropertyChanged("Full_Screen_Mode");
                 return {};
             }),
@@ -185,7 +182,7 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    if (camera < 0 || camera > 31) {
                        return Variant::String("");
                    }
-                   return Variant::String(CameraTitles[camera]);
+                   return Variant::String(m_cameraTitles[size_t(camera)]);
                }),
         Method(0x600300E1, "Go_To_Time_Date", VT_EMPTY, TimeParams(), Later(Variant())),
         Method(0x600300E4, "EnableAudio", VT_EMPTY, {{"Value", VT_BOOL}}, Later(Variant())),
@@ -214,65 +211,6 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Method(0x600300FD, "SetVideoStandard", VT_EMPTY, {{"vs", VT_I2}}, Later(Variant())),
         Property(0x680300FF, "m_def_FileSaveFolder", VT_BSTR, [] { return Variant::String(""); }),
         Property(0x680300FE, "m_def_Filename", VT_BSTR, [] { return Variant::String(" "); }),
-    };
-}
-
-std::vector<com::EventInfo> VidmoraEvents() {
-    return {
-        {1, "MenuBlock", {{"Data", VT_VARIANT}}},
-        {2,
-         "GenericStringDataCommand",
-         {{"Command", VT_I2}, {"str", VT_BSTR}, {"val1", VT_I4}, {"val2", VT_I4}, {"val3", VT_I4}}},
-        {3, "GenericStringCommand", {{"Command", VT_I2}, {"str", VT_BSTR}}},
-        {4, "GenericCommand", {{"Command", VT_I2}}},
-        {5, "New2MBBlockLoaded", {{"Value", VT_I4}, {"min", VT_I4}, {"max", VT_I4}}},
-        {6,
-         "UserClickedControl",
-         {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
-        {7, "DisplayMessage", {{"Message", VT_BSTR}}},
-        {8, "DisplayLED", {{"State", VT_BOOL}}},
-        {9, "ChangedSize", {}},
-        {10, "Click", {}},
-        {11, "DblClick", {}},
-        {12, "KeyDown", {{"KeyCode", VT_I2}, {"Shift", VT_I2}}},
-        {13, "KeyPress", {{"KeyAscii", VT_I2}}},
-        {14, "KeyUp", {{"KeyCode", VT_I2}, {"Shift", VT_I2}}},
-        {15, "MouseDown", {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
-        {16, "MouseMove", {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
-        {17, "MouseUp", {{"Button", VT_I2}, {"Shift", VT_I2}, {"x", VT_R4}, {"y", VT_R4}}},
-        {18, "UpLoadDataBlk", {{"cmdtype", VT_I2}, {"BlkData", VT_BYTES}}},
-        {19,
-         "WaveletInfo",
-         {{"WaveletData", VT_VARIANT},
-          {"CameraNumber", VT_I2},
-          {"CameraTitle", VT_BSTR},
-          {"ATMTextString", VT_BSTR},
-          {"TimeStamp", VT_BSTR},
-          {"VideoStandard", VT_I2},
-          {"Flags", VT_I2},
-          {"BlockNumber", VT_I4},
-          {"FieldNumber", VT_I2}}},
-        {20, "RQDate", {{"strDate", VT_BSTR}}},
-        {21, "RecordingStopped", {{"NumberOfRecordedImages", VT_I4}}},
-        {22,
-         "Recorded60DBlock",
-         {{"BlockCount", VT_I4},
-          {"Total", VT_I4},
-          {"BeginHours", VT_I2},
-          {"BeginMinutes", VT_I2},
-          {"BeginSeconds", VT_I2},
-          {"BeginDay", VT_I2},
-          {"BeginMonth", VT_I2},
-          {"BeginYear", VT_I2},
-          {"EndHours", VT_I2},
-          {"EndMinutes", VT_I2},
-          {"EndSeconds", VT_I2},
-          {"EndDay", VT_I2},
-          {"EndMonth", VT_I2},
-          {"EndYear", VT_I2}}},
-        {23, "RecordingStopped60D", {{"NumberOfRecordedBlocks", VT_I4}}},
-        {24, "RecordingError", {{"Number", VT_I2}, {"Message", VT_BSTR}}},
-        {25, "StatusInfo", {{"StatusStr", VT_BSTR}, {"RawData", VT_VARIANT}}},
     };
 }
 

@@ -2,14 +2,17 @@
 """Holds the application code to the layer rules of its #include lines.
 
 Application code never includes Qt or POSIX headers: only platform/ does. A rule may also keep
-folders from including each other (the dialogs' wall has its script: dialogs_rule.py). Each
-finding names file:line, the rule and the line; the run fails when there is any.
+folders from including each other (the dialogs' wall has its script: dialogs_rule.py). The
+reader control's folders stand on floors: a folder includes only its own and those below it,
+and only control/ includes the facade, Vidmora.h. Each finding names file:line, the rule and
+the line; the run fails when there is any.
 
 Usage: check_includes.py <source root>
        check_includes.py --self-test
 """
 
 import pathlib
+import posixpath
 import re
 import sys
 import tempfile
@@ -56,6 +59,22 @@ RULES = [
 # The dialogs' wall towards the application follows include chains and link lines, so it has
 # a script of its own: dialogs_rule.py.
 
+# The reader control's folders by floor, top first: control -> playback, steering, calls,
+# browse -> display, unitlink, database -> core. Neighbours on one floor meet through core.
+READERCTL_FLOORS = {
+    "control": 4,
+    "playback": 3,
+    "steering": 3,
+    "calls": 3,
+    "browse": 3,
+    "display": 2,
+    "unitlink": 2,
+    "database": 2,
+    "core": 1,
+}
+READERCTL_FOLDER = re.compile(r"^readerctl/([^/]+)/")
+FACADE_HEADER = "Vidmora.h"
+
 
 def source_files(folder):
     for path in sorted(folder.rglob("*")):
@@ -85,18 +104,75 @@ def findings(root):
     return found
 
 
+def readerctl_findings(root):
+    """The reader control's floors and its facade header, on readerctl/'s own files."""
+    root = pathlib.Path(root)
+    base = root / "readerctl"
+    if not base.is_dir():
+        return []
+    found = []
+    for path in source_files(base):
+        relative = path.relative_to(root).as_posix()
+        parts = path.relative_to(base).parts
+        folder = parts[0] if len(parts) > 1 else None  # None: the library's own top files
+        text = path.read_text(encoding="latin-1")
+        for number, line in enumerate(text.splitlines(), start=1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            name = match.group(2)
+            if name.startswith("."):
+                name = posixpath.normpath(posixpath.join(posixpath.dirname(relative), name))
+            where = f"{relative}:{number}"
+            if posixpath.basename(name) == FACADE_HEADER and folder != "control":
+                found.append(f"{where}: facade header: {line.strip()} (only readerctl/control/ "
+                             "includes it; a subsystem reaches the control through ControlContext)")
+            target = READERCTL_FOLDER.match(name)
+            if not target or folder is None:
+                continue
+            target = target.group(1)
+            if folder not in READERCTL_FLOORS:
+                found.append(f"{where}: reader-control floor: readerctl/{folder}/ is no folder "
+                             "of the design")
+                break
+            if target == folder:
+                continue
+            if target not in READERCTL_FLOORS:
+                found.append(f"{where}: reader-control floor: {line.strip()} (readerctl/{target}/ "
+                             "is no folder of the design)")
+            elif READERCTL_FLOORS[target] >= READERCTL_FLOORS[folder]:
+                found.append(f"{where}: reader-control floor: {line.strip()} (readerctl/{folder}/ "
+                             "includes only the folders below it)")
+    return found
+
+
 def self_test():
     cases = {
         "console/frame/CMainFrame.cpp": ("#include <QWidget>\n", "Qt header"),
         "console/mapview/CLocatorView.h": ("#include <QtWidgets/QLabel>\n", "Qt header"),
         "console/devices/Port.cpp": ("#include <termios.h>\n", "POSIX header"),
         "sitelib/Files.cpp": ("  #  include <sys/stat.h>\n", "POSIX header"),
+        # The reader control's offenders: the facade from below, a floor upwards or sideways.
+        "readerctl/core/Offender.cpp": ('#include "readerctl/control/Vidmora.h"\n', "facade header"),
+        "readerctl/playback/Up.cpp": ('#include "readerctl/control/CommandTable.h"\n',
+                                      "reader-control floor"),
+        "readerctl/playback/Side.h": ('#include "readerctl/steering/Pump.h"\n',
+                                      "reader-control floor"),
+        "readerctl/display/Relative.cpp": ('#include "../control/Vidmora.h"\n', "facade header"),
+        "readerctl/unitlink/Facade.cpp": ('#include "Vidmora.h"\n', "facade header"),
+        "readerctl/stray/Odd.cpp": ('#include "readerctl/core/OwnedState.h"\n',
+                                    "reader-control floor"),
     }
     allowed = {
         "console/frame/Fine.cpp": '#include "platform/afx/Wnd.h"\n#include <string>\n'
         '// #include <QWidget> in a comment\n#include <queue>\n',
         "console/app/CMor3App.cpp": '#include "console/app/CMor3App.h"\n',
         "platform/afx/Wnd.cpp": "#include <QWidget>\n#include <unistd.h>\n",
+        "readerctl/control/Vidmora.cpp": '#include "readerctl/control/Vidmora.h"\n'
+        '#include "readerctl/playback/Playback.h"\n#include "readerctl/core/ControlContext.h"\n',
+        "readerctl/playback/Playback.cpp": '#include "readerctl/playback/Playback.h"\n'
+        '#include "readerctl/core/ControlContext.h"\n',
+        "readerctl/Trevicon.cpp": '#include "readerctl/control/VidmoraClass.h"\n',
     }
     failures = []
     with tempfile.TemporaryDirectory() as temp:
@@ -107,6 +183,7 @@ def self_test():
             # Two lines before the include, so the line number is checked too.
             path.write_text("// header\n\n" + text)
         found = findings(root)
+        found += readerctl_findings(root)
         for relative, (_, rule) in cases.items():
             if not any(f.startswith(f"{relative}:3: {rule}:") for f in found):
                 failures.append(f"missed: {relative} ({rule})")
@@ -124,7 +201,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__.strip())
         return 2
-    found = findings(argv[1])
+    found = findings(argv[1]) + readerctl_findings(argv[1])
     for finding in found:
         print(finding)
     print(f"check-includes: {len(found)} forbidden include(s)")

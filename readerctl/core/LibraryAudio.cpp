@@ -1,0 +1,30 @@
+#include "readerctl/core/LibraryAudio.h"
+
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/UserTexts.h"
+#include "readerctl/core/clsAudio.h"
+
+namespace mor::readerctl {
+
+void LibraryAudio::Create(ControlContext& control) {
+    AudioState& state = AudioSlot::Write();
+    auto audio = std::make_shared<clsAudio>();
+    if (audio->Initialize_Audio() == 1) {
+        state = {};
+        control.Raise().RecordingError(100, GetResText(6390));
+        return;
+    }
+    audio->SetNumberOfBuffers(5);
+    state.audio = std::move(audio);
+    state.available = true;
+}
+
+void LibraryAudio::Release() {
+    AudioState& state = AudioSlot::Write();
+    if (state.audio) {
+        state.audio->Terminate_Audio();
+    }
+    state = {};
+}
+
+} // namespace mor::readerctl

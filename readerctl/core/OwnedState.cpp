@@ -1,0 +1,15 @@
+#include "readerctl/core/OwnedState.h"
+
+#include "readerctl/core/clsAudio.h"
+
+namespace mor::readerctl {
+
+void ResetLibraryStateForTests() {
+    SourceSlot::Slot() = {};
+    PlaySlot::Slot() = {};
+    DisplaySlot::Slot() = {};
+    LinkSlot::Slot() = {};
+    AudioSlot::Slot() = {};
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,240 @@
+#include "readerctl/core/SharedTables.h"
+
+#include "platform/base/Format.h"
+#include "platform/win/FileIo.h"
+#include "platform/win/WinPath.h"
+
+#include <sstream>
+
+namespace mor::readerctl {
+
+SharedTables& Tables() {
+    thread_local SharedTables tables;
+    return tables;
+}
+
+void ResetCameraRecord(CameraRecord& record) {
+    record = CameraRecord{};
+    record.reservedAfterZoom = -1;
+}
+
+void ResetCameraTable() {
+    for (CameraRecord& record : Tables().CameraTable) {
+        ResetCameraRecord(record);
+    }
+}
+
+void ResetConnectionRecord() {
+    Tables().ConnectionRecord = ConnectionRecordData{};
+}
+
+void ResetSearchResults() {
+    SharedTables& t = Tables();
+    for (SearchResult& entry : t.SearchResultTable) {
+        entry.InUse = 0;
+    }
+    t.ResultCount = 0;
+    t.ResultsAvailable = 0;
+    t.NoMoreResults = 0;
+}
+
+namespace {
+
+// Mount tables escape blanks and a few other bytes as \ooo.
+std::string UnescapeMountField(std::string_view field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            int value = 0;
+            bool octal = true;
+            for (size_t k = 1; k <= 3; ++k) {
+                char c = field[i + k];
+                if (c < '0' || c > '7') {
+                    octal = false;
+                    break;
+                }
+                value = value * 8 + (c - '0');
+            }
+            if (octal) {
+                out.push_back(static_cast<char>(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(field[i]);
+    }
+    return out;
+}
+
+bool IsUnder(const std::filesystem::path& path, const std::filesystem::path& mountPoint) {
+    auto p = path.begin();
+    for (auto m = mountPoint.begin(); m != mountPoint.end(); ++m, ++p) {
+        if (m->empty()) {
+            continue; // a trailing separator
+        }
+        if (p == path.end() || *p != *m) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The system's name for a volume of this type.
+std::string WindowsFileSystemName(const std::string& type) {
+    std::string lower = ToLowerAscii(type);
+    if (lower == "vfat") {
+        return "FAT32";
+    }
+    if (lower == "msdos" || lower == "fat" || lower == "umsdos") {
+        return "FAT";
+    }
+    if (lower == "exfat") {
+        return "exFAT";
+    }
+    // Every other volume holds files past 4 GB, as NTFS does.
+    return "NTFS";
+}
+
+} // namespace
+
+std::string VolumeFileSystem(std::string_view driveLetter, std::string_view mountTable,
+                             const std::filesystem::path& driveRoot) {
+    if (driveLetter.empty()) {
+        return "";
+    }
+    std::string root = std::string(1, driveLetter[0]) + ":\\";
+    auto native = win::ToNativePath(root, driveRoot);
+    if (!native.ok()) {
+        return "";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(native.value(), ec)) {
+        return "";
+    }
+    std::filesystem::path folder = std::filesystem::weakly_canonical(native.value(), ec);
+    if (ec) {
+        return "";
+    }
+    std::istringstream lines{std::string(mountTable)};
+    std::string line;
+    size_t bestLength = 0;
+    std::string bestType;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint, type;
+        if (!(fields >> device >> mountPoint >> type)) {
+            continue;
+        }
+        std::filesystem::path point = UnescapeMountField(mountPoint);
+        size_t length = point.native().size();
+        // The last of equally long mount points is the one on top.
+        if (point.is_absolute() && IsUnder(folder, point) && length >= bestLength) {
+            bestLength = length;
+            bestType = type;
+        }
+    }
+    return bestType.empty() ? "" : WindowsFileSystemName(bestType);
+}
+
+std::string FileSystemOf(std::string_view driveLetter, std::string_view mountTable,
+                         const std::filesystem::path& driveRoot) {
+    std::string name = ToLowerAscii(VolumeFileSystem(driveLetter, mountTable, driveRoot));
+    if (name.find("ntfs") != std::string::npos) {
+        return "NTFS";
+    }
+    if (name.find("fat32") != std::string::npos) {
+        return "FAT32";
+    }
+    return "FAT";
+}
+
+std::string FileSystemOf(std::string_view driveLetter) {
+    auto table = win::ReadFileIfExists("/proc/self/mounts");
+    if (!table.ok() || !table.value()) {
+        return "FAT";
+    }
+    return FileSystemOf(driveLetter, *table.value(), win::DriveRoot());
+}
+
+namespace {
+// Unicode of Windows-1252's 0x80 to 0x9F; 0 where the code page has no character.
+constexpr uint16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+uint16_t CodePointOf1252(uint8_t c) {
+    if (c >= 0x80 && c <= 0x9F) {
+        uint16_t cp = kHigh1252[c - 0x80];
+        return cp ? cp : c; // the unused bytes pass through, as the system's conversion does
+    }
+    return c;
+}
+
+uint8_t CharOf1252(uint16_t codePoint, bool* mapped) {
+    *mapped = true;
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+        return static_cast<uint8_t>(codePoint);
+    }
+    for (int i = 0; i < 32; ++i) {
+        if (CodePointOf1252(static_cast<uint8_t>(0x80 + i)) == codePoint) {
+            return static_cast<uint8_t>(0x80 + i);
+        }
+    }
+    *mapped = false;
+    return 0;
+}
+
+uint8_t UpperCase1252(uint8_t c) {
+    if (c >= 'a' && c <= 'z') {
+        return static_cast<uint8_t>(c - 0x20);
+    }
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+        return static_cast<uint8_t>(c - 0x20);
+    }
+    switch (c) {
+    case 0x9A:
+        return 0x8A; // š
+    case 0x9C:
+        return 0x8C; // œ
+    case 0x9E:
+        return 0x8E; // ž
+    case 0xFF:
+        return 0x9F; // ÿ
+    default:
+        return c;
+    }
+}
+
+std::string UpperCase1252(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(UpperCase1252(static_cast<uint8_t>(c)));
+    }
+    return out;
+}
+
+std::vector<uint8_t> StringToBytes(std::string_view text) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (char c : text) {
+        uint16_t unit = CodePointOf1252(static_cast<uint8_t>(c));
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+std::string BytesToString(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        uint16_t unit = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));
+        bool mapped = false;
+        uint8_t c = CharOf1252(unit, &mapped);
+        out.push_back(mapped ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,243 @@
+#include "readerctl/playback/Playback.h"
+
+#include "platform/vb/VbPrompts.h"
+#include "platform/win/FileIo.h"
+#include "platform/win/ReadOnlyFile.h"
+#include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+namespace mor::readerctl {
+
+namespace {
+
+// The clip's header file beside it: the ".60D" extension (any case) as ".60H" or ".60h".
+std::optional<std::filesystem::path> ClipHeaderOf(const std::filesystem::path& clip) {
+    if (UpperCase1252(clip.extension().string()) != ".60D") {
+        return std::nullopt;
+    }
+    for (const char* ext : {".60H", ".60h"}) {
+        std::filesystem::path header = clip;
+        header.replace_extension(ext);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(header, ec)) {
+            return header;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Playback::Playback(ControlContext& control) : m_control(control) {}
+
+Playback::~Playback() {
+    CloseRawFile();
+}
+
+void Playback::ResetForInitialize() {
+    PlayState& state = State();
+    state.fastPlay = 0;
+    state.datedRq9Database = false;
+    state.cacheSlot = 0;
+    state.recordDatabaseName.clear();
+    state.currentDisk = 0;
+    state.customCameraMask16 = 0xFFFF;
+    state.customCameraMask32 = 0xFFFF;
+    state.customCameraMask = false;
+}
+
+void Playback::ResetPlayState() {
+    SourceState source = m_control.Source();
+    source.open = false;
+    m_control.SetSource(source);
+    PlayState& state = State();
+    state.blockCount = 0;
+    state.currentBlock = 0;
+    state.fieldIndex = 0;
+    state.serverPlayStop = false;
+    state.fieldReaderProgress = 0;
+}
+
+void Playback::StopPlay() {
+    State().playing = false;
+}
+
+void Playback::EngineTick() {}
+
+void Playback::CloseRawFile() {
+    if (CDRead) {
+        CDRead->CloseFile();
+    }
+    RecordedFileHandle.reset();
+}
+
+int16_t Playback::OpenRawFile(const std::string& fileName) {
+    PlayState& state = State();
+    SourceState source = m_control.Source();
+    const auto fail = [&](const std::string& why) -> int16_t {
+        win::ReportWarning("cannot open the recording " + fileName + ": " + why);
+        CloseRawFile();
+        vb::MsgBox(GetResText(6385), vb::vbOKOnly, GetResText(6091));
+        source.diskMap = DiskMapSource::None;
+        source.open = false;
+        m_control.SetSource(source);
+        return 1;
+    };
+
+    if (!CDRead) {
+        CDRead = std::make_shared<frmCDRead>();
+        CDRead->Load();
+    }
+    CloseRawFile();
+    CDRead->InitVars();
+    state.cacheSlot = 0;
+    state.playing = false;
+    OpenFileName = fileName;
+    CDRead->AllocateSlots();
+    state.currentBlock = 0;
+    // A jump asked for in the file before does not carry over.
+    state.targetBlock = 0;
+    state.targetField = 0;
+    state.jumpPending = false;
+    state.serverPlayStop = false;
+    source.open = false;
+    source.diskMap = DiskMapSource::RawFile;
+    source.kind = SourceKind::RawFile;
+    m_control.SetSource(source);
+    NoAudioInBlock = false;
+    MiniHeaderBuffer.clear();
+    m_control.CloseMemberWindow("frmDiskView");
+    m_control.CloseMemberWindow("frmSearchResults");
+
+    if (fileName.size() < 5) {
+        return fail("the name is too short");
+    }
+    auto native = win::ToNativePath(fileName);
+    if (!native) {
+        return fail(native.error().message);
+    }
+    const std::filesystem::path path = native.value();
+
+    bool withHeader = false;
+    if (const auto header = ClipHeaderOf(path)) {
+        auto bytes = win::ReadFileIfExists(*header);
+        if (!bytes || !bytes.value()) {
+            return fail("its header file cannot be read");
+        }
+        const std::string& text = *bytes.value();
+        if (!ReadClipMiniHeaders(
+                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                MiniHeaderBuffer)) {
+            return fail("its header file is not readable");
+        }
+        withHeader = true;
+        source.diskMap = DiskMapSource::Clip;
+        m_control.SetSource(source);
+    }
+    m_control.Raise().GenericCommand(withHeader ? 2 : 1);
+
+    auto opened = win::ReadOnlyFile::Open(path);
+    if (!opened) {
+        return fail(opened.error().message);
+    }
+    std::shared_ptr<const win::ReadOnlyFile> file = std::move(opened.value());
+    const uint64_t size = FileSizeOf(*file);
+    // Whole blocks only: a partial last block was never completed by the recorder.
+    const uint64_t blocks = size / kRecorderBlockBytes;
+    if (const uint64_t tail = size % kRecorderBlockBytes; tail != 0) {
+        win::ReportWarning(fileName + ": " + std::to_string(tail) +
+                           " bytes after the last whole block are not played");
+    }
+    if (blocks == 0) {
+        return fail("it holds no whole block");
+    }
+    if (blocks > uint64_t(INT32_MAX)) {
+        return fail("it holds too many blocks");
+    }
+    if (!withHeader) {
+        // Each block's mini header is the start of its block information.
+        MiniHeaderBuffer.assign(size_t(blocks) * kelvadi::kMiniHeaderBytes, 0);
+        for (uint64_t b = 0; b < blocks; ++b) {
+            const auto into =
+                std::span(MiniHeaderBuffer)
+                    .subspan(size_t(b) * kelvadi::kMiniHeaderBytes, kelvadi::kMiniHeaderBytes);
+            uint64_t at = 0;
+            if (SeekBlockOffset(int64_t(b), int64_t(kBlockInfoAt), at) != 0) {
+                return fail("block " + std::to_string(b) + " lies past any file");
+            }
+            if (auto read = file->ReadAt(at, into); !read) {
+                return fail(read.error().message);
+            }
+        }
+    }
+    RecordedFileHandle = file;
+    state.blockCount = int32_t(blocks);
+    state.fieldIndex = 0;
+    m_control.Raise().New2MBBlockLoaded(0, 0, state.blockCount - 1);
+
+    CDRead->SetFile(file, int64_t(blocks));
+    const uint8_t slot = CDRead->GetIndex(0);
+    if (slot == frmCDRead::kNotLoaded || RecordedFileHandle != file) {
+        return fail("block 0 could not be loaded");
+    }
+    state.cacheSlot = slot;
+    const auto block = CDRead->SlotBuffer(slot);
+    std::string error;
+    if (!MakeBlockCurrent(block, Block, m_control.CameraTitles(), error)) {
+        return fail(error);
+    }
+    source.isPal = Block.Info.videoStandard == 0;
+    m_control.SetSource(source);
+    m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Byte(1));
+    m_control.Display().SetFullScreenSizeCode(uint8_t(source.isPal ? 1 : 11));
+    m_control.SetStoredProperty("Multi_Screen_Mode", com::Variant::Integer(30));
+    m_control.Display().LayOutScreens(30);
+
+    const int kind = Block.Kind();
+    m_control.Raise().GenericStringDataCommand(3, "", kind, 0, 0);
+    switch (kind) {
+    case 48:
+        source.unitKind = '0';
+        NoAudioInBlock = !BlockHasAudio(Block);
+        break;
+    case 32:
+        source.unitKind = ' ';
+        break;
+    default:
+        source.unitKind = 0;
+        break;
+    }
+    SetBlockCameraTitles(Block, block, m_control.CameraTitles());
+    source.open = true;
+    m_control.SetSource(source);
+    return 0;
+}
+
+Result<void> Playback::GoToFilePositionByFraction(int32_t position) {
+    if (position < 0 || position > 65535) {
+        return MakeError("a position outside 0-65535: " + std::to_string(position));
+    }
+    if (!m_control.Source().open) {
+        return MakeError("no file is open");
+    }
+    PlayState& state = State();
+    // The block at that fraction, a half to the even one.
+    const double at = std::nearbyint(double(state.blockCount) / 65536.0 * double(position + 1));
+    state.targetBlock = std::min(int32_t(at), state.blockCount - 1);
+    state.targetField = 0;
+    state.jumpPending = true;
+    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(24);
+    m_control.Raise().GenericStringCommand(6, "");
+    return Ok();
+}
+
+} // namespace mor::readerctl

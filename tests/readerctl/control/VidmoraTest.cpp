@@ -1,0 +1,805 @@
+// The control in process, through its dispatch interface and events, on the offscreen platform:
+// the defaults of a new instance, read-only properties in run and design mode, property
+// notices, the settings commands, the audio device that refuses, property bags, the text
+// provider by ProgID, and the member windows that close with the control.
+
+#include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
+#include "readerctl/EventRecorder.h"
+
+#include "platform/afx/DisplayInfo.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/Wnd.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/DispatchObject.h"
+#include "platform/com/PropertyBag.h"
+#include "platform/win/Warning.h"
+#include "platform/win/WaveOut.h"
+#include "readerctl/control/Vidmora.h"
+#include "readerctl/control/VidmoraClass.h"
+#include "readerctl/control/VidmoraEventTable.h"
+#include "readerctl/control/VidmoraIds.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
+#include "tools/sample-recording/SampleRecording.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+using namespace mor::readerctl;
+using mor::com::Variant;
+
+namespace {
+
+using namespace mor::readerctl::test;
+
+// The container's side: the events read back as typed rows, and the property notices.
+class RecordingSink : public EventRecorder,
+                      public mor::com::IEventSink,
+                      public mor::com::IPropertyNotifySink {
+public:
+    void* QueryInterface(const mor::com::IID& iid) override {
+        if (iid == mor::com::IID_IEventSink) {
+            return static_cast<mor::com::IEventSink*>(this);
+        }
+        if (iid == mor::com::IID_IPropertyNotifySink) {
+            return static_cast<mor::com::IPropertyNotifySink*>(this);
+        }
+        return nullptr;
+    }
+    void OnEvent(const mor::com::EventCall& call) override {
+        EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
+    }
+    void OnChanged(mor::com::DISPID id, std::string_view name) override {
+        notices.emplace_back(id, std::string(name));
+    }
+    std::vector<std::pair<mor::com::DISPID, std::string>> notices;
+};
+
+class VidmoraTest : public DriveRootTest {
+protected:
+    void SetUp() override {
+        DriveRootTest::SetUp();
+        ResetLibraryStateForTests();
+        mor::afx::test::EnsureQtApp();
+        host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
+    }
+    void TearDown() override {
+        for (auto& c : controls) {
+            c->Terminate();
+        }
+        controls.clear();
+        host.DestroyWindow();
+        SetTextProviderFn(nullptr);
+        DriveRootTest::TearDown();
+    }
+    // Made as a container makes it: site and sinks first, then the window, Initialize and the
+    // properties.
+    std::shared_ptr<Vidmora> Make(bool userMode = true,
+                                  const mor::com::PropertyBag* saved = nullptr) {
+        auto control = std::make_shared<Vidmora>();
+        sites.push_back(std::make_unique<mor::com::AmbientSite>(
+            mor::com::AmbientProperties{.userMode = userMode}, &host));
+        control->SetClientSite(sites.back().get());
+        control->Advise(sink);
+        control->AdvisePropertyNotify(sink);
+        EXPECT_TRUE(control->CreateControlWindow(&host, {0, 0, 271, 231}));
+        control->Initialize();
+        if (saved) {
+            control->ReadProperties(*saved);
+        } else {
+            control->InitProperties();
+        }
+        controls.push_back(control);
+        return control;
+    }
+    Variant Get(Vidmora& c, std::string_view name) {
+        auto v = c.GetProperty(name);
+        EXPECT_TRUE(v.ok()) << name;
+        return v.ok() ? v.value() : Variant();
+    }
+    Variant Call(Vidmora& c, std::string_view name, std::vector<Variant> args) {
+        auto v = c.CallMethod(name, args);
+        EXPECT_TRUE(v.ok()) << name;
+        return v.ok() ? v.value() : Variant();
+    }
+
+    CWnd host;
+    std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+    std::vector<std::unique_ptr<mor::com::AmbientSite>> sites;
+    std::vector<std::shared_ptr<Vidmora>> controls;
+    mor::afx::ScriptedPrompts prompts;
+};
+
+TEST_F(VidmoraTest, ANewInstanceHasItsDefaults) {
+    auto c = Make();
+    EXPECT_FALSE(Get(*c, "WaveletInfoEnable").boolVal());
+    EXPECT_TRUE(Get(*c, "WaveletDisplayEnable").boolVal());
+    EXPECT_EQ(Get(*c, "Multi_Screen_Mode").iVal(), 1);
+    EXPECT_EQ(Get(*c, "Search_Text").bstrVal(), "*");
+    EXPECT_EQ(Get(*c, "Filename").bstrVal(), " ");
+    EXPECT_EQ(Get(*c, "m_def_Filename").bstrVal(), " ");
+    EXPECT_EQ(Get(*c, "m_def_FileSaveFolder").bstrVal(), "");
+    EXPECT_EQ(Get(*c, "Search_Using_Time_And_Date_Range").iVal(), 1);
+    EXPECT_TRUE(c->tmrUpdate.Enabled());
+    EXPECT_EQ(c->tmrUpdate.Interval(), 5u);
+    EXPECT_FALSE(c->tmrPTZ.Enabled());
+    EXPECT_EQ(c->Picture1().BackColor(), 0x00FF8080u);
+    EXPECT_EQ(CurrentDisplay().camMap[0], (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 0, 0}));
+    EXPECT_EQ(CurrentDisplay().camMap[3], (std::vector<uint8_t>{8, 9, 10, 11, 0}));
+    EXPECT_EQ(CurrentDisplay().camMap[10][15], 31);
+    EXPECT_TRUE(CurrentAudio().available);
+    EXPECT_EQ(CurrentLink().engineBaseInterval, 5);
+    EXPECT_EQ(Tables().SelectedCamera, -1);
+    EXPECT_TRUE(sink->Of<row::RecordingError>().empty());
+    // Initialize's two assignments told the container.
+    EXPECT_EQ(sink->notices.size(), 2u);
+    EXPECT_EQ(c->mnuCameraMap.Find("mnuEnhance")->caption, "Enhance");
+    EXPECT_EQ(c->mnuCameraMap.Find("mnuAudio")->caption, "Play Audio  ");
+}
+
+TEST_F(VidmoraTest, TheHostShowsTheLightBluePicture) {
+    host.ShowWindow(SW_SHOW);
+    auto c = Make();
+    mor::afx::test::Pump();
+    const std::filesystem::path shot = std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "vidmora.png";
+    ASSERT_TRUE(host.SaveScreenshot(shot.string()));
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull());
+    // Picture1 stands at the control's origin, 225 x 193 pixels.
+    EXPECT_EQ(QColor(image.pixel(100, 100)), QColor(0x80, 0x80, 0xFF));
+    EXPECT_EQ(QColor(image.pixel(224, 192)), QColor(0x80, 0x80, 0xFF));
+}
+
+TEST_F(VidmoraTest, DisplayDepthGivesBytesPerPixel) {
+    struct Case {
+        int bits;
+        int bytes;
+    };
+    for (const Case& k : {Case{16, 2}, Case{24, 3}, Case{32, 4}, Case{8, 0}}) {
+        SCOPED_TRACE(k.bits);
+        ResetLibraryStateForTests();
+        mor::afx::ScopedDisplayInfo display({1024, 768, k.bits, 16, 8, 96});
+        Make();
+        EXPECT_EQ(CurrentDisplay().bitsPerPixel, k.bits);
+        EXPECT_EQ(CurrentDisplay().bytesPerPixel, k.bytes);
+    }
+}
+
+TEST_F(VidmoraTest, ReadOnlyPropertiesRefuseInRunAndDesignMode) {
+    WriteBytes(DataFolder() / "bwval.dat", "");
+    struct Case {
+        const char* name;
+        bool userMode;
+        long error;
+    };
+    for (const Case& k : {Case{"run mode", true, 382}, Case{"design mode", false, 387}}) {
+        SCOPED_TRACE(k.name);
+        auto c = Make(k.userMode);
+        Call(
+            *c, "CustomWithString",
+            {Variant::Integer(0), Variant::Long(0), Variant::Long(0), Variant::String("c:\\data")});
+        Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
+        const std::pair<const char*, Variant> puts[] = {
+            {"FileSaveFolder", Variant::String("e:\\x")},
+            {"BusyConnecting", Variant::Boolean(true)}};
+        for (const auto& [member, value] : puts) {
+            mor::com::DispStatus put = c->PutProperty(member, value);
+            ASSERT_FALSE(put.ok());
+            EXPECT_EQ(put.error().number, k.error);
+        }
+        EXPECT_EQ(Get(*c, "FileSaveFolder").bstrVal(), "c:\\data");
+        EXPECT_FALSE(Get(*c, "BusyConnecting").boolVal());
+    }
+}
+
+TEST_F(VidmoraTest, PutByNameReadByIdOneNotice) {
+    auto c = Make();
+    sink->notices.clear();
+    ASSERT_TRUE(c->PutProperty("waveletinfoenable", Variant::Boolean(true)).ok());
+    auto byId = c->GetProperty(mor::com::DISPID{0x68030001});
+    ASSERT_TRUE(byId.ok());
+    EXPECT_TRUE(byId.value().boolVal());
+    ASSERT_EQ(sink->notices.size(), 1u);
+    EXPECT_EQ(sink->notices[0].first, 0x68030001);
+    EXPECT_EQ(sink->notices[0].second, "WaveletInfoEnable");
+    // A value that does not fit the stored Byte is refused.
+    EXPECT_FALSE(c->PutProperty("PlayCamera", Variant::Integer(300)).ok());
+    EXPECT_EQ(sink->notices.size(), 1u);
+}
+
+TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
+    WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
+    auto c = Make();
+    struct CountingDisplay : DisplayService {
+        explicit CountingDisplay(int& count) : layouts(count) {}
+        void LayOutScreens(int) override { ++layouts; }
+        int& layouts;
+    };
+    int layouts = 0;
+    c->SetDisplay(std::make_unique<CountingDisplay>(layouts));
+    struct Case {
+        const char* name;
+        bool rq9;
+        bool pal;
+        const char* member;
+        int16_t put;
+        int16_t read;
+    };
+    const Case cases[] = {
+        {"plain layout kept", false, true, "Multi_Screen_Mode", 4, 4},
+        {"mobile units: a paged view of 16", true, true, "Multi_Screen_Mode", 12, 10},
+        {"mobile units: any other is 40", true, true, "Multi_Screen_Mode", 4, 40},
+        {"single view, PAL", false, true, "Full_Screen_Mode", 2, 2},
+        {"single view, NTSC reads 10 more", false, false, "Full_Screen_Mode", 2, 12},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.rq9) {
+            Call(*c, "CustomWithString",
+                 {Variant::Integer(0), Variant::Long(0), Variant::Long(0),
+                  Variant::String("c:\\data")});
+            Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
+        } else {
+            c->Settings().Bandwidth.ShowRq9Menus = false;
+        }
+        SourceState source = c->Source();
+        source.isPal = k.pal;
+        c->SetSource(source);
+        ASSERT_TRUE(c->PutProperty(k.member, Variant::Integer(k.put)).ok());
+        EXPECT_EQ(Get(*c, k.member).iVal(), k.read);
+    }
+    EXPECT_EQ(layouts, 5);
+    EXPECT_TRUE(c->CameraMaskRequest);
+}
+
+TEST_F(VidmoraTest, AControlWithoutAWindow) {
+    // Created, initialised and ended without ever having a window.
+    auto bare = std::make_shared<Vidmora>();
+    bare->Initialize();
+    bare->InitProperties();
+    EXPECT_EQ(bare->GetControlWindow(), nullptr);
+    EXPECT_TRUE(bare->tmrUpdate.Enabled());
+    bare->Terminate();
+    EXPECT_FALSE(bare->tmrUpdate.Enabled());
+    bare->Terminate(); // a second time changes nothing
+}
+
+TEST_F(VidmoraTest, CameraTitlesOutsideTheTableAreEmpty) {
+    auto c = Make();
+    struct Case {
+        int16_t camera;
+        const char* title;
+    };
+    for (const Case& k : {Case{32, ""}, Case{-1, ""}, Case{0, "Camera 1"}, Case{31, "Camera 32"}}) {
+        SCOPED_TRACE(k.camera);
+        EXPECT_EQ(Call(*c, "Get_Camera_Title", {Variant::Integer(k.camera)}).bstrVal(), k.title);
+    }
+}
+
+TEST_F(VidmoraTest, ARefusingAudioDeviceIsReportedOnceAndTheControlWorks) {
+    auto previous = mor::win::SetWaveOutFactory([] { return mor::win::MakeRefusingWaveOut(); });
+    auto c = Make();
+    mor::win::SetWaveOutFactory(previous);
+    EXPECT_EQ(sink->Of<row::RecordingError>(),
+              (std::vector<row::RecordingError>{{100, "Unable to Initialize the Audio Device!"}}));
+    EXPECT_FALSE(CurrentAudio().available);
+    EXPECT_EQ(CurrentAudio().audio, nullptr);
+    EXPECT_EQ(Call(*c, "Get_Camera_Title", {Variant::Integer(1)}).bstrVal(), "Camera 2");
+}
+
+TEST_F(VidmoraTest, SettingsCommandsReportToTheContainer) {
+    WriteBytes(DataFolder() / "bwval.dat",
+               "SHOW_RQ8=1\rENABLE_PRODUCTION_MENUS=-1\rGENERIC_OEM=1\rBANDWIDTHLIMIT=250\r");
+    auto c = Make();
+    sink->rows.clear();
+    Call(*c, "CustomWithString",
+         {Variant::Integer(0), Variant::Long(0), Variant::Long(0), Variant::String("c:\\data")});
+    EXPECT_EQ(
+        Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)}).lVal(), 0);
+    const auto reports = sink->Of<row::GenericStringDataCommand>();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (row::GenericStringDataCommand{6, "RQ8", 0, 0, -1}));
+    EXPECT_EQ(reports[1].command, 7);
+    EXPECT_EQ(reports[1].val1, -1);
+    EXPECT_EQ(CurrentLink().engineBaseInterval, 55);
+    // 112 writes the default strings back.
+    Call(*c, "Custom", {Variant::Integer(112), Variant::Long(0), Variant::Long(0)});
+    EXPECT_TRUE(std::filesystem::exists(DataFolder() / "defstr.dat"));
+}
+
+TEST_F(VidmoraTest, SavedStateKeepsValuesAndOmitsDefaults) {
+    auto first = Make();
+    ASSERT_TRUE(first->PutProperty("Search_Text", Variant::String("VOID")).ok());
+    ASSERT_TRUE(first->PutProperty("BackColor", Variant::Long(0x123456)).ok());
+    ASSERT_TRUE(first->PutProperty("PlayCamera", Variant::Integer(7)).ok());
+    mor::com::PropertyBag bag;
+    first->WriteProperties(bag);
+    EXPECT_TRUE(bag.Contains("Search_Text"));
+    EXPECT_TRUE(bag.Contains("PlayCamera"));
+    for (const char* left : {"Viewport", "Filename", "WaveletDisplayEnable", "Font", "ForeColor"}) {
+        EXPECT_FALSE(bag.Contains(left)) << left;
+    }
+    // Through the text form, as a container keeps it.
+    mor::com::PropertyBag reread = mor::com::PropertyBag::Parse(bag.Save());
+    auto second = Make(true, &reread);
+    EXPECT_EQ(Get(*second, "Search_Text").bstrVal(), "VOID");
+    EXPECT_EQ(Get(*second, "BackColor").lVal(), 0x123456);
+    EXPECT_EQ(Get(*second, "PlayCamera").iVal(), 7);
+    EXPECT_EQ(second->Viewport.bVal(), 1);
+    EXPECT_TRUE(Get(*second, "WaveletDisplayEnable").boolVal());
+
+    mor::com::PropertyBag odd;
+    odd.WriteProperty("PlayCamera", Variant::Integer(300), Variant::Integer(0));
+    auto third = Make(true, &odd);
+    EXPECT_EQ(Get(*third, "PlayCamera").iVal(), 0);
+    EXPECT_EQ(third->Viewport.bVal(), 1);
+}
+
+// A text provider: getresourcestring(n) by late binding.
+class Provider : public mor::com::DispatchObject {
+public:
+    enum class Kind { None = 0, Replaces, Raises, EmptyEnhance };
+    explicit Provider(Kind kind) {
+        using namespace mor::com;
+        SetMembers({Method(1, "GetResourceString", VT_VARIANT, {{"n", VT_I4}},
+                           [kind](std::span<Variant> a) -> DispResult<Variant> {
+                               int32_t n = a[0].lVal();
+                               if (kind == Kind::Replaces && n == 6009) {
+                                   return Variant::String("Nachricht");
+                               }
+                               if (kind == Kind::EmptyEnhance && n == 6354) {
+                                   return Variant::String("");
+                               }
+                               if (kind == Kind::Raises && n == 6009) {
+                                   return MakeDispError(5);
+                               }
+                               return Variant::String("#" + std::to_string(n));
+                           })});
+    }
+};
+
+TEST_F(VidmoraTest, TextProvidersByProgId) {
+    struct Case {
+        const char* progId;
+        Provider::Kind kind;
+        const char* text6009;
+        const char* enhance;
+    };
+    const Case cases[] = {
+        {"Test.Replaces", Provider::Kind::Replaces, "Nachricht", "#6354"},
+        {"Test.Raises", Provider::Kind::Raises, "Message", "#6354"},
+        {"Test.EmptyEnhance", Provider::Kind::EmptyEnhance, "#6009", ""},
+        {"Test.NotRegistered", Provider::Kind::None, "Message", "Enhance"},
+    };
+    auto& registry = mor::com::ClassRegistry::Instance();
+    mor::com::CLSID clsid{0x7E570000, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}};
+    auto c = Make();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.progId);
+        ++clsid.data1;
+        if (k.kind != Provider::Kind::None) {
+            Provider::Kind kind = k.kind;
+            registry.RegisterClassObject(clsid, k.progId, mor::com::MakeClassFactory([kind] {
+                                             return std::make_shared<Provider>(kind);
+                                         }));
+        }
+        Call(
+            *c, "CustomWithString",
+            {Variant::Integer(191), Variant::Long(0), Variant::Long(0), Variant::String(k.progId)});
+        EXPECT_EQ(GetResText(6009), k.text6009);
+        EXPECT_EQ(c->mnuCameraMap.Find("mnuEnhance")->caption, k.enhance);
+        registry.RevokeClassObject(clsid);
+    }
+    EXPECT_FALSE(HasTextProvider());
+}
+
+TEST_F(VidmoraTest, MemberWindowsCloseWithTheControl) {
+    WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
+    auto c = Make();
+    Call(*c, "CustomWithString",
+         {Variant::Integer(0), Variant::Long(0), Variant::Long(0), Variant::String("c:\\data")});
+    Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
+    std::shared_ptr<MemberWindow> listener = c->FindMemberWindow("frmRQ9Listen");
+    ASSERT_NE(listener, nullptr);
+    ASSERT_NE(c->FindMemberWindow("frmRQ9Broadcast"), nullptr);
+    EXPECT_TRUE(listener->Loaded());
+    int reached = 0;
+    EXPECT_TRUE(listener->CallControl([&](ControlContext&) { ++reached; }));
+    // Running 111 again makes the listeners anew.
+    Call(*c, "Custom", {Variant::Integer(111), Variant::Long(0), Variant::Long(0)});
+    EXPECT_FALSE(listener->Loaded());
+    EXPECT_NE(c->FindMemberWindow("frmRQ9Listen"), listener);
+    listener = c->FindMemberWindow("frmRQ9Listen");
+
+    sink->rows.clear();
+    c->Terminate();
+    EXPECT_FALSE(listener->Loaded());
+    EXPECT_EQ(c->FindMemberWindow("frmRQ9Listen"), nullptr);
+    // A late call of the window reaches nothing, and the control raises nothing any more.
+    EXPECT_FALSE(listener->CallControl([&](ControlContext& v) {
+        ++reached;
+        v.Raise().RecordingError(1, "late");
+    }));
+    c->RecordingError(1, "late");
+    EXPECT_EQ(reached, 1);
+    EXPECT_TRUE(sink->rows.empty());
+}
+
+TEST_F(VidmoraTest, ComesByClassIdentifierAndProgId) {
+    RegisterVidmoraInProcess();
+    auto byId = mor::com::ClassRegistry::Instance().CreateInstance(CLSID_Vidmora);
+    ASSERT_TRUE(byId.ok()) << byId.error().message;
+    auto control = mor::com::QueryInterface<mor::com::IControl>(byId.value());
+    ASSERT_NE(control, nullptr);
+    // 74 rows; with the puts of its 19 read-write properties, the interface's 93 entries.
+    EXPECT_EQ(control->Members().size(), 74u);
+    EXPECT_EQ(control->Events().size(), 25u);
+    EXPECT_EQ(control->Members().front().name, "BackColor");
+    EXPECT_EQ(control->Members().back().name, "m_def_Filename");
+    EXPECT_NE(mor::com::QueryInterface<mor::com::IDispatch>(byId.value()), nullptr);
+    auto byName = mor::com::CreateObject("Trevicon.Vidmora");
+    EXPECT_TRUE(byName.ok());
+    RevokeVidmoraInProcess();
+}
+
+} // namespace
+
+// Opening recordings: the sample tool's raw file and clip, files of single blocks of each kind,
+// database names, and files too short or damaged to play.
+class OpenFileTest : public VidmoraTest {
+protected:
+    // The sample is written once for the suite and copied into each test's folder.
+    static void SetUpTestSuite() {
+        s_sample = std::make_unique<ScopedTempDir>();
+        samplerecording::Options options;
+        options.folder = s_sample->path();
+        options.seed = 3;
+        options.secondsPerBlock = 1;
+        std::string error;
+        ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
+    }
+    static void TearDownTestSuite() { s_sample.reset(); }
+    void SetUp() override {
+        VidmoraTest::SetUp();
+        std::filesystem::copy(s_sample->path(), root.path() / "rec");
+    }
+    static inline std::unique_ptr<ScopedTempDir> s_sample;
+    std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto path = root.path() / "rec" / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    std::vector<uint8_t> SampleBlock(size_t i) {
+        std::string error;
+        auto block = samplerecording::BuildBlock(samplerecording::RawPlan(3, 1)[i], 3, error);
+        EXPECT_EQ(block.size(), kRecorderBlockBytes) << error;
+        return block;
+    }
+    // The opening's events.
+    std::vector<EventRow> Heard() const {
+        return sink
+            ->Only<row::GenericCommand, row::New2MBBlockLoaded, row::GenericStringDataCommand>();
+    }
+    std::string SampleRaw() const { return (root.path() / "rec" / "sample.raw").string(); }
+};
+
+TEST_F(OpenFileTest, RawFilesAndClipsOpenAtBlockZero) {
+    const auto clipCopy = root.path() / "rec" / "Lone.60d";
+    std::filesystem::copy_file(root.path() / "rec" / "SAMPLE.60D", clipCopy);
+    const auto kind32 = Write("kind32.dat", SampleBlock(1));
+    auto three = SampleBlock(2);
+    three.resize(kRecorderBlockBytes + kRecorderBlockBytes / 2, 0xEE); // 3 MB: one whole block
+    const auto kind16 = Write("kind16.dat", three);
+    struct Case {
+        std::filesystem::path file;
+        std::vector<EventRow> events;
+        DiskMapSource diskMapSource;
+        uint8_t unitKind;
+        size_t miniHeaders;
+    };
+    using GC = row::GenericCommand;
+    using Loaded = row::New2MBBlockLoaded;
+    using Kind = row::GenericStringDataCommand;
+    const Case cases[] = {
+        {root.path() / "rec" / "sample.raw",
+         {GC{11}, GC{1}, Loaded{0, 0, 2}, Kind{3, "", 48, 0, 0}},
+         DiskMapSource::RawFile,
+         '0',
+         3},
+        {root.path() / "rec" / "SAMPLE.60D",
+         {GC{11}, GC{2}, Loaded{0, 0, 2}, Kind{3, "", 48, 0, 0}},
+         DiskMapSource::Clip,
+         '0',
+         3},
+        {clipCopy,
+         {GC{11}, GC{1}, Loaded{0, 0, 2}, Kind{3, "", 48, 0, 0}},
+         DiskMapSource::RawFile,
+         '0',
+         3},
+        {kind32,
+         {GC{11}, GC{1}, Loaded{0, 0, 0}, Kind{3, "", 32, 0, 0}},
+         DiskMapSource::RawFile,
+         ' ',
+         1},
+        {kind16,
+         {GC{11}, GC{1}, Loaded{0, 0, 0}, Kind{3, "", 16, 0, 0}},
+         DiskMapSource::RawFile,
+         0,
+         1},
+    };
+    auto c = Make();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file.string());
+        sink->rows.clear();
+        EXPECT_EQ(c->OpenFile(k.file.string()), 0);
+        EXPECT_EQ(Heard(), k.events);
+        EXPECT_TRUE(CurrentSource().open);
+        EXPECT_EQ(CurrentSource().kind, SourceKind::RawFile);
+        EXPECT_EQ(CurrentSource().diskMap, k.diskMapSource);
+        EXPECT_EQ(CurrentSource().unitKind, k.unitKind);
+        EXPECT_TRUE(CurrentSource().isPal);
+        EXPECT_EQ(CurrentPlay().currentBlock, 0);
+        EXPECT_EQ(c->Player().MiniHeaderBuffer.size(), k.miniHeaders * 32);
+        EXPECT_EQ(c->Player().OpenFileName, k.file.string());
+        EXPECT_GT(c->Player().Block.FieldCount, 0);
+        EXPECT_FALSE(c->Player().NoAudioInBlock);
+    }
+    EXPECT_TRUE(prompts.Messages().empty());
+    // The raw file's mini headers are its blocks' own; block 1 of the clip's header is the
+    // clip's second block.
+    const auto raw = c->Player().MiniHeaderBuffer;
+    ASSERT_EQ(c->OpenFile((root.path() / "rec" / "SAMPLE.60D").string()), 0);
+    EXPECT_EQ(c->Player().MiniHeaderBuffer[32 + 13], 0x20);
+    EXPECT_EQ(c->CameraTitles()[0], samplerecording::CameraTitle(0));
+}
+
+TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
+    auto block = SampleBlock(0);
+    const size_t info = kBlockInfoAt;
+    for (size_t h = 0; h <= block[info + 33]; ++h) {
+        block[info + 36 + 4 * h + 2] &= 0x03; // keep the text sectors
+    }
+    std::fill_n(&block[info + 1020], 4, 0); // the CRC: not present
+    auto c = Make();
+    EXPECT_EQ(c->OpenFile(Write("quiet.raw", block).string()), 0);
+    EXPECT_TRUE(c->Player().NoAudioInBlock);
+}
+
+TEST_F(OpenFileTest, TheControlEndingWhileBlockZeroLoadsEndsTheWait) {
+    auto c = Make();
+    const std::string raw = (root.path() / "rec" / "sample.raw").string();
+    ASSERT_EQ(c->OpenFile(raw), 0);
+    std::vector<std::string> captions;
+    c->Player().CDRead->processMessages = [&] {
+        captions.push_back(c->Player().CDRead->Caption());
+        if (captions.back() == "3") {
+            c->Terminate();
+        }
+    };
+    EXPECT_EQ(c->OpenFile(raw), 1);
+    EXPECT_EQ(captions.back(), "3");
+    EXPECT_FALSE(CurrentSource().open);
+    EXPECT_EQ(c->Player().RecordedFileHandle, nullptr);
+    EXPECT_EQ(prompts.Messages().back().text,
+              "There is a problem reading from the selected file...");
+}
+
+TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
+    auto damaged = SampleBlock(0);
+    damaged[kBlockInfoAt + 40] ^= 0x01; // the CRC no longer matches
+    auto badHeader = std::vector<uint8_t>(0xF800 + 13089, 0);
+    badHeader[0xF800 + 0x3000] = 'A';
+    badHeader[0xF800 + 0x3000 + 18] = 25; // 400 records: more than the area holds
+    std::filesystem::copy_file(root.path() / "rec" / "SAMPLE.60D", root.path() / "rec" / "B.60D");
+    Write("B.60H", badHeader);
+    const std::string problem = "There is a problem reading from the selected file...";
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {"D:\\REC.RDB", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
+         "Message"},
+        {"D:\\REC.rdb", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
+         "Message"},
+        {"x.RQB", problem + "\r\nPlease ensure that the chosen file contains Sarovane Data.",
+         "Message"},
+        {Write("mb1.raw", std::vector<uint8_t>(1 << 20, 1)).string(), problem, "Error Message"},
+        {Write("zero.raw", std::vector<uint8_t>(kRecorderBlockBytes, 0)).string(), problem,
+         "Error Message"},
+        {Write("crc.raw", damaged).string(), problem, "Error Message"},
+        {(root.path() / "rec" / "B.60D").string(), problem, "Error Message"},
+        {(root.path() / "rec" / "missing.raw").string(), problem, "Error Message"},
+        {"a.b", problem, "Error Message"},
+    };
+    auto c = Make();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const size_t before = prompts.Messages().size();
+        EXPECT_EQ(c->OpenFile(k.name), 1);
+        ASSERT_EQ(prompts.Messages().size(), before + 1);
+        EXPECT_EQ(prompts.Messages().back().text, k.text);
+        EXPECT_EQ(prompts.Messages().back().caption, k.caption);
+        EXPECT_FALSE(CurrentSource().open);
+    }
+    // A text record past the block is told, not read.
+    std::vector<uint8_t> block(kRecorderBlockBytes, 0);
+    const uint8_t record[] = {0x20, 0x00, 0x08, 0x02, 0x00, 0x00, 0x01, 0x00};
+    std::copy(std::begin(record), std::end(record), block.end() - 100);
+    EXPECT_EQ(c->ReadAtmText(block, kRecorderBlockBytes - 100), "");
+    EXPECT_EQ(prompts.Messages().back().text, "ATM Text Error: the text lies past the block");
+    EXPECT_EQ(prompts.Messages().back().caption, "Message");
+    // D:\RDB.DAT is a raw file's name (it is missing here).
+    EXPECT_EQ(c->OpenFile("D:\\RDB.DAT"), 1);
+    EXPECT_EQ(prompts.Messages().back().caption, "Error Message");
+}
+
+TEST_F(OpenFileTest, ResetPlayStateLeavesNothingOpen) {
+    auto c = Make();
+    ASSERT_EQ(c->OpenFile(SampleRaw()), 0);
+    ASSERT_EQ(CurrentPlay().blockCount, 3);
+    c->CameraTitles()[3] = "Door";
+    c->ResetPlayState();
+    EXPECT_EQ(c->CameraTitles()[3], "Camera 4");
+    EXPECT_FALSE(CurrentSource().open);
+    EXPECT_EQ(CurrentPlay().blockCount, 0);
+    EXPECT_EQ(CurrentPlay().currentBlock, 0);
+}
+
+// The generic entries through the command table, on an open raw file of three blocks: known and
+// unknown numbers, the rows that act by source, and a failing row that is logged, not raised.
+TEST_F(OpenFileTest, CustomFindsItsRowBySource) {
+    auto c = Make();
+    ASSERT_EQ(c->OpenFile(SampleRaw()), 0);
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler collect([&](std::string_view w) { warnings.emplace_back(w); });
+    struct Case {
+        const char* name;
+        int16_t command;
+        int32_t param1;
+        int32_t targetBlock; // after the call
+        bool jumpPending;
+        std::vector<EventRow> events;
+        const char* warning;
+    };
+    const std::vector<EventRow> jumped = {row::GenericCommand{11}, row::GenericCommand{24},
+                                          row::GenericStringCommand{6, ""}};
+    const Case cases[] = {
+        {"a number no row names does nothing", 999, 2, 0, false, {}, nullptr},
+        {"135 and 142 have no row", 135, 2, 0, false, {}, nullptr},
+        {"1 past the file's last block changes nothing", 1, 3, 0, false, {}, nullptr},
+        {"1 on a raw file: the file's branch sets the target", 1, 2, 2, true, {}, nullptr},
+        {"123 at the middle: 1.5 blocks go to the even one", 123, 32767, 2, true, jumped, nullptr},
+        {"123 at the start", 123, 0, 0, true, jumped, nullptr},
+        {"123 outside 0-65535 fails: logged, skipped",
+         123,
+         70000,
+         0,
+         true,
+         {},
+         "Vidmora: Custom 123 (local file) failed: a position outside 0-65535: 70000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sink->rows.clear();
+        warnings.clear();
+        EXPECT_EQ(c->Custom(k.command, k.param1, 0), 0);
+        EXPECT_EQ(CurrentPlay().targetBlock, k.targetBlock);
+        EXPECT_EQ(CurrentPlay().jumpPending, k.jumpPending);
+        EXPECT_EQ(sink->rows, k.events);
+        EXPECT_EQ(warnings,
+                  k.warning ? std::vector<std::string>{k.warning} : std::vector<std::string>{});
+    }
+    // With nothing open no branch answers.
+    c->ResetPlayState();
+    SourceState none = c->Source();
+    none.diskMap = DiskMapSource::None;
+    c->SetSource(none);
+    EXPECT_EQ(c->Custom(1, 1, 0), 0);
+    EXPECT_EQ(CurrentPlay().targetBlock, 0);
+    EXPECT_TRUE(c->Commands().SelfCheck().empty());
+}
+
+// The table itself: a row per number and branch, a branch beside a row for every source, a row
+// that throws.
+TEST_F(VidmoraTest, TheCommandTableChecksItselfAndNeverRaises) {
+    auto c = Make();
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler collect([&](std::string_view w) { warnings.emplace_back(w); });
+    auto answer = [](int32_t n) {
+        return [n](ControlContext&, const CommandCall&) -> mor::Result<int32_t> { return n; };
+    };
+    using E = CommandEntry;
+    using B = SourceBranch;
+    CommandTable table;
+    table.Add({
+        {E::Custom, 7, B::Any, answer(70)},
+        {E::Custom, 7, B::Any, answer(71)},       // the same number twice
+        {E::Custom, 7, B::LocalFile, answer(72)}, // a branch beside the row for all
+        {E::Custom, 8, B::LocalFile, answer(80)},
+        {E::Custom, 8, B::Unit, answer(81)},
+        {E::Custom, 8, B::Unit, answer(82)},           // the same branch twice
+        {E::CustomWithString, 7, B::Any, answer(170)}, // another entry: no clash
+        {E::Custom, 9, B::Any,
+         [](ControlContext&, const CommandCall&) -> mor::Result<int32_t> {
+             throw std::out_of_range("index 40");
+         }},
+        {E::Custom, 10, B::Any, nullptr}, // no work
+    });
+    EXPECT_EQ(table.SelfCheck(), (std::vector<std::string>{
+                                     "Custom 7: given twice",
+                                     "Custom 7 (local file): given twice",
+                                     "Custom 8 (unit): given twice",
+                                     "Custom 10: a row without its entry or its work",
+                                 }));
+    struct Case {
+        const char* name;
+        E entry;
+        int16_t command;
+        B branch;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"the first row of a number given twice", E::Custom, 7, B::Unit, 70},
+        {"the same number of the other entry", E::CustomWithString, 7, B::Any, 170},
+        {"the file's branch", E::Custom, 8, B::LocalFile, 80},
+        {"the unit's first branch", E::Custom, 8, B::Unit, 81},
+        {"a branch no owner gave", E::Custom, 8, B::Database, 0},
+        {"nothing open", E::Custom, 8, B::Any, 0},
+        {"unknown", E::Custom, 11, B::Any, 0},
+        {"a row that throws answers 0", E::Custom, 9, B::Any, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(table.Run(*c, k.entry, {k.command, 0, 0, {}}, k.branch), k.result);
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Vidmora: Custom 9 failed: index 40"}));
+    // The control's own table is sound.
+    EXPECT_TRUE(c->Commands().SelfCheck().empty());
+}
+
+// Every typed event goes out as its numbered event and comes back to a container as the same
+// typed row.
+TEST_F(VidmoraTest, EveryTypedEventReachesTheContainerAsItsRow) {
+    auto raiseAll = [](VidmoraEvents& to) {
+        to.MenuBlock(Variant::Bytes({1, 2, 3}));
+        to.GenericStringDataCommand(2, "two", 3, -4, 5);
+        to.GenericStringCommand(6, "six");
+        to.GenericCommand(7);
+        to.New2MBBlockLoaded(8, 0, 9);
+        to.UserClickedControl(1, 2, 10.5f, 11.25f);
+        to.DisplayMessage("message");
+        to.DisplayLED(true);
+        to.ChangedSize();
+        to.Click();
+        to.DblClick();
+        to.KeyDown(65, 1);
+        to.KeyPress(97);
+        to.KeyUp(65, 0);
+        to.MouseDown(1, 0, 1.5f, 2.5f);
+        to.MouseMove(0, 4, 3.5f, 4.5f);
+        to.MouseUp(2, 0, 5.5f, 6.5f);
+        to.UpLoadDataBlk(60, {0xFF, 0x00, 0x7F});
+        to.WaveletInfo(Variant::Bytes({9}), 3, "Door", "ATM", "01/02/2003", 1, 2, 40, 12);
+        to.RQDate("12/31/1999");
+        to.RecordingStopped(100);
+        to.Recorded60DBlock(1, 2, {1, 2, 3, 4, 5, 2006}, {7, 8, 9, 10, 11, 2006});
+        to.RecordingStopped60D(3);
+        to.RecordingError(29680, "no device");
+        to.StatusInfo("status", Variant::Long(17));
+    };
+    EventRecorder expected;
+    raiseAll(expected);
+    ASSERT_EQ(expected.rows.size(), 25u);
+    auto c = Make();
+    sink->rows.clear();
+    raiseAll(c->Raise());
+    EXPECT_EQ(sink->rows, expected.rows);
+}
