@@ -172,18 +172,9 @@ void PutLe(std::string& out, uint32_t value, int bytes) {
 }
 } // namespace
 
-std::string EncodeBmp(const CBitmap& bitmap) {
-    const BitmapData& data = *bitmap.Data();
-    QImage picture = data.image.convertToFormat(QImage::Format_BGR888);
-    if (!data.flipped) {
-        picture = picture.mirrored(false, true); // the file stores the bottom row first
-    }
-    const uint32_t width = uint32_t(picture.width());
-    const uint32_t height = uint32_t(picture.height());
-    const uint32_t rowBytes = (width * 3 + 3) & ~3u;
-    const uint32_t imageBytes = rowBytes * height;
+std::string BmpFileHeader24(uint32_t width, uint32_t height) {
+    const uint32_t imageBytes = ((width * 3 + 3) & ~3u) * height;
     std::string out;
-    out.reserve(54 + imageBytes);
     out += "BM";
     PutLe(out, 54 + imageBytes, 4); // file size
     PutLe(out, 0, 4);               // reserved
@@ -195,7 +186,24 @@ std::string EncodeBmp(const CBitmap& bitmap) {
     PutLe(out, 24, 2);     // bits a pixel
     PutLe(out, BI_RGB, 4);
     PutLe(out, imageBytes, 4);
-    out.append(16, '\0'); // resolution and colour counts
+    PutLe(out, 2835, 4); // 72 dots per inch
+    PutLe(out, 2835, 4);
+    PutLe(out, 0, 4); // no palette
+    PutLe(out, 0, 4);
+    return out;
+}
+
+std::string EncodeBmp(const CBitmap& bitmap) {
+    const BitmapData& data = *bitmap.Data();
+    QImage picture = data.image.convertToFormat(QImage::Format_BGR888);
+    if (!data.flipped) {
+        picture = picture.mirrored(false, true); // the file stores the bottom row first
+    }
+    const uint32_t width = uint32_t(picture.width());
+    const uint32_t height = uint32_t(picture.height());
+    const uint32_t rowBytes = (width * 3 + 3) & ~3u;
+    std::string out = BmpFileHeader24(width, height);
+    out.reserve(out.size() + rowBytes * height);
     for (uint32_t row = 0; row < height; ++row) {
         const char* line = reinterpret_cast<const char*>(picture.constScanLine(int(row)));
         out.append(line, width * 3);

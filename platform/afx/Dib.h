@@ -65,6 +65,9 @@ int StretchDIBits(CDC* pDC, int xDest, int yDest, int nDestWidth, int nDestHeigh
 int GetObject(const CGdiObject* pObject, int cbBuffer, void* lpvObject);
 
 namespace mor::afx {
+// The 54 bytes before the pixels of a 24-bit, bottom-up, uncompressed BMP file (72 dots per
+// inch); the rows follow, bottom row first, each padded to a multiple of 4 bytes.
+std::string BmpFileHeader24(uint32_t width, uint32_t height);
 // The bitmap's picture as a BMP file: 24-bit, bottom-up, uncompressed.
 std::string EncodeBmp(const CBitmap& bitmap);
 // Writes it beside the target and renames it over, so a failed write leaves the old file.

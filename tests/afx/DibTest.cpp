@@ -346,14 +346,15 @@ TEST_F(DibTest, BmpFilesStoreTheBottomRowFirst) {
     Section s(2, -2, 32); // top-down in memory; the file is bottom-up whatever the source
     s.Fill(kSource);
     const std::string file = mor::afx::EncodeBmp(s.bitmap);
-    const auto expected = fixture::Hex("'BM' 46 00 00 00"        // file of 70 bytes
-                                       "00 00 00 00"             // reserved
-                                       "36 00 00 00"             // pixels at 54
-                                       "28 00 00 00"             // header of 40 bytes
-                                       "02 00 00 00 02 00 00 00" // 2 x 2, bottom-up
-                                       "01 00 18 00"             // one plane, 24 bits
-                                       "00 00 00 00 10 00 00 00" // uncompressed, 16 bytes
-                                       "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    const auto expected = fixture::Hex("'BM' 46 00 00 00"            // file of 70 bytes
+                                       "00 00 00 00"                 // reserved
+                                       "36 00 00 00"                 // pixels at 54
+                                       "28 00 00 00"                 // header of 40 bytes
+                                       "02 00 00 00 02 00 00 00"     // 2 x 2, bottom-up
+                                       "01 00 18 00"                 // one plane, 24 bits
+                                       "00 00 00 00 10 00 00 00"     // uncompressed, 16 bytes
+                                       "13 0B 00 00 13 0B 00 00"     // 72 dots per inch
+                                       "00 00 00 00 00 00 00 00"     // no palette
                                        "FF 00 00  00 FF FF  00 00"   // blue, yellow, padding
                                        "00 00 FF  00 FF 00  00 00"); // red, green, padding
     EXPECT_EQ(fixture::ToHex(std::as_bytes(std::span(file))), fixture::ToHex(expected));
