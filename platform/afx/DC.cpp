@@ -16,6 +16,8 @@ namespace mor::afx {
 class DCImpl {
 public:
     QImage* target = nullptr;
+    // The target holds a bottom-up section's rows as stored: the picture upside down.
+    bool flipped = false;
     std::unique_ptr<QPainter> ownPainter;
     QPainter* painter = nullptr;
     bool sharedPainter = false;
@@ -58,6 +60,27 @@ public:
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, false);
     }
+    // A bitmap's picture; drawing on a bottom-up section turns upside down with its rows.
+    void BeginOnBitmap(BitmapData& data) {
+        Begin(&data.image, nullptr);
+        flipped = data.flipped;
+        if (painter && flipped) {
+            painter->translate(0, target->height());
+            painter->scale(1, -1);
+        }
+    }
+    // Where a device point of the picture is stored in the target.
+    QPoint Stored(QPoint p) const {
+        return flipped ? QPoint(p.x(), target->height() - 1 - p.y()) : p;
+    }
+    // A copy of part of the picture, the right way up.
+    QImage PictureCopy(const QRect& r) const {
+        if (!flipped) {
+            return target->copy(r);
+        }
+        const QRect stored(r.x(), target->height() - r.y() - r.height(), r.width(), r.height());
+        return target->copy(stored).mirrored(false, true);
+    }
     // A window's picture: one painter at a time, so a DC made while another draws shares it.
     void BeginOnWindow(CWnd* window, QImage* image, const QRegion* region) {
         End();
@@ -87,6 +110,7 @@ public:
         }
         painter = nullptr;
         target = nullptr;
+        flipped = false;
         clipped = false;
         clip = QRegion();
     }
@@ -283,7 +307,7 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap) {
     }
     m_pImpl->bitmap = pBitmap;
     if (pBitmap) {
-        m_pImpl->Begin(&pBitmap->Data()->image, nullptr);
+        m_pImpl->BeginOnBitmap(*pBitmap->Data());
     } else {
         m_pImpl->End();
     }
@@ -553,7 +577,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
     if (!d.target->rect().contains(p) || (d.clipped && !d.clip.contains(p))) {
         return CLR_INVALID;
     }
-    return mor::afx::FromQColor(QColor(d.target->pixel(p)));
+    return mor::afx::FromQColor(QColor(d.target->pixel(d.Stored(p))));
 }
 
 BOOL CDC::TextOut(int x, int y, const std::string& text) {
@@ -702,7 +726,7 @@ QImage SourceImage(CDC* src, const QRect& r) {
         return QImage();
     }
     QRect dev = r.translated(s.viewport.x, s.viewport.y);
-    return s.target->copy(dev).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return s.PictureCopy(dev).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The source DC's picture when a blit may read `r` from it where it lies: the rectangle is
@@ -743,7 +767,22 @@ BOOL CDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, i
 BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                      int nSrcWidth, int nSrcHeight, DWORD dwRop) {
     DCImpl& d = *m_pImpl;
-    if (!d.Ready() || nWidth <= 0 || nHeight <= 0) {
+    // A negative extent runs the rectangle the other way from its corner; where the source's
+    // and the destination's signs differ, the picture is mirrored along that axis.
+    bool mirrorX = false;
+    bool mirrorY = false;
+    const auto normalise = [](int& at, int& extent, bool& mirror) {
+        if (extent < 0) {
+            at += extent;
+            extent = -extent;
+            mirror = !mirror;
+        }
+    };
+    normalise(x, nWidth, mirrorX);
+    normalise(y, nHeight, mirrorY);
+    normalise(xSrc, nSrcWidth, mirrorX);
+    normalise(ySrc, nSrcHeight, mirrorY);
+    if (!d.Ready() || nWidth == 0 || nHeight == 0) {
         return FALSE;
     }
     QRect dest(d.Dev(x, y), QSize(nWidth, nHeight));
@@ -769,7 +808,8 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
             return FALSE;
         }
         const QRect from(xSrc, ySrc, nSrcWidth, nSrcHeight);
-        if (const QImage* whole = DrawableInPlace(pSrcDC, from, d); whole && dwRop != NOTSRCCOPY) {
+        if (const QImage* whole = DrawableInPlace(pSrcDC, from, d);
+            whole && dwRop != NOTSRCCOPY && !mirrorX && !mirrorY) {
             // Drawn straight from the source's picture: no copy of it for each blit.
             p.setCompositionMode(BlitMode(dwRop));
             p.drawImage(
@@ -780,6 +820,9 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
         QImage source = SourceImage(pSrcDC, from);
         if (source.isNull()) {
             return FALSE;
+        }
+        if (mirrorX || mirrorY) {
+            source = source.mirrored(mirrorX, mirrorY);
         }
         if (dwRop == NOTSRCCOPY) {
             source.invertPixels();

@@ -103,6 +103,9 @@ public:
 
     // The part that drawing can reach now, in logical coordinates.
     int GetClipBox(CRect* pRect) const;
+    // A negative width or height runs a rectangle leftward or upward from its corner (the
+    // corner's row or column not included); where the source's and the destination's signs
+    // differ, the copy is mirrored along that axis.
     BOOL BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,
                 DWORD dwRop);
     BOOL StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSrc, int ySrc,

@@ -175,6 +175,8 @@ BOOL CBitmap::LoadBitmap(UINT nIDResource) {
         return FALSE;
     }
     m_data->image = image->image.convertToFormat(QImage::Format_RGB32);
+    m_data->bits.clear();
+    m_data->flipped = false;
     m_created = true;
     return TRUE;
 }
@@ -185,6 +187,8 @@ BOOL CBitmap::CreateBitmap(int nWidth, int nHeight) {
     }
     m_data->image = QImage(nWidth, nHeight, QImage::Format_RGB32);
     m_data->image.fill(Qt::black);
+    m_data->bits.clear();
+    m_data->flipped = false;
     m_created = true;
     return TRUE;
 }
@@ -197,8 +201,14 @@ int CBitmap::GetBitmap(BITMAP* pBitMap) const {
     if (!m_created || !pBitMap) {
         return 0;
     }
-    pBitMap->bmWidth = m_data->image.width();
-    pBitMap->bmHeight = m_data->image.height();
+    const QImage& image = m_data->image;
+    pBitMap->bmType = 0;
+    pBitMap->bmWidth = image.width();
+    pBitMap->bmHeight = image.height();
+    pBitMap->bmWidthBytes = LONG(image.bytesPerLine());
+    pBitMap->bmPlanes = 1;
+    pBitMap->bmBitsPixel = WORD(image.depth());
+    pBitMap->bmBits = m_data->bits.empty() ? nullptr : m_data->bits.data();
     return 1;
 }
 

@@ -30,7 +30,14 @@ struct LOGFONT {
 struct BITMAP {
     LONG bmWidth = 0;
     LONG bmHeight = 0;
+    LONG bmType = 0;
+    LONG bmWidthBytes = 0; // bytes of one stored row
+    WORD bmPlanes = 1;
+    WORD bmBitsPixel = 0;
+    void* bmBits = nullptr; // a DIB section's pixels; null for other bitmaps
 };
+
+struct BITMAPINFO;
 
 class CGdiObject {
 public:
@@ -104,6 +111,11 @@ public:
     BOOL LoadBitmap(UINT nIDResource);
     BOOL CreateBitmap(int nWidth, int nHeight);
     BOOL CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight);
+    // A DIB section: the pixels live in memory laid out as the header says (16-bit 5-5-5,
+    // 24-bit or 32-bit, uncompressed, at most 16384 either way), readable and writable through
+    // *ppvBits for as long as the bitmap lives. A negative height stores the top row first.
+    BOOL CreateDIBSection(CDC* pDC, const BITMAPINFO* pbmi, UINT iUsage, void** ppvBits);
+    bool IsDIBSection() const;
     int GetBitmap(BITMAP* pBitMap) const;
     CSize GetSize() const;
     mor::afx::BitmapData* Data() const { return m_data.get(); }

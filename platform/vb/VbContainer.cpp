@@ -1,5 +1,6 @@
 #include "platform/vb/VbContainer.h"
 
+#include "platform/vb/VbScheduler.h"
 #include "platform/vb/VbTimer.h"
 
 namespace mor::vb {
@@ -33,9 +34,9 @@ void VbContainer::ArmTimer(uintptr_t id, uint32_t intervalMs) {
         return;
     }
     if (intervalMs > 0) {
-        SetTimer(id, intervalMs);
+        CurrentScheduler().StartTimer(*this, id, intervalMs);
     } else {
-        KillTimer(id);
+        CurrentScheduler().StopTimer(*this, id);
     }
 }
 
@@ -45,7 +46,7 @@ int VbContainer::OnCreate(CREATESTRUCT* lpCreateStruct) {
     }
     for (auto& [id, slot] : m_timers) {
         if (slot.intervalMs > 0) {
-            SetTimer(id, slot.intervalMs);
+            CurrentScheduler().StartTimer(*this, id, slot.intervalMs);
         }
     }
     return 0;
@@ -54,19 +55,24 @@ int VbContainer::OnCreate(CREATESTRUCT* lpCreateStruct) {
 void VbContainer::OnDestroy() {
     for (auto& [id, slot] : m_timers) {
         if (slot.intervalMs > 0) {
-            KillTimer(id);
+            CurrentScheduler().StopTimer(*this, id);
         }
     }
     CWnd::OnDestroy();
 }
 
 void VbContainer::OnTimer(UINT_PTR nIDEvent) {
-    auto it = m_timers.find(nIDEvent);
-    if (it == m_timers.end()) {
+    if (m_timers.count(nIDEvent) == 0) {
         CWnd::OnTimer(nIDEvent);
         return;
     }
-    it->second.timer->Tick();
+    FireTimer(nIDEvent);
+}
+
+void VbContainer::FireTimer(uintptr_t id) {
+    if (auto it = m_timers.find(id); it != m_timers.end()) {
+        it->second.timer->Tick();
+    }
 }
 
 } // namespace mor::vb

@@ -1,7 +1,7 @@
 #pragma once
-// What forms and user controls share: a window that carries the kit's timers (each a framework
-// timer id on this window) and picture boxes. Timers armed before the window exists start when
-// it is created.
+// What forms and user controls share: a window that carries the kit's timers and picture boxes.
+// A timer runs while the window exists (timers armed before it exists start when it is
+// created), on the scheduler in force.
 
 #include "platform/afx/Wnd.h"
 
@@ -22,6 +22,8 @@ public:
     void RemoveTimer(uintptr_t id);
     // 0 stops the timer.
     void ArmTimer(uintptr_t id, uint32_t intervalMs);
+    // Used by the scheduler: one tick of timer `id`.
+    void FireTimer(uintptr_t id);
 
 protected:
     int OnCreate(CREATESTRUCT* lpCreateStruct) override;

@@ -1,10 +1,13 @@
 #include "platform/vb/VbForm.h"
 
+#include "platform/vb/VbScheduler.h"
+
 namespace mor::vb {
 
 VbForm::VbForm(std::string caption) : m_caption(std::move(caption)) {}
 
 VbForm::~VbForm() {
+    *m_alive = false;
     onUnload = nullptr;
     if (m_hWnd) {
         DestroyWindow();
@@ -29,6 +32,16 @@ void VbForm::Show() {
     if (Load()) {
         ShowWindow(SW_SHOW);
     }
+}
+
+bool VbForm::ShowModal(CWnd* owner) {
+    if (!Load(owner)) {
+        return false;
+    }
+    ShowWindow(SW_SHOW);
+    const std::shared_ptr<bool> alive = m_alive;
+    return CurrentScheduler().WaitPumping([this, alive] { return !*alive || !Loaded(); },
+                                          kNoDeadline);
 }
 
 void VbForm::Hide() {

@@ -6,6 +6,7 @@
 #include "platform/vb/VbContainer.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace mor::vb {
@@ -18,6 +19,10 @@ public:
     // Makes the window (hidden) when it does not exist yet.
     bool Load(CWnd* owner = nullptr);
     void Show();
+    // Shows the form modally: a pumping wait (on the scheduler in force) that ends when the
+    // form unloads, whoever unloads it (its own code, a timer, its owner going). True when it
+    // unloaded; false when the wait could not end (nothing left to run under virtual time).
+    bool ShowModal(CWnd* owner = nullptr);
     void Hide();
     void Unload();
     bool Loaded() const { return m_hWnd != nullptr; }
@@ -31,6 +36,8 @@ protected:
 private:
     std::string m_caption;
     bool m_unloading = false;
+    // Tells a modal wait that the form object itself is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace mor::vb

@@ -1,6 +1,7 @@
 #pragma once
-// A timer of a form or user control: Interval in ms, Enabled, and the Timer event. It runs on
-// its owner's window (one framework timer id each); a test ticks it by hand with Tick().
+// A timer of a form or user control: Interval in ms, Enabled, and the Timer event. It runs while
+// its owner's window exists, on the scheduler in force (the framework's timers, or virtual time
+// in a test); Tick() runs one tick by hand.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #pragma once
 // Waits of the kit: the caller's windows keep working (posted messages, timers, repaints run)
-// while it waits, and every wait ends, at the latest at its deadline.
+// while it waits, and every wait ends, at the latest at its deadline. Time comes from the
+// scheduler in force (VbScheduler.h), so a test runs waits on virtual time.
 
 #include <chrono>
 #include <functional>

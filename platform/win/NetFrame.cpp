@@ -73,69 +73,70 @@ std::string EncodeNetFrame(const NetFrame& frame) {
     return out;
 }
 
+namespace {
+
+// The header is the length and the kind byte: the kind fixes the length.
+Result<size_t> NetFrameLength(std::span<const std::byte> header, uint64_t offset) {
+    ByteReader reader(header);
+    const uint16_t length = reader.u16le("length");
+    const auto kind = static_cast<NetFrameKind>(reader.u8("kind"));
+    const int body = BodyBytes(kind);
+    if (body < 0) {
+        return MakeError("unknown frame kind " + std::to_string(static_cast<int>(kind)) +
+                         " at offset " + std::to_string(offset + 2));
+    }
+    if (length != body + 1) {
+        return MakeError("length " + std::to_string(length) + " for frame kind " +
+                         std::to_string(static_cast<int>(kind)) + " (needs " +
+                         std::to_string(body + 1) + ") at offset " + std::to_string(offset));
+    }
+    return kNetFrameHeaderBytes + length;
+}
+
+NetFrame DecodeNetFrame(std::span<const std::byte> bytes) {
+    ByteReader reader(bytes);
+    reader.skip(kNetFrameHeaderBytes, "length");
+    NetFrame frame;
+    frame.kind = static_cast<NetFrameKind>(reader.u8("kind"));
+    switch (frame.kind) {
+    case NetFrameKind::Hello: {
+        const std::string name = reader.text(16, "name");
+        std::copy(name.begin(), name.end(), frame.name.begin());
+        frame.startStamp = reader.u32le("start stamp");
+        frame.startStamp |= static_cast<uint64_t>(reader.u32le("start stamp")) << 32;
+        frame.sequence = reader.u32le("last received");
+        break;
+    }
+    case NetFrameKind::Data:
+    case NetFrameKind::Datagram: {
+        if (frame.kind == NetFrameKind::Data) {
+            frame.sequence = reader.u32le("sequence");
+        }
+        const std::string payload = reader.text(7, "message");
+        std::copy(payload.begin(), payload.end(), frame.payload.begin());
+        break;
+    }
+    case NetFrameKind::Ack:
+        frame.sequence = reader.u32le("sequence");
+        break;
+    case NetFrameKind::HangUp:
+    case NetFrameKind::None:
+        break;
+    }
+    return frame;
+}
+
+} // namespace
+
+NetFrameReader::NetFrameReader()
+    : m_assembler(
+          {kNetFrameHeaderBytes + 1, kNetFrameMaxBytes, StreamAssembler::BadHeaderPolicy::Stop, {}},
+          NetFrameLength) {}
+
 bool NetFrameReader::Feed(std::span<const char> bytes, std::vector<NetFrame>& out) {
-    if (Failed()) {
-        return false;
-    }
-    m_pending.append(bytes.data(), bytes.size());
-    size_t at = 0;
-    while (m_pending.size() - at >= kNetFrameHeaderBytes + 1) {
-        ByteReader header(m_pending.data() + at, m_pending.size() - at);
-        const uint16_t length = header.u16le("length");
-        const auto kind = static_cast<NetFrameKind>(header.u8("kind"));
-        const int body = BodyBytes(kind);
-        const uint64_t offset = m_consumed + at;
-        if (body < 0) {
-            m_error = "unknown frame kind " + std::to_string(static_cast<int>(kind)) +
-                      " at offset " + std::to_string(offset + 2);
-            break;
-        }
-        if (length != body + 1) {
-            m_error = "length " + std::to_string(length) + " for frame kind " +
-                      std::to_string(static_cast<int>(kind)) + " (needs " +
-                      std::to_string(body + 1) + ") at offset " + std::to_string(offset);
-            break;
-        }
-        if (m_pending.size() - at < kNetFrameHeaderBytes + length) {
-            break;
-        }
-        NetFrame frame;
-        frame.kind = kind;
-        switch (kind) {
-        case NetFrameKind::Hello: {
-            const std::string name = header.text(16, "name");
-            std::copy(name.begin(), name.end(), frame.name.begin());
-            frame.startStamp = header.u32le("start stamp");
-            frame.startStamp |= static_cast<uint64_t>(header.u32le("start stamp")) << 32;
-            frame.sequence = header.u32le("last received");
-            break;
-        }
-        case NetFrameKind::Data:
-        case NetFrameKind::Datagram: {
-            if (kind == NetFrameKind::Data) {
-                frame.sequence = header.u32le("sequence");
-            }
-            const std::string payload = header.text(7, "message");
-            std::copy(payload.begin(), payload.end(), frame.payload.begin());
-            break;
-        }
-        case NetFrameKind::Ack:
-            frame.sequence = header.u32le("sequence");
-            break;
-        case NetFrameKind::HangUp:
-        case NetFrameKind::None:
-            break;
-        }
-        out.push_back(frame);
-        at += kNetFrameHeaderBytes + length;
-    }
-    if (Failed()) {
-        m_pending.clear();
-        return false;
-    }
-    m_pending.erase(0, at);
-    m_consumed += at;
-    return true;
+    return m_assembler.Feed(std::as_bytes(bytes), [&](std::span<const std::byte> frame, uint64_t) {
+        out.push_back(DecodeNetFrame(frame));
+    });
 }
 
 } // namespace mor::win

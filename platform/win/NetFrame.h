@@ -9,6 +9,7 @@
 // All numbers are little-endian. A frame of a wrong length or kind ends the session.
 
 #include "platform/base/Result.h"
+#include "platform/base/StreamAssembler.h"
 
 #include <array>
 #include <cstddef>
@@ -54,17 +55,16 @@ std::string EncodeNetFrame(const NetFrame& frame);
 // reader for good (the session is closed), with an error naming the field and the offset.
 class NetFrameReader {
 public:
+    NetFrameReader();
     // Appends the complete frames of `bytes` to `out`; false once the stream is bad.
     bool Feed(std::span<const char> bytes, std::vector<NetFrame>& out);
-    bool Failed() const { return !m_error.empty(); }
-    const std::string& Error() const { return m_error; }
+    bool Failed() const { return m_assembler.Failed(); }
+    const std::string& Error() const { return m_assembler.Error(); }
     // Bytes of a frame begun but not finished (the caller times them out).
-    bool MidFrame() const { return !m_pending.empty(); }
+    bool MidFrame() const { return m_assembler.MidFrame(); }
 
 private:
-    std::string m_pending;
-    std::string m_error;
-    uint64_t m_consumed = 0;
+    StreamAssembler m_assembler;
 };
 
 } // namespace mor::win

@@ -82,21 +82,13 @@ void frmCDRead::SetCaption(const std::string& caption) {
 }
 
 void frmCDRead::Wait(const std::function<bool()>& done) {
-    if (waitForLoad) {
-        waitForLoad(done);
-    } else {
-        vb::WaitPumping(done, kLoadWaitLimit);
-    }
+    vb::WaitPumping(done, kLoadWaitLimit);
 }
 
 void frmCDRead::Pump() {
     const std::shared_ptr<Life> life = m_life;
     m_pumping = true;
-    if (processMessages) {
-        processMessages();
-    } else {
-        vb::WaitPumping([] { return true; }, std::chrono::milliseconds(0));
-    }
+    vb::WaitPumping([] { return true; }, std::chrono::milliseconds(0));
     if (life->alive) {
         m_pumping = false;
     }

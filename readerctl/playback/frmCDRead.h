@@ -54,10 +54,6 @@ public:
     const std::string& Caption() const { return m_caption; }
 
     vb::VbTimer tmrLoadData;
-    // How GetIndex waits for the loader, and how the loader lets messages run between its
-    // pieces; tests replace them to tick the timer by hand.
-    std::function<void(const std::function<bool()>& done)> waitForLoad;
-    std::function<void()> processMessages;
     // A load that failed, with why.
     std::function<void(const std::string& why)> onLoadError;
 

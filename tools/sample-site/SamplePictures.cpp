@@ -1,5 +1,7 @@
 #include "tools/sample-site/SamplePictures.h"
 
+#include "platform/afx/Dib.h"
+
 #include <algorithm>
 #include <array>
 
@@ -71,12 +73,6 @@ const Glyph* FindGlyph(char ch) {
     return nullptr;
 }
 
-void PutLe(std::string& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
 // A room: walls with a door gap in the bottom wall, its name in the middle.
 void Room(Raster& r, int left, int top, int right, int bottom, std::string_view name) {
     r.FrameRect(left, top, right, bottom, 4, kWall);
@@ -136,24 +132,9 @@ void Raster::Text(int x, int y, std::string_view text, int scale, uint32_t colou
 
 std::string Raster::EncodeBmp() const {
     const uint32_t rowBytes = (static_cast<uint32_t>(m_width) * 3 + 3) & ~3u;
-    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(m_height);
-    std::string out;
-    out.reserve(54 + pixelBytes);
-    out += "BM";
-    PutLe(out, 54 + pixelBytes, 4); // file size
-    PutLe(out, 0, 4);               // reserved
-    PutLe(out, 54, 4);              // offset of the pixels
-    PutLe(out, 40, 4);              // size of the information header
-    PutLe(out, static_cast<uint32_t>(m_width), 4);
-    PutLe(out, static_cast<uint32_t>(m_height), 4); // positive: bottom row first
-    PutLe(out, 1, 2);                               // planes
-    PutLe(out, 24, 2);                              // bits per pixel
-    PutLe(out, 0, 4);                               // no compression
-    PutLe(out, pixelBytes, 4);
-    PutLe(out, 2835, 4); // 72 dots per inch
-    PutLe(out, 2835, 4);
-    PutLe(out, 0, 4); // no palette
-    PutLe(out, 0, 4);
+    std::string out =
+        mor::afx::BmpFileHeader24(static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height));
+    out.reserve(out.size() + rowBytes * static_cast<uint32_t>(m_height));
     for (int y = m_height - 1; y >= 0; --y) {
         for (int x = 0; x < m_width; ++x) {
             const uint32_t c = m_pixels[static_cast<size_t>(y) * m_width + x];

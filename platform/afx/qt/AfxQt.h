@@ -43,6 +43,10 @@ bool OnGuiThread();
 
 struct BitmapData {
     QImage image;
+    // A DIB section's pixels as its header lays them out; `image` wraps them row by row as
+    // stored, so a bottom-up section's image holds the picture upside down (flipped).
+    std::vector<uchar> bits;
+    bool flipped = false;
 };
 
 QFont ToQFont(const CFont& font);

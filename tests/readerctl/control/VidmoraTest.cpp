@@ -13,6 +13,8 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
+#include "platform/vb/VirtualScheduler.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
 #include "readerctl/control/Vidmora.h"
@@ -572,17 +574,29 @@ TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
 }
 
 TEST_F(OpenFileTest, TheControlEndingWhileBlockZeroLoadsEndsTheWait) {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 3, 1, 12, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
     auto c = Make();
     const std::string raw = (root.path() / "rec" / "sample.raw").string();
     ASSERT_EQ(c->OpenFile(raw), 0);
     std::vector<std::string> captions;
-    c->Player().CDRead->processMessages = [&] {
-        captions.push_back(c->Player().CDRead->Caption());
+    bool ended = false;
+    // The container ends the control from the messages the loader lets run at its fourth piece.
+    scheduler.onPump = [&] {
+        if (ended || !c->Player().CDRead) {
+            return;
+        }
+        if (captions.empty() || captions.back() != c->Player().CDRead->Caption()) {
+            captions.push_back(c->Player().CDRead->Caption());
+        }
         if (captions.back() == "3") {
+            ended = true;
             c->Terminate();
         }
     };
     EXPECT_EQ(c->OpenFile(raw), 1);
+    scheduler.onPump = nullptr;
     EXPECT_EQ(captions.back(), "3");
     EXPECT_FALSE(CurrentSource().open);
     EXPECT_EQ(c->Player().RecordedFileHandle, nullptr);

@@ -1,8 +1,11 @@
-// The block cache on a real file of five blocks, each filled with its number plus one, the
-// loader's timer ticked by hand: slot choice and prefetch in both directions, the last block,
-// failed and short reads, requests during a load, the caption, and the window destroyed or the
-// file closed while a request waits.
+// The block cache on a real file of five blocks, each filled with its number plus one, its
+// loader's timer and waits on virtual time: slot choice and prefetch in both directions, the last
+// block, failed and short reads, requests during a load, the caption, and the window destroyed or
+// the file closed while a request waits.
 
+#include "afx/AfxTestSupport.h"
+#include "platform/vb/VirtualScheduler.h"
+#include "platform/win/Clock.h"
 #include "platform/win/ReadOnlyFile.h"
 #include "platform/win/SysCalls.h"
 #include "readerctl/playback/frmCDRead.h"
@@ -32,20 +35,14 @@ protected:
         out.close();
         auto opened = mor::win::ReadOnlyFile::Open(file);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
+        mor::afx::test::EnsureQtApp();
         cache = std::make_unique<frmCDRead>();
+        ASSERT_TRUE(cache->Load());
         cache->AllocateSlots();
         cache->SetFile(std::move(opened.value()), kBlocks);
-        // Waits tick the timer by hand until the request is served.
-        cache->waitForLoad = [this](const std::function<bool()>& done) {
-            for (int guard = 0; guard < 5 && !done(); ++guard) {
-                Tick();
-            }
-        };
     }
-    void Tick() {
-        frmCDRead* c = cache.get();
-        c->tmrLoadData.Tick();
-    }
+    // One interval of the loader's timer: a prefetch armed before it has run.
+    void Tick() { scheduler.Advance(std::chrono::milliseconds(150)); }
     // The block a slot holds, told by its bytes (first, middle, last).
     int HeldBy(uint8_t slot) const {
         const auto bytes = cache->SlotBuffer(slot);
@@ -55,6 +52,9 @@ protected:
         return int(v) - 1;
     }
 
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 3, 1, 12, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
     ScopedTempDir dir;
     std::unique_ptr<frmCDRead> cache;
 };
@@ -174,9 +174,12 @@ TEST_F(BlockCacheTest, CaptionCountsThePiecesAndRequestsDuringALoadLeaveItAlone)
     EXPECT_EQ(cache->GetIndex(0), 0);
     std::vector<std::string> captions;
     std::vector<uint8_t> answers;
-    cache->processMessages = [&] {
-        if (captions.empty() || captions.back() != cache->Caption()) {
-            captions.push_back(cache->Caption());
+    std::string shown = cache->Caption();
+    // What runs while the loader lets messages run between its pieces.
+    scheduler.onPump = [&] {
+        if (cache->Caption() != shown) {
+            shown = cache->Caption();
+            captions.push_back(shown);
         }
         if (cache->Caption() == "5" && answers.empty()) {
             answers.push_back(cache->GetIndex(0)); // cached: served at once
@@ -186,6 +189,7 @@ TEST_F(BlockCacheTest, CaptionCountsThePiecesAndRequestsDuringALoadLeaveItAlone)
         }
     };
     Tick(); // the prefetch of block 1
+    scheduler.onPump = nullptr;
     std::vector<std::string> expected;
     for (int p = 0; p < 16; ++p) {
         expected.push_back(std::to_string(p));
@@ -207,8 +211,10 @@ TEST_F(BlockCacheTest, WaitEndsWhenTheWindowGoesOrTheFileCloses) {
             SetUp();
         }
         cache->InitVars();
-        cache->processMessages = [this, c] {
-            if (cache->Caption() == "7") {
+        bool acted = false;
+        scheduler.onPump = [this, c, &acted] {
+            if (!acted && cache && cache->Caption() == "7") {
+                acted = true;
                 if (c.destroy) {
                     cache.reset();
                 } else {
@@ -223,6 +229,7 @@ TEST_F(BlockCacheTest, WaitEndsWhenTheWindowGoesOrTheFileCloses) {
             EXPECT_FALSE(cache->Loading);
             EXPECT_EQ(cache->GetIndex(0), frmCDRead::kNotLoaded); // no file
         }
+        scheduler.onPump = nullptr;
     }
 }
 
