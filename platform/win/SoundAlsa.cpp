@@ -135,6 +135,10 @@ private:
 
 } // namespace
 
+bool AlsaLibraryLoads() {
+    return LoadAlsa().ok();
+}
+
 Result<std::unique_ptr<PcmOutput>> OpenAlsaOutput(const std::string& device) {
     Result<const AlsaLibrary*> lib = LoadAlsa();
     if (!lib) {

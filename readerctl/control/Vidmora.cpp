@@ -1,6 +1,8 @@
 #include "readerctl/control/Vidmora.h"
 
+#include "platform/base/Format.h"
 #include "platform/com/Font.h"
+#include "platform/win/Warning.h"
 #include "readerctl/control/SharedTables.h"
 #include "readerctl/control/UserTexts.h"
 #include "readerctl/control/VidmoraIds.h"
@@ -333,7 +335,10 @@ void Vidmora::InitArrays() {
 void Vidmora::CreateAudio() {
     LibraryState& lib = Library();
     auto audio = std::make_shared<clsAudio>();
-    if (audio->Initialize_Audio() == 1) {
+    if (audio->Initialize_Audio() != 0) {
+        const AudioError& error = audio->RaisedError();
+        win::ReportWarning(Format("audio: error %d in %s: %s", error.number, error.source.c_str(),
+                                  error.description.c_str()));
         lib.Audio.reset();
         RaiseRecordingError(100, GetResText(6390));
         return;
