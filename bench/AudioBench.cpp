@@ -18,8 +18,7 @@ namespace win = mor::win;
 class ImmediateWaveOut : public win::WaveOut {
 public:
     uint32_t Open(win::WaveOutProc callback, uintptr_t instance) override {
-        m_callback = callback;
-        m_instance = instance;
+        Attach(callback, instance);
         return 0;
     }
     uint32_t Pause() override { return 0; }
@@ -29,14 +28,10 @@ public:
 
 protected:
     uint32_t Queue(win::WaveHdr* header) override {
-        m_callback(0, win::WOM_DONE, m_instance, reinterpret_cast<uintptr_t>(header), 0);
+        Notify(win::WOM_DONE, reinterpret_cast<uintptr_t>(header));
         return 0;
     }
     bool Queued(const win::WaveHdr*) override { return false; }
-
-private:
-    win::WaveOutProc m_callback = nullptr;
-    uintptr_t m_instance = 0;
 };
 
 void QueueAudio1600(benchmark::State& state) {

@@ -108,11 +108,3 @@ constexpr int DialogUnitsToPixelsX(int units) {
 constexpr int DialogUnitsToPixelsY(int units) {
     return units * kDialogBaseUnitY / 8;
 }
-
-class CWnd;
-// Creates the control of a template entry inside `parent`'s client area at `pixels`, for a
-// window that lays out its own controls (a form of the reader control's kit); the parent keeps
-// its wrapper, which GetDlgItem finds by id. `previous` is the control made just before it.
-// Null when it cannot be made.
-CWnd* AfxCreateTemplateControl(CWnd* parent, const DialogControl& control, ControlRect pixels,
-                               CWnd* previous = nullptr);

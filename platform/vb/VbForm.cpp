@@ -1,7 +1,7 @@
 #include "platform/vb/VbForm.h"
 
-#include "platform/afx/DialogTemplate.h"
 #include "platform/afx/DisplayInfo.h"
+#include "platform/afx/TemplateControl.h"
 #include "platform/vb/VbAnimation.h"
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"

@@ -6,6 +6,7 @@
 #include "platform/win/WaveSoundPlayer.h"
 
 #include "platform/base/Format.h"
+#include "platform/win/WaveOutPlayer.h"
 
 #include <cerrno>
 #include <dlfcn.h>

@@ -47,6 +47,17 @@ uint32_t WaveOut::Write(WaveHdr* header) {
     return Queue(header);
 }
 
+void WaveOut::Attach(WaveOutProc callback, uintptr_t instance) {
+    m_callback = callback;
+    m_instance = instance;
+}
+
+void WaveOut::Notify(uint32_t message, uintptr_t param1) {
+    if (m_callback) {
+        m_callback(reinterpret_cast<uintptr_t>(this), message, m_instance, param1, 0);
+    }
+}
+
 void WaveOut::PlanFailure(WaveOutCall call, int nth, uint32_t code) {
     std::lock_guard lock(m_planLock);
     m_planned.push_back(Planned{call, std::max(nth, 1), code});
@@ -129,12 +140,11 @@ uint32_t RecordingWaveOut::Open(WaveOutProc callback, uintptr_t instance) {
     if (refuseOpen != MMSYSERR_NOERROR) {
         return refuseOpen;
     }
-    if (callback == nullptr || m_callback != nullptr) {
+    if (callback == nullptr || Attached()) {
         return MMSYSERR_INVALPARAM;
     }
-    m_callback = callback;
-    m_instance = instance;
-    m_callback(reinterpret_cast<uintptr_t>(this), WOM_OPEN, m_instance, 0, 0);
+    Attach(callback, instance);
+    Notify(WOM_OPEN);
     return MMSYSERR_NOERROR;
 }
 
@@ -158,8 +168,8 @@ uint32_t RecordingWaveOut::Close() {
         return MMSYSERR_INVALHANDLE;
     }
     Reset();
-    m_callback(reinterpret_cast<uintptr_t>(this), WOM_CLOSE, m_instance, 0, 0);
-    m_callback = nullptr;
+    Notify(WOM_CLOSE);
+    Detach();
     return MMSYSERR_NOERROR;
 }
 
@@ -168,7 +178,7 @@ int RecordingWaveOut::Finish(int count) {
     while (done < count && !m_pending.empty()) {
         WaveHdr* header = m_pending.front();
         m_pending.erase(m_pending.begin());
-        Done(header);
+        Notify(WOM_DONE, reinterpret_cast<uintptr_t>(header));
         ++done;
     }
     return done;
@@ -190,13 +200,6 @@ uint32_t RecordingWaveOut::Queue(WaveHdr* header) {
 
 bool RecordingWaveOut::Queued(const WaveHdr* header) {
     return std::find(m_pending.begin(), m_pending.end(), header) != m_pending.end();
-}
-
-void RecordingWaveOut::Done(WaveHdr* header) {
-    if (m_callback) {
-        m_callback(reinterpret_cast<uintptr_t>(this), WOM_DONE, m_instance,
-                   reinterpret_cast<uintptr_t>(header), 0);
-    }
 }
 
 WaveOutFactory SetWaveOutFactory(WaveOutFactory factory) {

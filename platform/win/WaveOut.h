@@ -84,7 +84,15 @@ protected:
     // Whether the header is written and not yet handed back.
     virtual bool Queued(const WaveHdr* header) = 0;
 
+    // The callback the device was opened with; Notify calls it (nothing while none is kept).
+    void Attach(WaveOutProc callback, uintptr_t instance);
+    void Detach() { m_callback = nullptr; }
+    bool Attached() const { return m_callback != nullptr; }
+    void Notify(uint32_t message, uintptr_t param1 = 0);
+
 private:
+    WaveOutProc m_callback = nullptr;
+    uintptr_t m_instance = 0;
     // A planned failure's code for this call, or 0.
     uint32_t PlannedFailure(WaveOutCall call);
     struct Planned {
@@ -124,7 +132,7 @@ public:
     const std::vector<uint8_t>& Written() const { return m_written; }
     int Writes() const { return m_writes; }
     bool Paused() const { return m_paused; }
-    bool IsOpen() const { return m_callback != nullptr; }
+    bool IsOpen() const { return Attached(); }
     // Open fails with this code when it is not 0.
     uint32_t refuseOpen = MMSYSERR_NOERROR;
 
@@ -133,9 +141,6 @@ protected:
     bool Queued(const WaveHdr* header) override;
 
 private:
-    void Done(WaveHdr* header);
-    WaveOutProc m_callback = nullptr;
-    uintptr_t m_instance = 0;
     std::vector<WaveHdr*> m_pending;
     std::vector<uint8_t> m_written;
     int m_writes = 0;

@@ -19,8 +19,7 @@ uint32_t WaveOutPlayer::Open(WaveOutProc callback, uintptr_t instance) {
     if (const uint32_t code = m_sink->Start(); code != MMSYSERR_NOERROR) {
         return code;
     }
-    m_callback = callback;
-    m_instance = instance;
+    Attach(callback, instance);
     m_stop = false;
     m_paused = false;
     m_open = true;
@@ -73,10 +72,10 @@ uint32_t WaveOutPlayer::Close() {
     }
     m_thread.join();
     const uint32_t finished = m_sink->Finish();
-    Notify(WOM_CLOSE, 0);
+    Notify(WOM_CLOSE);
+    Detach();
     std::lock_guard lock(m_lock);
     m_open = false;
-    m_callback = nullptr;
     return finished;
 }
 
@@ -96,7 +95,7 @@ bool WaveOutPlayer::Queued(const WaveHdr* header) {
 }
 
 void WaveOutPlayer::Run() {
-    Notify(WOM_OPEN, 0);
+    Notify(WOM_OPEN);
     std::unique_lock lock(m_lock);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || (!m_paused && !m_queue.empty()); });
@@ -135,10 +134,6 @@ void WaveOutPlayer::Run() {
         m_busy = false;
         m_idle.notify_all();
     }
-}
-
-void WaveOutPlayer::Notify(uint32_t message, uintptr_t param1) {
-    m_callback(reinterpret_cast<uintptr_t>(this), message, m_instance, param1, 0);
 }
 
 } // namespace mor::win

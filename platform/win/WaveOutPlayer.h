@@ -28,6 +28,10 @@ public:
     virtual uint32_t Finish() { return MMSYSERR_NOERROR; }
 };
 
+// Whether libasound.so.2 loads and has the calls the sound player's ALSA output uses (the
+// sound-card device refuses to open with "no driver" otherwise).
+bool AlsaLibraryLoads();
+
 class WaveOutPlayer final : public WaveOut {
 public:
     static constexpr size_t kPieceBytes = 20 * kWaveBytesPerMs;
@@ -47,7 +51,6 @@ protected:
 
 private:
     void Run();
-    void Notify(uint32_t message, uintptr_t param1);
 
     std::unique_ptr<PlaybackSink> m_sink;
     std::mutex m_lock;
@@ -61,8 +64,6 @@ private:
     bool m_stop = false;
     bool m_open = false;
     std::thread m_thread;
-    WaveOutProc m_callback = nullptr;
-    uintptr_t m_instance = 0;
 };
 
 } // namespace mor::win

@@ -100,7 +100,5 @@ private:
 // The ALSA back-end, through the libasound.so.2 that the system has (loaded when the first
 // sound plays; without it the error says so). `device` is an ALSA device name ("default").
 Result<std::unique_ptr<PcmOutput>> OpenAlsaOutput(const std::string& device);
-// Whether libasound.so.2 loads and has the calls the outputs use.
-bool AlsaLibraryLoads();
 
 } // namespace mor::win

@@ -56,8 +56,7 @@ namespace win = mor::win;
 class FixedWaveOut : public win::WaveOut {
 public:
     uint32_t Open(win::WaveOutProc callback, uintptr_t instance) override {
-        m_callback = callback;
-        m_instance = instance;
+        Attach(callback, instance);
         return 0;
     }
     uint32_t Pause() override { return 0; }
@@ -73,7 +72,7 @@ public:
         win::WaveHdr* h = m_ring[m_first];
         m_first = (m_first + 1) % m_ring.size();
         --m_count;
-        m_callback(0, win::WOM_DONE, m_instance, reinterpret_cast<uintptr_t>(h), 0);
+        Notify(win::WOM_DONE, reinterpret_cast<uintptr_t>(h));
     }
     size_t Count() const { return m_count; }
 
@@ -96,8 +95,6 @@ private:
     std::array<win::WaveHdr*, kAudioBufferCount> m_ring{};
     size_t m_first = 0;
     size_t m_count = 0;
-    win::WaveOutProc m_callback = nullptr;
-    uintptr_t m_instance = 0;
 };
 
 TEST(ClsAudio, NoAllocationAfterInitialize) {

@@ -12,6 +12,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
+#include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
 #include "readerctl/control/SharedTables.h"
 #include "readerctl/control/UserTexts.h"
@@ -296,8 +297,18 @@ TEST_F(VidmoraTest, CameraTitlesOutsideTheTableAreEmpty) {
 
 TEST_F(VidmoraTest, ARefusingAudioDeviceIsReportedOnceAndTheControlWorks) {
     auto previous = mor::win::SetWaveOutFactory([] { return mor::win::MakeRefusingWaveOut(); });
-    auto c = Make();
+    std::vector<std::string> logged;
+    auto c = [&] {
+        mor::win::ScopedWarningHandler collect(
+            [&](std::string_view text) { logged.emplace_back(text); });
+        return Make();
+    }();
     mor::win::SetWaveOutFactory(previous);
+    // The open's own error is logged beside the event.
+    EXPECT_NE(
+        std::find(logged.begin(), logged.end(),
+                  "audio: error 29686 in Trevicon.cWavePlayer: No sound driver is installed."),
+        logged.end());
     auto errors = sink->Named("RecordingError");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].args[0].iVal(), 100);

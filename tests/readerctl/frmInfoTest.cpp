@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 
 #include "platform/vb/VbAnimation.h"
+#include "platform/vb/VbTimer.h"
 #include "readerctl/control/UserTexts.h"
 #include "readerctl/core/frmInfo.h"
 
@@ -93,6 +94,27 @@ TEST_F(frmInfoTest, EveryCloseRequestIsRefusedOnlyTheControlUnloadsIt) {
     EXPECT_TRUE(box.Loaded());
     EXPECT_TRUE(box.Unload());
     EXPECT_FALSE(box.Loaded());
+}
+
+TEST_F(frmInfoTest, AModalBoxEndsWhenTheControlUnloadsItOrItsOwnerGoes) {
+    // The request's time-out unloads the box: the modal show returns.
+    mor::vb::VbForm owner("owner");
+    owner.Show();
+    mor::vb::VbTimer timeout(owner, 20);
+    timeout.onTimer = [&] { WaitBox().Unload(); };
+    timeout.SetEnabled(true);
+    WaitBox().ShowModal(&owner);
+    timeout.SetEnabled(false);
+    EXPECT_FALSE(WaitBox().Loaded());
+    EXPECT_TRUE(owner.IsWindowEnabled());
+
+    // No reply and no time-out: the owner's end ends the wait and the box.
+    mor::vb::VbTimer ownerGoes(owner, 20);
+    ownerGoes.onTimer = [&] { owner.Unload(); };
+    ownerGoes.SetEnabled(true);
+    WaitBox().ShowModal(&owner);
+    EXPECT_FALSE(owner.Loaded());
+    EXPECT_FALSE(WaitBox().Loaded());
 }
 
 TEST_F(frmInfoTest, TheDownloadAnimationPlaysAndAScreenshotIsKept) {

@@ -1,8 +1,7 @@
 #pragma once
 // Byte fixtures written by hand as hex text, shared by every test that checks a record layout.
 // Pairs of hex digits give bytes; blanks and line breaks between pairs are ignored; 'quoted
-// text' stands for its own characters; "//" starts a comment that runs to the end of the line.
-// A malformed fixture fails the test that uses it.
+// text' stands for its own characters. A malformed fixture fails the test that uses it.
 
 #include <gtest/gtest.h>
 
@@ -34,11 +33,6 @@ inline std::vector<std::byte> Hex(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            continue;
-        }
-        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-            const size_t end = text.find('\n', i);
-            i = end == std::string_view::npos ? text.size() : end;
             continue;
         }
         if (c == '\'' && high < 0) {

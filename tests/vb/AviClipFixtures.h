@@ -7,8 +7,27 @@
 #include "support/HexFixture.h"
 
 #include <string>
+#include <string_view>
 
 namespace avifixture {
+
+// The fixture's bytes: hex as HexFixture reads it, each line's "//" comment left out.
+inline std::vector<std::byte> Bytes(std::string_view text) {
+    std::string hex;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        hex.append(line.substr(0, line.find("//")));
+        hex.push_back('\n');
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return fixture::Hex(hex);
+}
+
+inline std::string Text(std::string_view text) {
+    const std::vector<std::byte> bytes = Bytes(text);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 // The header list; `type` is the stream's type ('vids', or 'auds' for a refused one),
 // `compression` the frame coding (00000000 uncompressed, 01000000 RLE8).

@@ -27,7 +27,7 @@ const std::vector<uint32_t> kFrame2 = {R, K, K, K, K, R, K, K, K, K, R, K, K, K,
 TEST(AviClip, BothCodingsReadBackTheSameTwoFrames) {
     for (const std::string* clip : {&avifixture::kClip8, &avifixture::kClipRle8}) {
         SCOPED_TRACE(clip == &avifixture::kClip8 ? "8-bit" : "RLE8");
-        const std::vector<std::byte> bytes = fixture::Hex(*clip);
+        const std::vector<std::byte> bytes = avifixture::Bytes(*clip);
         mor::Result<AviClip> parsed = ParseAviClip(bytes);
         ASSERT_TRUE(parsed) << parsed.error().message;
         const AviClip& c = parsed.value();
@@ -46,13 +46,13 @@ TEST(AviClip, RefusedClipsSayWhy) {
         std::vector<std::byte> bytes;
         const char* why;
     };
-    std::vector<std::byte> cut = fixture::Hex(avifixture::kClip8);
+    std::vector<std::byte> cut = avifixture::Bytes(avifixture::kClip8);
     cut.resize(cut.size() - 10);
-    std::vector<std::byte> notAvi = fixture::Hex(avifixture::kClip8);
+    std::vector<std::byte> notAvi = avifixture::Bytes(avifixture::kClip8);
     notAvi[8] = std::byte{'W'};
     const Case cases[] = {
-        {"a sound stream", fixture::Hex(avifixture::kClipWithSound), "no sound"},
-        {"a chunk past its parent", fixture::Hex(avifixture::kClipChunkPastParent),
+        {"a sound stream", avifixture::Bytes(avifixture::kClipWithSound), "no sound"},
+        {"a chunk past its parent", avifixture::Bytes(avifixture::kClipChunkPastParent),
          "past the end of its parent 'movi'"},
         {"a file cut short", cut, "past the end of the file"},
         {"not an AVI", notAvi, "not a RIFF"},
@@ -76,7 +76,7 @@ TEST_F(AnimationTest, ShowsTheFirstFrameAndStepsOnItsTimer) {
     ASSERT_TRUE(form.Load());
     VbAnimation animation(form);
     ASSERT_TRUE(animation.Create(&form, 1, CRect(0, 0, 4, 4)));
-    AviClip clip = ParseAviClip(fixture::Hex(avifixture::kClipRle8)).value();
+    AviClip clip = ParseAviClip(avifixture::Bytes(avifixture::kClipRle8)).value();
     animation.autoPlay = true;
     animation.OpenClip(clip);
     EXPECT_TRUE(animation.IsPlaying());
@@ -92,7 +92,7 @@ TEST_F(AnimationTest, ShowsTheFirstFrameAndStepsOnItsTimer) {
 
 TEST_F(AnimationTest, AFileItCannotPlayLeavesItEmptyAndIsLogged) {
     ScopedTempDir dir;
-    WriteBytes(dir / "sound.avi", fixture::HexString(avifixture::kClipWithSound));
+    WriteBytes(dir / "sound.avi", avifixture::Text(avifixture::kClipWithSound));
     std::vector<std::string> warnings;
     mor::win::ScopedWarningHandler collect([&](std::string_view t) { warnings.emplace_back(t); });
     VbForm form("animation");
@@ -108,7 +108,7 @@ TEST_F(AnimationTest, AFileItCannotPlayLeavesItEmptyAndIsLogged) {
     }
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("no sound"), std::string::npos) << warnings[0];
-    WriteBytes(dir / "clip.avi", fixture::HexString(avifixture::kClip8));
+    WriteBytes(dir / "clip.avi", avifixture::Text(avifixture::kClip8));
     EXPECT_TRUE(animation.Open((dir / "clip.avi").string()));
     EXPECT_TRUE(animation.IsPlaying());
 }

@@ -3,6 +3,7 @@
 
 #include "platform/afx/qt/Controls.h"
 
+#include "platform/afx/TemplateControl.h"
 #include "platform/base/Check.h"
 
 #include <QAbstractButton>
