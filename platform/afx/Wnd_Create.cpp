@@ -29,6 +29,31 @@ std::map<std::string, WndClass>& Classes() {
     return classes;
 }
 
+// A top-level window with a caption but not every part of an overlapped window's frame
+// chooses its title-bar buttons itself (a form without a close box or a minimise button).
+bool HasOwnTitleBar(const CREATESTRUCT& cs) {
+    return (cs.style & WS_CAPTION) == WS_CAPTION &&
+           (cs.style & WS_OVERLAPPEDWINDOW) != WS_OVERLAPPEDWINDOW;
+}
+
+Qt::WindowFlags TopLevelFlags(const CREATESTRUCT& cs) {
+    if (!HasOwnTitleBar(cs)) {
+        return Qt::Window;
+    }
+    Qt::WindowFlags flags = (cs.dwExStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (cs.style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (cs.style & WS_MINIMIZEBOX) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (cs.style & WS_MAXIMIZEBOX) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    return flags;
+}
+
 } // namespace
 
 BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const CRect& rect,
@@ -99,7 +124,7 @@ BOOL CWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
         if (cs.style & WS_POPUP) {
             flags = Qt::Tool | Qt::FramelessWindowHint;
         } else {
-            flags = Qt::Window;
+            flags = TopLevelFlags(cs);
         }
     }
     auto* widget = new AfxWidget(this, parentWidget, flags);
@@ -109,6 +134,9 @@ BOOL CWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
         m_pImpl->m_background = cls->second.background;
     }
     widget->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
+    if (!child && !(cs.style & WS_POPUP) && HasOwnTitleBar(cs) && !(cs.style & WS_THICKFRAME)) {
+        widget->setFixedSize(std::max(cs.cx, 0), std::max(cs.cy, 0));
+    }
     widget->setFocusPolicy(Qt::ClickFocus);
     AttachWidget(this, widget, widget, true);
     return TRUE;

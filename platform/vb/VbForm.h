@@ -2,39 +2,96 @@
 // A form of the kit: a top-level window with its timers and controls. Load makes the window,
 // Unload destroys it and tells the owner through onUnload, so a control that holds the form
 // can forget it.
+//
+// A form made from a template (VbFormTemplate.h) makes its controls when it loads, with their
+// captions looked up by text number, its border and title-bar buttons, and stands where its
+// start position says. Closing it from outside (the title bar's close box, the window manager)
+// asks onQueryUnload first, which may refuse; so does Unload from code.
 
 #include "platform/vb/VbContainer.h"
+#include "platform/vb/VbFormTemplate.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace mor::vb {
+
+class VbAnimation;
+class VbPictureBox;
+class VbTimer;
+
+// Why a form is being unloaded, as QueryUnload hears it.
+enum class VbUnloadMode {
+    FormControlMenu = 0, // the user closes it (close box, system menu, window manager)
+    FormCode = 1,        // Unload from code
+    FormOwner = 5,       // its owner goes
+};
 
 class VbForm : public VbContainer {
 public:
     explicit VbForm(std::string caption = "");
+    explicit VbForm(const VbFormTemplate& form);
     ~VbForm() override;
 
     // Makes the window (hidden) when it does not exist yet.
     bool Load(CWnd* owner = nullptr);
     void Show();
-    // Shows the form modally: a pumping wait (on the scheduler in force) that ends when the
-    // form unloads, whoever unloads it (its own code, a timer, its owner going). True when it
-    // unloaded; false when the wait could not end (nothing left to run under virtual time).
+    // Shows the form modal over `owner`: the owner takes no input, and a pumping wait (on the
+    // scheduler in force) runs until the form unloads, whoever unloads it (its own code, a
+    // timer, its owner's window going: the form goes with it). True when it unloaded; false
+    // when the wait could not end (nothing left to run under virtual time).
     bool ShowModal(CWnd* owner = nullptr);
     void Hide();
-    void Unload();
+    // Asks onQueryUnload (FormCode) and destroys the window; false when it refused.
+    bool Unload();
     bool Loaded() const { return m_hWnd != nullptr; }
 
     std::function<void()> onLoad;
     std::function<void()> onUnload;
+    // True cancels the unload.
+    std::function<bool(VbUnloadMode)> onQueryUnload;
+    // Texts of the template's captions by number; without it a caption shows its literal text.
+    std::function<std::string(int)> textLookup;
+
+    // The template's controls once loaded, by name and index in their array (-1: none);
+    // null when there is none such.
+    CWnd* Control(std::string_view name, int index = -1) const;
+    VbPictureBox* PictureBox(std::string_view name, int index = -1) const;
+    VbAnimation* Animation(std::string_view name, int index = -1) const;
+    VbTimer* Timer(std::string_view name, int index = -1) const;
+    // The indexes of a control array, ascending.
+    std::vector<int> Indexes(std::string_view name) const;
+    const VbFormTemplate* Template() const { return m_template; }
 
 protected:
+    void OnClose() override;
     void PostNcDestroy() override;
 
 private:
+    bool CreateFromTemplate(CWnd* owner);
+    void PlaceAtStart(CWnd* owner);
+    std::string CaptionOf(int textNumber, const std::string& literal) const;
+    // Destroys the window whatever onQueryUnload says.
+    void ForceUnload();
+
+    struct Slot {
+        VbControlKind kind = VbControlKind::None;
+        CWnd* window = nullptr;
+        VbTimer* timer = nullptr;
+    };
+    using Key = std::pair<std::string, int>;
+
     std::string m_caption;
+    const VbFormTemplate* m_template = nullptr;
+    std::map<Key, Slot, std::less<>> m_slots;
+    // Controls that are objects of the form: they outlive a reload.
+    std::map<Key, std::unique_ptr<VbPictureBox>> m_pictures;
+    std::map<Key, std::unique_ptr<VbAnimation>> m_animations;
+    std::map<Key, std::unique_ptr<VbTimer>> m_timers;
     bool m_unloading = false;
     // Tells a modal wait that the form object itself is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -6,6 +6,7 @@
 #include "platform/win/WaveSoundPlayer.h"
 
 #include "platform/base/Format.h"
+#include "platform/win/WaveOutPlayer.h"
 
 #include <cerrno>
 #include <dlfcn.h>
@@ -134,6 +135,10 @@ private:
 };
 
 } // namespace
+
+bool AlsaLibraryLoads() {
+    return LoadAlsa().ok();
+}
 
 Result<std::unique_ptr<PcmOutput>> OpenAlsaOutput(const std::string& device) {
     Result<const AlsaLibrary*> lib = LoadAlsa();

@@ -1,5 +1,7 @@
 #include "readerctl/core/LibraryAudio.h"
 
+#include "platform/base/Format.h"
+#include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/core/clsAudio.h"
@@ -9,7 +11,11 @@ namespace mor::readerctl {
 void LibraryAudio::Create(ControlContext& control) {
     AudioState& state = AudioSlot::Write();
     auto audio = std::make_shared<clsAudio>();
-    if (audio->Initialize_Audio() == 1) {
+    if (audio->Initialize_Audio() != 0) {
+        // The device's own error goes to the log beside the event the container hears.
+        const AudioError& error = audio->RaisedError();
+        win::ReportWarning(Format("audio: error %d in %s: %s", error.number, error.source.c_str(),
+                                  error.description.c_str()));
         state = {};
         control.Raise().RecordingError(100, GetResText(6390));
         return;

@@ -10,14 +10,9 @@
 #include "platform/afx/qt/Controls.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
+#include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace mor::com::test {
 namespace {
@@ -136,27 +131,8 @@ TEST_F(ControlHostTest, BadLinesAreReportedAndTheScriptGoesOn) {
 
 // Runs the program with its output in a file; returns the exit code.
 int RunProgram(const std::vector<std::string>& args, const std::filesystem::path& output) {
-    const std::string program = MOR_CONTROL_HOST_PROGRAM;
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return programrunner::RunProgram(MOR_CONTROL_HOST_PROGRAM, args, output,
+                                     programrunner::StandardError::Discarded);
 }
 
 TEST_F(ControlHostTest, TheProgramRunsAScriptFileAndTakesAScreenshot) {

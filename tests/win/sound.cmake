@@ -5,3 +5,24 @@ mor_add_test(win_sound_tests
         ${CMAKE_CURRENT_LIST_DIR}/WaveSoundPlayerTest.cpp
     LIBS mor_win
 )
+
+# Wave output devices: silent, refusing, the wave file and the recording device.
+mor_add_test(win_waveout_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveOutTest.cpp
+    LIBS mor_win
+)
+
+# The sound-card device against a stand-in libasound.so.2 of our own, found first through the
+# library path of the test's run.
+add_library(stub_asound SHARED ${CMAKE_CURRENT_LIST_DIR}/StubAsound.cpp)
+set_target_properties(stub_asound PROPERTIES OUTPUT_NAME asound SOVERSION 2
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/stub-asound)
+add_executable(win_waveout_alsa_tests ${CMAKE_CURRENT_LIST_DIR}/WaveOutAlsaTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+target_link_libraries(win_waveout_alsa_tests PRIVATE mor_win GTest::gtest GTest::gtest_main
+    Threads::Threads ${CMAKE_DL_LIBS})
+target_include_directories(win_waveout_alsa_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+add_dependencies(win_waveout_alsa_tests stub_asound)
+gtest_discover_tests(win_waveout_alsa_tests DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/stub-asound"
+    TIMEOUT 120 LABELS win_waveout_alsa_tests)

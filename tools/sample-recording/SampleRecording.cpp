@@ -51,7 +51,8 @@ kelvadi::Planes Picture(int camera, uint32_t unitTime, std::mt19937& noise) {
                                     static_cast<size_t>(kPictureWidth) * 3, true);
 }
 
-// Half a second of a 1 kHz tone at 8 kHz.
+} // namespace
+
 std::vector<uint8_t> Tone() {
     std::vector<uint8_t> ulaw(4000);
     for (size_t i = 0; i < ulaw.size(); ++i) {
@@ -60,6 +61,8 @@ std::vector<uint8_t> Tone() {
     }
     return ulaw;
 }
+
+namespace {
 
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::vector<uint8_t>>& parts,
                std::string& error) {
@@ -236,6 +239,10 @@ bool WriteSampleRecording(const Options& options, std::string& error) {
     return WriteFile(options.folder / kRawFile, raw, error) &&
            WriteFile(options.folder / kClipFile, clip, error) &&
            WriteFile(options.folder / kClipHeaderFile, {header}, error);
+}
+
+bool WriteTone(const std::filesystem::path& path, std::string& error) {
+    return WriteFile(path, {Tone()}, error);
 }
 
 } // namespace samplerecording

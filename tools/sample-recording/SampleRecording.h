@@ -45,6 +45,11 @@ struct BlockPlan {
 // The blocks of the raw file (numbers 0-2) and of the clip (100-102), from the seed.
 std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds = kSecondsPerBlock);
 std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds = kSecondsPerBlock);
+// Half a second of a 1 kHz tone at 8 kHz, as the blocks carry it: G.711 mu-law bytes.
+std::vector<uint8_t> Tone();
+// Writes the tone's bytes to `path` (a ".ul" file), through a temporary name.
+bool WriteTone(const std::filesystem::path& path, std::string& error);
+
 // One whole block, 2,097,152 bytes; empty on failure with the reason in error.
 std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::string& error);
 

@@ -1,5 +1,7 @@
 // sample-recording [--folder DIR] [--seed N]
-// Writes the sample recording: a raw recorded file and a clip with its header file.
+// sample-recording --tone FILE
+// Writes the sample recording: a raw recorded file and a clip with its header file; or the
+// tone its blocks carry, as mu-law bytes.
 
 #include "tools/sample-recording/SampleRecording.h"
 
@@ -13,6 +15,7 @@ namespace {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: sample-recording [--folder DIR] [--seed N]\n"
+                 "       sample-recording --tone FILE\n"
                  "\n"
                  "Writes %s (a raw recorded file), %s (a clip) and %s (its header) into DIR\n"
                  "(default: the current folder). Three blocks each, of formats 0x30, 0x20 and\n"
@@ -20,6 +23,8 @@ void PrintHelp(std::FILE* out) {
                  "\n"
                  "  --folder DIR  where to write\n"
                  "  --seed N      picks the start time and the picture grain (default 1)\n"
+                 "  --tone FILE   writes the blocks' tone (half a second, 1 kHz) to FILE as\n"
+                 "                G.711 mu-law bytes at 8 kHz, a .ul file, and nothing else\n"
                  "  --help        this text\n",
                  samplerecording::kRawFile, samplerecording::kClipFile,
                  samplerecording::kClipHeaderFile);
@@ -34,6 +39,15 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             PrintHelp(stdout);
+            return 0;
+        }
+        if (arg == "--tone" && i + 1 < argc && argc == 3) {
+            std::string error;
+            if (!samplerecording::WriteTone(argv[++i], error)) {
+                std::fprintf(stderr, "sample-recording: %s\n", error.c_str());
+                return 1;
+            }
+            std::printf("sample-recording: wrote the tone to %s\n", argv[i]);
             return 0;
         }
         if (arg == "--folder" && i + 1 < argc) {

@@ -3,6 +3,7 @@
 
 #include "platform/afx/qt/Controls.h"
 
+#include "platform/afx/TemplateControl.h"
 #include "platform/base/Check.h"
 
 #include <QAbstractButton>
@@ -89,6 +90,16 @@ CWnd* CreateControl(CWnd* parent, const DialogControl& control, const QRect& pix
     }
     return raw;
 }
+
+} // namespace mor::afx
+
+CWnd* AfxCreateTemplateControl(CWnd* parent, const DialogControl& control, ControlRect pixels,
+                               CWnd* previous) {
+    return mor::afx::CreateControl(parent, control, QRect(pixels.x, pixels.y, pixels.cx, pixels.cy),
+                                   previous);
+}
+
+namespace mor::afx {
 
 BOOL CreateOwnedControl(CWnd* wrapper, const DialogControl& control, const CRect& rect,
                         CWnd* parent) {

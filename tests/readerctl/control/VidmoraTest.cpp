@@ -285,8 +285,18 @@ TEST_F(VidmoraTest, CameraTitlesOutsideTheTableAreEmpty) {
 
 TEST_F(VidmoraTest, ARefusingAudioDeviceIsReportedOnceAndTheControlWorks) {
     auto previous = mor::win::SetWaveOutFactory([] { return mor::win::MakeRefusingWaveOut(); });
-    auto c = Make();
+    std::vector<std::string> logged;
+    auto c = [&] {
+        mor::win::ScopedWarningHandler collect(
+            [&](std::string_view text) { logged.emplace_back(text); });
+        return Make();
+    }();
     mor::win::SetWaveOutFactory(previous);
+    // The open's own error is logged beside the event.
+    EXPECT_NE(
+        std::find(logged.begin(), logged.end(),
+                  "audio: error 29686 in Trevicon.cWavePlayer: No sound driver is installed."),
+        logged.end());
     EXPECT_EQ(sink->Of<row::RecordingError>(),
               (std::vector<row::RecordingError>{{100, "Unable to Initialize the Audio Device!"}}));
     EXPECT_FALSE(CurrentAudio().available);

@@ -1,0 +1,115 @@
+#pragma once
+// A form's template is data, kept beside the form's class, one control per line, in twips as
+// the kit measures (15 twips a pixel), captions by text number:
+//
+//     const VbFormTemplate kFrmInfo{
+//         .name = "frmInfo", .captionText = 6197, .width = 3210, .height = 1200,
+//         .border = VbBorderStyle::FixedSingle, .controlBox = true,
+//         .startUp = VbStartUpPosition::CenterOwner,
+//         .controls = {
+//             VbLabelLine("lblWait", {120, 120, 2900, 255}, 6198),
+//             VbAnimationLine("Animation1", {120, 420, 2900, 360}),
+//             VbOptionLine("optMode", 0, {120, 800, 1200, 255}, 6001),   // control array
+//             VbOptionLine("optMode", 1, {1400, 800, 1200, 255}, 6002),
+//         }};
+//
+// The rectangle is {left, top, width, height} in twips inside the form's client area; the
+// form's own width and height are its client size. A control array is lines of one name with
+// their indexes. A caption with a text number is looked up when the form loads; one without
+// uses its literal text.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mor::vb {
+
+inline constexpr int kTwipsPerPixel = 15;
+constexpr int TwipsToPixels(int twips) {
+    return twips / kTwipsPerPixel;
+}
+constexpr int PixelsToTwips(int pixels) {
+    return pixels * kTwipsPerPixel;
+}
+
+enum class VbControlKind {
+    None = 0,
+    Label,
+    CommandButton,
+    TextBox,
+    CheckBox,
+    OptionButton,
+    Frame,
+    PictureBox,
+    Timer,
+    Animation,
+};
+const char* VbControlKindName(VbControlKind kind);
+
+struct VbTwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct VbControlLine {
+    VbControlKind kind = VbControlKind::None;
+    std::string name;
+    // Index in its control array; -1 for a control that is not in one.
+    int index = -1;
+    VbTwipsRect rect;
+    // The caption's text number; 0: the literal caption.
+    int captionText = 0;
+    std::string caption;
+    // A timer's interval in ms (0: not running), and whether it starts enabled.
+    int intervalMs = 0;
+    bool enabled = true;
+    bool visible = true;
+};
+
+VbControlLine VbLabelLine(std::string name, VbTwipsRect rect, int captionText);
+VbControlLine VbButtonLine(std::string name, VbTwipsRect rect, int captionText);
+VbControlLine VbTextBoxLine(std::string name, VbTwipsRect rect);
+VbControlLine VbCheckLine(std::string name, VbTwipsRect rect, int captionText);
+VbControlLine VbOptionLine(std::string name, int index, VbTwipsRect rect, int captionText);
+VbControlLine VbFrameLine(std::string name, VbTwipsRect rect, int captionText);
+VbControlLine VbPictureLine(std::string name, VbTwipsRect rect);
+VbControlLine VbTimerLine(std::string name, int intervalMs, bool enabled);
+VbControlLine VbAnimationLine(std::string name, VbTwipsRect rect);
+
+enum class VbBorderStyle {
+    None = 0,
+    FixedSingle = 1,
+    Sizable = 2,
+    FixedDialog = 3,
+    FixedToolWindow = 4,
+    SizableToolWindow = 5,
+};
+
+enum class VbStartUpPosition {
+    Manual = 0,
+    CenterOwner = 1,
+    CenterScreen = 2,
+    WindowsDefault = 3,
+};
+
+struct VbFormTemplate {
+    std::string name;
+    int captionText = 0;
+    std::string caption;
+    // Client size and, for a manual start, the place on the screen; twips.
+    int width = 4800;
+    int height = 3600;
+    int left = 0;
+    int top = 0;
+    VbBorderStyle border = VbBorderStyle::Sizable;
+    // The title bar's close box and system menu.
+    bool controlBox = true;
+    bool minButton = true;
+    bool maxButton = true;
+    VbStartUpPosition startUp = VbStartUpPosition::WindowsDefault;
+    std::vector<VbControlLine> controls = {};
+};
+
+} // namespace mor::vb
