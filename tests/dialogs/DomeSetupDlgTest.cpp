@@ -211,6 +211,8 @@ TEST_F(DomeDlgTest, PlacingSavesTheDomeAndLeavesForItsPresets) {
 }
 
 TEST_F(DomeDlgTest, StatusPagesShowTheLiveVideoAndEditingKeepsTheMap) {
+    // The dome goes to the console's monitor, 3.
+    services.consoleMonitor = 3;
     Run(42, [&](CDialog& d) {
         Click(d, Dlg::IDC_SHOW_STATUS);
         Tick(d);
