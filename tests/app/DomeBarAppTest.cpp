@@ -486,8 +486,7 @@ TEST_F(DomeBar, TheBarShowsTheButtonsOfTheCameraChosen) {
     const Case cases[] = {
         {"the HelixDome's own buttons",
          kHelixDome,
-         {"Tour 1", "Aux. 1", "Aux. 2", "Home", "Tilt down", "Aux. 5", "Aux. 6", "Aux. 7",
-          "Aux. 8"}},
+         {"Tour 1", "Day", "Night", "Home", "Tilt down", "Aux. 5", "Aux. 6", "Aux. 7", "Aux. 8"}},
         {"a fixed camera has none",
          kFixedCamera,
          {"Tour", "Aux. 1", "Aux. 2", "Aux. 3", "Aux. 4", "Aux. 5", "Aux. 6", "Aux. 7", "Aux. 8"}},
