@@ -282,7 +282,8 @@ TEST_F(DomeBar, ADisabledButtonRunsNothing) {
     RightClick(CDomeBar::IDC_TOUR);
     EXPECT_EQ(Take(), Strings{});
     EXPECT_FALSE(bar->OutputOn());
-    EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), "Tour");
+    // The HelixDome's bar shows its first tour; the disabled right click leaves it there.
+    EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), "Tour 1");
     app->m_bLoggedIn = loggedIn;
     UpdateButtons();
 }
