@@ -91,6 +91,8 @@ public:
         return -1;
     }
     virtual int16_t SetVideoAdjustments(int16_t adjustment, int16_t value) { return -1; }
+    // The card's current value of an adjustment (0 to 63).
+    virtual int16_t GetVideoAdjustments(int16_t adjustment) { return -1; }
     virtual int16_t SetVideoWindow(int16_t left, int16_t top, int16_t width, int16_t height,
                                    int16_t show) {
         return -1;

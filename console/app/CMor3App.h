@@ -254,6 +254,8 @@ public:
     CUserSetup* CurrentUser() const override;
     mor::devices::SendQueue& LinkSendQueue() const override;
     mor::win::Clock& ConsoleClock() const override;
+    int ConsoleMonitor() const override { return CommandTemplatesAddress(); }
+    void SwitchVideoStandard(int ntsc) override;
     int VideoMode() const override { return m_nVideoMode; }
     void SetVideoMode(int mode) override { m_nVideoMode = mode; }
     void SetStatusText(const std::string& text) override;
@@ -274,6 +276,10 @@ public:
     // The display modes (CMor3App_Video.cpp). The video window's rectangle of `kind` in
     // frame client coordinates (a third-screen window at corner (x, y)).
     CRect GetVideoWindowRect(int x, int y, int kind) const;
+    // The site-type tool bar for display `mode` and `programming`: shown, with the type list
+    // of monitor plans or of sites, while programming outside full-screen video; hidden
+    // otherwise. m_bSiteToolBarShown follows it.
+    void ApplyModeToBars(int mode, int programming);
     // Mode 2: the live window over the map, at the current map's corner.
     void ShowThirdVideo();
     // Mode 2 with `text` as the live window's caption.
@@ -286,6 +292,12 @@ public:
     // caption names a still to show.
     void ShowFullVideo(const std::string& text, int still);
     void ShowPresetPanel(int show);
+    // The live window moved to `point` of the frame, its size kept (a dome's status pages).
+    void MoveVideoWindowTo(CPoint point);
+    // Map mode: the video window hidden, the capture's preview with it.
+    void HideVideoWindow();
+    // The live window enabled and given the keys (the operator steers the camera from there).
+    void FocusVideoWindow();
     // The document's dome call-up: the dome selected and called, its video full size and the
     // preset panel filled in `mode`; 0, nothing changed, without a map view.
     int CallUpDome(CPTZCmraSite& dome, uint16_t number, uint8_t mode, int single, int preset,

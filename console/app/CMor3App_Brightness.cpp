@@ -1,6 +1,7 @@
 // "Brightness" (32776): the brightness dialog over the live video. The position starts from
-// the initial-setup record's brightness (a card's own answer may be a failure), every change
-// is stored in the record and the non-iconic file, and goes to the card or the capture at once.
+// the card's own brightness (the initial-setup record's when the card does not answer, and in
+// the DirectShow builds), every change is stored in the record and the non-iconic file, and
+// goes to the card or the capture at once.
 
 #include "console/app/CMor3App.h"
 
@@ -114,6 +115,10 @@ void CMor3App::OnBrightness() {
         }
         actions.apply = [this](int p) { (void)m_pCaptureObject->ApplyBrightness(p); };
     } else if (m_nCaptureKind != CaptureKind::None) {
+        // The card's own brightness, which a failed call leaves to the record's.
+        if (const int16_t now = Capture().GetVideoAdjustments(kBrightnessAdjustment); now >= 0) {
+            position = now;
+        }
         actions.apply = [this](int p) {
             Capture().SetVideoAdjustments(kBrightnessAdjustment, static_cast<int16_t>(p));
         };

@@ -120,7 +120,7 @@ void CMor3App::RecordAlarmEvent(int alarm, const char* suffix, uint32_t word) {
     AddEvent(prefix + suffix + name);
     if (m_bLoggedIn != 0 && site) {
         if (CLocatorView* view = MapView()) {
-            view->InvalidateSite(site, alarm);
+            view->InvalidateSite(site, 1);
         }
     }
 }

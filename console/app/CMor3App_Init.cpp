@@ -275,6 +275,7 @@ void CMor3App::CreateCompanions() {
     m_pTopBar->ShowWindow(SW_SHOW);
 
     m_pPresetPanel = std::make_unique<CPresetPanel>(m_pMainFrame, this);
+    m_pPresetPanel->m_focusLiveVideo = [this] { FocusVideoWindow(); };
     const int width = m_pMainFrame->m_nDialogBarWidth;
     CRect panel;
     m_pPresetPanel->GetWindowRect(&panel);

@@ -175,6 +175,7 @@ void CMor3App::LogIn() {
                 splash->Show(SW_HIDE);
             }
             m_bProgramMode = 0;
+            ApplyModeToBars(0, 0);
             doc->m_pLiveCamera = nullptr;
             doc->m_pCurrentAuxSite = nullptr;
             if (OpenUserDataFiles(*doc)) {
@@ -186,6 +187,7 @@ void CMor3App::LogIn() {
                 if (m_pTopBar && m_pTopBar->m_hWnd) {
                     m_pTopBar->SetDlgItemText(CTopBar::IDC_LOGIN, "Logout");
                 }
+                Role().ReportToMaster('L', 0);
             } else {
                 RefuseLogin(*doc);
             }
@@ -230,6 +232,9 @@ void CMor3App::OnLoginButton() {
         if (m_nClockSyncOff == 0) {
             SetAppFlags(AppFlag::SyncClock);
         }
+        // Whoever logs in starts outside programming mode.
+        m_bProgramMode = 0;
+        ApplyModeToBars(m_nVideoMode, 0);
         doc->m_pLiveCamera = nullptr;
         doc->m_pCurrentAuxSite = nullptr;
         doc->m_pCurrentMap = nullptr;
@@ -249,6 +254,7 @@ void CMor3App::OnLoginButton() {
             if (doc->m_pCurrentMap && m_pMapFrame && m_pMapFrame->m_hWnd) {
                 m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
             }
+            Role().ReportToMaster('L', 0);
         } else {
             RefuseLogin(*doc);
         }
@@ -269,6 +275,7 @@ void CMor3App::LogOut() {
         AddActivity("Log Out\t", 0);
     }
     m_tLogin = 0;
+    Role().ReportToMaster('l', 0);
     CLocatorDoc* doc = GetLocatorDoc();
     // The report is the user's: it goes with him.
     if (doc && doc->m_nReportState > 0) {
@@ -284,6 +291,7 @@ void CMor3App::LogOut() {
     if (m_pTopBar && m_pTopBar->m_hWnd) {
         m_pTopBar->SetDlgItemText(CTopBar::IDC_LOGIN, "Login");
     }
+    ApplyModeToBars(m_nVideoMode, 0);
     m_bLoggedIn = 0;
     if (m_pMainFrame && m_pMainFrame->m_wndVideo.m_hWnd) {
         m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
@@ -305,6 +313,7 @@ void CMor3App::OnCloseStation() {
     }
     m_tLogin = 0;
     m_bStationClosed = 1;
+    Role().ReportToMaster('C', 0);
     LogIn();
 }
 
@@ -393,6 +402,10 @@ void CMor3App::SetCurrentMap(CPlan* map) {
     CLocatorDoc* doc = GetLocatorDoc();
     if (!doc) {
         return;
+    }
+    // The blink pauses a few cycles on a map brought up, so it first shows still.
+    if (map) {
+        BlinkPauseCount.store(Settings().Get(Profile::PauseBlink));
     }
     for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
         m_AlarmStates.ClearBits(point, mor::devices::AlarmState::OnCurrentMap);

@@ -51,6 +51,8 @@ bool ConfirmedWithCallUp(CMor3App& app, int result, int number, const std::strin
 }
 
 constexpr uint16_t kVcrIcon = 80;
+// Where a dome's status pages show, in the frame.
+constexpr CPoint kStatusVideoCorner{0, 40};
 
 // The camera (or VCR) and preset of a preset icon; "go to preset" first calls the dome to it.
 bool RunPresetIconDialog(CMor3App& app, CWnd* parent, const CLocatorDoc::PlacementRequest& request,
@@ -80,6 +82,14 @@ bool RunPresetIconDialog(CMor3App& app, CWnd* parent, const CLocatorDoc::Placeme
 
 } // namespace
 
+void ConnectDomeStatusVideo(CMor3App& app, CDomeSetupDlg& dialog) {
+    dialog.m_showLiveVideo = [&app](const std::string& caption) {
+        app.SetVideoCaption(caption);
+        app.MoveVideoWindowTo(kStatusVideoCorner);
+    };
+    dialog.m_hideLiveVideo = [&app] { app.HideVideoWindow(); };
+}
+
 bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep step,
                         const CLocatorDoc::PlacementRequest& request,
                         CLocatorDoc::PlacementAnswer& answer) {
@@ -97,6 +107,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
     }
     case Step::Dome: {
         CDomeSetupDlg dlg(app, parent);
+        ConnectDomeStatusVideo(app, dlg);
         dlg.m_bNewSite = request.placing ? 1 : 0;
         dlg.m_pLocation = request.point;
         dlg.m_strMapName = request.mapName;

@@ -34,7 +34,7 @@ public:
         }
         if (const auto* site =
                 dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(static_cast<uint16_t>(point)))) {
-            view->InvalidateSite(site, point);
+            view->InvalidateSite(site, 0);
         }
     }
     std::atomic<int>& ShuntedCount() override { return NoOfShuntedAlarms; }

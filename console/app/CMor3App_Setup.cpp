@@ -61,6 +61,18 @@ void CMor3App::ApplyInitialSetup() {
     m_nIdCheckMinutes = IdCheckMinutes(record->m_Word2);
 }
 
+void CMor3App::SwitchVideoStandard(int ntsc) {
+    if (m_nCaptureKind != CaptureKind::FlashPoint3D &&
+        m_nCaptureKind != CaptureKind::FlashPointVga) {
+        return;
+    }
+    constexpr int16_t kCardVideoSource = 2;
+    m_pCapture->VideoLive(0, kCardVideoSource);
+    m_pCapture->SetVideoConfig(0, ntsc ? 0 : 1, 1, 0);
+    m_pCapture->VideoLive(1, kCardVideoSource);
+    m_bVideoLive = true;
+}
+
 void CMor3App::BuildCameraRecorderTable() {
     CLocatorDoc* doc = GetLocatorDoc();
     CameraCallTable.assign(static_cast<size_t>(std::max(m_nCameras, 0)), 0);

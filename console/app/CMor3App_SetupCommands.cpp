@@ -33,6 +33,7 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     dialogs.timeSchedule = [this, &frame] { return RunTimeScheduleDialog(*this, &frame); };
     dialogs.alarmResponses = [this, &frame] {
         CAlarmResponsesDlg dialog(*this, &frame);
+        dialog.m_focusLiveVideo = [this] { FocusVideoWindow(); };
         return static_cast<int>(dialog.DoModal());
     };
     dialogs.macros = [this, &frame] {

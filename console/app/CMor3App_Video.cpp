@@ -4,6 +4,7 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/capture/KorStillCap.h"
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
@@ -63,11 +64,28 @@ CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
                                          : std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
 }
 
+void CMor3App::ApplyModeToBars(int mode, int programming) {
+    if (!m_pMainFrame || !m_pMainFrame->m_wndSiteBar.m_hWnd) {
+        m_bSiteToolBarShown = false;
+        return;
+    }
+    CSiteToolBar& bar = m_pMainFrame->m_wndSiteBar;
+    const bool show = mode != 1 && programming != 0;
+    if (show) {
+        bar.FillTypeList(m_bMonitorPlanMode.load() != 0);
+    }
+    if (bar.IsVisible() != show) {
+        m_pMainFrame->ShowControlBar(&bar, show ? TRUE : FALSE, FALSE);
+    }
+    m_bSiteToolBarShown = show;
+}
+
 void CMor3App::ShowThirdVideo() {
     if (m_bMonitorPlanMode.load() != 0) {
         return;
     }
     m_nVideoMode = 2;
+    ApplyModeToBars(2, m_bProgramMode.load());
     CWnd* video = VideoWindow(*this);
     if (!video) {
         return;
@@ -121,11 +139,13 @@ void CMor3App::ShowMapWindow() {
     if (CWnd* video = VideoWindow(*this)) {
         video->ShowWindow(SW_HIDE);
     }
+    ApplyModeToBars(0, m_bProgramMode.load());
     m_pMapFrame->ShowWindow(SW_SHOW);
 }
 
 void CMor3App::ShowFullVideo(const std::string& text, int still) {
     m_nVideoMode = 1;
+    ApplyModeToBars(1, m_bProgramMode.load());
     CWnd* video = VideoWindow(*this);
     if (!video) {
         return;
@@ -146,6 +166,32 @@ void CMor3App::ShowFullVideo(const std::string& text, int still) {
     video->ShowWindow(SW_SHOW);
     video->Invalidate();
     if (text.find("Video Map") != std::string::npos) {
+        video->SetFocus();
+    }
+}
+
+void CMor3App::MoveVideoWindowTo(CPoint point) {
+    CWnd* video = VideoWindow(*this);
+    if (!video) {
+        return;
+    }
+    CRect now;
+    video->GetWindowRect(&now);
+    CRect rect(point, now.Size());
+    rect.OffsetRect(m_pMainFrame->m_ptOrigin.x, m_pMainFrame->m_ptOrigin.y);
+    video->MoveWindow(rect);
+}
+
+void CMor3App::HideVideoWindow() {
+    if (CWnd* video = VideoWindow(*this)) {
+        ShowVideoWindow(*video, m_pCaptureObject.get(), SW_HIDE);
+    }
+    m_nVideoMode = 0;
+}
+
+void CMor3App::FocusVideoWindow() {
+    if (CWnd* video = VideoWindow(*this)) {
+        video->EnableWindow(TRUE);
         video->SetFocus();
     }
 }

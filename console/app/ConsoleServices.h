@@ -44,8 +44,15 @@ public:
     // identity check's way out when it is not answered.
     virtual void LogOut() = 0;
 
+    // The live video stopped, the capture card switched to NTSC (ntsc 1) or PAL (0) and the
+    // video started again; nothing without a card.
+    virtual void SwitchVideoStandard(int ntsc) = 0;
+
     // Any thread: the one queue of commands for the interface unit.
     virtual mor::devices::SendQueue& LinkSendQueue() const = 0;
+    // The monitor this console calls its cameras to, as the commands carry it (the parameter
+    // of a camera call-up).
+    virtual int ConsoleMonitor() const = 0;
     // After a change to the document's sites or macros: the serial thread's copy anew.
     virtual void PublishSiteSnapshot() = 0;
     // Any thread: the alarm state words, shared with the serial thread (atomic bit changes only).

@@ -50,6 +50,7 @@ bool FlashPointCapture::OpenCard(int captureKind) {
     m_bInitialised = true;
     m_setVideoConfig = Take<FPV_SetVideoConfigFn>(m_library, "FPV_SetVideoConfig");
     m_setVideoAdjustments = Take<FPV_SetVideoAdjustmentsFn>(m_library, "FPV_SetVideoAdjustments");
+    m_getVideoAdjustments = Take<FPV_GetVideoAdjustmentsFn>(m_library, "FPV_GetVideoAdjustments");
     m_setVideoWindow = Take<FPV_SetVideoWindowFn>(m_library, "FPV_SetVideoWindow");
     m_autoWindow = Take<FPV_AutoWindowFn>(m_library, "FPV_AutoWindow");
     m_videoLive = Take<FPV_VideoLiveFn>(m_library, "FPV_VideoLive");
@@ -96,6 +97,7 @@ void FlashPointCapture::CloseCard() {
     m_cleanup = nullptr;
     m_setVideoConfig = nullptr;
     m_setVideoAdjustments = nullptr;
+    m_getVideoAdjustments = nullptr;
     m_setVideoWindow = nullptr;
     m_autoWindow = nullptr;
     m_videoLive = nullptr;
@@ -111,6 +113,10 @@ int16_t FlashPointCapture::SetVideoConfig(int16_t input, int16_t standard, int16
 
 int16_t FlashPointCapture::SetVideoAdjustments(int16_t adjustment, int16_t value) {
     return m_setVideoAdjustments ? m_setVideoAdjustments(adjustment, value) : -1;
+}
+
+int16_t FlashPointCapture::GetVideoAdjustments(int16_t adjustment) {
+    return m_getVideoAdjustments ? m_getVideoAdjustments(adjustment) : -1;
 }
 
 int16_t FlashPointCapture::SetVideoWindow(int16_t left, int16_t top, int16_t width, int16_t height,

@@ -33,6 +33,7 @@ public:
     int16_t SetVideoConfig(int16_t input, int16_t standard, int16_t param3,
                            int16_t param4) override;
     int16_t SetVideoAdjustments(int16_t adjustment, int16_t value) override;
+    int16_t GetVideoAdjustments(int16_t adjustment) override;
     int16_t SetVideoWindow(int16_t left, int16_t top, int16_t width, int16_t height,
                            int16_t show) override;
     int32_t AutoWindowFlags() const override { return m_card.autoWindowFlags; }
@@ -55,6 +56,7 @@ private:
     FPV_CleanupFn m_cleanup = nullptr;
     FPV_SetVideoConfigFn m_setVideoConfig = nullptr;
     FPV_SetVideoAdjustmentsFn m_setVideoAdjustments = nullptr;
+    FPV_GetVideoAdjustmentsFn m_getVideoAdjustments = nullptr;
     FPV_SetVideoWindowFn m_setVideoWindow = nullptr;
     FPV_AutoWindowFn m_autoWindow = nullptr;
     FPV_VideoLiveFn m_videoLive = nullptr;

@@ -49,6 +49,12 @@ public:
     void SetMapAlarm(int point, int priority);
     // The map view's construction and the alarm acknowledge: no alarm holds the map.
     void ReleaseMapAlarm() { m_mapAlarm.store(NoMapAlarm); }
+    // The acknowledge of `point`: the map is free again when that alarm holds it, so the next
+    // alarm that shows its map brings it up.
+    void ReleaseMapAlarmOf(int point) {
+        int held = point;
+        m_mapAlarm.compare_exchange_strong(held, NoMapAlarm);
+    }
 
 private:
     std::array<std::atomic<uint32_t>, Size> m_words{};

@@ -348,6 +348,7 @@ void CPresetPanel::UpdateButtons(bool program) {
             Prompt(titles ? "Assign Tour/Title, Clear Preset, or Choose Pos."
                           : "Assign Tour, Clear Preset, or Choose Pos.");
         }
+        FocusLiveVideo();
         return;
     }
     if (Has(row, "TOP")) {
@@ -373,6 +374,13 @@ void CPresetPanel::UpdateButtons(bool program) {
         Prompt("Assign Top Left Area Limit or Choose Pos.");
     }
     Enable(IDC_CLEAR, true);
+    FocusLiveVideo();
+}
+
+void CPresetPanel::FocusLiveVideo() {
+    if (m_focusLiveVideo) {
+        m_focusLiveVideo();
+    }
 }
 
 void CPresetPanel::OnSet() {

@@ -12,6 +12,7 @@
 #include "platform/afx/Dialog.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ public:
     void ProgramPreset(int preset);
 
     int m_bCloseVideoOnExit = 0;
+    // After each step the dome took: the live video window enabled and given the keys, so the
+    // operator steers on from there.
+    std::function<void()> m_focusLiveVideo;
     uint8_t m_nPanelMode = kPlainPresets;
     int m_bDwellAssign = 0;
     int m_bSinglePreset = 0;
@@ -90,6 +94,7 @@ public:
     int m_nSeekSpeed = 0;
 
 private:
+    void FocusLiveVideo();
     void OnSet();
     void OnClear();
     void OnTour();

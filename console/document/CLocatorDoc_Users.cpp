@@ -15,16 +15,25 @@ CUserSetup* CLocatorDoc::FindUser(std::string_view userName) const {
     return nullptr;
 }
 
+namespace {
+
+// Every map whose name holds "monitormap" belongs to the monitor plans, not to the sites.
+bool NamesMonitorPlan(const std::string& name) {
+    return name.find(CLocatorDoc::kMonitorMapKey) != std::string::npos;
+}
+
+} // namespace
+
 std::vector<std::string> CLocatorDoc::SiteMapNames() const {
     std::vector<std::string> names;
     for (const auto& [name, object] : m_Plans) {
-        if (name != kMonitorMapKey && dynamic_cast<const CPlan*>(object)) {
+        if (!NamesMonitorPlan(name) && dynamic_cast<const CPlan*>(object)) {
             names.push_back(name);
         }
     }
     if (!m_bWithheldRestored) {
         for (const WithheldSites::Map& map : m_Withheld.maps) {
-            if (map.key != kMonitorMapKey && dynamic_cast<const CPlan*>(map.plan)) {
+            if (!NamesMonitorPlan(map.key) && dynamic_cast<const CPlan*>(map.plan)) {
                 names.push_back(map.key);
             }
         }

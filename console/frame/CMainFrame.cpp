@@ -127,6 +127,13 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
         return -1;
     }
     m_hVideoWnd = m_wndVideo.m_hWnd;
+    m_wndVideo.SetCornerArea([this] {
+        CMor3App* app = GetMor3App();
+        CRect area =
+            app ? app->GetVideoWindowRect(0, 0, CMor3App::VideoRect::FullBelowToolBar) : CRect();
+        area.OffsetRect(m_ptOrigin.x, m_ptOrigin.y);
+        return area;
+    });
     // 7
     AttachCardToVideoWindow();
     // 8

@@ -136,6 +136,25 @@ void CSiteToolBar::SetSiteType(int type) {
     Invalidate(TRUE);
 }
 
+void CSiteToolBar::FillTypeList(bool monitorPlan) {
+    const bool holdsMonitors =
+        m_wndTypeCombo.GetCount() > 0 && m_wndTypeCombo.GetLBText(0) == kMonitorPlanEntry;
+    if (monitorPlan == holdsMonitors) {
+        return;
+    }
+    m_wndTypeCombo.ResetContent();
+    if (monitorPlan) {
+        m_wndTypeCombo.AddString(kMonitorPlanEntry);
+    } else {
+        for (const TypeEntry& entry : kTypes) {
+            m_wndTypeCombo.AddString(entry.text);
+        }
+    }
+    m_wndTypeCombo.SetCurSel(0);
+    m_bMonitorPlanMode = monitorPlan;
+    SetSiteType(monitorPlan ? kMonitorPlanType : kTypes[0].type);
+}
+
 void CSiteToolBar::OnButton(UINT id) {
     PressSlot(CommandToIndex(id));
     // Button 9 places only in monitor-plan mode; otherwise its command stores the video

@@ -43,6 +43,7 @@ public:
         {"Maps", 7, 1407},
     }};
     static constexpr UINT kMonitorPlanBitmap = 182;
+    static constexpr const char* kMonitorPlanEntry = "Monitors";
     static int TypeOfEntry(int entry);
     static UINT BitmapOfType(int type);
 
@@ -63,6 +64,9 @@ public:
     BOOL CreateBar(CWnd* pParentWnd, bool smallScreen);
     // The current site type; the bar shows that type's bitmap.
     void SetSiteType(int type);
+    // The type list of monitor-plan mode ("Monitors" alone) or of the sites, first entry
+    // chosen; a list that already holds the one asked for is left as it stands.
+    void FillTypeList(bool monitorPlan);
     int SiteType() const { return m_nSiteType; }
     // The press of the button at a slot (as its left-button-down): ignored while monitor-plan
     // mode is asked for and not given.

@@ -241,10 +241,11 @@ void CTopBar::OnProgram() {
     }
     if (app->m_bProgramMode.load() == 0) {
         app->m_bProgramMode = 1;
-        frame->ShowControlBar(&frame->m_wndSiteBar, TRUE, FALSE);
+        app->ApplyModeToBars(app->m_nVideoMode, 1);
         StopFlash();
         app->InitializeAllAlarms();
         app->AddEvent("Programming mode");
+        app->Role().ReportToMaster('P', 0);
     }
     PopUpMainMenu("Pr. Chcs", kMenuRight);
 }
@@ -314,9 +315,7 @@ void CTopBar::OnHelp() {
     }
     frame->m_wndVideo.ShowWindow(SW_HIDE);
     app->m_nVideoMode = 0;
-    if (app->m_bProgramMode.load() != 0) {
-        frame->ShowControlBar(&frame->m_wndSiteBar, TRUE, FALSE);
-    }
+    app->ApplyModeToBars(0, app->m_bProgramMode.load());
     if (app->m_nCaptureKind != CaptureKind::None) {
         app->Capture().VideoLive(1, 2);
     }

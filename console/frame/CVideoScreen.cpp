@@ -191,6 +191,63 @@ void CVideoScreen::TemporaryCapture() {
     Note("Temporary Capture Image Flashpoint 3D complete");
 }
 
+void CVideoScreen::CaptureBeforeMove() {
+    if (!m_host.capture) {
+        TemporaryCapture();
+    }
+}
+
+void CVideoScreen::MoveToNextCorner() {
+    constexpr int kWidestCornerWindow = 350;
+    CRect window;
+    GetWindowRect(&window);
+    if (window.Width() > kWidestCornerWindow || !m_cornerArea) {
+        return;
+    }
+    const CRect area = m_cornerArea();
+    const CSize size = window.Size();
+    CPoint corner;
+    switch (s_nCorner) {
+    case 0:
+        corner = CPoint(area.left, area.top);
+        break;
+    case 1:
+        corner = CPoint(area.right - size.cx, area.top);
+        break;
+    case 2:
+        corner = CPoint(area.right - size.cx, area.bottom - size.cy);
+        break;
+    default:
+        corner = CPoint(area.left, area.bottom - size.cy);
+        break;
+    }
+    s_nCorner = (s_nCorner + 1) % 4;
+    MoveWindow(CRect(corner, size));
+    Invalidate();
+}
+
+void CVideoScreen::OnNcLButtonDown(UINT nHitTest, CPoint point) {
+    constexpr int kWidestMovableWindow = 400;
+    CRect window;
+    GetWindowRect(&window);
+    if (nHitTest == kHitCaption && window.Width() > kWidestMovableWindow) {
+        return;
+    }
+    CaptureBeforeMove();
+    Default();
+    Invalidate();
+}
+
+void CVideoScreen::OnNcLButtonDblClk(UINT nHitTest, CPoint point) {
+    CaptureBeforeMove();
+    MoveToNextCorner();
+    Default();
+}
+
+int CVideoScreen::OnMouseActivate(CWnd*, UINT nHitTest, UINT) {
+    return nHitTest == kHitCaption ? MA_ACTIVATE : MA_NOACTIVATE;
+}
+
 void CVideoScreen::Note(const std::string& line) const {
     if (m_host.log) {
         m_host.log(line);
@@ -201,6 +258,15 @@ LRESULT CVideoScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kStillGrabbed) {
         if (m_host.capture) {
             m_host.capture->OnStillGrabbed();
+        }
+        return 0;
+    }
+    if (message == kNcLButtonDown || message == kNcLButtonDblClk) {
+        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (message == kNcLButtonDown) {
+            OnNcLButtonDown(static_cast<UINT>(wParam), point);
+        } else {
+            OnNcLButtonDblClk(static_cast<UINT>(wParam), point);
         }
         return 0;
     }

@@ -50,6 +50,12 @@ public:
     // The message of a still grabbed by the capture (WM_APP + 1).
     static constexpr UINT kStillGrabbed = 0x8001;
     static constexpr UINT_PTR kFrameTimer = 1;
+    // Presses on the caption or the frame (wParam the hit-test code, lParam the screen point).
+    static constexpr UINT kNcLButtonDown = 0x00A1;
+    static constexpr UINT kNcLButtonDblClk = 0x00A3;
+    // Hit-test codes: the client area and the caption.
+    static constexpr UINT kHitClient = 1;
+    static constexpr UINT kHitCaption = 2;
     static constexpr const char* kNoSuchFile = StillFileNotice::kNoSuchFile;
     // The drag cursors: pan/tilt, focus (right button), zoom (middle button).
     static constexpr UINT kPanTiltCursor = 1394;
@@ -69,6 +75,14 @@ public:
     // Card builds: paints a frozen copy of the live picture and resumes live video, whatever
     // fails on the way.
     void TemporaryCapture();
+    // The area the small window goes round in (the video rectangle below the site-type tool
+    // bar, in the parent's coordinates).
+    void SetCornerArea(std::function<CRect()> area) { m_cornerArea = std::move(area); }
+    // A window at most 350 pixels wide goes to the next corner of that area: top left, top
+    // right, bottom right, bottom left, round again; one count for the whole program.
+    void MoveToNextCorner();
+    static int NextCorner() { return s_nCorner; }
+    static void ResetCorners() { s_nCorner = 0; }
 
     int m_bShowCaptureFile = 0;
     int m_nSpeedDivisor = 0;
@@ -100,6 +114,13 @@ protected:
     void OnMButtonUp(UINT nFlags, CPoint point) override;
     void OnRButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
+    // The caption: a click on the large window's caption is swallowed (it cannot be dragged);
+    // other presses freeze a copy of the picture first, as the window moves over the card's
+    // live area. A double click sends the small window to its next corner.
+    void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+    // Only a click on the caption activates the window; the picture leaves the focus alone.
+    int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
 
 private:
     void Press(DragSteering::Button button, UINT flags, UINT alone, CPoint point);
@@ -108,9 +129,15 @@ private:
     void PaintPlaceholder(CDC& dc, const CRect& client);
     void Note(const std::string& line) const;
 
+    // The card builds freeze the live picture before the window moves; the DirectShow window
+    // has no such capture.
+    void CaptureBeforeMove();
+
     VideoScreenHost m_host;
     // The map took a double click: the button's release goes there too.
     bool m_bPassingRelease = false;
+    std::function<CRect()> m_cornerArea;
+    static inline int s_nCorner = 0;
     DragSteering::Button m_button = DragSteering::Button::None;
     bool m_clamp = false;
     mor::imaging::Picture m_frame;

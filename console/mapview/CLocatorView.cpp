@@ -60,6 +60,9 @@ CLocatorView::CLocatorView() {
     MapMessage(WM_BLINK_CYCLE, &CLocatorView::OnBlinkCycle);
     MapUpdateUI(ID_INDICATOR_TIME, &CLocatorView::OnUpdateTime);
     MapUpdateUI(ID_INDICATOR_USER, &CLocatorView::OnUpdateUser);
+    // The framework's printing of the view: the report it shows, on paper or previewed.
+    MapCommand(ID_FILE_PRINT, &CView::OnFilePrint);
+    MapCommand(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview);
     MapUpdateUI(ID_FILE_PRINT, &CLocatorView::OnUpdateFilePrint);
     MapArmingCommands();
     MapDeviceCommands();
@@ -184,11 +187,35 @@ void CLocatorView::InvalidateSite(const CSite* site, int alarm) {
     }
     const CRect rect = DeviceRect(site);
     InvalidateRect(&rect, FALSE);
-    // The video window's move out of an alarm's way comes with the video window's corners.
-    static_cast<void>(alarm);
     CMor3App* app = GetMor3App();
+    if (app && alarm == 1) {
+        MoveVideoOutOfTheWay(*app, *site);
+    }
     if (app && app->Role().Role() == ConsoleRole::Master) {
         UpdateWindow();
+    }
+}
+
+void CLocatorView::MoveVideoOutOfTheWay(CMor3App& app, const CSite& site) {
+    const CaptureBackEnd backEnd = app.Capture().BackEnd();
+    if ((backEnd != CaptureBackEnd::DirectShow && backEnd != CaptureBackEnd::FlashPoint128) ||
+        app.m_nVideoMode != 2 || app.Settings().Get(Profile::MoveVideoOnAlarm) == 0 ||
+        !app.m_pMainFrame) {
+        return;
+    }
+    CVideoScreen& video = app.m_pMainFrame->m_wndVideo;
+    if (!video.m_hWnd) {
+        return;
+    }
+    const CPoint at = ScreenPoint(site.m_Location);
+    // Two corners at most: the next one may still cover the site.
+    for (int move = 0; move < 2; ++move) {
+        CRect window;
+        video.GetWindowRect(&window);
+        if (!window.PtInRect(at)) {
+            return;
+        }
+        video.MoveToNextCorner();
     }
 }
 
@@ -203,7 +230,10 @@ void CLocatorView::Select(CSite* site) {
         SetStatusText("");
     } else if (auto* aux = dynamic_cast<CAuxSite*>(site); aux && doc) {
         doc->m_pCurrentAuxSite = aux;
-        doc->m_pLiveCamera = nullptr;
+        // Held video keeps its camera.
+        if (doc->m_nVideoHold == 0) {
+            doc->m_pLiveCamera = nullptr;
+        }
         m_AuxCommand =
             mor::devices::SetCommandAddress(aux->m_Word2, m_AuxCommand).value_or(m_AuxCommand);
         doc->m_pCurrentButtons = aux->m_Buttons.IsEmpty() ? nullptr : &aux->m_Buttons;

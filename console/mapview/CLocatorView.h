@@ -31,6 +31,7 @@ class CCmdUI;
 class CComboBox;
 class CMenu;
 class CLocatorDoc;
+class CMor3App;
 class CPlan;
 class CSite;
 class CUnivMux;
@@ -169,7 +170,9 @@ public:
     // Menu 7, loaded at the first right click on a camera linked to a recorder.
     std::unique_ptr<CMenu> m_pRecorderMenu;
 
-    // Invalidates the site's rectangle, without erasing, when it lies on the current map.
+    // Invalidates the site's rectangle, without erasing, when it lies on the current map. For an
+    // alarm (`alarm` 1) the small live window moves out of the site's way where the builds and
+    // "movevideoonalarm" ask for it.
     void InvalidateSite(const CSite* site, int alarm);
     // The selected site, framed in green; null for none.
     void Select(CSite* site);
@@ -302,6 +305,8 @@ private:
     void ShowDblMenu();
     // Screen point of a logical point of the view.
     CPoint ScreenPoint(CPoint logical);
+    // The small live window moved on, one corner or two, while it covers the site.
+    void MoveVideoOutOfTheWay(CMor3App& app, const CSite& site);
     // Whether a 24 by 24 icon at a logical point lies inside the client area.
     bool IconFitsClient(CPoint logical);
     // The client area less an icon at the right and the bottom, in screen coordinates.
@@ -345,6 +350,8 @@ private:
     void SendDocumentMacro(int index);
     // The current camera and its buttons, shown in the dialog bar.
     void MakeCurrentCamera(CSite* camera);
+    // The document's current button set on the dialog bar.
+    void ShowCurrentButtons();
     // The map mode, then the current camera's live video in the third-screen window.
     void ShowCurrentCameraVideo();
     // The live video an alarm calls up leaves the alarm's icon in sight: when the window

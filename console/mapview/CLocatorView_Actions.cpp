@@ -211,7 +211,6 @@ void CLocatorView::SwitchToMap(CPlan* plan) {
     plan->m_Word2 = 1;
     app->m_bMonitorPlanMode.store(0);
     app->SetCurrentMap(plan);
-    BlinkPauseCount.store(app->Settings().Get(Profile::PauseBlink));
     doc->UpdateAllViews(nullptr);
 }
 

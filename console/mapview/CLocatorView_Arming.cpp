@@ -36,7 +36,7 @@ public:
         }
         if (const auto* site =
                 dynamic_cast<const CSite*>(m_doc.m_AlarmSites.Get(static_cast<uint16_t>(point)))) {
-            m_view.InvalidateSite(site, point);
+            m_view.InvalidateSite(site, 0);
         }
     }
 

@@ -201,9 +201,7 @@ void CLocatorView::EnterGuardMode() {
     }
     app->m_bProgramMode = 0;
     // Out of programming mode the site-type tool bar goes, whatever the video mode.
-    if (CMainFrame* frame = app->m_pMainFrame; frame && frame->m_wndSiteBar.IsVisible()) {
-        frame->ShowControlBar(&frame->m_wndSiteBar, FALSE, FALSE);
-    }
+    app->ApplyModeToBars(app->m_nVideoMode, 0);
     app->AddEvent("Guard mode");
     app->Role().ReportToMaster('G', 0);
     app->InitializeAllAlarms();

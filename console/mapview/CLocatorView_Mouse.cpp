@@ -191,6 +191,15 @@ void CLocatorView::MakeCurrentCamera(CSite* camera) {
     } else {
         doc->m_pCurrentButtons = nullptr;
     }
+    ShowCurrentButtons();
+}
+
+void CLocatorView::ShowCurrentButtons() {
+    CMor3App* app = GetMor3App();
+    CLocatorDoc* doc = GetDocument();
+    if (app && doc && app->m_pMainFrame) {
+        app->m_pMainFrame->SetAuxButtonTexts(doc->m_pCurrentButtons);
+    }
 }
 
 void CLocatorView::ShowCurrentCameraVideo() {
@@ -493,6 +502,7 @@ void CLocatorView::OnAuxSiteClicked(CSite* site) {
             app->AlarmStates().ClearBits(contact - 1, 0x0F);
         }
         RemoveActiveAlarm(contact - 1);
+        app->AlarmStates().ReleaseMapAlarmOf(contact - 1);
         app->AddEvent(mor::Format("Access %u Acknowl.", unsigned(contact - 1)) + "\t" +
                       std::string(mor::devices::FirstLine(aux->m_String3)));
         app->Role().ReportToMaster('A', contact - 1);
@@ -514,13 +524,19 @@ void CLocatorView::OnAuxSiteClicked(CSite* site) {
         MakeCurrentCamera(camera);
         QueueCameraCall(camera->m_Word2, CameraCallCommand(camera->m_Word2), MacroOrder::After,
                         true);
-    } else {
+    } else if (doc->m_nVideoHold == 0) {
+        // Held video stays on screen while the operator works the site.
         app->m_nVideoMode = 0;
         if (app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd) {
             app->m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
         }
     }
     doc->m_pCurrentButtons = aux->m_Buttons.IsEmpty() ? nullptr : &aux->m_Buttons;
+    ShowCurrentButtons();
+    if (CWnd* video = app->m_pMainFrame ? &app->m_pMainFrame->m_wndVideo : nullptr;
+        video && video->m_hWnd && video->IsWindowVisible()) {
+        video->SetWindowText(doc->GetCurrentSiteCaption());
+    }
     SetStatusText("");
     // 6: the site's own function.
     if (aux->m_Word3 > 0 && doc->m_pCurrentButtons) {
@@ -579,6 +595,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     }
     // 4
     RemoveActiveAlarm(number);
+    states.ReleaseMapAlarmOf(number);
     // 5-6
     const bool shunt = popup.m_bShunt == 1;
     std::string text =
@@ -613,7 +630,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
         app->Role().QueueForSlaves('A', number);
     }
     // 7
-    InvalidateSite(site, number);
+    InvalidateSite(site, 0);
     Deselect();
 }
 

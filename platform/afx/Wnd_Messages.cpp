@@ -145,7 +145,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnMouseMove(flags, point);
         return 0;
     case WM_MOUSEACTIVATE:
-        return OnMouseActivate(nullptr, 0, static_cast<UINT>(lParam));
+        // lParam: the hit-test code below, the mouse message above.
+        return OnMouseActivate(nullptr, LOWORD(static_cast<uintptr_t>(lParam)),
+                               HIWORD(static_cast<uintptr_t>(lParam)));
     case WM_KEYDOWN:
         OnKeyDown(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF),
                   static_cast<UINT>(lParam >> 16));

@@ -202,5 +202,26 @@ TEST_F(BrightnessApp, TheCardTakesEachStepAndDefault) {
     Stop();
 }
 
+// The slider starts where the card stands, also when the card was set behind the record's back.
+TEST_F(BrightnessApp, TheSliderStartsFromTheCardsBrightness) {
+    SetCard("3D card");
+    WriteSiteWithBrightness(56);
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    auto card = mor::capture::CardLibrary::Load("fp3d32.dll");
+    ASSERT_TRUE(card);
+    auto set = card.value().GetProc<FPV_SetVideoAdjustmentsFn>("FPV_SetVideoAdjustments");
+    ASSERT_TRUE(set);
+    ASSERT_NE(set.value()(2, 30), -1);
+    int shown = -1;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        shown = dialog.GetDlgItem<CScrollBar>(CBrightnessDlg::IDC_BRIGHTNESS)->GetScrollPos();
+        dialog.EndDialog(IDOK);
+    });
+    app->OnBrightness();
+    EXPECT_EQ(shown, 30);
+    EXPECT_EQ(Record()->m_Word3, 56) << "nothing stored without a step";
+    Stop();
+}
+
 } // namespace
 } // namespace mor::app::test

@@ -282,7 +282,8 @@ TEST_F(DomeBar, ADisabledButtonRunsNothing) {
     RightClick(CDomeBar::IDC_TOUR);
     EXPECT_EQ(Take(), Strings{});
     EXPECT_FALSE(bar->OutputOn());
-    EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), "Tour");
+    // The HelixDome's bar shows its first tour; the disabled right click leaves it there.
+    EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), "Tour 1");
     app->m_bLoggedIn = loggedIn;
     UpdateButtons();
 }
@@ -319,7 +320,6 @@ TEST_F(DomeBar, AutoTourAndFocusDriveTheLiveDome) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(SelectCamera(c.camera));
-        app->m_pMainFrame->SetAuxButtonTexts(app->m_pDoc->m_pCurrentButtons);
         for (int i = 0; i < c.tourRightClicks; ++i) {
             RightClick(CDomeBar::IDC_TOUR);
         }
@@ -476,9 +476,43 @@ TEST_F(DomeBar, ThePadSteersTheLiveDome) {
     }
 }
 
+// Choosing a camera shows its buttons on the bar; held video keeps its camera while an
+// auxiliary site is chosen.
+TEST_F(DomeBar, TheBarShowsTheButtonsOfTheCameraChosen) {
+    struct Case {
+        const char* name;
+        int camera;
+        std::vector<std::string> texts; // the tour button, then the eight buttons
+    };
+    const Case cases[] = {
+        {"the HelixDome's own buttons",
+         kHelixDome,
+         {"Tour 1", "Day", "Night", "Home", "Tilt down", "Aux. 5", "Aux. 6", "Aux. 7", "Aux. 8"}},
+        {"a fixed camera has none",
+         kFixedCamera,
+         {"Tour", "Aux. 1", "Aux. 2", "Aux. 3", "Aux. 4", "Aux. 5", "Aux. 6", "Aux. 7", "Aux. 8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SelectCamera(c.camera));
+        std::vector<std::string> texts{bar->GetDlgItemText(CDomeBar::IDC_TOUR)};
+        for (UINT i = 0; i < 8; ++i) {
+            texts.push_back(bar->GetDlgItemText(CDomeBar::IDC_FIRST_AUX + i));
+        }
+        EXPECT_EQ(texts, c.texts);
+    }
+
+    for (const int hold : {1, 0}) {
+        SCOPED_TRACE(hold ? "video held" : "video not held");
+        app->m_pDoc->m_nVideoHold = hold;
+        ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
+        ASSERT_NO_FATAL_FAILURE(SelectAuxSite(kLoadingBay));
+        EXPECT_EQ(app->m_pDoc->m_pLiveCamera, hold ? Camera(kHelixDome) : nullptr);
+    }
+}
+
 TEST_F(DomeBar, TheBarPaintsThePadAndItsBands) {
     ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
-    app->m_pMainFrame->SetAuxButtonTexts(app->m_pDoc->m_pCurrentButtons);
     UpdateButtons();
     bar->Invalidate();
     mor::afx::test::Pump();
@@ -613,7 +647,6 @@ private:
 
 TEST_F(DomeBarOnUnit, TheUnitGetsTheTourAndAHeldFunctionWithItsStop) {
     ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
-    app->m_pMainFrame->SetAuxButtonTexts(app->m_pDoc->m_pCurrentButtons);
     RightClick(CDomeBar::IDC_TOUR);
     Click(CDomeBar::IDC_TOUR);
     PressButton(CDomeBar::IDC_FIRST_AUX + 3);

@@ -6,10 +6,12 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/app/PlacementDialogs.h"
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/sites/CAlarmSiteSetupDlg.h"
 #include "console/dialogs/sites/CDomeSetupDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "devices/InterfaceUnitProcess.h"
@@ -92,6 +94,59 @@ TEST_F(DomeDownload, ReachesTheUnitInMenuOrderWhileAlarmsAreServed) {
     EXPECT_EQ(DomeCommands(),
               (std::vector<std::string>{"2C", "3F", "10", "34", "11", "35", "10", "3D", "10", "36",
                                         "11", "3E", "11", "38", "10", "37", "18", "2F"}));
+}
+
+// The status pages call the dome to the console's monitor, and leaving the dialog calls the
+// camera last shown back to it: monitor 3 and camera 12 in the commands, never 000.
+TEST_F(DomeDownload, StatusAndLeavingCallToTheConsolesMonitorAndTheLastCamera) {
+    constexpr int kLastCamera = 12;
+    app->SetCommandTemplatesAddress(3);
+    CObject* found = nullptr;
+    CBaseCameraSite* camera = nullptr;
+    if (app->m_pDoc->m_Cameras.Lookup(kLastCamera, found)) {
+        camera = dynamic_cast<CBaseCameraSite*>(found);
+    } else {
+        auto* fixed = new CPTZCmraSite(CPoint(40, 40), "PTZ Camera", 37, kLastCamera);
+        fixed->m_Byte = CPTZCmraSite::kTypeTag;
+        app->m_pDoc->m_Cameras.SetAt(kLastCamera, fixed);
+        camera = fixed;
+    }
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->m_Word2, kLastCamera);
+    app->m_pDoc->m_pLiveCamera = camera;
+    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    CRect shown;
+    prompts->AnswerModal([&](CDialog& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CDomeSetupDlg::IDC_SHOW_STATUS, BN_CLICKED), 0);
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
+            return d.GetDlgItem(CDomeSetupDlg::IDC_NEXT_PAGE)->IsWindowEnabled() &&
+                   d.GetDlgItem(IDOK)->IsWindowEnabled();
+        }));
+        EXPECT_TRUE(video.IsWindowVisible());
+        EXPECT_EQ(video.GetWindowText(), "Status");
+        video.GetWindowRect(&shown);
+        app->m_pMainFrame->ScreenToClient(&shown);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return d.IsModalEnded(); }));
+    });
+    CDomeSetupDlg dialog(*app);
+    ConnectDomeStatusVideo(*app, dialog);
+    dialog.m_nSiteNumber = kDome;
+    dialog.m_strMapName = "Ground Floor";
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown.TopLeft(), CPoint(0, 40));
+    EXPECT_FALSE(video.IsWindowVisible());
+    EXPECT_EQ(app->m_nVideoMode, 0);
+
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Contains(Recorded(), "012#03~"); }))
+        << ::testing::PrintToString(Recorded());
+    std::vector<std::string> calls;
+    for (const std::string& command : Recorded()) {
+        if (command.size() == 7 && command[3] == '#') {
+            calls.push_back(command);
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"042#03~", "012#03~"}));
 }
 
 // The contact placed in its dialog acts, after the alarms are initialised anew, as the dialog

@@ -189,6 +189,8 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         SCOPED_TRACE(c.name);
         SetReportState(kLobbyDoor, c.state);
         app->AddActiveAlarm(kLobbyDoor);
+        // The alarm brought its map up and holds it.
+        app->AlarmStates().SetMapAlarm(kLobbyDoor, 3);
         NoOfAckedAlarms.store(0);
         NoOfShuntedAlarms.store(0);
         std::string caption;
@@ -224,6 +226,9 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         EXPECT_EQ(NoOfAckedAlarms.load(), c.acked);
         EXPECT_EQ(NoOfShuntedAlarms.load(), c.shunted);
         EXPECT_EQ(view->m_pSelectedSite, nullptr);
+        // Answered, it lets the map go: the next alarm that shows its map brings it up.
+        EXPECT_EQ(app->AlarmStates().MapAlarm(),
+                  c.choice == 0 ? kLobbyDoor : mor::devices::AlarmStateTable::NoMapAlarm);
         app->RemoveActiveAlarm(kLobbyDoor);
     }
 }

@@ -10,8 +10,11 @@
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SwitcherDownloadRecords.h"
 #include "console/devices/SwitcherDownloader.h"
+#include "console/dialogs/login/CLoginDlg.h"
+#include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
 #include "console/netlink/MasterLink.h"
 #include "console/netlink/SlaveLink.h"
 #include "console/site/CPTZCmraSite.h"
@@ -81,6 +84,49 @@ TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRel
     EXPECT_NE(UnitReadsUntil("102>00~").find("102>00~"), std::string::npos);
     EXPECT_EQ(Stop(), 0);
     EXPECT_EQ(SerialTestReply(), "000>00~");
+}
+
+// The master hears who works at the slave: each login, logout, closing of the station and the
+// start of programming, in the order they happened.
+TEST_F(NetLinkInConsole, ASlaveReportsLoginLogoutCloseStationAndProgrammingToItsMaster) {
+    auto master = StartSlaveWithMaster();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(MasterLinkUp.load(), 1);
+    const auto answer = [this](const std::string& user, const std::string& password) {
+        prompts->AnswerModal([user, password](CDialog& dialog) {
+            const UINT entry = dialog.GetTemplateId() == CLoginDlg::kTemplateId
+                                   ? UINT(CLoginDlg::IDC_ENTRY)
+                                   : UINT(CNamePasswordDlg::IDC_ENTRY);
+            dialog.SetDlgItemText(entry, user);
+            dialog.OnOK();
+            dialog.SetDlgItemText(entry, password);
+            dialog.OnOK();
+        });
+    };
+
+    app->LogOut();
+    answer("admin", "korvane");
+    app->OnLoginButton();
+    ASSERT_TRUE(app->UserLoggedIn());
+    answer("oper", "watch");
+    app->OnCloseStation();
+    ASSERT_TRUE(app->UserLoggedIn());
+    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+
+    // The reports, the keep-alives left out; each names this station as its sender.
+    std::string codes;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(nettest::kBoundMs);
+    while (codes.size() < 5 && std::chrono::steady_clock::now() < end) {
+        const auto event = master->Receive(100);
+        if (event.kind != mor::win::NetEventKind::Message || event.payload[2] == ' ') {
+            continue;
+        }
+        EXPECT_EQ(event.payload[1], '1');
+        codes += static_cast<char>(event.payload[2]);
+    }
+    EXPECT_EQ(codes, "lLCLP");
+    EXPECT_EQ(Stop(), 0);
 }
 
 TEST_F(NetLinkInConsole, WhatTheLinkHasToSayIsShownOnTheGuiThreadAndTheIndicatorFollows) {

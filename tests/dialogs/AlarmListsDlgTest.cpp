@@ -69,14 +69,23 @@ protected:
     CAuxSite* access = nullptr;
 };
 
+// The marks stand two blanks after the number, whatever its width.
 TEST_F(AlarmListsTest, TheSelectionListsTheSitesAlarmsWithTheirMarks) {
+    auto* far = new CAlarmSite(CPoint(3, 3), "Fence", 1, 150);
+    far->m_String2 = "Ground Floor";
+    doc.m_AlarmSites.SetAt(150, far);
+    doc.m_AlarmToAuxSite[5] = access;
+    doc.m_AlarmToAuxSite[200] = access;
+    const std::pair<size_t, const char*> expected[] = {
+        {5, "5  Acc."},  {6, "6"},     {7, "7  *"},        {12, "12  Acc."},
+        {150, "150  *"}, {151, "151"}, {200, "200  Acc."}, {299, "299"},
+    };
     prompts.AnswerModal([&](CDialog& d) {
         const auto lines = Lines(d, CAlarmSelectDlg::IDC_ALARMS);
         ASSERT_EQ(lines.size(), 300u);
-        EXPECT_EQ(lines[6], "6");
-        EXPECT_EQ(lines[7], "7  *");
-        EXPECT_EQ(lines[12], "12 Acc.");
-        EXPECT_EQ(lines.back(), "299");
+        for (const auto& [number, line] : expected) {
+            EXPECT_EQ(lines[number], line);
+        }
         d.EndDialog(IDCANCEL);
     });
     CAlarmSelectDlg dialog(services);

@@ -77,15 +77,28 @@ protected:
     CAlarmSite* window = nullptr;
 };
 
+// A contact's star stands in one column; the other marks follow the number after a blank.
 TEST_F(AlarmSiteDlgTest, TheListsMarkNumbersInUse) {
+    for (uint16_t number : {42, 150}) {
+        auto* contact = new CAlarmSite(CPoint(9, 9), "Alarm", 1, number);
+        contact->m_String2 = "First Floor";
+        doc.m_AlarmSites.SetAt(number, contact);
+    }
+    doc.m_AlarmToAuxSite[5] = doc.m_AlarmToAuxSite[12];
+    doc.m_AlarmToAuxSite[300] = doc.m_AlarmToAuxSite[12];
+    services.alarmStates.SetBits(300, StatusContact);
+    services.alarmStates.SetBits(400, StatusContact);
+    const std::pair<size_t, const char*> expected[] = {
+        {5, "5 Acc."},       {6, "6"},     {7, "7  *"},   {12, "12 Acc."},
+        {20, "20 Status"},   {42, "42 *"}, {150, "150*"}, {300, "300 Acc. Status"},
+        {400, "400 Status"}, {511, "511"},
+    };
     Run(-1, [&](CDialog& d) {
         const auto numbers = Entries(d, Dlg::IDC_ALARM);
         ASSERT_EQ(numbers.size(), 512u);
-        EXPECT_EQ(numbers[6], "6");
-        EXPECT_EQ(numbers[7], "7  *");
-        EXPECT_EQ(numbers[12], "12 Acc.");
-        EXPECT_EQ(numbers[20], "20 Status");
-        EXPECT_EQ(numbers.back(), "511");
+        for (const auto& [number, line] : expected) {
+            EXPECT_EQ(numbers[number], line);
+        }
         const auto cameras = Entries(d, Dlg::IDC_CAMERA);
         EXPECT_EQ(cameras[0], "None");
         EXPECT_EQ(cameras[3], "2");

@@ -211,6 +211,8 @@ TEST_F(DomeDlgTest, PlacingSavesTheDomeAndLeavesForItsPresets) {
 }
 
 TEST_F(DomeDlgTest, StatusPagesShowTheLiveVideoAndEditingKeepsTheMap) {
+    // The dome goes to the console's monitor, 3.
+    services.consoleMonitor = 3;
     Run(42, [&](CDialog& d) {
         Click(d, Dlg::IDC_SHOW_STATUS);
         Tick(d);
@@ -227,7 +229,7 @@ TEST_F(DomeDlgTest, StatusPagesShowTheLiveVideoAndEditingKeepsTheMap) {
     });
     EXPECT_EQ(liveCaptions, (std::vector<std::string>{"Status"}));
     EXPECT_EQ(services.sendQueue.Entries(),
-              (std::vector<std::string>{"042#00~", "042)2B~", "042)3B~", "042)2B~", "042)22~",
+              (std::vector<std::string>{"042#03~", "042)2B~", "042)3B~", "042)2B~", "042)22~",
                                         "042)2F~"}));
     EXPECT_EQ(helix->m_String3, "Yard east");
     EXPECT_EQ(helix->m_String2, "First Floor");

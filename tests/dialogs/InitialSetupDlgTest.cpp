@@ -200,6 +200,7 @@ TEST_F(InitialSetupDlg, AFirstSetupShowsTheDefaultsAndCreatesTheRecord) {
     EXPECT_EQ(saved->m_Word2, 0);
     EXPECT_EQ(saved->m_wExtra, 0);
     EXPECT_EQ(services.setupsApplied, 1);
+    EXPECT_EQ(services.standardsSwitched, std::vector<int>{1}) << "the live video in NTSC";
     EXPECT_EQ(Bytes(doc.m_strUserFile), userBytes);
     EXPECT_EQ(Bytes(doc.m_strDataFile), iconicBytes);
 }
@@ -228,6 +229,27 @@ TEST_F(InitialSetupDlg, ASaveTheFileRefusesLeavesTheRecordAsItWas) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->m_Words, (Words{15, 99, 3, 200, 0x0601, 0x0501, 1, 1}));
     EXPECT_EQ(services.setupsApplied, 0);
+    EXPECT_TRUE(services.standardsSwitched.empty());
+}
+
+// OK restarts the live video in the standard chosen.
+TEST_F(InitialSetupDlg, OkRestartsTheLiveVideoInTheChosenStandard) {
+    AddRecord({15, 99, 3, 200, 0x0601, 0x0501, 1, 1}, 2, 4);
+    const std::pair<UINT, int> cases[] = {{Dlg::IDC_PAL, 0}, {Dlg::IDC_NTSC, 1}};
+    for (const auto& [choice, ntsc] : cases) {
+        SCOPED_TRACE(ntsc);
+        services.standardsSwitched.clear();
+        prompts.AnswerMessageBox(IDYES);
+        Run([&](CDialog& dialog) {
+            dialog.CheckDlgButton(Dlg::IDC_NTSC, choice == Dlg::IDC_NTSC);
+            dialog.CheckDlgButton(Dlg::IDC_PAL, choice == Dlg::IDC_PAL);
+            EnterAt(dialog, IDOK);
+            if (!dialog.IsModalEnded()) {
+                dialog.EndDialog(IDCANCEL);
+            }
+        });
+        EXPECT_EQ(services.standardsSwitched, std::vector<int>{ntsc});
+    }
 }
 
 } // namespace

@@ -627,6 +627,9 @@ TEST_F(UsersDlg, OneUsersSecurityLevelStartsFromTheRecord) {
     oper->m_Rights.SetAt("Macro", "Macro");
     oper->m_Cameras.SetAt("1", "1");
     oper->m_Maps.SetAt("Yard", "Yard");
+    // Monitor plans are no site maps, whatever else their names hold.
+    AddMap("monitormap 2");
+    AddMap("old monitormap");
     CSecurityLevelDlg dialog(services, SecurityOpener::EditUser);
     dialog.m_strUserKey = "Duty Operator";
     dialog.m_strCaption = "Editing User: oper";

@@ -32,6 +32,8 @@ public:
     // Counts the logouts; the user is then logged out.
     void LogOut() override;
     mor::devices::SendQueue& LinkSendQueue() const override { return sendQueue; }
+    int ConsoleMonitor() const override { return consoleMonitor; }
+    void SwitchVideoStandard(int ntsc) override { standardsSwitched.push_back(ntsc); }
     void PublishSiteSnapshot() override { ++snapshotsPublished; }
     mor::devices::AlarmStateTable& AlarmStates() override { return alarmStates; }
     ConsoleSettings Settings() const override { return ConsoleSettings(store, kSettingsKey); }
@@ -53,6 +55,8 @@ public:
     CUserSetup* currentUser = nullptr;
     int logOuts = 0;
     int videoMode = 0;
+    int consoleMonitor = 0;
+    std::vector<int> standardsSwitched;
     int snapshotsPublished = 0;
     std::vector<std::string> statusTexts;
     int setupsApplied = 0;

@@ -280,6 +280,7 @@ void CInitialSetupDlg::OnOK() {
         return;
     }
     m_services.ApplyInitialSetup();
+    m_services.SwitchVideoStandard(words[6]);
     EndDialog(IDOK);
 }
 

@@ -37,10 +37,11 @@ BOOL CAlarmSelectDlg::OnInitDialog() {
     const int alarms = std::clamp(m_services.AlarmCount(), 0, CLocatorDoc::kAlarmPoints);
     for (int n = 0; n < alarms && m_pDoc; ++n) {
         const auto key = static_cast<uint16_t>(n);
-        const char* mark = m_pDoc->m_AlarmSites.Get(key)            ? "*"
-                           : m_pDoc->m_AlarmToAuxSite.contains(key) ? "Acc."
+        // The marks stand two blanks after the number, whatever its width.
+        const char* mark = m_pDoc->m_AlarmSites.Get(key)            ? "  *"
+                           : m_pDoc->m_AlarmToAuxSite.contains(key) ? "  Acc."
                                                                     : "";
-        list->AddString(NumberWithMarkText(static_cast<unsigned>(n), mark));
+        list->AddString(std::to_string(n) + mark);
     }
     return TRUE;
 }

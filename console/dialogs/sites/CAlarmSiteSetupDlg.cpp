@@ -183,15 +183,16 @@ std::string CAlarmSiteSetupDlg::NumberLine(int number) const {
     if (OnMap(number)) {
         return NumberWithMarkText(n, "*");
     }
-    std::string mark;
+    // The other marks follow the number after one blank each.
+    std::string line = std::to_string(n);
     if (m_pDoc && m_pDoc->m_AlarmToAuxSite.contains(static_cast<uint16_t>(number))) {
-        mark = "Acc.";
+        line += " Acc.";
     }
     const auto word = m_services.AlarmStates().Get(number);
     if (word && (*word & StatusContact)) {
-        mark += mark.empty() ? "Status" : " Status";
+        line += " Status";
     }
-    return NumberWithMarkText(n, mark);
+    return line;
 }
 
 BOOL CAlarmSiteSetupDlg::OnInitDialog() {

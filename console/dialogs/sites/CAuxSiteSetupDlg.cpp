@@ -10,11 +10,15 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/ComboBox.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/GdiObjects.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/Resources.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
 #include <initializer_list>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -149,6 +153,45 @@ const DialogTemplate& CAuxSiteSetupDlg::Template() {
     return kTemplate;
 }
 
+namespace {
+
+constexpr CSize kStatusPictureSize{64, 48};
+
+// A status lamp in its housing, lit green above and red below, with the kind under it.
+void RegisterStatusPictures() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int kind = 61; kind <= 68; ++kind) {
+            if (!CAuxSiteSetupDlg::IsStatusKind(kind)) {
+                continue;
+            }
+            mor::afx::RegisterDrawnImage(
+                mor::afx::ResourceKind::Bitmap,
+                CAuxSiteSetupDlg::kStatusPictureBase + static_cast<UINT>(kind), kStatusPictureSize,
+                [kind](CDC& dc) {
+                    dc.FillSolidRect(0, 0, kStatusPictureSize.cx, kStatusPictureSize.cy,
+                                     RGB(192, 192, 192));
+                    CPen frame(PS_SOLID, 1, RGB(0, 0, 0));
+                    CPen* oldPen = dc.SelectObject(&frame);
+                    CBrush green(RGB(0, 200, 0));
+                    CGdiObject* oldBrush = dc.SelectObject(static_cast<CGdiObject*>(&green));
+                    dc.Rectangle(1, 1, kStatusPictureSize.cx - 1, kStatusPictureSize.cy - 1);
+                    dc.Ellipse(8, 6, 28, 26);
+                    CBrush red(RGB(220, 0, 0));
+                    dc.SelectObject(static_cast<CGdiObject*>(&red));
+                    dc.Ellipse(36, 6, 56, 26);
+                    dc.SelectObject(oldBrush);
+                    dc.SelectObject(oldPen);
+                    dc.SetBkMode(TRANSPARENT);
+                    dc.SetTextColor(RGB(0, 0, 0));
+                    dc.TextOut(8, 30, mor::Format("Status %d", kind));
+                });
+        }
+    });
+}
+
+} // namespace
+
 bool CAuxSiteSetupDlg::IsStatusKind(int kind) {
     return kind >= 61 && kind <= 68 && kind != 63 && kind != 66;
 }
@@ -279,6 +322,33 @@ void CAuxSiteSetupDlg::ShowStatusGroup(bool show) {
     }
     const bool numbered = GetDlgItem<CComboBox>(IDC_SITE)->GetCurSel() >= 0;
     GetDlgItem(IDC_NO_PICTURE)->ShowWindow(numbered && !show ? SW_SHOW : SW_HIDE);
+    const CRect picture = StatusPictureRect();
+    InvalidateRect(&picture, TRUE);
+}
+
+CRect CAuxSiteSetupDlg::StatusPictureRect() const {
+    const CWnd* label = GetDlgItem(IDC_NO_PICTURE);
+    if (!label || !label->m_hWnd) {
+        return CRect();
+    }
+    CRect rect;
+    label->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    return CRect(rect.TopLeft(), kStatusPictureSize);
+}
+
+void CAuxSiteSetupDlg::OnPaint() {
+    CPaintDC dc(this);
+    const bool numbered = GetDlgItem<CComboBox>(IDC_SITE)->GetCurSel() >= 0;
+    if (!numbered || !IsStatusKind(m_nKind)) {
+        return;
+    }
+    RegisterStatusPictures();
+    const CRect place = StatusPictureRect();
+    if (const AfxImage* picture = mor::afx::FindImage(
+            mor::afx::ResourceKind::Bitmap, kStatusPictureBase + static_cast<UINT>(m_nKind))) {
+        dc.DrawImage(place.left, place.top, picture);
+    }
 }
 
 void CAuxSiteSetupDlg::EnableContactGroup(bool enable) {

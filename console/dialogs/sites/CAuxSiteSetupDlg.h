@@ -62,6 +62,10 @@ public:
     static const DialogTemplate& Template();
     // The kinds whose state an alarm input reports: 61 to 68 but 63 and 66.
     static bool IsStatusKind(int kind);
+    // The picture of a status kind: bitmap 789 + the kind, drawn in the place of "No Picture".
+    static constexpr UINT kStatusPictureBase = 789;
+    // The rectangle the picture takes, in client coordinates (empty before the dialog exists).
+    CRect StatusPictureRect() const;
 
     explicit CAuxSiteSetupDlg(ConsoleServices& services, CWnd* pParent = nullptr);
 
@@ -80,6 +84,9 @@ public:
     std::string m_strMapName;
     int m_nSite = -1; // on IDOK: the number of the placed site
     int m_nContact = 0;
+
+protected:
+    void OnPaint() override;
 
 private:
     CAuxSite* FindSite(int number) const;

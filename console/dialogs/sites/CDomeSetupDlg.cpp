@@ -340,8 +340,8 @@ void CDomeSetupDlg::ShowDomeStatus(int mode) {
     Steps steps;
     if (mode == 0) {
         // The dome to the monitor of the console's call-ups.
-        auto command = mor::devices::SetCommandAddress(m_pacer.Address(),
-                                                       mor::devices::CameraToMonitorTemplate);
+        auto command =
+            mor::devices::MakeSerialCommand(m_pacer.Address(), '#', m_services.ConsoleMonitor());
         if (command) {
             steps.push_back({.command = command.value().ToString()});
         }
@@ -552,8 +552,9 @@ void CDomeSetupDlg::LeaveVideo() {
 CDomeSetupDlg::Steps CDomeSetupDlg::Leaving() {
     Steps steps{Send("2F")};
     if (m_pDoc && m_pDoc->m_pLiveCamera) {
-        // The monitor goes back to the camera last selected.
-        auto command = mor::devices::SetCommandLetter('#', mor::devices::DomeCommandTemplate);
+        // The console's monitor goes back to the camera last selected.
+        auto command = mor::devices::MakeSerialCommand(m_pDoc->m_pLiveCamera->m_Word2, '#',
+                                                       m_services.ConsoleMonitor());
         if (command) {
             steps.push_back({.command = command.value().ToString()});
         }

@@ -102,6 +102,13 @@ void CAlarmResponsesDlg::OnSelectResponse() {
     edit->SetFocus();
 }
 
+void CAlarmResponsesDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+    if (m_focusLiveVideo) {
+        m_focusLiveVideo();
+    }
+    CDialog::OnLButtonDown(nFlags, point);
+}
+
 void CAlarmResponsesDlg::OnOK() {
     const int slot = m_nResponse;
     const auto* edit = GetDlgItem<CEdit>(IDC_RESPONSE_TEXT);

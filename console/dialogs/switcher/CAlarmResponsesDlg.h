@@ -8,6 +8,7 @@
 
 #include "platform/afx/Dialog.h"
 
+#include <functional>
 #include <string>
 
 class ConsoleServices;
@@ -31,6 +32,12 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
 
     int m_nResponse = -1;
+    // A click on the dialog itself: the live video window is enabled and takes the keys (the
+    // operator steers the camera while he writes).
+    std::function<void()> m_focusLiveVideo;
+
+protected:
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
 
 private:
     void OnSelectResponse();

@@ -1,0 +1,154 @@
+// The site-type tool bar and the live window in each display mode: the bar shows only while
+// programming outside full-screen video, with the type list of the mode, and the small window
+// goes round the corners of the area the bar leaves.
+
+#include "app/AppTestSupport.h"
+
+#include "console/dialogs/login/CNamePasswordDlg.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
+#include "console/site/CPlan.h"
+#include "platform/afx/ComboBox.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mor::app::test {
+namespace {
+
+class VideoWindow : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        SetCard("3D card");
+        ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
+        frame = app->m_pMainFrame;
+        ASSERT_NE(frame, nullptr);
+        CVideoScreen::ResetCorners();
+    }
+
+    void PressProgram() {
+        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    }
+    std::string FirstType() const {
+        CComboBox& types = frame->m_wndSiteBar.m_wndTypeCombo;
+        return types.GetCount() > 0 ? types.GetLBText(0) : std::string();
+    }
+    CPoint VideoCorner() const {
+        CRect rect;
+        frame->m_wndVideo.GetWindowRect(&rect);
+        frame->ScreenToClient(&rect);
+        return rect.TopLeft();
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(VideoWindow, TheSiteTypeBarFollowsTheModeAndTheProgramming) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool shown;
+        const char* firstType; // the list's first entry while shown
+        int videoBottom;       // of the video rectangle below the bar
+    };
+    const Case cases[] = {
+        {"programming on the map", [&] { PressProgram(); }, true, "Fixed Cameras", 550},
+        {"the small live window", [&] { app->ShowThirdVideo(); }, true, "Fixed Cameras", 550},
+        {"full-screen video", [&] { app->ShowFullVideo("Camera 1", 0); }, false, "", 582},
+        {"back to the map", [&] { app->ShowMapWindow(); }, true, "Fixed Cameras", 550},
+        {"the monitor plan",
+         [&] {
+             app->m_bMonitorPlanMode = 1;
+             app->ShowMapWindow();
+         },
+         true, "Monitors", 550},
+        {"video off leaves the plan", [&] { app->OnVideoOff(); }, true, "Fixed Cameras", 550},
+        {"logout", [&] { app->LogOut(); }, false, "", 582},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(frame->m_wndSiteBar.IsVisible() != FALSE, c.shown);
+        EXPECT_EQ(app->m_bSiteToolBarShown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(FirstType(), c.firstType);
+            EXPECT_EQ(frame->m_wndSiteBar.m_wndTypeCombo.GetCount(),
+                      std::string(c.firstType) == "Monitors" ? 1 : 10);
+        }
+        EXPECT_EQ(app->GetVideoWindowRect(0, 0, CMor3App::VideoRect::FullBelowToolBar).bottom,
+                  c.videoBottom);
+    }
+}
+
+TEST_F(VideoWindow, ALoginStartsWithoutTheSiteTypeBar) {
+    PressProgram();
+    ASSERT_TRUE(frame->m_wndSiteBar.IsVisible());
+    // "Close Station": the next user logs in.
+    prompts->AnswerModal([](CDialog& dialog) {
+        dialog.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, "oper");
+        dialog.OnOK();
+        dialog.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, "watch");
+        dialog.OnOK();
+    });
+    app->OnCloseStation();
+    ASSERT_TRUE(app->UserLoggedIn());
+    EXPECT_EQ(app->m_bProgramMode.load(), 0);
+    EXPECT_FALSE(frame->m_wndSiteBar.IsVisible());
+    EXPECT_FALSE(app->m_bSiteToolBarShown);
+}
+
+// Four caption double-clicks on the small window visit the corners of the area below the bar,
+// each time from a frozen copy of the picture; a click on the large window's caption neither
+// freezes nor moves it.
+TEST_F(VideoWindow, CaptionDoubleClicksGoRoundTheCorners) {
+    PressProgram();
+    app->ShowThirdVideo();
+    CVideoScreen& video = frame->m_wndVideo;
+    CRect window;
+    video.GetWindowRect(&window);
+    const CSize size = window.Size();
+    ASSERT_LE(size.cx, 350);
+    const CRect area = app->GetVideoWindowRect(0, 0, CMor3App::VideoRect::FullBelowToolBar);
+    const std::vector<CPoint> expected = {
+        {area.left, area.top},
+        {area.right - size.cx, area.top},
+        {area.right - size.cx, area.bottom - size.cy},
+        {area.left, area.bottom - size.cy},
+        {area.left, area.top},
+    };
+    std::vector<CPoint> visited;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        video.SendMessage(CVideoScreen::kNcLButtonDblClk, CVideoScreen::kHitCaption, 0);
+        visited.push_back(VideoCorner());
+    }
+    EXPECT_EQ(visited, expected);
+    const auto captures = [this] {
+        size_t count = 0;
+        for (const std::string& line : LogLines()) {
+            count += line.find("Executing Temporary Capture") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(captures(), expected.size());
+
+    app->ShowFullVideo("Camera 1", 0);
+    const CPoint before = VideoCorner();
+    video.SendMessage(CVideoScreen::kNcLButtonDown, CVideoScreen::kHitCaption, 0);
+    video.SendMessage(CVideoScreen::kNcLButtonDblClk, CVideoScreen::kHitCaption, 0);
+    EXPECT_EQ(VideoCorner(), before) << "the large window stays where it is";
+    EXPECT_EQ(captures(), expected.size() + 1) << "only the double click froze the picture";
+
+    // Only the caption activates the window.
+    EXPECT_EQ(video.SendMessage(WM_MOUSEACTIVATE, 0,
+                                MAKELPARAM(CVideoScreen::kHitCaption, WM_LBUTTONDOWN)),
+              MA_ACTIVATE);
+    EXPECT_EQ(video.SendMessage(WM_MOUSEACTIVATE, 0,
+                                MAKELPARAM(CVideoScreen::kHitClient, WM_LBUTTONDOWN)),
+              MA_NOACTIVATE);
+}
+
+} // namespace
+} // namespace mor::app::test
