@@ -78,7 +78,14 @@ void CMainFrame::MapFrameCommands() {
     MapUpdateUIRange(kFirstSetupCommand, kLastSetupCommand, &CMainFrame::OnUpdateSetupCommand);
     MapCommand(kActivityLog, &CMainFrame::OnActivityLog);
     MapCommand(kAlarmResponses, &CMainFrame::OnAlarmResponses);
-    MapCommandFn(kMacro, CN_COMMAND, [this] { RunDialog(m_dialogs.macros, "Macro"); });
+    // The macro dialog runs with the video window hidden, which is enabled again after it.
+    MapCommandFn(kMacro, CN_COMMAND, [this] {
+        EnterMapMode();
+        RunDialog(m_dialogs.macros, "Macro");
+        if (m_wndVideo.m_hWnd) {
+            m_wndVideo.EnableWindow(TRUE);
+        }
+    });
     MapCommandFn(kFunctionDescription, CN_COMMAND,
                  [this] { RunDialog(m_dialogs.functionDescription, "Function Description"); });
     MapCommandRange(kFirstDownload, kLastDownload, &CMainFrame::OnDownload);
