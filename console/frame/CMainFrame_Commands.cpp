@@ -113,6 +113,17 @@ bool CMainFrame::SetupCommandEnabled(UINT id) const {
     return true;
 }
 
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A setup command is asked again at the action whether the user's rights allow it: a menu
+    // drawn before a logout or a change of user must not open its dialog.
+    const UINT id = LOWORD(wParam);
+    if (id >= kFirstSetupCommand && id <= kLastSetupCommand && id != kIgnoreHandshaking &&
+        !SetupCommandEnabled(id)) {
+        return TRUE;
+    }
+    return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
 void CMainFrame::OnUpdateSetupCommand(CCmdUI* pCmdUI) {
     const UINT id = pCmdUI->m_nID;
     CMor3App* app = GetMor3App();

@@ -2,7 +2,6 @@
 
 #include "platform/afx/Wnd.h"
 
-#include "platform/afx/CmdUI.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Prompts.h"
@@ -192,35 +191,9 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-namespace {
-
-// Only records whether an update handler disabled the command.
-class CTestCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        m_bEnabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetText(const std::string&) override {}
-    BOOL m_bEnabled = TRUE;
-};
-
-} // namespace
-
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     const UINT id = LOWORD(wParam);
     const int code = static_cast<int16_t>(HIWORD(wParam));
-    // A menu or accelerator command is asked again whether it is enabled before it is routed:
-    // a menu drawn before the state changed (a logout, a right taken away) must not act.
-    if (lParam == 0 && code == 0) {
-        CTestCmdUI state;
-        state.m_nID = id;
-        OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-        if (!state.m_bEnabled) {
-            return TRUE;
-        }
-    }
     return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
