@@ -4,14 +4,17 @@
 # under the drive root when it is not there yet, starts the simulated interface unit on a
 # pseudo-terminal with the console's COM1 pointing at it, and starts the console in the site's
 # working folder. Arguments go to the console (--exit-after-start: start, then close at once).
+# It prints how to raise alarms at the simulated unit: its commands go to the named pipe
+# <build>/interface-unit-input (see "interface-unit --help").
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the console runs on Qt's
 # offscreen platform: it works as usual but shows nothing.
 #
 # Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root;
 # MOR_RUN_BUILD_DIR the build (default build-run); MOR_JOBS the build jobs (default: all
-# cores). The console's settings are kept in <build>/console-registry.txt; the sample logins
-# are listed by "sample-site --help".
+# cores); MOR_DOWNLOAD=1 allows the switcher, title and receiver downloads ("download" of
+# "Settings"), MOR_DOWNLOAD=0 forbids them again. The console's settings are kept in
+# <build>/console-registry.txt; the sample logins are listed by "sample-site --help".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
@@ -42,9 +45,15 @@ set_setting() { # key section value data: one string value, replacing the old on
     mv "$MOR_REGISTRY_FILE.new" "$MOR_REGISTRY_FILE"
 }
 set_setting 'Morvest - 32-bit Korvane\Mor3' SerialPorts COM1 "$link"
+# Downloads to the switcher, the titles and the receivers are off unless "download" allows them.
+if [ -n "${MOR_DOWNLOAD:-}" ]; then
+    set_setting 'Morvest - 32-bit Korvane\Mor3' Settings download "$MOR_DOWNLOAD"
+fi
 
-# The simulated interface unit; its input stays open until the console has ended.
-unit_input=$(mktemp -u "${TMPDIR:-/tmp}/interface-unit.XXXXXX")
+# The simulated interface unit reads its commands from a named pipe in the build folder, which
+# this script keeps open until the console has ended: anyone may write commands to it meanwhile.
+unit_input="$build/interface-unit-input"
+rm -f "$unit_input"
 mkfifo "$unit_input"
 rm -f "$link"
 "$build/tools/interface-unit/interface-unit" --pty --link "$link" \
@@ -64,6 +73,17 @@ for _ in $(seq 50); do
 done
 [ -e "$link" ] || { echo "run-console: the interface unit did not start" >&2; exit 1; }
 echo "run-console: interface unit on $(readlink "$link") (commands it receives: $build/interface-unit-record.txt)"
+cat <<EOT
+run-console: to drive the simulated interface unit, write its commands to
+  $unit_input
+one a line, from another terminal, for instance:
+  echo 'frame @V001' >$unit_input    alarm 1 (the lobby door) is raised
+  echo 'frame @W001' >$unit_input    alarm 1 is back to normal
+  echo 'frame @S002' >$unit_input    trouble (tamper) on alarm 2; 'frame @U002' ends it
+  echo 'frame @P003' >$unit_input    module 3 is down; 'frame @Q003' is back
+The unit holds an alarm until its 'W' frame, and reports it again when the console asks
+after a login. Every command: $build/tools/interface-unit/interface-unit --help
+EOT
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen

@@ -245,6 +245,16 @@ public:
     bool TakeRepaintRequest() override;
     std::atomic<int>& CaptureCountdown() override { return m_nCaptureCountdown; }
     mor::win::SoundPlayer& Sounds() override { return *m_pSoundPlayer; }
+    std::optional<TopBarState> TopBarStateNow() const override;
+
+    // The top bar's buttons (CMor3App_TopBar.cpp): what they depend on now; that state handed
+    // to the blink thread (each idle period, and at once on a login or logout); the buttons
+    // enabled as worked out; and whether a press of button `id` is taken now.
+    TopBarState CurrentTopBarState() const;
+    void PublishTopBarState();
+    void ApplyTopBarButtons(const TopBarButtons& buttons);
+    void UpdateTopBarButtons();
+    bool TopBarButtonTakesPress(unsigned id) const;
 
     // ConsoleServices.
     int MonitorCount() const override { return m_nMonitors; }
@@ -437,6 +447,12 @@ private:
     void ChooseDataFiles(CLocatorDoc& doc);
     // A login whose user the re-read no longer holds: recorded as a logout, nobody logged in.
     void RefuseLogin(CLocatorDoc& doc);
+    // After a logout or "Close Station": no current user (so no right is held), no selection,
+    // no programming bars, the top bar's buttons by the new state.
+    void EndSession(CLocatorDoc& doc);
+    // A login: no selected or right-clicked site, no live camera or auxiliary site, the
+    // dialog bar's texts back to their defaults.
+    void ForgetSelection(CLocatorDoc& doc);
     // Every alarm state word below the alarm count to 0, shunts included: each shunt lifted
     // is recorded and the shunted count follows the words.
     void ClearAlarmStates();
@@ -491,6 +507,9 @@ private:
     std::mutex m_taskLock; // guards the two below
     std::deque<std::function<void()>> m_guiTasks;
     bool m_bTasksPosted = false;
+
+    mutable std::mutex m_topBarLock; // guards the one below
+    std::optional<TopBarState> m_publishedTopBar;
 
     std::mutex m_noticeLock; // guards the two below
     std::deque<mor::devices::GuiNotice> m_linkNotices;

@@ -29,6 +29,7 @@ BOOL CMor3App::OnIdle(LONG lCount) {
     const BOOL more = CWinApp::OnIdle(lCount);
     if (lCount == 0) {
         ScanAlarms();
+        PublishTopBarState();
         return TRUE;
     }
     if (lCount == 1) {

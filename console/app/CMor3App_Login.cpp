@@ -62,6 +62,30 @@ void CMor3App::BeginSession(CLocatorDoc& doc, const std::string& name, CUserSetu
     m_tLastActivity = m_tLogin;
 }
 
+void CMor3App::ForgetSelection(CLocatorDoc& doc) {
+    if (CLocatorView* view = MapView()) {
+        view->DropSelection();
+    }
+    doc.m_pLiveCamera = nullptr;
+    doc.m_pCurrentAuxSite = nullptr;
+    doc.m_pCurrentButtons = nullptr;
+    if (m_pMainFrame) {
+        m_pMainFrame->ResetAuxButtonTexts();
+    }
+}
+
+void CMor3App::EndSession(CLocatorDoc& doc) {
+    doc.m_pCurrentUser = nullptr;
+    doc.m_strUserName.clear();
+    if (CLocatorView* view = MapView()) {
+        view->DropSelection();
+    }
+    // Programming mode is over: its site-type tool bar goes with it.
+    m_bProgramMode = 0;
+    ApplyModeToBars(m_nVideoMode, 0);
+    UpdateTopBarButtons();
+}
+
 bool CMor3App::OpenUserDataFiles(CLocatorDoc& doc) {
     const bool firstLogin = m_bFirstLogin != 0;
     m_bFirstLogin = 0;
@@ -176,8 +200,7 @@ void CMor3App::LogIn() {
             }
             m_bProgramMode = 0;
             ApplyModeToBars(0, 0);
-            doc->m_pLiveCamera = nullptr;
-            doc->m_pCurrentAuxSite = nullptr;
+            ForgetSelection(*doc);
             if (OpenUserDataFiles(*doc)) {
                 SetCurrentMap(nullptr);
                 doc->UpdateAllViews(nullptr);
@@ -201,6 +224,7 @@ void CMor3App::LogIn() {
         m_pMapFrame->Invalidate();
     }
     m_nVideoMode = 0;
+    UpdateTopBarButtons();
 }
 
 void CMor3App::OnLoginButton() {
@@ -235,8 +259,7 @@ void CMor3App::OnLoginButton() {
         // Whoever logs in starts outside programming mode.
         m_bProgramMode = 0;
         ApplyModeToBars(m_nVideoMode, 0);
-        doc->m_pLiveCamera = nullptr;
-        doc->m_pCurrentAuxSite = nullptr;
+        ForgetSelection(*doc);
         doc->m_pCurrentMap = nullptr;
         doc->m_ptPlace = CPoint();
         if (OpenUserDataFiles(*doc)) {
@@ -262,6 +285,7 @@ void CMor3App::OnLoginButton() {
     if (video) {
         video->EnableWindow(TRUE);
     }
+    UpdateTopBarButtons();
     LoginBusy.store(0);
 }
 
@@ -293,6 +317,11 @@ void CMor3App::LogOut() {
     }
     ApplyModeToBars(m_nVideoMode, 0);
     m_bLoggedIn = 0;
+    // Nothing acts with the last user's rights after his logout: every check of a right
+    // finds no user until the next login.
+    if (doc) {
+        EndSession(*doc);
+    }
     if (m_pMainFrame && m_pMainFrame->m_wndVideo.m_hWnd) {
         m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
     }
@@ -314,6 +343,10 @@ void CMor3App::OnCloseStation() {
     m_tLogin = 0;
     m_bStationClosed = 1;
     Role().ReportToMaster('C', 0);
+    // The closed station keeps no rights while the next user types his name.
+    if (CLocatorDoc* doc = GetLocatorDoc()) {
+        EndSession(*doc);
+    }
     LogIn();
 }
 
@@ -366,6 +399,9 @@ mor::devices::AlarmInitContext CMor3App::AlarmContext() const {
 }
 
 void CMor3App::InitializeAllAlarms() {
+    if (IsMasterBuild()) {
+        CLogEntry("CMor3App::InitializeAllAlarms()");
+    }
     CLocatorDoc* doc = nullptr;
     {
         // The count and the list go empty together, under the lock the serial thread takes
@@ -380,6 +416,10 @@ void CMor3App::InitializeAllAlarms() {
     const mor::devices::AlarmInitResult result = mor::devices::InitializeAllAlarms(
         m_AlarmStates, m_ModuleStates, mor::devices::TheSendQueue(), *SiteSnapshot(),
         AlarmContext());
+    // The module table starts afresh: so does the top bar's list of modules down.
+    if (m_pTopBar && m_pTopBar->m_hWnd) {
+        m_pTopBar->ClearModuleReports();
+    }
     if (doc) {
         CLocatorDoc::CollectionChange changed(*doc);
         for (const mor::devices::AuxModeChange& change : result.auxModeChanges) {

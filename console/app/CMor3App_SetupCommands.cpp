@@ -5,6 +5,7 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/devices/AlarmState.h"
 #include "console/dialogs/events/CActivityLogDlg.h"
 #include "console/dialogs/events/CEventsDlg.h"
 #include "console/dialogs/events/PrinterEventsPrinting.h"
@@ -14,6 +15,7 @@
 #include "console/dialogs/maps/CNewMapDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleDlg.h"
 #include "console/dialogs/setup/CInitialSetupDlg.h"
+#include "console/dialogs/sites/CActiveAlarmsDlg.h"
 #include "console/dialogs/switcher/CAlarmResponsesDlg.h"
 #include "console/dialogs/switcher/CFunctionDescriptionDlg.h"
 #include "console/dialogs/switcher/CMacroDlg.h"
@@ -22,8 +24,26 @@
 #include "console/dialogs/users/CUsersDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/site/CAuxSite.h"
 
 #include <memory>
+
+namespace {
+
+const CSite* ActiveAlarmSite(const CLocatorDoc& doc, mor::devices::AlarmStateTable& states,
+                             int alarm) {
+    const std::optional<uint32_t> word = states.Get(alarm);
+    const bool access = word && (*word & mor::devices::AlarmState::IsAccessPoint) != 0;
+    if (!access) {
+        if (CObject* site = doc.m_AlarmSites.Get(static_cast<uint16_t>(alarm))) {
+            return dynamic_cast<const CSite*>(site);
+        }
+    }
+    const auto found = doc.m_AlarmToAuxSite.find(static_cast<uint16_t>(alarm));
+    return found != doc.m_AlarmToAuxSite.end() ? found->second : nullptr;
+}
+
+} // namespace
 
 void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     ConsoleDialogs& dialogs = frame.m_dialogs;
@@ -120,6 +140,19 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     // The capture window full size: live video, or the still its caption names.
     dialogs.showFullVideo = [this](const std::string& caption, bool still) {
         ShowFullVideo(caption, still ? 1 : 0);
+    };
+    // The Pending button's list: the site of each active alarm, an access point's or an alarm
+    // contact's as its state says; no alarm: the alarms of the event list, to be read.
+    dialogs.activeAlarms = [this, &frame](ConsoleDialogs::ActiveAlarms& list) {
+        CActiveAlarmsDlg dialog(*this, &frame);
+        if (const CLocatorDoc* doc = Document()) {
+            for (const int alarm : list.alarms) {
+                dialog.m_Sites.push_back(ActiveAlarmSite(*doc, AlarmStates(), alarm));
+            }
+        }
+        const int result = static_cast<int>(dialog.DoModal());
+        list.map = result == IDOK ? dialog.m_strMapName : std::string();
+        return result;
     };
     dialogs.reportShown = [] {
         CLocatorDoc* doc = GetLocatorDoc();

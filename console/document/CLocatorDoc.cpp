@@ -63,6 +63,8 @@ BOOL CLocatorDoc::OnNewDocument() {
 
 void CLocatorDoc::DeleteContents() {
     CollectionChange change(*this);
+    // Every view lets go of the sites it points at before they are deleted.
+    UpdateAllViews(nullptr, kContentsGoingHint, nullptr);
     DeleteAllObjects();
     CDocument::DeleteContents();
 }

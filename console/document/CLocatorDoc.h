@@ -113,6 +113,9 @@ public:
     // fails.
     BOOL OnSaveDocument(const std::string& path) override;
     void DeleteContents() override;
+    // The hint of UpdateAllViews that the document's sites are about to be deleted: a view
+    // drops every pointer it holds into them.
+    static constexpr LPARAM kContentsGoingHint = 100;
     // Loading: the three files (the iconic one from `ar`). Storing: the files of m_nSaveMode,
     // the part for the file being saved into `ar`.
     void Serialize(CArchive& ar) override;

@@ -231,6 +231,18 @@ void CMainFrame::SetAuxButtonTexts(const CMapWordToOb* buttons) {
     }
 }
 
+void CMainFrame::ResetAuxButtonTexts() {
+    if (!m_wndDialogBar.m_hWnd) {
+        return;
+    }
+    m_wndDialogBar.m_nTourIndex = 0;
+    m_wndDialogBar.SetDlgItemText(CDomeBar::IDC_TOUR, "Tour");
+    for (unsigned button = 0; button < 8; ++button) {
+        m_wndDialogBar.SetDlgItemText(CDomeBar::IDC_FIRST_AUX + button,
+                                      mor::Format("Aux. %u", button + 1));
+    }
+}
+
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* lpMMI) {
     CMDIFrameWnd::OnGetMinMaxInfo(lpMMI);
     if (lpMMI && m_nScreenHeight != 600) {
@@ -253,6 +265,11 @@ void CMainFrame::OnClose() {
     }
     if (!app->SaveAllModified()) {
         return;
+    }
+    // A close by the window manager or a signal ends the session on the record first: the
+    // user's activity log gets its "Log Out" line, as for a logout from the menu.
+    if (app->UserLoggedIn()) {
+        app->LogOut();
     }
     // The serial thread lets the document go before the document goes.
     app->ReleaseDocumentFromThreads();

@@ -48,6 +48,10 @@ public:
     // auxiliary site: the captions of `buttons` (a site's CAuxiliaryBttn by index 0 to 7), or
     // the default captions without one.
     void SetAuxButtonTexts(const CMapWordToOb* buttons);
+    // The setup commands are refused here when the user's rights do not allow them.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // No camera or auxiliary site chosen (a login): "Tour" and "Aux. 1" to "Aux. 8".
+    void ResetAuxButtonTexts();
     // The serial link's breach notice: whether it shows, and ending it when the link is back
     // (its result 0 goes to the link).
     bool BreachNoticeShown() const { return m_wndBreachNotice.IsShown(); }

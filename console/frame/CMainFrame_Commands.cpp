@@ -78,7 +78,14 @@ void CMainFrame::MapFrameCommands() {
     MapUpdateUIRange(kFirstSetupCommand, kLastSetupCommand, &CMainFrame::OnUpdateSetupCommand);
     MapCommand(kActivityLog, &CMainFrame::OnActivityLog);
     MapCommand(kAlarmResponses, &CMainFrame::OnAlarmResponses);
-    MapCommandFn(kMacro, CN_COMMAND, [this] { RunDialog(m_dialogs.macros, "Macro"); });
+    // The macro dialog runs with the video window hidden, which is enabled again after it.
+    MapCommandFn(kMacro, CN_COMMAND, [this] {
+        EnterMapMode();
+        RunDialog(m_dialogs.macros, "Macro");
+        if (m_wndVideo.m_hWnd) {
+            m_wndVideo.EnableWindow(TRUE);
+        }
+    });
     MapCommandFn(kFunctionDescription, CN_COMMAND,
                  [this] { RunDialog(m_dialogs.functionDescription, "Function Description"); });
     MapCommandRange(kFirstDownload, kLastDownload, &CMainFrame::OnDownload);
@@ -104,6 +111,17 @@ bool CMainFrame::SetupCommandEnabled(UINT id) const {
         return app->Settings().Get(Profile::Download) != 0;
     }
     return true;
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A setup command is asked again at the action whether the user's rights allow it: a menu
+    // drawn before a logout or a change of user must not open its dialog.
+    const UINT id = LOWORD(wParam);
+    if (id >= kFirstSetupCommand && id <= kLastSetupCommand && id != kIgnoreHandshaking &&
+        !SetupCommandEnabled(id)) {
+        return TRUE;
+    }
+    return CMDIFrameWnd::OnCommand(wParam, lParam);
 }
 
 void CMainFrame::OnUpdateSetupCommand(CCmdUI* pCmdUI) {

@@ -97,6 +97,25 @@ void CTopBar::RepaintFlash() {
     InvalidateRect(&rect, TRUE);
 }
 
+void CTopBar::ClearModuleReports() {
+    if (!m_wndModules || !m_wndModules->m_hWnd) {
+        return;
+    }
+    for (int line = m_wndModules->GetCount() - 1; line >= 0; --line) {
+        if (m_wndModules->GetLBText(line).find("Mod ") != std::string::npos) {
+            m_wndModules->DeleteString(static_cast<UINT>(line));
+        }
+    }
+    if (m_wndModules->GetCount() > 0) {
+        m_wndModules->SetCurSel(m_wndModules->GetCount() - 1);
+    } else {
+        m_wndModules->ShowDropDown(FALSE);
+        m_wndModules->ShowWindow(SW_HIDE);
+        m_bModuleDown.store(0);
+    }
+    Invalidate();
+}
+
 void CTopBar::OnPaint() {
     CPaintDC dc(this);
     dc.SetBkMode(OPAQUE);
@@ -128,8 +147,14 @@ void CTopBar::OnPaint() {
 
 void CTopBar::OnButton(UINT id) {
     // Every button first gives the keyboard focus back to the map window.
-    if (CMor3App* app = GetMor3App(); app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
+    CMor3App* app = GetMor3App();
+    if (app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
         app->m_pMapFrame->SetFocus();
+    }
+    // The login state and the rights are asked again at the press: a button drawn enabled a
+    // moment ago may no longer be meant to work.
+    if (!app || !app->TopBarButtonTakesPress(id)) {
+        return;
     }
     switch (id) {
     case IDC_MAPS:
@@ -157,9 +182,7 @@ void CTopBar::OnButton(UINT id) {
         OnHelp();
         break;
     case IDC_LOGIN:
-        if (CMor3App* app = GetMor3App()) {
-            app->OnLoginButton();
-        }
+        app->OnLoginButton();
         break;
     default:
         break;

@@ -63,6 +63,13 @@ public:
     CPoint m_ptDrag;
     int m_bDragging = 0;
 
+    // The alarm initialisation: the module reports ("Mod " lines) leave the module list; an
+    // emptied list is hidden and no module counts as down.
+    void ClearModuleReports();
+    // The still the blink thread's countdown asks for after an alarm called its camera: the
+    // Capture button's work, whoever may press the button.
+    void CaptureForAlarm() { OnCapture(); }
+
     // Pops up the main menu's pop-up of that name, `right` pixels right of the frame's origin.
     void PopUpMainMenu(const char* name, int right);
 

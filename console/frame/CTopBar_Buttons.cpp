@@ -15,6 +15,7 @@
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/MDIChildWnd.h"
@@ -40,8 +41,9 @@ CPlan* FindMap(CLocatorDoc& doc, const std::string& name) {
     return !name.empty() && doc.m_Plans.Lookup(name, found) ? dynamic_cast<CPlan*>(found) : nullptr;
 }
 
-// The map window shows the map; every view draws anew. A map window closed meanwhile is
-// opened again through the map template.
+// Back to the map: the map window shows the map, the video window is hidden (map mode);
+// every view draws anew. A map window closed meanwhile is opened again through the map
+// template.
 void ShowMapWindow(CMor3App& app, CLocatorDoc& doc) {
     if ((!app.m_pMapFrame || !app.m_pMapFrame->m_hWnd) && app.m_pMapTemplate) {
         if (CFrameWnd* opened = app.m_pMapTemplate->CreateNewFrame(&doc, nullptr)) {
@@ -49,9 +51,7 @@ void ShowMapWindow(CMor3App& app, CLocatorDoc& doc) {
             app.m_pMapFrame = dynamic_cast<CMDIChildWnd*>(opened);
         }
     }
-    if (app.m_pMapFrame && app.m_pMapFrame->m_hWnd) {
-        app.m_pMapFrame->ShowWindow(SW_SHOW);
-    }
+    app.ShowMapWindow();
     doc.UpdateAllViews(nullptr);
 }
 
@@ -264,6 +264,9 @@ void CTopBar::OnPending() {
     }
     const ConsoleSettings settings = app->Settings();
     if (settings.Get(Profile::AlarmDiag) != 0) {
+        if (CLocatorView* view = app->MapView()) {
+            view->DumpAlarmDiagnostics();
+        }
         if (settings.Get(Profile::FullLogFile) == "Yes") {
             SetAppFlags(AppFlag::LongLog);
         } else {

@@ -36,9 +36,19 @@ BlinkCycle::BlinkCycle(BlinkWorkerHost& host, BlinkTiming timing)
 
 unsigned BlinkCycle::Begin() {
     m_next = BlinkOutcome{};
-    // Once a second: a flash left on with no alarm active goes off.
-    if (BlinkTickCount.load() % kButtonCycles == 0 && m_host.ActiveAlarmCount() == 0) {
-        m_next.clearFlash = true;
+    if (BlinkTickCount.load() % kButtonCycles == 0) {
+        // Once a second: the top bar's buttons by the login state and the rights, and a flash
+        // left on with no alarm active goes off.
+        if (const std::optional<TopBarState> state = m_host.TopBarStateNow()) {
+            const TopBarButtons buttons = ComputeTopBarButtons(*state);
+            if (buttons != m_lastButtons) {
+                m_lastButtons = buttons;
+                m_next.buttons = buttons;
+            }
+        }
+        if (m_host.ActiveAlarmCount() == 0) {
+            m_next.clearFlash = true;
+        }
     }
     BlinkTickCount.fetch_add(1);
     m_paused = m_host.InProgrammingMode();

@@ -6,8 +6,10 @@
 // GUI thread, which gets the outcome by a posted message.
 
 #include "console/mapview/BlinkWorkerHost.h"
+#include "console/mapview/TopBarButtons.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct BlinkTiming {
@@ -34,6 +36,8 @@ struct BlinkOutcome {
     bool capture = false;
     // m_nFlags asked for the whole view to be painted again.
     bool repaintView = false;
+    // The top bar's buttons, once a second when they differ from what was last handed over.
+    std::optional<TopBarButtons> buttons;
 };
 
 class BlinkCycle {
@@ -64,4 +68,5 @@ private:
     bool m_inverted = false;
     // "No handle" is logged once for each time the view goes missing.
     bool m_viewMissingLogged = false;
+    std::optional<TopBarButtons> m_lastButtons;
 };

@@ -9,10 +9,12 @@
 // messages, and the view paints on the GUI thread.
 
 #include "console/devices/AlarmStateTable.h"
+#include "console/mapview/TopBarButtons.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace mor::devices {
@@ -57,4 +59,8 @@ public:
     virtual std::atomic<int>& CaptureCountdown() = 0;
     // The alarm and exclamation sounds.
     virtual mor::win::SoundPlayer& Sounds() = 0;
+    // What the top bar's buttons depend on, as the GUI thread last published it (the modal
+    // flag, the capture countdown and the alarm count as they are now); none: the thread
+    // leaves the buttons alone.
+    virtual std::optional<TopBarState> TopBarStateNow() const { return std::nullopt; }
 };

@@ -141,6 +141,10 @@ int CLocatorView::OnMouseActivate(CWnd*, UINT, UINT) {
 }
 
 void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    if (lHint == CLocatorDoc::kContentsGoingHint) {
+        DropSitePointers();
+        return;
+    }
     auto* site = dynamic_cast<CSite*>(pHint);
     if (!site) {
         // A new map, or a map drawn anew: what blinked belongs to the old picture.
@@ -161,6 +165,23 @@ void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         return;
     }
     Invalidate(TRUE);
+}
+
+void CLocatorView::DropSitePointers() {
+    m_pSelectedSite = nullptr;
+    m_pRightClickedCamera = nullptr;
+    {
+        std::lock_guard guard(m_blinkLock);
+        m_Blinking.clear();
+    }
+    if (m_hWnd) {
+        Invalidate(TRUE);
+    }
+}
+
+void CLocatorView::DropSelection() {
+    Deselect();
+    m_pRightClickedCamera = nullptr;
 }
 
 CRect CLocatorView::DeviceRect(const CSite* site) {

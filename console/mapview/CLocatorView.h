@@ -114,6 +114,11 @@ public:
     void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    // The document's sites are about to go: no pointer into them is kept (the selection, the
+    // right-clicked camera, the blinking icons).
+    void DropSitePointers();
+    // A login: the selected site is let go and repainted, the right-clicked camera forgotten.
+    void DropSelection();
     void OnTimer(UINT_PTR nIDEvent) override;
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;

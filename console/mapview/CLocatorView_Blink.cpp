@@ -63,7 +63,8 @@ void CLocatorView::PostOutcome(HWND view, BlinkOutcome outcome) {
     {
         std::lock_guard guard(m_blinkLock);
         const bool quiet = outcome.blinking.empty() && !outcome.toggleFlash &&
-                           !outcome.clearFlash && !outcome.capture && !outcome.repaintView;
+                           !outcome.clearFlash && !outcome.capture && !outcome.repaintView &&
+                           !outcome.buttons;
         if (quiet && m_Blinking.empty() && !m_pendingBlink) {
             // Nothing blinks and nothing changes: no message for the GUI thread.
             return;
@@ -75,6 +76,9 @@ void CLocatorView::PostOutcome(HWND view, BlinkOutcome outcome) {
             outcome.clearFlash = outcome.clearFlash || waiting.clearFlash;
             outcome.capture = outcome.capture || waiting.capture;
             outcome.repaintView = outcome.repaintView || waiting.repaintView;
+            if (!outcome.buttons) {
+                outcome.buttons = waiting.buttons;
+            }
         } else {
             post = true;
         }
@@ -130,8 +134,11 @@ void CLocatorView::ApplyBlinkOutcome(const BlinkOutcome& outcome) {
             topBar->RepaintFlash();
         }
         if (outcome.capture) {
-            topBar->SendMessage(WM_COMMAND, CTopBar::IDC_CAPTURE, 0);
+            topBar->CaptureForAlarm();
         }
+    }
+    if (outcome.buttons && app) {
+        app->ApplyTopBarButtons(*outcome.buttons);
     }
     if (outcome.repaintView) {
         Invalidate(TRUE);

@@ -282,7 +282,12 @@ void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
     const int level = alarm->GetWord(kAcknowledgeLevelWord) & 0xFF;
     if (level + 1 >= user->m_Word1) {
         OnAlarmClicked(site, number);
+        return;
     }
+    // Refused for the level: the operator is told why nothing opens.
+    SetStatusText(mor::Format("ALARM %u: acknowledge level %u needed, %s has level %u",
+                              unsigned(number), unsigned(level + 1), user->m_String1.c_str(),
+                              unsigned(user->m_Word1)));
 }
 
 void CLocatorView::OnLButtonUp(UINT nFlags, CPoint point) {

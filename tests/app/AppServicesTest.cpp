@@ -217,6 +217,8 @@ TEST_F(AppServices, TheWindowsStandWhereStartUpPutsThemWithTheirFrames) {
 
 TEST_F(AppServices, ViewAndHelpPopUpTheirMenusBelowTheTopBar) {
     WriteSite();
+    // View works for a logged-in user who holds "View Button".
+    LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::StandaloneDX));
     struct Case {
         UINT button;

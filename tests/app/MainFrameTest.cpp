@@ -133,6 +133,7 @@ TEST_F(MainFrameTest, OpenOnLoginCheckMarksFollowTheBitsOnlyWithTheRight) {
 }
 
 TEST_F(MainFrameTest, TheChosenMonitorsGiveTheSwitcherItsHeadingAndTarget) {
+    user->m_Rights.SetAt("Matrix Switcher", "");
     app->m_nMonitors = 8;
     std::vector<ConsoleDialogs::SwitcherTarget> programmed;
     frame->m_dialogs.switcher = [&](const ConsoleDialogs::SwitcherTarget& target) {

@@ -50,7 +50,11 @@ class MapEditing : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
+        // Programming mode is the administrator's: the operator holds no "Program Button".
+        WriteSite();
+        LogInAs("admin", "korvane");
+        ASSERT_TRUE(Start(Build::Standalone3D));
+        ASSERT_TRUE(app->UserLoggedIn());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
         frame = app->m_pMainFrame;

@@ -11,6 +11,7 @@
 #include "console/frame/CTopBar.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
+#include "console/site/CUserSetup.h"
 #include "platform/afx/ListBox.h"
 #include "platform/base/Format.h"
 
@@ -122,6 +123,8 @@ TEST_F(TopBarTest, AVideoMapCallsItsCameraToTheMonitorThenToItsPreset) {
 }
 
 TEST_F(TopBarTest, ProgramInitialisesTheAlarmsOnlyTheFirstTime) {
+    // The operator of the sample does not program: the right is lent for this.
+    app->CurrentUser()->m_Rights.SetAt("Program Button", "Program Button");
     Press(CTopBar::IDC_PROGRAM);
     Press(CTopBar::IDC_PROGRAM);
     EXPECT_EQ(app->m_bProgramMode.load(), 1);
@@ -178,6 +181,8 @@ TEST_F(TopBarTest, OnlyASavedStillIsRecorded) {
     auto* camera = dynamic_cast<CBaseCameraSite*>(found);
     ASSERT_NE(camera, nullptr);
     doc->m_pLiveCamera = camera;
+    // The Capture button works while live video shows.
+    app->m_nVideoMode = 2;
     bool saves = false;
     frame->m_dialogs.saveStill = [&](const std::tm&) { return saves; };
     const std::string recorded =

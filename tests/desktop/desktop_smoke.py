@@ -12,8 +12,14 @@ screenshots what a person would see:
     bar's first menu opens from the keyboard, each mapped and showing its items;
   - no "Serial Link Breach!" box within 30 s of the link's opening: the simulated unit keeps
     the line alive with its test frames, as a real unit does;
-  - the window manager's close of the main window (Alt+F4 under openbox) ends the program
-    with exit code 0 and the shutdown lines in its log.
+  - an alarm raised at the simulated unit is listed by the Pending button's active-alarm list,
+    and as admin it is acknowledged through the alarm pop-up: "ALARM 2 Acknowl." lands in
+    admin's activity log;
+  - after "Log-Out" (the login button's "Log" menu) the Program, Maps, Events and Pending
+    buttons open nothing; logged in as oper, Program opens nothing either (no setup menu);
+  - the window manager's close of the main window (Alt+F4 under openbox) logs oper out
+    ("Log Out" in his activity log) and ends the program with exit code 0 and the shutdown
+    lines in its log.
 
 The screenshots stay in the output folder for people to look at. Exits with 77 (CTest's
 skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
@@ -30,10 +36,20 @@ import time
 
 SKIP = 77
 TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "convert"]
-LOGIN = ("admin", "korvane")
+ADMIN = ("admin", "korvane")
 BREACH_WATCH_S = 30
 SHUTDOWN_LINES = ["Set CloseSerial event in ExitInstance", "Serial Deleted",
                   "Calling CWinApp::ExitInstance"]
+OPERATOR = ("oper", "watch")
+# The top bar's buttons (the bar stands at (0, 0)): the centres of Maps, Events, Logout/Login,
+# Program and Pending.
+MAPS, EVENTS, LOGIN, PROGRAM, PENDING = (44, 37), (112, 37), (248, 37), (452, 37), (520, 37)
+# Alarm 2 of the sample, "Motion in the server room.", on the ground floor at (560, 146): the
+# centre of its 24-pixel icon in the map view, whose origin is the main frame's client below
+# its menu bar, at (0, 59) on the screen.
+SERVER_ROOM_ALARM = 2
+SERVER_ROOM_ICON = (560 + 12, 146 + 12 + 59)
+QUIET_S = 3
 
 
 class Failure(Exception):
@@ -186,6 +202,90 @@ def open_menu(desk, pid, what, items, action, place=None):
     poll(f"{what} closed", lambda: not desk.popups(pid), 15)
 
 
+def activity_lines(site, user):
+    """The lines of the user's newest activity log, without their stamps."""
+    folder = os.path.join(site, "users", user)
+    if not os.path.isdir(folder):
+        return []
+    files = [os.path.join(folder, name) for name in os.listdir(folder)]
+    if not files:
+        return []
+    with open(max(files, key=os.path.getmtime), encoding="latin-1") as f:
+        return [line.rstrip("\r\n").split("\t", 1)[-1].rstrip("\t") for line in f]
+
+
+def type_login(desk, window, login):
+    desk.run("xdotool", "windowactivate", "--sync", window["id"])
+    desk.run("xdotool", "type", "--delay", "30", login[0])
+    desk.run("xdotool", "key", "Return")
+    desk.run("xdotool", "type", "--delay", "30", login[1])
+    desk.run("xdotool", "key", "Return")
+
+
+def opens_nothing(desk, pid, program, what, point):
+    """A click at `point` brings up no window and no menu of the console."""
+    before = {w["id"] for w in desk.windows(program)}
+    desk.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
+    deadline = time.monotonic() + QUIET_S
+    while time.monotonic() < deadline:
+        new = [w for w in desk.windows(program) if w["id"] not in before]
+        if new or desk.popups(pid):
+            desk.shot(f"opened-{what.lower()}.png")
+            names = [w["name"] for w in new] or ["a menu"]
+            raise Failure(f"{what} opened {names} although it must not")
+        time.sleep(0.2)
+    log(f"{what} opens nothing")
+
+
+def dialog(desk, program, name, timeout_s=20):
+    return poll(f"\"{name}\" window",
+                lambda: ([w for w in desk.windows(program) if w["name"].startswith(name)]
+                         or [None])[0], timeout_s)
+
+
+def answer_alarm(desk, pid, program, site, unit):
+    """As admin: an alarm raised at the unit is pending, listed and acknowledged."""
+    unit.stdin.write(f"frame @V{SERVER_ROOM_ALARM:03d}\n".encode())
+    unit.stdin.flush()
+    # The alarm brings its map up; Pending lists it (a site with a map: OK takes it).
+    time.sleep(2)
+    desk.run("xdotool", "mousemove", str(PENDING[0]), str(PENDING[1]), "click", "1")
+    listed = dialog(desk, program, "Active Al")
+    desk.shot("pending.png")
+    # A double click on its first line is OK, taken only for a line that names a site.
+    desk.run("xdotool", "mousemove", str(listed["x"] + 40), str(listed["y"] + 29), "click",
+             "--repeat", "2", "--delay", "80", "1")
+    poll("the active-alarm list closed by a double click on its first line",
+         lambda: not [w for w in desk.windows(program) if w["id"] == listed["id"]], 15)
+    log("Pending lists the alarm raised at the unit")
+    # Its icon opens the alarm pop-up; OK acknowledges.
+    desk.run("xdotool", "mousemove", str(SERVER_ROOM_ICON[0]), str(SERVER_ROOM_ICON[1]),
+             "click", "1")
+    try:
+        popup = dialog(desk, program, "*ALARM*")
+    except Failure:
+        desk.shot("no-alarm-popup.png")
+        raise
+    desk.shot("alarm-popup.png")
+    desk.run("xdotool", "windowactivate", "--sync", popup["id"])
+    desk.run("xdotool", "key", "Return")
+    poll("the alarm pop-up closed",
+         lambda: not [w for w in desk.windows(program) if w["id"] == popup["id"]], 15)
+    line = f"ALARM {SERVER_ROOM_ALARM} Acknowl."
+    poll(f"\"{line}\" in admin's activity log",
+         lambda: any(l.startswith(line) for l in activity_lines(site, "admin")), 15)
+    log(f"the alarm acknowledged through the pop-up: \"{line}\" in the activity log")
+
+
+def log_out(desk, pid, program, site, user):
+    desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
+    poll("the \"Log\" menu", lambda: desk.popups(pid), 15)
+    desk.run("xdotool", "key", "Down", "Down", "Return")
+    poll(f"\"Log Out\" in {user}'s activity log",
+         lambda: (activity_lines(site, user) or [""])[-1] == "Log Out", 15)
+    log(f"{user} logged out")
+
+
 def smoke(args, desk):
     desk.start_display()
     # The detector's leak report would only count the X libraries' caches kept to the end.
@@ -221,11 +321,7 @@ def smoke(args, desk):
     box = poll("login box", login_box, 90)
     desk.shot("login.png")
     expect_place("login box", box, 652, 505, 67, 40)
-    desk.run("xdotool", "windowactivate", "--sync", box["id"])
-    desk.run("xdotool", "type", "--delay", "30", LOGIN[0])
-    desk.run("xdotool", "key", "Return")
-    desk.run("xdotool", "type", "--delay", "30", LOGIN[1])
-    desk.run("xdotool", "key", "Return")
+    type_login(desk, box, ADMIN)
 
     def logged_in():
         shown = desk.windows(program)
@@ -267,7 +363,22 @@ def smoke(args, desk):
                       "line alive")
     log("no breach box within 30 s")
 
-    # The window manager closes the main window.
+    answer_alarm(desk, pid, program, site, unit)
+    log_out(desk, pid, program, site, "admin")
+    for what, point in (("Program", PROGRAM), ("Maps", MAPS), ("Events", EVENTS),
+                        ("Pending", PENDING)):
+        opens_nothing(desk, pid, program, what, point)
+    desk.shot("logged-out.png")
+
+    # The operator logs in with the login button: no programming for him.
+    desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
+    type_login(desk, poll("login box", login_box, 20), OPERATOR)
+    poll("\"Log In\" in oper's activity log",
+         lambda: "Log In\toper" in activity_lines(site, "oper"), 20)
+    opens_nothing(desk, pid, program, "Program", PROGRAM)
+    desk.shot("operator.png")
+
+    # The window manager closes the main window while oper is logged in.
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])
     desk.run("xdotool", "key", "alt+F4")
     try:
@@ -283,6 +394,9 @@ def smoke(args, desk):
     if missing:
         raise Failure(f"shutdown lines missing from the log: {missing}")
     log("closed by the window manager: exit 0, shutdown lines in the log")
+    if (activity_lines(site, "oper") or [""])[-1] != "Log Out":
+        raise Failure("closing while oper was logged in left no \"Log Out\" in his log")
+    log("the close logged oper out first")
     unit.stdin.write(b"close\n")
     unit.stdin.close()
     unit.wait(timeout=10)

@@ -155,4 +155,35 @@ TEST(UnitResponder, SetClockAndEpromAreAnswered) {
                          "@v030@p049@q031@r012@s023@t059@u060");
 }
 
+TEST(UnitResponder, TheStateRequestReportsThePointsStillOn) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> sent;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"nothing held: no answer", {}, ""},
+        {"an alarm held is reported again", {"@V001"}, "@V001"},
+        {"an alarm that went normal is not", {"@V001", "@W001"}, ""},
+        {"several, in one write and apart, by number",
+         {"@V012@V003", "@T000", "@V007"},
+         "@V003@V007@V012"},
+        {"trouble after the alarms; trouble over is not",
+         {"@S004@S005@U005", "@V002"},
+         "@V002@S004"},
+        {"a frame cut short or with letters for digits changes nothing", {"@V01", "@VABC"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnitResponder responder(nullptr);
+        for (const std::string& frame : c.sent) {
+            responder.NoteSent(frame);
+        }
+        UnitOutput out;
+        responder.Feed("000+63~", out);
+        EXPECT_EQ(out.records, std::vector<std::string>{"000+63~"});
+        EXPECT_EQ(out.reply, c.reply);
+    }
+}
+
 } // namespace

@@ -175,6 +175,29 @@ TEST_F(SampleSiteTest, TheAdministratorHoldsEveryPrivilegeAndTheOperatorFewer) {
     }
 }
 
+// An alarm opens for a user whose acknowledge level (m_Word1) is at most the contact's (low
+// byte of word 13) + 1; a shunt is offered by the same rule with word 11 and m_Word2.
+TEST_F(SampleSiteTest, BothUsersMayAcknowledgeAndShuntEveryAlarm) {
+    CLocatorDoc doc;
+    Open(doc);
+    auto* admin = dynamic_cast<CUserSetup*>(doc.m_Users.Get(samplesite::kAdministrator.m_fullName));
+    auto* oper = dynamic_cast<CUserSetup*>(doc.m_Users.Get(samplesite::kOperator.m_fullName));
+    ASSERT_NE(admin, nullptr);
+    ASSERT_NE(oper, nullptr);
+    ASSERT_GT(doc.m_AlarmSites.GetCount(), 0);
+    for (const auto& [number, object] : doc.m_AlarmSites) {
+        auto* alarm = dynamic_cast<CAlarmSite*>(object);
+        ASSERT_NE(alarm, nullptr);
+        SCOPED_TRACE(number);
+        const int acknowledge = (alarm->GetWord(13) & 0xFF) + 1;
+        const int shunt = alarm->GetWord(11) + 1;
+        EXPECT_GE(acknowledge, admin->m_Word1);
+        EXPECT_GE(acknowledge, oper->m_Word1);
+        EXPECT_GE(shunt, admin->m_Word2);
+        EXPECT_GE(shunt, oper->m_Word2);
+    }
+}
+
 TEST_F(SampleSiteTest, ArchiveDumpReadsEachFile) {
     struct Case {
         std::filesystem::path file;

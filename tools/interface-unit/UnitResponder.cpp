@@ -2,6 +2,9 @@
 
 #include "console/devices/SerialProtocolLog.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace mor::unit {
 namespace {
 
@@ -98,12 +101,56 @@ void UnitResponder::OnCommand(std::string_view command, UnitOutput& out) {
         const std::string digits =
             m_settings.clockDigits.empty() && m_clockNow ? m_clockNow() : m_settings.clockDigits;
         Answer(BuildClockReply(digits, m_settings.dayFirst), out);
+    } else if (command == "000+63~") {
+        Answer(HeldReports(), out);
     } else if (command.substr(0, 3) == "085" && (command[3] == 'e' || command[3] == 'q')) {
         Answer(std::string(1, m_settings.ack), out);
         m_downloading = true;
         m_record.clear();
         m_target = command[3] == 'e' ? "titles" : "monitor-" + std::string(command.substr(4, 2));
     }
+}
+
+void UnitResponder::NoteSent(std::string_view bytes) {
+    for (size_t at = bytes.find('@'); at != std::string_view::npos && at + 5 <= bytes.size();
+         at = bytes.find('@', at + 1)) {
+        const std::string_view digits = bytes.substr(at + 2, 3);
+        if (!std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        const int point = std::stoi(std::string(digits));
+        switch (bytes[at + 1]) {
+        case 'V':
+            m_pointsInAlarm.insert(point);
+            break;
+        case 'W':
+            m_pointsInAlarm.erase(point);
+            break;
+        case 'S':
+            m_pointsInTrouble.insert(point);
+            break;
+        case 'U':
+            m_pointsInTrouble.erase(point);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+std::string UnitResponder::HeldReports() const {
+    std::string reports;
+    char frame[8];
+    for (const int point : m_pointsInAlarm) {
+        std::snprintf(frame, sizeof frame, "@V%03d", point);
+        reports += frame;
+    }
+    for (const int point : m_pointsInTrouble) {
+        std::snprintf(frame, sizeof frame, "@S%03d", point);
+        reports += frame;
+    }
+    return reports;
 }
 
 void UnitResponder::TakeRecordByte(char byte, UnitOutput& out) {

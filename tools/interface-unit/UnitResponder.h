@@ -8,10 +8,16 @@
 //
 // The records it accepts (checksum right, inside the memory) are stored in a memory image of
 // the download's target: "titles" after "085e..~", "monitor-NN" after "085qNN~".
+//
+// Like a real unit it remembers which points it reported in alarm ("@Vnnn" until "@Wnnn")
+// and in trouble ("@Snnn" until "@Unnn"), and answers the console's state request
+// "000+63~" by reporting them again: an alarm held at the unit outlives the console's alarm
+// reset at a login, in guard mode and after a restart.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +69,12 @@ public:
     // From the `from`-th download answer on (1: the next one) answers fail as `failure`.
     void SetAnswerFailure(AnswerFailure failure, int from);
     const MemoryImages& images() const { return m_images; }
+    // The unit sent `bytes` of its own (a script's frame): the point reports in them change
+    // what it holds.
+    void NoteSent(std::string_view bytes);
+    // The reports "000+63~" is answered with: "@Vnnn" for each point in alarm, then "@Snnn"
+    // for each in trouble, by number.
+    std::string HeldReports() const;
 
 private:
     void TakeCommandByte(char byte, UnitOutput& out);
@@ -81,6 +93,8 @@ private:
     std::string m_record;
     std::string m_target;
     MemoryImages m_images;
+    std::set<int> m_pointsInAlarm;
+    std::set<int> m_pointsInTrouble;
     AnswerFailure m_failure = AnswerFailure::None;
     int m_failFrom = 0;
     int m_answers = 0;

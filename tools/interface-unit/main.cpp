@@ -163,9 +163,13 @@ public:
         switch (command.verb) {
         case ScriptVerb::None:
             break;
-        case ScriptVerb::Frame:
+        case ScriptVerb::Frame: {
+            // Noted under the state lock, so an answer to the state request has it or not.
+            std::lock_guard guard(m_stateLock);
+            m_responder.NoteSent(command.text);
             Send(command.text);
             break;
+        }
         case ScriptVerb::Noise:
             Send(mor::unit::NoiseBytes(command.number));
             break;

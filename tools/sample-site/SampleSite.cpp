@@ -129,10 +129,13 @@ struct Builder {
                                 kMonitorTag);
     }
 
-    void AddUser(const SampleLogin& login, uint16_t level, std::span<const char* const> rights,
-                 int cameras, int monitors) {
-        auto* user = new CUserSetup(CPoint(0, 0), login.m_user, level, level, login.m_fullName,
-                                    login.m_password, "", 0, 0, CUserSetup::kTypeTag);
+    // Levels: an alarm opens for a user whose acknowledge (shunt) level is at most the
+    // contact's level + 1, so level 1 answers every alarm.
+    void AddUser(const SampleLogin& login, uint16_t acknowledgeLevel, uint16_t shuntLevel,
+                 std::span<const char* const> rights, int cameras, int monitors) {
+        auto* user =
+            new CUserSetup(CPoint(0, 0), login.m_user, acknowledgeLevel, shuntLevel,
+                           login.m_fullName, login.m_password, "", 0, 0, CUserSetup::kTypeTag);
         for (const char* right : rights) {
             user->m_Rights.SetAt(right, right);
         }
@@ -352,8 +355,10 @@ void BuildSampleSite(CLocatorDoc& doc) {
     BuildSetup(b);
     BuildSchedules(b);
     BuildTexts(b);
-    b.AddUser(kAdministrator, 5, PrivilegeNames(), 64, 16);
-    b.AddUser(kOperator, 1, OperatorPrivileges(), 8, 4);
+    // Both answer every alarm of the sample (acknowledge and shunt level 1): the administrator
+    // besides programs the site, the operator does not.
+    b.AddUser(kAdministrator, 1, 1, PrivilegeNames(), 64, 16);
+    b.AddUser(kOperator, 1, 1, OperatorPrivileges(), 8, 4);
     for (auto& [name, object] : doc.m_Plans) {
         if (auto* plan = dynamic_cast<CPlan*>(object)) {
             plan->m_SiteList.RebuildRecorders();
