@@ -3,9 +3,13 @@
 // makes them, and beside `dd bs=128k` itself. The file sits in the page cache, so the numbers
 // compare the cache's own work with the bare reads.
 
+#include "platform/vb/VirtualScheduler.h"
+#include "platform/win/Clock.h"
 #include "platform/win/ReadOnlyFile.h"
 #include "readerctl/playback/frmCDRead.h"
 #include "win/ScopedTempDir.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -49,15 +53,22 @@ void BM_CacheLoadsABlock(benchmark::State& state) {
         state.SkipWithError("cannot open the block file");
         return;
     }
+    // The loader's timer needs its window; on virtual time each wait runs the loader's ticks
+    // at once, so only the cache's own work is measured.
+    static int argc = 1;
+    static char name[] = "block_cache_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 3, 1, 12, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
     frmCDRead cache;
+    if (!cache.Load()) {
+        state.SkipWithError("cannot make the loader's window");
+        return;
+    }
     cache.AllocateSlots();
     cache.SetFile(file, kBlocks);
-    cache.processMessages = [] {};
-    cache.waitForLoad = [&cache](const std::function<bool()>& done) {
-        while (!done()) {
-            cache.tmrLoadData.Tick();
-        }
-    };
     int64_t block = 0;
     for (auto _ : state) {
         // Jumps of three blocks: never cached, never prefetched.

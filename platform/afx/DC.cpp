@@ -730,10 +730,12 @@ QImage SourceImage(CDC* src, const QRect& r) {
 }
 
 // The source DC's picture when a blit may read `r` from it where it lies: the rectangle is
-// inside it, it is not the picture being drawn on, and it is in a form drawn without converting.
+// inside it, it is not the picture being drawn on, it is stored top-down, and it is in a form
+// drawn without converting.
 const QImage* DrawableInPlace(CDC* src, const QRect& r, const mor::afx::DCImpl& dest) {
     const mor::afx::DCImpl& s = src->Impl();
-    if (!s.target || s.target == dest.target || r.isEmpty()) {
+    // A bottom-up section stores its rows the other way up: it is read through PictureCopy.
+    if (!s.target || s.flipped || s.target == dest.target || r.isEmpty()) {
         return nullptr;
     }
     const QImage::Format format = s.target->format();

@@ -525,7 +525,8 @@ class SlaveMapEditing : public AppTest {};
 // A slave's console tells its master that it left programming mode.
 TEST_F(SlaveMapEditing, GuardModeIsSentToTheMaster) {
     WriteSite();
-    LogInAs("oper", "watch");
+    // Programming mode is the administrator's.
+    LogInAs("admin", "korvane");
     auto master = nettest::ScriptedMaster();
     ASSERT_NE(master, nullptr);
     WriteProfile("Network", "MasterHost", "127.0.0.1");

@@ -105,10 +105,11 @@ TEST_F(NetLinkInConsole, ASlaveReportsLoginLogoutCloseStationAndProgrammingToIts
     };
 
     app->LogOut();
-    answer("admin", "korvane");
+    answer("oper", "watch");
     app->OnLoginButton();
     ASSERT_TRUE(app->UserLoggedIn());
-    answer("oper", "watch");
+    // The administrator takes the closed station: programming is his.
+    answer("admin", "korvane");
     app->OnCloseStation();
     ASSERT_TRUE(app->UserLoggedIn());
     app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);

@@ -11,6 +11,7 @@
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +24,11 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         SetCard("3D card");
-        ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
+        // Programming mode is the administrator's: the operator holds no "Program Button".
+        WriteSite();
+        LogInAs("admin", "korvane");
+        ASSERT_TRUE(Start(Build::Standalone3D));
+        ASSERT_TRUE(app->UserLoggedIn());
         frame = app->m_pMainFrame;
         ASSERT_NE(frame, nullptr);
         CVideoScreen::ResetCorners();
@@ -35,6 +40,13 @@ protected:
     std::string FirstType() const {
         CComboBox& types = frame->m_wndSiteBar.m_wndTypeCombo;
         return types.GetCount() > 0 ? types.GetLBText(0) : std::string();
+    }
+    // The status bar's top edge in the video window's parent, where full-screen video stops.
+    int StatusBarTop() const {
+        CRect bar;
+        frame->m_wndStatusBar.GetWindowRect(&bar);
+        frame->m_wndVideo.GetParent()->ScreenToClient(&bar);
+        return bar.top - frame->m_ptOrigin.y;
     }
     CPoint VideoCorner() const {
         CRect rect;
@@ -78,8 +90,9 @@ TEST_F(VideoWindow, TheSiteTypeBarFollowsTheModeAndTheProgramming) {
             EXPECT_EQ(frame->m_wndSiteBar.m_wndTypeCombo.GetCount(),
                       std::string(c.firstType) == "Monitors" ? 1 : 10);
         }
+        // Never past the status bar, wherever the frame puts it.
         EXPECT_EQ(app->GetVideoWindowRect(0, 0, CMor3App::VideoRect::FullBelowToolBar).bottom,
-                  c.videoBottom);
+                  std::min(c.videoBottom, StatusBarTop()));
     }
 }
 

@@ -21,7 +21,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import LOGIN, Failure, log, poll, run_on_desktop  # noqa: E402
+from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll,  # noqa: E402
+                           run_on_desktop, start_console, type_login)
 
 # The Program button of the top bar, and the site-type tool bar's first button ("1" of the
 # fixed cameras): the bar stands at the top of the frame's client area, below its menu bar.
@@ -30,48 +31,12 @@ CENTRE_TOLERANCE = 4
 CLOCK_WATCH_S = 10
 
 
-def start_console(args, desk):
-    """The smoke check's start: the sample site, the unit on a pseudo-terminal, the console and
-    its login as admin. Returns (console, program, frame window, top bar window)."""
-    desk.start_display()
-    desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
-    desk.env["QT_QPA_PLATFORM"] = "xcb"
-    drives = os.path.join(desk.work, "drives")
-    desk.run(args.sample_site, "--root", drives, check=True)
-    site = os.path.join(drives, "c", "korvan32")
-    link = os.path.join(desk.work, "interface-unit-port")
-    registry = os.path.join(desk.work, "registry.txt")
-    key = "Morvest - 32-bit Korvane\\\\Mor3"
-    with open(registry, "w") as store:
-        store.write("#MORREG 1\n")
-        store.write(f"{key}\tSerialPorts\tCOM1\tstr\t{link}\n")
-    desk.env["MOR_DRIVE_ROOT"] = drives
-    desk.env["MOR_REGISTRY_FILE"] = registry
-    desk.start([args.interface_unit, "--pty", "--link", link], stdin=subprocess.PIPE,
-               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    poll("interface unit port", lambda: os.path.exists(link), 20)
-    output = open(os.path.join(args.out, "console-output.txt"), "w")
-    console = desk.start([args.console], cwd=site, stdout=output, stderr=subprocess.STDOUT)
-    program = os.path.basename(args.console)
-
-    def login_box():
-        small = [w for w in desk.windows(program) if w["w"] < 200]
-        return small[0] if small else None
-    box = poll("login box", login_box, 90)
-    desk.run("xdotool", "windowactivate", "--sync", box["id"])
-    desk.run("xdotool", "type", "--delay", "30", LOGIN[0])
-    desk.run("xdotool", "key", "Return")
-    desk.run("xdotool", "type", "--delay", "30", LOGIN[1])
-    desk.run("xdotool", "key", "Return")
-
-    def logged_in():
-        shown = desk.windows(program)
-        if any(w["w"] < 200 or w["h"] == 600 for w in shown):
-            return None
-        frames = [w for w in shown if w["name"] == "Korvane"]
-        bars = [w for w in shown if w["h"] == 79]
-        return (frames[0], bars[0]) if frames and bars else None
-    frame, bar = poll("console after the login", logged_in, 60)
+def start_as_admin(args, desk):
+    """The smoke check's start, logged in as admin. Returns (console, program, frame window,
+    top bar window)."""
+    console, program, _, _, box = start_console(args, desk)
+    type_login(desk, box, ADMIN)
+    frame, bar = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
     return console, program, frame, bar
 
 
@@ -95,7 +60,7 @@ def drag(desk, start, end):
 
 
 def looks(args, desk):
-    console, program, frame, _ = start_console(args, desk)
+    console, program, frame, _ = start_as_admin(args, desk)
     others = {w["id"] for w in desk.windows(program)}
     desk.run("xdotool", "mousemove", *map(str, PROGRAM_BUTTON), "click", "1")
     # Programming mode is on; its menu drops down beside the button and is closed.

@@ -286,7 +286,9 @@ def log_out(desk, pid, program, site, user):
     log(f"{user} logged out")
 
 
-def smoke(args, desk):
+def start_console(args, desk):
+    """The sample site, the simulated unit on a pseudo-terminal and the console on them, up to
+    its login box. Returns (console, program, site, unit, login box)."""
     desk.start_display()
     # The detector's leak report would only count the X libraries' caches kept to the end.
     desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
@@ -311,25 +313,37 @@ def smoke(args, desk):
 
     console_log = open(os.path.join(args.out, "console-output.txt"), "w")
     console = desk.start([args.console], cwd=site, stdout=console_log, stderr=subprocess.STDOUT)
-    pid = console.pid
     program = os.path.basename(args.console)
-    log(f"console started ({pid})")
+    log(f"console started ({console.pid})")
 
-    def login_box():
-        small = [w for w in desk.windows(program) if w["w"] < 200]
-        return small[0] if small else None
-    box = poll("login box", login_box, 90)
+    box = poll("login box", lambda: login_box(desk, program), 90)
+    return console, program, site, unit, box
+
+
+def login_box(desk, program):
+    small = [w for w in desk.windows(program) if w["w"] < 200]
+    return small[0] if small else None
+
+
+def logged_in_windows(desk, program):
+    """The main frame and the top bar once the login box and the title window are gone."""
+    shown = desk.windows(program)
+    if any(w["w"] < 200 or w["h"] == 600 for w in shown):
+        return None  # the login box or the title window still shows
+    frames = [w for w in shown if w["name"] == "Korvane"]
+    bars = [w for w in shown if w["h"] == 79]
+    return (frames[0], bars[0]) if frames and bars else None
+
+
+def smoke(args, desk):
+    console, program, site, unit, box = start_console(args, desk)
+    pid = console.pid
     desk.shot("login.png")
     expect_place("login box", box, 652, 505, 67, 40)
     type_login(desk, box, ADMIN)
 
     def logged_in():
-        shown = desk.windows(program)
-        if any(w["w"] < 200 or w["h"] == 600 for w in shown):
-            return None  # the login box or the title window still shows
-        frames = [w for w in shown if w["name"] == "Korvane"]
-        bars = [w for w in shown if w["h"] == 79]
-        return (frames[0], bars[0]) if frames and bars else None
+        return logged_in_windows(desk, program)
     try:
         frame, bar = poll("console after the login", logged_in, 60)
     except Failure as failure:
@@ -372,7 +386,7 @@ def smoke(args, desk):
 
     # The operator logs in with the login button: no programming for him.
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
-    type_login(desk, poll("login box", login_box, 20), OPERATOR)
+    type_login(desk, poll("login box", lambda: login_box(desk, program), 20), OPERATOR)
     poll("\"Log In\" in oper's activity log",
          lambda: "Log In\toper" in activity_lines(site, "oper"), 20)
     opens_nothing(desk, pid, program, "Program", PROGRAM)
