@@ -458,7 +458,8 @@ TEST(DialogTemplateTest, TheUserTemplateKeepsItsControls) {
         R"(340 CButton QCheckBox "Armed" {7, 113, 90, 16} style=00000003)",
         R"(1053 CButton QRadioButton "Serial" {7, 138, 90, 16} style=00020009)",
         R"(1055 CButton QRadioButton "Digital" {105, 138, 90, 16} style=00000009)",
-        R"(278 CComboBox QComboBox "" {7, 162, 90, 19} style=00020003)",  // closed: one line; 80 units drop
+        R"(278 CComboBox QComboBox "" {7, 162, 90, 19} style=00020003)", // closed: one line; 80
+                                                                         // units drop
         R"(2504 CListBox QListWidget "" {105, 162, 120, 97} style=00000003)",
         R"(345 CButton QPushButton "Security" {300, 65, 75, 22} style=00000000)",
         R"(1 CButton QPushButton "OK" {300, 8, 75, 22} style=00000001)",

@@ -67,6 +67,31 @@ TEST(TreviconProbe, NoSoundFailsWithTheRingsErrorAndAFormSavesItsPicture) {
     EXPECT_EQ(RunProgram(MOR_TREVICON_PROBE, {}, {}, out), 2);
 }
 
+// The DIB check writes a BMP whose headers say what a 24-bit bottom-up picture of that size is:
+// "BM", the file size, the pixels at 54; a 40-byte header, 45 x 36, one plane, 24 bits, rows
+// of 136 bytes.
+TEST(TreviconProbe, ADibOfRandomPixelsIsWrittenAsABmp) {
+    ScopedTempDir dir;
+    const auto bmp = dir / "random.bmp", out = dir / "out.txt";
+    ASSERT_EQ(RunProgram(MOR_TREVICON_PROBE, {"dib", "45", "36", bmp.string()}, {}, out), 0)
+        << ReadBytes(out);
+    const std::string bytes = ReadBytes(bmp);
+    ASSERT_EQ(bytes.size(), 54u + 136u * 36u);
+    const auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(u32(2), bytes.size());
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(14), 40u);
+    EXPECT_EQ(u32(18), 45u);
+    EXPECT_EQ(u32(22), 36u);
+    EXPECT_EQ(uint8_t(bytes[28]), 24);
+    EXPECT_EQ(RunProgram(MOR_TREVICON_PROBE, {"dib", "0", "36", bmp.string()}, {}, out), 2);
+    EXPECT_EQ(RunProgram(MOR_TREVICON_PROBE, {"dib", "45x", "36", bmp.string()}, {}, out), 2);
+}
+
 // A wave file: RIFF, "fmt " of 16 bytes, "data".
 std::string Wave(int channels, int rate, int bits, const std::string& data) {
     auto u16 = [](int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };

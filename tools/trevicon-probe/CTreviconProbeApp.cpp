@@ -1,7 +1,9 @@
 #include "tools/trevicon-probe/CTreviconProbeApp.h"
 
+#include "platform/afx/Dib.h"
 #include "platform/vb/VbWait.h"
 #include "readerctl/core/frmInfo.h"
+#include "readerctl/display/cDIBSection.h"
 #include "tools/trevicon-probe/ProbeSound.h"
 
 #include <chrono>
@@ -12,13 +14,16 @@ namespace {
 
 constexpr const char* kUsage = "usage: trevicon-probe sound FILE\n"
                                "       trevicon-probe form NAME [--screenshot FILE]\n"
+                               "       trevicon-probe dib W H FILE\n"
                                "\n"
                                "sound  plays FILE (.ul mu-law bytes, or a PCM wave at 8000 Hz)\n"
                                "       through the control's audio ring, in 1,600-byte chunks,\n"
                                "       on the device MOR_WAVE_OUT names: silent (the default),\n"
                                "       none, alsa[:device] or wav:PATH\n"
                                "form   shows a form of the library (frmInfo) for 3 seconds, or\n"
-                               "       saves its picture to FILE as PNG\n";
+                               "       saves its picture to FILE as PNG\n"
+                               "dib    makes a W x H DIB section of random pixels and writes it\n"
+                               "       to FILE as a 24-bit BMP\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "trevicon-probe: %s\n%s", problem.c_str(), kUsage);
@@ -46,6 +51,8 @@ BOOL CTreviconProbeApp::InitInstance() {
             m_exitCode = Sound(rest);
         } else if (m_args[0] == "form") {
             m_exitCode = Form(rest);
+        } else if (m_args[0] == "dib") {
+            m_exitCode = Dib(rest);
         } else {
             m_exitCode = Usage("what is \"" + m_args[0] + "\"?");
         }
@@ -110,5 +117,32 @@ int CTreviconProbeApp::Form(const std::vector<std::string>& args) {
         std::printf("trevicon-probe: frmInfo saved to %s\n", screenshot.c_str());
     }
     form.Unload();
+    return 0;
+}
+
+int CTreviconProbeApp::Dib(const std::vector<std::string>& args) {
+    if (args.size() != 3) {
+        return Usage("dib takes a width, a height and a file");
+    }
+    // Snapshots and stills are screen-sized: anything past 8192 pixels a side is a typing error.
+    const auto side = [](const std::string& text) {
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        return end && *end == '\0' && value >= 1 && value <= 8192 ? int(value) : 0;
+    };
+    const int width = side(args[0]), height = side(args[1]);
+    if (width == 0 || height == 0) {
+        return Usage("a width and a height of 1 to 8192 pixels");
+    }
+    mor::readerctl::cDIBSection dib;
+    if (!dib.Create(width, height)) {
+        return Failed("dib", "no section of that size");
+    }
+    dib.RandomiseBits(false);
+    if (mor::Result<void> written = mor::afx::WriteBmpFile(args[2], *dib.hDib()); !written) {
+        return Failed("dib", written.error().message);
+    }
+    std::printf("trevicon-probe: %d x %d, %d bytes a row, written to %s\n", dib.Width(),
+                dib.Height(), dib.BytesPerScanLine(), args[2].c_str());
     return 0;
 }

@@ -24,6 +24,7 @@ public:
 private:
     int Sound(const std::vector<std::string>& args);
     int Form(const std::vector<std::string>& args);
+    int Dib(const std::vector<std::string>& args);
 
     std::vector<std::string> m_args;
     int m_exitCode = 0;

@@ -2,8 +2,8 @@
 // (6198); every close request is refused and only the control's unload ends it; the download
 // animation of the application folder plays. A screenshot is kept for people to look at.
 
-#include "readerctl/DriveRootFixture.h"
 #include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
 
 #include "platform/vb/VbAnimation.h"
 #include "platform/vb/VbTimer.h"
