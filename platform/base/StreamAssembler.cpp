@@ -21,15 +21,19 @@ bool StreamAssembler::Feed(std::span<const std::byte> bytes, const FrameSink& on
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
 
     const size_t headerBytes = m_options.headerBytes;
-    while (!m_failed && m_pending.size() - m_start >= std::max<size_t>(headerBytes, 1)) {
+    while (!m_failed && m_pending.size() > m_start) {
         const size_t available = m_pending.size() - m_start;
-        const uint64_t offset = m_consumed + m_start;
         size_t length = m_openLength;
         if (length == 0 && m_resyncing && !SyncAt(m_start)) {
-            // Still looking for the sync bytes after a bad header: no new error.
+            // Still looking for the sync bytes after a bad header: no new error. Each byte is
+            // looked at as it comes, so what is skipped never depends on how the bytes came.
             SkipToNextSync();
             continue;
         }
+        if (available < std::max<size_t>(headerBytes, 1)) {
+            break;
+        }
+        const uint64_t offset = m_consumed + m_start;
         if (length == 0) {
             auto told = m_frameLength(std::span(m_pending).subspan(m_start, headerBytes), offset);
             if (!told) {
