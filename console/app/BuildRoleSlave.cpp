@@ -1,5 +1,5 @@
 // The slave consoles' role.
-#include "BuildRole.h"
+#include "console/services/BuildRole.h"
 
 const char* ConsoleRegistryKey() {
     return "Morvest - Korvane - Slave";

@@ -1,5 +1,5 @@
 // The standalone consoles' role.
-#include "BuildRole.h"
+#include "console/services/BuildRole.h"
 
 const char* ConsoleRegistryKey() {
     return "Morvest - 32-bit Korvane";

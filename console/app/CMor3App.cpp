@@ -3,8 +3,6 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/CLogEntry.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/capture/KorStillCap.h"
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
@@ -13,6 +11,8 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "platform/base/Check.h"

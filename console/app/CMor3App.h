@@ -17,9 +17,7 @@
 // activities), CMor3App_Idle.cpp (the idle passes: alarm scan, automatic logout),
 // CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
 
-#include "console/app/AppFlags.h"
 #include "console/app/BuildVariant.h"
-#include "console/app/ConsoleServices.h"
 #include "console/devices/AlarmInitialization.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/ModuleStateTable.h"
@@ -27,6 +25,8 @@
 #include "console/devices/SiteSnapshotPublisher.h"
 #include "console/devices/SwitcherDownloader.h"
 #include "console/mapview/BlinkWorkerHost.h"
+#include "console/services/AppFlags.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/afx/WinApp.h"
 
 #include <array>

@@ -3,11 +3,11 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/about/AboutText.h"
 #include "console/dialogs/about/CAboutDlg.h"
 #include "console/frame/CMainFrame.h"
+#include "console/services/ConsoleSettings.h"
 #include "platform/afx/MDIChildWnd.h"
 
 #include <algorithm>

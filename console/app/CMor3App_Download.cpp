@@ -3,12 +3,12 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SwitcherDownloadRecords.h"
 #include "console/dialogs/switcher/SwitcherDownloadRequest.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/services/AppFlags.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 

@@ -3,11 +3,11 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/frame/CTopBar.h"
+#include "console/services/CLogEntry.h"
 
 int CMor3App::ExitInstance() {
     // 1

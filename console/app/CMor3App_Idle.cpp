@@ -4,13 +4,13 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/IdleAlarmScan.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/CLogEntry.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/Prompts.h"

@@ -4,8 +4,6 @@
 
 #include "console/app/CMor3App.h"
 
-#include "console/app/CLogEntry.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/SendQueue.h"
 #include "console/dialogs/files/CDataFileDialog.h"
@@ -16,6 +14,8 @@
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"

@@ -1,7 +1,6 @@
 // The DirectShow builds: no card probes and no screen-height guard; after start-up they log
 // the system font's width and start their capture object on the video window.
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/builds/BuildVariants.h"
 #include "console/builds/LiveCameraSteering.h"
@@ -10,6 +9,7 @@
 #include "console/frame/CMDIMemo.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CShowCapture.h"
+#include "console/services/CLogEntry.h"
 #include "console/site/CInitSetup.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/MultiDocTemplate.h"

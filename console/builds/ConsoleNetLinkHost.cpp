@@ -1,14 +1,14 @@
 #include "console/builds/ConsoleNetLinkHost.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/dialogs/alarms/CAlarmGroupsDlg.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/netlink/SlaveLink.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "platform/afx/Prompts.h"
 #include "platform/archive/StringArray.h"
 

@@ -1,10 +1,10 @@
 #include "console/builds/FlashPointCard.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/builds/LiveCameraSteering.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/services/CLogEntry.h"
 #include "platform/win/WinPath.h"
 
 namespace {

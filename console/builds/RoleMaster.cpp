@@ -1,12 +1,12 @@
 // The master console: it collects the reports of its slaves and has no capture.
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/builds/BuildVariants.h"
 #include "console/builds/ConsoleNetLinkHost.h"
 #include "console/devices/CSerialLink.h"
 #include "console/netlink/MasterLink.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "platform/win/Clock.h"
 
 #include <memory>

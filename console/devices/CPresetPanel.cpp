@@ -1,8 +1,8 @@
 #include "console/devices/CPresetPanel.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/cameras/CCameraTitleDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CPTZCmraSite.h"
 #include "platform/afx/ListBox.h"
 #include "platform/base/Format.h"

@@ -1,9 +1,9 @@
 #include "console/devices/CSerialLink.h"
 
-#include "console/app/AppFlags.h"
-#include "console/app/CLogEntry.h"
 #include "console/devices/CSerialLink_Core.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/services/AppFlags.h"
+#include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>

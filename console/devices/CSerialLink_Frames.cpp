@@ -2,10 +2,10 @@
 // module reports and the alarm that takes the map.
 #include "console/devices/CSerialLink_Core.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialAcknowledge.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
 
 namespace mor::devices {

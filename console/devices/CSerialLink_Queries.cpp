@@ -2,8 +2,8 @@
 // the date and time. Frames that arrive around an answer go on to the frame reader.
 #include "console/devices/CSerialLink_Core.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/SerialReplies.h"
+#include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 

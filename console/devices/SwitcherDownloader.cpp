@@ -1,7 +1,7 @@
 #include "console/devices/SwitcherDownloader.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/SwitcherDownloadRecords.h"
+#include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
 #include "platform/win/Event.h"
 #include "platform/win/SerialPort.h"

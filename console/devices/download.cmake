@@ -6,4 +6,4 @@ add_library(mor_devices_download STATIC
 )
 target_include_directories(mor_devices_download PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(mor_devices_download PUBLIC
-    mor_devices_link mor_devices_protocol mor_app_logging mor_site mor_win mor_base)
+    mor_devices_link mor_devices_protocol mor_console_services mor_site mor_win mor_base)

@@ -19,11 +19,11 @@ add_library(mor_devices_link STATIC
 )
 target_include_directories(mor_devices_link PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(mor_devices_link PUBLIC
-    mor_devices_protocol mor_app_logging mor_site mor_win mor_base Threads::Threads)
+    mor_devices_protocol mor_console_services mor_site mor_win mor_base Threads::Threads)
 
 # The dome preset panel.
 add_library(mor_devices_panel STATIC ${CMAKE_CURRENT_LIST_DIR}/CPresetPanel.cpp)
 target_include_directories(mor_devices_panel PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(mor_devices_panel PUBLIC
-    mor_dialogs_sites mor_dialogs_cameras mor_app_services mor_document mor_site mor_afx mor_win
+    mor_dialogs_sites mor_dialogs_cameras mor_console_services mor_document mor_site mor_afx mor_win
     mor_base)

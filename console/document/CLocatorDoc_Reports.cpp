@@ -3,9 +3,9 @@
 
 #include "console/document/CLocatorDoc.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/SendQueue.h"
 #include "console/devices/SerialCommand.h"
+#include "console/services/CLogEntry.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/View.h"

@@ -3,7 +3,7 @@
 
 #include "console/document/CLocatorDoc.h"
 
-#include "console/app/CLogEntry.h"
+#include "console/services/CLogEntry.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CBaseCameraSite.h"

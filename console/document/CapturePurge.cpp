@@ -1,7 +1,7 @@
 #include "console/document/CapturePurge.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/document/UserFolders.h"
+#include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/WinPath.h"

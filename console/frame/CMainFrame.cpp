@@ -1,8 +1,6 @@
 #include "console/frame/CMainFrame.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/ModuleStateTable.h"
@@ -10,6 +8,8 @@
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/CBaseCameraSite.h"

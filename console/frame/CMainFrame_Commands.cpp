@@ -5,11 +5,11 @@
 #include "console/frame/CMainFrame.h"
 
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CTopBar.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Dialog.h"

@@ -4,12 +4,12 @@
 
 #include "console/frame/CMainFrame.h"
 
-#include "console/app/AppFlags.h"
 #include "console/app/CMor3App.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SwitcherDownloadRecords.h"
 #include "console/devices/SwitcherDownloader.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/AppFlags.h"
 #include "platform/afx/Prompts.h"
 
 namespace {

@@ -3,10 +3,7 @@
 
 #include "console/frame/CTopBar.h"
 
-#include "console/app/AppFlags.h"
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SendQueue.h"
@@ -16,6 +13,9 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/AppFlags.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/MDIChildWnd.h"

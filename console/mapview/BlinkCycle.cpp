@@ -1,10 +1,10 @@
 #include "console/mapview/BlinkCycle.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
+#include "console/services/CLogEntry.h"
 #include "platform/win/Sound.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "console/mapview/CLocatorView.h"
 
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CMonitorSite.h"
 #include "console/site/CPlan.h"

@@ -5,9 +5,7 @@
 
 #include "console/mapview/CLocatorView.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/MacroCommandTable.h"
 #include "console/devices/SendQueue.h"
@@ -15,6 +13,8 @@
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
 #include "console/mapview/MapViewResources.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CPlan.h"

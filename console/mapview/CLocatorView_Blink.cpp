@@ -5,9 +5,9 @@
 
 #include "console/mapview/CLocatorView.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/frame/CTopBar.h"
+#include "console/services/CLogEntry.h"
 #include "platform/afx/DC.h"
 
 #include <algorithm>

@@ -6,12 +6,12 @@
 #include "console/mapview/CLocatorView.h"
 
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SendQueue.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/ViewCommandEdits.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/base/Format.h"

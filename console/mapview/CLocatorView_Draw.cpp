@@ -3,12 +3,12 @@
 
 #include "console/mapview/CLocatorView.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/MapViewResources.h"
+#include "console/services/CLogEntry.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CMonitorSite.h"
 #include "console/site/CPlan.h"

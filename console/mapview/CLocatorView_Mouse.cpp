@@ -4,10 +4,7 @@
 
 #include "console/mapview/CLocatorView.h"
 
-#include "console/app/AppFlags.h"
-#include "console/app/CLogEntry.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SendQueue.h"
@@ -18,6 +15,9 @@
 #include "console/mapview/AlarmArming.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/ViewCommandEdits.h"
+#include "console/services/AppFlags.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"

@@ -4,15 +4,15 @@
 
 #include "console/mapview/CLocatorView.h"
 
-#include "console/app/AppFlags.h"
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/services/AppFlags.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/Prompts.h"
 #include "platform/win/Clock.h"

@@ -1,8 +1,8 @@
 #include "console/mapview/CMemoView.h"
 
 #include "console/app/CMor3App.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleSettings.h"
 #include "platform/afx/Prompts.h"
 #include "platform/imaging/Picture.h"
 #include "platform/win/WinPath.h"

@@ -1,7 +1,7 @@
 #include "console/mapview/CShowCapture.h"
 
-#include "console/app/CLogEntry.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/CLogEntry.h"
 #include "platform/afx/DC.h"
 #include "platform/imaging/Picture.h"
 

@@ -1,4 +1,4 @@
-#include "console/app/AppFlags.h"
+#include "console/services/AppFlags.h"
 
 #include <gtest/gtest.h>
 

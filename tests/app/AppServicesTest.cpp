@@ -6,7 +6,6 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
@@ -15,6 +14,7 @@
 #include "console/frame/CTopBar.h"
 #include "console/mapview/BlinkWorkerHost.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/AppFlags.h"
 #include "console/site/CSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Menu.h"

@@ -1,10 +1,10 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/app/ConsoleSettings.h"
-#include "console/app/LogFile.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleSettings.h"
+#include "console/services/LogFile.h"
 #include "platform/afx/Wnd.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/WinPath.h"

@@ -4,7 +4,6 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/app/AppFlags.h"
 #include "console/devices/AlarmState.h"
 #include "console/dialogs/alarms/CAlarmGroupsDlg.h"
 #include "console/dialogs/memo/CMemoDlg.h"
@@ -12,6 +11,7 @@
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/netlink/MasterLink.h"
+#include "console/services/AppFlags.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/CmdUI.h"

@@ -1,8 +1,8 @@
-#include "console/app/ConsoleSettings.h"
+#include "console/services/ConsoleSettings.h"
 
-#include "console/app/AppFlags.h"
-#include "console/app/CLogEntry.h"
-#include "console/app/LogFile.h"
+#include "console/services/AppFlags.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/LogFile.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "win/ScopedTempDir.h"

@@ -4,10 +4,10 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/devices/SendQueue.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"

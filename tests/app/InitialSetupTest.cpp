@@ -3,8 +3,8 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/app/ConsoleSettings.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CInitSetup.h"
 #include "console/site/CPTZCmraSite.h"

@@ -1,7 +1,7 @@
-#include "console/app/CLogEntry.h"
+#include "console/services/CLogEntry.h"
 
-#include "console/app/AppFlags.h"
-#include "console/app/LogFile.h"
+#include "console/services/AppFlags.h"
+#include "console/services/LogFile.h"
 #include "platform/win/Clock.h"
 #include "platform/win/SysCalls.h"
 #include "win/ScopedTempDir.h"

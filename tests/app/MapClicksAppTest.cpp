@@ -6,7 +6,6 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/app/AppFlags.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
@@ -14,6 +13,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/AppFlags.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"

@@ -6,7 +6,6 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SwitcherDownloadRecords.h"
 #include "console/devices/SwitcherDownloader.h"
@@ -17,6 +16,7 @@
 #include "console/frame/CTopBar.h"
 #include "console/netlink/MasterLink.h"
 #include "console/netlink/SlaveLink.h"
+#include "console/services/AppFlags.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CUserSetup.h"
 #include "support/NetTestPeers.h"

@@ -5,8 +5,8 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/app/ConsoleSettings.h"
 #include "console/builds/ConsoleMain.h"
+#include "console/services/ConsoleSettings.h"
 #include "platform/win/RegistryStore.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Prints the registry key of the role this program was linked with; CTest compares it.
-#include "console/app/BuildRole.h"
+#include "console/services/BuildRole.h"
 
 #include <cstdio>
 

@@ -2,9 +2,9 @@
 
 #include "app/AppTestSupport.h"
 
-#include "console/app/AppFlags.h"
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/AppFlags.h"
 
 namespace mor::app::test {
 namespace {

@@ -3,11 +3,11 @@
 #include "devices/FakeSerialLinkHost.h"
 #include "win/ScopedTempDir.h"
 
-#include "console/app/AppFlags.h"
-#include "console/app/LogFile.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/services/AppFlags.h"
+#include "console/services/LogFile.h"
 #include "platform/win/SerialPty.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"

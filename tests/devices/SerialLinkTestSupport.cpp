@@ -1,6 +1,6 @@
 #include "devices/SerialLinkTestSupport.h"
 
-#include "console/app/AppFlags.h"
+#include "console/services/AppFlags.h"
 
 #include <algorithm>
 #include <fstream>

@@ -2,9 +2,9 @@
 // macros, frames through the whole road, the watchdog, requests and closing.
 #include "devices/SerialLinkTestSupport.h"
 
-#include "console/app/AppFlags.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "console/services/AppFlags.h"
 #include "platform/win/Clock.h"
 
 #include <gtest/gtest.h>

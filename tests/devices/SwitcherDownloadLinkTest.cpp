@@ -2,10 +2,10 @@
 // the unit sent around the download is neither lost nor taken for an answer.
 #include "devices/SerialLinkTestSupport.h"
 
-#include "console/app/AppFlags.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/devices/SwitcherDownloadRecords.h"
 #include "console/devices/SwitcherDownloader.h"
+#include "console/services/AppFlags.h"
 #include "console/site/CSwitcher.h"
 #include "platform/win/SerialPort.h"
 

@@ -4,9 +4,9 @@
 
 #include "SiteDialogsTestSupport.h"
 
-#include "console/app/ConsoleSettings.h"
 #include "console/dialogs/switcher/CSwitcherDlg.h"
 #include "console/dialogs/switcher/SwitcherDownloadRequest.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CSwitcher.h"
 #include "platform/afx/Button.h"

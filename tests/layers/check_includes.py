@@ -56,6 +56,17 @@ RULES = [
         brackets="<",
     ),
 ]
+# The console's floors below the application reach it only through console/services.
+RULES.append(
+    Rule(
+        name="console application",
+        folders=["console/services", "console/site", "console/document", "console/devices",
+                 "console/dialogs"],
+        forbidden=re.compile(r"^console/app/"),
+        why="the layers below the application reach it through console/services",
+        brackets='"',
+    )
+)
 # The dialogs' wall towards the application follows include chains and link lines, so it has
 # a script of its own: dialogs_rule.py.
 
@@ -152,6 +163,10 @@ def self_test():
         "console/mapview/CLocatorView.h": ("#include <QtWidgets/QLabel>\n", "Qt header"),
         "console/devices/Port.cpp": ("#include <termios.h>\n", "POSIX header"),
         "sitelib/Files.cpp": ("  #  include <sys/stat.h>\n", "POSIX header"),
+        "console/dialogs/users/CUsersDlg.cpp": ('#include "console/app/CMor3App.h"\n',
+                                                "console application"),
+        "console/document/CLocatorDoc.cpp": ('#include "console/app/ConsoleSettings.h"\n',
+                                             "console application"),
         # The reader control's offenders: the facade from below, a floor upwards or sideways.
         "readerctl/core/Offender.cpp": ('#include "readerctl/control/Vidmora.h"\n', "facade header"),
         "readerctl/playback/Up.cpp": ('#include "readerctl/control/CommandTable.h"\n',
@@ -167,6 +182,7 @@ def self_test():
         "console/frame/Fine.cpp": '#include "platform/afx/Wnd.h"\n#include <string>\n'
         '// #include <QWidget> in a comment\n#include <queue>\n',
         "console/app/CMor3App.cpp": '#include "console/app/CMor3App.h"\n',
+        "console/devices/Link.cpp": '#include "console/services/ConsoleServices.h"\n',
         "platform/afx/Wnd.cpp": "#include <QWidget>\n#include <unistd.h>\n",
         "readerctl/control/Vidmora.cpp": '#include "readerctl/control/Vidmora.h"\n'
         '#include "readerctl/playback/Playback.h"\n#include "readerctl/core/ControlContext.h"\n',

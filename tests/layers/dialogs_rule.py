@@ -121,7 +121,7 @@ def link_breaches(root):
             if re.search(r"(?<![\w-])mor_app(?![\w-])", call.group(1)):
                 line = text.count("\n", 0, call.start()) + 1
                 breaches.append(f"{cmake.relative_to(root)}:{line}: links mor_app; a dialog "
-                                "library links mor_app_services instead")
+                                "library links mor_console_services instead")
     return breaches
 
 
@@ -133,8 +133,8 @@ def self_test():
     """The rule on a small tree: what it must let pass and what it must report."""
     files = {
         "console/app/CMor3App.h": "#pragma once\n",
-        "console/app/ConsoleServices.h": '#pragma once\n#include "console/app/ConsoleSettings.h"\n',
-        "console/app/ConsoleSettings.h": "#pragma once\n",
+        "console/services/ConsoleServices.h": '#pragma once\n#include "console/services/ConsoleSettings.h"\n',
+        "console/services/ConsoleSettings.h": "#pragma once\n",
         "console/app/CMakeLists.txt":
             "add_library(mor_app STATIC\n    CMor3App.cpp\n    CMor3App_Init.cpp\n"
             "    ${PROJECT_SOURCE_DIR}/console/frame/CMainFrame.cpp\n)\n",
@@ -142,9 +142,9 @@ def self_test():
         "console/frame/CMainFrame.cpp": "",
         "console/frame/Helper.h": '#pragma once\n#include "console/app/CMor3App.h"\n',
         "console/dialogs/good/Good.cpp":
-            '#include "console/app/ConsoleServices.h"\n#include <string>\n',
+            '#include "console/services/ConsoleServices.h"\n#include <string>\n',
         "console/dialogs/good/CMakeLists.txt":
-            "target_link_libraries(good PUBLIC mor_app_services mor_app_logging)\n",
+            "target_link_libraries(good PUBLIC mor_console_services mor_console_services)\n",
         "console/dialogs/bad/Direct.cpp": '#include <vector>\n#include "console/app/CMor3App.h"\n',
         "console/dialogs/bad/Relative.h": '#pragma once\n\n#include "../../app/CMor3App.h"\n',
         "console/dialogs/bad/Through.cpp": '#include "console/frame/Helper.h"\n',

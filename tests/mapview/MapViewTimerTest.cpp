@@ -5,7 +5,6 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
-#include "console/app/AppFlags.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialLinkMessages.h"
@@ -14,6 +13,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CLocatorView.h"
+#include "console/services/AppFlags.h"
 #include "console/site/CSite.h"
 #include "platform/afx/Dialog.h"
 #include "platform/win/Clock.h"

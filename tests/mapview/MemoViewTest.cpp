@@ -5,9 +5,9 @@
 #include "afx/AfxTestSupport.h"
 #include "win/ScopedTempDir.h"
 
-#include "console/app/ConsoleSettings.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CMemoView.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/DC.h"

@@ -2,11 +2,11 @@
 // The application as a dialog sees it, for tests: the counts, document and user a test sets,
 // a send queue and settings store of its own, a clock standing at a fixed time, and a record
 // of the events, activities, logouts and snapshot publications the dialog asked for. Link
-// mor_app_services and a role library (the settings' key).
+// mor_console_services and a role library (the settings' key).
 
-#include "console/app/ConsoleServices.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/SendQueue.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/win/Clock.h"
 #include "platform/win/RegistryStore.h"
 #include "win/ScopedTempDir.h"

@@ -1,8 +1,8 @@
 #include "console/dialogs/alarms/CAlarmPopupDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/memo/CMemoDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/ListBox.h"
 

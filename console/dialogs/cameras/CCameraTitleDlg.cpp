@@ -1,7 +1,7 @@
 #include "console/dialogs/cameras/CCameraTitleDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/TitleFilter.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/Prompts.h"

@@ -2,7 +2,7 @@
 // A setup command's dialog, run only for a user who holds the privilege that guards it
 // (Dialog::kRight, a name of PrivilegeNames).
 
-#include "console/app/ConsoleServices.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/AfxTypes.h"
 

@@ -1,9 +1,9 @@
 #include "console/dialogs/events/CActivityLogDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/events/EventLines.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/document/UserFolders.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"

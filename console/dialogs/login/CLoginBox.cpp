@@ -1,7 +1,7 @@
 #include "console/dialogs/login/CLoginBox.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Edit.h"

@@ -1,7 +1,7 @@
 #include "console/dialogs/maps/CMapLinkDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CPlan.h"
 #include "console/site/CSite.h"
 #include "platform/afx/ComboBox.h"

@@ -1,7 +1,7 @@
 #include "console/dialogs/maps/CMapListDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/ListBox.h"

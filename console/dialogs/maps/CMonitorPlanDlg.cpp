@@ -1,8 +1,8 @@
 #include "console/dialogs/maps/CMonitorPlanDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/maps/MapPicture.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CMonitorPlan.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Prompts.h"

@@ -1,10 +1,10 @@
 #include "console/dialogs/maps/CNewMapDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/PrivilegedDialog.h"
 #include "console/dialogs/maps/MapPicture.h"
 #include "console/dialogs/maps/MapRules.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/DataExchange.h"

@@ -1,7 +1,7 @@
 #include "console/dialogs/maps/CSiteNumberDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/DataExchange.h"
 

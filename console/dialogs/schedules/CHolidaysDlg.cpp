@@ -1,8 +1,8 @@
 #include "console/dialogs/schedules/CHolidaysDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CTimeofDaySchedule.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ComboBox.h"

@@ -1,11 +1,11 @@
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialCommand.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CTimeofDaySchedule.h"
 #include "platform/archive/MapStringToString.h"
 #include "platform/archive/MapWordToOb.h"

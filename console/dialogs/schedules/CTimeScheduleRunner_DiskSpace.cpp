@@ -4,11 +4,11 @@
 
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 
-#include "console/app/CLogEntry.h"
-#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/document/CapturePurge.h"
 #include "console/document/UserFolders.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/win/Clock.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/WinPath.h"

@@ -1,8 +1,8 @@
 #include "console/dialogs/setup/CInitialSetupDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/PrivilegedDialog.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CInitSetup.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/ComboBox.h"

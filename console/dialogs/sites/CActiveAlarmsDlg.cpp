@@ -1,9 +1,9 @@
 #include "console/dialogs/sites/CActiveAlarmsDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CAuxSite.h"
 #include "platform/afx/ListBox.h"
 #include "platform/base/Format.h"

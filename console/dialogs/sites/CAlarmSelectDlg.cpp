@@ -1,9 +1,9 @@
 #include "console/dialogs/sites/CAlarmSelectDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/NumberMark.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CAlarmSite.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/Prompts.h"

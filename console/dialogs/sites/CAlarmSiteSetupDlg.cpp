@@ -1,6 +1,5 @@
 #include "console/dialogs/sites/CAlarmSiteSetupDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/devices/AlarmState.h"
 #include "console/devices/AlarmStateTable.h"
 #include "console/dialogs/common/ComboEntries.h"
@@ -8,6 +7,7 @@
 #include "console/dialogs/sites/CAlarmSelectDlg.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CAlarmSite.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Edit.h"

@@ -1,11 +1,11 @@
 #include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/devices/MacroCommandTable.h"
 #include "console/dialogs/common/AuxFunctionLabels.h"
 #include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/CPTZCmraSite.h"

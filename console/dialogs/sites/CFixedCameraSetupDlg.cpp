@@ -1,10 +1,10 @@
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"

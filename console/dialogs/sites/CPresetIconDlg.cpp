@@ -1,8 +1,8 @@
 #include "console/dialogs/sites/CPresetIconDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"

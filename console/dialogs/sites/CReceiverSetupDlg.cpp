@@ -1,9 +1,9 @@
 #include "console/dialogs/sites/CReceiverSetupDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/dialogs/sites/CameraNumbers.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"

@@ -1,8 +1,8 @@
 #include "console/dialogs/sites/SiteDialogSupport.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/sites/CAuxButtonFunctionDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"

@@ -1,8 +1,8 @@
 #include "console/dialogs/switcher/CAlarmResponsesDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Edit.h"

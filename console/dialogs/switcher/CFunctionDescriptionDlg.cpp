@@ -1,8 +1,8 @@
 #include "console/dialogs/switcher/CFunctionDescriptionDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/Prompts.h"

@@ -1,9 +1,9 @@
 #include "console/dialogs/switcher/CMacroDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/dialogs/switcher/MacroText.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CSite.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Edit.h"

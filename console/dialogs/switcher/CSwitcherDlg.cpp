@@ -1,10 +1,10 @@
 #include "console/dialogs/switcher/CSwitcherDlg.h"
 
-#include "console/app/ConsoleServices.h"
-#include "console/app/ConsoleSettings.h"
 #include "console/dialogs/schedules/ScheduleRecords.h"
 #include "console/dialogs/switcher/SwitcherDownloadRequest.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CSwitcher.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ComboBox.h"

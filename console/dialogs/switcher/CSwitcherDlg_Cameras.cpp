@@ -3,9 +3,9 @@
 
 #include "console/dialogs/switcher/CSwitcherDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CSite.h"
 #include "console/site/CSwitcher.h"
 #include "platform/afx/Button.h"

@@ -1,7 +1,7 @@
 #include "console/dialogs/users/CSecurityLevelDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CUserSetup.h"
 #include "console/site/PrivilegeNames.h"
 #include "platform/afx/Button.h"

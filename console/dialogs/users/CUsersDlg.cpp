@@ -1,12 +1,12 @@
 #include "console/dialogs/users/CUsersDlg.h"
 
-#include "console/app/ConsoleServices.h"
 #include "console/dialogs/common/PrivilegedDialog.h"
 #include "console/dialogs/users/CEditUserDlg.h"
 #include "console/dialogs/users/CGrantPrivilegesDlg.h"
 #include "console/dialogs/users/CNewUserDlg.h"
 #include "console/dialogs/users/CSecurityLevelDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/ConsoleServices.h"
 #include "console/site/CUserSetup.h"
 #include "console/site/PrivilegeNames.h"
 #include "platform/afx/Edit.h"

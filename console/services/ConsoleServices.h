@@ -7,7 +7,7 @@
 // Members are called on the GUI thread unless they say "any thread". The current user and
 // his rights are the user's record (m_Rights, m_Cameras, m_Monitors, m_Maps).
 
-#include "console/app/ConsoleSettings.h"
+#include "console/services/ConsoleSettings.h"
 
 #include <ctime>
 #include <string>

@@ -1,8 +1,8 @@
 #include "ConsoleSettings.h"
 
 #include "AppFlags.h"
-#include "BuildRole.h"
 #include "CLogEntry.h"
+#include "console/services/BuildRole.h"
 
 #include "platform/base/Format.h"
 #include "platform/win/Warning.h"
