@@ -2,9 +2,9 @@
 // beside a plain buffered fwrite loop of the same lines into a file held open. The target is
 // at least 10,000 lines per second; "x_fwrite" says how many times slower a log line is.
 
-#include "console/app/AppFlags.h"
-#include "console/app/CLogEntry.h"
-#include "console/app/LogFile.h"
+#include "console/services/AppFlags.h"
+#include "console/services/CLogEntry.h"
+#include "console/services/LogFile.h"
 
 #include <benchmark/benchmark.h>
 
