@@ -134,7 +134,6 @@ Vidmora::Vidmora()
     for (int i = 0; i < 32; ++i) {
         m_cameraTitles[i] = DefaultCameraTitle(i);
     }
-    CellOfCamera.fill(99);
 
     m_settings.onReport = [this](int16_t command, const std::string& str, int32_t v1, int32_t v2,
                                  int32_t v3) {
@@ -194,7 +193,7 @@ void Vidmora::Initialize() {
     source.diskMap = DiskMapSource::None;
     SetSource(source);
     VideoStandard = 10;
-    m_display->LayOutScreens(30);
+    m_display->ShowLayout(30);
     CameraTitlesRequest = true;
     CameraMaskRequest = false;
     DiskMapWanted = false;
@@ -217,7 +216,7 @@ void Vidmora::InitProperties() {
     source.open = false;
     source.isPal = true;
     SetSource(source);
-    SingleView = 0;
+    m_display->Layout().SingleView = 0;
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }

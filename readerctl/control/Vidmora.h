@@ -148,9 +148,7 @@ public:
     std::shared_ptr<com::IFontDisp> Font;
 
     // Members of this instance.
-    std::array<uint8_t, 33> CellOfCamera{};
     bool Connecting = false;
-    int16_t SingleView = 0;
     uint8_t VideoStandard = 10;
     int32_t PasswordDigest = 0;
     bool CameraTitlesRequest = false;

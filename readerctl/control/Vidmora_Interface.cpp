@@ -99,7 +99,7 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                 }
                 AssignProperty("Multi_Screen_Mode", Multi_Screen_Mode, Variant::Integer(layout));
                 m_picture1.Cls();
-                m_display->LayOutScreens(layout);
+                m_display->ShowLayout(layout);
                 CameraMaskRequest = true;
                 return {};
             }),
@@ -115,7 +115,7 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                 m_display->SetFullScreenSizeCode(
                     static_cast<uint8_t>(Source().isPal ? code.value() : code.value() + 10));
                 m_picture1.Cls();
-                m_display->LayOutScreens(0);
+                m_display->ShowLayout(0);
                 PropertyChanged("Full_Screen_Mode");
                 return {};
             }),

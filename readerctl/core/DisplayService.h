@@ -3,6 +3,11 @@
 // are the display's; until they are part of the control, laying out does nothing.
 
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/ScreenLayoutState.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace mor::readerctl {
 
@@ -10,8 +15,40 @@ class DisplayService {
 public:
     virtual ~DisplayService() = default;
 
-    // Lays the cells out for a layout number of Multi_Screen_Mode (0: the single view).
-    virtual void LayOutScreens(int layout) { (void)layout; }
+    // Lays the cells out for a layout number of Multi_Screen_Mode (0: the single view). The
+    // caller's number may come back remapped for a unit of 16 cameras.
+    virtual void LayoutScreens(int32_t& layout) { (void)layout; }
+    // The same for a caller that does not want the remapped number back.
+    void ShowLayout(int32_t layout) { LayoutScreens(layout); }
+
+    // The control's layout and the field being drawn; callers set ShownCamera, ShownCell and
+    // FieldLength before DrawWaveletField.
+    ScreenLayoutState& Layout() { return m_layout; }
+    const ScreenLayoutState& Layout() const { return m_layout; }
+
+    // Decodes one compressed field into the cell of ShownCell. Returns false when the codec
+    // refused it: the cell keeps its picture.
+    virtual bool DrawWaveletField(std::span<const uint8_t> field, std::string_view text,
+                                  uint8_t quality) {
+        (void)field;
+        (void)text;
+        (void)quality;
+        return true;
+    }
+    // The overlays of a shown field.
+    virtual void DrawTimeStamp() {}
+    virtual void DrawEventFlags(uint8_t camera, uint8_t code) {
+        (void)camera;
+        (void)code;
+    }
+    virtual void DrawQualityMark(uint8_t camera, uint8_t quality) {
+        (void)camera;
+        (void)quality;
+    }
+    virtual void DrawCameraNumber(int16_t layout) { (void)layout; }
+    virtual void DrawCornerText(std::string_view text) { (void)text; }
+    // Removes the step frames of all cells.
+    virtual void EraseBorder() {}
 
     // The cameras of the cells of the paged layouts.
     void InitArrays();
@@ -23,6 +60,9 @@ public:
 
 protected:
     static DisplayState& State() { return DisplaySlot::Write(); }
+
+private:
+    ScreenLayoutState m_layout;
 };
 
 } // namespace mor::readerctl

@@ -199,7 +199,7 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Byte(1));
     m_control.Display().SetFullScreenSizeCode(uint8_t(source.isPal ? 1 : 11));
     m_control.SetStoredProperty("Multi_Screen_Mode", com::Variant::Integer(30));
-    m_control.Display().LayOutScreens(30);
+    m_control.Display().ShowLayout(30);
 
     const int kind = Block.Kind();
     m_control.Raise().GenericStringDataCommand(3, "", kind, 0, 0);

@@ -19,7 +19,7 @@ namespace mor::readerctl::test {
 class FakeControlContext : public ControlContext {
 public:
     struct CountingDisplay : DisplayService {
-        void LayOutScreens(int layout) override { layouts.push_back(layout); }
+        void LayoutScreens(int32_t& layout) override { layouts.push_back(layout); }
         std::vector<int> layouts;
     };
 

@@ -219,7 +219,7 @@ TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
     auto c = Make();
     struct CountingDisplay : DisplayService {
         explicit CountingDisplay(int& count) : layouts(count) {}
-        void LayOutScreens(int) override { ++layouts; }
+        void LayoutScreens(int32_t&) override { ++layouts; }
         int& layouts;
     };
     int layouts = 0;
