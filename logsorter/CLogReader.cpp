@@ -90,6 +90,7 @@ bool CLogReader::Fill() {
     const std::size_t got = std::fread(m_buffer.data(), 1, m_fillSize, m_file);
     m_fillSize = std::min(m_fillSize * 2, m_buffer.size());
     m_bufferEnd = got;
+    ++m_bufferLoads;
     return got > 0;
 }
 
@@ -105,6 +106,7 @@ bool CLogReader::Seek(std::uint64_t offset) {
     m_bufferStart = offset;
     m_bufferPos = m_bufferEnd = 0;
     m_fillSize = kFirstFill;
+    ++m_bufferLoads;
     return true;
 }
 
@@ -190,8 +192,15 @@ std::optional<std::string_view> CLogReader::NextBufferedLine() {
         --length;
     }
     // The text ends at a zero, as the piecewise read's string does.
-    if (const void* zero = std::memchr(start, '\0', length)) {
-        length = std::size_t(static_cast<const char*>(zero) - start);
+    const std::size_t from = std::size_t(start - m_buffer.data());
+    if (m_zeroLoad != m_bufferLoads || m_nextZero < from) {
+        const void* zero = std::memchr(start, '\0', m_bufferEnd - from);
+        m_nextZero = zero != nullptr ? std::size_t(static_cast<const char*>(zero) - m_buffer.data())
+                                     : m_bufferEnd;
+        m_zeroLoad = m_bufferLoads;
+    }
+    if (m_nextZero < from + length) {
+        length = m_nextZero - from;
     }
     return std::string_view(start, length);
 }
@@ -206,7 +215,11 @@ void CLogReader::LoadLines() {
     m_userSpanOpen = false;
     char line[kPassMax + 1];
     std::int64_t number = 0;
+    const std::vector<std::string> anchors = SkipAnchors();
     for (;;) {
+        if (!anchors.empty()) {
+            SkipLinesWithoutAnchor(anchors);
+        }
         const std::uint64_t start = Tell();
         std::optional<std::string_view> text = NextBufferedLine();
         if (!text) {
@@ -223,6 +236,103 @@ void CLogReader::LoadLines() {
         ++number;
     }
     Seek(remembered);
+}
+
+std::vector<std::string> CLogReader::SkipAnchors() const {
+    // The line numbers of a range and the user's span need every line read.
+    if ((m_nFilterFlags & (FF_NONE | FF_RANGE | FF_USER)) != 0) {
+        return {};
+    }
+    std::vector<std::string> anchors;
+    if ((m_nFilterFlags & FF_INCLUDE) != 0) {
+        for (std::size_t i = 0; i < std::min(m_nIncludeCount, kMaxWords); ++i) {
+            anchors.push_back(m_strInclude[i]);
+        }
+    }
+    static constexpr std::pair<std::uint32_t, const char*> kCategories[] = {
+        {FF_ACCESS, "Access"}, {FF_ALARM, "Alarm"}, {FF_MEMO, "Memo"}, {FF_CAPTURE, "Capture"}};
+    for (const auto& [flag, word] : kCategories) {
+        if ((m_nFilterFlags & flag) != 0) {
+            anchors.emplace_back(word);
+        }
+    }
+    for (const std::string& word : anchors) {
+        // A word found everywhere, or across a line's end, passes nothing over.
+        if (word.empty() || word.find('\n') != std::string::npos) {
+            return {};
+        }
+    }
+    return anchors;
+}
+
+const char* CLogReader::FindAnchor(const char* from, const char* end,
+                                   const std::string& word) const {
+    if (from >= end) {
+        return nullptr;
+    }
+    if (m_bCaseSensitive) {
+        return static_cast<const char*>(
+            ::memmem(from, std::size_t(end - from), word.data(), word.size()));
+    }
+    // Each place where the first character is, in either case, is tried.
+    const int first = std::tolower(static_cast<unsigned char>(word[0]));
+    const int other = std::toupper(first);
+    for (const char* at = from; at < end;) {
+        const auto* lower = static_cast<const char*>(std::memchr(at, first, std::size_t(end - at)));
+        const auto* upper =
+            other == first
+                ? nullptr
+                : static_cast<const char*>(std::memchr(at, other, std::size_t(end - at)));
+        const char* next = lower == nullptr   ? upper
+                           : upper == nullptr ? lower
+                                              : std::min(lower, upper);
+        if (next == nullptr) {
+            return nullptr;
+        }
+        if (FindWord(std::string_view(next, std::min<std::size_t>(word.size(), end - next)),
+                     word) == 0) {
+            return next;
+        }
+        at = next + 1;
+    }
+    return nullptr;
+}
+
+void CLogReader::SkipLinesWithoutAnchor(const std::vector<std::string>& anchors) {
+    const char* base = m_buffer.data();
+    const char* from = base + m_bufferPos;
+    const char* end = base + m_bufferEnd;
+    if (from >= end) {
+        return;
+    }
+    const auto* lastFeed = static_cast<const char*>(::memrchr(from, '\n', std::size_t(end - from)));
+    if (lastFeed == nullptr) {
+        return;
+    }
+    const char* whole = lastFeed + 1;
+    const bool loaded = m_anchorLoad != m_bufferLoads;
+    if (loaded) {
+        m_anchorAt.assign(anchors.size(), 0);
+        m_anchorLoad = m_bufferLoads;
+    }
+    const char* first = whole;
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+        // A place found before is kept until the pass goes by it.
+        if (loaded || m_anchorAt[i] < m_bufferPos) {
+            const char* at = FindAnchor(from, whole, anchors[i]);
+            m_anchorAt[i] = std::size_t((at != nullptr ? at : whole) - base);
+        }
+        first = std::min(first, base + m_anchorAt[i]);
+    }
+    if (first == whole) {
+        m_bufferPos = std::size_t(whole - base);
+        return;
+    }
+    // Every place after a line feed begins a line of the pass, so the pass goes on from there.
+    const auto* feed = static_cast<const char*>(::memrchr(from, '\n', std::size_t(first - from)));
+    if (feed != nullptr) {
+        m_bufferPos = std::size_t(feed + 1 - base);
+    }
 }
 
 void CLogReader::FilterList(const std::function<LineFields(std::size_t row)>& rowCells) {

@@ -113,6 +113,14 @@ private:
     // none when it is not whole there (the piecewise read takes it).
     std::optional<std::string_view> NextBufferedLine();
     bool Fill();
+    // Words one of which a line must hold to pass, when the filter makes that the whole test of
+    // which lines can be passed over unread; none otherwise.
+    std::vector<std::string> SkipAnchors() const;
+    // Moves the pass to the start of the first whole buffered line that holds an anchor, or
+    // behind the last whole buffered line when none does: the lines passed over cannot pass.
+    void SkipLinesWithoutAnchor(const std::vector<std::string>& anchors);
+    // Where `word` next begins in [from, end), as FindWord compares; nullptr when nowhere.
+    const char* FindAnchor(const char* from, const char* end, const std::string& word) const;
     std::uint64_t Tell() const { return m_bufferStart + m_bufferPos; }
     bool Seek(std::uint64_t offset);
 
@@ -124,6 +132,15 @@ private:
     std::size_t m_bufferPos = 0;
     std::size_t m_bufferEnd = 0;
     std::size_t m_fillSize = 0; // bytes the next read asks for
+    // Counts the reads and seeks, which change what the buffer holds.
+    std::uint64_t m_bufferLoads = 0;
+    // The next zero byte in the buffer from where a line last looked (m_bufferEnd: none), so
+    // that a line is not searched for one when the buffer holds none.
+    std::size_t m_nextZero = 0;
+    std::uint64_t m_zeroLoad = ~std::uint64_t(0);
+    // Where each anchor next begins in the buffer (its last whole line's end: nowhere).
+    std::vector<std::size_t> m_anchorAt;
+    std::uint64_t m_anchorLoad = ~std::uint64_t(0);
 };
 
 } // namespace mor::logsorter

@@ -209,3 +209,86 @@ TEST_F(LogReaderTest, OffsetsPastFourGibibytes) {
 }
 
 } // namespace
+
+// A pass that passes lines over unread, where the filter allows, lists what a pass reading every
+// line lists: the reference pass reads every line because its range covers the whole file.
+struct SkipCase {
+    const char* name;
+    std::uint32_t flags;
+    std::vector<std::string> include;
+    std::vector<std::string> exclude;
+    bool caseSensitive;
+    bool anyWord;
+};
+
+TEST_F(LogReaderTest, PassingLinesOverListsWhatReadingEveryLineLists) {
+    // Lines across read boundaries, long lines whose word lies in a later piece, zeros before
+    // and after the word, CR LF pairs, a piece of exactly 510 and a last line without its end.
+    std::string bytes;
+    unsigned seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const char* const words[] = {"Alarm", "alarm", "ALARM", "Access", "Memo", "door", "Alar"};
+    for (int i = 0; i < 30000; ++i) {
+        std::string line = "Aug 07 14:03:22 ";
+        line += std::string(next() % 40, static_cast<char>('a' + next() % 26));
+        if (next() % 3 == 0) {
+            line += words[next() % 7];
+        }
+        switch (next() % 50) {
+        case 0:
+            line += std::string(600 + next() % 500, 'x') + "Alarm";
+            break;
+        case 1:
+            line.insert(5, 1, '\0');
+            break;
+        case 2:
+            line += std::string(1, '\0') + "Alarm";
+            break;
+        case 3:
+            line = std::string(510, 'e');
+            break;
+        default:
+            break;
+        }
+        bytes += line + (next() % 2 == 0 ? "\r\n" : "\n");
+    }
+    bytes += "last Alarm door";
+    const auto file = Write(bytes);
+
+    const SkipCase cases[] = {
+        {"one word", FF_INCLUDE, {"Alarm"}, {}, true, false},
+        {"one word, any case", FF_INCLUDE, {"alarm"}, {}, false, false},
+        {"two words, either", FF_INCLUDE, {"door", "Memo"}, {}, true, true},
+        {"two words, both", FF_INCLUDE, {"Alarm", "xx"}, {}, false, false},
+        {"word and excluded word", FF_INCLUDE | FF_EXCLUDE, {"Alarm"}, {"x"}, true, false},
+        {"a category", FF_ACCESS, {}, {}, false, false},
+        {"a category and a word", FF_ALARM | FF_INCLUDE, {"door"}, {}, false, true},
+        {"a word never there", FF_INCLUDE, {"Zebra"}, {}, true, false},
+    };
+    for (const SkipCase& each : cases) {
+        SCOPED_TRACE(each.name);
+        const auto pass = [&](bool everyLine) {
+            CLogReader reader;
+            EXPECT_TRUE(reader.Open(file).ok());
+            reader.m_nFilterFlags = each.flags | (everyLine ? std::uint32_t(FF_RANGE) : 0u);
+            reader.m_nFrom = 0;
+            reader.m_nTo = 1 << 30;
+            reader.m_bCaseSensitive = each.caseSensitive;
+            reader.m_bOr = each.anyWord;
+            reader.m_nIncludeCount = each.include.size();
+            std::copy(each.include.begin(), each.include.end(), reader.m_strInclude.begin());
+            reader.m_nExcludeCount = each.exclude.size();
+            std::copy(each.exclude.begin(), each.exclude.end(), reader.m_strExclude.begin());
+            reader.LoadLines();
+            return reader.LinePositions();
+        };
+        const std::vector<std::uint64_t> everyLine = pass(true);
+        EXPECT_EQ(pass(false), everyLine);
+        if (std::string(each.name) != "a word never there") {
+            EXPECT_GT(everyLine.size(), 100u);
+        }
+    }
+}
