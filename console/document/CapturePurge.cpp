@@ -3,6 +3,7 @@
 #include "console/document/UserFolders.h"
 #include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
+#include "platform/win/FolderEntries.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/WinPath.h"
 
@@ -20,14 +21,13 @@ namespace {
 
 constexpr int kMonths = 12;
 
-// The names of the subfolders of a native folder, sorted; none when it cannot be read.
+// The names of the subfolders of a native folder, sorted; none when it cannot be read. Links
+// are not followed.
 std::vector<std::string> SubfolderNames(const fs::path& folder) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::error_code kindError;
-        if (it->is_directory(kindError) && !it->is_symlink(kindError)) {
-            names.push_back(it->path().filename().string());
+    for (mor::win::FolderEntry& entry : mor::win::ReadFolderEntries(folder, false)) {
+        if (entry.kind == mor::win::FolderEntry::Kind::Folder) {
+            names.push_back(std::move(entry.name));
         }
     }
     std::sort(names.begin(), names.end());
@@ -45,24 +45,13 @@ struct Still {
 // are never taken.
 std::vector<Still> PurgeableStills(const fs::path& month, const std::string& windowsMonth) {
     std::vector<Still> stills;
-    std::error_code error;
-    for (fs::directory_iterator it(month, error), end; !error && it != end; it.increment(error)) {
-        std::error_code kindError;
-        const std::string name = it->path().filename().string();
-        if (!it->is_regular_file(kindError) || it->is_symlink(kindError) ||
-            !UserFolders::IsCaptureFileName(name)) {
-            continue;
-        }
+    for (const mor::win::FolderEntry& entry : mor::win::ReadFolderEntries(month, true)) {
         // A read-only still is kept, as the operator's mark that it matters.
-        const fs::perms perms = it->status(kindError).permissions();
-        if (kindError || (perms & fs::perms::owner_write) == fs::perms::none) {
+        if (entry.kind != mor::win::FolderEntry::Kind::File || !entry.ownerWritable ||
+            !UserFolders::IsCaptureFileName(entry.name)) {
             continue;
         }
-        std::error_code sizeError;
-        const uintmax_t size = it->file_size(sizeError);
-        if (!sizeError) {
-            stills.push_back(Still{windowsMonth + "\\" + name, it->path(), size});
-        }
+        stills.push_back(Still{windowsMonth + "\\" + entry.name, month / entry.name, entry.size});
     }
     std::sort(stills.begin(), stills.end(),
               [](const Still& a, const Still& b) { return a.windowsPath < b.windowsPath; });
@@ -107,6 +96,7 @@ struct CapturePurge::UserListing {
 };
 
 struct CapturePurge::Listing {
+    std::optional<fs::path> root;
     bool usersListed = false;
     std::vector<UserListing> users;
 };
@@ -144,14 +134,18 @@ CapturePurge::Outcome CapturePurge::FreeSpace(uint64_t target) {
 }
 
 uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
-    const mor::Result<fs::path> root = mor::win::ToNativePath(m_strRoot);
-    if (!root) {
-        return 0;
-    }
     Listing fresh;
     Listing& listing = m_listing ? *m_listing : fresh;
+    if (!listing.root) {
+        mor::Result<fs::path> native = mor::win::ToNativePath(m_strRoot);
+        if (!native) {
+            return 0;
+        }
+        listing.root = std::move(native.value());
+    }
+    const fs::path& root = *listing.root;
     if (!listing.usersListed) {
-        for (std::string& user : SubfolderNames(root.value())) {
+        for (std::string& user : SubfolderNames(root)) {
             listing.users.push_back(UserListing{std::move(user)});
         }
         listing.usersListed = true;
@@ -162,7 +156,7 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
         if (user.passedOver) {
             continue;
         }
-        const fs::path userFolder = root.value() / user.name;
+        const fs::path userFolder = root / user.name;
         if (!user.monthsListed) {
             for (const std::string& name : SubfolderNames(userFolder)) {
                 user.months[name];

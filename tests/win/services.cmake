@@ -4,6 +4,7 @@ mor_add_test(win_services_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ClockTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileIoTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FolderEntriesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SyncTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WinPathTest.cpp

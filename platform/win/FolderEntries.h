@@ -1,0 +1,27 @@
+#pragma once
+// One read of a folder's names with what each is, in the few system calls the folder needs:
+// the kind comes with the name where the file system gives it, and the size and write right
+// of a plain file from one status call more, only when asked for.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mor::win {
+
+struct FolderEntry {
+    enum class Kind { File, Folder, Other }; // Other: links, devices and the like
+    std::string name;
+    Kind kind = Kind::Other;
+    // Of a plain file, when asked for; 0 and false otherwise.
+    uint64_t size = 0;
+    bool ownerWritable = false;
+};
+
+// The entries of `folder` but "." and "..", in the order the file system gives them; none when
+// it cannot be read. With `fileFacts`, each plain file's size and write right are filled in
+// (a file whose status cannot be read then counts as Other).
+std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts);
+
+} // namespace mor::win

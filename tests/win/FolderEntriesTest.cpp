@@ -1,0 +1,76 @@
+// A folder read in one go against a real folder: each kind of entry, the facts of plain files,
+// links never followed, and an unreadable folder.
+
+#include "platform/win/FolderEntries.h"
+
+#include "win/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using mor::win::FolderEntry;
+using mor::win::ReadFolderEntries;
+
+namespace {
+
+std::map<std::string, FolderEntry> ByName(const std::vector<FolderEntry>& entries) {
+    std::map<std::string, FolderEntry> byName;
+    for (const FolderEntry& entry : entries) {
+        byName[entry.name] = entry;
+    }
+    return byName;
+}
+
+TEST(FolderEntries, EachKindWithTheFactsOfPlainFilesAndLinksNotFollowed) {
+    ScopedTempDir dir;
+    std::ofstream(dir / "still.tga") << std::string(1234, 'x');
+    std::ofstream(dir / "kept.tga") << "abc";
+    fs::permissions(dir / "kept.tga", fs::perms::owner_write, fs::perm_options::remove);
+    fs::create_directory(dir / "07");
+    fs::create_symlink(dir / "still.tga", dir / "link.tga");
+    fs::create_directory_symlink(dir / "07", dir / "08");
+
+    struct Expected {
+        const char* name;
+        FolderEntry::Kind kind;
+        uint64_t size;
+        bool writable;
+    };
+    const Expected table[] = {
+        {"still.tga", FolderEntry::Kind::File, 1234, true},
+        {"kept.tga", FolderEntry::Kind::File, 3, false},
+        {"07", FolderEntry::Kind::Folder, 0, false},
+        {"link.tga", FolderEntry::Kind::Other, 0, false},
+        {"08", FolderEntry::Kind::Other, 0, false},
+    };
+    const auto withFacts = ByName(ReadFolderEntries(dir.path(), true));
+    const auto namesOnly = ByName(ReadFolderEntries(dir.path(), false));
+    ASSERT_EQ(withFacts.size(), std::size(table));
+    ASSERT_EQ(namesOnly.size(), std::size(table));
+    for (const Expected& each : table) {
+        SCOPED_TRACE(each.name);
+        ASSERT_EQ(withFacts.count(each.name), 1u);
+        const FolderEntry& entry = withFacts.at(each.name);
+        EXPECT_EQ(entry.kind, each.kind);
+        EXPECT_EQ(entry.size, each.size);
+        EXPECT_EQ(entry.ownerWritable, each.writable);
+        // Without facts the kind is the same and nothing else is filled in.
+        EXPECT_EQ(namesOnly.at(each.name).kind, each.kind);
+        EXPECT_EQ(namesOnly.at(each.name).size, 0u);
+    }
+}
+
+TEST(FolderEntries, AMissingFolderOrAFileGivesNone) {
+    ScopedTempDir dir;
+    std::ofstream(dir / "file") << "x";
+    EXPECT_TRUE(ReadFolderEntries(dir / "missing", true).empty());
+    EXPECT_TRUE(ReadFolderEntries(dir / "file", false).empty());
+    EXPECT_TRUE(ReadFolderEntries(dir.path(), false).size() == 1);
+}
+
+} // namespace
