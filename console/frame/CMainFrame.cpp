@@ -122,8 +122,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
         return -1;
     }
     // 6: the video window, hidden until a video mode shows it.
-    if (!m_wndVideo.Create(nullptr, "Video", WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 78, 641, 582),
-                           this, 0)) {
+    if (!m_wndVideo.Create(nullptr, "Video", WS_CHILD | WS_CLIPSIBLINGS | WS_CAPTION,
+                           CRect(0, 78, 641, 582), this, 0)) {
         return -1;
     }
     m_hVideoWnd = m_wndVideo.m_hWnd;

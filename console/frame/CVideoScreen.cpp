@@ -230,7 +230,7 @@ void CVideoScreen::OnNcLButtonDown(UINT nHitTest, CPoint point) {
     constexpr int kWidestMovableWindow = 400;
     CRect window;
     GetWindowRect(&window);
-    if (nHitTest == kHitCaption && window.Width() > kWidestMovableWindow) {
+    if (nHitTest == HTCAPTION && window.Width() > kWidestMovableWindow) {
         return;
     }
     CaptureBeforeMove();
@@ -245,7 +245,7 @@ void CVideoScreen::OnNcLButtonDblClk(UINT nHitTest, CPoint point) {
 }
 
 int CVideoScreen::OnMouseActivate(CWnd*, UINT nHitTest, UINT) {
-    return nHitTest == kHitCaption ? MA_ACTIVATE : MA_NOACTIVATE;
+    return nHitTest == HTCAPTION ? MA_ACTIVATE : MA_NOACTIVATE;
 }
 
 void CVideoScreen::Note(const std::string& line) const {
@@ -258,15 +258,6 @@ LRESULT CVideoScreen::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kStillGrabbed) {
         if (m_host.capture) {
             m_host.capture->OnStillGrabbed();
-        }
-        return 0;
-    }
-    if (message == kNcLButtonDown || message == kNcLButtonDblClk) {
-        const CPoint point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        if (message == kNcLButtonDown) {
-            OnNcLButtonDown(static_cast<UINT>(wParam), point);
-        } else {
-            OnNcLButtonDblClk(static_cast<UINT>(wParam), point);
         }
         return 0;
     }

@@ -50,12 +50,6 @@ public:
     // The message of a still grabbed by the capture (WM_APP + 1).
     static constexpr UINT kStillGrabbed = 0x8001;
     static constexpr UINT_PTR kFrameTimer = 1;
-    // Presses on the caption or the frame (wParam the hit-test code, lParam the screen point).
-    static constexpr UINT kNcLButtonDown = 0x00A1;
-    static constexpr UINT kNcLButtonDblClk = 0x00A3;
-    // Hit-test codes: the client area and the caption.
-    static constexpr UINT kHitClient = 1;
-    static constexpr UINT kHitCaption = 2;
     static constexpr const char* kNoSuchFile = StillFileNotice::kNoSuchFile;
     // The drag cursors: pan/tilt, focus (right button), zoom (middle button).
     static constexpr UINT kPanTiltCursor = 1394;
@@ -117,8 +111,8 @@ protected:
     // The caption: a click on the large window's caption is swallowed (it cannot be dragged);
     // other presses freeze a copy of the picture first, as the window moves over the card's
     // live area. A double click sends the small window to its next corner.
-    void OnNcLButtonDown(UINT nHitTest, CPoint point);
-    void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+    void OnNcLButtonDown(UINT nHitTest, CPoint point) override;
+    void OnNcLButtonDblClk(UINT nHitTest, CPoint point) override;
     // Only a click on the caption activates the window; the picture leaves the focus alone.
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
 

@@ -243,6 +243,15 @@ public:
     virtual void OnMButtonUp(UINT nFlags, CPoint point);
     virtual void OnMouseMove(UINT nFlags, CPoint point);
     virtual int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    // The non-client area. A child window whose style holds WS_CAPTION gets a caption above
+    // its client area and a thin frame round both; a press there asks WM_NCHITTEST where it
+    // fell (screen point), WM_MOUSEACTIVATE whether it activates the window, then sends
+    // WM_NCLBUTTONDOWN (or WM_NCLBUTTONDBLCLK) with the hit-test code. The default processing
+    // of a press on the caption drags the window until the button is released.
+    virtual LRESULT OnNcHitTest(CPoint point);
+    virtual void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    virtual void OnNcLButtonUp(UINT nHitTest, CPoint point);
+    virtual void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
     virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     virtual void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);

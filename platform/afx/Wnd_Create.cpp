@@ -127,12 +127,24 @@ BOOL CWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
             flags = TopLevelFlags(cs);
         }
     }
-    auto* widget = new AfxWidget(this, parentWidget, flags);
     auto cls = Classes().find(cs.lpszClass);
     if (cls != Classes().end()) {
         m_pImpl->m_classStyle = cls->second.style;
         m_pImpl->m_background = cls->second.background;
     }
+    if (child && (cs.style & WS_CAPTION) == WS_CAPTION) {
+        // The caption and frame are drawn by the framework; the client area lies inside.
+        auto* frame = new AfxCaptionFrame(this, parentWidget);
+        frame->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
+        auto* client = new AfxWidget(this, frame);
+        client->setGeometry(AfxCaptionFrame::ClientArea(frame->size()));
+        // A press gives the focus only where WM_MOUSEACTIVATE says so.
+        client->setFocusPolicy(Qt::NoFocus);
+        frame->m_client = client;
+        AttachWidget(this, frame, client, true);
+        return TRUE;
+    }
+    auto* widget = new AfxWidget(this, parentWidget, flags);
     widget->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
     if (!child && !(cs.style & WS_POPUP) && HasOwnTitleBar(cs) && !(cs.style & WS_THICKFRAME)) {
         widget->setFixedSize(std::max(cs.cx, 0), std::max(cs.cy, 0));

@@ -76,6 +76,14 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_ACTIVATE;
+    case WM_NCHITTEST:
+        return HitTest(this, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+    case WM_NCLBUTTONDOWN:
+        // A press on the caption moves the window with the mouse until the release.
+        if (wParam == HTCAPTION) {
+            BeginCaptionDrag(this, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        }
+        return 0;
     default:
         return 0;
     }
@@ -148,6 +156,17 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // lParam: the hit-test code below, the mouse message above.
         return OnMouseActivate(nullptr, LOWORD(static_cast<uintptr_t>(lParam)),
                                HIWORD(static_cast<uintptr_t>(lParam)));
+    case WM_NCHITTEST:
+        return OnNcHitTest(point);
+    case WM_NCLBUTTONDOWN:
+        OnNcLButtonDown(static_cast<UINT>(wParam), point);
+        return 0;
+    case WM_NCLBUTTONUP:
+        OnNcLButtonUp(static_cast<UINT>(wParam), point);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        OnNcLButtonDblClk(static_cast<UINT>(wParam), point);
+        return 0;
     case WM_KEYDOWN:
         OnKeyDown(static_cast<UINT>(wParam), static_cast<UINT>(lParam & 0xFFFF),
                   static_cast<UINT>(lParam >> 16));
@@ -281,6 +300,22 @@ void CWnd::OnMouseMove(UINT, CPoint) {
 
 int CWnd::OnMouseActivate(CWnd*, UINT, UINT) {
     return MA_ACTIVATE;
+}
+
+LRESULT CWnd::OnNcHitTest(CPoint) {
+    return Default();
+}
+
+void CWnd::OnNcLButtonDown(UINT, CPoint) {
+    Default();
+}
+
+void CWnd::OnNcLButtonUp(UINT, CPoint) {
+    Default();
+}
+
+void CWnd::OnNcLButtonDblClk(UINT, CPoint) {
+    Default();
 }
 
 void CWnd::OnKeyDown(UINT, UINT, UINT) {

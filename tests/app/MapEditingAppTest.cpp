@@ -311,7 +311,7 @@ TEST_F(MapEditing, ADoubleClickOnTheVideoWindowReachesTheCameraUnderIt) {
     view->ClientToScreen(&over);
     frame->m_wndVideo.GetParent()->ScreenToClient(&over);
     frame->m_wndVideo.MoveWindow(over);
-    QWidget* video = mor::afx::WindowWidget(&frame->m_wndVideo);
+    QWidget* video = mor::afx::ClientWidget(&frame->m_wndVideo);
     ASSERT_NE(video, nullptr);
     const QPoint on =
         video->mapFromGlobal(ViewWidget()->mapToGlobal(At(carPark->m_Location + CSize(5, 5))));

@@ -8,8 +8,12 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
@@ -134,7 +138,7 @@ TEST_F(VideoWindow, CaptionDoubleClicksGoRoundTheCorners) {
     };
     std::vector<CPoint> visited;
     for (size_t i = 0; i < expected.size(); ++i) {
-        video.SendMessage(CVideoScreen::kNcLButtonDblClk, CVideoScreen::kHitCaption, 0);
+        video.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
         visited.push_back(VideoCorner());
     }
     EXPECT_EQ(visited, expected);
@@ -149,18 +153,81 @@ TEST_F(VideoWindow, CaptionDoubleClicksGoRoundTheCorners) {
 
     app->ShowFullVideo("Camera 1", 0);
     const CPoint before = VideoCorner();
-    video.SendMessage(CVideoScreen::kNcLButtonDown, CVideoScreen::kHitCaption, 0);
-    video.SendMessage(CVideoScreen::kNcLButtonDblClk, CVideoScreen::kHitCaption, 0);
+    video.SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    video.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
     EXPECT_EQ(VideoCorner(), before) << "the large window stays where it is";
     EXPECT_EQ(captures(), expected.size() + 1) << "only the double click froze the picture";
 
     // Only the caption activates the window.
-    EXPECT_EQ(video.SendMessage(WM_MOUSEACTIVATE, 0,
-                                MAKELPARAM(CVideoScreen::kHitCaption, WM_LBUTTONDOWN)),
+    EXPECT_EQ(video.SendMessage(WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN)),
               MA_ACTIVATE);
-    EXPECT_EQ(video.SendMessage(WM_MOUSEACTIVATE, 0,
-                                MAKELPARAM(CVideoScreen::kHitClient, WM_LBUTTONDOWN)),
+    EXPECT_EQ(video.SendMessage(WM_MOUSEACTIVATE, 0, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
               MA_NOACTIVATE);
+}
+
+// The same with a real mouse on the caption the framework draws: double clicks (as Qt delivers
+// them: press, release, press, double click, release) send the small window round the corners;
+// the large window does not follow a drag; a press in the picture leaves the focus with the map,
+// a press on the caption takes it.
+TEST_F(VideoWindow, ARealMouseOnTheCaptionReachesTheSameRules) {
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+    PressProgram();
+    app->ShowThirdVideo();
+    CVideoScreen& video = frame->m_wndVideo;
+    QWidget* window = mor::afx::WindowWidget(&video);
+    ASSERT_NE(window, mor::afx::ClientWidget(&video)) << "the window has a caption";
+    const auto caption = [&] { return QPoint(window->width() - 20, 10); };
+    ASSERT_EQ(video.SendMessage(WM_NCHITTEST, 0,
+                                MAKELPARAM(window->mapToGlobal(caption()).x(),
+                                           window->mapToGlobal(caption()).y())),
+              static_cast<LRESULT>(HTCAPTION));
+    const CRect area = app->GetVideoWindowRect(0, 0, CMor3App::VideoRect::FullBelowToolBar);
+    CRect rect;
+    video.GetWindowRect(&rect);
+    const CSize size = rect.Size();
+    const std::vector<CPoint> expected = {
+        {area.left, area.top},
+        {area.right - size.cx, area.top},
+        {area.right - size.cx, area.bottom - size.cy},
+        {area.left, area.bottom - size.cy},
+    };
+    std::vector<CPoint> visited;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QTest::mousePress(window, Qt::LeftButton, {}, caption());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, caption());
+        QTest::mousePress(window, Qt::LeftButton, {}, caption());
+        QTest::mouseDClick(window, Qt::LeftButton, {}, caption());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, caption());
+        visited.push_back(VideoCorner());
+    }
+    EXPECT_EQ(visited, expected);
+
+    // The small window follows a drag of its caption.
+    const CPoint dragFrom = VideoCorner();
+    QTest::mousePress(window, Qt::LeftButton, {}, caption());
+    QTest::mouseMove(window, caption() + QPoint(-40, 5));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, caption());
+    EXPECT_EQ(VideoCorner() - dragFrom, CSize(-40, 5));
+
+    app->ShowFullVideo("Camera 1", 0);
+    const CPoint before = VideoCorner();
+    QTest::mousePress(window, Qt::LeftButton, {}, caption());
+    QTest::mouseMove(window, caption() + QPoint(-40, 5));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, caption());
+    QTest::mouseDClick(window, Qt::LeftButton, {}, caption());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, caption());
+    EXPECT_EQ(VideoCorner(), before) << "the large window stays where it is";
+
+    QWidget* top = window->window();
+    app->MapView()->SetFocus();
+    QWidget* mapFocus = top->focusWidget();
+    ASSERT_NE(mapFocus, nullptr);
+    QTest::mousePress(mor::afx::ClientWidget(&video), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseRelease(mor::afx::ClientWidget(&video), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(top->focusWidget(), mapFocus) << "the picture leaves the focus alone";
+    QTest::mousePress(window, Qt::LeftButton, {}, caption());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, caption());
+    EXPECT_EQ(top->focusWidget(), mor::afx::ClientWidget(&video)) << "the caption activates";
 }
 
 } // namespace

@@ -10,6 +10,11 @@
 #include "console/site/CAuxSite.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CPlan.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QColor>
+#include <QImage>
 
 #include <functional>
 
@@ -253,6 +258,71 @@ TEST_F(AuxSiteDlgTest, TheButtonsAreSetUpAfterTheSiteIsSaved) {
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Current Site Settings Will Be Saved"}));
     EXPECT_EQ(prompts.Dialogs(), (std::vector<UINT>{Dlg::IDD, 1286u}));
     ASSERT_NE(Site(*Reload(), 6), nullptr);
+}
+
+// The status kinds show their own picture (bitmap 789 + kind) where "No Picture" stands, once a
+// number is chosen; the other kinds show "No Picture" there and draw nothing.
+TEST_F(AuxSiteDlgTest, AStatusKindShowsItsOwnPictureOnceANumberIsChosen) {
+    struct Case {
+        const char* name;
+        int kind;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"kind 61", 61, true},
+        {"kind 62", 62, true},
+        {"kind 64", 64, true},
+        {"kind 65", 65, true},
+        {"kind 67", 67, true},
+        {"kind 68", 68, true},
+        {"kind 63 has none", 63, false},
+        {"kind 66 has none", 66, false},
+        {"a camera-only kind", 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool labelBefore = true;
+        bool labelAfter = false;
+        int matchingBefore = -1;
+        int matchingAfter = -1;
+        int pixels = 0;
+        Run(-1, c.kind, [&](CDialog& d) {
+            auto& dialog = static_cast<Dlg&>(d);
+            const auto matching = [&] {
+                // The kind's own picture, pixel by pixel where the dialog puts it (the first
+                // paint of a status kind makes the pictures).
+                const QImage shown = mor::afx::RenderClient(&dialog);
+                const AfxImage* own = mor::afx::FindImage(mor::afx::ResourceKind::Bitmap,
+                                                          Dlg::kStatusPictureBase + c.kind);
+                const CRect place = dialog.StatusPictureRect();
+                int same = 0;
+                pixels = 0;
+                for (int y = 0; own && y < own->image.height(); ++y) {
+                    for (int x = 0; x < own->image.width(); ++x) {
+                        ++pixels;
+                        same += QColor(own->image.pixel(x, y)) ==
+                                        QColor(shown.pixel(place.left + x, place.top + y))
+                                    ? 1
+                                    : 0;
+                    }
+                }
+                return same;
+            };
+            labelBefore = d.GetDlgItem(Dlg::IDC_NO_PICTURE)->IsWindowVisible();
+            matchingBefore = matching();
+            Choose(d, Dlg::IDC_SITE, 5);
+            labelAfter = d.GetDlgItem(Dlg::IDC_NO_PICTURE)->IsWindowVisible();
+            matchingAfter = matching();
+            d.EndDialog(IDCANCEL);
+        });
+        EXPECT_FALSE(labelBefore) << "nothing stands there before a number is chosen";
+        EXPECT_EQ(labelAfter, !c.picture);
+        if (c.picture) {
+            ASSERT_GT(pixels, 0);
+            EXPECT_LT(matchingBefore, pixels);
+            EXPECT_EQ(matchingAfter, pixels);
+        }
+    }
 }
 
 } // namespace

@@ -157,6 +157,57 @@ TEST_F(PresetPanelTest, AHelixDomeTourEntryIsPacedAndExitStoresItInThePanelsDome
     EXPECT_EQ(dynamic_cast<CPTZCmraSite*>(found)->m_WordArray.GetAt(5), 1310);
 }
 
+// The keys go to the live window after a row with a stored position is gone to or set, in
+// every mode, and after an area row; never while the panel still waits for a position or a
+// dwell time.
+TEST_F(PresetPanelTest, TheLiveWindowTakesTheKeysOnlyAfterARowIsActedOn) {
+    struct Case {
+        const char* name;
+        uint16_t dome;
+        uint8_t mode;
+        int row;
+        uint16_t word; // what the row holds
+        UINT button;   // 0: selecting the row alone
+        bool handedOver;
+    };
+    const Case cases[] = {
+        {"a set preset gone to", 7, Panel::kPlainPresets, 3, 100, 0, true},
+        {"a set limit row gone to", 7, Panel::kPlainPresets, 10, 100, 0, true},
+        {"an unset row waits for Set", 7, Panel::kPlainPresets, 3, 0, 0, false},
+        {"Set stores the row", 7, Panel::kPlainPresets, 3, 0, Panel::IDC_SET, true},
+        {"a HelixDome preset gone to", 42, Panel::kHelixPresets, 5, 310, 0, true},
+        {"an area row", 42, Panel::kAreas, 4, 1000, 0, true},
+        {"an unset area row waits for Set", 42, Panel::kAreas, 4, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int handOvers = 0;
+        panel->m_focusLiveVideo = [&] { ++handOvers; };
+        CWordArray words;
+        words.SetAtGrow(c.row, c.word);
+        panel->CallUp(c.dome, c.mode, words);
+        handOvers = 0;
+        Select(Panel::IDC_PRESETS, c.row);
+        if (c.button != 0) {
+            EXPECT_EQ(handOvers, 0);
+            Click(*panel, c.button);
+        }
+        EXPECT_EQ(handOvers > 0, c.handedOver);
+        Take();
+    }
+    // Waiting for a dwell time hands nothing over.
+    int handOvers = 0;
+    panel->m_focusLiveVideo = [&] { ++handOvers; };
+    CWordArray words;
+    words.SetAtGrow(3, 100);
+    panel->CallUp(7, Panel::kPlainPresets, words);
+    panel->m_bDwellAssign = 1;
+    handOvers = 0;
+    Select(Panel::IDC_PRESETS, 3);
+    EXPECT_EQ(handOvers, 0);
+    panel->m_focusLiveVideo = nullptr;
+}
+
 TEST_F(PresetPanelTest, ExitWritesNothingWhenTheDomeIsGone) {
     CWordArray words;
     words.SetAtGrow(2, 100);

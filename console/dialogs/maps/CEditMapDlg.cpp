@@ -15,6 +15,7 @@
 #include "platform/afx/Prompts.h"
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,6 +163,8 @@ void CEditMapDlg::OnSelendokMap() {
         SaveMap(previous);
         m_strMap = chosen;
     }
+    // What was not saved of the previous map is dropped, its picture on the map too.
+    DropPicturePreview();
     const CPlan* map = nullptr;
     if (const CLocatorDoc* doc = Doc()) {
         map = dynamic_cast<const CPlan*>(doc->m_Plans.Get(m_strMap));
@@ -182,6 +185,10 @@ void CEditMapDlg::OnSelendokMap() {
 
 void CEditMapDlg::OnChoosePicture() {
     UpdateData(TRUE);
+    const CLocatorDoc* doc = Doc();
+    const bool currentMapPicture = doc && doc->m_pCurrentMap &&
+                                   doc->m_pCurrentMap->m_String2 == m_strMap &&
+                                   doc->m_pCurrentMap->m_String1 == m_strPicture;
     const std::string folder = m_services.Settings().Get(Profile::GraphicsFolder);
     const MapPictureResult result =
         ChooseMapPicture(folder, std::string(kMapPicturePatterns) + kMapPictureExtraPattern, this);
@@ -193,8 +200,42 @@ void CEditMapDlg::OnChoosePicture() {
         SetDlgItemText(IDC_PICTURE, m_strPicture);
         GetDlgItem(IDC_PICTURE)->ShowWindow(SW_SHOW);
         GetDlgItem(IDC_PICTURE_LABEL)->ShowWindow(SW_SHOW);
+        if (currentMapPicture) {
+            ShowPictureOnCurrentMap(m_strPicture);
+        }
     }
     MarkChanged();
+}
+
+void CEditMapDlg::ShowPictureOnCurrentMap(const std::string& picture) {
+    CLocatorDoc* doc = Doc();
+    if (!doc || !doc->m_pCurrentMap) {
+        return;
+    }
+    if (m_pPreviewMap != doc->m_pCurrentMap) {
+        m_pPreviewMap = doc->m_pCurrentMap;
+        m_strStoredPicture = m_pPreviewMap->m_String1;
+    }
+    m_pPreviewMap->m_String1 = picture;
+    doc->UpdateAllViews(nullptr);
+}
+
+void CEditMapDlg::DropPicturePreview() {
+    CPlan* map = std::exchange(m_pPreviewMap, nullptr);
+    CLocatorDoc* doc = Doc();
+    if (!map || !doc || map->m_String1 == m_strStoredPicture) {
+        return;
+    }
+    map->m_String1 = m_strStoredPicture;
+    if (doc->m_pCurrentMap == map) {
+        doc->UpdateAllViews(nullptr);
+    }
+}
+
+void CEditMapDlg::OnDestroy() {
+    // Cancel, or a close from outside: a picture shown but not saved goes.
+    DropPicturePreview();
+    CDialog::OnDestroy();
 }
 
 void CEditMapDlg::OnOverview() {
@@ -308,6 +349,9 @@ bool CEditMapDlg::SaveMap(std::string name) {
     if (doc->m_pCurrentMap == map) {
         doc->UpdateAllViews(nullptr);
     }
+    if (m_pPreviewMap == map) {
+        m_pPreviewMap = nullptr; // the chosen picture is the map's now
+    }
     m_bChanged = 0;
     m_bRenaming = 0;
     m_bRefused = 0;
@@ -366,6 +410,9 @@ void CEditMapDlg::OnDeleteMap() {
         }
         if (doc->m_pCurrentMap == map) {
             doc->m_pCurrentMap = nullptr;
+        }
+        if (m_pPreviewMap == map) {
+            m_pPreviewMap = nullptr;
         }
         delete map;
     }

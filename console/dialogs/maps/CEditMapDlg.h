@@ -12,6 +12,7 @@
 
 class ConsoleServices;
 class CLocatorDoc;
+class CPlan;
 
 class CEditMapDlg : public CDialog {
 public:
@@ -48,6 +49,10 @@ public:
     void OnRemote();
     void OnDeleteMap();
 
+protected:
+    void OnDestroy() override;
+
+public:
     // Stores the shown map's changes under `name`; true when they were saved.
     bool SaveMap(std::string name);
 
@@ -65,9 +70,15 @@ private:
     bool CheckDescription();
     void MarkChanged();
     CLocatorDoc* Doc() const;
+    // A picture chosen for the current map shows on the map at once; the map keeps it only
+    // when it is saved, and gets its stored picture back when the change is dropped.
+    void ShowPictureOnCurrentMap(const std::string& picture);
+    void DropPicturePreview();
 
     ConsoleServices& m_services;
     CFont m_Font;
+    CPlan* m_pPreviewMap = nullptr;
+    std::string m_strStoredPicture; // the previewed map's picture as saved
 };
 
 // The Edit Map command: the dialog for a user holding "Edit Map".

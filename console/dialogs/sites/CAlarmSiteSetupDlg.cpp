@@ -126,7 +126,7 @@ int CAlarmSiteSetupDlg::FunctionEntry(uint16_t value) {
 }
 
 CAlarmSiteSetupDlg::CAlarmSiteSetupDlg(ConsoleServices& services, CWnd* pParent)
-    : CDialog(Template(), pParent), m_services(services) {
+    : CSiteSetupDlg(Template(), services, pParent) {
     MapNotify(IDC_ALARM, CBN_SELENDOK, &CAlarmSiteSetupDlg::OnSelectAlarm);
     MapNotify(IDC_CAMERA, CBN_SELENDOK, &CAlarmSiteSetupDlg::OnSelectCamera);
     MapNotify(IDC_PRIORITY, CBN_SELENDOK, &CAlarmSiteSetupDlg::OnSelectPriority);
@@ -142,22 +142,6 @@ CAlarmSiteSetupDlg::CAlarmSiteSetupDlg(ConsoleServices& services, CWnd* pParent)
                  [this] { SetChoice(IDC_NORMALLY_CLOSED, IDC_NORMALLY_OPEN); });
     MapCommand(IDC_STATUS_CONTACT, &CAlarmSiteSetupDlg::OnStatusContact);
     MapCommand(IDC_ASSIGN, &CAlarmSiteSetupDlg::OnAssignAlarms);
-}
-
-int CAlarmSiteSetupDlg::Selected(UINT id) const {
-    return site_dialog::Selected(*this, id);
-}
-
-void CAlarmSiteSetupDlg::Select(UINT id, int position) {
-    site_dialog::Select(*this, id, position);
-}
-
-bool CAlarmSiteSetupDlg::Checked(UINT id) const {
-    return site_dialog::Checked(*this, id);
-}
-
-void CAlarmSiteSetupDlg::SetChecked(UINT id, bool checked) {
-    site_dialog::SetChecked(*this, id, checked);
 }
 
 void CAlarmSiteSetupDlg::SetChoice(UINT chosen, UINT other) {
@@ -377,14 +361,11 @@ void CAlarmSiteSetupDlg::LoadContact(const CAlarmSite* site, bool reload) {
 void CAlarmSiteSetupDlg::OnSelectAlarm() {
     const int previous = m_nAlarm;
     auto* numbers = GetDlgItem<CComboBox>(IDC_ALARM);
-    const int number = numbers->GetCurSel();
-    if (number < 0) {
+    const std::optional<int> chosen = NewChoice(IDC_ALARM, previous, IDC_CAMERA);
+    if (!chosen) {
         return;
     }
-    if (number == previous) {
-        GetDlgItem(IDC_CAMERA)->SetFocus();
-        return;
-    }
+    const int number = *chosen;
     const auto restore = [&] { numbers->SetCurSel(previous); };
     if (previous >= 0 && !CheckCameraForFunctions()) {
         return restore();
@@ -558,10 +539,7 @@ void CAlarmSiteSetupDlg::SaveContact(int number) {
             }
             FillContact(*contact, true, number, true);
             contact->m_Word1 = m_wIconCode;
-            m_pDoc->m_AlarmSites.SetAt(key, contact);
-            if (m_pDoc->m_pCurrentList) {
-                m_pDoc->m_pCurrentList->AddTail(contact);
-            }
+            site_dialog::FileOnCurrentMap(*m_pDoc, m_pDoc->m_AlarmSites, key, contact);
             m_pDoc->UpdateAllViews(nullptr, 0, contact);
             m_bNewSite = 0;
             SetWindowText(kEditCaption);

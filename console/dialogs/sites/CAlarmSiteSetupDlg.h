@@ -5,7 +5,7 @@
 // contact, whose reports drive an auxiliary site. Choosing a number without an icon while
 // editing edits (or makes) a contact without an icon. Every stored contact is saved at once.
 
-#include "platform/afx/Dialog.h"
+#include "console/dialogs/sites/CSiteSetupDlg.h"
 #include "platform/afx/Geometry.h"
 
 #include <array>
@@ -13,10 +13,8 @@
 #include <string>
 
 class CAlarmSite;
-class CLocatorDoc;
-class ConsoleServices;
 
-class CAlarmSiteSetupDlg : public CDialog {
+class CAlarmSiteSetupDlg : public CSiteSetupDlg {
 public:
     static constexpr UINT IDD = 2518;
     enum : UINT {
@@ -105,13 +103,7 @@ private:
     void FillContact(CAlarmSite& site, bool withLocation, int number, bool takesMapName);
     void SaveContact(int number);
     void SetChoice(UINT chosen, UINT other);
-    int Selected(UINT id) const;
-    void Select(UINT id, int position);
-    bool Checked(UINT id) const;
-    void SetChecked(UINT id, bool checked);
 
-    ConsoleServices& m_services;
-    CLocatorDoc* m_pDoc = nullptr;
     std::string m_strPriority; // texts of 278 and 272 when last taken
     std::string m_strHold;
 };

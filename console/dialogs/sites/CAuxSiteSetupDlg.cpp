@@ -197,7 +197,7 @@ bool CAuxSiteSetupDlg::IsStatusKind(int kind) {
 }
 
 CAuxSiteSetupDlg::CAuxSiteSetupDlg(ConsoleServices& services, CWnd* pParent)
-    : CDialog(Template(), pParent), m_services(services) {
+    : CSiteSetupDlg(Template(), services, pParent) {
     MapNotify(IDC_SITE, CBN_SELENDOK, &CAuxSiteSetupDlg::OnSelchangeSite);
     MapNotify(IDC_CONTACT, CBN_SELENDOK, &CAuxSiteSetupDlg::OnSelchangeContact);
     MapNotify(IDC_CAMERA, CBN_SELENDOK, &CAuxSiteSetupDlg::OnSelchangeCamera);
@@ -207,22 +207,6 @@ CAuxSiteSetupDlg::CAuxSiteSetupDlg(ConsoleServices& services, CWnd* pParent)
         MapCommandFn(first, BN_CLICKED, [this, id = first] { OnPartner(id); });
         MapCommandFn(second, BN_CLICKED, [this, id = second] { OnPartner(id); });
     }
-}
-
-int CAuxSiteSetupDlg::Selected(UINT id) const {
-    return site_dialog::Selected(*this, id);
-}
-
-void CAuxSiteSetupDlg::Select(UINT id, int position) {
-    GetDlgItem<CComboBox>(static_cast<int>(id))->SetCurSel(position);
-}
-
-bool CAuxSiteSetupDlg::Checked(UINT id) const {
-    return site_dialog::Checked(*this, id);
-}
-
-void CAuxSiteSetupDlg::SetChecked(UINT id, bool checked) {
-    site_dialog::SetChecked(*this, id, checked);
 }
 
 CAuxSite* CAuxSiteSetupDlg::FindSite(int number) const {
@@ -469,14 +453,11 @@ void CAuxSiteSetupDlg::OnPartner(UINT id) {
 void CAuxSiteSetupDlg::OnSelchangeSite() {
     const int previous = m_nSite;
     auto* sites = GetDlgItem<CComboBox>(IDC_SITE);
-    const int number = sites->GetCurSel();
-    if (number < 0) {
+    const std::optional<int> chosen = NewChoice(IDC_SITE, previous, IDCANCEL);
+    if (!chosen) {
         return;
     }
-    if (number == previous) {
-        GetDlgItem(IDCANCEL)->SetFocus();
-        return;
-    }
+    const int number = *chosen;
     const CAuxSite* site = FindSite(number);
     if (!m_bNew) {
         if (!site) {
@@ -621,10 +602,8 @@ void CAuxSiteSetupDlg::SaveSite(int number) {
             m_bNew = 0;
             site = new CAuxSite();
             FillSite(*site, number, true);
-            m_pDoc->m_AuxSites.SetAt(static_cast<uint16_t>(number), site);
-            if (m_pDoc->m_pCurrentList) {
-                m_pDoc->m_pCurrentList->AddTail(site);
-            }
+            site_dialog::FileOnCurrentMap(*m_pDoc, m_pDoc->m_AuxSites,
+                                          static_cast<uint16_t>(number), site);
             ReplaceEntry(*GetDlgItem<CComboBox>(IDC_SITE), number,
                          NumberWithMark(static_cast<unsigned>(number), true));
             Register(*site);

@@ -5,17 +5,15 @@
 // reports its state. Each save writes the site, the contact index, the status-contact bit and
 // the .2nd file, and has the serial thread's copy of the site published anew.
 
-#include "platform/afx/Dialog.h"
+#include "console/dialogs/sites/CSiteSetupDlg.h"
 #include "platform/afx/Geometry.h"
 
 #include <cstdint>
 #include <string>
 
 class CAuxSite;
-class CLocatorDoc;
-class ConsoleServices;
 
-class CAuxSiteSetupDlg : public CDialog {
+class CAuxSiteSetupDlg : public CSiteSetupDlg {
 public:
     static constexpr UINT IDD = 1285;
     enum : UINT {
@@ -102,11 +100,4 @@ private:
     void Unregister(const CAuxSite& site);
     void MarkAlarm(int alarm, bool marked);
     void OnPartner(UINT id);
-    int Selected(UINT id) const;
-    void Select(UINT id, int position);
-    bool Checked(UINT id) const;
-    void SetChecked(UINT id, bool checked);
-
-    ConsoleServices& m_services;
-    CLocatorDoc* m_pDoc = nullptr;
 };

@@ -133,7 +133,7 @@ const DialogTemplate& CDomeSetupDlg::Template() {
 }
 
 CDomeSetupDlg::CDomeSetupDlg(ConsoleServices& services, CWnd* pParent)
-    : CDialog(Template(), pParent), m_services(services),
+    : CSiteSetupDlg(Template(), services, pParent),
       m_titles(*this, IDC_SITE_TITLE, IDC_MONITOR_TITLE, IDC_SYNC_TITLES),
       m_pacer(*this, kPaceTimer, services.LinkSendQueue(),
               [this](bool running) { SetRunning(running); }) {
@@ -166,16 +166,6 @@ DomeCommandPacer::Step CDomeSetupDlg::Send(const char* parameter, bool wait) {
     return {.parameter = parameter, .wait = wait};
 }
 
-bool CDomeSetupDlg::Checked(UINT id) const {
-    return site_dialog::Checked(*this, id);
-}
-
-void CDomeSetupDlg::Enable(std::initializer_list<UINT> ids, bool enable) {
-    for (UINT id : ids) {
-        GetDlgItem(static_cast<int>(id))->EnableWindow(enable);
-    }
-}
-
 CPTZCmraSite* CDomeSetupDlg::FindDome(int number) const {
     return CameraAs<CPTZCmraSite>(m_pDoc, number);
 }
@@ -201,7 +191,7 @@ BOOL CDomeSetupDlg::OnInitDialog() {
     }
     EnableSetupControls(0);
     numbers->SetCurSel(m_nSiteNumber);
-    LoadDomeSite(FindDome(m_nSiteNumber));
+    LoadDomeSite(m_nSiteNumber);
     CheckDlgButton(IDC_SYNC_TITLES, BST_CHECKED);
     CheckDlgButton(IDC_TOUR_HOME, BST_CHECKED);
     m_pacer.SetAddress(m_nSiteNumber);
@@ -276,18 +266,8 @@ void CDomeSetupDlg::OnTimer(UINT_PTR nIDEvent) {
     }
 }
 
-void CDomeSetupDlg::LoadDomeSite(const CPTZCmraSite* dome) {
-    std::string title;
-    if (dome) {
-        title = dome->m_String4;
-        m_Recorder = site_dialog::RecorderLinkOf(dome);
-    } else {
-        if (m_bNewSite && m_pDoc) {
-            m_pDoc->m_CameraTitles.Lookup(std::to_string(m_nSiteNumber), title);
-        }
-        m_Recorder = {};
-    }
-    m_titles.Show(dome ? dome->m_String3 : "", title);
+void CDomeSetupDlg::LoadDomeSite(int number) {
+    ShowCameraTexts(m_titles, m_Recorder, FindDome(number), m_bNewSite != 0, m_pDoc, number);
     GetDlgItem(IDC_SITE_TITLE)->SetFocus();
 }
 
@@ -301,7 +281,7 @@ void CDomeSetupDlg::OnSelectSite() {
     m_nSiteNumber = *number;
     m_pacer.SetAddress(*number);
     EnableSetupControls(0);
-    LoadDomeSite(FindDome(*number));
+    LoadDomeSite(*number);
 }
 
 void CDomeSetupDlg::OnDownload() {
@@ -597,27 +577,13 @@ void CDomeSetupDlg::FillDomeSite(CPTZCmraSite& dome, int number, bool isNew) {
     if (isNew) {
         FillPlacedCamera(dome, m_pLocation, "PTZ Camera", kHelixIconCode, number, m_strMapName);
     }
-    dome.m_String3 = m_titles.Description();
-    dome.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
-    site_dialog::StoreRecorderLink(m_Recorder, dome);
+    StoreCameraTexts(m_titles, m_Recorder, dome);
 }
 
 void CDomeSetupDlg::SaveReceiverSetup(int number) {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return;
-    }
-    {
-        CLocatorDoc::CollectionChange change(*m_pDoc);
-        if (m_bNewSite && !CameraAt(m_pDoc, number)) {
-            m_bNewSite = 0;
-            auto* dome = new CPTZCmraSite();
-            FillDomeSite(*dome, number, true);
-            FilePlacedCamera(*m_pDoc, dome, number, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes);
-        } else if (CPTZCmraSite* dome = FindDome(number)) {
-            FillDomeSite(*dome, number, false);
-        }
-    }
-    SaveDataFile();
+    SaveCameraSite<CPTZCmraSite>(
+        m_pDoc, number, m_bNewSite, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes,
+        [&](CPTZCmraSite& dome, bool isNew) { FillDomeSite(dome, number, isNew); });
 }
 
 void CDomeSetupDlg::SaveDataFile() {

@@ -5,11 +5,11 @@
 // step is paced by DomeCommandPacer with the console running; the buttons stay disabled while
 // a sequence runs.
 
+#include "console/dialogs/sites/CSiteSetupDlg.h"
 #include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/dialogs/sites/RecorderInputSeam.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/dialogs/sites/SiteTitleEdits.h"
-#include "platform/afx/Dialog.h"
 #include "platform/afx/Geometry.h"
 
 #include <functional>
@@ -21,7 +21,7 @@ class CPTZCmraSite;
 class CVorn;
 class ConsoleServices;
 
-class CDomeSetupDlg : public CDialog {
+class CDomeSetupDlg : public CSiteSetupDlg {
 public:
     static constexpr UINT IDD = 1411;
     enum : UINT {
@@ -128,20 +128,16 @@ private:
     CPTZCmraSite* FindDome(int number) const;
     void EnableSetupControls(int mode);
     void SetRunning(bool running);
-    void LoadDomeSite(const CPTZCmraSite* dome);
+    void LoadDomeSite(int number);
     void FillDomeSite(CPTZCmraSite& dome, int number, bool isNew);
     void SaveReceiverSetup(int number);
     void SaveDataFile();
     void LeaveVideo();
     Steps Leaving();
-    bool Checked(UINT id) const;
-    void Enable(std::initializer_list<UINT> ids, bool enable);
     void Leave(const char* request);
     // Clears a menu of the dome; `rule` (none for the setup) clears the record's words too.
     void ClearDome(const char* menu, void (*rule)(std::vector<uint16_t>&));
 
-    ConsoleServices& m_services;
-    CLocatorDoc* m_pDoc = nullptr;
     SiteTitleEdits m_titles;
     DomeCommandPacer m_pacer;
     std::vector<UINT> m_enabledBeforeRun; // what a running sequence disabled

@@ -16,6 +16,15 @@
 namespace {
 
 constexpr CameraKindSuffixes kSuffixes{"", " Helix", " P/T/Z"};
+constexpr CameraNumberRules kNumberRules{
+    [](const CSite& found) -> const char* {
+        return found.m_Byte == CPTZCmraSite::kTypeTag
+                   ? "Number Assigned to PTZ/Helix Camera. Try Again"
+                   : nullptr;
+    },
+    "No Such Fixed Camera Exists. Try Again",
+    "Save Previous receiver Setup ?",
+};
 constexpr UINT kEnabledWithCamera[] = {
     IDOK,
     CFixedCameraSetupDlg::IDC_DESCRIPTION,
@@ -50,7 +59,7 @@ const DialogTemplate& CFixedCameraSetupDlg::Template() {
 }
 
 CFixedCameraSetupDlg::CFixedCameraSetupDlg(ConsoleServices& services, CWnd* pParent)
-    : CDialog(Template(), pParent), m_services(services),
+    : CSiteSetupDlg(Template(), services, pParent),
       m_titles(*this, IDC_DESCRIPTION, IDC_TITLE, IDC_AUTO_TITLE) {
     MapNotify(IDC_CAMERA, CBN_SELENDOK, &CFixedCameraSetupDlg::OnSelchangeCamera);
     MapCommandFn(IDC_DESCRIPTION, EN_UPDATE, [this] { m_titles.OnUpdateDescription(); });
@@ -76,8 +85,7 @@ BOOL CFixedCameraSetupDlg::OnInitDialog() {
     } else {
         EnableControls(true);
         numbers->SetCurSel(m_nCamera);
-        ShowCamera(FindCamera(m_nCamera), m_nCamera);
-        TakeRecorder(FindCamera(m_nCamera));
+        ShowCamera(m_nCamera);
         numbers->SetFocus();
     }
     return FALSE;
@@ -93,59 +101,21 @@ void CFixedCameraSetupDlg::EnableControls(bool enable) {
     }
 }
 
-void CFixedCameraSetupDlg::ShowCamera(const CFixedCmraSite* camera, int number) {
-    std::string title;
-    if (camera) {
-        title = camera->m_String4;
-    } else if (m_bNew && m_pDoc) {
-        m_pDoc->m_CameraTitles.Lookup(std::to_string(number), title);
-    }
-    m_titles.Show(camera ? camera->m_String3 : "", title);
-}
-
-void CFixedCameraSetupDlg::TakeRecorder(const CFixedCmraSite* camera) {
-    m_Recorder = site_dialog::RecorderLinkOf(camera);
+void CFixedCameraSetupDlg::ShowCamera(int number) {
+    ShowCameraTexts(m_titles, m_Recorder, FindCamera(number), m_bNew != 0, m_pDoc, number);
 }
 
 void CFixedCameraSetupDlg::OnSelchangeCamera() {
-    const int previous = m_nCamera;
-    auto* numbers = GetDlgItem<CComboBox>(IDC_CAMERA);
-    const int number = numbers->GetCurSel();
-    if (number < 0) {
+    const auto number =
+        ChooseCameraNumber(*this, IDC_CAMERA, m_nCamera, m_bNew != 0, m_pDoc, kNumberRules,
+                           [this](int previous) { SaveCamera(previous); });
+    if (!number) {
         return;
     }
-    if (number == previous) {
-        NextDlgCtrl();
-        return;
-    }
-    const CSite* found = CameraAt(m_pDoc, number);
-    const auto restore = [&] { numbers->SetCurSel(previous); };
-    if (!m_bNew && !found) {
-        AfxMessageBox("No Such Fixed Camera Exists. Try Again");
-        return restore();
-    }
-    if (found && found->m_Byte == CPTZCmraSite::kTypeTag) {
-        AfxMessageBox("Number Assigned to PTZ/Helix Camera. Try Again");
-        return restore();
-    }
-    if (m_bNew && found) {
-        if (previous < 0) {
-            AfxMessageBox("Site Number Already Assigned. Select Another");
-            return restore();
-        }
-        if (AfxMessageBox("Save Previous receiver Setup ?", MB_YESNO) != IDYES) {
-            return restore();
-        }
-        SaveCamera(previous); // creates the placed camera; the found one is edited now
-    } else if (!m_bNew && previous >= 0 &&
-               AfxMessageBox("Save Previous Receiver Setup ?", MB_YESNO) == IDYES) {
-        SaveCamera(previous);
-    }
-    m_nCamera = number;
+    m_nCamera = *number;
     EnableControls(true);
-    ShowCamera(FindCamera(number), number);
-    TakeRecorder(FindCamera(number));
-    numbers->SetCurSel(number);
+    ShowCamera(*number);
+    GetDlgItem<CComboBox>(IDC_CAMERA)->SetCurSel(*number);
 }
 
 void CFixedCameraSetupDlg::OnRecorderInput() {
@@ -157,29 +127,13 @@ void CFixedCameraSetupDlg::FillCamera(CFixedCmraSite& camera, int number, bool i
     if (isNew) {
         FillPlacedCamera(camera, m_pPlacePoint, "Fixed Camera", m_nKind, number, m_strMapName);
     }
-    camera.m_String3 = m_titles.Description();
-    camera.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
-    site_dialog::StoreRecorderLink(m_Recorder, camera);
+    StoreCameraTexts(m_titles, m_Recorder, camera);
 }
 
 void CFixedCameraSetupDlg::SaveCamera(int number) {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return;
-    }
-    {
-        CLocatorDoc::CollectionChange change(*m_pDoc);
-        CFixedCmraSite* camera = FindCamera(number);
-        if (m_bNew && !CameraAt(m_pDoc, number)) {
-            m_bNew = 0;
-            camera = new CFixedCmraSite();
-            FillCamera(*camera, number, true);
-            FilePlacedCamera(*m_pDoc, camera, number, *GetDlgItem<CComboBox>(IDC_CAMERA),
-                             kSuffixes);
-        } else if (camera) {
-            FillCamera(*camera, number, false);
-        }
-    }
-    site_dialog::SaveIconicFile(*m_pDoc);
+    SaveCameraSite<CFixedCmraSite>(
+        m_pDoc, number, m_bNew, *GetDlgItem<CComboBox>(IDC_CAMERA), kSuffixes,
+        [&](CFixedCmraSite& camera, bool isNew) { FillCamera(camera, number, isNew); });
 }
 
 void CFixedCameraSetupDlg::OnOK() {

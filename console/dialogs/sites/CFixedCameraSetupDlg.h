@@ -3,20 +3,18 @@
 // switcher shows (at most 13 characters the monitors can show, made from the description
 // while 1581 is checked) and the recorder input that records it. It saves the .2nd file.
 
+#include "console/dialogs/sites/CSiteSetupDlg.h"
 #include "console/dialogs/sites/RecorderInputSeam.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/dialogs/sites/SiteTitleEdits.h"
-#include "platform/afx/Dialog.h"
 #include "platform/afx/Geometry.h"
 
 #include <string>
 
 class CFixedCmraSite;
-class CLocatorDoc;
 class CVorn;
-class ConsoleServices;
 
-class CFixedCameraSetupDlg : public CDialog {
+class CFixedCameraSetupDlg : public CSiteSetupDlg {
 public:
     static constexpr UINT IDD = 1147;
     enum : UINT {
@@ -54,12 +52,9 @@ public:
 private:
     CFixedCmraSite* FindCamera(int number) const;
     void EnableControls(bool enable);
-    void ShowCamera(const CFixedCmraSite* camera, int number);
-    void TakeRecorder(const CFixedCmraSite* camera);
+    void ShowCamera(int number);
     void FillCamera(CFixedCmraSite& camera, int number, bool isNew);
     void SaveCamera(int number);
 
-    ConsoleServices& m_services;
-    CLocatorDoc* m_pDoc = nullptr;
     SiteTitleEdits m_titles;
 };

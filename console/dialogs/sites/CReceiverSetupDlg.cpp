@@ -129,7 +129,7 @@ const DialogTemplate& CReceiverSetupDlg::Template() {
 }
 
 CReceiverSetupDlg::CReceiverSetupDlg(ConsoleServices& services, CWnd* pParent)
-    : CDialog(Template(), pParent), m_services(services),
+    : CSiteSetupDlg(Template(), services, pParent),
       m_titles(*this, IDC_DESCRIPTION, IDC_TITLE, IDC_SYNC_TITLE) {
     using D = CReceiverSetupDlg;
     MapNotify(IDC_SITE, CBN_SELENDOK, &D::OnSelectSite);
@@ -163,8 +163,8 @@ BOOL CReceiverSetupDlg::OnInitDialog() {
     }
     EnableSettings(true);
     numbers->SetCurSel(m_nSiteNumber);
-    LoadSite(FindReceiver(m_nSiteNumber));
-    site_dialog::SetChecked(*this, IDC_SYNC_TITLE, true);
+    LoadSite(m_nSiteNumber);
+    SetChecked(IDC_SYNC_TITLE, true);
     return FALSE;
 }
 
@@ -172,35 +172,26 @@ void CReceiverSetupDlg::EnableSettings(bool enable) {
     for (UINT id : kSettings) {
         GetDlgItem(static_cast<int>(id))->EnableWindow(enable);
     }
-    site_dialog::SetChecked(*this, IDC_SYNC_TITLE, true);
+    SetChecked(IDC_SYNC_TITLE, true);
     if (enable) {
         UpdateOkButton();
     }
 }
 
-void CReceiverSetupDlg::LoadSite(const CPTZCmraSite* site) {
+void CReceiverSetupDlg::LoadSite(int number) {
+    const CPTZCmraSite* site = FindReceiver(number);
     for (const ListWord& list : kListWords) {
         const int position = !site           ? list.fresh
                              : list.word < 0 ? site->m_Word4
                                              : site->GetWord(list.word);
-        site_dialog::Select(*this, list.list, position);
+        Select(list.list, position);
     }
     for (const Polarity& pair : kPolarities) {
         const bool minus = site && site->GetWord(pair.word) != 0;
-        site_dialog::SetChecked(*this, pair.plus, !minus);
-        site_dialog::SetChecked(*this, pair.minus, minus);
+        SetChecked(pair.plus, !minus);
+        SetChecked(pair.minus, minus);
     }
-    std::string title;
-    if (site) {
-        title = site->m_String4;
-        m_Recorder = site_dialog::RecorderLinkOf(site);
-    } else {
-        if (m_nMode == 1 && m_pDoc) {
-            m_pDoc->m_CameraTitles.Lookup(std::to_string(m_nSiteNumber), title);
-        }
-        m_Recorder = {};
-    }
-    m_titles.Show(site ? site->m_String3 : "", title);
+    ShowCameraTexts(m_titles, m_Recorder, site, m_nMode == 1, m_pDoc, number);
     UpdateOkButton();
     GetDlgItem(IDC_DESCRIPTION)->SetFocus();
 }
@@ -214,7 +205,7 @@ void CReceiverSetupDlg::OnSelectSite() {
     }
     m_nSiteNumber = *number;
     EnableSettings(true);
-    LoadSite(FindReceiver(*number));
+    LoadSite(*number);
 }
 
 bool CReceiverSetupDlg::UpdateOkButton() {
@@ -246,10 +237,8 @@ void CReceiverSetupDlg::StoreSite(CPTZCmraSite& site, int number, bool isNew) {
     if (isNew) {
         FillPlacedCamera(site, m_pLocation, "PTZ Camera", m_nReceiverKind, number, m_strMapName);
     }
-    site.m_String3 = m_titles.Description();
-    site.m_String4 = m_titles.Title().substr(0, kMaxTitleLength);
     for (const ListWord& list : kListWords) {
-        const auto position = static_cast<uint16_t>(site_dialog::Selected(*this, list.list));
+        const auto position = static_cast<uint16_t>(Selected(list.list));
         if (list.word < 0) {
             site.m_Word4 = position;
         } else {
@@ -257,30 +246,15 @@ void CReceiverSetupDlg::StoreSite(CPTZCmraSite& site, int number, bool isNew) {
         }
     }
     for (const Polarity& pair : kPolarities) {
-        site.SetWord(site_dialog::Checked(*this, pair.plus) ? 0 : 1, pair.word);
+        site.SetWord(Checked(pair.plus) ? 0 : 1, pair.word);
     }
-    site_dialog::StoreRecorderLink(m_Recorder, site);
+    StoreCameraTexts(m_titles, m_Recorder, site);
 }
 
 bool CReceiverSetupDlg::SaveReceiver(int number) {
-    if (!m_pDoc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
-        return false;
-    }
-    {
-        CLocatorDoc::CollectionChange change(*m_pDoc);
-        if (m_nMode == 1 && !CameraAt(m_pDoc, number)) {
-            m_nMode = 0;
-            auto* site = new CPTZCmraSite();
-            StoreSite(*site, number, true);
-            FilePlacedCamera(*m_pDoc, site, number, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes);
-        } else if (CPTZCmraSite* site = FindReceiver(number)) {
-            StoreSite(*site, number, false);
-        } else {
-            return false;
-        }
-    }
-    site_dialog::SaveIconicFile(*m_pDoc);
-    return true;
+    return SaveCameraSite<CPTZCmraSite>(
+        m_pDoc, number, m_nMode, *GetDlgItem<CComboBox>(IDC_SITE), kSuffixes,
+        [&](CPTZCmraSite& site, bool isNew) { StoreSite(site, number, isNew); });
 }
 
 void CReceiverSetupDlg::OnPresets() {

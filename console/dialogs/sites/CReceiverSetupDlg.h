@@ -6,19 +6,17 @@
 // buttons and its presets. OK stays disabled until a camera number is chosen; a receiver
 // edited from another map keeps that map's name.
 
+#include "console/dialogs/sites/CSiteSetupDlg.h"
 #include "console/dialogs/sites/RecorderInputSeam.h"
 #include "console/dialogs/sites/SiteDialogSupport.h"
 #include "console/dialogs/sites/SiteTitleEdits.h"
-#include "platform/afx/Dialog.h"
 #include "platform/afx/Geometry.h"
 
 #include <string>
 
-class CLocatorDoc;
 class CPTZCmraSite;
-class ConsoleServices;
 
-class CReceiverSetupDlg : public CDialog {
+class CReceiverSetupDlg : public CSiteSetupDlg {
 public:
     static constexpr UINT IDD = 2514;
     enum : UINT {
@@ -87,10 +85,8 @@ public:
 private:
     CPTZCmraSite* FindReceiver(int number) const;
     void EnableSettings(bool enable);
-    void LoadSite(const CPTZCmraSite* site);
+    void LoadSite(int number);
     void StoreSite(CPTZCmraSite& site, int number, bool isNew);
 
-    ConsoleServices& m_services;
-    CLocatorDoc* m_pDoc = nullptr;
     SiteTitleEdits m_titles;
 };

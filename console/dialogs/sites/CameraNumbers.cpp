@@ -2,6 +2,8 @@
 
 #include "console/dialogs/common/ComboEntries.h"
 #include "console/dialogs/common/NumberMark.h"
+#include "console/dialogs/common/TitleFilter.h"
+#include "console/dialogs/sites/SiteTitleEdits.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CPlan.h"
@@ -43,14 +45,11 @@ std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, 
                                       const std::function<void(int previous)>& save) {
     auto* numbers = dialog.GetDlgItem<CComboBox>(static_cast<int>(list));
     const int previous = current;
-    const int number = numbers->GetCurSel();
-    if (number < 0) {
+    const std::optional<int> chosen = site_dialog::NewChoice(dialog, list, previous);
+    if (!chosen) {
         return std::nullopt;
     }
-    if (number == previous) {
-        dialog.NextDlgCtrl();
-        return std::nullopt;
-    }
+    const int number = *chosen;
     const auto back = [&](int shown) {
         numbers->SetCurSel(shown);
         current = shown;
@@ -74,7 +73,7 @@ std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, 
             AfxMessageBox("Site Number Already Assigned. Select Another");
             return back(-1);
         }
-        if (AfxMessageBox("Save New Receiver Setup ?", MB_YESNO) != IDYES) {
+        if (AfxMessageBox(rules.placedSavePrompt, MB_YESNO) != IDYES) {
             return back(previous);
         }
         save(previous); // files the placed site; the one chosen is edited now
@@ -84,10 +83,27 @@ std::optional<int> ChooseCameraNumber(CDialog& dialog, UINT list, int& current, 
 
 void FilePlacedCamera(CLocatorDoc& doc, CSite* camera, int number, CComboBox& numbers,
                       const CameraKindSuffixes& kinds) {
-    doc.m_Cameras.SetAt(static_cast<uint16_t>(number), camera);
-    if (doc.m_pCurrentList) {
-        doc.m_pCurrentList->AddTail(camera);
-    }
+    site_dialog::FileOnCurrentMap(doc, doc.m_Cameras, static_cast<uint16_t>(number), camera);
     ReplaceEntry(numbers, number, CameraNumberLine(static_cast<unsigned>(number), camera, kinds));
     doc.UpdateAllViews(nullptr, 0, camera);
+}
+
+void ShowCameraTexts(SiteTitleEdits& titles, site_dialog::RecorderLink& recorder,
+                     const CBaseCameraSite* camera, bool placing, const CLocatorDoc* doc,
+                     int number) {
+    std::string title;
+    if (camera) {
+        title = camera->m_String4;
+    } else if (placing && doc) {
+        doc->m_CameraTitles.Lookup(std::to_string(number), title);
+    }
+    recorder = site_dialog::RecorderLinkOf(camera);
+    titles.Show(camera ? camera->m_String3 : "", title);
+}
+
+void StoreCameraTexts(const SiteTitleEdits& titles, const site_dialog::RecorderLink& recorder,
+                      CBaseCameraSite& camera) {
+    camera.m_String3 = titles.Description();
+    camera.m_String4 = titles.Title().substr(0, kMaxTitleLength);
+    site_dialog::StoreRecorderLink(recorder, camera);
 }

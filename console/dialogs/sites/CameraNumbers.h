@@ -2,6 +2,9 @@
 // The camera number lines of the camera and dome dialogs: the number, the in-use mark when a
 // camera has it, then what kind of camera it is (the suffixes differ between the dialogs).
 
+#include "console/dialogs/sites/SiteDialogSupport.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/site/CBaseCameraSite.h"
 #include "console/site/CPTZCmraSite.h"
 
 #include "platform/afx/AfxTypes.h"
@@ -13,8 +16,8 @@
 
 class CComboBox;
 class CDialog;
-class CLocatorDoc;
 class CSite;
+class SiteTitleEdits;
 
 struct CameraKindSuffixes {
     const char* fixed = "";     // a fixed camera
@@ -45,6 +48,8 @@ T* CameraAs(const CLocatorDoc* doc, int number) {
 struct CameraNumberRules {
     const char* (*refusal)(const CSite& found);
     const char* noSuchSite;
+    // Asked, while placing, before the placed site is saved to go on to a taken number.
+    const char* placedSavePrompt = "Save New Receiver Setup ?";
 };
 
 // A choice in the number list `list`, whose number was `current` (-1: none). A number the rules
@@ -78,3 +83,39 @@ void FillPlacedCamera(Camera& camera, CPoint location, const char* name, int cod
 // current map, its line of `numbers` marked, the views told.
 void FilePlacedCamera(CLocatorDoc& doc, CSite* camera, int number, CComboBox& numbers,
                       const CameraKindSuffixes& kinds);
+
+// Saves the camera dialog's settings under `number`: while `placing` and no camera is filed
+// there, a new Camera is made, filled (fill(camera, true)) and filed (placing becomes 0);
+// otherwise the Camera filed there is filled (fill(camera, false)). Then the .2nd file is
+// written. False when there was nothing to save it in.
+template <class Camera, class Fill>
+bool SaveCameraSite(CLocatorDoc* doc, int number, int& placing, CComboBox& numbers,
+                    const CameraKindSuffixes& kinds, Fill fill) {
+    if (!doc || number < 0 || number >= CLocatorDoc::kSiteKeys) {
+        return false;
+    }
+    {
+        CLocatorDoc::CollectionChange change(*doc);
+        if (placing && !CameraAt(doc, number)) {
+            placing = 0;
+            auto* camera = new Camera();
+            fill(*camera, true);
+            FilePlacedCamera(*doc, camera, number, numbers, kinds);
+        } else if (Camera* camera = CameraAs<Camera>(doc, number)) {
+            fill(*camera, false);
+        } else {
+            return false;
+        }
+    }
+    site_dialog::SaveIconicFile(*doc);
+    return true;
+}
+
+// A camera's description and monitor title in the dialog's edits, and its recorder link: a
+// camera being placed takes the title the switcher knows for its number.
+void ShowCameraTexts(SiteTitleEdits& titles, site_dialog::RecorderLink& recorder,
+                     const CBaseCameraSite* camera, bool placing, const CLocatorDoc* doc,
+                     int number);
+// The edits and the recorder link back into the camera being saved.
+void StoreCameraTexts(const SiteTitleEdits& titles, const site_dialog::RecorderLink& recorder,
+                      CBaseCameraSite& camera);

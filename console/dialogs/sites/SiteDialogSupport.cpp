@@ -32,10 +32,33 @@ void SetChecked(CDialog& dialog, UINT id, bool checked) {
     dialog.CheckDlgButton(static_cast<int>(id), checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
+std::optional<int> NewChoice(CDialog& dialog, UINT list, int previous, UINT focusOnSame) {
+    const int number = dialog.GetDlgItem<CComboBox>(static_cast<int>(list))->GetCurSel();
+    if (number < 0) {
+        return std::nullopt;
+    }
+    if (number == previous) {
+        if (focusOnSame != 0) {
+            dialog.GetDlgItem(static_cast<int>(focusOnSame))->SetFocus();
+        } else {
+            dialog.NextDlgCtrl();
+        }
+        return std::nullopt;
+    }
+    return number;
+}
+
 void SaveIconicFile(CLocatorDoc& doc) {
     doc.m_nSaveMode = CLocatorDoc::SaveIconic;
     doc.OnSaveDocument(doc.m_strDataFile);
     doc.m_nSaveMode = CLocatorDoc::SaveAll;
+}
+
+void FileOnCurrentMap(CLocatorDoc& doc, CMapWordToOb& sites, uint16_t key, CSite* site) {
+    sites.SetAt(key, site);
+    if (doc.m_pCurrentList) {
+        doc.m_pCurrentList->AddTail(site);
+    }
 }
 
 RecorderLink RecorderLinkOf(const CBaseCameraSite* camera) {

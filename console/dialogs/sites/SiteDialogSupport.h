@@ -5,9 +5,13 @@
 #include "console/dialogs/sites/RecorderInputSeam.h"
 #include "platform/afx/AfxTypes.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class CBaseCameraSite;
+class CMapWordToOb;
+class CSite;
 class CDialog;
 class ConsoleServices;
 class CWnd;
@@ -22,9 +26,15 @@ int Selected(const CDialog& dialog, UINT id);
 void Select(CDialog& dialog, UINT id, int position);
 bool Checked(const CDialog& dialog, UINT id);
 void SetChecked(CDialog& dialog, UINT id, bool checked);
+// A choice in the number list `list`, which showed `previous`: the number chosen, or nothing
+// when none is or the same one again (the focus then moves to `focusOnSame`, to the next
+// control when that is 0).
+std::optional<int> NewChoice(CDialog& dialog, UINT list, int previous, UINT focusOnSame = 0);
 
 // Writes the iconic (.2nd) file, as every site setup dialog does after a change.
 void SaveIconicFile(CLocatorDoc& doc);
+// Files a site the dialog placed under `key` of `sites`, on the current map's list too.
+void FileOnCurrentMap(CLocatorDoc& doc, CMapWordToOb& sites, uint16_t key, CSite* site);
 
 // A camera's link to its recorder, as the dialogs keep it until the camera is saved.
 struct RecorderLink {

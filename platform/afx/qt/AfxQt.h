@@ -140,6 +140,44 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
+// The caption and thin frame of a child window whose style holds WS_CAPTION; the client area
+// is an AfxWidget inside it. Presses on the caption and the frame become the non-client
+// messages (WM_NCHITTEST, WM_MOUSEACTIVATE, WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK,
+// WM_NCLBUTTONUP); the default processing of a caption press drags the window.
+class AfxCaptionFrame : public QWidget {
+public:
+    static constexpr int kFrame = 3;    // the frame round caption and client area
+    static constexpr int kCaption = 18; // the caption's height
+    AfxCaptionFrame(CWnd* wnd, QWidget* parent);
+    // Where the client area lies in a window of `size`.
+    static QRect ClientArea(QSize size);
+    QRect CaptionArea() const;
+    // The window follows the mouse until the left button is released.
+    void StartDrag(QPoint global);
+
+    CWnd* m_wnd;
+    QPointer<QWidget> m_client;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Press(QPoint global, bool doubleClick);
+    bool m_dragging = false;
+    QPoint m_dragOffset; // from the window's top-left corner to the mouse, on the screen
+};
+
+// Where a screen point falls in a window: HTCAPTION or HTBORDER on a caption frame, HTCLIENT
+// in the client area, HTNOWHERE outside.
+UINT HitTest(CWnd* wnd, CPoint screen);
+// The default processing of a press on the caption.
+void BeginCaptionDrag(CWnd* wnd, CPoint screen);
+// Asks the window with WM_MOUSEACTIVATE whether a press at `hitTest` activates it (raised,
+// its client area given the focus); false when the answer eats the press.
+bool MouseActivate(CWnd* wnd, UINT hitTest, UINT message);
+
 // The outer window of a frame: a menu bar above the client area.
 class AfxMainWindow : public QMainWindow {
 public:

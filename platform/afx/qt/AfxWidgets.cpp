@@ -3,11 +3,15 @@
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace mor::afx {
 
@@ -96,9 +100,170 @@ void AfxMdiSubWindow::closeEvent(QCloseEvent* e) {
     }
 }
 
+AfxCaptionFrame::AfxCaptionFrame(CWnd* wnd, QWidget* parent) : QWidget(parent), m_wnd(wnd) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The caption shows whether the window holds the focus.
+    QObject::connect(qApp, &QApplication::focusChanged, this, [this] { update(); });
+}
+
+QRect AfxCaptionFrame::ClientArea(QSize size) {
+    return QRect(kFrame, kFrame + kCaption, std::max(size.width() - 2 * kFrame, 0),
+                 std::max(size.height() - 2 * kFrame - kCaption, 0));
+}
+
+QRect AfxCaptionFrame::CaptionArea() const {
+    return QRect(kFrame, kFrame, std::max(width() - 2 * kFrame, 0), kCaption);
+}
+
+void AfxCaptionFrame::StartDrag(QPoint global) {
+    m_dragging = true;
+    m_dragOffset = global - mapToGlobal(QPoint(0, 0));
+}
+
+void AfxCaptionFrame::Press(QPoint global, bool doubleClick) {
+    CWnd* wnd = m_wnd;
+    std::shared_ptr<bool> alive = wnd->Impl().m_alive;
+    NoteActivity();
+    DispatchScope scope;
+    const LPARAM at = MAKELPARAM(global.x(), global.y());
+    const auto hit = static_cast<UINT>(wnd->Impl().Dispatch(WM_NCHITTEST, 0, at));
+    if (!*alive || hit == HTNOWHERE || hit == HTCLIENT) {
+        return;
+    }
+    const UINT message = doubleClick ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN;
+    if (!MouseActivate(wnd, hit, message) || !*alive) {
+        return;
+    }
+    wnd->Impl().Dispatch(message, hit, at);
+}
+
+bool AfxCaptionFrame::event(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QPoint global = me->globalPosition().toPoint();
+        if (e->type() == QEvent::MouseMove) {
+            if (m_dragging && (me->buttons() & Qt::LeftButton)) {
+                const QPoint corner = global - m_dragOffset;
+                move(parentWidget() ? parentWidget()->mapFromGlobal(corner) : corner);
+            }
+            return true;
+        }
+        if (me->button() != Qt::LeftButton || !m_wnd) {
+            return true;
+        }
+        if (e->type() == QEvent::MouseButtonRelease) {
+            m_dragging = false;
+            CWnd* wnd = m_wnd;
+            DispatchScope scope;
+            const LPARAM at = MAKELPARAM(global.x(), global.y());
+            const auto hit = static_cast<UINT>(wnd->Impl().Dispatch(WM_NCHITTEST, 0, at));
+            wnd->Impl().Dispatch(WM_NCLBUTTONUP, hit, at);
+            return true;
+        }
+        // Qt sends the second press of a double click before the double click itself: the
+        // drag that press began ends here, so the window stays where the handler puts it.
+        const bool doubleClick = e->type() == QEvent::MouseButtonDblClick;
+        if (doubleClick) {
+            m_dragging = false;
+        }
+        Press(global, doubleClick);
+        return true;
+    }
+    case QEvent::WindowTitleChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void AfxCaptionFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int right = width() - 1;
+    const int bottom = height() - 1;
+    painter.fillRect(rect(), QColor(192, 192, 192));
+    // A raised edge, as the system draws a dialog frame.
+    painter.setPen(Qt::white);
+    painter.drawLine(0, 0, right, 0);
+    painter.drawLine(0, 0, 0, bottom);
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawLine(0, bottom, right, bottom);
+    painter.drawLine(right, 0, right, bottom);
+    const QWidget* focus = QApplication::focusWidget();
+    const bool active = focus && (focus == this || isAncestorOf(focus));
+    const QRect caption = CaptionArea();
+    painter.fillRect(caption, active ? QColor(0, 0, 128) : QColor(128, 128, 128));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(active ? Qt::white : QColor(192, 192, 192));
+    const QRect text = caption.adjusted(3, 0, -3, 0);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, text.width()));
+}
+
+void AfxCaptionFrame::resizeEvent(QResizeEvent* e) {
+    if (m_client) {
+        m_client->setGeometry(ClientArea(size()));
+    }
+    QWidget::resizeEvent(e);
+}
+
+UINT HitTest(CWnd* wnd, CPoint screen) {
+    QWidget* window = wnd->Impl().m_window;
+    if (!window) {
+        return HTNOWHERE;
+    }
+    const QPoint at = window->mapFromGlobal(QPoint(screen.x, screen.y));
+    if (!window->rect().contains(at)) {
+        return HTNOWHERE;
+    }
+    auto* frame = dynamic_cast<AfxCaptionFrame*>(window);
+    if (!frame || (frame->m_client && frame->m_client->geometry().contains(at))) {
+        return HTCLIENT;
+    }
+    return frame->CaptionArea().contains(at) ? HTCAPTION : HTBORDER;
+}
+
+void BeginCaptionDrag(CWnd* wnd, CPoint screen) {
+    if (auto* frame = dynamic_cast<AfxCaptionFrame*>(wnd->Impl().m_window.data())) {
+        frame->StartDrag(QPoint(screen.x, screen.y));
+    }
+}
+
+bool MouseActivate(CWnd* wnd, UINT hitTest, UINT message) {
+    WndImpl& im = wnd->Impl();
+    std::shared_ptr<bool> alive = im.m_alive;
+    CWnd* top = wnd->GetTopLevelParent();
+    const LRESULT answer =
+        im.Dispatch(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->m_hWnd : nullptr),
+                    MAKELPARAM(static_cast<int>(hitTest), static_cast<int>(message)));
+    if (!*alive) {
+        return false;
+    }
+    if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) {
+        if (QWidget* window = im.m_window) {
+            window->raise();
+        }
+        if (QWidget* client = im.m_client) {
+            client->setFocus(Qt::MouseFocusReason);
+        }
+    }
+    return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
+}
+
 void DisownWidgets(QWidget* window, QWidget* client) {
     if (auto* aw = dynamic_cast<AfxWidget*>(client)) {
         aw->m_wnd = nullptr;
+    }
+    if (auto* cf = dynamic_cast<AfxCaptionFrame*>(window)) {
+        cf->m_wnd = nullptr;
     }
     if (auto* mw = dynamic_cast<AfxMainWindow*>(window)) {
         mw->m_wnd = nullptr;

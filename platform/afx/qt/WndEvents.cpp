@@ -214,6 +214,11 @@ public:
         if (!obj->isWidgetType() || !e->spontaneous()) {
             return false;
         }
+        if (dynamic_cast<AfxCaptionFrame*>(obj)) {
+            // A caption's presses are non-client messages, not the client's input.
+            NoteActivity();
+            return false;
+        }
         MSG msg;
         if (!InputMessage(static_cast<QWidget*>(obj), e, &msg)) {
             return false;
@@ -309,6 +314,14 @@ bool TranslateEvent(CWnd* wnd, QWidget* widget, QEvent* e, bool own) {
             return false;
         }
         std::shared_ptr<bool> alive = im.m_alive;
+        const bool press =
+            e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+        if (press && widget == im.m_client && dynamic_cast<AfxCaptionFrame*>(im.m_window.data())) {
+            // A window with a caption decides whether a press in it activates it.
+            if (!MouseActivate(wnd, HTCLIENT, msg.message) || !*alive) {
+                return true;
+            }
+        }
         bool wantsDefault = false;
         im.Dispatch(msg.message, msg.wParam, msg.lParam, &wantsDefault);
         if (!*alive) {
