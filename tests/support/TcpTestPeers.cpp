@@ -32,7 +32,9 @@ int ListenLoopback(int& port) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(fd, 16);
+    // Room for every console of a site calling at once (after a cut, 20 slaves do): a full
+    // queue drops a call, and the caller tries again only a second later.
+    ::listen(fd, SOMAXCONN);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
