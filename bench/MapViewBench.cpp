@@ -158,6 +158,32 @@ void BM_MapWith512AlarmIcons(benchmark::State& state) {
 }
 BENCHMARK(BM_MapWith512AlarmIcons)->Unit(benchmark::kMicrosecond);
 
+// The same map where one alarm icon moves a pixel between paints, so each paint composes the
+// picture with its marks anew: what a change on the map costs.
+void BM_MapWith512AlarmIconsOneMoving(benchmark::State& state) {
+    Scene& scene = TheScene();
+    auto* moving = static_cast<CSite*>(scene.doc.m_AlarmSites.Get(0));
+    int step = 0;
+    const auto draw = [&] {
+        moving->m_Location.x += (++step % 2 != 0) ? 1 : -1;
+        scene.view.OnDraw(&scene.dc);
+    };
+    for (auto _ : state) {
+        draw();
+    }
+    mor::imaging::Picture picture;
+    if (!picture.Load(scene.file)) {
+        state.SkipWithError("picture not loaded");
+        return;
+    }
+    const double bare = SecondsPerCall([&] { picture.Draw(scene.dc); });
+    const double map = SecondsPerCall(draw);
+    state.counters["bare_us"] = bare * 1e6;
+    state.counters["map_us"] = map * 1e6;
+    state.counters["x_bare_draw"] = map / bare;
+}
+BENCHMARK(BM_MapWith512AlarmIconsOneMoving)->Unit(benchmark::kMicrosecond);
+
 void BM_BlinkCycleOver512ActiveAlarms(benchmark::State& state) {
     mor::test::FakeBlinkWorkerHost host;
     for (int point = 0; point < kAlarms; ++point) {

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -554,7 +555,7 @@ void CLocatorDoc::TakeUsers(UserFileCollections& fresh) {
         m_pCurrentUser = nullptr;
         DeleteObjects(OwnedObjects(mine));
     }
-    mine = fresh;
+    mine = std::move(fresh); // the maps and lists change hands, nothing is copied
 }
 
 void CLocatorDoc::TakeIconic(IconicFileCollections& fresh) {
@@ -569,7 +570,7 @@ void CLocatorDoc::TakeIconic(IconicFileCollections& fresh) {
         m_AlarmToAuxSite.clear();
         DeleteObjects(old);
     }
-    mine = fresh;
+    mine = std::move(fresh); // the maps and lists change hands, nothing is copied
     RebuildPlanArrays();
     RelinkCameras();
     RebuildAlarmToAuxSite();
@@ -583,7 +584,7 @@ void CLocatorDoc::TakeNonIconic(NonIconicFileCollections& fresh) {
         mor::ReportFailedCheck("non-iconic collections empty", __FILE__, __LINE__);
         DeleteObjects(old);
     }
-    mine = fresh;
+    mine = std::move(fresh); // the maps and lists change hands, nothing is copied
 }
 
 void CLocatorDoc::Serialize(CArchive& ar) {

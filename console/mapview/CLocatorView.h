@@ -14,6 +14,7 @@
 #include "console/mapview/AlarmArming.h"
 #include "console/mapview/AlarmCounters.h"
 #include "console/mapview/BlinkCycle.h"
+#include "console/mapview/MapLayer.h"
 #include "platform/afx/ScrollView.h"
 #include "platform/imaging/Picture.h"
 #include "platform/win/WorkerThread.h"
@@ -246,9 +247,11 @@ private:
     void LoadMapPicture();
     bool LoadPicture(mor::imaging::Picture& picture, const std::string& name, bool newName);
     // Drawing, in OnDraw's order.
-    void DrawSiteIcons(CDC* pDC, bool monitorPlan);
-    void DrawSelection(CDC* pDC);
-    void DrawAlarmMarks(CDC* pDC);
+    void DrawMonitorIcons(CDC* pDC);
+    // The marks over the shown map's picture, appended in drawing order.
+    void CollectSiteIcons(std::vector<MapMark>& marks) const;
+    void CollectSelection(std::vector<MapMark>& marks) const;
+    void CollectAlarmMarks(std::vector<MapMark>& marks) const;
     void DrawBlinking(CDC* pDC);
     // The site of an alarm number: its alarm site, else its access point; null when none.
     const CSite* AlarmPointSite(int point) const;
@@ -412,6 +415,9 @@ private:
 
     mor::imaging::Picture m_MapPictureImage;
     mor::imaging::Picture m_MonitorMapImage;
+    // The shown map's picture with its marks, and the marks of the paint going on.
+    MapLayer m_MapLayer;
+    std::vector<MapMark> m_MapMarks;
     mor::win::WorkerThread m_pBlinkThread;
 
     // The blink thread's latest outcome waiting for the GUI thread; one post for many.

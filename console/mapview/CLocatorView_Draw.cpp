@@ -24,10 +24,6 @@ namespace State = mor::devices::AlarmState;
 constexpr const char* kDefaultPicture = "Default";
 constexpr uint8_t kMonitorType = 1;
 constexpr uint8_t kAuxSiteType = 12;
-constexpr COLORREF kSelectionColour = RGB(0, 220, 0);
-constexpr COLORREF kActiveColour = RGB(255, 0, 0);
-constexpr COLORREF kAcknowledgedColour = RGB(0, 0, 255);
-constexpr COLORREF kTroubleColour = RGB(255, 220, 0);
 
 // A plain file name: no folder part, no drive, not "." or "..".
 bool IsPictureFileName(const std::string& name) {
@@ -117,6 +113,7 @@ void CLocatorView::LoadMapPicture() {
     const std::string name = doc->m_pCurrentMap ? doc->m_pCurrentMap->m_String1 : std::string();
     if (name.empty()) {
         m_MapPictureImage.Free();
+        m_MapLayer.Forget();
         m_strMapPicture.clear();
         return;
     }
@@ -125,6 +122,7 @@ void CLocatorView::LoadMapPicture() {
         return;
     }
     m_MapPictureImage.Free();
+    m_MapLayer.Forget();
     m_strMapPicture = name;
     LoadPicture(m_MapPictureImage, name, true);
 }
@@ -140,22 +138,24 @@ void CLocatorView::OnDraw(CDC* pDC) {
         return;
     }
     LoadMapPicture();
+    m_MapMarks.clear();
     if (monitorPlan) {
         if (m_MonitorMapImage.IsLoaded()) {
             m_MonitorMapImage.Draw(*pDC);
         }
-    } else if (m_MapPictureImage.IsLoaded()) {
-        m_MapPictureImage.Draw(*pDC);
+        DrawMonitorIcons(pDC);
+        CollectSelection(m_MapMarks);
+        m_MapLayer.DrawMarks(*pDC, m_MapMarks);
+        return;
     }
-    DrawSiteIcons(pDC, monitorPlan);
-    DrawSelection(pDC);
-    if (!monitorPlan) {
-        DrawAlarmMarks(pDC);
-        DrawBlinking(pDC);
-    }
+    CollectSiteIcons(m_MapMarks);
+    CollectSelection(m_MapMarks);
+    CollectAlarmMarks(m_MapMarks);
+    m_MapLayer.Paint(*pDC, m_MapPictureImage, m_MapMarks);
+    DrawBlinking(pDC);
 }
 
-void CLocatorView::DrawSiteIcons(CDC* pDC, bool monitorPlan) {
+void CLocatorView::DrawMonitorIcons(CDC* pDC) {
     const CLocatorDoc* doc = GetDocument();
     if (!doc->m_pCurrentList) {
         return;
@@ -165,34 +165,43 @@ void CLocatorView::DrawSiteIcons(CDC* pDC, bool monitorPlan) {
         if (!site) {
             continue;
         }
-        const CPoint at = site->m_Location;
-        if (monitorPlan) {
-            if (site->m_Word1 == CMonitorSite::kLeaveMonitorScreenIconCode) {
-                DrawIconResource(pDC, at, MapIcon::kSiteIconBase + site->m_Word1);
-            } else if (auto* monitor = dynamic_cast<CMonitorSite*>(site);
-                       monitor && site->m_Byte == kMonitorType) {
-                pDC->SelectStockObject(DEVICE_DEFAULT_FONT);
-                monitor->DrawIcon(pDC);
-            }
-            continue;
+        if (site->m_Word1 == CMonitorSite::kLeaveMonitorScreenIconCode) {
+            DrawIconResource(pDC, site->m_Location, MapIcon::kSiteIconBase + site->m_Word1);
+        } else if (auto* monitor = dynamic_cast<CMonitorSite*>(site);
+                   monitor && site->m_Byte == kMonitorType) {
+            pDC->SelectStockObject(DEVICE_DEFAULT_FONT);
+            monitor->DrawIcon(pDC);
         }
-        const auto* aux = dynamic_cast<const CAuxSite*>(site);
-        if (aux && site->m_Byte == kAuxSiteType &&
-            mor::devices::ImageFollowsStatusContact(site->m_Word1)) {
-            const int state = aux->m_Words[1] >> 8;
-            const bool lit = state == 3 || state == 4;
-            DrawIconResource(
-                pDC, at, (lit ? MapIcon::kLitAuxIconBase : MapIcon::kSiteIconBase) + site->m_Word1);
-            if (state == 4 || state == 2) {
-                DrawIconResource(pDC, at, MapIcon::kAuxActiveMark);
-            }
-            continue;
-        }
-        DrawIconResource(pDC, at, MapIcon::kSiteIconBase + site->m_Word1);
     }
 }
 
-void CLocatorView::DrawSelection(CDC* pDC) {
+void CLocatorView::CollectSiteIcons(std::vector<MapMark>& marks) const {
+    const CLocatorDoc* doc = GetDocument();
+    if (!doc->m_pCurrentList) {
+        return;
+    }
+    for (CObject* object : *doc->m_pCurrentList) {
+        if (!object || !object->IsKindOf(RUNTIME_CLASS(CSite))) {
+            continue;
+        }
+        const auto* site = static_cast<const CSite*>(object);
+        const CPoint at = site->m_Location;
+        if (site->m_Byte == kAuxSiteType && object->IsKindOf(RUNTIME_CLASS(CAuxSite)) &&
+            mor::devices::ImageFollowsStatusContact(site->m_Word1)) {
+            const int state = static_cast<const CAuxSite*>(site)->m_Words[1] >> 8;
+            const bool lit = state == 3 || state == 4;
+            marks.push_back(MapMark::Icon(
+                at, (lit ? MapIcon::kLitAuxIconBase : MapIcon::kSiteIconBase) + site->m_Word1));
+            if (state == 4 || state == 2) {
+                marks.push_back(MapMark::Icon(at, MapIcon::kAuxActiveMark));
+            }
+            continue;
+        }
+        marks.push_back(MapMark::Icon(at, MapIcon::kSiteIconBase + site->m_Word1));
+    }
+}
+
+void CLocatorView::CollectSelection(std::vector<MapMark>& marks) const {
     const CLocatorDoc* doc = GetDocument();
     if (!m_pSelectedSite || !doc->m_pCurrentMap || !OnCurrentMap(m_pSelectedSite)) {
         return;
@@ -204,14 +213,9 @@ void CLocatorView::DrawSelection(CDC* pDC) {
     if (!listed) {
         return;
     }
-    CPen pen(PS_SOLID, 3, kSelectionColour);
-    CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
-    CPen* oldPen = pDC->SelectObject(&pen);
     CRect rect = m_pSelectedSite->GetBoundingRect();
     rect.DeflateRect(1, 1);
-    pDC->Rectangle(&rect);
-    pDC->SelectObject(oldPen);
-    pDC->SelectObject(oldBrush);
+    marks.push_back(MapMark::Frame(rect, MapPen::Selection));
 }
 
 const CSite* CLocatorView::AlarmPointSite(int point) const {
@@ -219,25 +223,20 @@ const CSite* CLocatorView::AlarmPointSite(int point) const {
     if (!doc || point < 0 || point > 0xFFFF) {
         return nullptr;
     }
-    if (auto* site =
-            dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(static_cast<uint16_t>(point)))) {
-        return site;
+    // A class test by the run-time class records: the marks ask for every alarm at each paint.
+    if (const CObject* object = doc->m_AlarmSites.Get(static_cast<uint16_t>(point));
+        object && object->IsKindOf(RUNTIME_CLASS(CSite))) {
+        return static_cast<const CSite*>(object);
     }
     auto it = doc->m_AlarmToAuxSite.find(static_cast<uint16_t>(point));
     return it != doc->m_AlarmToAuxSite.end() ? it->second : nullptr;
 }
 
-void CLocatorView::DrawAlarmMarks(CDC* pDC) {
+void CLocatorView::CollectAlarmMarks(std::vector<MapMark>& marks) const {
     CMor3App* app = GetMor3App();
     if (!app) {
         return;
     }
-    CPen red(PS_SOLID, 3, kActiveColour);
-    CPen blue(PS_SOLID, 3, kAcknowledgedColour);
-    CPen amber(PS_INSIDEFRAME, 3, kTroubleColour);
-    CPen black(PS_SOLID, 1, RGB(0, 0, 0));
-    CGdiObject* oldBrush = pDC->SelectStockObject(NULL_BRUSH);
-    CPen* oldPen = pDC->GetCurrentPen();
     const int shuntedCount = NoOfShuntedAlarms.load();
     const int ackedCount = NoOfAckedAlarms.load();
     const int activeCount = CLocatorDoc::NoOfActiveAlarms();
@@ -286,9 +285,9 @@ void CLocatorView::DrawAlarmMarks(CDC* pDC) {
             continue;
         }
         if (overlay != Overlay::None) {
-            DrawIconResource(pDC, site->m_Location,
-                             overlay == Overlay::Shunted ? MapIcon::kShuntedMark
-                                                         : MapIcon::kStandbyMark);
+            marks.push_back(MapMark::Icon(site->m_Location, overlay == Overlay::Shunted
+                                                                ? MapIcon::kShuntedMark
+                                                                : MapIcon::kStandbyMark));
         }
         const CRect outer = site->GetBoundingRect();
         CRect inner = outer;
@@ -297,26 +296,19 @@ void CLocatorView::DrawAlarmMarks(CDC* pDC) {
         case Frame::None:
             break;
         case Frame::Acknowledged:
-            pDC->SelectObject(&blue);
-            pDC->Rectangle(&inner);
+            marks.push_back(MapMark::Frame(inner, MapPen::Acknowledged));
             break;
         case Frame::Active:
-            pDC->SelectObject(&red);
-            pDC->Rectangle(&inner);
-            pDC->SelectObject(&black);
-            pDC->Rectangle(&outer);
+            marks.push_back(MapMark::Frame(inner, MapPen::Active));
+            marks.push_back(MapMark::Frame(outer, MapPen::Outline));
             break;
         case Frame::AcknowledgedTrouble:
         case Frame::ActiveTrouble:
-            pDC->SelectObject(&amber);
-            pDC->Rectangle(&inner);
-            pDC->SelectObject(&black);
-            pDC->Rectangle(&outer);
+            marks.push_back(MapMark::Frame(inner, MapPen::Trouble));
+            marks.push_back(MapMark::Frame(outer, MapPen::Outline));
             break;
         }
     }
-    pDC->SelectObject(oldPen);
-    pDC->SelectObject(oldBrush);
 }
 
 void CLocatorView::DrawBlinking(CDC* pDC) {

@@ -301,10 +301,16 @@ void CMasterLink::BroadcastToSlaves(uint16_t value, char code, char sender, int 
     message.value = value;
     const mor::win::NetPayload bytes = EncodeNetMessage(message);
     std::lock_guard guard(m_broadcastLock);
-    for (int k = 0; k < m_clients; ++k) {
+    std::array<int, kMaxNetClients> sessions{};
+    size_t count = 0;
+    for (int k = 0; k < m_clients && k < kMaxNetClients; ++k) {
         if (k != except && m_known[static_cast<size_t>(k)].load()) {
-            m_sessions->Send(k + 1, bytes);
+            sessions[count++] = k + 1;
         }
+    }
+    // Queued for all at once: one wake-up of the session pump per report, not per slave.
+    if (count > 0) {
+        m_sessions->Send(std::span<const int>(sessions.data(), count), bytes);
     }
 }
 

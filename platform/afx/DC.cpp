@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace mor::afx {
@@ -176,6 +177,41 @@ public:
         SetMode(false);
     }
 
+    // A rectangle of one opaque colour. On a plain surface (no clip, no transform, a copying
+    // mode) its rows are written as the painter writes them: a map's frames are thousands of
+    // such bands, and the painter's way to each costs far more than its pixels.
+    void Fill(const QRect& r, const QColor& color) {
+        if (!FillDirect(r, color)) {
+            painter->fillRect(r, color);
+        }
+    }
+    bool FillDirect(const QRect& r, const QColor& color) {
+        if (!target || !r.isValid() || color.alpha() != 255 || painter->hasClipping() ||
+            painter->opacity() != 1.0 || painter->transform().type() != QTransform::TxNone ||
+            !target->isDetached()) {
+            return false;
+        }
+        const QImage::Format format = target->format();
+        const QPainter::CompositionMode mode = painter->compositionMode();
+        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+            (mode != QPainter::CompositionMode_SourceOver &&
+             mode != QPainter::CompositionMode_Source)) {
+            return false;
+        }
+        const QRect part = r & target->rect();
+        if (part.isEmpty()) {
+            return true;
+        }
+        const QRgb pixel = color.rgba();
+        uchar* bits = target->bits();
+        const qsizetype stride = target->bytesPerLine();
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(bits + y * stride) + part.left();
+            std::fill_n(row, part.width(), pixel);
+        }
+        return true;
+    }
+
     // The outline of a rectangle whose right and bottom edges are outside it.
     void Frame(QRect r) {
         if (!pen || pen->m_nStyle == PS_NULL || r.width() <= 0 || r.height() <= 0) {
@@ -188,11 +224,10 @@ public:
             QColor color = ToQColor(pen->m_color);
             int w = std::min(width, std::min(r.width(), r.height()));
             if (rop2 == R2_COPYPEN) {
-                painter->fillRect(QRect(r.left(), r.top(), r.width(), w), color);
-                painter->fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
-                painter->fillRect(QRect(r.left(), r.top() + w, w, r.height() - 2 * w), color);
-                painter->fillRect(QRect(r.right() - w + 1, r.top() + w, w, r.height() - 2 * w),
-                                  color);
+                Fill(QRect(r.left(), r.top(), r.width(), w), color);
+                Fill(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
+                Fill(QRect(r.left(), r.top() + w, w, r.height() - 2 * w), color);
+                Fill(QRect(r.right() - w + 1, r.top() + w, w, r.height() - 2 * w), color);
             } else {
                 FillBand(r, w, color);
             }
@@ -214,13 +249,13 @@ public:
     void FillBand(const QRect& outer, int width, const QColor& color) {
         const QRect inner = outer.adjusted(width, width, -width, -width);
         if (inner.isEmpty()) {
-            painter->fillRect(outer, color);
+            Fill(outer, color);
             return;
         }
-        painter->fillRect(QRect(outer.left(), outer.top(), outer.width(), width), color);
-        painter->fillRect(QRect(outer.left(), inner.bottom() + 1, outer.width(), width), color);
-        painter->fillRect(QRect(outer.left(), inner.top(), width, inner.height()), color);
-        painter->fillRect(QRect(inner.right() + 1, inner.top(), width, inner.height()), color);
+        Fill(QRect(outer.left(), outer.top(), outer.width(), width), color);
+        Fill(QRect(outer.left(), inner.bottom() + 1, outer.width(), width), color);
+        Fill(QRect(outer.left(), inner.top(), width, inner.height()), color);
+        Fill(QRect(inner.right() + 1, inner.top(), width, inner.height()), color);
     }
 
     QFont Font() const { return font ? ToQFont(*font) : QFont(); }
@@ -464,7 +499,7 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
     }
     QRect r(d.Dev(std::min(x1, x2), std::min(y1, y2)), QSize(std::abs(x2 - x1), std::abs(y2 - y1)));
     if (d.brush && !d.brush->m_bNull) {
-        d.painter->fillRect(r, ToQColor(d.brush->m_color));
+        d.Fill(r, ToQColor(d.brush->m_color));
     }
     d.Frame(r);
     d.touched = true;
@@ -851,6 +886,12 @@ BOOL CDC::DrawImage(int x, int y, HBITMAP hBitmap) {
     d.painter->drawImage(d.Dev(x, y), hBitmap->image);
     d.touched = true;
     return TRUE;
+}
+
+bool CDC::DrawsLikeBitmap() const {
+    const DCImpl& d = *m_pImpl;
+    return d.Ready() && d.target != nullptr && !d.flipped && !d.printer &&
+           d.target->format() == QImage::Format_RGB32;
 }
 
 int CDC::GetDeviceCaps(int nIndex) const {

@@ -116,6 +116,9 @@ public:
     BOOL DrawImage(int x, int y, HBITMAP hBitmap);
 
     int GetDeviceCaps(int nIndex) const;
+    // Whether a picture drawn on a bitmap of CreateBitmap's kind and copied here with SRCCOPY
+    // shows the same pixels as drawing here would: a surface of that form, the right way up.
+    bool DrawsLikeBitmap() const;
 
     // A printer DC (from CPrintDialog::CreatePrinterDC) prints one document: StartDoc, then
     // StartPage and EndPage around each page, then EndDoc. Failures return SP_ERROR.

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -22,6 +23,8 @@ std::map<std::pair<ResourceKind, UINT>, Entry>& Images() {
     static std::map<std::pair<ResourceKind, UINT>, Entry> images;
     return images;
 }
+
+std::atomic<uint64_t> g_imagesGeneration{0};
 
 std::map<UINT, std::string>& Strings() {
     static std::map<UINT, std::string> strings;
@@ -53,6 +56,7 @@ void RegisterImage(ResourceKind kind, UINT id, int width, int height,
     Entry& e = Images()[{kind, id}];
     e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(image)});
     e.draw = nullptr;
+    ++g_imagesGeneration;
 }
 
 Result<void> RegisterImageFile(ResourceKind kind, UINT id, const std::filesystem::path& file) {
@@ -63,6 +67,7 @@ Result<void> RegisterImageFile(ResourceKind kind, UINT id, const std::filesystem
     Entry& e = Images()[{kind, id}];
     e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(image)});
     e.draw = nullptr;
+    ++g_imagesGeneration;
     return Ok();
 }
 
@@ -71,6 +76,7 @@ void RegisterDrawnImage(ResourceKind kind, UINT id, CSize size, std::function<vo
     e.image.reset();
     e.draw = std::move(draw);
     e.size = size;
+    ++g_imagesGeneration;
 }
 
 const AfxImage* FindImage(ResourceKind kind, UINT id) {
@@ -94,6 +100,10 @@ const AfxImage* FindImage(ResourceKind kind, UINT id) {
         e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(bitmap.Data()->image)});
     }
     return e.image.get();
+}
+
+uint64_t ImagesGeneration() {
+    return g_imagesGeneration.load();
 }
 
 CSize ImageSize(const AfxImage* image) {

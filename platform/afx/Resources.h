@@ -7,6 +7,7 @@
 #include "platform/afx/Geometry.h"
 #include "platform/base/Result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ void RegisterDrawnImage(ResourceKind kind, UINT id, CSize size, std::function<vo
 // The picture, or null when none is registered.
 const AfxImage* FindImage(ResourceKind kind, UINT id);
 CSize ImageSize(const AfxImage* image);
+// Counts the registrations: a picture made of registered images is stale once it changes.
+uint64_t ImagesGeneration();
 HCURSOR StandardCursor(UINT idc);
 
 void RegisterString(UINT id, std::string text);

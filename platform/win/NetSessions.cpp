@@ -215,22 +215,18 @@ public:
     }
     const Peer* PeerAt(int lsn) const { return const_cast<Pump*>(this)->PeerAt(lsn); }
 
-    int Send(int lsn, const NetPayload& payload) {
+    int Send(std::span<const int> lsns, const NetPayload& payload) {
+        int result = NRC_GOODRET;
         {
             std::lock_guard guard(m_lock);
-            Peer* peer = PeerAt(lsn);
-            if (peer == nullptr) {
-                return NRC_SNUMOUT;
-            }
-            if (!peer->channel.Queue(payload, m_settings.waitingLimit)) {
-                // A peer this far behind is not keeping up: it starts again from here.
-                const size_t dropped = peer->channel.DropWaiting() + 1;
-                Emit({NetEventKind::Undeliverable, lsn, NRC_GOODRET, {}, dropped, {}});
-                peer->hangUpAsked = peer->up;
+            for (int lsn : lsns) {
+                if (!Queue(lsn, payload)) {
+                    result = NRC_SNUMOUT;
+                }
             }
         }
         Wake();
-        return NRC_GOODRET;
+        return result;
     }
 
     int SendDatagram(int lsn, const NetPayload& payload) {
@@ -317,10 +313,30 @@ public:
     const std::string& SystemError() const { return m_systemError; }
 
 private:
-    // Under m_lock.
+    // Under m_lock: one message into a session's queue; false for an unknown session number.
+    bool Queue(int lsn, const NetPayload& payload) {
+        Peer* peer = PeerAt(lsn);
+        if (peer == nullptr) {
+            return false;
+        }
+        if (!peer->channel.Queue(payload, m_settings.waitingLimit)) {
+            // A peer this far behind is not keeping up: it starts again from here.
+            const size_t dropped = peer->channel.DropWaiting() + 1;
+            Emit({NetEventKind::Undeliverable, lsn, NRC_GOODRET, {}, dropped, {}});
+            peer->hangUpAsked = peer->up;
+        }
+        return true;
+    }
+
+    // Under m_lock. A receiver busy with earlier messages needs no wake-up for each further
+    // one; any other event may be what a caller waits for.
     void Emit(NetEvent event) {
+        const bool wasEmpty = m_events.empty();
+        const bool message = event.kind == NetEventKind::Message;
         m_events.push_back(std::move(event));
-        m_eventReady.notify_all();
+        if (wasEmpty || !message) {
+            m_eventReady.notify_all();
+        }
     }
     void Log(std::string text) {
         Emit({NetEventKind::Log, 0, NRC_GOODRET, {}, 0, std::move(text)});
@@ -885,7 +901,11 @@ int NetSessions::ListenPort() const {
 }
 
 int NetSessions::Send(int lsn, const NetPayload& payload) {
-    return m_pump->Send(lsn, payload);
+    return m_pump->Send(std::span<const int>(&lsn, 1), payload);
+}
+
+int NetSessions::Send(std::span<const int> lsns, const NetPayload& payload) {
+    return m_pump->Send(lsns, payload);
 }
 
 int NetSessions::SendDatagram(int lsn, const NetPayload& payload) {

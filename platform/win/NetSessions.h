@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ public:
 
     // Queues one message; never waits. NRC_SNUMOUT for an unknown session number.
     int Send(int lsn, const NetPayload& payload);
+    // The same message to each of `lsns`, queued at once with one wake-up of the pump;
+    // NRC_SNUMOUT when one of them is unknown (the others are queued).
+    int Send(std::span<const int> lsns, const NetPayload& payload);
     // Sends one datagram if the session is connected now; NRC_SABORT when it is not.
     int SendDatagram(int lsn, const NetPayload& payload);
     bool IsUp(int lsn) const;

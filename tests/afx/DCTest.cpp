@@ -4,6 +4,7 @@
 #include "AfxTestSupport.h"
 
 #include "platform/afx/DC.h"
+#include "platform/afx/Dib.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/Resources.h"
@@ -59,6 +60,57 @@ TEST_F(DCTest, InsideFramePenStaysInsideTheRectangle) {
     EXPECT_EQ(dc.GetPixel(13, 20), kWhite); // null brush: inside untouched
     EXPECT_EQ(dc.GetPixel(33, 33), RGB(255, 220, 0));
     EXPECT_EQ(dc.GetPixel(34, 33), kWhite);
+}
+
+// Frames and filled rectangles on a plain bitmap are written straight into its rows; on a
+// bottom-up section, drawn through a turned painter, the painter fills them. Both show the
+// same pixels, edges and parts outside the picture included.
+TEST_F(DCTest, RectanglesWrittenIntoAPlainBitmapMatchThePaintersOwn) {
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 64;
+    info.bmiHeader.biHeight = 48; // bottom-up
+    info.bmiHeader.biBitCount = 32;
+    CBitmap section;
+    void* bits = nullptr;
+    ASSERT_TRUE(section.CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits));
+    CDC painted;
+    painted.CreateCompatibleDC(nullptr);
+    CBitmap* oldSection = painted.SelectObject(&section);
+    const CRect all(0, 0, 64, 48);
+    painted.FillSolidRect(&all, kWhite);
+
+    CPen thin(PS_SOLID, 1, kRed);
+    CPen wide(PS_SOLID, 3, RGB(0, 220, 0));
+    CPen wider(PS_SOLID, 4, kBlack);
+    CPen inside(PS_INSIDEFRAME, 3, RGB(255, 220, 0));
+    CBrush blue(kBlue);
+    CGdiObject* none = CGdiObject::FromStockIndex(NULL_BRUSH);
+    struct Case {
+        CPen* pen;
+        CGdiObject* brush;
+        CRect rect;
+    };
+    const Case cases[] = {
+        {&thin, &blue, {2, 3, 12, 10}},    {&wide, none, {14, 2, 38, 26}},
+        {&wider, none, {40, 4, 52, 9}},    {&inside, &blue, {3, 20, 27, 44}},
+        {&wide, none, {-2, -2, 8, 8}},     {&inside, none, {56, 40, 70, 52}},
+        {&thin, none, {30, 30, 31, 31}},   {&wide, &blue, {33, 33, 34, 45}},
+        {&inside, none, {44, 14, 46, 16}},
+    };
+    for (const Case& c : cases) {
+        for (CDC* target : {&dc, &painted}) {
+            target->SelectObject(c.pen);
+            target->SelectObject(c.brush);
+            target->Rectangle(&c.rect);
+        }
+    }
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(dc.GetPixel(x, y), painted.GetPixel(x, y)) << "at " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(dc.GetPixel(14, 2), RGB(0, 220, 0)) << "something was drawn";
+    painted.SelectObject(oldSection);
 }
 
 TEST_F(DCTest, LinesLeaveOutTheirEndPoint) {
