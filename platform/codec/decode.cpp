@@ -206,8 +206,10 @@ DecodeResult convertvb(std::span<const uint8_t> field, uint8_t sizeCode, uint8_t
                 const int sx = doubled ? x >> 1 : x;
                 const int32_t luma = yRow[sx] + 128;
                 if (colour) {
-                    const int64_t cb = std::clamp(cbRow[sx >> 1], -128, 127);
-                    const int64_t cr = std::clamp(crRow[sx >> 1], -128, 127);
+                    // Only R, G and B are clamped: a lossy field's chroma may overshoot
+                    // -128..127, and clamping it first would shift saturated colours.
+                    const int64_t cb = cbRow[sx >> 1];
+                    const int64_t cr = crRow[sx >> 1];
                     red = clamp8(luma + static_cast<int32_t>((91881 * cr + 32768) >> 16));
                     green = clamp8(luma +
                                    static_cast<int32_t>((-22554 * cb - 46802 * cr + 32768) >> 16));

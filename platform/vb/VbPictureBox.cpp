@@ -66,6 +66,25 @@ CDC& VbPictureBox::ImageDC() {
     return m_imageDC;
 }
 
+const CBitmap& VbPictureBox::Image() {
+    if (!m_image) {
+        EnsureImage(1, 1);
+    }
+    return *m_image;
+}
+
+void VbPictureBox::SetPictureSize(int cx, int cy) {
+    if (m_hWnd) {
+        CRect rect;
+        GetWindowRect(&rect);
+        if (CWnd* parent = GetParent()) {
+            parent->ScreenToClient(&rect);
+        }
+        MoveWindow(rect.left, rect.top, cx, cy);
+    }
+    EnsureImage(cx, cy);
+}
+
 void VbPictureBox::Refresh() {
     if (m_hWnd) {
         Invalidate(FALSE);

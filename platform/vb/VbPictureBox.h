@@ -63,6 +63,13 @@ public:
     void Cls();
     // The persistent image, for drawing; sized to the window.
     CDC& ImageDC();
+    // The persistent image itself (what a snapshot saves) and its size: the picture's scale
+    // width and height in pixels.
+    const CBitmap& Image();
+    CSize ImageSize() const { return m_imageSize; }
+    // Makes the picture that size: its window when it has one, and its persistent image
+    // always, so a picture without a window still draws at its size.
+    void SetPictureSize(int cx, int cy);
     // Shows what was drawn.
     void Refresh();
 

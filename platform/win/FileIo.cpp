@@ -329,6 +329,50 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path,
     return Ok();
 }
 
+Result<bool> WriteNewFile(const std::filesystem::path& file, std::string_view bytes) {
+    const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        return SystemError("cannot create", file, errno);
+    }
+    int error = 0;
+    WriteAll(fd, bytes, error);
+    if (error == 0) {
+        error = FsyncRetrying(fd);
+    }
+    if (Sys().close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        // The file is ours (made above): a part of a picture is worth nothing.
+        Sys().unlink(file.c_str());
+        return SystemError("cannot write", file, error);
+    }
+    return true;
+}
+
+Result<uint64_t> BytesFreeToCaller(const std::filesystem::path& path) {
+    std::filesystem::path folder = path.empty() ? std::filesystem::path(".") : path;
+    std::error_code error;
+    while (!std::filesystem::exists(folder, error) && folder.has_relative_path()) {
+        std::filesystem::path up = folder.parent_path();
+        if (up.empty()) {
+            up = ".";
+        }
+        if (up == folder) {
+            break;
+        }
+        folder = up;
+    }
+    unsigned long long bytesFree = 0;
+    if (Sys().freeBytes(folder.c_str(), &bytesFree) != 0) {
+        return SystemError("cannot measure the free space of", folder, errno);
+    }
+    return uint64_t(bytesFree);
+}
+
 Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
                           bool* fragmentLeft) {
     if (fragmentLeft != nullptr) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/Result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -28,6 +29,16 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_
 // fills `chunk` with the next bytes and returns false when there are no more.
 Result<void> WriteFileAtomically(const std::filesystem::path& file,
                                  const std::function<bool(std::string& chunk)>& nextChunk);
+
+// Writes a new file that must not exist yet: the name is taken exclusively, so a file of that
+// name made meanwhile by anyone is never written over. False when the name is taken; on any
+// other failure the part written is removed again and an error says why.
+Result<bool> WriteNewFile(const std::filesystem::path& file, std::string_view bytes);
+
+// The bytes that this process may still write on the file system that holds `path`, or the
+// nearest folder above it that exists (so a folder yet to be made is measured where it would
+// be). Privileged reserves are not counted.
+Result<uint64_t> BytesFreeToCaller(const std::filesystem::path& path);
 
 // Removes what saves of `file` cut short by a crash left behind: the temporary files that
 // WriteFileAtomically makes beside it (".<name>.tmp-<process id>-<n>", where a link points)

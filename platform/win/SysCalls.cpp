@@ -58,9 +58,18 @@ int RealStatvfs(const char* path, unsigned long long* freeBlocks, unsigned long 
     return 0;
 }
 
+int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
+    struct statvfs info {};
+    if (::statvfs(path, &info) != 0) {
+        return -1;
+    }
+    *bytesFree = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+    return 0;
+}
+
 constexpr SysCallTable kRealTable{RealOpen,      RealRead,    RealWrite,  RealFsync,
                                   RealRename,    RealClose,   RealUnlink, RealLseek,
-                                  RealFtruncate, RealStatvfs, RealPread};
+                                  RealFtruncate, RealStatvfs, RealPread,  RealFreeBytes};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -173,9 +182,14 @@ long FaultPread(int fd, void* buffer, size_t size, long long offset) {
     return -1;
 }
 
+int FaultFreeBytes(const char* path, unsigned long long* bytesFree) {
+    int result = 0;
+    return Fail(SysCall::FreeBytes, result) ? result : RealFreeBytes(path, bytesFree);
+}
+
 constexpr SysCallTable kFaultTable{FaultOpen,      FaultRead,    FaultWrite,  FaultFsync,
                                    FaultRename,    FaultClose,   FaultUnlink, FaultLseek,
-                                   FaultFtruncate, FaultStatvfs, FaultPread};
+                                   FaultFtruncate, FaultStatvfs, FaultPread,  FaultFreeBytes};
 
 } // namespace
 

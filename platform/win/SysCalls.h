@@ -24,6 +24,7 @@ enum class SysCall {
     Ftruncate,
     Statvfs,
     Pread,
+    FreeBytes,
     Count, // number of kinds, not a call
 };
 
@@ -44,6 +45,8 @@ struct SysCallTable {
                    unsigned long long* totalBlocks);
     // Reads at an explicit offset without moving the file position.
     long (*pread)(int fd, void* buffer, size_t size, long long offset);
+    // The bytes that the caller may still take on the file system holding `path`.
+    int (*freeBytes)(const char* path, unsigned long long* bytesFree);
 };
 
 // The table in force; the real one unless a test replaced it.

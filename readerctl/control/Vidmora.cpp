@@ -8,6 +8,8 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/core/clsAudio.h"
+#include "readerctl/display/ScreenLayout.h"
+#include "readerctl/display/Snapshots.h"
 
 namespace mor::readerctl {
 
@@ -56,6 +58,12 @@ const PersistedProperty kPersisted[] = {
 };
 constexpr size_t kFontPosition = 3;
 
+// The display draws the viewport for a stored 1 only.
+uint8_t ViewportFlag(const Variant& viewport) {
+    const com::DispResult<uint8_t> flag = viewport.ToByte();
+    return flag.ok() && flag.value() == 1 ? 1 : 0;
+}
+
 } // namespace
 
 Vidmora::Vidmora()
@@ -67,12 +75,14 @@ Vidmora::Vidmora()
     SetInterface(BuildMembers(), VidmoraEventTable());
     m_commands.Add(CoreCommands());
     m_commands.Add(m_playback->Commands());
+    m_commands.Add(DisplayCommands());
     for (const std::string& finding : m_commands.SelfCheck()) {
         win::ReportWarning("Vidmora: the command table: " + finding);
     }
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
+    SetDisplay(nullptr);
     Font = com::CreateStdFont();
 
     m_picture1.SetBackColor(0x00808080);
@@ -220,6 +230,7 @@ void Vidmora::InitProperties() {
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
+    m_display->Layout().Viewport = 1;
     Font = com::CloneFont(AmbientFont());
 }
 
@@ -233,6 +244,7 @@ void Vidmora::ReadProperties(const com::PropertyBag& bag) {
         const PersistedProperty& p = kPersisted[i];
         this->*p.slot = bag.ReadProperty(p.name, p.defaultValue());
     }
+    m_display->Layout().Viewport = ViewportFlag(Viewport);
 }
 
 void Vidmora::WriteProperties(com::PropertyBag& bag) {
@@ -321,7 +333,20 @@ void Vidmora::ResetPtzSteering() {
 }
 
 void Vidmora::SetDisplay(std::unique_ptr<DisplayService> display) {
-    m_display = display ? std::move(display) : std::make_unique<DisplayService>();
+    m_display = display ? std::move(display) : std::make_unique<ScreenLayout>(*this);
+    m_display->Layout().BlockInHand = &m_playback->Block;
+    m_display->Layout().Viewport = ViewportFlag(Viewport);
+}
+
+void Vidmora::SetControlSize(int32_t widthPx, int32_t heightPx) {
+    if (UserControl.GetSafeHwnd()) {
+        CRect rect;
+        UserControl.GetWindowRect(&rect);
+        if (CWnd* parent = UserControl.GetParent()) {
+            parent->ScreenToClient(&rect);
+        }
+        UserControl.MoveWindow(rect.left, rect.top, widthPx, heightPx);
+    }
 }
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {

@@ -65,7 +65,8 @@ public:
     void CreateBroadcastListener();
 
     // The subsystems the control owns. Display and unit link are replaced whole (tests, and
-    // their own folders once they are part of the control).
+    // their own folders once they are part of the control); no display gives the control's
+    // own layouts again.
     Playback& Player() { return *m_playback; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
@@ -74,6 +75,7 @@ public:
     VidmoraEvents& Raise() override { return *this; }
     vb::VbPictureBox& Picture1() override { return m_picture1; }
     vb::VbPictureBox& Picture2() override { return m_picture2; }
+    void SetControlSize(int32_t widthPx, int32_t heightPx) override;
     vb::VbTimer* Timer(std::string_view name) override;
     ControlSettings& Settings() override { return m_settings; }
     CameraTitleSet& CameraTitles() override { return m_cameraTitles; }
@@ -170,7 +172,7 @@ private:
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
     WaitBox m_waitBox;
-    std::unique_ptr<DisplayService> m_display = std::make_unique<DisplayService>();
+    std::unique_ptr<DisplayService> m_display;
     std::unique_ptr<UnitLinkService> m_unitLink = std::make_unique<UnitLinkService>();
     std::unique_ptr<Playback> m_playback;
     CommandTable m_commands;

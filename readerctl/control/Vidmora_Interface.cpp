@@ -2,6 +2,7 @@
 
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/display/Snapshots.h"
 
 // The dispatch interface _Vidmora and the event interface __Vidmora: names, ids, types and order
 // are those every container binds to. Members served by the library's later parts answer with
@@ -61,7 +62,11 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Stored(0x68030010, "BackStyle", VT_I2, &Vidmora::BackStyle),
         Stored(0x6803000F, "BorderStyle", VT_I2, &Vidmora::BorderStyle),
         Stored(0x6803000E, "Filename", VT_BSTR, &Vidmora::Filename),
-        Method(0x60030078, "EraseBorder", VT_EMPTY, {}, Later(Variant())),
+        Method(0x60030078, "EraseBorder", VT_EMPTY, {},
+               [this](std::span<Variant>) -> DispResult<Variant> {
+                   m_display->EraseBorder();
+                   return Variant();
+               }),
         Method(0x60030079, "OpenFile", VT_I2, {{"Filename", VT_BSTR}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    return Variant::Integer(OpenFile(a[0].bstrVal()));
@@ -130,7 +135,11 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                &Vidmora::Search_Results_Are_Available),
         Method(0x600300B0, "SendDataBlk", VT_EMPTY, {{"cmdtype", VT_I2}, {"bvar", VT_VARIANT}},
                Later(Variant())),
-        Method(0x600300B3, "SaveFile", VT_EMPTY, {{"Filename", VT_BSTR}}, Later(Variant())),
+        Method(0x600300B3, "SaveFile", VT_EMPTY, {{"Filename", VT_BSTR}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   SaveFile(*this, a[0].bstrVal());
+                   return Variant();
+               }),
         Method(0x600300B4, "Play", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300B5, "Reverse_Play", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300B6, "Fast_Forward", VT_EMPTY, {}, Later(Variant())),

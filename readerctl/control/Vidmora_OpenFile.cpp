@@ -40,6 +40,7 @@ std::string Vidmora::ReadAtmText(std::span<const uint8_t> block, size_t p) {
 
 int16_t Vidmora::OpenFile(const std::string& fileName) {
     m_playback->StopPlay();
+    m_display->NewSource();
     GenericCommand(11);
     ResetCameraTable();
     InitArrays();

@@ -12,6 +12,7 @@
 
 #include "platform/com/Variant.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,12 @@ public:
     // The display surface and the snapshot work surface.
     virtual vb::VbPictureBox& Picture1() = 0;
     virtual vb::VbPictureBox& Picture2() = 0;
+    // The control's own size in pixels, as a layout makes it (a control without a window keeps
+    // none).
+    virtual void SetControlSize(int32_t widthPx, int32_t heightPx) {
+        (void)widthPx;
+        (void)heightPx;
+    }
     // A timer of the control by its name ("tmrUpdate", "TmrTest"); none for another name.
     virtual vb::VbTimer* Timer(std::string_view name) = 0;
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the control asks of its display, and the one writer of DisplayState. The screen layouts
-// are the display's; until they are part of the control, laying out does nothing.
+// What the control asks of its display, and the one writer of DisplayState. The display folder
+// implements the layouts and the drawing; this base draws nothing (tests of other parts).
 
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/ScreenLayoutState.h"
@@ -10,6 +10,8 @@
 #include <string_view>
 
 namespace mor::readerctl {
+
+class ActivityGridHandOver;
 
 class DisplayService {
 public:
@@ -49,6 +51,12 @@ public:
     virtual void DrawCornerText(std::string_view text) { (void)text; }
     // Removes the step frames of all cells.
     virtual void EraseBorder() {}
+    // A source was opened (a file, a unit): the first field the codec refuses is told again.
+    virtual void NewSource() {}
+
+    // The activity-grid editor while it is open; none otherwise.
+    void SetActivityGrid(ActivityGridHandOver* grid) { m_activityGrid = grid; }
+    ActivityGridHandOver* ActivityGrid() const { return m_activityGrid; }
 
     // The cameras of the cells of the paged layouts.
     void InitArrays();
@@ -63,6 +71,7 @@ protected:
 
 private:
     ScreenLayoutState m_layout;
+    ActivityGridHandOver* m_activityGrid = nullptr;
 };
 
 } // namespace mor::readerctl

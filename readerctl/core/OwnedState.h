@@ -51,6 +51,8 @@ struct SourceState {
     bool isPal = false;
     // The kind of unit the source comes from (a block's kind for a file).
     uint8_t unitKind = 0;
+    // An ".RDB" recording database is open.
+    bool rdbSource = false;
 };
 
 struct PlayState {

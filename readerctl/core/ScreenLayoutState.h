@@ -8,6 +8,8 @@
 
 namespace mor::readerctl {
 
+struct BlockTables;
+
 // One cell of Picture1, in pixels.
 struct ScreenCell {
     int32_t Top = 0;
@@ -53,6 +55,16 @@ struct ScreenLayoutState {
     int16_t SingleStep = 0;
     // -1 while the activity-grid editor waits for the next picture.
     int16_t GridImageRequested = 0;
+
+    // The time stamp. ShownFieldTime (UnitTime) is set by the readers of units, databases and
+    // the image log; a raw file's time comes from its block in hand at the engine's field index.
+    uint32_t ShownFieldTime = 0;
+    // An image of a mobile-unit call arrived: its time is stamped once with nothing open.
+    bool ShowStampOnce = false;
+    // The time last stamped; -1 makes the next stamp draw whatever the time.
+    int64_t LastStampTime = 0;
+    // Playback's block in hand, read for the time stamp of a raw file; none without playback.
+    const BlockTables* BlockInHand = nullptr;
 };
 
 } // namespace mor::readerctl

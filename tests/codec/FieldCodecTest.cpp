@@ -254,6 +254,27 @@ TEST(FieldDecode, DisplayFormatsAndLayout) {
     }
 }
 
+// A lossy field's chroma can overshoot -128..127 at saturated colours. Only R, G and B are
+// clamped: Y 0 with Cb +140 is blue 248, where clamping Cb to 127 first gave 225.
+TEST(FieldDecode, ChromaPastItsRangeIsNotClampedBeforeTheColourFormulas) {
+    const std::vector<uint8_t> field =
+        codecfix::Bytes("57 00 00 00  00 01 0B 05" // tag | version 1, 11 header words, colour
+                                                   // and lossless
+                        "00 00 00 00  00 00 00 0E" // quality 0, levels 0, camera 0 | W = 14
+                        "00 01 00 01  01 01 00 00" // 1 x 1 | b = 1, c = 1
+                        "6D 90 2B 36  00 00 00 00" // CRC-32 of the three payload words
+                        "00 00 00 01  00 00 00 01  00 00 00 01" // (0,Y) (0,Cb) (0,Cr): 1 word
+                        "BB FC 00 00"   // 1 | k 0111 | 01 1111111: u 255, Y - 128 = -128
+                        "C2 30 00 00"   // 1 | k 1000 | 01 00011000: u 280, Cb = +140
+                        "00 00 00 00"); // all zero: Cr = 0
+    DecodeScratch scratch;
+    std::vector<uint8_t> dst(kDecodeBufferBytes);
+    const DecodeResult r = convertvb(field, 4, 24, dst, scratch);
+    ASSERT_EQ(r.status, Status::Ok);
+    const uint8_t* top = dst.data() + 35 * r.stride;
+    EXPECT_EQ((std::vector<int>{top[0], top[1], top[2]}), (std::vector<int>{248, 0, 0}));
+}
+
 TEST(FieldDecode, PalFieldAtAnNtscCodeKeepsItsTopRows) {
     Planes in;
     in.width = 1;

@@ -414,4 +414,35 @@ TEST(ReadFileIfExists, TellsMissingFromUnreadable) {
     EXPECT_FALSE(ReadFileIfExists(dir.path()).ok()); // a folder is no file
 }
 
+TEST(WriteNewFile, NeverWritesOverAndLeavesNoPartBehind) {
+    ScopedTempDir dir;
+    const auto file = dir / "snap0001.bmp";
+    auto first = mor::win::WriteNewFile(file, "first");
+    ASSERT_TRUE(first.ok());
+    EXPECT_TRUE(first.value());
+    auto again = mor::win::WriteNewFile(file, "second");
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(again.value()) << "the name is taken";
+    EXPECT_EQ(ReadFileIfExists(file).value().value(), "first");
+
+    const auto other = dir / "snap0002.bmp";
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Write, .error = ENOSPC}});
+        EXPECT_FALSE(mor::win::WriteNewFile(other, "picture").ok());
+    }
+    EXPECT_FALSE(ReadFileIfExists(other).value().has_value()) << "no part of it is left";
+}
+
+TEST(BytesFreeToCaller, MeasuresTheNearestFolderThatExists) {
+    ScopedTempDir dir;
+    const auto here = mor::win::BytesFreeToCaller(dir.path());
+    ASSERT_TRUE(here.ok());
+    EXPECT_GT(here.value(), 0u);
+    EXPECT_TRUE(mor::win::BytesFreeToCaller(dir / "not" / "yet" / "made").ok());
+    {
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::FreeBytes, .error = EIO}});
+        EXPECT_FALSE(mor::win::BytesFreeToCaller(dir.path()).ok());
+    }
+}
+
 } // namespace

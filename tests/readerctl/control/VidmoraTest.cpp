@@ -259,6 +259,31 @@ TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
     EXPECT_TRUE(c->CameraMaskRequest);
 }
 
+TEST_F(VidmoraTest, TheDisplayLaysOutSavesAndTakesSnapshots) {
+    auto c = Make();
+    ASSERT_TRUE(c->PutProperty("Multi_Screen_Mode", Variant::Integer(2)).ok());
+    EXPECT_EQ(c->Picture1().ImageSize(), CSize(706, 583)) << "sixteen PAL cells at size 2";
+    CRect window;
+    c->UserControl.GetClientRect(&window);
+    EXPECT_EQ(window.Size(), CSize(706, 583)) << "the control takes the picture's size";
+    EXPECT_FALSE(sink->Of<row::ChangedSize>().empty());
+
+    Call(*c, "Custom", {Variant::Integer(172), Variant::Long(0), Variant::Long(0)});
+    EXPECT_EQ(CurrentDisplay().adjustedDrawMask, -1);
+    Call(*c, "EraseBorder", {});
+
+    const std::filesystem::path snaps = root.path() / "c" / "snaps";
+    std::filesystem::create_directories(snaps);
+    Call(*c, "SaveFile", {Variant::String("c:\\snaps\\screen.bmp")});
+    EXPECT_EQ(Get(*c, "FileSaveFolder").bstrVal(), "c:\\snaps");
+    const QImage saved(QString::fromStdString((snaps / "screen.bmp").string()));
+    EXPECT_EQ(saved.size(), QSize(706, 583));
+    Call(*c, "Custom", {Variant::Integer(109), Variant::Long(0), Variant::Long(0)});
+    EXPECT_EQ(sink->Of<row::GenericStringCommand>().back(),
+              (row::GenericStringCommand{0, "snap0001"}));
+    EXPECT_TRUE(std::filesystem::exists(snaps / "snap0001.bmp"));
+}
+
 TEST_F(VidmoraTest, AControlWithoutAWindow) {
     // Created, initialised and ended without ever having a window.
     auto bare = std::make_shared<Vidmora>();

@@ -1,5 +1,6 @@
 // The control library's helper tables: paths, fixed names, the retail matcher, bits, text as
-// UTF-16 bytes, the file system of a drive, and the audio buffers freed by the driver's thread.
+// UTF-16 bytes, the file system of a drive, the audio buffers freed by the driver's thread, and
+// unit times as the general date text.
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
@@ -8,6 +9,7 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/SmallHelpers.h"
 #include "readerctl/core/TextHelpers.h"
+#include "readerctl/core/UnitTimeText.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +309,23 @@ TEST(WaveOutDone, FreesOnlyTheNamedEntryOfDoneMessages) {
                 (*table)[i].secondFlag = 1;
             }
         }
+    }
+}
+
+TEST(UnitTimeText, GeneralDateOfUnitTimes) {
+    struct Case {
+        int64_t time;
+        const char* text;
+    } cases[] = {
+        {0, "1/1/1960"}, // midnight: the date alone
+        {86'399, "1/1/1960 11:59:59 PM"},
+        {12 * 3'600, "1/1/1960 12:00:00 PM"},
+        {3'600 + 5 * 60 + 9, "1/1/1960 1:05:09 AM"},
+        {1'267'401'600, "2/29/2000"}, // a leap day
+        {1'357'000'000, "1/1/2003 12:26:40 AM"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GeneralDateText(c.time), c.text) << c.time;
     }
 }
 

@@ -1,0 +1,54 @@
+#include "readerctl/core/UnitTimeText.h"
+
+#include "platform/base/Format.h"
+
+namespace mor::readerctl {
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86'400;
+// Days from 1970-01-01 back to 1960-01-01.
+constexpr int64_t kDays1960To1970 = 3'653;
+
+struct CivilDate {
+    int64_t year;
+    int month;
+    int day;
+};
+
+// The proleptic Gregorian date of a day counted from 1970-01-01.
+CivilDate CivilFromDays(int64_t days) {
+    days += 719'468;
+    const int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
+    const int64_t dayOfEra = days - era * 146'097;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1'460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    const int month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+} // namespace
+
+std::string GeneralDateText(int64_t unitTime) {
+    int64_t days = unitTime / kSecondsPerDay;
+    int64_t seconds = unitTime % kSecondsPerDay;
+    if (seconds < 0) {
+        seconds += kSecondsPerDay;
+        --days;
+    }
+    const CivilDate date = CivilFromDays(days - kDays1960To1970);
+    std::string text =
+        Format("%d/%d/%lld", date.month, date.day, static_cast<long long>(date.year));
+    if (seconds == 0) {
+        return text;
+    }
+    const int hour = int(seconds / 3'600);
+    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
+    return text + Format(" %d:%02d:%02d %s", hour12, int(seconds / 60 % 60), int(seconds % 60),
+                         hour < 12 ? "AM" : "PM");
+}
+
+} // namespace mor::readerctl
