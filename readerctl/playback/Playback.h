@@ -138,6 +138,7 @@ private:
     bool CacheLoading() const;
 
     // Play controls (Playback_Controls.cpp).
+    void FieldStep(bool forward);
     void ServerPlayLoop();
 
     ControlContext& m_control;

@@ -194,21 +194,21 @@ void Playback::Stop_Play() {
 }
 
 void Playback::Field_Advance() {
-    State().cyclePlay = false;
-    if (CurrentAudio().audio) {
-        LibraryAudio::StopAndReset();
-        State().stepWithAudio = true;
-    }
-    StepOneField(true);
+    FieldStep(true);
 }
 
 void Playback::Field_Reverse() {
+    FieldStep(false);
+}
+
+void Playback::FieldStep(bool forward) {
     State().cyclePlay = false;
     if (CurrentAudio().audio) {
+        // The step shows its field at once, without waiting for sound.
         LibraryAudio::StopAndReset();
         State().stepWithAudio = true;
     }
-    StepOneField(false);
+    StepOneField(forward);
 }
 
 int16_t Playback::StepOneField(bool forward) {

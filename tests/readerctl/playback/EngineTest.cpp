@@ -220,7 +220,7 @@ TEST_F(EngineTest, APictureLongerThanItsBufferOrItsFieldIsAReadError) {
         const size_t at = FieldOffset(blocks[0], 1);
         const uint32_t words = kelvadi::be32(&blocks[0][at + 12]);
         kelvadi::put_be32(&blocks[0][at + 12],
-                               c.extraWords > 10'000 ? c.extraWords : words + c.extraWords);
+                          c.extraWords > 10'000 ? c.extraWords : words + c.extraWords);
         const auto path = Temp("long-picture.raw");
         WriteBlocks(path, blocks);
         warnings.clear();
