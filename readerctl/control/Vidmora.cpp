@@ -204,9 +204,10 @@ void Vidmora::Initialize() {
     SetSource(source);
     VideoStandard = 10;
     m_display->ShowLayout(30);
-    CameraTitlesRequest = true;
-    CameraMaskRequest = false;
-    DiskMapWanted = false;
+    UnitRequests& requests = m_unitLink->Requests();
+    requests.Set(RequestFlag::CameraTitles102);
+    requests.Clear(RequestFlag::CameraMask106);
+    requests.DiskMapWanted = false;
     m_unitLink->ResetOptions();
     tmrUpdate.SetInterval(5);
     m_display->SetDisplayFormat(m_picture1.BitsPerPixel());
@@ -263,6 +264,8 @@ void Vidmora::Terminate() {
     }
     m_terminated = true;
     tmrUpdate.SetEnabled(false);
+    // A server-mode play loop running under this call ends after its field.
+    m_playback->EndSourceGeneration();
     // Every member window closes with the control, so none calls it once it is gone.
     m_link->control = nullptr;
     auto windows = std::move(m_memberWindows);

@@ -47,6 +47,8 @@ public:
     int32_t CustomWithString(int16_t command, int32_t param1, int32_t param2,
                              const std::string& str);
     const CommandTable& Commands() const { return m_commands; }
+    // Custom 123 with a value of 0-65535 (any other value is 0); its failure is not told.
+    void Set_Play_Position(int32_t value);
 
     void InitArrays();
     void CreateAudio();
@@ -153,10 +155,7 @@ public:
     bool Connecting = false;
     uint8_t VideoStandard = 10;
     int32_t PasswordDigest = 0;
-    bool CameraTitlesRequest = false;
-    bool CameraMaskRequest = false;
     bool AlarmSearchRequest = false;
-    bool DiskMapWanted = false;
     bool MenuHiddenAsBar = false;
     bool PtzSteeringReady = false;
 

@@ -16,4 +16,8 @@ int32_t Vidmora::CustomWithString(int16_t command, int32_t param1, int32_t param
                           CurrentSourceBranch(Source(), CurrentLink()));
 }
 
+void Vidmora::Set_Play_Position(int32_t value) {
+    Custom(123, value < 0 || value > 65535 ? 0 : value, 0);
+}
+
 } // namespace mor::readerctl

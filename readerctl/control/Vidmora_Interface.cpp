@@ -1,6 +1,7 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "readerctl/control/VidmoraEventTable.h"
+#include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/display/Snapshots.h"
 
@@ -30,6 +31,14 @@ namespace {
 // A member whose work lies with a later part of the library: it answers its empty result.
 com::MethodHandler Later(Variant result) {
     return [result](std::span<Variant>) -> DispResult<Variant> { return result; };
+}
+
+// A member that does its work and answers nothing.
+com::MethodHandler Does(std::function<void()> work) {
+    return [work = std::move(work)](std::span<Variant>) -> DispResult<Variant> {
+        work();
+        return Variant();
+    };
 }
 
 // Hours, Minutes, Seconds, Day, Month, Year: the time arguments of the search and go-to members.
@@ -71,8 +80,23 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    return Variant::Integer(OpenFile(a[0].bstrVal()));
                }),
-        Method(0x60030086, "Pause", VT_I2, {}, Later(Variant::Integer(0))),
-        Stored(0x6803000D, "PlayCamera", VT_I2, &Vidmora::PlayCamera),
+        Method(0x60030086, "Pause", VT_I2, {},
+               [this](std::span<Variant>) -> DispResult<Variant> {
+                   return Variant::Integer(m_playback->Pause());
+               }),
+        Property(
+            0x6803000D, "PlayCamera", VT_I2,
+            [this] { return PlayCamera.ChangeType(VT_I2).value(); },
+            [this](const Variant& value) -> DispStatus {
+                DispResult<int32_t> camera = value.ToLong();
+                if (!camera.ok()) {
+                    return camera.error();
+                }
+                if (!m_playback->SetPlayCamera(camera.value())) {
+                    return com::MakeDispError(com::kErrOverflow);
+                }
+                return {};
+            }),
         Method(0x600300A4, "Custom", VT_I4,
                {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
@@ -105,7 +129,7 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                 AssignProperty("Multi_Screen_Mode", Multi_Screen_Mode, Variant::Integer(layout));
                 m_picture1.Cls();
                 m_display->ShowLayout(layout);
-                CameraMaskRequest = true;
+                m_unitLink->Requests().Set(RequestFlag::CameraMask106);
                 return {};
             }),
         Property(
@@ -140,16 +164,21 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    SaveFile(*this, a[0].bstrVal());
                    return Variant();
                }),
-        Method(0x600300B4, "Play", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300B5, "Reverse_Play", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300B6, "Fast_Forward", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300B7, "Rewind", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300B8, "Disconnect", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300B9, "Field_Advance", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300BA, "Field_Reverse", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300BB, "Stop_Play", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300B4, "Play", VT_EMPTY, {}, Does([this] { Custom(107, 0, 0); })),
+        Method(0x600300B5, "Reverse_Play", VT_EMPTY, {}, Does([this] { Custom(108, 0, 0); })),
+        Method(0x600300B6, "Fast_Forward", VT_EMPTY, {}, Does([this] { Custom(107, 2, 0); })),
+        Method(0x600300B7, "Rewind", VT_EMPTY, {}, Does([this] { Custom(108, 2, 0); })),
+        Method(0x600300B8, "Disconnect", VT_EMPTY, {}, Does([this] { m_playback->Disconnect(); })),
+        Method(0x600300B9, "Field_Advance", VT_EMPTY, {},
+               Does([this] { m_playback->Field_Advance(); })),
+        Method(0x600300BA, "Field_Reverse", VT_EMPTY, {},
+               Does([this] { m_playback->Field_Reverse(); })),
+        Method(0x600300BB, "Stop_Play", VT_EMPTY, {}, Does([this] { m_playback->Stop_Play(); })),
         Method(0x600300BC, "Set_Play_Position", VT_EMPTY, {{"Value_Between_0_and_65535", VT_I4}},
-               Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   Set_Play_Position(a[0].lVal());
+                   return Variant();
+               }),
         Method(0x600300BD, "Start_Alarm_Search", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300BE, "Start_Event_Search", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300BF, "Start_Text_Search", VT_EMPTY, {}, Later(Variant())),
@@ -194,7 +223,11 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    return Variant::String(m_cameraTitles[size_t(camera)]);
                }),
         Method(0x600300E1, "Go_To_Time_Date", VT_EMPTY, TimeParams(), Later(Variant())),
-        Method(0x600300E4, "EnableAudio", VT_EMPTY, {{"Value", VT_BOOL}}, Later(Variant())),
+        Method(0x600300E4, "EnableAudio", VT_EMPTY, {{"Value", VT_BOOL}},
+               [](std::span<Variant> a) -> DispResult<Variant> {
+                   LibraryAudio::EnableAudio(a[0].ChangeType(VT_I2).value().iVal());
+                   return Variant();
+               }),
         Method(0x600300E9, "ShowVidmoraStudio", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300ED, "Open_Record_File", VT_I4,
                {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}}, Later(Variant::Long(0))),

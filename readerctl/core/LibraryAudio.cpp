@@ -23,6 +23,7 @@ void LibraryAudio::Create(ControlContext& control) {
     audio->SetNumberOfBuffers(5);
     state.audio = std::move(audio);
     state.available = true;
+    state.enabled = -1;
 }
 
 void LibraryAudio::Release() {
@@ -31,6 +32,39 @@ void LibraryAudio::Release() {
         state.audio->Terminate_Audio();
     }
     state = {};
+}
+
+void LibraryAudio::EnableAudio(int16_t value) {
+    AudioState& state = AudioSlot::Write();
+    if (state.audio && value == 0) {
+        StopAndReset();
+    }
+    state.enabled = value;
+}
+
+void LibraryAudio::SetAudioOff(bool off) {
+    AudioSlot::Write().off = off;
+    if (off && AudioSlot::Read().audio) {
+        StopAndReset();
+    }
+}
+
+void LibraryAudio::StopAndReset() {
+    AudioState& state = AudioSlot::Write();
+    if (state.audio) {
+        state.audio->StopPlay();
+        state.audio->ResetAudio();
+    }
+    state.hold = true;
+}
+
+void LibraryAudio::SetHold(bool hold) {
+    AudioSlot::Write().hold = hold;
+}
+
+bool LibraryAudio::Available() {
+    const AudioState& state = AudioSlot::Read();
+    return state.audio != nullptr && state.available && state.enabled != 0;
 }
 
 } // namespace mor::readerctl

@@ -55,11 +55,25 @@ struct SourceState {
     bool rdbSource = false;
 };
 
+inline constexpr int32_t kBeforeFirstField = -1;
+
 struct PlayState {
     bool playing = false;
+    bool paused = false;
+    // 1 forward, 0 reverse.
+    uint8_t playDirection = 1;
+    // The fast value of the play command (2 for fast forward and rewind), else 0.
     uint8_t fastPlay = 0;
+    // The next local field or record step clears Playing: one field is shown.
+    bool stopAfterStep = false;
+    // A field step was asked while audio exists: the next step does not wait for sound.
+    bool stepWithAudio = false;
+    // The disk analysis window's play cycle runs.
+    bool cyclePlay = false;
     int32_t blockCount = 0;
     int32_t currentBlock = 0;
+    // kBeforeFirstField when nothing of the block was shown yet: the next forward step shows
+    // field 0.
     int32_t fieldIndex = 0;
     bool serverPlayStop = false;
     int32_t fieldReaderProgress = 0;
@@ -69,6 +83,19 @@ struct PlayState {
     int32_t targetBlock = 0;
     int32_t targetField = 0;
     bool jumpPending = false;
+    // The jump goes to targetField rather than to the block's edge.
+    bool jumpExact = false;
+    // The next step loads another block before it shows a field.
+    bool blockChangePending = false;
+    // Where the server-mode play of a local file starts.
+    int32_t startBlock = 0;
+    // Sound pacing of raw files and the image log: consecutive fields without sound, and
+    // milliseconds of sound queued since the last picture (kinds 32 and 16); a chunk of kind
+    // 48 waiting for its picture; the next forward step shows its field at once (after a jump).
+    int32_t silentRecordCount = 0;
+    int32_t queuedAudio = 0;
+    int16_t audioPending = 0;
+    bool showNextAtOnce = false;
     bool customCameraMask = false;
     int32_t customCameraMask16 = 0xFFFF;
     int32_t customCameraMask32 = 0xFFFF;
@@ -105,6 +132,14 @@ struct AudioState {
     // None when the device could not be opened.
     std::shared_ptr<clsAudio> audio;
     bool available = false;
+    // The value last given to EnableAudio: recorded sound plays while it is not 0, a unit's
+    // live sound only while it is -1.
+    int16_t enabled = 0;
+    // The image menu's audio switch is off (Custom 176).
+    bool off = false;
+    // Received unit sound waits until playback is in step again: set by every stop and step,
+    // cleared by the engine's pacing.
+    bool hold = false;
 };
 
 // One thread's copy of a state; Read() for all, Write() for its owner only.

@@ -2,6 +2,10 @@
 
 namespace mor::readerctl {
 
+void UnitLinkService::SetRequests(std::unique_ptr<UnitRequests> requests) {
+    m_requests = requests ? std::move(requests) : std::make_unique<UnitRequests>();
+}
+
 void UnitLinkService::ResetOptions() {
     LinkOptions& options = Options();
     options.liveMode = false;
@@ -19,6 +23,21 @@ void UnitLinkService::ResetOptions() {
 
 void UnitLinkService::SetEngineBaseInterval(int16_t intervalMs) {
     Options().engineBaseInterval = intervalMs;
+}
+
+void UnitLinkService::SetEngineExtraInterval(int16_t intervalMs) {
+    Options().engineExtraInterval = intervalMs;
+}
+
+void UnitLinkService::SetUseExtraInterval(bool use) {
+    Options().useExtraInterval = use;
+}
+
+bool UnitLinkService::TakeDiscoveryPending() {
+    LinkOptions& options = Options();
+    const bool pending = options.discoveryPending;
+    options.discoveryPending = false;
+    return pending;
 }
 
 } // namespace mor::readerctl

@@ -3,6 +3,9 @@
 // is the link's; until it is part of the control, making and releasing it does nothing.
 
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/UnitRequests.h"
+
+#include <memory>
 
 namespace mor::readerctl {
 
@@ -13,15 +16,31 @@ public:
     // The address book lives from the control's Initialize to its Terminate.
     virtual void CreateAddressBook() {}
     virtual void ReleaseAddressBook() {}
+    // Hangs up, closes the unit connection and its windows, and leaves nothing open
+    // (Disconnect).
+    virtual void TearDownConnection() {}
+
+    // The requests to the unit and their pending flags. Replaced whole (tests, and the link's
+    // own requests once it is part of the control).
+    UnitRequests& Requests() { return *m_requests; }
+    void SetRequests(std::unique_ptr<UnitRequests> requests);
 
     // The options as a new control starts: not live, a slow link, alarm downloads of 5, 10 and
     // 5 images that disconnect when done, one discovery request at the first idle tick.
     void ResetOptions();
     // The engine's base interval while connected, from the bandwidth setting.
     void SetEngineBaseInterval(int16_t intervalMs);
+    // The interval added to the base one while connected, and whether it is added.
+    void SetEngineExtraInterval(int16_t intervalMs);
+    void SetUseExtraInterval(bool use);
+    // True once for a discovery request that was asked for, which it clears.
+    bool TakeDiscoveryPending();
 
 protected:
     static LinkOptions& Options() { return LinkSlot::Write(); }
+
+private:
+    std::unique_ptr<UnitRequests> m_requests = std::make_unique<UnitRequests>();
 };
 
 } // namespace mor::readerctl

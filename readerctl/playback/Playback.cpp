@@ -36,10 +36,25 @@ std::optional<std::filesystem::path> ClipHeaderOf(const std::filesystem::path& c
 
 } // namespace
 
-Playback::Playback(ControlContext& control) : m_control(control) {}
+Playback::Playback(ControlContext& control) : m_control(control) {
+    m_picture.reserve(kPictureBufferBytes);
+}
 
 Playback::~Playback() {
+    m_life->alive = false;
     CloseRawFile();
+}
+
+void Playback::SetRecordSources(std::unique_ptr<RecordSources> sources) {
+    m_sources = sources ? std::move(sources) : std::make_unique<RecordSources>();
+}
+
+void Playback::SetBrowseWindows(std::unique_ptr<BrowseWindows> windows) {
+    m_browse = windows ? std::move(windows) : std::make_unique<BrowseWindows>();
+}
+
+void Playback::EndSourceGeneration() {
+    ++m_life->generation;
 }
 
 void Playback::ResetForInitialize() {
@@ -68,9 +83,8 @@ void Playback::ResetPlayState() {
 
 void Playback::StopPlay() {
     State().playing = false;
+    EndSourceGeneration();
 }
-
-void Playback::EngineTick() {}
 
 void Playback::CloseRawFile() {
     if (CDRead) {
@@ -97,9 +111,19 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
         CDRead->Load();
     }
     CloseRawFile();
+    EndSourceGeneration();
     CDRead->InitVars();
     state.cacheSlot = 0;
     state.playing = false;
+    state.paused = false;
+    state.stopAfterStep = false;
+    state.blockChangePending = false;
+    state.jumpExact = false;
+    state.silentRecordCount = 0;
+    state.queuedAudio = 0;
+    state.audioPending = 0;
+    state.showNextAtOnce = false;
+    m_refusalTold = false;
     OpenFileName = fileName;
     CDRead->AllocateSlots();
     state.currentBlock = 0;
@@ -180,7 +204,8 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     }
     RecordedFileHandle = file;
     state.blockCount = int32_t(blocks);
-    state.fieldIndex = 0;
+    state.startBlock = 0;
+    state.fieldIndex = kBeforeFirstField;
     m_control.Raise().New2MBBlockLoaded(0, 0, state.blockCount - 1);
 
     CDRead->SetFile(file, int64_t(blocks));
@@ -221,6 +246,15 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     return 0;
 }
 
+void Playback::JumpTo(int32_t block, int32_t field, JumpKind kind) {
+    PlayState& state = State();
+    state.targetBlock = block;
+    state.targetField = field;
+    state.jumpExact = kind == JumpKind::ExactField;
+    state.jumpPending = true;
+    state.showNextAtOnce = true;
+}
+
 Result<void> Playback::GoToFilePositionByFraction(int32_t position) {
     if (position < 0 || position > 65535) {
         return MakeError("a position outside 0-65535: " + std::to_string(position));
@@ -228,12 +262,10 @@ Result<void> Playback::GoToFilePositionByFraction(int32_t position) {
     if (!m_control.Source().open) {
         return MakeError("no file is open");
     }
-    PlayState& state = State();
+    const PlayState& state = CurrentPlay();
     // The block at that fraction, a half to the even one.
     const double at = std::nearbyint(double(state.blockCount) / 65536.0 * double(position + 1));
-    state.targetBlock = std::min(int32_t(at), state.blockCount - 1);
-    state.targetField = 0;
-    state.jumpPending = true;
+    JumpTo(std::min(int32_t(at), state.blockCount - 1), 0, JumpKind::BlockEdge);
     m_control.Raise().GenericCommand(11);
     m_control.Raise().GenericCommand(24);
     m_control.Raise().GenericStringCommand(6, "");

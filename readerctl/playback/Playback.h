@@ -1,12 +1,16 @@
 #pragma once
-// Playing recordings: the open raw recorded file with its block cache and the block in hand,
-// the play state (its one writer), and the playback branches of the generic commands.
+// Playing recordings: the engine's tick, the open raw recorded file with its block cache and
+// the block in hand, its field steps with their sound, the play controls, the play state (its
+// one writer), and the playback rows of the generic commands.
 
 #include "readerctl/core/BlockTables.h"
+#include "readerctl/core/BrowseWindows.h"
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/RecordSources.h"
 #include "readerctl/playback/frmCDRead.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,9 +24,13 @@ class ReadOnlyFile;
 namespace mor::readerctl {
 
 class ControlContext;
+class UnitRequests;
 
 class Playback {
 public:
+    // The picture buffer of a field: a longer picture is a read error.
+    static constexpr size_t kPictureBufferBytes = 60'001;
+
     explicit Playback(ControlContext& control);
     ~Playback();
     Playback(const Playback&) = delete;
@@ -32,22 +40,61 @@ public:
     void ResetForInitialize();
     // Nothing open, no position.
     void ResetPlayState();
-    // Stops play (the play controls' Stop_Play).
+    // Stops play before another file opens; the server-mode play loop ends.
     void StopPlay();
-    // One tick of the engine's timer.
-    void EngineTick();
+    // Ends the server-mode play loop of the source open now (Stop_Play, OpenFile, Disconnect,
+    // Terminate); the loop stops after the field it is drawing.
+    void EndSourceGeneration();
 
+    // The engine (Playback_Engine.cpp): one tick of tmrUpdate does at most one thing, send one
+    // pending request to the unit or move the open source by one step.
+    void EngineTick();
+    // The layout on the screen is none of the multi-camera ones.
+    bool IsSingleScreenMode() const;
+    // The next-field request of a mobile unit that sends sound, paced by the free buffers.
+    void RequestWithAudioPacing();
+    // Ticks that found a request outstanding.
+    int32_t PendingTicks() const { return m_pendingTicks; }
+
+    // Raw recorded files (Playback.cpp, Playback_RawFile.cpp).
     // Opens a raw recorded file of 2 MiB blocks (a ".60D" clip with its header file, or any
     // other name) at block 0: 0 when it is ready, 1 when it failed (a message was shown).
     int16_t OpenRawFile(const std::string& fileName);
     // Closes the open raw recorded file and ends any wait of its block cache.
     void CloseRawFile();
-
+    // A jump the next play step performs: to the edge of a block (its first field forward, its
+    // last backward), or to one field of it. The field after a jump is shown at once.
+    enum class JumpKind : uint8_t { None = 0, BlockEdge, ExactField };
+    void JumpTo(int32_t block, int32_t field, JumpKind kind);
     // Positions play at a fraction (0-65535) of the open raw file.
     Result<void> GoToFilePositionByFraction(int32_t position);
+    // One field forward, with sound pacing when withSound is true; one field back.
+    void ReadNextFileField(bool withSound);
+    void ReadPreviousFileField();
+    // The audio output's buffers in use for the recent chunk sizes: about 500 ms queued.
+    void AdaptAudioBuffers(int32_t chunkBytes);
 
-    // The rows of playback, for this control: positions in an open raw file or clip.
+    // The play controls (Playback_Controls.cpp).
+    void StartPlayForward();
+    void StartPlayReverse();
+    int16_t Pause();
+    void Stop_Play();
+    void Field_Advance();
+    void Field_Reverse();
+    int16_t StepOneField(bool forward);
+    // The camera shown alone in the single view; a camera outside 0-255 is refused.
+    int32_t PlayCamera() const;
+    Result<void> SetPlayCamera(int32_t camera);
+    // Tears the unit connection down; a server-mode play loop ends.
+    void Disconnect();
+
+    // The rows of playback, for this control.
     CommandRows Commands();
+
+    // The neighbours the steps report to: the readers of sources 3 to 5, and the browsing
+    // windows. Replaced whole by their parts of the control (and by tests).
+    void SetRecordSources(std::unique_ptr<RecordSources> sources);
+    void SetBrowseWindows(std::unique_ptr<BrowseWindows> windows);
 
     // The open raw recorded file: its name, the block cache, the block in hand and the 32-byte
     // mini header of each block (of the clip's header file when there is one).
@@ -57,11 +104,58 @@ public:
     BlockTables Block;
     std::vector<uint8_t> MiniHeaderBuffer;
     bool NoAudioInBlock = false;
+    // WaveletInfo carries the block and field numbers (Custom 154).
+    bool InfoWithPosition = false;
 
 private:
     static PlayState& State() { return PlaySlot::Write(); }
+    // What a step may look at after messages ran: the control may be gone, or another source
+    // opened (the generation counts the sources and the stops).
+    struct Life {
+        bool alive = true;
+        uint64_t generation = 0;
+    };
+
+    // Engine (Playback_Engine.cpp).
+    bool RequestPhase(UnitRequests& requests);
+    bool SendUnitStepRequest(UnitRequests& requests);
+    void UnitStep();
+    void RawFileStepForward();
+    void RawFileStepReverse();
+    void DatabaseStep();
+    void ClearAndLayOut();
+
+    // Raw file steps (Playback_RawFile.cpp).
+    bool LoadBlock(int32_t block);
+    // Whether field h may be shown, and in which cell.
+    bool CameraShown(size_t h, uint8_t& cell) const;
+    void ShowField(size_t h);
+    // Copies field h's picture out of the block; false (with why) when it cannot be.
+    bool CopyPicture(std::span<const uint8_t> block, size_t h, std::string& why);
+    void DrawPicture();
+    void FailRead(const std::string& why);
+    std::span<const uint8_t> CurrentBlockBytes() const;
+    bool CacheLoading() const;
+
+    // Play controls (Playback_Controls.cpp).
+    void FieldStep(bool forward);
+    void ServerPlayLoop();
 
     ControlContext& m_control;
+    std::shared_ptr<Life> m_life = std::make_shared<Life>();
+    std::unique_ptr<RecordSources> m_sources = std::make_unique<RecordSources>();
+    std::unique_ptr<BrowseWindows> m_browse = std::make_unique<BrowseWindows>();
+    // The field being shown.
+    std::vector<uint8_t> m_picture;
+    std::vector<uint8_t> m_sound;
+    // The byte sizes of the last five chunks of sound queued, and where the next goes.
+    std::array<int32_t, 5> m_recentAudioSizes{};
+    int m_recentAudioAt = 0;
+    bool m_engineBusy = false;
+    int32_t m_pendingTicks = 0;
+    bool m_serverLoopRunning = false;
+    // A field the codec refused was told for the source open now.
+    bool m_refusalTold = false;
 };
 
 } // namespace mor::readerctl

@@ -1,25 +1,87 @@
+#include "platform/vb/VbTimer.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/LibraryAudio.h"
+#include "readerctl/core/UnitLinkService.h"
 #include "readerctl/playback/Playback.h"
 
-// The generic entries' commands of playback: the branches for an open raw file or clip of the
-// commands that position play by source.
+#include <algorithm>
+
+// The generic entries' commands of playback: the camera of cell 0, play forward and back, the
+// fast value, WaveletInfo with positions, the engine's interval, the audio switch, and the
+// branches for an open raw file or clip of the commands that position play by source.
 
 namespace mor::readerctl {
+
+namespace {
+
+constexpr uint8_t kMobileUnit = 0x40;
+constexpr int32_t kMaxExtraMs = 1000;
+
+// The fast value as a byte; a value outside 0-255 leaves it as it was.
+void StoreFastPlay(PlayState& state, int32_t value) {
+    if (value >= 0 && value <= 255) {
+        state.fastPlay = uint8_t(value);
+    }
+}
+
+void EraseBorderForMobileUnits(ControlContext& control) {
+    if (control.Source().unitKind == kMobileUnit || control.Settings().Bandwidth.ShowRq9Menus) {
+        control.Display().EraseBorder();
+    }
+}
+
+} // namespace
 
 CommandRows Playback::Commands() {
     using E = CommandEntry;
     using B = SourceBranch;
     return {
+        // The camera of cell 0: the camera it showed leaves it.
+        {E::Custom, 0, B::Any,
+         [](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
+             auto& cells = control.Display().Layout().CellOfCamera;
+             cells[0] = kCameraNotShown;
+             if (call.param1 < 0 || call.param1 > 32) {
+                 return MakeError("a camera outside 0-32: " + std::to_string(call.param1));
+             }
+             cells[size_t(call.param1)] = 0;
+             return 0;
+         }},
         // A block of the file's disk table: a block outside the file changes nothing.
         {E::Custom, 1, B::LocalFile,
-         [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-             PlayState& state = State();
-             if (call.param1 < 0 || call.param1 >= state.blockCount) {
-                 return 0;
+         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+             if (call.param1 >= 0 && call.param1 < CurrentPlay().blockCount) {
+                 JumpTo(call.param1, 0, JumpKind::BlockEdge);
              }
-             state.targetBlock = call.param1;
-             state.targetField = 0;
-             state.jumpPending = true;
+             return 0;
+         }},
+        // Play forward, fast when param1 is not 0.
+        {E::Custom, 107, B::Any,
+         [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
+             PlayState& state = State();
+             StoreFastPlay(state, call.param1);
+             if (control.Source().kind != SourceKind::RawFile && state.fastPlay != 0 &&
+                 CurrentAudio().audio) {
+                 LibraryAudio::StopAndReset();
+             }
+             control.Display().Layout().SingleStep = 0;
+             EraseBorderForMobileUnits(control);
+             StartPlayForward();
+             return 0;
+         }},
+        // Play backward, fast when param1 is not 0.
+        {E::Custom, 108, B::Any,
+         [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
+             PlayState& state = State();
+             StoreFastPlay(state, call.param1);
+             if (CurrentAudio().audio) {
+                 LibraryAudio::StopAndReset();
+             }
+             control.Display().Layout().SingleStep = 0;
+             state.cyclePlay = false;
+             EraseBorderForMobileUnits(control);
+             StartPlayReverse();
              return 0;
          }},
         // A fraction (0-65535) of the file.
@@ -28,6 +90,49 @@ CommandRows Playback::Commands() {
              if (Result<void> done = GoToFilePositionByFraction(call.param1); !done) {
                  return done.error();
              }
+             return 0;
+         }},
+        {E::Custom, 150, B::Any,
+         [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+             StoreFastPlay(State(), call.param1);
+             return 0;
+         }},
+        {E::Custom, 154, B::Any,
+         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+             InfoWithPosition = call.param1 != 0;
+             return 0;
+         }},
+        // The engine's interval while connected: param2 not 0 switches the extra interval on
+        // or off; param2 0 sets the interval from param1 (kept to 0-1000, so that the interval
+        // never falls below the base one, and at least 1 ms).
+        {E::Custom, 155, B::Any,
+         [](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
+             UnitLinkService& link = control.UnitLink();
+             vb::VbTimer* timer = control.Timer("tmrUpdate");
+             const int32_t base = CurrentLink().engineBaseInterval;
+             if (call.param2 != 0) {
+                 if (call.param1 != 0) {
+                     link.SetUseExtraInterval(true);
+                 } else {
+                     if (timer) {
+                         timer->SetInterval(uint32_t(std::max(1, base)));
+                     }
+                     link.SetUseExtraInterval(false);
+                 }
+                 link.SetEngineExtraInterval(5);
+                 return 0;
+             }
+             const int32_t extra = kMaxExtraMs - std::clamp(call.param1, 0, kMaxExtraMs);
+             if (timer) {
+                 timer->SetInterval(uint32_t(std::max(1, extra + base)));
+             }
+             link.SetEngineExtraInterval(int16_t(extra));
+             return 0;
+         }},
+        // The image menu's audio switch: 1 on, anything else off.
+        {E::Custom, 176, B::Any,
+         [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+             LibraryAudio::SetAudioOff(call.param1 != 1);
              return 0;
          }},
     };

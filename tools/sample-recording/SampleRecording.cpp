@@ -110,7 +110,10 @@ samplesite::Raster Label(int camera, uint32_t unitTime) {
     return r;
 }
 
-int BlockCamera(uint8_t format, int i) {
+int BlockCamera(uint8_t format, int i, int cameras) {
+    if (cameras > kCamerasPerBlock) {
+        return i;
+    }
     switch (format) {
     case 0x20:
         return 16 + i;
@@ -132,18 +135,18 @@ std::string TillText(uint32_t unitTime) {
     return s;
 }
 
-std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds) {
+std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds, int cameras) {
     // A working day's morning, shifted by the seed.
     const uint32_t base = 0x2A300000u + (seed % 1000) * 3600u + 8 * 3600u;
     std::vector<BlockPlan> plan;
     for (uint32_t i = 0; i < 3; ++i) {
-        plan.push_back({kFormats[i], i, base + i * 60, seconds});
+        plan.push_back({kFormats[i], i, base + i * 60, seconds, cameras});
     }
     return plan;
 }
 
-std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds) {
-    std::vector<BlockPlan> plan = RawPlan(seed, seconds);
+std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds, int cameras) {
+    std::vector<BlockPlan> plan = RawPlan(seed, seconds, cameras);
     for (BlockPlan& b : plan) {
         b.blockNumber += 100;
         b.baseTime += 3 * 3600;
@@ -164,8 +167,8 @@ std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::strin
     }
     const std::vector<uint8_t> tone = Tone();
     for (int s = 0; s < plan.seconds; ++s) {
-        for (int i = 0; i < kCamerasPerBlock; ++i) {
-            const int camera = BlockCamera(plan.format, i);
+        for (int i = 0; i < plan.cameras; ++i) {
+            const int camera = BlockCamera(plan.format, i, plan.cameras);
             const uint32_t time = plan.baseTime + static_cast<uint32_t>(s);
             kelvadi::EncodeParams params;
             params.camera = static_cast<uint16_t>(camera);
@@ -204,7 +207,12 @@ std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::strin
     return writer.finish();
 }
 
-bool WriteSampleRecording(const Options& options, std::string& error) {
+bool WriteSampleRecording(const Options& options, std::string& error,
+                          std::vector<FileWritten>* written) {
+    if (options.cameras < 1 || options.cameras > kMaxCamerasPerBlock) {
+        error = "cameras must be 1 to " + std::to_string(kMaxCamerasPerBlock);
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(options.folder, ec);
     if (ec) {
@@ -212,7 +220,8 @@ bool WriteSampleRecording(const Options& options, std::string& error) {
         return false;
     }
     std::vector<std::vector<uint8_t>> raw, clip;
-    for (const BlockPlan& p : RawPlan(options.seed, options.secondsPerBlock)) {
+    const int fieldsPerBlock = options.secondsPerBlock * options.cameras;
+    for (const BlockPlan& p : RawPlan(options.seed, options.secondsPerBlock, options.cameras)) {
         raw.push_back(BuildBlock(p, options.seed, error));
         if (raw.back().empty()) {
             return false;
@@ -220,7 +229,7 @@ bool WriteSampleRecording(const Options& options, std::string& error) {
     }
     kelvadi::ClipSection earlier{"Earlier clip", {}};
     kelvadi::ClipSection section{"Sample clip", {}};
-    for (const BlockPlan& p : ClipPlan(options.seed, options.secondsPerBlock)) {
+    for (const BlockPlan& p : ClipPlan(options.seed, options.secondsPerBlock, options.cameras)) {
         clip.push_back(BuildBlock(p, options.seed, error));
         if (clip.back().empty()) {
             return false;
@@ -236,9 +245,17 @@ bool WriteSampleRecording(const Options& options, std::string& error) {
         error = "cannot make the clip header";
         return false;
     }
-    return WriteFile(options.folder / kRawFile, raw, error) &&
-           WriteFile(options.folder / kClipFile, clip, error) &&
-           WriteFile(options.folder / kClipHeaderFile, {header}, error);
+    if (!WriteFile(options.folder / kRawFile, raw, error) ||
+        !WriteFile(options.folder / kClipFile, clip, error) ||
+        !WriteFile(options.folder / kClipHeaderFile, {header}, error)) {
+        return false;
+    }
+    if (written) {
+        *written = {{kRawFile, int(raw.size()) * fieldsPerBlock},
+                    {kClipFile, int(clip.size()) * fieldsPerBlock},
+                    {kClipHeaderFile, 0}};
+    }
+    return true;
 }
 
 bool WriteTone(const std::filesystem::path& path, std::string& error) {

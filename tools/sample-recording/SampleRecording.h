@@ -31,8 +31,10 @@ std::string CameraLabel(int camera);
 std::string TimeLabel(uint32_t unitTime);
 samplesite::Raster Label(int camera, uint32_t unitTime);
 
-// Cameras of each block: 0-3 (0x30), 16-19 (0x20), 4-7 (0x10).
-int BlockCamera(uint8_t format, int i);
+// Cameras of each block: 0-3 (0x30), 16-19 (0x20), 4-7 (0x10); with more than four cameras a
+// block, cameras 0 to n-1 in every format (the sixteen-cell layouts).
+inline constexpr int kMaxCamerasPerBlock = 16;
+int BlockCamera(uint8_t format, int i, int cameras = kCamerasPerBlock);
 std::string CameraTitle(int camera);
 std::string TillText(uint32_t unitTime);
 
@@ -41,10 +43,13 @@ struct BlockPlan {
     uint32_t blockNumber;
     uint32_t baseTime;
     int seconds = kSecondsPerBlock; // fields of every camera, one a second
+    int cameras = kCamerasPerBlock;
 };
 // The blocks of the raw file (numbers 0-2) and of the clip (100-102), from the seed.
-std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds = kSecondsPerBlock);
-std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds = kSecondsPerBlock);
+std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds = kSecondsPerBlock,
+                               int cameras = kCamerasPerBlock);
+std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds = kSecondsPerBlock,
+                                int cameras = kCamerasPerBlock);
 // Half a second of a 1 kHz tone at 8 kHz, as the blocks carry it: G.711 mu-law bytes.
 std::vector<uint8_t> Tone();
 // Writes the tone's bytes to `path` (a ".ul" file), through a temporary name.
@@ -57,8 +62,16 @@ struct Options {
     std::filesystem::path folder;
     uint32_t seed = 1;
     int secondsPerBlock = kSecondsPerBlock;
+    // Cameras in every block: 4, or up to 16.
+    int cameras = kCamerasPerBlock;
+};
+// What was written: each file and the fields its blocks hold.
+struct FileWritten {
+    std::string name;
+    int fields = 0;
 };
 // Writes the three files into the folder (each through a temporary name, renamed when whole).
-bool WriteSampleRecording(const Options& options, std::string& error);
+bool WriteSampleRecording(const Options& options, std::string& error,
+                          std::vector<FileWritten>* written = nullptr);
 
 } // namespace samplerecording

@@ -1,4 +1,4 @@
-// sample-recording [--folder DIR] [--seed N]
+// sample-recording [--folder DIR] [--seed N] [--cameras N]
 // sample-recording --tone FILE
 // Writes the sample recording: a raw recorded file and a clip with its header file; or the
 // tone its blocks carry, as mu-law bytes.
@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: sample-recording [--folder DIR] [--seed N]\n"
+                 "usage: sample-recording [--folder DIR] [--seed N] [--cameras N]\n"
                  "       sample-recording --tone FILE\n"
                  "\n"
                  "Writes %s (a raw recorded file), %s (a clip) and %s (its header) into DIR\n"
@@ -23,6 +24,8 @@ void PrintHelp(std::FILE* out) {
                  "\n"
                  "  --folder DIR  where to write\n"
                  "  --seed N      picks the start time and the picture grain (default 1)\n"
+                 "  --cameras N   cameras in every block, 1 to 16 (default 4: cameras 1-4,\n"
+                 "                17-20 and 5-8 by format; more: cameras 1 to N in each)\n"
                  "  --tone FILE   writes the blocks' tone (half a second, 1 kHz) to FILE as\n"
                  "                G.711 mu-law bytes at 8 kHz, a .ul file, and nothing else\n"
                  "  --help        this text\n",
@@ -52,6 +55,15 @@ int main(int argc, char** argv) {
         }
         if (arg == "--folder" && i + 1 < argc) {
             options.folder = argv[++i];
+        } else if (arg == "--cameras" && i + 1 < argc) {
+            char* end = nullptr;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || v < 1 ||
+                v > samplerecording::kMaxCamerasPerBlock) {
+                PrintHelp(stderr);
+                return 2;
+            }
+            options.cameras = static_cast<int>(v);
         } else if (arg == "--seed" && i + 1 < argc) {
             char* end = nullptr;
             const unsigned long v = std::strtoul(argv[++i], &end, 10);
@@ -66,11 +78,17 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
-    if (!samplerecording::WriteSampleRecording(options, error)) {
+    std::vector<samplerecording::FileWritten> written;
+    if (!samplerecording::WriteSampleRecording(options, error, &written)) {
         std::fprintf(stderr, "sample-recording: %s\n", error.c_str());
         return 1;
     }
-    std::printf("sample-recording: wrote %s, %s and %s\n", samplerecording::kRawFile,
-                samplerecording::kClipFile, samplerecording::kClipHeaderFile);
+    for (const samplerecording::FileWritten& file : written) {
+        if (file.fields > 0) {
+            std::printf("sample-recording: wrote %s: %d fields\n", file.name.c_str(), file.fields);
+        } else {
+            std::printf("sample-recording: wrote %s\n", file.name.c_str());
+        }
+    }
     return 0;
 }

@@ -256,7 +256,7 @@ TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
         EXPECT_EQ(Get(*c, k.member).iVal(), k.read);
     }
     EXPECT_EQ(layouts, 5);
-    EXPECT_TRUE(c->CameraMaskRequest);
+    EXPECT_TRUE(c->UnitLink().Requests().IsSet(RequestFlag::CameraMask106));
 }
 
 TEST_F(VidmoraTest, TheDisplayLaysOutSavesAndTakesSnapshots) {
@@ -754,6 +754,49 @@ TEST_F(OpenFileTest, CustomFindsItsRowBySource) {
     EXPECT_EQ(c->Custom(1, 1, 0), 0);
     EXPECT_EQ(CurrentPlay().targetBlock, 0);
     EXPECT_TRUE(c->Commands().SelfCheck().empty());
+}
+
+// The play members a container calls, each to its row or its play control.
+TEST_F(OpenFileTest, ThePlayMembersThroughTheDispatchInterface) {
+    auto c = Make();
+    ASSERT_EQ(c->OpenFile(SampleRaw()), 0);
+    using GC = row::GenericCommand;
+    const std::vector<EventRow> jumped = {GC{11}, GC{24}, row::GenericStringCommand{6, ""}};
+    struct Case {
+        const char* name;
+        const char* member;
+        std::vector<Variant> args;
+        std::vector<EventRow> events;
+    };
+    const Case cases[] = {
+        {"Play", "Play", {}, {GC{3}}},
+        {"Pause", "Pause", {}, {GC{8}}},
+        {"Pause again resumes", "Pause", {}, {GC{7}}},
+        {"Fast_Forward", "Fast_Forward", {}, {GC{5}}},
+        {"Reverse_Play", "Reverse_Play", {}, {GC{4}}},
+        {"Rewind", "Rewind", {}, {GC{6}}},
+        {"Stop_Play: back to block 0", "Stop_Play", {}, {row::New2MBBlockLoaded{0, 0, 0}}},
+        {"Set_Play_Position at the end", "Set_Play_Position", {Variant::Long(65535)}, jumped},
+        {"Set_Play_Position past 65535 is 0", "Set_Play_Position", {Variant::Long(70000)}, jumped},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sink->rows.clear();
+        Call(*c, k.member, k.args);
+        EXPECT_EQ(
+            (sink->Only<row::GenericCommand, row::New2MBBlockLoaded, row::GenericStringCommand>()),
+            k.events);
+    }
+    EXPECT_EQ(CurrentPlay().targetBlock, 0);
+    EXPECT_TRUE(CurrentPlay().jumpPending);
+    // PlayCamera takes a camera of 0-255 and shows it alone.
+    EXPECT_FALSE(c->PutProperty("PlayCamera", Variant::Long(300)).ok());
+    sink->notices.clear();
+    EXPECT_TRUE(c->PutProperty("PlayCamera", Variant::Integer(2)).ok());
+    EXPECT_EQ(Get(*c, "PlayCamera"), Variant::Integer(2));
+    EXPECT_EQ(c->Display().Layout().SingleView, 1);
+    ASSERT_EQ(sink->notices.size(), 1u);
+    EXPECT_EQ(sink->notices[0].second, "PlayCamera");
 }
 
 // The table itself: a row per number and branch, a branch beside a row for every source, a row

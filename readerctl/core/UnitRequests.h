@@ -1,0 +1,128 @@
+#pragma once
+// The requests the control sends to a connected unit, as the engine sees them: whether one is
+// outstanding, its time-out, the packets, and the pending flags the command entries set and the
+// engine's tick sends one at a time. The flags and their parameters are kept here; the unit
+// link builds and sends the packets. Until the unit link is part of the control nothing is sent
+// and no request is ever outstanding.
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+
+namespace mor::readerctl {
+
+// A request waiting for the engine's tick; each is sent once and then cleared.
+enum class RequestFlag : uint8_t {
+    None = 0,
+    // Rows of the request phase, in their order of priority.
+    Code193,
+    Code192,
+    Code148,
+    DiskHeaders101, // the disk's mini headers; dropped on a slow link without clip recording
+    Code188,
+    Code139,
+    MenuBlock137,     // 20 ms
+    MenuBlock137Slow, // 3 s, the same code
+    Code143,
+    Code144,
+    Ptz142,      // the short dome message
+    PtzTrack190, // the track dome message
+    BlockRange165,
+    BlockRange162,
+    LogRange156,
+    Code157,
+    Code164,
+    Code169,
+    Code134Off,
+    Code134On,
+    UnitAudio168,
+    BlockRange173,
+    Code174,
+    Code175,
+    Code183,
+    // Rows of the unit step.
+    LiveLookIn114,
+    PlaybackMode115,
+    Status171,
+    CameraTitles102,
+    AlarmSearch149,
+    EventSearch, // 126, or 128 while MoreResults is set
+    GoToTime122,
+    PlayPosition123,
+    Quality121,
+    CameraMask106,
+    // Not a request: the event search asks for more results (128 instead of 126).
+    MoreResults,
+    Count,
+};
+
+struct RequestParams {
+    int32_t param1 = 0;
+    int32_t param2 = 0;
+};
+
+class UnitRequests {
+public:
+    virtual ~UnitRequests() = default;
+
+    // A request is outstanding: no other goes out until its reply or its time-out.
+    virtual bool RequestPending() const { return false; }
+    // Starts the time-out of the request about to be sent and marks it outstanding.
+    virtual void ArmRequestTimeout(int32_t intervalMs) { (void)intervalMs; }
+    virtual void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) {
+        (void)code;
+        (void)param1;
+        (void)param2;
+    }
+    // The next-field request: -1 forward, 0 reverse.
+    virtual void SendPreparedRequest(int16_t direction) { (void)direction; }
+    virtual void SendDiscoveryRequest() {}
+
+    // Arms the time-out of a request to a unit of this kind: a mobile unit that asked for long
+    // time-outs gets 30 s for every request of a second or more.
+    void Arm(int32_t intervalMs, uint8_t unitKind) {
+        if (unitKind == kMobileUnitKind && LongTimeoutUnit && intervalMs >= 1'000) {
+            intervalMs = kLongTimeoutMs;
+        }
+        ArmRequestTimeout(intervalMs);
+    }
+    static constexpr uint8_t kMobileUnitKind = 0x40;
+    static constexpr int32_t kLongTimeoutMs = 30'000;
+
+    // The pending flags, with the parameters the command entry stored for the request.
+    bool IsSet(RequestFlag flag) const { return m_flags.test(Index(flag)); }
+    void Set(RequestFlag flag, RequestParams params = {}) {
+        m_flags.set(Index(flag));
+        m_params[Index(flag)] = params;
+    }
+    void Clear(RequestFlag flag) { m_flags.reset(Index(flag)); }
+    RequestParams Params(RequestFlag flag) const { return m_params[Index(flag)]; }
+
+    // What the link tells the engine about the unit.
+    // Set by the connection reply of a mobile unit that asked for long time-outs.
+    bool LongTimeoutUnit = false;
+    // A ".60D" clip recording runs.
+    bool Recording60D = false;
+    // The disk map has not been asked for yet (request 101 at the first fast tick).
+    bool DiskMapWanted = false;
+    // A wait box shows while the disk map is built.
+    bool ShowDiskMapProgress = false;
+    // First block of a clip recording: kClipWaitsForJump while it waits for its jump,
+    // kClipTakesNextImage when the block of the next image is taken.
+    int32_t ClipStartBlock = 0;
+    static constexpr int32_t kClipTakesNextImage = 2'100'000'000;
+    static constexpr int32_t kClipWaitsForJump = 2'100'000'001;
+    // The unit's audio stream runs (its audio reply said so).
+    bool UnitAudioRunning = false;
+    // The two audio sizes request 168 carries beside the camera.
+    int32_t RawAudioBytesMin = 0;
+    int32_t RawAudioBytesMax = 0;
+
+private:
+    static size_t Index(RequestFlag flag) { return static_cast<size_t>(flag); }
+    static constexpr size_t kFlags = static_cast<size_t>(RequestFlag::Count);
+    std::bitset<kFlags> m_flags;
+    std::array<RequestParams, kFlags> m_params{};
+};
+
+} // namespace mor::readerctl
