@@ -140,6 +140,8 @@ BOOL CWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
         client->setGeometry(AfxCaptionFrame::ClientArea(frame->size()));
         // A press gives the focus only where WM_MOUSEACTIVATE says so.
         client->setFocusPolicy(Qt::NoFocus);
+        // The keys go to the client area, whichever widget the window's focus is set on.
+        frame->setFocusProxy(client);
         frame->m_client = client;
         AttachWidget(this, frame, client, true);
         return TRUE;

@@ -212,6 +212,10 @@ TEST_F(Caption, TheMouseActivateAnswerDecidesFocusAndWhetherThePressGoesOn) {
                                          Seen{WM_LBUTTONDOWN, HTCLIENT}) != child.seen.end();
         EXPECT_EQ(pressSeen, c.pressSeen);
     }
+    // The window's focus is its client area's, where the keys are read.
+    ClientWidget(&parent)->setFocus();
+    child.SetFocus();
+    EXPECT_EQ(top->focusWidget(), Inner());
 }
 
 TEST_F(Caption, TheCaptionShowsTheTitleAndWhetherTheWindowHoldsTheFocus) {
