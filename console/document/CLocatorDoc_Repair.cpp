@@ -84,6 +84,13 @@ public:
         }
     }
 
+    // Starts fetching the slot of `object` and the object itself: the walks ask for objects
+    // spread over the whole read, and each would otherwise wait on memory in turn.
+    void Prefetch(const CObject* object) const {
+        __builtin_prefetch(&m_slots[Start(object)]);
+        __builtin_prefetch(object);
+    }
+
     const Filing* Find(const CObject* object) const {
         for (size_t i = Start(object);; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
@@ -204,7 +211,14 @@ public:
     void OwnWordMap(CMapWordToOb& map, const char* kind, Holder holder,
                     const CObject* owner = nullptr) {
         std::vector<uint16_t> dropped;
+        auto ahead = map.begin();
+        for (int i = 0; i < kPrefetchAhead && ahead != map.end(); ++i, ++ahead) {
+            PrefetchFiling(ahead->second);
+        }
         for (const auto& [key, value] : map) {
+            if (ahead != map.end()) {
+                PrefetchFiling((ahead++)->second);
+            }
             if (!Own(value, Place{kind, key, {}, owner}, holder)) {
                 dropped.push_back(key);
             }
@@ -247,7 +261,14 @@ public:
     void ListSites(CPlan& plan) {
         long long index = 0;
         CObList& list = plan.m_SiteList;
+        auto ahead = list.begin();
+        for (int i = 0; i < kPrefetchAhead && ahead != list.end(); ++i, ++ahead) {
+            PrefetchFiling(*ahead);
+        }
         for (auto it = list.begin(); it != list.end(); ++index) {
+            if (ahead != list.end()) {
+                PrefetchFiling(*ahead++);
+            }
             it = List(*it, Place{"entry", index, {}, &plan}) ? std::next(it) : list.RemoveAt(it);
         }
     }
@@ -290,6 +311,15 @@ public:
     }
 
 private:
+    // How many elements of a collection are fetched ahead of the one being filed.
+    static constexpr int kPrefetchAhead = 8;
+
+    void PrefetchFiling(const CObject* object) const {
+        if (object != nullptr) {
+            m_filings.Prefetch(object);
+        }
+    }
+
     bool IsHeld(CObject* object) const {
         const Filing* filing = m_filings.Find(object);
         return filing != nullptr &&
