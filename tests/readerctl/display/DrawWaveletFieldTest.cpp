@@ -122,6 +122,11 @@ const Case kCases[] = {
     {"big cell ntsc 523 x 364", false, 40, 0, 1, 0, 360, 243, {{0, 0, 7, 7}, {522, 363, 352, 231}}},
 };
 
+// A row shows as its name in the test's output.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FieldDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,6 +149,14 @@ protected:
         int32_t number = layout;
         display.LayoutScreens(number);
         control.picture1.Cls();
+    }
+    // A source is open whose fields carry this time.
+    void OpenSource(SourceKind kind, uint32_t time) {
+        SourceState source = control.Source();
+        source.open = true;
+        source.kind = kind;
+        control.SetSource(source);
+        display.Layout().ShownFieldTime = time;
     }
     bool Draw(int16_t camera, const std::vector<uint8_t>& field) {
         ScreenLayoutState& state = display.Layout();
@@ -232,11 +245,7 @@ TEST_F(FieldDrawing, TheStepFrameMarksTheCellAndErasesTheOthers) {
 TEST_F(FieldDrawing, AMaskedCameraKeepsItsPictureButTheStampIsDrawn) {
     display.SetDisplayFormat(32);
     Layout(true, 1);
-    SourceState source = control.Source();
-    source.open = true;
-    source.kind = SourceKind::Unit;
-    control.SetSource(source);
-    display.Layout().ShownFieldTime = 1'000'000;
+    OpenSource(SourceKind::Unit, 1'000'000);
     Tables().CameraTable[2].AdjustFlags = 0x02;
     display.SetAdjustedDrawMask(-1);
     ASSERT_TRUE(Draw(2, PatternField(360, 288, 2)));
@@ -302,12 +311,8 @@ TEST_F(FieldDrawing, SixteenCellsOfColourFieldsWithTheirOverlays) {
     }
     display.SetDisplayFormat(32);
     Layout(true, 2);
-    SourceState source = control.Source();
-    source.open = true;
-    source.kind = SourceKind::Database;
-    control.SetSource(source);
+    OpenSource(SourceKind::Database, 1'357'000'000);
     display.DrawCameraNumber(2);
-    display.Layout().ShownFieldTime = 1'357'000'000;
     for (int16_t camera = 0; camera < 16; ++camera) {
         kelvadi::EncodeParams params;
         params.camera = uint16_t(camera);

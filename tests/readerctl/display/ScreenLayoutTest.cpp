@@ -216,6 +216,11 @@ const Case kCases[] = {
      {{0, 2, 15, 77, 16}, {15, 269, 246, 308, 31}}},
 };
 
+// A row shows as its name in the test's output.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScreenLayoutGeometry : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
