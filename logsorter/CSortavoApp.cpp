@@ -26,7 +26,7 @@ std::vector<MenuItemTemplate> FileMenu(bool documentOpen) {
         items.push_back({.text = "Print Pre&view", .id = ID_FILE_PRINT_PREVIEW});
     }
     items.push_back({.text = "P&rint Setup...", .id = ID_FILE_PRINT_SETUP});
-    items.push_back({.flags = MF_SEPARATOR});
+    items.push_back({.text = "", .flags = MF_SEPARATOR});
     items.push_back({.text = "E&xit", .id = ID_APP_EXIT});
     return items;
 }
@@ -102,7 +102,7 @@ BOOL CSortavoApp::InitInstance() {
 void CSortavoApp::OnFileOpen() {
     CFileDialog dialog(TRUE);
     if (dialog.DoModal() == IDOK) {
-        OpenDocumentFile(dialog.GetPathName());
+        OpenDocumentFile(CSortavoDoc::NativePathOf(dialog.GetPathName()));
     }
 }
 

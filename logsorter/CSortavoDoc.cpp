@@ -9,6 +9,7 @@
 #include "platform/afx/WinApp.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/WinPath.h"
 
 #include <filesystem>
 #include <system_error>
@@ -56,6 +57,11 @@ BOOL CSortavoDoc::OnNewDocument() {
     m_reader.Close();
     m_reader.Reset();
     return TRUE;
+}
+
+std::string CSortavoDoc::NativePathOf(const std::string& chosen) {
+    Result<std::filesystem::path> native = win::ToNativePath(chosen);
+    return native ? native.value().string() : chosen;
 }
 
 void CSortavoDoc::DeleteContents() {
@@ -127,7 +133,7 @@ void CSortavoDoc::OnFileSaveAs() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    std::string path = dialog.GetPathName();
+    std::string path = NativePathOf(dialog.GetPathName());
     if (OnSaveDocument(path)) {
         SetPathName(path);
         if (CSortavoView* view = FindView()) {

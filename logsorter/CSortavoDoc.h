@@ -37,6 +37,9 @@ public:
     BOOL OnSaveDocument(const std::string& path) override;
     void DeleteContents() override;
     BOOL IsModified() override { return FALSE; }
+    // The file a file dialog chose, as this machine names it: the dialog gives a file under the
+    // drive root in the system's form ("c:\korvan32\logfile.txt").
+    static std::string NativePathOf(const std::string& chosen);
 
     // One filter application with the sheet's values: the word filter, the range, then a
     // pass over the whole file or the current list.

@@ -7,10 +7,13 @@
 #include "console/dialogs/about/AboutText.h"
 #include "console/dialogs/about/CAboutDlg.h"
 #include "console/frame/CMainFrame.h"
+#include "console/services/CLogEntry.h"
 #include "console/services/ConsoleSettings.h"
 #include "platform/afx/MDIChildWnd.h"
+#include "platform/capture/DirectXVersion.h"
 
 #include <algorithm>
+#include <sstream>
 
 std::atomic<int> ConsoleModal{0};
 
@@ -40,6 +43,15 @@ void CMor3App::ShowAboutBox() {
     m_EpromReply.fill(0);
     std::copy_n(eprom.begin(), std::min(eprom.size(), m_EpromReply.size()), m_EpromReply.begin());
     facts.captureKind = m_nCaptureKind;
+    if (facts.capture == CaptureBackEnd::DirectShow) {
+        std::ostringstream devices;
+        facts.directXCaptureFound =
+            mor::capture::ProbeDirectXVersion(devices) >= mor::capture::kDirectX8;
+        std::string tried = devices.str();
+        std::replace(tried.begin(), tried.end(), '\r', ' ');
+        std::replace(tried.begin(), tried.end(), '\n', ';');
+        CLogEntry("About, DirectX probe:", tried);
+    }
     facts.machineName = settings.Get(Profile::MachineName);
     facts.slaves = NumberOfClients(settings);
 

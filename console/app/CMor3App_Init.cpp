@@ -273,6 +273,8 @@ void CMor3App::CreateCompanions() {
     m_pTopBar = std::make_unique<CTopBar>(m_pMainFrame);
     m_pTopBar->MoveWindow(0, 0, 800, height);
     m_pTopBar->ShowWindow(SW_SHOW);
+    // The bars of the frame go below the top bar, which stands over the frame's top rows.
+    m_pMainFrame->RecalcLayout();
 
     m_pPresetPanel = std::make_unique<CPresetPanel>(m_pMainFrame, this);
     m_pPresetPanel->m_focusLiveVideo = [this] { FocusVideoWindow(); };

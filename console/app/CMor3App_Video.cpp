@@ -59,9 +59,20 @@ CRect CMor3App::GetVideoWindowRect(int x, int y, int kind) const {
         video->GetParent()->ScreenToClient(&bar);
         bottom = std::min(bottom, bar.top - m_pMainFrame->m_ptOrigin.y);
     }
-    return CRect(0, top, 641,
-                 kind == VideoRect::Full ? bottom
-                                         : std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
+    if (kind == VideoRect::Full) {
+        return CRect(0, top, 641, bottom);
+    }
+    // The corners of the small window lie in the area the site-type tool bar leaves: below it,
+    // as it stands below the top bar.
+    int areaTop = top;
+    if (CWnd* video = VideoWindow(*this);
+        video && video->GetParent() && m_bSiteToolBarShown && m_pMainFrame->m_wndSiteBar.m_hWnd) {
+        CRect bar;
+        m_pMainFrame->m_wndSiteBar.GetWindowRect(&bar);
+        video->GetParent()->ScreenToClient(&bar);
+        areaTop = std::max(top, static_cast<int>(bar.bottom - m_pMainFrame->m_ptOrigin.y));
+    }
+    return CRect(0, areaTop, 641, std::min(bottom, m_bSiteToolBarShown ? 550 : 582));
 }
 
 void CMor3App::ApplyModeToBars(int mode, int programming) {

@@ -52,7 +52,9 @@ void CLocatorDoc::OnSaveNonIconicsAs() {
 }
 
 void CLocatorDoc::SaveAs(SaveMode mode, const char* extension, const char* filter) {
-    CFileDialog dialog(FALSE, extension, "", 0, filter);
+    // The framework's save-as chooser: it asks before it replaces a file.
+    CFileDialog dialog(FALSE, extension, "",
+                       CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_OVERWRITEPROMPT, filter);
     if (dialog.DoModal() != IDOK || dialog.GetPathName().empty()) {
         return;
     }

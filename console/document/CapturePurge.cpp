@@ -92,7 +92,7 @@ struct CapturePurge::UserListing {
     std::string name;
     bool monthsListed = false;
     bool passedOver = false; // no months: removed, or left holding other files
-    std::map<std::string, MonthListing> months;
+    std::map<std::string, MonthListing> months = {};
 };
 
 struct CapturePurge::Listing {

@@ -7,6 +7,7 @@
 #include "console/devices/SerialLinkMessages.h"
 #include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CTopBar.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/services/CLogEntry.h"
 #include "console/services/ConsoleSettings.h"
@@ -20,6 +21,7 @@
 #include "platform/archive/MapWordToOb.h"
 #include "platform/base/Format.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -142,6 +144,29 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
     }
     RecalcLayout();
     return 0;
+}
+
+void CMainFrame::RecalcLayout(BOOL bNotify) {
+    m_nCoveredTop = RowsUnderTopBar();
+    CMDIFrameWnd::RecalcLayout(bNotify);
+}
+
+int CMainFrame::RowsUnderTopBar() const {
+    CMor3App* app = GetMor3App();
+    const CWnd* bar = app ? app->m_pTopBar.get() : nullptr;
+    if (!bar || !bar->m_hWnd || !m_hWnd || !bar->IsWindowVisible()) {
+        return 0;
+    }
+    CRect over;
+    bar->GetWindowRect(&over);
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    if (over.right <= client.left || over.left >= client.right || over.top > client.top) {
+        return 0;
+    }
+    return std::clamp(static_cast<int>(over.bottom - client.top), 0,
+                      static_cast<int>(client.Height()));
 }
 
 void CMainFrame::AttachCardToVideoWindow() {

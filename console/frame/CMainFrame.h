@@ -39,6 +39,10 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     int OnCreate(CREATESTRUCT* lpCreateStruct) override;
     void OnClose() override;
+    // The bars stand below the top bar, which covers the frame's top rows.
+    void RecalcLayout(BOOL bNotify = TRUE) override;
+    // The frame's client rows the top bar stands over (0 without the bar).
+    int RowsUnderTopBar() const;
 
     // Shows the dialog bar (start-up and the full-screen video).
     void ShowDialogBar();

@@ -25,24 +25,24 @@ struct VideoCard {
 
 // What the window asks of the application.
 struct VideoScreenHost {
-    VideoCard card;
+    VideoCard card = {};
     // The still's file name for a time; empty when none can be made (nobody logged in).
-    std::function<std::string(const std::tm&)> captureFileName;
+    std::function<std::string(const std::tm&)> captureFileName = {};
     // Where the frozen picture of a temporary capture goes: a private file, not the current
     // folder.
-    std::string temporaryStill;
+    std::string temporaryStill = {};
     KorStillCap* capture = nullptr;
     // Without card and capture: the still that stands in for live video in a video mode
     // (1 full size, 2 small), in the system's form; empty for none.
-    std::function<std::string(int videoMode)> placeholderStill;
-    std::function<int()> videoMode;
-    std::function<void(int)> setVideoMode;
+    std::function<std::string(int videoMode)> placeholderStill = {};
+    std::function<int()> videoMode = {};
+    std::function<void(int)> setVideoMode = {};
     // The steering of the live camera; null when it is no dome.
-    std::function<DragSteering*()> steering;
-    std::function<void(const std::string&)> log;
+    std::function<DragSteering*()> steering = {};
+    std::function<void(const std::string&)> log = {};
     // A double click on the window (and the button's release after it), offered first to the
     // window below (the map); true when it was taken there.
-    std::function<bool(UINT message, UINT flags, CPoint screen)> passDoubleClick;
+    std::function<bool(UINT message, UINT flags, CPoint screen)> passDoubleClick = {};
 };
 
 class CVideoScreen : public CWnd {

@@ -273,6 +273,10 @@ private:
     // Programming mode's "Dbl" menu commands on the selected site
     // (CLocatorView_Programming.cpp).
     void MapProgrammingCommands();
+    // The menu bar offers the "Dbl" commands too: they edit the map only in programming mode,
+    // which only a logged-in user with the right to program enters.
+    bool EditingMap() const;
+    void OnUpdateEditingCommand(CCmdUI* pCmdUI);
     void OnDeleteSelected();
     void OnSiteProperties();
     void OnUpdateSiteProperties(CCmdUI* pCmdUI);

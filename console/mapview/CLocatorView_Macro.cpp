@@ -34,7 +34,7 @@ void CLocatorView::MapMacroCommands() {
 }
 
 void CLocatorView::OnUpdateAddMacro(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(MacroWords(m_pSelectedSite).empty() ? FALSE : TRUE);
+    pCmdUI->Enable(EditingMap() && !MacroWords(m_pSelectedSite).empty() ? TRUE : FALSE);
 }
 
 void CLocatorView::OnAddMacro() {
@@ -42,7 +42,7 @@ void CLocatorView::OnAddMacro() {
     CLocatorDoc* doc = GetDocument();
     CSite* camera = m_pSelectedSite;
     const std::span<uint16_t> words = MacroWords(camera);
-    if (!app || !doc || words.empty()) {
+    if (!app || !doc || words.empty() || !EditingMap()) {
         return;
     }
     AfxMessageBox("Caution ! Improper Macro May Disrupt \nSystem Functioning. Contact Factory",

@@ -16,17 +16,27 @@
 
 void CLocatorView::MapProgrammingCommands() {
     MapCommand(ID_SITE_DELETE, &CLocatorView::OnDeleteSelected);
+    MapUpdateUI(ID_SITE_DELETE, &CLocatorView::OnUpdateEditingCommand);
     MapCommand(ID_SITE_PROPERTIES, &CLocatorView::OnSiteProperties);
     MapUpdateUI(ID_SITE_PROPERTIES, &CLocatorView::OnUpdateSiteProperties);
     MapCommand(ID_SITE_RENUMBER, &CLocatorView::OnRenumber);
     MapUpdateUI(ID_SITE_RENUMBER, &CLocatorView::OnUpdateRenumber);
 }
 
+bool CLocatorView::EditingMap() const {
+    const CMor3App* app = GetMor3App();
+    return app && app->m_bProgramMode.load() != 0 && app->UserLoggedIn();
+}
+
+void CLocatorView::OnUpdateEditingCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(EditingMap() && m_pSelectedSite ? TRUE : FALSE);
+}
+
 void CLocatorView::OnDeleteSelected() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     CSite* site = m_pSelectedSite;
-    if (!app || !doc || !site) {
+    if (!app || !doc || !site || !EditingMap()) {
         return;
     }
     if (AfxMessageBox(mor::mapview::DeleteQuestion(*site), MB_YESNO) == IDYES) {
@@ -72,14 +82,14 @@ bool HasProperties(const CSite* site) {
 } // namespace
 
 void CLocatorView::OnUpdateSiteProperties(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(HasProperties(m_pSelectedSite) ? TRUE : FALSE);
+    pCmdUI->Enable(EditingMap() && HasProperties(m_pSelectedSite) ? TRUE : FALSE);
 }
 
 void CLocatorView::OnSiteProperties() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     CSite* site = m_pSelectedSite;
-    if (!app || !doc || !HasProperties(site)) {
+    if (!app || !doc || !HasProperties(site) || !EditingMap()) {
         return;
     }
     app->SetVideoMode(0);
@@ -88,13 +98,14 @@ void CLocatorView::OnSiteProperties() {
 }
 
 void CLocatorView::OnUpdateRenumber(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(dynamic_cast<CBaseCameraSite*>(m_pSelectedSite) != nullptr ? TRUE : FALSE);
+    pCmdUI->Enable(
+        EditingMap() && dynamic_cast<CBaseCameraSite*>(m_pSelectedSite) != nullptr ? TRUE : FALSE);
 }
 
 void CLocatorView::OnRenumber() {
     CMor3App* app = GetMor3App();
     auto* camera = dynamic_cast<CBaseCameraSite*>(m_pSelectedSite);
-    if (!app || !camera) {
+    if (!app || !camera || !EditingMap()) {
         return;
     }
     if (RunRenumberDialog(*app, camera, this)) {

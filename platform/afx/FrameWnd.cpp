@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QShortcut>
 
+#include <algorithm>
+
 using namespace mor::afx;
 
 CFrameWnd::CFrameWnd() = default;
@@ -188,32 +190,66 @@ void CFrameWnd::RecalcLayout(BOOL) {
     m_inRecalc = true;
     CRect client;
     GetClientRect(&client);
-    for (CControlBar* bar : m_controlBars) {
-        if (!bar->IsVisible()) {
-            continue;
+    CRect free = client;
+    // A bar's side: its first alignment of top, bottom, left, right.
+    auto sideOf = [](const CControlBar* bar) -> DWORD {
+        const DWORD align = bar->GetBarStyle() & CBRS_ALIGN_ANY;
+        for (const DWORD side : {CBRS_ALIGN_TOP, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_LEFT}) {
+            if (align & side) {
+                return side;
+            }
         }
-        DWORD align = bar->GetBarStyle() & CBRS_ALIGN_ANY;
-        const bool horizontal = (align & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0;
-        CSize size = bar->CalcFixedLayout(TRUE, horizontal ? TRUE : FALSE);
-        if (align & CBRS_ALIGN_TOP) {
-            bar->MoveWindow(client.left, client.top, client.Width(), size.cy, FALSE);
-            client.top += size.cy;
-        } else if (align & CBRS_ALIGN_BOTTOM) {
-            bar->MoveWindow(client.left, client.bottom - size.cy, client.Width(), size.cy, FALSE);
-            client.bottom -= size.cy;
-        } else if (align & CBRS_ALIGN_LEFT) {
-            bar->MoveWindow(client.left, client.top, size.cx, client.Height(), FALSE);
-            client.left += size.cx;
-        } else if (align & CBRS_ALIGN_RIGHT) {
-            bar->MoveWindow(client.right - size.cx, client.top, size.cx, client.Height(), FALSE);
-            client.right -= size.cx;
+        return align & CBRS_ALIGN_RIGHT;
+    };
+    auto visibleBars = [this, &sideOf](DWORD sides) {
+        std::vector<CControlBar*> bars;
+        for (CControlBar* bar : m_controlBars) {
+            if (bar->IsVisible() && (sideOf(bar) & sides) != 0) {
+                bars.push_back(bar);
+            }
+        }
+        return bars;
+    };
+    for (CControlBar* bar : visibleBars(CBRS_ALIGN_BOTTOM)) {
+        const CSize size = bar->CalcFixedLayout(TRUE, TRUE);
+        bar->MoveWindow(free.left, free.bottom - size.cy, free.Width(), size.cy, FALSE);
+        free.bottom -= size.cy;
+    }
+    for (CControlBar* bar : visibleBars(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) {
+        const CSize size = bar->CalcFixedLayout(TRUE, FALSE);
+        if (sideOf(bar) == CBRS_ALIGN_LEFT) {
+            bar->MoveWindow(free.left, free.top, size.cx, free.Height(), FALSE);
+            free.left += size.cx;
+        } else {
+            bar->MoveWindow(free.right - size.cx, free.top, size.cx, free.Height(), FALSE);
+            free.right -= size.cx;
         }
     }
-    m_rectPane = client;
+    const int paneTop = free.top;
+    free.top = std::min(free.bottom, client.top + std::max(0, m_nCoveredTop));
+    bool topBars = false;
+    for (CControlBar* bar : visibleBars(CBRS_ALIGN_TOP)) {
+        const CSize size = bar->CalcFixedLayout(TRUE, TRUE);
+        bar->MoveWindow(free.left, free.top, free.Width(), size.cy, FALSE);
+        free.top += size.cy;
+        topBars = true;
+    }
+    if (!topBars) {
+        free.top = paneTop;
+    }
+    m_rectPane = free;
     if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST)) {
-        pane->MoveWindow(client, TRUE);
+        pane->MoveWindow(free, TRUE);
     }
     m_inRecalc = false;
+}
+
+void CFrameWnd::SetCoveredTop(int rows) {
+    rows = std::max(0, rows);
+    if (rows != m_nCoveredTop) {
+        m_nCoveredTop = rows;
+        RecalcLayout();
+    }
 }
 
 void CFrameWnd::AddControlBar(CControlBar* pBar) {

@@ -42,8 +42,16 @@ public:
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     CWnd* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
 
-    // Lays the bars out around the client area and gives the rest to the view (or MDI area).
+    // Lays the bars out around the client area and gives the rest to the view (or MDI area):
+    // the bars along the bottom first, then those at the sides (they keep the whole height
+    // above the bottom bars), then those along the top, between the side bars.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // Client rows at the top that another window of the program stands over (the console's
+    // top bar over its main frame): no bar along the top is laid under them, so none is hidden
+    // there. Side bars and the view still run up to the client's top (the view while no bar
+    // is docked along the top).
+    void SetCoveredTop(int rows);
+    int GetCoveredTop() const { return m_nCoveredTop; }
     void AddControlBar(CControlBar* pBar);
     void RemoveControlBar(CControlBar* pBar);
     CControlBar* GetControlBar(UINT nID) const;
@@ -81,5 +89,6 @@ protected:
     std::vector<CControlBar*> m_controlBars;
     CRect m_rectPane;
     bool m_inRecalc = false;
+    int m_nCoveredTop = 0;
     UINT m_nIDResource = 0;
 };

@@ -1,8 +1,11 @@
 #include "platform/afx/ListBox.h"
 
 #include "platform/afx/qt/Controls.h"
+#include "platform/afx/qt/TabbedText.h"
 
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -14,8 +17,50 @@ bool Valid(QListWidget* l, int index) {
     return l && index >= 0 && index < l->count();
 }
 
+// Rows of a list box with tab stops: each part after a tab starts at the next stop.
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* list = item.widget;
+        if (!list || !item.text.contains('\t')) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = item.text;
+        item.text.clear();
+        QStyle* style = list->style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, list);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, list);
+        painter->save();
+        painter->setFont(item.font);
+        const bool selected = (item.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group =
+            (item.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        painter->setPen(
+            item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        DrawTabbedText(*painter, area.adjusted(TextMargin(list), 0, 0, 0), text,
+                       TabStopPixels(list), Qt::AlignLeft | Qt::AlignVCenter);
+        painter->restore();
+    }
+
+    // Where a row's text starts inside the area the style gives it, as Qt's own rows.
+    static int TextMargin(const QWidget* list) {
+        return list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    }
+};
+
 QWidget* MakeListBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
     auto* l = new QListWidget(parentWidget);
+    if (c.style & LBS_USETABSTOPS) {
+        // Until the program sets its own, a stop every 32 dialog units.
+        SetTabStopPixels(l, {DialogUnitsToPixelsX(32)});
+        l->setItemDelegate(new TabStopDelegate(l));
+    }
     if (c.style & LBS_NOSEL) {
         l->setSelectionMode(QAbstractItemView::NoSelection);
     } else if (c.style & LBS_EXTENDEDSEL) {
@@ -331,11 +376,15 @@ DWORD_PTR CListBox::GetItemData(int nIndex) const {
 
 BOOL CListBox::SetTabStops(int nTabStops, const int* rgTabStops) {
     auto* l = As<QListWidget>(this);
-    if (!l || nTabStops <= 0 || !rgTabStops) {
+    if (!l) {
         return FALSE;
     }
-    // Qt expands tabs at one distance; the first stop gives it.
-    l->setProperty("morAfxTabStop", DialogUnitsToPixelsX(rgTabStops[0]));
+    // Dialog units of the dialog's font, whatever font the list shows.
+    const std::optional<QList<int>> stops = TabStopsFromDialogUnits(nTabStops, rgTabStops);
+    if (!stops) {
+        return FALSE;
+    }
+    SetTabStopPixels(l, *stops);
     return TRUE;
 }
 

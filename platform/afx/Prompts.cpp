@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -146,15 +145,9 @@ public:
     void MessageBeep(UINT) override { QApplication::beep(); }
     std::optional<int> RunModal(CDialog&) override { return std::nullopt; }
     std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return std::nullopt; }
+    // The framework's own file dialog, which shows paths in the system's form.
     std::optional<std::string> RunFileDialog(CFileDialog& dialog) override {
-        QString name = ToQt(dialog.m_strFileName);
-        QString path = dialog.m_bOpenFileDialog
-                           ? QFileDialog::getOpenFileName(nullptr, QString(), name)
-                           : QFileDialog::getSaveFileName(nullptr, QString(), name);
-        if (path.isEmpty()) {
-            return std::nullopt;
-        }
-        return FromQt(path);
+        return dialog.Browse();
     }
     int RunPrintDialog(CPrintDialog& dialog) override {
         QPrinter* printer = PrinterOf(dialog);

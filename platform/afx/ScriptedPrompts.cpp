@@ -1,6 +1,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/FileDialog.h"
 #include "platform/afx/Menu.h"
 
 namespace mor::afx {
@@ -116,7 +117,11 @@ void ScriptedPrompts::AnswerFileDialog(std::string path) {
     m_fileAnswers.push_back(std::move(path));
 }
 
-std::optional<std::string> ScriptedPrompts::RunFileDialog(CFileDialog&) {
+std::optional<std::string> ScriptedPrompts::RunFileDialog(CFileDialog& dialog) {
+    // Without a path queued, a dialog script plays the dialog itself.
+    if (m_fileAnswers.empty() && !m_scripts.empty()) {
+        return dialog.Browse();
+    }
     if (m_fileAnswers.empty()) {
         ++m_unanswered;
         return std::nullopt;

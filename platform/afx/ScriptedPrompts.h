@@ -38,7 +38,8 @@ public:
     // The answer of the next print dialog; without one it prints on the default printer.
     void AnswerPrintDialog(int answer);
     int PrintDialogs() const { return m_printDialogs; }
-    // The path the next file dialog returns ("" cancels); without one it is cancelled.
+    // The path the next file dialog returns ("" cancels); without one a queued dialog script
+    // plays the file dialog itself, and without that it is cancelled.
     void AnswerFileDialog(std::string path);
 
     const std::vector<Shown>& Messages() const { return m_shown; }

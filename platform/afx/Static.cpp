@@ -2,13 +2,45 @@
 
 #include "platform/afx/Resources.h"
 #include "platform/afx/qt/Controls.h"
+#include "platform/afx/qt/TabbedText.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
 using namespace mor::afx;
 
 namespace {
+
+// A text with tab stops: the label's one line is painted with them, from the inset of a list
+// box's rows; its mnemonic marks are not shown.
+class TabbedLabelPainter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (event->type() != QEvent::Paint || !label || !label->text().contains('\t')) {
+            return false;
+        }
+        QString text;
+        const QString raw = label->text();
+        for (qsizetype at = 0; at < raw.size(); ++at) {
+            if (raw[at] == '&' && label->buddy() && at + 1 < raw.size()) {
+                ++at;
+            }
+            text.append(raw[at]);
+        }
+        QPainter painter(label);
+        painter.setFont(label->font());
+        painter.setPen(label->palette().color(
+            label->isEnabled() ? QPalette::Normal : QPalette::Disabled, label->foregroundRole()));
+        DrawTabbedText(painter, label->contentsRect().adjusted(ListRowTextInset(label), 0, 0, 0),
+                       text, TabStopPixels(label), Qt::AlignLeft | Qt::AlignTop);
+        return true;
+    }
+};
 
 // Static texts and pictures share CStatic.
 QWidget* MakeStatic(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
@@ -71,6 +103,19 @@ DialogControl Picture(UINT id, UINT image, ControlRect rect, DWORD style) {
 
 BOOL CStatic::Create(const char* text, DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
     return CreateOwnedControl(this, kStaticKind, text ? text : "", style, rect, pParent, nID);
+}
+
+BOOL CStatic::SetTabStops(int nTabStops, const int* rgTabStops) {
+    auto* l = As<QLabel>(this);
+    const std::optional<QList<int>> stops = TabStopsFromDialogUnits(nTabStops, rgTabStops);
+    if (!l || !stops) {
+        return FALSE;
+    }
+    if (TabStopPixels(l).isEmpty()) {
+        l->installEventFilter(new TabbedLabelPainter(l));
+    }
+    SetTabStopPixels(l, *stops);
+    return TRUE;
 }
 
 HBITMAP CStatic::SetBitmap(HBITMAP hBitmap) {

@@ -8,4 +8,8 @@ public:
     BOOL Create(const char* text, DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     HBITMAP SetBitmap(HBITMAP hBitmap);
     HICON SetIcon(HICON hIcon);
+    // Tab stops in dialog units for a one-line text with tabs, as a list box's, and the text
+    // starts where a list box's rows start: column headings stand over the columns of the list
+    // below them.
+    BOOL SetTabStops(int nTabStops, const int* rgTabStops);
 };

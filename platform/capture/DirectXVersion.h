@@ -13,8 +13,9 @@ namespace mor::capture {
 constexpr int kDirectXNone = 0;
 constexpr int kDirectX8 = 0x800;
 
-// Tries the "video*" devices of the folder in name order; kDirectX8 at the first that answers
-// the capability query with video capture, else kDirectXNone.
+// Tries the "video*" devices of the folder in name order; kDirectX8 at the first that streams
+// video capture (the test the capture itself makes of a device), else kDirectXNone. The
+// console's About box and cardprobe both ask this, so they agree on the hardware.
 int ProbeDirectXVersion(std::ostream& diagnostics,
                         const std::filesystem::path& deviceFolder = "/dev");
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -390,17 +391,48 @@ int V4l2Source::Input() const {
     return m_state->input;
 }
 
-bool IsStreamingCaptureDevice(const std::filesystem::path& device, V4l2Device& calls) {
+bool IsStreamingCaptureDevice(const std::filesystem::path& device, V4l2Device& calls,
+                              std::string* why) {
+    auto refuse = [why](std::string reason) {
+        if (why) {
+            *why = std::move(reason);
+        }
+        return false;
+    };
     const int fd = calls.Open(device.string());
     if (fd < 0) {
-        return false;
+        return refuse(std::strerror(errno));
     }
     v4l2_capability caps{};
     const bool answered = calls.Ioctl(fd, VIDIOC_QUERYCAP, &caps) >= 0;
+    const int queryError = errno;
     calls.Close(fd);
+    if (!answered) {
+        return refuse(std::string("no capability answer: ") + std::strerror(queryError));
+    }
+    // A device node of a multi-node driver has capabilities of its own.
     const uint32_t own =
         (caps.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? caps.device_caps : caps.capabilities;
-    return answered && (own & V4L2_CAP_VIDEO_CAPTURE) != 0 && (own & V4L2_CAP_STREAMING) != 0;
+    if ((own & V4L2_CAP_VIDEO_CAPTURE) == 0) {
+        return refuse("no video capture");
+    }
+    if ((own & V4L2_CAP_STREAMING) == 0) {
+        return refuse("no streaming");
+    }
+    return true;
+}
+
+std::vector<std::filesystem::path> VideoDeviceNodes(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> devices;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().starts_with("video")) {
+            devices.push_back(it->path());
+        }
+    }
+    std::sort(devices.begin(), devices.end());
+    return devices;
 }
 
 std::unique_ptr<VideoSource> ChooseVideoSource(const SourceChoice& choice) {
@@ -411,16 +443,7 @@ std::unique_ptr<VideoSource> ChooseVideoSource(const SourceChoice& choice) {
     }
     const bool any = setting.empty() || EqualsNoCase(setting, "auto");
     if (any || EqualsNoCase(setting, "v4l2")) {
-        std::vector<std::filesystem::path> devices;
-        std::error_code error;
-        for (std::filesystem::directory_iterator it(choice.deviceFolder, error), end;
-             !error && it != end; it.increment(error)) {
-            if (it->path().filename().string().starts_with("video")) {
-                devices.push_back(it->path());
-            }
-        }
-        std::sort(devices.begin(), devices.end());
-        for (const std::filesystem::path& device : devices) {
+        for (const std::filesystem::path& device : VideoDeviceNodes(choice.deviceFolder)) {
             if (IsStreamingCaptureDevice(device, calls)) {
                 return std::make_unique<V4l2Source>(device, calls, choice.log);
             }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace mor::capture {
 
@@ -57,16 +58,20 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-// Whether the device answers as a video capture device that streams.
-bool IsStreamingCaptureDevice(const std::filesystem::path& device, V4l2Device& calls);
+// Whether the device answers as a video capture device that streams; `why` (when given) says
+// why not. The capture takes its video from such a device, and the DirectX probe counts one.
+bool IsStreamingCaptureDevice(const std::filesystem::path& device, V4l2Device& calls,
+                              std::string* why = nullptr);
+// The "video*" nodes of a device folder, in name order (none when it cannot be read).
+std::vector<std::filesystem::path> VideoDeviceNodes(const std::filesystem::path& folder);
 
 // Where the capture takes its video from ([Settings] "CaptureSource").
 struct SourceChoice {
     std::string setting = "auto"; // "auto", "v4l2", "synthetic" or a device path
     std::filesystem::path deviceFolder = "/dev";
     V4l2Device* calls = nullptr; // nullptr: the system's
-    SyntheticOptions synthetic;
-    CaptureLog log;
+    SyntheticOptions synthetic = {};
+    CaptureLog log = {};
 };
 
 // The source the setting names: "auto" the first "video*" device that streams, else the

@@ -26,7 +26,7 @@ struct VideoFrame {
     int height = 0;
     int bitsPerPixel = 0;
     // Rows bottom first, each width * bitsPerPixel / 8 bytes (no padding).
-    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> pixels = {};
     // Seconds since the source started.
     double sampleTime = 0;
     uint64_t sequence = 0;

@@ -44,7 +44,7 @@ const MenuTemplate kMenu{
     .items = {{.text = "&Setup",
                .items = {{.text = "Save All", .id = ID_SAVE_ALL},
                          {.text = "Keypads", .id = ID_KEYPADS},
-                         {.flags = MF_SEPARATOR},
+                         {.text = "", .flags = MF_SEPARATOR},
                          {.text = "Users", .id = ID_USERS},
                          {.text = "Ignore Serial Handshaking", .id = ID_IGNORE}}},
               {.text = "H1",

@@ -134,3 +134,47 @@ TEST_F(ControlBarTest, ChangingOneButtonChangesItInPlace) {
 }
 
 } // namespace
+
+// Rows of the frame that another window stands over hold no bar along the top: those start
+// below them, beside the side bars, which keep the whole height above the bottom bar; the view
+// runs up to the client's top only while no bar is docked along it.
+TEST_F(ControlBarTest, NoBarIsLaidUnderTheCoveredRows) {
+    constexpr int kCovered = 20;
+    CToolBar bottom;
+    ASSERT_TRUE(bottom.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM));
+    CFixedToolBar top;
+    ASSERT_TRUE(top.Create(frame, WS_CHILD | CBRS_TOP));
+    CToolBar right;
+    ASSERT_TRUE(right.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_RIGHT));
+    const UINT ids[] = {32898, 32896, 32897};
+    for (CToolBar* bar : {&bottom, static_cast<CToolBar*>(&top), &right}) {
+        ASSERT_TRUE(bar->SetButtons(ids, 3));
+    }
+    frame->SetCoveredTop(kCovered);
+    auto placed = [this](CWnd& bar) {
+        CRect rect;
+        bar.GetWindowRect(&rect);
+        frame->ScreenToClient(&rect);
+        return rect;
+    };
+    CRect client;
+    frame->GetClientRect(&client);
+
+    // Without a bar along the top the view takes the covered rows.
+    EXPECT_EQ(frame->GetPaneRect().top, client.top);
+    EXPECT_EQ(placed(right).top, client.top);
+    EXPECT_EQ(placed(right).bottom, placed(bottom).top) << "the side bar keeps its height";
+
+    frame->ShowControlBar(&top, TRUE, FALSE);
+    EXPECT_EQ(placed(top).top, client.top + kCovered);
+    EXPECT_EQ(placed(top).right, placed(right).left) << "the top bar stands beside the side bar";
+    EXPECT_EQ(placed(right).top, client.top);
+    EXPECT_EQ(frame->GetPaneRect().top, client.top + kCovered + 220);
+
+    frame->SetCoveredTop(0);
+    EXPECT_EQ(placed(top).top, client.top);
+    for (CToolBar* bar : {&bottom, static_cast<CToolBar*>(&top), &right}) {
+        bar->DestroyWindow();
+    }
+    frame->RecalcLayout();
+}

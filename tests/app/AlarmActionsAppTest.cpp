@@ -132,6 +132,82 @@ TEST_F(AlarmActions, AnAlarmReportedOnRunsItsActionsOnceInTheIdlePass) {
     EXPECT_TRUE(Queued().empty());
 }
 
+// The live video an alarm calls to the console's monitor leaves the alarm's icon in sight: the
+// window stays where it opens when it misses the icon, else it goes to the first corner of the
+// map area (top right, top left, bottom right, bottom left) where it does.
+TEST_F(AlarmActions, AnAlarmsLiveVideoLeavesItsIconInSight) {
+    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    CRect area;
+    view->GetClientRect(&area);
+    view->ClientToScreen(&area);
+    // Camera 1 (the lobby's) to the console's monitor, nothing else.
+    lobby->m_Word4 = 2;
+    lobby->SetWord(1, 4);
+    lobby->SetWord(1, 5);
+    lobby->SetWord(0, 8);
+    lobby->SetWord(0, 9);
+    const CSize icon(24, 24);
+    // The window after the alarm's actions with the icon's top-left at `at` on the screen.
+    auto videoFor = [&](CPoint at) {
+        app->ShowMapWindow();
+        app->m_pDoc->m_pLiveCamera = nullptr;
+        lobby->m_Location = CPoint(at.x - area.left, at.y - area.top);
+        view->DoActionOnAlarm(lobby);
+        EXPECT_TRUE(video.IsWindowVisible());
+        CRect window;
+        video.GetWindowRect(&window);
+        return window;
+    };
+    auto covers = [&](const CRect& window, CPoint at) {
+        CRect overlap;
+        return overlap.IntersectRect(window, CRect(at, icon)) != FALSE;
+    };
+    const CRect opened = videoFor(CPoint(area.right + 100, area.bottom + 100));
+    const CSize size = opened.Size();
+    const CPoint corners[] = {
+        {area.right - size.cx, area.top},
+        {area.left, area.top},
+        {area.right - size.cx, area.bottom - size.cy},
+        {area.left, area.bottom - size.cy},
+    };
+    auto firstClear = [&](CPoint at) {
+        for (const CPoint& corner : corners) {
+            if (!covers(CRect(corner, size), at)) {
+                return corner;
+            }
+        }
+        return opened.TopLeft();
+    };
+    struct Case {
+        const char* name;
+        CPoint icon;
+        CPoint expected;
+    };
+    const CPoint underTheWindow = opened.CenterPoint();
+    // Under the window where it opens, and between the two top corners.
+    const CPoint underTheTopCorners(area.left + area.Width() / 2 - 12, opened.top + 4);
+    const Case cases[] = {
+        {"clear of the window: it stays where it opens", CPoint(area.right + 100, area.top),
+         opened.TopLeft()},
+        {"under the window: the first corner clear of it", underTheWindow,
+         firstClear(underTheWindow)},
+        {"under the top corners: a bottom corner", underTheTopCorners,
+         firstClear(underTheTopCorners)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRect window = videoFor(c.icon);
+        EXPECT_EQ(window.TopLeft(), c.expected);
+        EXPECT_EQ(window.Size(), size);
+        if (area.PtInRect(c.icon)) {
+            EXPECT_FALSE(covers(window, c.icon)) << "the alarm's icon stays in sight";
+        }
+    }
+    for (const CPoint& covered : {underTheWindow, underTheTopCorners}) {
+        EXPECT_TRUE(covers(opened, covered)) << "the case covers the icon where it opens";
+    }
+}
+
 TEST_F(AlarmActions, AnAlarmBringsItsMapUpUnlessItIsShownAlready) {
     ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
     const std::string start = app->m_pDoc->m_pCurrentMap->m_String2;

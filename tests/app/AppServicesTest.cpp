@@ -19,11 +19,13 @@
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/capture/DirectXVersion.h"
 #include "support/FakeBlinkWorkerHost.h"
 #include "tools/sample-site/SampleSite.h"
 
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 namespace mor::app::test {
@@ -50,6 +52,25 @@ TEST_F(AppServices, AboutRequestShowsThisBuildsBoxUnderTheModalFlag) {
         << text;
     EXPECT_NE(text.find("Installed interface unit EPROM version unknown.\n\n"), std::string::npos);
     EXPECT_NE(text.find("3D video card detected.\n"), std::string::npos);
+}
+
+// The DirectShow build's card line and cardprobe's DirectX line come from one probe, so on any
+// PC the two tell the same hardware.
+TEST_F(AppServices, TheDirectShowAboutBoxTellsWhatCardprobeFinds) {
+    WriteSite();
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    std::string text;
+    prompts->AnswerModal([&](CDialog& dialog) {
+        text = dialog.GetDlgItemText(1608);
+        dialog.EndDialog(IDOK);
+    });
+    app->m_pMainFrame->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
+    std::ostringstream tried;
+    const bool found = mor::capture::ProbeDirectXVersion(tried) >= mor::capture::kDirectX8;
+    EXPECT_NE(text.find(found ? "Radeon or Other DirectX card detected.\n"
+                              : "Could not detect DirectX video card.\n"),
+              std::string::npos)
+        << text << "\nthe probe: " << tried.str();
 }
 
 TEST_F(AppServices, AboutCommandShowsTheBoxWhileTheSerialLinkIsDown) {

@@ -340,7 +340,6 @@ TEST_F(MapEditing, AFourPixelMoveIsAClickOnTheIcon) {
 }
 
 TEST_F(MapEditing, ADragMovesTheIconAndTheSavedFileHasItsNewPlace) {
-    const CPoint start = carPark->m_Location;
     ShowVideoWindow();
     const CPoint grip = PressCarPark();
     Drag({grip.x + 4, grip.y - 4});

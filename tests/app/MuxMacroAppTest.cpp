@@ -180,6 +180,8 @@ TEST_F(MuxMacro, AddMacroSetsTheCamerasRouteAndSavesIt) {
         {"macro 1 alone", 1, 0, 2, 2, 1u << 16},
         {"None", 0, -1, 1, 2, 0},
     };
+    // Adding a macro edits the map: programming mode's.
+    app->m_bProgramMode.store(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t messages = prompts->Messages().size();
@@ -205,6 +207,7 @@ TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
     CLocatorDoc& doc = *app->m_pDoc;
     CSite* camera = dynamic_cast<CSite*>(doc.m_Cameras.Get(kLobbyCamera));
     ASSERT_NE(camera, nullptr);
+    app->m_bProgramMode.store(1);
     // The dialog opens on what the camera holds.
     prompts->AnswerModal([](CDialog& dialog) {
         auto* macros = dialog.GetDlgItem<CComboBox>(Dlg::IDC_NUMBER);
@@ -227,6 +230,8 @@ TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
     view->Select(camera);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ADD_MACRO, 0);
 
+    // Back in guard mode the camera is called.
+    app->m_bProgramMode.store(0);
     Take();
     view->Select(camera);
     view->OnSiteClicked(camera, 0, 0);
@@ -244,16 +249,20 @@ TEST_F(MuxMacro, AddMacroIsOfferedForCamerasOnly) {
     struct Case {
         const char* name;
         CSite* site;
+        bool programming;
         bool enabled;
     };
+    CSite* lobby = dynamic_cast<CSite*>(doc.m_Cameras.Get(kLobbyCamera));
     const Case cases[] = {
-        {"a fixed camera", dynamic_cast<CSite*>(doc.m_Cameras.Get(kLobbyCamera)), true},
-        {"a dome", dynamic_cast<CSite*>(doc.m_Cameras.Get(3)), true},
-        {"an alarm contact", dynamic_cast<CSite*>(doc.m_AlarmSites.Get(1)), false},
-        {"nothing selected", nullptr, false},
+        {"a fixed camera", lobby, true, true},
+        {"a dome", dynamic_cast<CSite*>(doc.m_Cameras.Get(3)), true, true},
+        {"an alarm contact", dynamic_cast<CSite*>(doc.m_AlarmSites.Get(1)), true, false},
+        {"nothing selected", nullptr, true, false},
+        {"a camera outside programming mode (the menu bar's Dbl)", lobby, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app->m_bProgramMode.store(c.programming ? 1 : 0);
         view->Deselect();
         if (c.site != nullptr) {
             view->Select(c.site);

@@ -62,6 +62,8 @@ protected:
 };
 
 TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce) {
+    // The "Dbl" menu's edits are programming mode's.
+    app->m_bProgramMode.store(1);
     auto* door = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(1));
     ASSERT_NE(door, nullptr);
     app->AlarmStates().Update(1, [](uint32_t) { return AlarmState::Shunted; });
@@ -137,6 +139,8 @@ TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
 }
 
 TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
+    // The "Dbl" menu's edits are programming mode's.
+    app->m_bProgramMode.store(1);
     CLocatorDoc& doc = *app->m_pDoc;
     CSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);
@@ -170,6 +174,8 @@ TEST_F(ProgrammingEdits, AMapLinkPlacedLeadsToTheMapChosen) {
 }
 
 TEST_F(ProgrammingEdits, RenumberFilesTheSelectedCameraUnderTheNumberChosen) {
+    // The "Dbl" menu's edits are programming mode's.
+    app->m_bProgramMode.store(1);
     CLocatorDoc& doc = *app->m_pDoc;
     CFixedCmraSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);

@@ -183,8 +183,10 @@ TEST_F(UnivMuxInConsole, PropertiesOnTheMapEditsTheMultiplexerInItsSheet) {
     CUnivMux* mux = PlaceMux(300, 220, 5, {{kLive, "Live"}});
     ASSERT_NE(mux, nullptr);
     AnswerSheet(7, {{kQuadQuad, "Quad"}});
+    app->m_bProgramMode.store(1);
     view->Select(mux);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
+    app->m_bProgramMode.store(0);
     EXPECT_EQ(mux->m_Word2, 7);
     EXPECT_EQ(Entries(*mux), (std::vector<std::string>{"Live/11/350", "Quad/21/368"}));
 }

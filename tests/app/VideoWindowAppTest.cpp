@@ -100,6 +100,80 @@ TEST_F(VideoWindow, TheSiteTypeBarFollowsTheModeAndTheProgramming) {
     }
 }
 
+// Full-screen video and stills stop where the status bar starts, so its prompts and clock stay
+// in sight, in every mode that shows them.
+TEST_F(VideoWindow, FullScreenVideoAndStillsStopAtTheStatusBar) {
+    struct Case {
+        const char* name;
+        bool programming;
+        int still;
+    };
+    const Case cases[] = {
+        {"live video", false, 0},
+        {"a still", false, 1},
+        {"live video while programming", true, 0},
+        {"a still while programming", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.programming && app->m_bProgramMode.load() == 0) {
+            PressProgram();
+        }
+        app->ShowFullVideo(c.still ? "C:\\KORVAN32\\CAPTURE\\ADMIN\\12\\15101010.TGA" : "Camera 1",
+                           c.still);
+        CRect video;
+        frame->m_wndVideo.GetWindowRect(&video);
+        CRect status;
+        frame->m_wndStatusBar.GetWindowRect(&status);
+        ASSERT_TRUE(frame->m_wndVideo.IsWindowVisible());
+        ASSERT_TRUE(frame->m_wndStatusBar.IsWindowVisible());
+        EXPECT_EQ(video.bottom, status.top) << "it reaches the status bar and stops there";
+        EXPECT_GT(video.Height(), 400);
+        app->ShowMapWindow();
+    }
+}
+
+// The site-type tool bar, its type list and the monitor tool bar stand below the top bar, which
+// covers the frame's top rows, beside the dialog bar, whose buttons all stand between the top
+// bar and the status bar: nothing of them is hidden.
+TEST_F(VideoWindow, TheBarsStandBelowTheTopBar) {
+    CRect topBar;
+    app->m_pTopBar->GetWindowRect(&topBar);
+    auto screenRect = [](CWnd& wnd) {
+        CRect rect;
+        wnd.GetWindowRect(&rect);
+        return rect;
+    };
+    PressProgram();
+    ASSERT_TRUE(frame->m_wndSiteBar.IsVisible());
+    EXPECT_GE(screenRect(frame->m_wndSiteBar).top, topBar.bottom);
+    EXPECT_GE(screenRect(frame->m_wndSiteBar.m_wndTypeCombo).top, topBar.bottom);
+    for (UINT id = CDomeBar::IDC_AUTO; id <= static_cast<UINT>(CDomeBar::IDC_FIRST_AUX) + 7; ++id) {
+        SCOPED_TRACE(id);
+        CWnd* button = frame->m_wndDialogBar.GetDlgItem(static_cast<int>(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(screenRect(*button).top, topBar.bottom);
+        EXPECT_LE(screenRect(*button).bottom, screenRect(frame->m_wndStatusBar).top);
+    }
+    EXPECT_GE(screenRect(frame->m_wndDialogBar).left, screenRect(frame->m_wndSiteBar).right)
+        << "the tool bar stands beside the dialog bar";
+
+    // The small live window goes round corners below the tool bar.
+    app->ShowThirdVideo();
+    frame->m_wndVideo.SendMessage(CVideoScreen::kNcLButtonDblClk, CVideoScreen::kHitCaption, 0);
+    EXPECT_GE(screenRect(frame->m_wndVideo).top, screenRect(frame->m_wndSiteBar).bottom);
+    app->ShowMapWindow();
+
+    frame->ShowControlBar(&frame->m_wndMonitorBar, TRUE, FALSE);
+    EXPECT_GE(screenRect(frame->m_wndMonitorBar).top, topBar.bottom);
+    frame->ShowControlBar(&frame->m_wndMonitorBar, FALSE, FALSE);
+
+    // Without a bar along the top the map runs under the top bar as it always has.
+    app->LogOut();
+    ASSERT_FALSE(frame->m_wndSiteBar.IsVisible());
+    EXPECT_EQ(frame->GetPaneRect().top, 0);
+}
+
 TEST_F(VideoWindow, ALoginStartsWithoutTheSiteTypeBar) {
     PressProgram();
     ASSERT_TRUE(frame->m_wndSiteBar.IsVisible());

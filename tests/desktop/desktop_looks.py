@@ -4,6 +4,7 @@
 On Xvfb (800 x 600) with openbox, the sample site, the simulated interface unit and Mor3a_DX
 (as the smoke check starts them), logged in as admin, in programming mode:
 
+  - the site-type tool bar stands below the top bar: a click on its type list drops the list;
   - an icon dragged from the site-type tool bar's first button onto the map is placed as a click
     on the button and a click on the map place it: the placed site's setup dialog opens;
   - the status bar's clock goes on changing while that dialog is open;
@@ -24,9 +25,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll,  # noqa: E402
                            run_on_desktop, start_console, type_login)
 
-# The Program button of the top bar, and the site-type tool bar's first button ("1" of the
-# fixed cameras): the bar stands at the top of the frame's client area, below its menu bar.
+# The Program button of the top bar. The site-type tool bar stands below the top bar, whose
+# bottom edge is 39 pixels below the main frame's top.
 PROGRAM_BUTTON = (452, 37)
+BELOW_TOP_BAR = 39
 CENTRE_TOLERANCE = 4
 CLOCK_WATCH_S = 10
 
@@ -69,8 +71,24 @@ def looks(args, desk):
     poll("programming menu closed", lambda: not desk.popups(console.pid), 15)
     desk.shot("programming.png")
 
-    # The tool bar's first button: below the menu bar, right of the type list.
-    first_button = (frame["x"] + 140, frame["y"] + 48)
+    # The type list (left 6, top 5 in the bar) is not hidden under the top bar: a click on it
+    # drops its list.
+    type_list = (frame["x"] + 50, frame["y"] + BELOW_TOP_BAR + 15)
+    desk.run("xdotool", "mousemove", *map(str, type_list), "click", "1")
+    try:
+        dropped = poll("the type list dropped", lambda: desk.popups(console.pid), 15)[0]
+    except Failure:
+        desk.shot("type-list-hidden.png")
+        raise
+    desk.shot("type-list.png")
+    if dropped["y"] < frame["y"] + BELOW_TOP_BAR:
+        raise Failure(f"the type list drops at {dropped['y']}, under the top bar")
+    log(f"the type list drops below the top bar, at ({dropped['x']}, {dropped['y']})")
+    desk.run("xdotool", "key", "Escape")
+    poll("type list closed", lambda: not desk.popups(console.pid), 15)
+
+    # The tool bar's first button: below the top bar, right of the type list.
+    first_button = (frame["x"] + 140, frame["y"] + BELOW_TOP_BAR + 25)
     on_map = (frame["x"] + 300, frame["y"] + 250)
     drag(desk, first_button, on_map)
 

@@ -16,7 +16,10 @@ screenshots what a person would see:
     and as admin it is acknowledged through the alarm pop-up: "ALARM 2 Acknowl." lands in
     admin's activity log;
   - after "Log-Out" (the login button's "Log" menu) the Program, Maps, Events and Pending
-    buttons open nothing; logged in as oper, Program opens nothing either (no setup menu);
+    buttons open nothing; logged in as oper, Program opens nothing either (no setup menu), and
+    the menu bar (reached from the keyboard) opens no setup dialog: of its "Pr. Chcs" menu only
+    what his rights grant (the activity log and the alarm responses), and its "Dbl" menu acts
+    on no site he selected, as it belongs to programming mode;
   - the window manager's close of the main window (Alt+F4 under openbox) logs oper out
     ("Log Out" in his activity log) and ends the program with exit code 0 and the shutdown
     lines in its log.
@@ -50,6 +53,14 @@ MAPS, EVENTS, LOGIN, PROGRAM, PENDING = (44, 37), (112, 37), (248, 37), (452, 37
 SERVER_ROOM_ALARM = 2
 SERVER_ROOM_ICON = (560 + 12, 146 + 12 + 59)
 QUIET_S = 3
+# What oper's rights open from the menu bar's "Pr. Chcs" menu ("Activity Log" and "Alarm
+# Responses" in the sample site); any other window it opens is a setup dialog he must not get.
+OPERATOR_MENU_WINDOWS = ("Activity Log", "Alarm Responses")
+# Enough presses of Down to reach every enabled item of a menu at least once (they wrap).
+MENU_WALK = 8
+MENU_QUIET_S = 1.5
+# The ground floor's lobby camera, at (40, 40) of the map: the centre of its icon on the screen.
+LOBBY_CAMERA_ICON = (40 + 12, 40 + 12 + 59)
 
 
 class Failure(Exception):
@@ -277,6 +288,51 @@ def answer_alarm(desk, pid, program, site, unit):
     log(f"the alarm acknowledged through the pop-up: \"{line}\" in the activity log")
 
 
+def close_menus(desk, pid):
+    for _ in range(4):
+        if not desk.popups(pid):
+            return
+        desk.run("xdotool", "key", "Escape")
+        time.sleep(0.2)
+    poll("menus closed", lambda: not desk.popups(pid), 15)
+
+
+def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
+    """Opens a menu of the menu bar from the keyboard (Alt, then `keys`) and activates each of
+    its enabled items in turn: no window opens but those whose names start with `allowed`
+    (each is closed again)."""
+    before = {w["id"] for w in desk.windows(program)}
+    opened = set()
+    for downs in range(MENU_WALK):
+        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
+        desk.run("xdotool", "key", "alt")
+        desk.run("xdotool", "key", *keys)
+        poll(f"{what} menu", lambda: desk.popups(pid), 15)
+        if downs == 0:
+            desk.shot(f"menubar-{what.lower().replace('.', '').replace(' ', '-')}.png")
+        if downs:
+            desk.run("xdotool", "key", *["Down"] * downs)
+        desk.run("xdotool", "key", "Return")
+        deadline = time.monotonic() + MENU_QUIET_S
+        new = []
+        while time.monotonic() < deadline and not new:
+            new = [w for w in desk.windows(program) if w["id"] not in before]
+            time.sleep(0.2)
+        for window in new:
+            if not (allowed and window["name"].startswith(allowed)):
+                desk.shot(f"menubar-opened-{what.lower().replace('.', '')}.png")
+                raise Failure(f"the menu bar's {what} menu opened \"{window['name']}\" for "
+                              "oper")
+            opened.add(window["name"])
+            desk.run("xdotool", "windowactivate", "--sync", window["id"])
+            desk.run("xdotool", "key", "Escape")
+            poll(f"\"{window['name']}\" closed",
+                 lambda: window["id"] not in {w["id"] for w in desk.windows(program)}, 15)
+        close_menus(desk, pid)
+    log(f"the menu bar's {what} menu opens no setup dialog for oper"
+        + (f" (only {sorted(opened)})" if opened else ""))
+
+
 def log_out(desk, pid, program, site, user):
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
     poll("the \"Log\" menu", lambda: desk.popups(pid), 15)
@@ -391,6 +447,15 @@ def smoke(args, desk):
          lambda: "Log In\toper" in activity_lines(site, "oper"), 20)
     opens_nothing(desk, pid, program, "Program", PROGRAM)
     desk.shot("operator.png")
+    # Nor through the menu bar, hidden under the top bar but there for the keyboard: "Pr. Chcs"
+    # is its third menu, and "Dbl" (programming mode's menu on a site) its last, here on the
+    # lobby camera he has just clicked.
+    menu_bar_walk(desk, pid, program, frame, "Pr. Chcs", ["Right", "Right", "Return"],
+                  OPERATOR_MENU_WINDOWS)
+    desk.run("xdotool", "mousemove", str(LOBBY_CAMERA_ICON[0]), str(LOBBY_CAMERA_ICON[1]),
+             "click", "1")
+    time.sleep(0.5)
+    menu_bar_walk(desk, pid, program, frame, "Dbl", ["Left", "Return"])
 
     # The window manager closes the main window while oper is logged in.
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])

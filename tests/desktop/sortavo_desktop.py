@@ -57,6 +57,8 @@ def run_sorter(args, desk):
     dialog = poll("file dialog",
                   lambda: [w for w in desk.windows(program) if w["id"] != frame["id"]], 20)[0]
     desk.run("xdotool", "windowactivate", "--sync", dialog["id"])
+    time.sleep(0.5)  # let it paint before the picture; nothing is asserted on time
+    desk.shot("sortavo-file-dialog.png")
     desk.run("xdotool", "type", "--delay", "20", logfile)
     desk.run("xdotool", "key", "Return")
     def title_names_log():

@@ -4,12 +4,18 @@
 
 #include "dialogs/UsersTreeFixture.h"
 
+#include "console/dialogs/common/ColumnHeadings.h"
 #include "console/dialogs/events/CEventsDlg.h"
 #include "console/dialogs/events/EventLines.h"
 #include "console/dialogs/events/EventsPrinting.h"
 #include "console/dialogs/memo/CMemoDlg.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
+#include "platform/afx/Static.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/TabbedText.h"
+
+#include <QListWidget>
 
 #include <functional>
 #include <optional>
@@ -153,6 +159,50 @@ TEST_F(EventsList, ReadsWholeLinesAndStopsEventsPastTheLimit) {
     // The long line is read whole, its stamp with it.
     Write("users/bob/long.00", FileOf({longLine, kAlarm}));
     EXPECT_EQ(EventLines::ReadLines("c:\\site\\users\\bob\\long.00"), (Lines{longLine, kAlarm}));
+}
+
+// The heading's words stand over the list's columns: the event kind and its description start
+// at the list's stops in the heading as in the rows, date and time share the first column.
+TEST_F(EventsList, TheHeadingStandsOverTheColumns) {
+    Write("users/bob/03070859.00", FileOf({kAlarm}));
+    std::string heading;
+    QList<int> headingStops;
+    QList<int> listStops;
+    Run([&](CEventsDlg& dialog) {
+        heading = dialog.GetDlgItemText(CEventsDlg::IDC_HEADS);
+        headingStops = mor::afx::TabStopPixels(
+            mor::afx::WindowWidget(dialog.GetDlgItem(CEventsDlg::IDC_HEADS)));
+        listStops = mor::afx::TabStopPixels(
+            mor::afx::WindowWidget(dialog.GetDlgItem(CEventsDlg::IDC_LIST)));
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(heading, "Date          Time\tEvent\tDescription");
+    EXPECT_EQ(listStops, (QList<int>{DialogUnitsToPixelsX(75), DialogUnitsToPixelsX(170),
+                                     DialogUnitsToPixelsX(300)}));
+    EXPECT_EQ(headingStops, listStops);
+}
+
+TEST(ColumnHeadingsTest, TheColumnsWordsAreSetApartByTabs) {
+    struct Case {
+        const char* name;
+        const char* heading;
+        int wordsInFirstColumn;
+        const char* tabbed;
+    };
+    const Case cases[] = {
+        {"the events heading: date and time share a column",
+         "Date          Time            Event                                      Description", 2,
+         "Date          Time\tEvent\tDescription"},
+        {"the users heading: words of two", "User Name        Full Name", 1,
+         "User Name\tFull Name"},
+        {"blanks around the heading go", "  Name   Level  ", 1, "Name\tLevel"},
+        {"one word", "Name", 1, "Name"},
+        {"nothing", "", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TabbedHeading(c.heading, c.wordsInFirstColumn), c.tabbed);
+    }
 }
 
 TEST_F(EventsList, BoxesFilterByKind) {

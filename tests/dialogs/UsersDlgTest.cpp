@@ -19,6 +19,7 @@
 #include "platform/afx/ListBox.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/TabbedText.h"
 #include "platform/base/Format.h"
 #include "platform/crypto/PasswordHash.h"
 
@@ -229,6 +230,28 @@ TEST_F(UsersDlg, TheListOpensOnlyForTheAdministratorsOwnPassword) {
     // Each wrong password is on the administrator's record.
     const Keys wrong = ActivityTexts();
     EXPECT_EQ(std::count(wrong.begin(), wrong.end(), "Wrong Password\tUsers"), 1 + 3 + 4);
+}
+
+// "User Name" and "Full Name" stand over the list's two columns: the heading takes the list's
+// stops.
+TEST_F(UsersDlg, TheHeadingStandsOverTheColumns) {
+    ScriptedPrompts local;
+    std::string heading;
+    QList<int> headingStops;
+    QList<int> listStops;
+    local.AnswerModal([&](CDialog& dialog) {
+        heading = dialog.GetDlgItemText(CUsersDlg::IDC_USERS_LABEL);
+        headingStops = mor::afx::TabStopPixels(
+            mor::afx::WindowWidget(dialog.GetDlgItem(CUsersDlg::IDC_USERS_LABEL)));
+        listStops = mor::afx::TabStopPixels(
+            mor::afx::WindowWidget(dialog.GetDlgItem(CUsersDlg::IDC_USERS)));
+        dialog.EndDialog(IDCANCEL);
+    });
+    CUsersDlg dialog(services);
+    dialog.DoModal();
+    EXPECT_EQ(heading, "User Name\tFull Name");
+    EXPECT_EQ(listStops, (QList<int>{DialogUnitsToPixelsX(55), DialogUnitsToPixelsX(180)}));
+    EXPECT_EQ(headingStops, listStops);
 }
 
 TEST_F(UsersDlg, AClearTextPasswordThatOpenedTheListIsHashedByTheNextSave) {

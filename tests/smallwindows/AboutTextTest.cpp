@@ -37,36 +37,39 @@ TEST(AboutTextTest, EachBuildHasItsFirstLineCardLineAndNetworkLines) {
         ConsoleRole role;
         CaptureBackEnd capture;
         int captureKind;
+        bool directXCaptureFound; // what the DirectX probe found
         const char* firstLine;
         const char* network; // between the EPROM line and the card line
         const char* card;
     };
     const Case cases[] = {
-        {"standalone 3D, no card", ConsoleRole::Standalone, CaptureBackEnd::FlashPoint3D, 0,
+        {"standalone 3D, no card", ConsoleRole::Standalone, CaptureBackEnd::FlashPoint3D, 0, false,
          "Korvane2000 Standalone Ver. 1.44x3D_A_Vorn, Release 4/18/03.\n", "",
          "Could not detect 3D video card.\n"},
         {"standalone 128, card found", ConsoleRole::Standalone, CaptureBackEnd::FlashPoint128, 2,
-         "Korvane2000 Standalone Ver. 1.44x128_A_Vorn, Release 4/18/03.\n", "",
+         false, "Korvane2000 Standalone Ver. 1.44x128_A_Vorn, Release 4/18/03.\n", "",
          "128 video card detected.\n"},
         {"standalone 128, only a 3D card", ConsoleRole::Standalone, CaptureBackEnd::FlashPoint128,
-         1, "Korvane2000 Standalone Ver. 1.44x128_A_Vorn, Release 4/18/03.\n", "",
+         1, false, "Korvane2000 Standalone Ver. 1.44x128_A_Vorn, Release 4/18/03.\n", "",
          "Could not detect 128 video card.\n"},
-        {"standalone DirectShow", ConsoleRole::Standalone, CaptureBackEnd::DirectShow, 0,
+        {"standalone DirectShow with a capture device", ConsoleRole::Standalone,
+         CaptureBackEnd::DirectShow, 0, true,
          "Korvane2000 Standalone Ver. 1.44xDX_A_Vorn, Release 4/18/03.\n", "",
          "Radeon or Other DirectX card detected.\n"},
-        {"slave 3D", ConsoleRole::Slave, CaptureBackEnd::FlashPoint3D, 1,
+        {"slave 3D", ConsoleRole::Slave, CaptureBackEnd::FlashPoint3D, 1, false,
          "Korvane2000 Slave Ver. 1.44x3D_S_Vorn, Release 4/18/03.\n",
          "Machine name Gatehouse.\nMachine is set up for 3 Slaves.\n\n",
          "3D video card detected.\n"},
-        {"slave 128", ConsoleRole::Slave, CaptureBackEnd::FlashPoint128, 0,
+        {"slave 128", ConsoleRole::Slave, CaptureBackEnd::FlashPoint128, 0, false,
          "Korvane2000 Slave Ver. 1.44x128_S_Vorn, Release 4/18/03.\n",
          "Machine name Gatehouse.\nMachine is set up for 3 Slaves.\n\n",
          "Could not detect 128 video card.\n"},
-        {"slave DirectShow", ConsoleRole::Slave, CaptureBackEnd::DirectShow, 0,
+        {"slave DirectShow without a capture device: cardprobe finds no DirectX either",
+         ConsoleRole::Slave, CaptureBackEnd::DirectShow, 0, false,
          "Korvane2000 Slave Ver. 1.44xDX_S_Vorn, Release 4/18/03.\n",
          "Machine name Gatehouse.\nMachine is set up for 3 Slaves.\n\n",
-         "Radeon or Other DirectX card detected.\n"},
-        {"master: no machine name line", ConsoleRole::Master, CaptureBackEnd::None, 2,
+         "Could not detect DirectX video card.\n"},
+        {"master: no machine name line", ConsoleRole::Master, CaptureBackEnd::None, 2, false,
          "Korvane2000 Master Ver. 1.44xM_Vorn, Release 4/18/03.\n",
          "Machine is set up for 3 Slaves.\n\n", "128 video card detected.\n"},
     };
@@ -77,6 +80,7 @@ TEST(AboutTextTest, EachBuildHasItsFirstLineCardLineAndNetworkLines) {
         facts.capture = c.capture;
         facts.epromReply = std::string_view("@R037", 5);
         facts.captureKind = c.captureKind;
+        facts.directXCaptureFound = c.directXCaptureFound;
         facts.machineName = "Gatehouse";
         facts.slaves = 3;
         EXPECT_EQ(BuildAboutText(facts), std::string(c.firstLine) +

@@ -41,7 +41,8 @@ std::string EpromLine(std::string_view reply) {
 
 std::string CardLine(const AboutFacts& facts) {
     if (facts.capture == CaptureBackEnd::DirectShow) {
-        return "Radeon or Other DirectX card detected.\n";
+        return facts.directXCaptureFound ? "Radeon or Other DirectX card detected.\n"
+                                         : "Could not detect DirectX video card.\n";
     }
     if (facts.capture == CaptureBackEnd::FlashPoint3D) {
         return facts.captureKind == 1 ? "3D video card detected.\n"

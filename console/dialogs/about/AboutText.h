@@ -29,6 +29,9 @@ struct AboutFacts {
     std::string_view epromReply;
     // The capture card found at start: 1 FlashPoint 3D, 2 FlashPoint 128 only, 0 none.
     int captureKind = 0;
+    // DirectShow builds: whether the DirectX probe found a capture device (the probe cardprobe
+    // makes too, so both tell the same hardware).
+    bool directXCaptureFound = false;
     // Slave builds: the profile value "Own Name" of section "Machine Name".
     std::string machineName;
     // Slave and master builds: the number of stations the machine is set up for.

@@ -1,5 +1,7 @@
 #include "console/dialogs/events/CEventsDlg.h"
 
+#include "console/dialogs/common/ColumnHeadings.h"
+
 #include "console/dialogs/events/EventLines.h"
 #include "console/dialogs/events/EventsPrinting.h"
 #include "console/dialogs/memo/CMemoDlg.h"
@@ -12,6 +14,7 @@
 #include "platform/afx/ListBox.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/ShellOpen.h"
+#include "platform/afx/Static.h"
 #include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
 
@@ -127,8 +130,12 @@ BOOL CEventsDlg::OnInitDialog() {
     }
     auto* list = GetDlgItem<CListBox>(IDC_LIST);
     if (list) {
-        const std::array<int, 3> stops{75, 170, 300};
+        const std::vector<int> stops{75, 170, 300};
         list->SetTabStops(static_cast<int>(stops.size()), stops.data());
+        // Date and time share the first column.
+        if (auto* heads = GetDlgItem<CStatic>(IDC_HEADS)) {
+            HeadColumns(*heads, 2, stops);
+        }
     }
     ReadFile(m_bUserLog == 0);
     for (const UINT box : {IDC_CAPTURE, IDC_ACCESS, IDC_ALARMS, IDC_MEMO_BOX}) {

@@ -9,6 +9,7 @@
 const DialogTemplate& CMapListDlg::Template() {
     static const DialogTemplate kTemplate{
         .id = IDD,
+        .caption = "", // a pop-up without a caption bar
         .x = 0,
         .y = 28,
         .cx = 85,

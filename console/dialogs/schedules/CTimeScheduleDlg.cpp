@@ -265,8 +265,8 @@ void CTimeScheduleDlg::OnKeypadsMode() {
     AfxMessageBox("Keypad Time Schedule Not Yet Implemented", MB_OK);
     // The mode stays: its button goes back on.
     CheckRadioButton(IDC_KEYPADS, IDC_FUNCTIONS,
-                     m_nMode == 1   ? IDC_ALARMS
-                     : m_nMode == 2 ? IDC_FUNCTIONS
+                     m_nMode == 1   ? static_cast<int>(IDC_ALARMS)
+                     : m_nMode == 2 ? static_cast<int>(IDC_FUNCTIONS)
                                     : 0);
 }
 

@@ -189,7 +189,7 @@ void CInitialSetupDlg::OnSelectSiteAddress() {
     EnableOkIfChosen(false);
     if (m_nSiteIndex >= 0) {
         const bool toOk = before != m_nSiteIndex && Selection(IDC_MONITOR_ADDRESS) >= 0;
-        GotoDlgCtrl(GetDlgItem(toOk ? IDOK : IDC_MONITOR_ADDRESS));
+        GotoDlgCtrl(GetDlgItem(toOk ? IDOK : static_cast<int>(IDC_MONITOR_ADDRESS)));
     }
 }
 

@@ -24,10 +24,10 @@ public:
 
     struct Step {
         // A command: the dome's program command with this parameter, or `command` when set.
-        std::string parameter;
-        bool wait = true;             // the dome's time before the next step
-        std::function<void()> action; // run instead of sending, when set
-        std::string command;
+        std::string parameter = {};
+        bool wait = true;                  // the dome's time before the next step
+        std::function<void()> action = {}; // run instead of sending, when set
+        std::string command = {};
     };
 
     DomeCommandPacer(CWnd& owner, UINT_PTR timerId, mor::devices::SendQueue& queue,

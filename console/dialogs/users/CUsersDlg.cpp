@@ -1,5 +1,6 @@
 #include "console/dialogs/users/CUsersDlg.h"
 
+#include "console/dialogs/common/ColumnHeadings.h"
 #include "console/dialogs/common/PrivilegedDialog.h"
 #include "console/dialogs/users/CEditUserDlg.h"
 #include "console/dialogs/users/CGrantPrivilegesDlg.h"
@@ -12,9 +13,11 @@
 #include "platform/afx/Edit.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/Static.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 const DialogTemplate& CUsersDlg::Template() {
     static const DialogTemplate kTemplate{
@@ -65,8 +68,11 @@ BOOL CUsersDlg::OnInitDialog() {
     }
     m_Keys.clear();
     if (CListBox* list = Users()) {
-        const std::array<int, 2> stops{55, 180};
+        const std::vector<int> stops{55, 180};
         list->SetTabStops(static_cast<int>(stops.size()), stops.data());
+        if (auto* heads = GetDlgItem<CStatic>(IDC_USERS_LABEL)) {
+            HeadColumns(*heads, 1, stops);
+        }
         m_Font.CreateFont(-11, 0, 0, 0, 400, FALSE, FALSE, 0, 0, 0, 0, 0, 0x26, "Arial");
         list->SetFont(&m_Font);
         if (const CLocatorDoc* doc = m_services.Document()) {
