@@ -160,7 +160,7 @@ TEST_F(VideoWindow, TheBarsStandBelowTheTopBar) {
 
     // The small live window goes round corners below the tool bar.
     app->ShowThirdVideo();
-    frame->m_wndVideo.SendMessage(CVideoScreen::kNcLButtonDblClk, CVideoScreen::kHitCaption, 0);
+    frame->m_wndVideo.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
     EXPECT_GE(screenRect(frame->m_wndVideo).top, screenRect(frame->m_wndSiteBar).bottom);
     app->ShowMapWindow();
 
