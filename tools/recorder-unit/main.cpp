@@ -181,6 +181,8 @@ private:
     void EndClient(bool reset);
     bool ReadCommands();
     void Report() {
+        m_reportedReceived = m_received;
+        m_reportedSent = m_sent;
         std::printf("at %llu %llu\n", (unsigned long long)m_received, (unsigned long long)m_sent);
         std::fflush(stdout);
     }
@@ -199,6 +201,8 @@ private:
     int m_endAfterWrites = 0; // 1 close, 2 reset once the queue is out
     uint64_t m_received = 0;
     uint64_t m_sent = 0;
+    uint64_t m_reportedReceived = 0;
+    uint64_t m_reportedSent = 0;
     std::string m_input;
 };
 
@@ -464,6 +468,9 @@ bool RecorderUnit::ReadCommands() {
             Report();
             std::printf("ok %llu\n", (unsigned long long)ms);
         } else if (verb == "close" || verb == "reset") {
+            if (m_client >= 0) {
+                ReadClient(); // what came is taken, so a close is a close, not a reset
+            }
             EndClient(verb == "reset");
         } else if (verb == "quit") {
             return false;
@@ -488,8 +495,10 @@ int RecorderUnit::Run() {
         }
         const nfds_t clientAt = count;
         if (m_client >= 0) {
-            fds[count++] = {m_client, short(POLLIN | (m_writes.empty() || m_stalled ? 0 : POLLOUT)),
-                            0};
+            // Writable is asked only while a write is due, or poll would spin on a drip.
+            const bool due = !m_writes.empty() && !m_stalled &&
+                             (m_options.dripMs == 0 || NowMs() >= m_nextDripMs);
+            fds[count++] = {m_client, short(POLLIN | (due ? POLLOUT : 0)), 0};
         }
         int timeoutMs = -1;
         if (m_options.dripMs > 0 && !m_writes.empty() && !m_options.virtualTime) {
@@ -501,17 +510,21 @@ int RecorderUnit::Run() {
         if (fds[0].revents & POLLIN) {
             Accept();
         }
+        // The connection first: a request sent before a command to the unit is taken before it.
+        if (m_client >= 0 && clientAt < count && fds[clientAt].revents) {
+            ReadClient();
+        }
         if (input && fds[inputAt].revents) {
             input = ReadCommands();
             if (!input && m_input.empty()) {
                 break; // "quit" or the test went away
             }
         }
-        if (m_client >= 0 && clientAt < count && fds[clientAt].revents) {
-            ReadClient();
-        }
         WriteDue();
-        Report();
+        if (m_received != m_reportedReceived || m_sent != m_reportedSent) {
+            Report();
+        }
+        std::fflush(stdout);
     }
     EndClient(false);
     return 0;
