@@ -166,17 +166,23 @@ long FaultRead(int fd, void* buffer, size_t size) {
     long result = 0;
     return Fail(SysCall::Read, result) ? result : RealRead(fd, buffer, size);
 }
-long FaultWrite(int fd, const void* data, size_t size) {
-    const SysCallFault* fault = NextFault(SysCall::Write);
+// A call that moves bytes: the plan may fail it, or have it move only some of them.
+template <class Call>
+long MoveBytes(SysCall call, size_t size, Call&& real) {
+    const SysCallFault* fault = NextFault(call);
     if (fault == nullptr) {
-        return RealWrite(fd, data, size);
+        return real(size);
     }
     if (fault->shortBytes >= 0) {
         const size_t part = std::min(size, size_t(fault->shortBytes));
-        return part == 0 ? 0 : RealWrite(fd, data, part);
+        return part == 0 ? 0 : real(part);
     }
     errno = fault->error != 0 ? fault->error : EIO;
     return -1;
+}
+
+long FaultWrite(int fd, const void* data, size_t size) {
+    return MoveBytes(SysCall::Write, size, [&](size_t part) { return RealWrite(fd, data, part); });
 }
 int FaultFsync(int fd) {
     int result = 0;
@@ -216,16 +222,8 @@ int FaultStatvfs(const char* path, unsigned long long* freeBlocks,
 }
 
 long FaultPread(int fd, void* buffer, size_t size, long long offset) {
-    const SysCallFault* fault = NextFault(SysCall::Pread);
-    if (fault == nullptr) {
-        return RealPread(fd, buffer, size, offset);
-    }
-    if (fault->shortBytes >= 0) {
-        const size_t part = std::min(size, size_t(fault->shortBytes));
-        return part == 0 ? 0 : RealPread(fd, buffer, part, offset);
-    }
-    errno = fault->error != 0 ? fault->error : EIO;
-    return -1;
+    return MoveBytes(SysCall::Pread, size,
+                     [&](size_t part) { return RealPread(fd, buffer, part, offset); });
 }
 
 int FaultSocket() {
@@ -250,28 +248,10 @@ int FaultAccept(int fd, uint32_t* address, uint16_t* port) {
     return Fail(SysCall::Accept, result) ? result : RealAccept(fd, address, port);
 }
 long FaultSend(int fd, const void* data, size_t size) {
-    const SysCallFault* fault = NextFault(SysCall::Send);
-    if (fault == nullptr) {
-        return RealSend(fd, data, size);
-    }
-    if (fault->shortBytes >= 0) {
-        const size_t part = std::min(size, size_t(fault->shortBytes));
-        return part == 0 ? 0 : RealSend(fd, data, part);
-    }
-    errno = fault->error != 0 ? fault->error : EIO;
-    return -1;
+    return MoveBytes(SysCall::Send, size, [&](size_t part) { return RealSend(fd, data, part); });
 }
 long FaultRecv(int fd, void* buffer, size_t size) {
-    const SysCallFault* fault = NextFault(SysCall::Recv);
-    if (fault == nullptr) {
-        return RealRecv(fd, buffer, size);
-    }
-    if (fault->shortBytes >= 0) {
-        const size_t part = std::min(size, size_t(fault->shortBytes));
-        return part == 0 ? 0 : RealRecv(fd, buffer, part);
-    }
-    errno = fault->error != 0 ? fault->error : EIO;
-    return -1;
+    return MoveBytes(SysCall::Recv, size, [&](size_t part) { return RealRecv(fd, buffer, part); });
 }
 
 constexpr SysCallTable kFaultTable{
