@@ -67,6 +67,7 @@ Vidmora::Vidmora()
     SetInterface(BuildMembers(), VidmoraEventTable());
     m_commands.Add(CoreCommands());
     m_commands.Add(m_playback->Commands());
+    AttachUnitLink();
     for (const std::string& finding : m_commands.SelfCheck()) {
         win::ReportWarning("Vidmora: the command table: " + finding);
     }
@@ -326,6 +327,9 @@ void Vidmora::SetDisplay(std::unique_ptr<DisplayService> display) {
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
     m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
+    if (readerctl::UnitLink* link = Link()) {
+        link->SetNeighbours(m_linkNeighbours.get());
+    }
 }
 
 vb::VbTimer* Vidmora::Timer(std::string_view name) {

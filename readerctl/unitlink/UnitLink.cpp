@@ -66,6 +66,8 @@ void UnitLink::ArmRequestTimeout(int32_t& intervalMs) {
 
 void UnitLink::tmrTimeout_Timer() {
     m_requestPending = false;
+    // No reply came: a wait box put up for the request goes.
+    m_control.Wait().Unload();
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
     }

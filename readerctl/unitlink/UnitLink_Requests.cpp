@@ -4,6 +4,7 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
+#include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
 
 namespace mor::readerctl {
@@ -72,6 +73,11 @@ int32_t UnitLink::SendUnitCommand(int16_t code, int32_t p1, int32_t p2) {
         return 0;
     }
     m_socketsDLL->SendByteArray(packet);
+    if (code == 162 || code == 165) {
+        // Unprotecting or protecting blocks takes the unit a while: the wait box stays up
+        // until the reply, the time-out, a closed link or the tear-down takes it down.
+        m_control.Wait().Show(GetResText(6198));
+    }
     if (code == 139) {
         if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
             const int32_t interval = m_control.Settings().Bandwidth.MenuBlockTimerInterval;

@@ -26,6 +26,8 @@ const std::vector<UnitRequestForm> kForms = {
     {106, K::Any, 1, 4, {F::WordCameraMask16}},
     {118, K::Any, 5, 0, {F::ByteP1, F::LongPasswordDigest}},
     {139, K::Any, 4, 1, {F::MenuBlockUpload17}},
+    {162, K::Any, 9, 6, {F::LongP1, F::LongP2}},
+    {165, K::Any, 9, 0, {F::LongP1, F::LongP2}},
 };
 
 size_t FieldBytes(RequestField field) {

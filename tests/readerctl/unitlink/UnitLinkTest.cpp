@@ -32,9 +32,17 @@ using mor::readerctl::test::EventRecorder;
 using recorderpeer::RecorderPeer;
 namespace row = mor::readerctl::test::row;
 
-// A control with the link's three timers on a window of its own.
+// A control with the link's three timers on a window of its own, and a wait box that says
+// what it shows.
 class LinkContext : public test::FakeControlContext {
 public:
+    struct ShownWaitBox : WaitBox {
+        void Show(const std::string& text) override { shown = text; }
+        void Unload() override { shown.clear(); }
+        std::string shown;
+    };
+    WaitBox& Wait() override { return box; }
+    ShownWaitBox box;
     mor::vb::VbTimer* Timer(std::string_view name) override {
         if (name == "tmrTimeout") {
             return &tmrTimeout;
@@ -295,6 +303,46 @@ TEST_F(UnitLinkTest, AShortSendStillDeliversTheWholeRequest) {
     EXPECT_EQ(peer->Requests(), std::vector<std::string>{"FF FF 05 00 00 00 00 05 00 00 00 00 00"});
 }
 
+int32_t RunRow(UnitLink& link, ControlContext& control, int16_t command, int32_t p1 = 0,
+               int32_t p2 = 0) {
+    for (const CommandRow& row : link.Commands()) {
+        if (row.command == command) {
+            mor::Result<int32_t> result = row.act(control, {command, p1, p2, {}});
+            return result ? result.value() : -1;
+        }
+    }
+    return -2;
+}
+
+TEST_F(UnitLinkTest, ItsCustomRowsSendAtOnceAndSetTheLinksOptions) {
+    StartUnit({"--connect-reply", "01 00 00 41"});
+    ASSERT_EQ(ConnectToUnit(), kConnected);
+    EXPECT_EQ(RunRow(*link, context, 101), 0);
+    EXPECT_EQ(context.closed, std::vector<std::string>{"frmDiskView"});
+    EXPECT_EQ(RunRow(*link, context, 102), 0);
+    EXPECT_EQ(RunRow(*link, context, 104, 1000), 0);
+    Pass(10);
+    const std::vector<std::string> requests = peer->Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[1], "FF FF 00 00 00 00 00 00");
+    EXPECT_EQ(requests[2], "FF FF 00 01 00 00 00 00");
+    EXPECT_EQ(requests[3], "FF FF 01 67 00 00 00 04 00 00 03 E8");
+
+    EXPECT_EQ(RunRow(*link, context, 117, 7), 0);
+    EXPECT_EQ(link->ConnectPriority, 7);
+    EXPECT_EQ(RunRow(*link, context, 117, 300), -1); // no byte: left as it was
+    EXPECT_EQ(link->ConnectPriority, 7);
+    EXPECT_EQ(RunRow(*link, context, 120, 2), 0);
+    EXPECT_EQ(CurrentLink().connectionRole, 2);
+    EXPECT_EQ(RunRow(*link, context, 125, 0), 0);
+    EXPECT_TRUE(CurrentLink().slowLink);
+    EXPECT_EQ(RunRow(*link, context, 125, 1), 0);
+    EXPECT_FALSE(CurrentLink().slowLink);
+    // 113: a network link answers 1; 0 flushes and answers 0.
+    EXPECT_EQ(RunRow(*link, context, 113, 1), 1);
+    EXPECT_EQ(RunRow(*link, context, 113, 0), 0);
+}
+
 TEST_F(UnitLinkTest, SendsNothingWhileTheLinkIsDown) {
     StartUnit({});
     link->SendUnitCommand(118, 0, 0);
@@ -408,6 +456,23 @@ TEST_F(UnitLinkTest, ATwoMegabyteBlockArrivesInOnePiece) {
     Pass(10);
     EXPECT_EQ(neighbours.replies, std::vector<std::string>{"101/101 2097152"});
     std::filesystem::remove(file);
+}
+
+TEST_F(UnitLinkTest, TheWaitBoxOfAProtectGoesAtTheTimeOutAndWithTheLink) {
+    StartUnit({});
+    ASSERT_EQ(ConnectToUnit(), kConnected);
+    int32_t timeout = 100;
+    link->ArmRequestTimeout(timeout);
+    link->SendUnitCommand(165, 0x10, 0x20);
+    EXPECT_EQ(context.box.shown, "Processing Request...");
+    Pass(150);
+    EXPECT_EQ(context.box.shown, "");
+    link->SendUnitCommand(165, 0x10, 0x20);
+    ASSERT_FALSE(context.box.shown.empty());
+    peer->Command("close");
+    Pass(10);
+    EXPECT_EQ(context.box.shown, "");
+    EXPECT_EQ(peer->Requests().back(), "FF FF 09 00 00 00 00 08 00 00 00 10 00 00 00 20");
 }
 
 TEST_F(UnitLinkTest, DisconnectShowsABlankOnce) {
