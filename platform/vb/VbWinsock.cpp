@@ -4,10 +4,12 @@
 #include "platform/win/SocketErrors.h"
 #include "platform/win/SysCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -372,11 +374,16 @@ void VbWinsock::OnReadable() {
     size_t taken = 0;
     bool peerClosed = false;
     int error = 0;
-    uint8_t buffer[kReadChunk];
     while (taken < kReadPerPass) {
-        const long got = win::Sys().recv(m_fd, buffer, sizeof buffer);
+        // Straight into the bytes kept, sized by what the system holds for us.
+        int available = 0;
+        ::ioctl(m_fd, FIONREAD, &available);
+        const size_t room = std::max<size_t>(size_t(std::max(available, 0)), kReadChunk);
+        const size_t before = m_incoming.size();
+        m_incoming.resize(before + room);
+        const long got = win::Sys().recv(m_fd, m_incoming.data() + before, room);
+        m_incoming.resize(before + size_t(std::max(got, 0L)));
         if (got > 0) {
-            m_incoming.insert(m_incoming.end(), buffer, buffer + got);
             taken += size_t(got);
             Sockets().received += uint64_t(got);
             continue;
