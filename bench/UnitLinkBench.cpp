@@ -168,6 +168,7 @@ void EnsureApp() {
     static char name[] = "unitlink_bench";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
         new QApplication(argc, argv);
     }
 }
