@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
+#include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -894,4 +895,30 @@ TEST_F(VidmoraTest, EveryTypedEventReachesTheContainerAsItsRow) {
     sink->rows.clear();
     raiseAll(c->Raise());
     EXPECT_EQ(sink->rows, expected.rows);
+}
+
+// A container connects through the dispatch interface: the priority of Custom 117 goes out in
+// the connection request, the host variable gets the address used, and Disconnect ends the link.
+TEST_F(VidmoraTest, ConnectsToAUnitThroughItsDispatchInterface) {
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
+    auto c = Make();
+    Call(*c, "Custom", {Variant::Integer(117), Variant::Long(5), Variant::Long(0)});
+    Call(*c, "Set_Password", {Variant::String("abc")});
+    Variant host = Variant::String(address);
+    EXPECT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    EXPECT_EQ(host.bstrVal(), address);
+    EXPECT_FALSE(Get(*c, "BusyConnecting").boolVal());
+    unit.CatchUp();
+    EXPECT_EQ(unit.Requests(), std::vector<std::string>{"FF FF 05 00 00 00 00 05 05 00 0E F4 20"});
+    sink->rows.clear();
+    Call(*c, "Disconnect", {});
+    std::vector<std::string> messages;
+    for (const row::DisplayMessage& m : sink->Of<row::DisplayMessage>()) {
+        messages.push_back(m.message);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{" "});
 }
