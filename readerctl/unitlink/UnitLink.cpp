@@ -12,9 +12,31 @@ namespace {
 constexpr uint8_t kMobileUnit = '@';
 constexpr int32_t kSlowLinkTimeoutMs = 30000;
 
+// The engine's requests go out through the link that holds them.
+class LinkRequests final : public UnitRequests {
+public:
+    explicit LinkRequests(UnitLink& link) : m_link(link) {}
+
+    bool RequestPending() const override { return m_link.RequestPending(); }
+    bool BusyConnecting() const override { return m_link.BusyConnecting(); }
+    void ArmRequestTimeout(int32_t intervalMs) override { m_link.ArmRequestTimeout(intervalMs); }
+    void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) override {
+        m_link.SendUnitCommand(code, param1, param2);
+    }
+    void SendPreparedRequest(int16_t direction) override {
+        m_link.SendPreparedRequest(direction == kForward);
+    }
+    void SendDiscoveryRequest() override { m_link.SendDiscoveryRequest(); }
+
+private:
+    UnitLink& m_link;
+};
+
 } // namespace
 
-UnitLink::UnitLink(ControlContext& control) : m_control(control) {}
+UnitLink::UnitLink(ControlContext& control) : m_control(control) {
+    SetRequests(std::make_unique<LinkRequests>(*this));
+}
 
 UnitLink::~UnitLink() {
     m_socketsDLL.reset();
@@ -45,7 +67,7 @@ vb::VbTimer* UnitLink::Timer(const char* name) const {
     return m_control.Timer(name);
 }
 
-void UnitLink::ArmRequestTimeout(int32_t& intervalMs) {
+void UnitLink::ArmRequestTimeout(int32_t intervalMs) {
     vb::VbTimer* timeout = Timer("tmrTimeout");
     if (timeout) {
         timeout->SetEnabled(false);

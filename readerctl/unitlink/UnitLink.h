@@ -43,13 +43,9 @@ enum ConnectReplyStatus : int16_t {
     kReplyAwaited = 10,
 };
 
-// The request flags the link raises or lowers; the engine sends them on its ticks.
-struct UnitRequestFlags {
-    bool diskMapWanted = false;
-    bool liveModeWanted = false;
-    bool playbackModeWanted = false;
+// What the link keeps of its own beside the engine's request flags (UnitLinkService::Requests).
+struct UnitLinkFlags {
     bool searchWanted = false;
-    bool menuBlockUploadWanted = false;
 };
 
 class UnitLink : public UnitLinkService, private clsSocketsDLLEvents {
@@ -72,7 +68,7 @@ public:
 
     // The request time-out: armed before every request, cleared by the reply that ends it or
     // when tmrTimeout fires. An '@' unit on a slow link waits 30 s for the long ones.
-    void ArmRequestTimeout(int32_t& intervalMs);
+    void ArmRequestTimeout(int32_t intervalMs);
     void tmrTimeout_Timer();
     bool RequestPending() const { return m_requestPending; }
     // A reply ended the request.
@@ -95,7 +91,7 @@ public:
     uint8_t UnitKind() const;
     int16_t ReplyStatus() const { return m_connectReplyStatus; }
     int32_t LinkPasswordDigest() const { return m_linkPasswordDigest; }
-    UnitRequestFlags& Requests() { return m_requests; }
+    UnitLinkFlags& LinkFlags() { return m_linkFlags; }
     clsSocketsDLL* SocketsDLL() { return m_socketsDLL.get(); }
 
     // The link entry: "1" dials first; the description shown; the address (or number).
@@ -135,7 +131,7 @@ private:
     UnitLinkNeighbours m_noNeighbours;
     UnitLinkNeighbours* m_neighbours = &m_noNeighbours;
     std::unique_ptr<clsSocketsDLL> m_socketsDLL;
-    UnitRequestFlags m_requests;
+    UnitLinkFlags m_linkFlags;
     bool m_requestPending = false;
     bool m_busyConnecting = false;
     bool m_storedAddressConnect = false;

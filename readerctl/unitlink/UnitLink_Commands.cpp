@@ -32,7 +32,7 @@ CommandRows UnitLink::Commands() {
             [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
                 control.CloseMemberWindow("frmDiskView");
                 if (CurrentPlay().playing) {
-                    m_requests.diskMapWanted = true;
+                    Requests().DiskMapWanted = true;
                 } else {
                     SendUnitCommand(101, call.param1, call.param2);
                 }

@@ -74,24 +74,22 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     m_busyConnecting = true;
     SetLinkUp(m_socketsDLL->Connect(host, remotePort));
     m_busyConnecting = false;
-    m_requests.liveModeWanted = false;
-    m_requests.playbackModeWanted = false;
+    Requests().Clear(RequestFlag::LiveLookIn114);
+    Requests().Clear(RequestFlag::PlaybackMode115);
     if (!LinkUp()) {
         raise.DisplayMessage(GetResText(6391) + LinkDescription);
         return kNotConnected;
     }
 
     m_connectReplyStatus = kReplyAwaited;
-    int32_t timeout = kConnectionReplyWaitMs;
-    ArmRequestTimeout(timeout);
+    ArmRequestTimeout(kConnectionReplyWaitMs);
     const uint8_t role = CurrentLink().connectionRole;
     const int32_t priority = ConnectPriority + (role == 1 ? 10 : role == 2 ? 20 : 0);
     SendUnitCommand(118, priority, 0);
     // The reply gets 3 s from the request, however the unit drips its bytes.
     vb::WaitPumping([this] { return m_connectReplyStatus != kReplyAwaited || !LinkUp(); },
                     std::chrono::milliseconds(kConnectionReplyWaitMs));
-    int32_t settle = 10;
-    ArmRequestTimeout(settle);
+    ArmRequestTimeout(10);
 
     switch (m_connectReplyStatus) {
     case kReplyAlreadyConnected:
@@ -122,8 +120,8 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     raise.DisplayMessage(GetResText(6345) + ": " + LinkDescription);
     SetSourceKind(SourceKind::Unit, true);
     m_neighbours->ResetActivitySearch();
-    m_requests.diskMapWanted = m_storedAddressConnect || dialled;
-    m_requests.searchWanted = false;
+    Requests().DiskMapWanted = m_storedAddressConnect || dialled;
+    m_linkFlags.searchWanted = false;
     raise.GenericCommand(10);
     m_socketsDLL->SetDLPath(m_control.Settings().DataFolder);
     const LinkOptions& options = CurrentLink();

@@ -93,8 +93,7 @@ void UnitLink::SendPreparedRequest(bool forward) {
     if (m_requestPending) {
         return;
     }
-    int32_t timeout = kImageRequestTimeoutMs;
-    ArmRequestTimeout(timeout);
+    ArmRequestTimeout(kImageRequestTimeoutMs);
     if (!LinkUp() || !m_socketsDLL) {
         return;
     }
@@ -139,7 +138,7 @@ void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {
     for (size_t i = 0; i < kMenuBlockBytes; ++i) {
         MenuBlockUpload[i] = uint8_t(bvar[i]);
     }
-    m_requests.menuBlockUploadWanted = true;
+    Requests().Set(RequestFlag::Code139);
 }
 
 void UnitLink::tmrMenuBlockUpload_Timer() {

@@ -251,7 +251,7 @@ TEST_F(UnitLinkTest, AnEmptyHostTakesTheLinkAddress) {
     std::string host;
     EXPECT_EQ(link->Connect(host, peer->Port()), kConnected);
     EXPECT_EQ(host, m_address);
-    EXPECT_TRUE(link->Requests().diskMapWanted);
+    EXPECT_TRUE(link->Requests().DiskMapWanted);
 }
 
 TEST_F(UnitLinkTest, ConnectGenericTakesSocketTypeZeroForSeven) {
@@ -363,12 +363,12 @@ TEST_F(UnitLinkTest, SkipsBlock60OverDialUpAndStillTellsTheContainer) {
     std::vector<int32_t> block(17, 0);
     block[0] = 60;
     link->SendDataBlk(0, block);
-    EXPECT_FALSE(link->Requests().menuBlockUploadWanted);
+    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::Code139));
     Pass(150);
     EXPECT_EQ(Commands(), (std::vector<int16_t>{10, 29}));
     block[0] = 5;
     link->SendDataBlk(0, block);
-    ASSERT_TRUE(link->Requests().menuBlockUploadWanted);
+    ASSERT_TRUE(link->Requests().IsSet(RequestFlag::Code139));
     link->SendUnitCommand(139, 0, 0);
     Pass(10);
     EXPECT_EQ(peer->Requests().back(),
@@ -379,13 +379,10 @@ TEST_F(UnitLinkTest, StretchesLongTimeOutsOnASlowMobileLink) {
     StartUnit({"--connect-reply", "01 10 00 40"});
     ASSERT_EQ(ConnectToUnit(), kConnected);
     ASSERT_EQ(link->UnitKind(), '@');
-    int32_t timeout = 5000;
-    link->ArmRequestTimeout(timeout);
-    EXPECT_EQ(timeout, 30000);
+    link->ArmRequestTimeout(5000);
     EXPECT_EQ(context.tmrTimeout.Interval(), 30000u);
-    timeout = 100;
-    link->ArmRequestTimeout(timeout);
-    EXPECT_EQ(timeout, 100);
+    link->ArmRequestTimeout(100);
+    EXPECT_EQ(context.tmrTimeout.Interval(), 100u);
 }
 
 TEST_F(UnitLinkTest, AUnitClosingDuringPlayEndsTheLink) {
