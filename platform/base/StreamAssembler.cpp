@@ -64,6 +64,8 @@ bool StreamAssembler::Feed(std::span<const std::byte> bytes, const FrameSink& on
         }
         if (available < length) {
             m_openLength = length;
+            // The rest of a big frame comes without moving what came before.
+            m_pending.reserve(m_start + length);
             break;
         }
         m_openLength = 0;

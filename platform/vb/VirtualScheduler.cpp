@@ -34,6 +34,16 @@ bool VirtualScheduler::WaitPumping(const std::function<bool()>& done,
         if (done()) {
             return true;
         }
+        if (beforeTimeMoves) {
+            const uint64_t next = NextDue(deadline);
+            if (next > m_nowMs && (next != std::numeric_limits<uint64_t>::max())) {
+                beforeTimeMoves(next);
+                Pump();
+                if (done()) {
+                    return true;
+                }
+            }
+        }
         // Timers due at the deadline itself still fire.
         if (!FireNextDue(deadline)) {
             // Nothing can happen before the deadline: it comes at once.
@@ -65,6 +75,14 @@ bool VirtualScheduler::FireNextDue(uint64_t limitMs) {
     const uintptr_t id = next->id;
     owner->FireTimer(id);
     return true;
+}
+
+uint64_t VirtualScheduler::NextDue(uint64_t limitMs) const {
+    uint64_t next = limitMs;
+    for (const Running& r : m_timers) {
+        next = std::min(next, r.dueMs);
+    }
+    return next;
 }
 
 void VirtualScheduler::MoveTo(uint64_t ms) {

@@ -31,6 +31,9 @@ public:
     // Runs on every pass of a wait, where the framework lets window messages run: what a test
     // has arrive while a form waits (a container's call, a window closed).
     std::function<void()> onPump;
+    // Runs before time moves on to `toMs`: where a test lets a real peer (a process on a
+    // socket) catch up, so that what it sends arrives before the timers that follow.
+    std::function<void(uint64_t toMs)> beforeTimeMoves;
 
 private:
     struct Running {
@@ -42,6 +45,8 @@ private:
     };
     // Fires the earliest timer due by `limitMs`, moving time to it; false when none is.
     bool FireNextDue(uint64_t limitMs);
+    // When the earliest timer is due, or `limitMs` when none is due by then.
+    uint64_t NextDue(uint64_t limitMs) const;
     void MoveTo(uint64_t ms);
     void Pump();
 

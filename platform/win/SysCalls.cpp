@@ -3,13 +3,17 @@
 #include "platform/base/Check.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdio.h>
+#include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -48,6 +52,56 @@ long RealPread(int fd, void* buffer, size_t size, long long offset) {
     return ::pread(fd, buffer, size, static_cast<off_t>(offset));
 }
 
+sockaddr_in Ipv4Address(uint32_t address, uint16_t port) {
+    sockaddr_in ipv4{};
+    ipv4.sin_family = AF_INET;
+    ipv4.sin_addr.s_addr = htonl(address);
+    ipv4.sin_port = htons(port);
+    return ipv4;
+}
+
+int RealSocket() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        // Requests and replies are small packets that wait for nothing.
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return fd;
+}
+int RealConnect(int fd, uint32_t address, uint16_t port) {
+    const sockaddr_in to = Ipv4Address(address, port);
+    return ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+int RealBind(int fd, uint32_t address, uint16_t port) {
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in at = Ipv4Address(address, port);
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+}
+int RealListen(int fd, int backlog) {
+    return ::listen(fd, backlog);
+}
+int RealAccept(int fd, uint32_t* address, uint16_t* port) {
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    const int accepted =
+        ::accept4(fd, reinterpret_cast<sockaddr*>(&from), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (accepted >= 0) {
+        *address = ntohl(from.sin_addr.s_addr);
+        *port = ntohs(from.sin_port);
+        const int on = 1;
+        ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return accepted;
+}
+long RealSend(int fd, const void* data, size_t size) {
+    return ::send(fd, data, size, MSG_NOSIGNAL);
+}
+long RealRecv(int fd, void* buffer, size_t size) {
+    return ::recv(fd, buffer, size, 0);
+}
+
 int RealStatvfs(const char* path, unsigned long long* freeBlocks, unsigned long long* totalBlocks) {
     struct statvfs info {};
     if (::statvfs(path, &info) != 0) {
@@ -67,9 +121,10 @@ int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
     return 0;
 }
 
-constexpr SysCallTable kRealTable{RealOpen,      RealRead,    RealWrite,  RealFsync,
-                                  RealRename,    RealClose,   RealUnlink, RealLseek,
-                                  RealFtruncate, RealStatvfs, RealPread,  RealFreeBytes};
+constexpr SysCallTable kRealTable{RealOpen,   RealRead,      RealWrite,  RealFsync,     RealRename,
+                                  RealClose,  RealUnlink,    RealLseek,  RealFtruncate, RealStatvfs,
+                                  RealPread,  RealFreeBytes, RealSocket, RealConnect,   RealBind,
+                                  RealListen, RealAccept,    RealSend,   RealRecv};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -120,17 +175,23 @@ long FaultRead(int fd, void* buffer, size_t size) {
     long result = 0;
     return Fail(SysCall::Read, result) ? result : RealRead(fd, buffer, size);
 }
-long FaultWrite(int fd, const void* data, size_t size) {
-    const SysCallFault* fault = NextFault(SysCall::Write);
+// A call that moves bytes: the plan may fail it, or have it move only some of them.
+template <class Call>
+long MoveBytes(SysCall call, size_t size, Call&& real) {
+    const SysCallFault* fault = NextFault(call);
     if (fault == nullptr) {
-        return RealWrite(fd, data, size);
+        return real(size);
     }
     if (fault->shortBytes >= 0) {
         const size_t part = std::min(size, size_t(fault->shortBytes));
-        return part == 0 ? 0 : RealWrite(fd, data, part);
+        return part == 0 ? 0 : real(part);
     }
     errno = fault->error != 0 ? fault->error : EIO;
     return -1;
+}
+
+long FaultWrite(int fd, const void* data, size_t size) {
+    return MoveBytes(SysCall::Write, size, [&](size_t part) { return RealWrite(fd, data, part); });
 }
 int FaultFsync(int fd) {
     int result = 0;
@@ -170,16 +231,8 @@ int FaultStatvfs(const char* path, unsigned long long* freeBlocks,
 }
 
 long FaultPread(int fd, void* buffer, size_t size, long long offset) {
-    const SysCallFault* fault = NextFault(SysCall::Pread);
-    if (fault == nullptr) {
-        return RealPread(fd, buffer, size, offset);
-    }
-    if (fault->shortBytes >= 0) {
-        const size_t part = std::min(size, size_t(fault->shortBytes));
-        return part == 0 ? 0 : RealPread(fd, buffer, part, offset);
-    }
-    errno = fault->error != 0 ? fault->error : EIO;
-    return -1;
+    return MoveBytes(SysCall::Pread, size,
+                     [&](size_t part) { return RealPread(fd, buffer, part, offset); });
 }
 
 int FaultFreeBytes(const char* path, unsigned long long* bytesFree) {
@@ -187,9 +240,38 @@ int FaultFreeBytes(const char* path, unsigned long long* bytesFree) {
     return Fail(SysCall::FreeBytes, result) ? result : RealFreeBytes(path, bytesFree);
 }
 
-constexpr SysCallTable kFaultTable{FaultOpen,      FaultRead,    FaultWrite,  FaultFsync,
-                                   FaultRename,    FaultClose,   FaultUnlink, FaultLseek,
-                                   FaultFtruncate, FaultStatvfs, FaultPread,  FaultFreeBytes};
+int FaultSocket() {
+    int result = 0;
+    return Fail(SysCall::Socket, result) ? result : RealSocket();
+}
+int FaultConnect(int fd, uint32_t address, uint16_t port) {
+    // EINPROGRESS without a real connect: the attempt hangs until the socket is closed.
+    int result = 0;
+    return Fail(SysCall::Connect, result) ? result : RealConnect(fd, address, port);
+}
+int FaultBind(int fd, uint32_t address, uint16_t port) {
+    int result = 0;
+    return Fail(SysCall::Bind, result) ? result : RealBind(fd, address, port);
+}
+int FaultListen(int fd, int backlog) {
+    int result = 0;
+    return Fail(SysCall::Listen, result) ? result : RealListen(fd, backlog);
+}
+int FaultAccept(int fd, uint32_t* address, uint16_t* port) {
+    int result = 0;
+    return Fail(SysCall::Accept, result) ? result : RealAccept(fd, address, port);
+}
+long FaultSend(int fd, const void* data, size_t size) {
+    return MoveBytes(SysCall::Send, size, [&](size_t part) { return RealSend(fd, data, part); });
+}
+long FaultRecv(int fd, void* buffer, size_t size) {
+    return MoveBytes(SysCall::Recv, size, [&](size_t part) { return RealRecv(fd, buffer, part); });
+}
+
+constexpr SysCallTable kFaultTable{
+    FaultOpen,  FaultRead,      FaultWrite,   FaultFsync, FaultRename,    FaultClose,  FaultUnlink,
+    FaultLseek, FaultFtruncate, FaultStatvfs, FaultPread, FaultFreeBytes, FaultSocket, FaultConnect,
+    FaultBind,  FaultListen,    FaultAccept,  FaultSend,  FaultRecv};
 
 } // namespace
 

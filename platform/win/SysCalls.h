@@ -1,10 +1,12 @@
 #pragma once
-// Every file-writing path of the suite makes its system calls through one table, so that a
-// test can make the Nth call fail with a chosen errno (EINTR, EIO, ENOSPC) or write short,
-// and then check that the run ended in success or a clear error with stored data intact.
+// Every file-writing path and every socket of the suite makes its system calls through one
+// table, so that a test can make the Nth call fail with a chosen errno (EINTR, EIO, ENOSPC,
+// ECONNRESET) or write short, and then check that the run ended in success or a clear error
+// with stored data intact.
 // The signatures use plain C++ types so that callers need no POSIX header.
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,6 +27,13 @@ enum class SysCall {
     Statvfs,
     Pread,
     FreeBytes,
+    Socket,
+    Connect,
+    Bind,
+    Listen,
+    Accept,
+    Send,
+    Recv,
     Count, // number of kinds, not a call
 };
 
@@ -47,6 +56,19 @@ struct SysCallTable {
     long (*pread)(int fd, void* buffer, size_t size, long long offset);
     // The bytes that the caller may still take on the file system holding `path`.
     int (*freeBytes)(const char* path, unsigned long long* bytesFree);
+
+    // TCP over IPv4; addresses and ports in host order. A new socket is non-blocking and
+    // closed on exec; it is closed with `close`.
+    int (*socket)();
+    // 0, or -1 with EINPROGRESS while the connection is being made, or another errno.
+    int (*connect)(int fd, uint32_t address, uint16_t port);
+    int (*bind)(int fd, uint32_t address, uint16_t port);
+    int (*listen)(int fd, int backlog);
+    // A non-blocking socket of the next connection waiting, and where it comes from.
+    int (*accept)(int fd, uint32_t* address, uint16_t* port);
+    // Never raises SIGPIPE: a closed peer gives EPIPE.
+    long (*send)(int fd, const void* data, size_t size);
+    long (*recv)(int fd, void* buffer, size_t size);
 };
 
 // The table in force; the real one unless a test replaced it.
@@ -69,9 +91,10 @@ private:
 };
 
 // One planned failure: the `nth` call of `call` (counted from installation, 1 = the next one)
-// and the `times - 1` calls after it fail with `error`. For Write, `shortBytes` >= 0 makes the
-// call write only that many bytes and report them, without an error; for Pread, read only that
-// many.
+// and the `times - 1` calls after it fail with `error`. For Write and Send, `shortBytes` >= 0
+// makes the call write only that many bytes and report them, without an error; for Pread and
+// Recv, read only that many. A Connect failing with EINPROGRESS makes no connection at all: it
+// stays pending until the socket is closed (a unit that never answers).
 struct SysCallFault {
     SysCall call = SysCall::None;
     int nth = 1;

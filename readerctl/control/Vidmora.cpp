@@ -76,6 +76,7 @@ Vidmora::Vidmora()
     m_commands.Add(CoreCommands());
     m_commands.Add(m_playback->Commands());
     m_commands.Add(DisplayCommands());
+    AttachUnitLink();
     for (const std::string& finding : m_commands.SelfCheck()) {
         win::ReportWarning("Vidmora: the command table: " + finding);
     }
@@ -354,6 +355,9 @@ void Vidmora::SetControlSize(int32_t widthPx, int32_t heightPx) {
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
     m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
+    if (readerctl::UnitLink* link = Link()) {
+        link->SetNeighbours(m_linkNeighbours.get());
+    }
 }
 
 vb::VbTimer* Vidmora::Timer(std::string_view name) {

@@ -18,6 +18,7 @@
 #include "readerctl/core/VidmoraEvents.h"
 #include "readerctl/core/WaitBox.h"
 #include "readerctl/playback/Playback.h"
+#include "readerctl/unitlink/UnitLink.h"
 
 #include <array>
 #include <map>
@@ -72,6 +73,10 @@ public:
     Playback& Player() { return *m_playback; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
+    // The unit link the control made; none once a test replaced it.
+    readerctl::UnitLink* Link() const {
+        return dynamic_cast<readerctl::UnitLink*>(m_unitLink.get());
+    }
 
     // ControlContext.
     VidmoraEvents& Raise() override { return *this; }
@@ -167,12 +172,16 @@ private:
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
     int16_t FailDatabase(int textId);
     void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
+    // Hooks the unit link to the control: its rows, its timers, its neighbours.
+    void AttachUnitLink();
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
     WaitBox m_waitBox;
     std::unique_ptr<DisplayService> m_display;
-    std::unique_ptr<UnitLinkService> m_unitLink = std::make_unique<UnitLinkService>();
+    std::unique_ptr<UnitLinkService> m_unitLink = std::make_unique<readerctl::UnitLink>(*this);
+    // What the link asks of the control's other parts.
+    std::unique_ptr<UnitLinkNeighbours> m_linkNeighbours;
     std::unique_ptr<Playback> m_playback;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;

@@ -107,7 +107,8 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
             [this] { return Variant::String(m_settings.Strings.SaveFolder); },
             [this](const Variant&) { return RefuseSet(); }),
         Property(
-            0x68030009, "BusyConnecting", VT_BOOL, [this] { return Variant::Boolean(Connecting); },
+            0x68030009, "BusyConnecting", VT_BOOL,
+            [this] { return Variant::Boolean(Connecting || (Link() && Link()->BusyConnecting())); },
             [this](const Variant&) { return RefuseSet(); }),
         Method(0x600300AA, "CustomWithString", VT_I4,
                {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}, {"str", VT_BSTR}},
@@ -116,7 +117,16 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                        CustomWithString(a[0].iVal(), a[1].lVal(), a[2].lVal(), a[3].bstrVal()));
                }),
         Method(0x600300AC, "Connect", VT_I2, {{"Host", VT_BSTR}, {"RemotePort", VT_I4}},
-               Later(Variant::Integer(0))),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   readerctl::UnitLink* link = Link();
+                   if (!link) {
+                       return Variant::Integer(0);
+                   }
+                   std::string host = a[0].bstrVal();
+                   const int16_t result = link->Connect(host, a[1].lVal());
+                   a[0] = Variant::String(host); // the address used goes back to the caller
+                   return Variant::Integer(result);
+               }),
         Property(
             0x68030008, "Multi_Screen_Mode", VT_I2,
             [this] { return Multi_Screen_Mode.ChangeType(VT_I2).value(); },
@@ -158,7 +168,15 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Stored(0x68030002, "Search_Results_Are_Available", VT_I2,
                &Vidmora::Search_Results_Are_Available),
         Method(0x600300B0, "SendDataBlk", VT_EMPTY, {{"cmdtype", VT_I2}, {"bvar", VT_VARIANT}},
-               Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   readerctl::UnitLink* link = Link();
+                   if (link && a[1].Deref().ValueType() == VT_BYTES) {
+                       const std::vector<uint8_t>& bytes = a[1].Deref().bytes();
+                       link->SendDataBlk(a[0].iVal(),
+                                         std::vector<int32_t>(bytes.begin(), bytes.end()));
+                   }
+                   return Variant();
+               }),
         Method(0x600300B3, "SaveFile", VT_EMPTY, {{"Filename", VT_BSTR}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    SaveFile(*this, a[0].bstrVal());
@@ -195,7 +213,13 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Method(0x600300C8, "Send_Key_Code", VT_EMPTY, {{"key", VT_I2}}, Later(Variant())),
         Method(0x600300C9, "Send_ATM_Text", VT_EMPTY,
                {{"Camera", VT_I2}, {"EventCode", VT_I2}, {"Text", VT_BSTR}}, Later(Variant())),
-        Method(0x600300CB, "Set_Password", VT_EMPTY, {{"Password", VT_BSTR}}, Later(Variant())),
+        Method(0x600300CB, "Set_Password", VT_EMPTY, {{"Password", VT_BSTR}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   if (readerctl::UnitLink* link = Link()) {
+                       link->Set_Password(a[0].bstrVal());
+                   }
+                   return Variant();
+               }),
         Method(0x600300CC, "CustomWithVariant", VT_I4,
                {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}, {"Data", VT_VARIANT}},
                Later(Variant::Long(0))),
@@ -241,10 +265,30 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                {{"NumberOfBlocks", VT_I4}, {"UseTimeRange", VT_BOOL}}, Later(Variant::Long(0))),
         Method(0x600300F4, "Stop_Recording_60D_And_Close_File", VT_I4, {}, Later(Variant::Long(0))),
         Method(0x600300F8, "Connect_Live", VT_VARIANT, {{"IPAddr", VT_BSTR}, {"port", VT_I4}},
-               Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   readerctl::UnitLink* link = Link();
+                   if (!link) {
+                       return Variant::Integer(0);
+                   }
+                   std::string host = a[0].bstrVal();
+                   const int16_t result = link->Connect_Live(host, a[1].lVal());
+                   a[0] = Variant::String(host);
+                   return Variant::Integer(result);
+               }),
         Method(0x600301E1, "Connect_Generic", VT_I2,
                {{"IPAddress", VT_BSTR}, {"PortNumber", VT_I4}, {"SocketType", VT_I2}},
-               Later(Variant::Integer(0))),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   readerctl::UnitLink* link = Link();
+                   if (!link) {
+                       return Variant::Integer(0);
+                   }
+                   std::string host = a[0].bstrVal();
+                   int16_t socketType = a[2].iVal();
+                   const int16_t result = link->Connect_Generic(host, a[1].lVal(), socketType);
+                   a[0] = Variant::String(host);
+                   a[2] = Variant::Integer(socketType); // 0 for a type outside 0-2
+                   return Variant::Integer(result);
+               }),
         Method(0x600300F9, "Get_Status_Info", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300FA, "Set_Custom_Camera_Mask", VT_EMPTY,
                {{"EnableMask", VT_BOOL}, {"Mask_16", VT_I4}, {"Mask_32", VT_I4}}, Later(Variant())),

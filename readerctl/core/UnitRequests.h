@@ -2,8 +2,8 @@
 // The requests the control sends to a connected unit, as the engine sees them: whether one is
 // outstanding, its time-out, the packets, and the pending flags the command entries set and the
 // engine's tick sends one at a time. The flags and their parameters are kept here; the unit
-// link builds and sends the packets. Until the unit link is part of the control nothing is sent
-// and no request is ever outstanding.
+// link builds and sends the packets. This base sends nothing and never has a request
+// outstanding: it stands in where no unit link is attached.
 
 #include <array>
 #include <bitset>
@@ -67,6 +67,8 @@ public:
 
     // A request is outstanding: no other goes out until its reply or its time-out.
     virtual bool RequestPending() const { return false; }
+    // The link is making its connection: the engine's tick does nothing until it is made.
+    virtual bool BusyConnecting() const { return false; }
     // Starts the time-out of the request about to be sent and marks it outstanding.
     virtual void ArmRequestTimeout(int32_t intervalMs) { (void)intervalMs; }
     virtual void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) {
@@ -74,8 +76,10 @@ public:
         (void)param1;
         (void)param2;
     }
-    // The next-field request: -1 forward, 0 reverse.
+    // The next-field request: kForward or kReverse.
     virtual void SendPreparedRequest(int16_t direction) { (void)direction; }
+    static constexpr int16_t kForward = -1;
+    static constexpr int16_t kReverse = 0;
     virtual void SendDiscoveryRequest() {}
 
     // Arms the time-out of a request to a unit of this kind: a mobile unit that asked for long
@@ -103,7 +107,8 @@ public:
     bool LongTimeoutUnit = false;
     // A ".60D" clip recording runs.
     bool Recording60D = false;
-    // The disk map has not been asked for yet (request 101 at the first fast tick).
+    // The disk map has not been asked for yet (request 101 at the first fast tick); the link
+    // raises it when a connection made from a stored address or a dial-up needs the map.
     bool DiskMapWanted = false;
     // A wait box shows while the disk map is built.
     bool ShowDiskMapProgress = false;

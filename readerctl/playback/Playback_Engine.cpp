@@ -93,8 +93,8 @@ constexpr RequestRow kUnitRequests[] = {
 constexpr int32_t kJumpTimeoutMs = 100;
 constexpr int32_t kDiskMapTimeoutMs = 10'000;
 constexpr uint8_t kMobileUnit = 0x40;
-constexpr int16_t kForward = -1;
-constexpr int16_t kReverse = 0;
+constexpr int16_t kForward = UnitRequests::kForward;
+constexpr int16_t kReverse = UnitRequests::kReverse;
 
 } // namespace
 
@@ -125,7 +125,8 @@ void Playback::ClearAndLayOut() {
 }
 
 void Playback::EngineTick() {
-    if (m_engineBusy) {
+    // A connection being made pumps the timers: nothing is sent or drawn until it is settled.
+    if (m_engineBusy || m_control.UnitLink().Requests().BusyConnecting()) {
         return;
     }
     m_engineBusy = true;

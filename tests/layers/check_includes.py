@@ -175,6 +175,10 @@ def self_test():
                                       "reader-control floor"),
         "readerctl/display/Relative.cpp": ('#include "../control/Vidmora.h"\n', "facade header"),
         "readerctl/unitlink/Facade.cpp": ('#include "Vidmora.h"\n', "facade header"),
+        "readerctl/unitlink/Engine.cpp": ('#include "readerctl/playback/Playback.h"\n',
+                                          "reader-control floor"),
+        "readerctl/unitlink/Side.cpp": ('#include "readerctl/display/cDIBSection.h"\n',
+                                        "reader-control floor"),
         "readerctl/stray/Odd.cpp": ('#include "readerctl/core/OwnedState.h"\n',
                                     "reader-control floor"),
     }
@@ -189,6 +193,7 @@ def self_test():
         "readerctl/playback/Playback.cpp": '#include "readerctl/playback/Playback.h"\n'
         '#include "readerctl/core/ControlContext.h"\n',
         "readerctl/Trevicon.cpp": '#include "readerctl/control/VidmoraClass.h"\n',
+        "readerctl/unitlink/UnitLink.cpp": '#include "readerctl/core/ControlContext.h"\n',
     }
     failures = []
     with tempfile.TemporaryDirectory() as temp:

@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
+#include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -894,4 +895,80 @@ TEST_F(VidmoraTest, EveryTypedEventReachesTheContainerAsItsRow) {
     sink->rows.clear();
     raiseAll(c->Raise());
     EXPECT_EQ(sink->rows, expected.rows);
+}
+
+// A container connects through the dispatch interface: the priority of Custom 117 goes out in
+// the connection request, the host variable gets the address used, and Disconnect ends the link.
+TEST_F(VidmoraTest, ConnectsToAUnitThroughItsDispatchInterface) {
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
+    auto c = Make();
+    Call(*c, "Custom", {Variant::Integer(117), Variant::Long(5), Variant::Long(0)});
+    Call(*c, "Set_Password", {Variant::String("abc")});
+    Variant host = Variant::String(address);
+    EXPECT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    EXPECT_EQ(host.bstrVal(), address);
+    EXPECT_FALSE(Get(*c, "BusyConnecting").boolVal());
+    unit.CatchUp();
+    EXPECT_EQ(unit.Requests(), std::vector<std::string>{"FF FF 05 00 00 00 00 05 05 00 0E F4 20"});
+    sink->rows.clear();
+    Call(*c, "Disconnect", {});
+    std::vector<std::string> messages;
+    for (const row::DisplayMessage& m : sink->Of<row::DisplayMessage>()) {
+        messages.push_back(m.message);
+    }
+    EXPECT_EQ(messages, std::vector<std::string>{" "});
+}
+
+// The engine's requests go out through the control's link on its ticks: none while the link is
+// being made; then, once play starts, the camera titles asked for at start and, after their
+// time-out, the camera mask that a new screen mode asked for.
+TEST_F(VidmoraTest, TheEnginesRequestsGoOutThroughTheLinkOnItsTicks) {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
+    scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
+    auto c = Make();
+    int ticksWhileConnecting = 0;
+    scheduler.onPump = [&] {
+        if (c->Link()->BusyConnecting()) {
+            // A tick as the pump would give it, on a unit source with a request waiting.
+            SourceState source = c->Source();
+            source.kind = SourceKind::Unit;
+            c->SetSource(source);
+            c->UnitLink().Requests().Set(RequestFlag::Status171);
+            c->tmrUpdate.onTimer();
+            ++ticksWhileConnecting;
+        }
+    };
+    Variant host = Variant::String(address);
+    ASSERT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    scheduler.onPump = nullptr;
+    unit.CatchUp();
+    EXPECT_GT(ticksWhileConnecting, 0);
+    EXPECT_EQ(unit.Requests(), std::vector<std::string>{"FF FF 05 00 00 00 00 05 00 00 00 00 00"});
+
+    c->UnitLink().Requests().Clear(RequestFlag::Status171);
+    ASSERT_TRUE(c->PutProperty("Multi_Screen_Mode", Variant::Integer(4)).ok());
+    Call(*c, "Play", {});
+    scheduler.Advance(std::chrono::milliseconds(500));
+    unit.CatchUp();
+    std::vector<std::string> sent = unit.Requests();
+    // One request at a time: the titles' request is outstanding, the mask waits.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], "FF FF 00 01 00 00 00 00");
+    scheduler.Advance(std::chrono::milliseconds(5'100));
+    unit.CatchUp();
+    sent = unit.Requests();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[2], "FF FF 01 04 00 00 00 02 FF FF");
+    EXPECT_FALSE(c->UnitLink().Requests().IsSet(RequestFlag::CameraMask106));
 }

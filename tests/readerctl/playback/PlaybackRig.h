@@ -103,6 +103,7 @@ public:
         bool operator==(const Sent&) const = default;
     };
     bool RequestPending() const override { return pending; }
+    bool BusyConnecting() const override { return connecting; }
     void ArmRequestTimeout(int32_t intervalMs) override {
         armedMs = intervalMs;
         pending = true;
@@ -115,6 +116,7 @@ public:
     void Reply() { pending = false; }
 
     bool pending = false;
+    bool connecting = false;
     int32_t armedMs = 0;
     std::vector<Sent> sent;
     std::vector<int16_t> prepared;

@@ -45,6 +45,23 @@ TEST_F(RequestPhaseTest, TwoFlagsLeaveOnTwoTicksInTableOrder) {
     EXPECT_FALSE(requests->IsSet(RequestFlag::Code193));
 }
 
+// A connection being made pumps the timers: a tick then neither sends nor counts, and the
+// request waiting goes out on the first tick after the connection is made.
+TEST_F(RequestPhaseTest, NoTickWhileTheLinkIsConnecting) {
+    Connect('P');
+    requests->Set(RequestFlag::CameraTitles102);
+    requests->Set(RequestFlag::Code193);
+    requests->connecting = true;
+    playback->EngineTick();
+    playback->EngineTick();
+    EXPECT_TRUE(requests->sent.empty());
+    EXPECT_EQ(playback->PendingTicks(), 0);
+    EXPECT_TRUE(requests->IsSet(RequestFlag::Code193));
+    requests->connecting = false;
+    playback->EngineTick();
+    EXPECT_EQ(requests->sent, (std::vector<Sent>{{193, 0, 0, 100}}));
+}
+
 TEST_F(RequestPhaseTest, RowsCarryTheirParametersAndTimeOuts) {
     control.settings.Bandwidth.RawAudioBytesMin = 800;
     control.settings.Bandwidth.RawAudioBytesMax = 4000;

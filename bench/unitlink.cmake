@@ -1,0 +1,5 @@
+# The reader control's unit link on loopback: request round trips beside a bare ping-pong,
+# 2 MiB block replies beside a bare copy.
+mor_add_bench(unitlink_bench
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/UnitLinkBench.cpp
+    LIBS mor_readerctl_unitlink mor_afx_qt)

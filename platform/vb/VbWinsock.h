@@ -1,0 +1,113 @@
+#pragma once
+// The TCP sockets control of the form kit: connect to a host, listen and accept, send and
+// receive bytes, all without blocking the GUI thread. What happens comes back as events on the
+// GUI loop (Connect, DataArrival, Close, ConnectionRequest, SendComplete, Error), raised from
+// the event loop or a message-pumping wait, never from inside the call that caused it. Error
+// numbers are those of the Windows Sockets control (10053 aborted, 10054 reset, 10061 refused,
+// 10048 address in use, ...). Host names are looked up on a thread of their own.
+
+#include "platform/vb/VbError.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace mor::afx {
+class DescriptorWatch;
+}
+
+namespace mor::vb {
+
+enum class VbSocketState : int16_t {
+    Closed = 0,
+    Open = 1,
+    Listening = 2,
+    ConnectionPending = 3,
+    ResolvingHost = 4,
+    HostResolved = 5,
+    Connecting = 6,
+    Connected = 7,
+    Closing = 8, // the peer closed
+    Error = 9,
+};
+
+class VbWinsock {
+public:
+    VbWinsock();
+    ~VbWinsock();
+    VbWinsock(const VbWinsock&) = delete;
+    VbWinsock& operator=(const VbWinsock&) = delete;
+
+    // Properties.
+    std::string RemoteHost;
+    int32_t RemotePort = 0;
+    int32_t LocalPort = 0;
+    VbSocketState State() const { return m_state; }
+    // The peer's address once connected (or of the accepted connection).
+    std::string RemoteHostIP() const { return m_remoteHostIp; }
+
+    // Methods; each gives the run-time error it raised (ok() when none).
+    VbError Connect();
+    VbError Listen();
+    // Takes over a connection offered by ConnectionRequest of a listening control.
+    VbError Accept(int32_t requestID);
+    // Queues the bytes; SendComplete follows once every byte queued has gone out.
+    VbError SendData(std::span<const uint8_t> bytes);
+    // Every byte received and not taken yet.
+    std::vector<uint8_t> GetData();
+    void Close();
+
+    // Events.
+    std::function<void()> onConnect;
+    std::function<void()> onClose;
+    std::function<void(int32_t bytesTotal)> onDataArrival;
+    std::function<void(int32_t requestID)> onConnectionRequest;
+    std::function<void()> onSendComplete;
+    std::function<void(int32_t bytesSent, int32_t bytesRemaining)> onSendProgress;
+    std::function<void(int number, const std::string& description)> onError;
+
+    // Where every control of this thread listens: "0.0.0.0" (all addresses) unless set, so
+    // tests running side by side each take their own 127.0.0.N.
+    static void SetListenAddress(std::string address);
+    static std::string ListenAddress();
+
+    // Bytes this thread's controls have sent and received, for tests that wait for a peer.
+    static uint64_t BytesSentOnThread();
+    static uint64_t BytesReceivedOnThread();
+    // Whether a control of this thread is still connecting or looking up a name.
+    static int ConnectsPendingOnThread();
+
+private:
+    struct Lookup;
+    void Watch(int fd);
+    void Release(VbSocketState state);
+    void OnReadable();
+    void OnWritable();
+    void ConnectTo(uint32_t address);
+    void ConnectFinished();
+    void Fail(int errnoValue);
+    void SendPending(bool fromLoop);
+    // Runs an event handler; false when the control was destroyed by it.
+    template <class F>
+    bool RaiseEvent(F&& raise);
+    void SetState(VbSocketState state);
+    // Connecting or looking up, with an answer still to come.
+    bool Pending() const;
+
+    int m_fd = -1;
+    VbSocketState m_state = VbSocketState::Closed;
+    std::unique_ptr<afx::DescriptorWatch> m_watch;
+    std::shared_ptr<Lookup> m_lookup;
+    std::string m_remoteHostIp;
+    std::vector<uint8_t> m_incoming;
+    std::vector<uint8_t> m_outgoing;
+    bool m_sendCompletePending = false;
+    int m_connectErrno = 0;
+    bool m_heldPending = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace mor::vb

@@ -1,0 +1,214 @@
+#include "readerctl/unitlink/UnitLink.h"
+
+#include "platform/vb/VbTimer.h"
+#include "platform/win/Warning.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/UserTexts.h"
+
+namespace mor::readerctl {
+
+namespace {
+
+constexpr uint8_t kMobileUnit = '@';
+constexpr int32_t kSlowLinkTimeoutMs = 30000;
+
+// The engine's requests go out through the link that holds them.
+class LinkRequests final : public UnitRequests {
+public:
+    explicit LinkRequests(UnitLink& link) : m_link(link) {}
+
+    bool RequestPending() const override { return m_link.RequestPending(); }
+    bool BusyConnecting() const override { return m_link.BusyConnecting(); }
+    void ArmRequestTimeout(int32_t intervalMs) override { m_link.ArmRequestTimeout(intervalMs); }
+    void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) override {
+        m_link.SendUnitCommand(code, param1, param2);
+    }
+    void SendPreparedRequest(int16_t direction) override {
+        m_link.SendPreparedRequest(direction == kForward);
+    }
+    void SendDiscoveryRequest() override { m_link.SendDiscoveryRequest(); }
+
+private:
+    UnitLink& m_link;
+};
+
+} // namespace
+
+UnitLink::UnitLink(ControlContext& control) : m_control(control) {
+    SetRequests(std::make_unique<LinkRequests>(*this));
+}
+
+UnitLink::~UnitLink() {
+    m_socketsDLL.reset();
+}
+
+void UnitLink::SetNeighbours(UnitLinkNeighbours* neighbours) {
+    m_neighbours = neighbours ? neighbours : &m_noNeighbours;
+}
+
+uint8_t UnitLink::UnitKind() const {
+    return m_control.Source().unitKind;
+}
+
+void UnitLink::SetUnitKind(uint8_t kind) {
+    SourceState source = m_control.Source();
+    source.unitKind = kind;
+    m_control.SetSource(source);
+}
+
+void UnitLink::SetSourceKind(SourceKind kind, bool open) {
+    SourceState source = m_control.Source();
+    source.kind = kind;
+    source.open = open;
+    m_control.SetSource(source);
+}
+
+vb::VbTimer* UnitLink::Timer(const char* name) const {
+    return m_control.Timer(name);
+}
+
+void UnitLink::ArmRequestTimeout(int32_t intervalMs) {
+    vb::VbTimer* timeout = Timer("tmrTimeout");
+    if (timeout) {
+        timeout->SetEnabled(false);
+    }
+    if (UnitKind() == kMobileUnit && CurrentLink().slowLink && intervalMs >= 1000) {
+        intervalMs = kSlowLinkTimeoutMs;
+    }
+    m_requestPending = true;
+    // While Connect waits for the socket, a flush would end that wait as a failure.
+    if (m_socketsDLL && !m_busyConnecting) {
+        m_socketsDLL->FlushInputBuffers();
+    }
+    if (timeout) {
+        timeout->SetInterval(uint32_t(std::max(intervalMs, 1)));
+        timeout->SetEnabled(true);
+    }
+}
+
+void UnitLink::tmrTimeout_Timer() {
+    m_requestPending = false;
+    // No reply came: a wait box put up for the request goes.
+    m_control.Wait().Unload();
+    if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
+        timeout->SetEnabled(false);
+    }
+}
+
+void UnitLink::LinkLost() {
+    SetLinkUp(false);
+    m_requestPending = false;
+    if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
+        timeout->SetEnabled(false);
+    }
+    // A wait box put up for a request that will not be answered now.
+    m_control.Wait().Unload();
+}
+
+void UnitLink::MessageDataReceived(uint8_t messageClass, uint8_t messageType,
+                                   const std::vector<uint8_t>& data) {
+    if (messageClass == 105 && messageType == 0 &&
+        m_control.Source().kind != SourceKind::ServerRemote) {
+        ConnectionReply(data);
+        return;
+    }
+    m_neighbours->HandleUnitMessage(messageClass, messageType, data);
+}
+
+void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
+    if (data.empty()) {
+        win::ReportWarning("unit link: an empty connection reply: refused");
+        m_connectReplyStatus = kReplyRefused;
+        return;
+    }
+    SetUnitKind(data.size() < 4 ? 0 : data[3]);
+    const uint8_t result = data[0];
+    const uint8_t reason = data.size() > 1 ? data[1] : 0xFF;
+    if (result == 0) {
+        m_connectReplyStatus = reason <= 3   ? kReplyAlreadyConnected
+                               : reason == 4 ? kReplyBusy
+                                             : kReplyRefused;
+    } else if (result == 2) {
+        m_connectReplyStatus = kReplyBadPassword;
+    } else if (result == 1) {
+        m_connectReplyStatus = kReplyAccepted;
+    } else {
+        // Not an answer a unit gives: taken as a refusal, never as a link made.
+        win::ReportWarning("unit link: connection reply with result " + std::to_string(result) +
+                           ": refused");
+        m_connectReplyStatus = kReplyRefused;
+    }
+    if (m_connectReplyStatus == kReplyAccepted && UnitKind() == kMobileUnit) {
+        Options().slowLink = (reason & 0x10) != 0 || (data.size() > 2 && (data[2] & 0x10) != 0);
+    }
+}
+
+void UnitLink::CommandReceived(const std::vector<uint8_t>& byteArray) {
+    m_neighbours->HandleRemoteRequest(byteArray);
+}
+
+void UnitLink::RemoteConnected(const std::string& remoteHost) {
+    m_control.Raise().DisplayMessage(GetResText(6345) + " " + remoteHost);
+}
+
+void UnitLink::GenericEvent(int16_t number, uint8_t value) {
+    if (number == 0) {
+        m_neighbours->DiskViewDataFlags(value);
+    }
+}
+
+void UnitLink::GenericEventLong(int16_t number, int32_t) {
+    if (number != 1) {
+        return;
+    }
+    // Data is coming: a slow link's reply gets its time.
+    if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
+        timeout->SetEnabled(false);
+        timeout->SetEnabled(true);
+    }
+    if (UseDialUp == "1") {
+        m_control.Raise().GenericCommand(26);
+    }
+}
+
+void UnitLink::WinsockError(int16_t errorCode, const std::string& errorText,
+                            const std::string& errorProcedure) {
+    const bool serving = m_control.Source().kind == SourceKind::ServerRemote;
+    VidmoraEvents& raise = m_control.Raise();
+    auto defaultMessage = [&] {
+        raise.DisplayMessage("ERROR: " + std::to_string(errorCode) + errorText + errorProcedure);
+    };
+    switch (errorCode) {
+    case 50:
+        return;
+    case 100:
+        LinkLost();
+        if (serving) {
+            defaultMessage();
+            return;
+        }
+        raise.DisplayMessage(errorText);
+        m_neighbours->StopPlaying();
+        m_neighbours->HideSelectionFrame();
+        raise.GenericCommand(11);
+        raise.GenericCommand(0);
+        return;
+    case 200:
+        raise.DisplayMessage(errorText);
+        return;
+    case 10054:
+        LinkLost();
+        raise.DisplayMessage(errorText);
+        m_neighbours->StopPlaying();
+        if (!serving) {
+            raise.GenericCommand(11);
+            raise.GenericCommand(12);
+        }
+        return;
+    default:
+        defaultMessage();
+        return;
+    }
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,50 @@
+#pragma once
+// What the unit link asks of the parts of the control that other work fills in: the reply
+// dispatch and the server's request handler, the windows and databases a tear-down closes,
+// the dial-up line, and the play state. Each does nothing (or fails, for dialling) until its
+// part is there.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mor::readerctl {
+
+class UnitLinkNeighbours {
+public:
+    virtual ~UnitLinkNeighbours() = default;
+
+    // Every reply but the connection reply (105/0), and a viewer's requests.
+    virtual void HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
+                                   const std::vector<uint8_t>& data) {
+        (void)messageClass, (void)messageType, (void)data;
+    }
+    virtual void HandleRemoteRequest(const std::vector<uint8_t>& frame) { (void)frame; }
+    // The disk view's new-data box (GenericEvent 0 of the link).
+    virtual void DiskViewDataFlags(uint8_t flags) { (void)flags; }
+
+    // Dialling the link entry's number: 0 connected, 3 cancelled, anything else failed.
+    virtual int16_t DialNumber(const std::string& number) {
+        (void)number;
+        return 1;
+    }
+    virtual void WaitAWhile(int16_t seconds) { (void)seconds; }
+    virtual void HangUp() {}
+
+    // Play stops (a link that closed); the selection frame on the picture hides.
+    virtual void StopPlaying() {}
+    virtual void HideSelectionFrame() {}
+    // A new source: the camera table, the unit's identity record, the 32-camera file flag,
+    // the activity search.
+    virtual void ResetConnectionTables() {}
+    virtual void ResetActivitySearch() {}
+    // The ATM/POS text window's log is cleared at a connect.
+    virtual void ClearAtmLog() {}
+    // The tear-down: the unit's windows, the record databases, the mobile unit's audio, and
+    // the picture laid out afresh.
+    virtual void CloseConnectionWindows() {}
+    virtual void CloseRecordDatabases(uint8_t unitKind) { (void)unitKind; }
+    virtual void ClearPicture() {}
+};
+
+} // namespace mor::readerctl

@@ -1,0 +1,151 @@
+#include "readerctl/unitlink/UnitLink.h"
+
+#include "platform/vb/VbTimer.h"
+#include "platform/win/Warning.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/UserTexts.h"
+#include "readerctl/unitlink/UnitRequestTable.h"
+
+namespace mor::readerctl {
+
+namespace {
+
+constexpr int32_t kImageRequestTimeoutMs = 10000;
+constexpr uint8_t kAllCameras = 100;
+constexpr int32_t kDefaultMenuBlockIntervalMs = 100;
+constexpr size_t kMenuBlockBytes = 17;
+
+bool TakesLongImageRequest(uint8_t kind) {
+    return kind == '0' || kind == '@' || kind == 'p' || kind == 'P' || kind == '!';
+}
+
+} // namespace
+
+std::vector<uint8_t> UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) const {
+    const uint8_t kind = UnitKind();
+    const UnitRequestForm* form = FindRequestForm(code, kind);
+    if (form == nullptr) {
+        return {};
+    }
+    RequestValues values;
+    values.selectedDisk = CurrentPlay().currentDisk;
+    values.passwordDigest = m_linkPasswordDigest;
+    values.menuBlockUpload = std::span(MenuBlockUpload).first(kMenuBlockBytes);
+    if (code == 106) {
+        // The cameras on screen; a custom mask, when set, wins.
+        const ScreenLayoutState& layout = m_control.Display().Layout();
+        int32_t mask16 = 0;
+        int32_t mask32 = 0;
+        for (int i = 0; i < 16; ++i) {
+            mask16 |= layout.CellOfCamera[size_t(i)] != kCameraNotShown ? 1 << i : 0;
+            mask32 |= layout.CellOfCamera[size_t(i + 16)] != kCameraNotShown ? 1 << i : 0;
+        }
+        if (!KindFits(UnitKindTest::ThirtyTwoCamera, kind) && layout.ScreenMode == 10 &&
+            m_control.Settings().Bandwidth.ShowRq9Menus) {
+            mask16 = 255;
+        }
+        const PlayState& play = CurrentPlay();
+        if (play.customCameraMask) {
+            mask16 = play.customCameraMask16;
+            mask32 = play.customCameraMask32;
+        }
+        values.cameraMask16 = mask16;
+        values.cameraMask32 = mask32;
+    }
+    return BuildRequestPacket(*form, p1, p2, values);
+}
+
+int32_t UnitLink::SendUnitCommand(int16_t code, int32_t p1, int32_t p2) {
+    if (!LinkUp() || !m_socketsDLL) {
+        return 0;
+    }
+    const std::vector<uint8_t> packet = BuildRequest(code, p1, p2);
+    if (packet.empty()) {
+        // Nothing goes out, so nothing will answer: the request ends now, not at its time-out.
+        if (FindRequestForm(code, UnitKind()) == nullptr) {
+            win::ReportWarning("unit request " + std::to_string(code) + ": no such request");
+        }
+        m_requestPending = false;
+        if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
+            timeout->SetEnabled(false);
+        }
+        return 0;
+    }
+    m_socketsDLL->SendByteArray(packet);
+    if (code == 162 || code == 165) {
+        // Unprotecting or protecting blocks takes the unit a while: the wait box stays up
+        // until the reply, the time-out, a closed link or the tear-down takes it down.
+        m_control.Wait().Show(GetResText(6198));
+    }
+    if (code == 139) {
+        if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
+            const int32_t interval = m_control.Settings().Bandwidth.MenuBlockTimerInterval;
+            upload->SetInterval(uint32_t(
+                interval >= 20 && interval <= 1000 ? interval : kDefaultMenuBlockIntervalMs));
+            upload->SetEnabled(true);
+        }
+    }
+    return 0;
+}
+
+void UnitLink::SendPreparedRequest(bool forward) {
+    if (m_requestPending) {
+        return;
+    }
+    ArmRequestTimeout(kImageRequestTimeoutMs);
+    if (!LinkUp() || !m_socketsDLL) {
+        return;
+    }
+    const uint8_t kind = UnitKind();
+    const bool longForm = TakesLongImageRequest(kind);
+    std::vector<uint8_t> packet{0xFF, 0xFF, 1, uint8_t(forward ? 0 : 1),
+                                0,    0,    0, uint8_t(longForm ? 3 : 2)};
+    const auto playCamera = m_control.StoredProperty("PlayCamera").ToLong();
+    const bool single = m_control.Display().Layout().SingleView == 1;
+    packet.push_back(single && playCamera ? uint8_t(playCamera.value()) : kAllCameras);
+    packet.push_back(CurrentPlay().fastPlay);
+    if (longForm) {
+        packet.push_back(kind == '@' && CurrentLink().slowLink ? 7 : 15);
+    }
+    m_socketsDLL->SendByteArray(packet);
+}
+
+void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {
+    if (cmdtype != 0 || !LinkUp()) {
+        return; // 1 is the activity-grid editor's, which is not part of the control yet
+    }
+    if (bvar.size() < kMenuBlockBytes) {
+        win::ReportWarning("unit link: a menu block of " + std::to_string(bvar.size()) +
+                           " values, not 17: not sent");
+        return;
+    }
+    if (bvar[0] == 60 && m_control.Settings().Bandwidth.SendMenuBlockNumber60 == 0 &&
+        UseDialUp == "1") {
+        // Block 60 never goes over a dial-up line; the container hears it handled all the same.
+        if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
+            upload->SetEnabled(true);
+        }
+        return;
+    }
+    for (size_t i = 0; i < kMenuBlockBytes; ++i) {
+        if (bvar[i] < 0 || bvar[i] > 255) {
+            win::ReportWarning("unit link: menu block value " + std::to_string(i) + " = " +
+                               std::to_string(bvar[i]) + " out of 0-255: not sent");
+            return;
+        }
+    }
+    for (size_t i = 0; i < kMenuBlockBytes; ++i) {
+        MenuBlockUpload[i] = uint8_t(bvar[i]);
+    }
+    Requests().Set(RequestFlag::Code139);
+}
+
+void UnitLink::tmrMenuBlockUpload_Timer() {
+    if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
+        upload->SetEnabled(false);
+    }
+    m_control.Raise().GenericCommand(29);
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,146 @@
+#include "readerctl/unitlink/UnitPacketReader.h"
+
+#include "platform/win/Warning.h"
+
+#include <array>
+#include <string>
+
+namespace mor::readerctl {
+
+namespace {
+
+// The reply kinds that are not handed on plainly as their payload. A block reply carries a
+// head of 3 or 5 bytes before its 2 MiB; the disk maps and the unit files are the big ones.
+constexpr std::array<UnitReplyAssembly, 4> kReplyAssembly{{
+    {100, 0, 0, 0, -1, true, UnitPacketReader::kLargePayloadCap},
+    {101, 1, 1, 3, 2, false, UnitPacketReader::kBlockBytes + 3},
+    {101, 101, 101, 5, 4, false, UnitPacketReader::kBlockBytes + 5},
+    {109, 1, 3, 0, -1, true, UnitPacketReader::kLargePayloadCap},
+}};
+
+constexpr size_t kEmptyRecordBytes = 9;
+
+StreamAssembler::Options AssemblerOptions(UnitPacketStream stream) {
+    const uint32_t cap = stream == UnitPacketStream::Commands ? UnitPacketReader::kCommandPayloadCap
+                                                              : UnitPacketReader::kLargePayloadCap;
+    return {UnitPacketReader::kHeaderBytes,
+            UnitPacketReader::kHeaderBytes + cap,
+            StreamAssembler::BadHeaderPolicy::SkipToSync,
+            {std::byte{0xFF}, std::byte{0xFF}}};
+}
+
+uint32_t BigEndian32(std::span<const std::byte> bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
+           uint32_t(bytes[3]);
+}
+
+} // namespace
+
+UnitPacketReader::UnitPacketReader(UnitPacketSink& sink, UnitPacketStream stream)
+    : m_sink(sink), m_stream(stream),
+      m_assembler(AssemblerOptions(stream),
+                  [this](std::span<const std::byte> header, uint64_t offset) {
+                      return FrameLength(header, offset);
+                  }) {}
+
+UnitReplyAssembly UnitPacketReader::AssemblyOf(uint8_t messageClass, uint8_t messageType) {
+    for (const UnitReplyAssembly& row : kReplyAssembly) {
+        if (row.messageClass == messageClass && messageType >= row.firstType &&
+            messageType <= row.lastType) {
+            return row;
+        }
+    }
+    return {messageClass, messageType, messageType, 0, -1, false, kDefaultPayloadCap};
+}
+
+Result<size_t> UnitPacketReader::FrameLength(std::span<const std::byte> header,
+                                             uint64_t offset) const {
+    const std::string where = " at stream offset " + std::to_string(offset);
+    if (header[0] != std::byte{0xFF} || header[1] != std::byte{0xFF}) {
+        std::string why = "unit packet: no sync bytes" + where;
+        win::ReportWarning(why);
+        return MakeError(std::move(why));
+    }
+    const uint8_t messageClass = uint8_t(header[2]);
+    const uint8_t messageType = uint8_t(header[3]);
+    const uint32_t length = BigEndian32(header.subspan(4, 4));
+    const uint32_t cap = m_stream == UnitPacketStream::Commands
+                             ? kCommandPayloadCap
+                             : AssemblyOf(messageClass, messageType).payloadCap;
+    if (length > cap) {
+        std::string why = "unit packet " + std::to_string(messageClass) + "/" +
+                          std::to_string(messageType) + ": length " + std::to_string(length) +
+                          " over the cap of " + std::to_string(cap) + where;
+        win::ReportWarning(why);
+        return MakeError(std::move(why));
+    }
+    return kHeaderBytes + size_t(length);
+}
+
+void UnitPacketReader::DataArrival(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    const uint64_t skippedBefore = m_assembler.SkippedBytes();
+    const size_t queuedBefore = m_queue.size();
+    const size_t start = m_stream == UnitPacketStream::Commands ? 0 : kHeaderBytes;
+    m_assembler.Feed(std::as_bytes(bytes), [&](std::span<const std::byte> frame, uint64_t) {
+        const auto* first = reinterpret_cast<const uint8_t*>(frame.data());
+        m_queue.push_back({false, 0, first[2], first[3],
+                           std::vector<uint8_t>(first + start, first + frame.size())});
+    });
+    const bool carriedPacketBytes = m_assembler.SkippedBytes() - skippedBefore < bytes.size();
+    if (m_stream == UnitPacketStream::Replies && carriedPacketBytes) {
+        // Told before the packets it completes; behind those still being handed on when a
+        // handler fed it from inside an event.
+        m_queue.insert(m_queue.begin() + std::ptrdiff_t(queuedBefore),
+                       Queued{true, int32_t(bytes.size()), 0, 0, {}});
+    }
+    if (m_delivering) {
+        return;
+    }
+    m_delivering = true;
+    while (!m_queue.empty()) {
+        Queued item = std::move(m_queue.front());
+        m_queue.pop_front();
+        Deliver(item);
+    }
+    m_delivering = false;
+}
+
+void UnitPacketReader::FlushInputBuffers() {
+    m_assembler.SkipOpenFrame();
+}
+
+void UnitPacketReader::Deliver(Queued& item) {
+    if (item.arrivalNotice) {
+        m_sink.GenericEventLong(1, item.arrivalBytes);
+    } else if (m_stream == UnitPacketStream::Commands) {
+        m_sink.CommandReceived(item.bytes);
+    } else {
+        DeliverReply(item.messageClass, item.messageType, item.bytes);
+    }
+}
+
+void UnitPacketReader::DeliverReply(uint8_t messageClass, uint8_t messageType,
+                                    std::vector<uint8_t>& payload) {
+    const UnitReplyAssembly assembly = AssemblyOf(messageClass, messageType);
+    if (payload.empty() && assembly.emptyAsZeros) {
+        payload.assign(kEmptyRecordBytes, 0);
+    } else if (assembly.headBytes > 0) {
+        if (payload.size() < assembly.headBytes) {
+            ++m_dropped;
+            win::ReportWarning("unit packet " + std::to_string(messageClass) + "/" +
+                               std::to_string(messageType) + ": " + std::to_string(payload.size()) +
+                               " bytes, shorter than its head of " +
+                               std::to_string(assembly.headBytes) + ": dropped");
+            return;
+        }
+        m_sink.GenericEvent(0, payload[size_t(assembly.flagsByte)]);
+        payload.erase(payload.begin(), payload.begin() + assembly.headBytes);
+    }
+    m_sink.GenericEventLong(2, int32_t(payload.size()));
+    m_sink.MessageDataReceived(messageClass, messageType, payload);
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,590 @@
+// recorder-unit: a simulated recorder unit on TCP, for tests and for trying the reader control
+// without a unit. The options are listed by kUsage below.
+//
+// It answers the connection request (5/0) with the bytes given, the 2 MiB block request with
+// that block of a raw recorded file as a 101/101 reply, and every other request with the reply
+// packets of a hex file named after the request's class and type. Every request goes to
+// standard output as "<ms> request <hex>". After each pass over its sockets it prints
+// "at <bytes received> <bytes sent>", so a test knows when the unit has done all it will.
+//
+// Its clock is the steady clock, or with --virtual-time the time a test gives it on standard
+// input ("time <ms>", answered "ok <ms>" once what fell due is sent), so that what it does
+// over time (dripping) runs on the test's time.
+// Standard input also takes "close" and "reset" (end the connection now) and "quit".
+
+#include "platform/base/StreamAssembler.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: recorder-unit [--listen ADDR:PORT] [--connect-reply HEX|none] [--recording FILE]\n"
+    "                     [--replies DIR] [--virtual-time] [misbehaviour...]\n"
+    "\n"
+    "  --listen ADDR:PORT    where to listen (127.0.0.1:1024); port 0 takes a free port.\n"
+    "                        The first line printed is \"listening <port>\"\n"
+    "  --connect-reply HEX   payload of the 105/0 reply to a connection request (01 00 00);\n"
+    "                        none: no answer\n"
+    "  --recording FILE      a raw recorded file: request 104 gets its block as 101/101\n"
+    "  --replies DIR         other requests get the packets of DIR/<class>-<type>.hex\n"
+    "                        (hex text, blanks ignored; a missing file: no answer)\n"
+    "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
+    "misbehaviour:\n"
+    "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
+    "  --two-per-write       write two reply packets in one write where there are two\n"
+    "  --drip-ms N           one byte every N ms of the unit's clock\n"
+    "  --stall-at N          stop sending after N bytes, inside the reply that holds byte N;\n"
+    "                        the rest goes out when the next request comes\n"
+    "  --over-cap            the first reply claims a length of 0x7FFFFFF0\n"
+    "  --junk N              N bytes (00 11 22 ..) before every reply\n"
+    "  --close-on C/T        on request class C type T: send half its reply and close\n"
+    "  --reset-on C/T        the same, then reset the connection\n";
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+struct Options {
+    std::string address = "127.0.0.1";
+    int port = 1024;
+    std::optional<Bytes> connectReply = Bytes{1, 0, 0};
+    std::filesystem::path recording;
+    std::filesystem::path replies;
+    bool virtualTime = false;
+    size_t writeBytes = 0;
+    bool twoPerWrite = false;
+    uint64_t dripMs = 0;
+    uint64_t stallAt = 0;
+    bool overCap = false;
+    size_t junk = 0;
+    int closeOn = -1; // class * 256 + type
+    int resetOn = -1;
+};
+
+std::optional<Bytes> ParseHex(const std::string& text) {
+    Bytes out;
+    int high = -1;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            continue;
+        }
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        if (high < 0) {
+            high = digit;
+        } else {
+            out.push_back(uint8_t(high * 16 + digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string Hex(const uint8_t* data, size_t size) {
+    std::string out;
+    char pair[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", data[i]);
+        out += pair;
+    }
+    return out;
+}
+
+int ClassType(const std::string& text) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) {
+        return -1;
+    }
+    return std::atoi(text.c_str()) * 256 + std::atoi(text.c_str() + slash + 1);
+}
+
+Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
+    const uint32_t n = uint32_t(payload.size());
+    Bytes out{0xFF,
+              0xFF,
+              messageClass,
+              messageType,
+              uint8_t(n >> 24),
+              uint8_t(n >> 16),
+              uint8_t(n >> 8),
+              uint8_t(n)};
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+uint32_t BigEndian(const uint8_t* p, size_t width) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < width; ++i) {
+        v = v << 8 | p[i];
+    }
+    return v;
+}
+
+class RecorderUnit {
+public:
+    explicit RecorderUnit(Options options) : m_options(std::move(options)) {}
+
+    int Run();
+
+private:
+    uint64_t NowMs() const {
+        if (m_options.virtualTime) {
+            return m_virtualMs;
+        }
+        return uint64_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_start).count());
+    }
+    bool Listen();
+    void Accept();
+    void ReadClient();
+    void OnRequest(const uint8_t* frame, size_t size);
+    std::vector<Bytes> RepliesTo(uint8_t messageClass, uint8_t messageType, const uint8_t* payload,
+                                 size_t size);
+    void Queue(std::vector<Bytes> packets);
+    void WriteDue();
+    void EndClient(bool reset);
+    bool ReadCommands();
+    void Report() {
+        m_reportedReceived = m_received;
+        m_reportedSent = m_sent;
+        std::printf("at %llu %llu\n", (unsigned long long)m_received, (unsigned long long)m_sent);
+        std::fflush(stdout);
+    }
+
+    Options m_options;
+    Clock::time_point m_start = Clock::now();
+    uint64_t m_virtualMs = 0;
+    int m_listen = -1;
+    int m_client = -1;
+    std::unique_ptr<mor::StreamAssembler> m_requests;
+    // Writes waiting, each one write() (or one byte a time when dripping).
+    std::deque<Bytes> m_writes;
+    uint64_t m_nextDripMs = 0;
+    bool m_stalled = false;
+    bool m_overCapDone = false;
+    int m_endAfterWrites = 0; // 1 close, 2 reset once the queue is out
+    uint64_t m_received = 0;
+    uint64_t m_sent = 0;
+    uint64_t m_reportedReceived = 0;
+    uint64_t m_reportedSent = 0;
+    std::string m_input;
+};
+
+bool RecorderUnit::Listen() {
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(m_options.port));
+    if (::inet_pton(AF_INET, m_options.address.c_str(), &address.sin_addr) != 1) {
+        std::fprintf(stderr, "recorder-unit: bad address %s\n", m_options.address.c_str());
+        return false;
+    }
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listen, 8) != 0) {
+        std::fprintf(stderr, "recorder-unit: cannot listen on %s:%d: %s\n",
+                     m_options.address.c_str(), m_options.port, std::strerror(errno));
+        return false;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+    std::printf("listening %d\n", ntohs(address.sin_port));
+    std::fflush(stdout);
+    return true;
+}
+
+void RecorderUnit::Accept() {
+    const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client < 0) {
+        return;
+    }
+    if (m_client >= 0) {
+        EndClient(false); // one viewer at a time: the newest
+    }
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    m_client = client;
+    m_requests = std::make_unique<mor::StreamAssembler>(
+        mor::StreamAssembler::Options{8,
+                                      8 + 1024 * 1024,
+                                      mor::StreamAssembler::BadHeaderPolicy::SkipToSync,
+                                      {std::byte{0xFF}, std::byte{0xFF}}},
+        [](std::span<const std::byte> header, uint64_t) -> mor::Result<size_t> {
+            if (header[0] != std::byte{0xFF} || header[1] != std::byte{0xFF}) {
+                return mor::MakeError("no sync");
+            }
+            return 8 + size_t(BigEndian(reinterpret_cast<const uint8_t*>(header.data()) + 4, 4));
+        });
+    std::printf("%llu connected\n", (unsigned long long)NowMs());
+}
+
+void RecorderUnit::EndClient(bool reset) {
+    if (m_client < 0) {
+        return;
+    }
+    if (reset) {
+        const linger hard{1, 0};
+        ::setsockopt(m_client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    }
+    ::close(m_client);
+    m_client = -1;
+    m_writes.clear();
+    m_stalled = false;
+    m_endAfterWrites = 0;
+    std::printf("%llu %s\n", (unsigned long long)NowMs(), reset ? "reset" : "closed");
+}
+
+void RecorderUnit::ReadClient() {
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(m_client, buffer, sizeof buffer);
+        if (got > 0) {
+            m_received += uint64_t(got);
+            m_requests->Feed(std::as_bytes(std::span(buffer, size_t(got))),
+                             [this](std::span<const std::byte> frame, uint64_t) {
+                                 OnRequest(reinterpret_cast<const uint8_t*>(frame.data()),
+                                           frame.size());
+                             });
+            if (m_client < 0) {
+                return;
+            }
+            continue;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+            EndClient(false);
+        }
+        return;
+    }
+}
+
+void RecorderUnit::OnRequest(const uint8_t* frame, size_t size) {
+    std::printf("%llu request %s\n", (unsigned long long)NowMs(), Hex(frame, size).c_str());
+    m_stalled = false; // a stalled reply goes on when the next request comes
+    const uint8_t messageClass = frame[2];
+    const uint8_t messageType = frame[3];
+    std::vector<Bytes> replies = RepliesTo(messageClass, messageType, frame + 8, size - 8);
+    const int code = messageClass * 256 + messageType;
+    if (code == m_options.closeOn || code == m_options.resetOn) {
+        Bytes half;
+        for (const Bytes& packet : replies) {
+            half.insert(half.end(), packet.begin(), packet.end());
+        }
+        half.resize(half.size() / 2);
+        replies = {half};
+        m_endAfterWrites = code == m_options.closeOn ? 1 : 2;
+    }
+    Queue(std::move(replies));
+}
+
+std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t messageType,
+                                           const uint8_t* payload, size_t size) {
+    if (messageClass == 5 && messageType == 0) {
+        if (!m_options.connectReply) {
+            std::printf("%llu silent\n", (unsigned long long)NowMs());
+            return {};
+        }
+        return {Packet(105, 0, *m_options.connectReply)};
+    }
+    const bool blockRequest = (messageClass == 1 && (messageType == 3 || messageType == 103)) ||
+                              (messageClass == 10 && messageType == 2);
+    if (blockRequest && !m_options.recording.empty()) {
+        const uint32_t block = messageType == 3 && size >= 2 ? BigEndian(payload, 2)
+                               : size >= 4                   ? BigEndian(payload, 4)
+                                                             : 0;
+        std::ifstream in(m_options.recording, std::ios::binary);
+        Bytes head{uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8), uint8_t(block),
+                   0};
+        Bytes data(2 * 1024 * 1024);
+        in.seekg(std::streamoff(block) * std::streamoff(data.size()));
+        if (in && in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()))) {
+            head.insert(head.end(), data.begin(), data.end());
+            return {Packet(101, 101, head)};
+        }
+        std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
+        return {};
+    }
+    const std::filesystem::path file = m_options.replies / (std::to_string(messageClass) + "-" +
+                                                            std::to_string(messageType) + ".hex");
+    std::ifstream in(file);
+    if (m_options.replies.empty() || !in) {
+        std::printf("%llu no reply\n", (unsigned long long)NowMs());
+        return {};
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::optional<Bytes> bytes = ParseHex(text);
+    if (!bytes) {
+        std::printf("%llu bad reply file %s\n", (unsigned long long)NowMs(), file.c_str());
+        return {};
+    }
+    // Cut into packets by their lengths, so misbehaviour works packet by packet.
+    std::vector<Bytes> packets;
+    size_t at = 0;
+    while (at < bytes->size()) {
+        size_t length = bytes->size() - at;
+        if (length >= 8) {
+            length = std::min<size_t>(length, 8 + BigEndian(bytes->data() + at + 4, 4));
+        }
+        packets.emplace_back(bytes->begin() + std::ptrdiff_t(at),
+                             bytes->begin() + std::ptrdiff_t(at + length));
+        at += length;
+    }
+    return packets;
+}
+
+void RecorderUnit::Queue(std::vector<Bytes> packets) {
+    std::vector<Bytes> writes;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        Bytes& packet = packets[i];
+        if (m_options.overCap && !m_overCapDone && packet.size() >= 8) {
+            m_overCapDone = true;
+            packet[4] = 0x7F, packet[5] = 0xFF, packet[6] = 0xFF, packet[7] = 0xF0;
+        }
+        if (m_options.junk > 0) {
+            Bytes junk;
+            for (size_t i = 0; i < m_options.junk; ++i) {
+                junk.push_back(uint8_t(i * 0x11));
+            }
+            packet.insert(packet.begin(), junk.begin(), junk.end());
+        }
+        if (m_options.twoPerWrite && i % 2 == 1) {
+            writes.back().insert(writes.back().end(), packet.begin(), packet.end());
+        } else {
+            writes.push_back(std::move(packet));
+        }
+    }
+    for (Bytes& write : writes) {
+        const size_t piece = m_options.dripMs > 0 ? 1 : m_options.writeBytes;
+        if (piece == 0) {
+            m_writes.push_back(std::move(write));
+            continue;
+        }
+        for (size_t at = 0; at < write.size(); at += piece) {
+            m_writes.emplace_back(write.begin() + std::ptrdiff_t(at),
+                                  write.begin() +
+                                      std::ptrdiff_t(std::min(write.size(), at + piece)));
+        }
+    }
+    if (m_endAfterWrites != 0 && m_writes.empty()) {
+        EndClient(m_endAfterWrites == 2);
+    }
+}
+
+void RecorderUnit::WriteDue() {
+    while (m_client >= 0 && !m_writes.empty() && !m_stalled) {
+        if (m_options.dripMs > 0) {
+            if (NowMs() < m_nextDripMs) {
+                return;
+            }
+            m_nextDripMs = NowMs() + m_options.dripMs;
+        }
+        Bytes& write = m_writes.front();
+        size_t size = write.size();
+        if (m_options.stallAt > 0 && m_sent < m_options.stallAt &&
+            m_sent + size > m_options.stallAt) {
+            size = size_t(m_options.stallAt - m_sent);
+        }
+        const ssize_t put = size == 0 ? 0 : ::send(m_client, write.data(), size, MSG_NOSIGNAL);
+        if (put < 0) {
+            if (errno != EAGAIN && errno != EINTR) {
+                EndClient(false);
+            }
+            return;
+        }
+        m_sent += uint64_t(put);
+        write.erase(write.begin(), write.begin() + put);
+        if (write.empty()) {
+            m_writes.pop_front();
+        }
+        if (m_options.stallAt > 0 && m_sent == m_options.stallAt && !m_writes.empty()) {
+            std::printf("%llu stalled\n", (unsigned long long)NowMs());
+            m_stalled = true;
+            m_options.stallAt = 0; // once
+            return;
+        }
+        if (m_options.dripMs > 0) {
+            return;
+        }
+    }
+    if (m_client >= 0 && m_writes.empty() && m_endAfterWrites != 0) {
+        EndClient(m_endAfterWrites == 2);
+    }
+}
+
+bool RecorderUnit::ReadCommands() {
+    char buffer[4096];
+    const ssize_t got = ::read(0, buffer, sizeof buffer);
+    if (got <= 0) {
+        return got < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+    m_input.append(buffer, size_t(got));
+    size_t end;
+    while ((end = m_input.find('\n')) != std::string::npos) {
+        std::istringstream line(m_input.substr(0, end));
+        m_input.erase(0, end + 1);
+        std::string verb;
+        line >> verb;
+        if (verb == "time") {
+            uint64_t ms = 0;
+            line >> ms;
+            m_virtualMs = std::max(m_virtualMs, ms);
+            WriteDue();
+            Report();
+            std::printf("ok %llu\n", (unsigned long long)ms);
+        } else if (verb == "close" || verb == "reset") {
+            if (m_client >= 0) {
+                ReadClient(); // what came is taken, so a close is a close, not a reset
+            }
+            EndClient(verb == "reset");
+        } else if (verb == "quit") {
+            return false;
+        }
+    }
+    return true;
+}
+
+int RecorderUnit::Run() {
+    if (!Listen()) {
+        return 1;
+    }
+    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    bool input = true;
+    for (;;) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        fds[count++] = {m_listen, POLLIN, 0};
+        const nfds_t inputAt = count;
+        if (input) {
+            fds[count++] = {0, POLLIN, 0};
+        }
+        const nfds_t clientAt = count;
+        if (m_client >= 0) {
+            // Writable is asked only while a write is due, or poll would spin on a drip.
+            const bool due = !m_writes.empty() && !m_stalled &&
+                             (m_options.dripMs == 0 || NowMs() >= m_nextDripMs);
+            fds[count++] = {m_client, short(POLLIN | (due ? POLLOUT : 0)), 0};
+        }
+        int timeoutMs = -1;
+        if (m_options.dripMs > 0 && !m_writes.empty() && !m_options.virtualTime) {
+            timeoutMs = int(m_nextDripMs > NowMs() ? m_nextDripMs - NowMs() : 0);
+        }
+        if (::poll(fds, count, timeoutMs) < 0 && errno != EINTR) {
+            return 1;
+        }
+        if (fds[0].revents & POLLIN) {
+            Accept();
+        }
+        // The connection first: a request sent before a command to the unit is taken before it.
+        if (m_client >= 0 && clientAt < count && fds[clientAt].revents) {
+            ReadClient();
+        }
+        if (input && fds[inputAt].revents) {
+            input = ReadCommands();
+            if (!input && m_input.empty()) {
+                break; // "quit" or the test went away
+            }
+        }
+        WriteDue();
+        if (m_received != m_reportedReceived || m_sent != m_reportedSent) {
+            Report();
+        }
+        std::fflush(stdout);
+    }
+    EndClient(false);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::signal(SIGPIPE, SIG_IGN);
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "recorder-unit: %s needs a value\n%s", arg.c_str(), kUsage);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--listen") {
+            const std::string value = next();
+            const size_t colon = value.rfind(':');
+            options.address = value.substr(0, colon);
+            options.port = colon == std::string::npos ? 1024 : std::atoi(value.c_str() + colon + 1);
+        } else if (arg == "--connect-reply") {
+            const std::string value = next();
+            options.connectReply = value == "none" ? std::nullopt : ParseHex(value);
+            if (value != "none" && !options.connectReply) {
+                std::fprintf(stderr, "recorder-unit: bad hex %s\n", value.c_str());
+                return 2;
+            }
+        } else if (arg == "--recording") {
+            options.recording = next();
+        } else if (arg == "--replies") {
+            options.replies = next();
+        } else if (arg == "--virtual-time") {
+            options.virtualTime = true;
+        } else if (arg == "--write-bytes") {
+            options.writeBytes = size_t(std::atol(next().c_str()));
+        } else if (arg == "--two-per-write") {
+            options.twoPerWrite = true;
+        } else if (arg == "--drip-ms") {
+            options.dripMs = uint64_t(std::atol(next().c_str()));
+        } else if (arg == "--stall-at") {
+            options.stallAt = uint64_t(std::atol(next().c_str()));
+        } else if (arg == "--over-cap") {
+            options.overCap = true;
+        } else if (arg == "--junk") {
+            options.junk = size_t(std::atol(next().c_str()));
+        } else if (arg == "--close-on") {
+            options.closeOn = ClassType(next());
+        } else if (arg == "--reset-on") {
+            options.resetOn = ClassType(next());
+        } else if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fprintf(stderr, "recorder-unit: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    return RecorderUnit(std::move(options)).Run();
+}
