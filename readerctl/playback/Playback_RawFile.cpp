@@ -1,5 +1,7 @@
 #include "readerctl/playback/Playback.h"
 
+#include "readerctl/core/UnitTimeText.h"
+
 #include "platform/base/Format.h"
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbPrompts.h"
@@ -28,23 +30,6 @@ constexpr int32_t kSilentLimit = 3; // fields without sound before pacing stops
 constexpr int kKind48AudioBuffers = 2;
 constexpr int16_t kReadErrorText = 6382;
 constexpr int16_t kWarningTitle = 6394;
-
-// A UnitTime as the date and time it stands for, day/month/year and a 24-hour time; the date
-// alone at exactly midnight.
-std::string GeneralDateText(uint32_t unitTime) {
-    using namespace std::chrono;
-    const sys_seconds at = sys_days{year{1960} / January / 1} + seconds{unitTime};
-    const sys_days day = floor<days>(at);
-    const year_month_day date{day};
-    const int64_t inDay = (at - day).count();
-    const std::string dateText =
-        Format("%02u/%02u/%04d", unsigned(date.day()), unsigned(date.month()), int(date.year()));
-    if (inDay == 0) {
-        return dateText;
-    }
-    return dateText +
-           Format(" %02d:%02d:%02d", int(inDay / 3600), int(inDay / 60 % 60), int(inDay % 60));
-}
 
 bool StoredFlag(const ControlContext& control, std::string_view name, bool otherwise) {
     const com::Variant value = control.StoredProperty(name);

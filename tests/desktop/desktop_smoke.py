@@ -59,6 +59,8 @@ OPERATOR_MENU_WINDOWS = ("Activity Log", "Alarm Responses")
 # Enough presses of Down to reach every enabled item of a menu at least once (they wrap).
 MENU_WALK = 8
 MENU_QUIET_S = 1.5
+# A point of the status bar's message pane, where a click does nothing.
+STATUS_BAR = (200, 590)
 # The ground floor's lobby camera, at (40, 40) of the map: the centre of its icon on the screen.
 LOBBY_CAMERA_ICON = (40 + 12, 40 + 12 + 59)
 
@@ -313,6 +315,7 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
         if downs:
             desk.run("xdotool", "key", *["Down"] * downs)
         desk.run("xdotool", "key", "Return")
+        log(f"{what}: item {downs} chosen")
         deadline = time.monotonic() + MENU_QUIET_S
         new = []
         while time.monotonic() < deadline and not new:
@@ -329,6 +332,9 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
             poll(f"\"{window['name']}\" closed",
                  lambda: window["id"] not in {w["id"] for w in desk.windows(program)}, 15)
         close_menus(desk, pid)
+        # A submenu closed by Escape leaves the menu bar waiting for keys, where the next Alt
+        # would only leave it: a click on the status bar ends that.
+        desk.run("xdotool", "mousemove", str(STATUS_BAR[0]), str(STATUS_BAR[1]), "click", "1")
     log(f"the menu bar's {what} menu opens no setup dialog for oper"
         + (f" (only {sorted(opened)})" if opened else ""))
 

@@ -69,7 +69,7 @@ const Case kCases[] = {
     {"CDataFileDialog",
      []() -> const DialogTemplate& { return CDataFileDialog().GetTemplate(); },
      {
-         R"(1088 Static "" {8, 6, 244, 10} style=00000000)",
+         R"(1088 Static "" {8, 6, 244, 10} style=00000080)",
          R"(1120 ListBox "" {8, 20, 244, 110} style=00210001)",
          R"(4294967295 Static "File &name:" {8, 138, 50, 10} style=00000000)",
          R"(1152 Edit "" {60, 136, 136, 12} style=00010080)",
@@ -79,7 +79,7 @@ const Case kCases[] = {
          R"(2 PushButton "Cancel" {202, 153, 50, 14} style=00010000)",
      },
      {
-         R"(1088 CStatic QLabel "" {12, 9, 366, 16} style=00000000)",
+         R"(1088 CStatic QLabel "" {12, 9, 366, 16} style=00000080)",
          R"(1120 CListBox QListWidget "" {12, 32, 366, 178} style=00210001)",
          R"(-1 CStatic QLabel "File &name:" {12, 224, 75, 16} style=00000000)",
          R"(1152 CEdit QLineEdit "" {90, 221, 204, 19} style=00010080)",

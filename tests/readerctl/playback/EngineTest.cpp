@@ -6,6 +6,7 @@
 
 #include "readerctl/playback/PlaybackRig.h"
 
+#include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
 #include "tools/sample-recording/SampleRecording.h"
 
@@ -317,7 +318,8 @@ TEST_F(SampleEngineTest, SixteenCamerasInEveryBlockOfEachFormat) {
     EXPECT_EQ(texts[0],
               (row::GenericStringCommand{4, "Cam 2:> " + samplerecording::TillText(time0)}));
     EXPECT_EQ(infos[1].atmTextString, samplerecording::TillText(time0));
-    EXPECT_EQ(infos[1].timeStamp.substr(11), samplerecording::TimeLabel(time0));
+    // The time in the general date form every caller of the control shows.
+    EXPECT_EQ(infos[1].timeStamp, GeneralDateText(time0));
     // Event letters: camera 3's motion in every block.
     EXPECT_EQ(control.screen.eventFlags[2], (std::pair<int, int>{2, 2}));
 }
