@@ -125,8 +125,13 @@ protected:
 
     std::string Show(int kind, int level) {
         doc.m_nReportKind = kind;
-        SystemReport::Context context{
-            .doc = doc, .cameraCount = 16, .alarmCount = 16, .level = level};
+        SystemReport::Context context{.doc = doc,
+                                      .cameraCount = 16,
+                                      .alarmCount = 16,
+                                      .level = level,
+                                      .alarmState = {},
+                                      .addEvent = {},
+                                      .mapArea = {}};
         view->WriteSystemProgrammingReport(doc, context, doc.m_strDataFile);
         return view->GetEditCtrl().GetWindowText();
     }
