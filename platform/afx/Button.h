@@ -5,6 +5,7 @@
 
 class CButton : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(const char* caption, DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE.
     void SetCheck(int nCheck);

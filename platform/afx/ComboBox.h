@@ -6,6 +6,7 @@
 
 class CComboBox : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     // Returns the new index (sorted boxes insert in order), CB_ERR on failure.
     int AddString(const std::string& text);

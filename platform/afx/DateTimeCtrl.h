@@ -8,6 +8,7 @@ constexpr DWORD GDT_NONE = 1;
 
 class CDateTimeCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     BOOL SetTime(const SYSTEMTIME* pTime);
     DWORD GetTime(SYSTEMTIME* pTime) const;

@@ -17,6 +17,7 @@ public:
     // IDOK, IDCANCEL or what EndDialog was given; -1 when the dialog cannot be made.
     virtual int DoModal();
     // Modeless.
+    using CWnd::Create; // the window's own creation stays callable
     virtual BOOL Create(CWnd* pParentWnd = nullptr);
     void EndDialog(int nResult);
 

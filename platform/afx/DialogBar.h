@@ -8,6 +8,7 @@
 class CDialogBar : public CControlBar {
 public:
     // Makes the bar and shows it.
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(CWnd* pParentWnd, const DialogTemplate& dialogTemplate, UINT nStyle, UINT nID);
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;

@@ -6,6 +6,7 @@
 
 class CEdit : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     // At most nMax characters can be typed (0: no limit); typing past it sends EN_MAXTEXT.
     void LimitText(int nMax = 0);

@@ -23,6 +23,7 @@ public:
     virtual BOOL LoadFrame(UINT nIDResource,
                            DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
                            CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr);
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(const char* className, const char* windowName, DWORD style = WS_OVERLAPPEDWINDOW,
                 const CRect& rect = CRect(), CWnd* pParentWnd = nullptr,
                 const MenuTemplate* menu = nullptr, DWORD exStyle = 0,

@@ -9,6 +9,7 @@
 
 class CListBox : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     int AddString(const std::string& text);
     int InsertString(int nIndex, const std::string& text);

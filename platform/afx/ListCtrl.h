@@ -9,6 +9,7 @@
 
 class CListCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     int InsertColumn(int nCol, const std::string& heading, int nFormat = LVCFMT_LEFT,
                      int nWidth = -1, int nSubItem = -1);

@@ -5,6 +5,7 @@
 
 class CScrollBar : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     void SetScrollRange(int nMinPos, int nMaxPos, BOOL bRedraw = TRUE);
     void GetScrollRange(int* lpMinPos, int* lpMaxPos) const;

@@ -5,6 +5,7 @@
 
 class CStatic : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(const char* text, DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     HBITMAP SetBitmap(HBITMAP hBitmap);
     HICON SetIcon(HICON hIcon);

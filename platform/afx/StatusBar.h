@@ -9,6 +9,7 @@
 
 class CStatusBar : public CControlBar {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
                 UINT nID = AFX_IDW_STATUS_BAR);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);

@@ -5,6 +5,7 @@
 
 class CToolTipCtrl : public CWnd {
 public:
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = 0);
     BOOL AddTool(CWnd* pWnd, const std::string& text);
     void UpdateTipText(const std::string& text, CWnd* pWnd);

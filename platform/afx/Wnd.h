@@ -104,7 +104,9 @@ public:
     BOOL InvokeHelper(long dwDispID, WORD wFlags, WORD vtRet, void* pvRet, const BYTE* pbParamInfo,
                       ...);
     BOOL GetProperty(long dwDispID, WORD vtProp, void* pvProp) const;
-    BOOL SetProperty(long dwDispID, WORD vtProp, ...);
+    // The type is taken as an unsigned int: what comes before the variable arguments must not
+    // be a type that widens when passed.
+    BOOL SetProperty(long dwDispID, unsigned vtProp, ...);
     // The hosted control's object (null for other windows), for calls by name and its sinks.
     std::shared_ptr<mor::com::IUnknown> GetControlUnknown() const;
     // Saves the hosted control's state (its WriteProperties); FALSE for other windows.

@@ -232,7 +232,7 @@ BOOL CWnd::GetProperty(long dwDispID, WORD vtProp, void* pvProp) const {
     return InvokeHelperV(this, dwDispID, DISPATCH_PROPERTYGET, vtProp, pvProp, nullptr, none);
 }
 
-BOOL CWnd::SetProperty(long dwDispID, WORD vtProp, ...) {
+BOOL CWnd::SetProperty(long dwDispID, unsigned vtProp, ...) {
     const BYTE params[2] = {static_cast<BYTE>(vtProp), 0};
     const WORD flags = vtProp == VT_DISPATCH ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
     va_list list;

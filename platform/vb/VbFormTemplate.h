@@ -97,7 +97,7 @@ enum class VbStartUpPosition {
 struct VbFormTemplate {
     std::string name;
     int captionText = 0;
-    std::string caption;
+    std::string caption = {};
     // Client size and, for a manual start, the place on the screen; twips.
     int width = 4800;
     int height = 3600;

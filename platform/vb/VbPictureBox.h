@@ -48,6 +48,7 @@ public:
     VbPictureBox();
     ~VbPictureBox() override;
 
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(CWnd* parent, UINT id, const CRect& rect, bool visible = true);
 
     void SetBackColor(COLORREF color);

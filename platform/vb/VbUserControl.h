@@ -11,6 +11,7 @@ public:
     VbUserControl();
     ~VbUserControl() override;
 
+    using CWnd::Create; // the window's own creation stays callable
     BOOL Create(CWnd* parent, UINT id, const CRect& rect);
 };
 

@@ -62,7 +62,7 @@ public:
     int16_t Connect_Live(std::string& ipAddress, int32_t port);
     int16_t Connect_Generic(std::string& ipAddress, int32_t portNumber, int16_t& socketType);
     void Disconnect() { TearDownConnection(); }
-    void TearDownConnection();
+    void TearDownConnection() override;
     void Set_Password(const std::string& password);
     static int32_t PasswordDigest(const std::string& text);
 

@@ -69,7 +69,7 @@ CommandRows UnitLink::Commands() {
                 return 0;
             }),
         row(120,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+            [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
                 Result<uint8_t> role = AsByte(call.param1);
                 if (!role) {
                     return role.error();
@@ -78,7 +78,7 @@ CommandRows UnitLink::Commands() {
                 return 0;
             }),
         row(125,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+            [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
                 Options().slowLink = call.param1 == 0;
                 return 0;
             }),

@@ -174,7 +174,7 @@ TEST_F(MapViewDraw, EverySiteKindAndAlarmStateIsDrawnInItsColours) {
         CPoint edgeProbe;
         QRgb edge;
         int point = 0;
-        CPoint at;
+        CPoint at = {};
     };
     std::vector<Mark> marks = {
         {"quiet: the bell alone", 0, {12, 12}, kBell, {1, 12}, kPicture},
