@@ -6,6 +6,10 @@ void UnitLinkService::SetRequests(std::unique_ptr<UnitRequests> requests) {
     m_requests = requests ? std::move(requests) : std::make_unique<UnitRequests>();
 }
 
+void UnitLinkService::SetDomeConsole(std::unique_ptr<DomeConsole> dome) {
+    m_dome = dome ? std::move(dome) : std::make_unique<DomeConsole>();
+}
+
 void UnitLinkService::ResetOptions() {
     LinkOptions& options = Options();
     options.liveMode = false;

@@ -2,6 +2,7 @@
 // What the control asks of its unit link, and the one writer of LinkOptions. The address book
 // is the link's; until it is part of the control, making and releasing it does nothing.
 
+#include "readerctl/core/DomeConsole.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/UnitRequests.h"
 
@@ -24,6 +25,9 @@ public:
     // own requests once it is part of the control).
     UnitRequests& Requests() { return *m_requests; }
     void SetRequests(std::unique_ptr<UnitRequests> requests);
+    // The dome console the dome requests take their bytes from; a null one until set.
+    DomeConsole& Dome() { return *m_dome; }
+    void SetDomeConsole(std::unique_ptr<DomeConsole> dome);
 
     // The options as a new control starts: not live, a slow link, alarm downloads of 5, 10 and
     // 5 images that disconnect when done, one discovery request at the first idle tick.
@@ -41,6 +45,7 @@ protected:
 
 private:
     std::unique_ptr<UnitRequests> m_requests = std::make_unique<UnitRequests>();
+    std::unique_ptr<DomeConsole> m_dome = std::make_unique<DomeConsole>();
 };
 
 } // namespace mor::readerctl

@@ -1,0 +1,27 @@
+#pragma once
+// The dome console as the unit link sees it: it takes dome commands given from outside
+// (CustomWithVariant 0), keeps the messages waiting for the unit, and hands the next one over
+// when the engine builds request 142 (a 3-byte dome command) or 190 (a 4-byte mouse-track
+// command). Short and track messages wait apart. Until the steering part fills it in, nothing
+// waits and commands given from outside are dropped.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mor::readerctl {
+
+class DomeConsole {
+public:
+    virtual ~DomeConsole() = default;
+
+    // A dome command given by the container; queued for request 142.
+    virtual void RemoteSendPtz(std::span<const uint8_t> data) { (void)data; }
+    // The next message for request 142 (3 bytes) or 190 (4 bytes); empty when none waits.
+    virtual std::vector<uint8_t> TakeDomeCommand() { return {}; }
+    virtual std::vector<uint8_t> TakeMouseTrackCommand() { return {}; }
+    // A connection began or ended: nothing left from the last goes out on the next.
+    virtual void ConnectionChanged() {}
+};
+
+} // namespace mor::readerctl
