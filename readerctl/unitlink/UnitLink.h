@@ -43,9 +43,26 @@ enum ConnectReplyStatus : int16_t {
     kReplyAwaited = 10,
 };
 
-// What the link keeps of its own beside the engine's request flags (UnitLinkService::Requests).
+// What the link keeps of its own beside the engine's request flags (UnitLinkService::Requests):
+// what the container asked for, so that the reply knows whom it is for, and what the replies
+// told.
 struct UnitLinkFlags {
     bool searchWanted = false;
+    // Get_Status_Info asked for the status: its reply raises StatusInfo.
+    bool containerAskedStatus = false;
+    // Get_Menu_Block asked for a menu block: its reply raises MenuBlock.
+    bool containerAskedMenuBlock = false;
+    // The identity menu block (185) is awaited after the connection reply.
+    bool identityPending = false;
+    // On an accepted link the alarm history is to be asked for (request 130).
+    bool alarmHistoryWanted = false;
+    // A search started by a method: its results are not shown in a window.
+    bool searchStartedByMethod = false;
+    // The unit reported another disk in an image trailer; the user chose a disk at the control.
+    bool diskSwitchedByUnit = false;
+    bool diskChosenByUser = false;
+    // The last date a mobile unit sent, unit time.
+    uint32_t unitDate = 0;
 };
 
 class UnitLink : public UnitLinkService, private clsSocketsDLLEvents {
