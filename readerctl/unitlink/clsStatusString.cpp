@@ -110,16 +110,12 @@ std::string CountWord(size_t count) {
     return count >= 1 && count <= 20 ? kWords[count - 1] : "";
 }
 
-// Hours (at least two digits, as many as they need), minutes and seconds.
-// The status text keeps its own until the core has one.
-std::string DurationText(uint32_t seconds) {
+// Hours (at least two digits, as many as they need), minutes and seconds: the duration text,
+// kept here under its own name until the core's serves every caller.
+std::string StatusDurationText(uint32_t seconds) {
     const uint32_t hours = seconds / 3'600;
     const uint32_t minutes = (seconds - hours * 3'600) / 60;
     return Format("%02u:%02u:%02u", hours, minutes, seconds - hours * 3'600 - minutes * 60);
-}
-
-std::string UnitTimeText(uint32_t unitTime) {
-    return GeneralDateText(unitTime);
 }
 
 int ServerAccessLevel(uint8_t priority) {
@@ -321,8 +317,8 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
 
     if (bytes.Byte(11) == 1) {
         lines.push_back("Record   :  Status:  Recording;  Duration:  " +
-                        DurationText(bytes.BigEndianValue(12, 4)) +
-                        ";  Time Left:  " + DurationText(bytes.BigEndianValue(16, 4)));
+                        StatusDurationText(bytes.BigEndianValue(12, 4)) +
+                        ";  Time Left:  " + StatusDurationText(bytes.BigEndianValue(16, 4)));
     } else {
         lines.push_back("Record   :  Status:  Not Recording");
     }
@@ -340,9 +336,9 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
             archive += "Device Full";
             break;
         case 5:
-            archive +=
-                "Archiving In Progress;  Duration:  " + DurationText(bytes.BigEndianValue(21, 4)) +
-                ";  Time Left:  " + DurationText(bytes.BigEndianValue(25, 4));
+            archive += "Archiving In Progress;  Duration:  " +
+                       StatusDurationText(bytes.BigEndianValue(21, 4)) +
+                       ";  Time Left:  " + StatusDurationText(bytes.BigEndianValue(25, 4));
             break;
         default:
             break;
@@ -350,9 +346,10 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
         lines.push_back(std::move(archive));
     }
 
-    lines.push_back("General  :  Unit's Current Time:  " +
-                    UnitTimeText(bytes.BigEndianValue(currentTimeAt, 4)) +
-                    ";  Time Since Power Up:  " + DurationText(bytes.BigEndianValue(powerOnAt, 4)));
+    lines.push_back(
+        "General  :  Unit's Current Time:  " +
+        GeneralDateText(bytes.BigEndianValue(currentTimeAt, 4)) +
+        ";  Time Since Power Up:  " + StatusDurationText(bytes.BigEndianValue(powerOnAt, 4)));
 
     std::string versions = kSixteenBlanks;
     if (type == kVorne || type == kVorneTriplex || type == kPelquin) {
@@ -386,9 +383,9 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
             lines.push_back(Format("Disk%zu:  Number of Two Meg Blocks Recorded:  %u", d + 1,
                                    bytes.BigEndianValue(at, 4)));
             lines.push_back("            Oldest Data Time:  " +
-                            UnitTimeText(bytes.BigEndianValue(at + 4, 4)));
+                            GeneralDateText(bytes.BigEndianValue(at + 4, 4)));
             lines.push_back("            Newest Data Time:  " +
-                            UnitTimeText(bytes.BigEndianValue(at + 8, 4)));
+                            GeneralDateText(bytes.BigEndianValue(at + 8, 4)));
         }
         lines.push_back(std::string("Unit ID of Recorded Data :  ") +
                         (bytes.Byte(175) == 16 ? "Ostrel" : "Vorne"));
