@@ -4,6 +4,7 @@
 #include "platform/base/Check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -13,6 +14,30 @@ constexpr size_t kReserveLimit = 1024;
 
 // A text longer than an entry can measure is refused (no file holds one).
 constexpr size_t kMaxTextLength = std::numeric_limits<uint32_t>::max();
+
+// Byte order of two texts, as std::string_view's, without a call for the few characters of a
+// grant key.
+bool ShortTextLess(std::string_view left, std::string_view right) {
+    const size_t common = std::min(left.size(), right.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto l = static_cast<unsigned char>(left[i]);
+        const auto r = static_cast<unsigned char>(right[i]);
+        if (l != r) {
+            return l < r;
+        }
+    }
+    return left.size() < right.size();
+}
+
+void CopyShortText(char* out, std::string_view text) {
+    if (text.size() > 16) {
+        std::memcpy(out, text.data(), text.size());
+        return;
+    }
+    for (char c : text) {
+        *out++ = c;
+    }
+}
 
 } // namespace
 
@@ -142,17 +167,27 @@ void CGrantMap::Serialize(CArchive& ar) {
         if (key.size() > kMaxTextLength || value.size() > kMaxTextLength) {
             ar.Fail("a grant shorter than 4 GB");
         }
-        sortedOnce = sortedOnce && (texts.empty() || texts.back().first < key);
+        sortedOnce = sortedOnce && (texts.empty() || ShortTextLess(texts.back().first, key));
         textLength += key.size() + value.size();
         texts.emplace_back(key, value);
     }
-    // Read into a map of its own first, so a damaged record leaves this one as it was.
+    // Read into a map of its own first, so a damaged record leaves this one as it was. Grant
+    // texts are a few characters each: copied by hand, not by a call per text.
     CGrantMap read;
-    read.m_text.reserve(textLength);
-    read.m_entries.reserve(texts.size());
+    read.m_text.resize(textLength);
+    read.m_entries.resize(texts.size());
+    char* const text = read.m_text.data();
+    size_t at = 0;
+    Entry* entry = read.m_entries.data();
     for (const auto& [key, value] : texts) {
-        read.m_entries.push_back(read.Append(key, value));
+        *entry++ =
+            Entry{at, static_cast<uint32_t>(key.size()), static_cast<uint32_t>(value.size())};
+        CopyShortText(text + at, key);
+        at += key.size();
+        CopyShortText(text + at, value);
+        at += value.size();
     }
+    read.m_liveText = textLength;
     if (m_entries.empty() && sortedOnce) {
         *this = std::move(read);
         return;

@@ -65,6 +65,13 @@ TEST(GrantMap, ReadsAnyOrderAndWritesKeyOrder) {
          "0200 01 31 01 6E 01 32 00", // "1"="n", "2"=""
          {{"1", "n"}, {"2", ""}, {"3", "kept"}},
          "03 00 01 31 01 6E 01 32 00 01 33 04 6B 65 70 74"},
+        {"a map name longer than a short text, with a key that is a prefix of the next",
+         {},
+         // "Ground Floor East Wing"="1", "Ground"=""
+         "0200 16 47726F756E6420466C6F6F722045617374205769 6E67 01 31 06 47726F756E64 00",
+         {{"Ground", ""}, {"Ground Floor East Wing", "1"}},
+         "02 00 06 47 72 6F 75 6E 64 00 16 47 72 6F 75 6E 64 20 46 6C 6F 6F 72 20 45 61 73 74 20 "
+         "57 69 6E 67 01 31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
