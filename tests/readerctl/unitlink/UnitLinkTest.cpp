@@ -286,7 +286,8 @@ TEST_F(UnitLinkTest, SendsTheRequestBytesOfTheTable) {
 TEST_F(UnitLinkTest, UsesTheShortFormsForAUnitWithoutAKind) {
     StartUnit({"--connect-reply", "01 00 00"});
     ASSERT_EQ(ConnectToUnit(), kConnected);
-    link->SendUnitCommand(103, 0x12345, 7);
+    link->SendUnitCommand(103, 0x12345, 7); // a block the 16-bit field cannot hold: refused
+    link->SendUnitCommand(103, 0x2345, 7);
     link->SendUnitCommand(104, 1000, 0);
     Pass(10);
     const std::vector<std::string> requests = peer->Requests();
