@@ -184,8 +184,6 @@ private:
     void ShowWaitBox();
     // GenericCommand 29 after the menu-block interval: the container stages the next block.
     void StartMenuBlockTimer();
-    // The camera masks of request 106: the cameras on screen, or the custom masks.
-    void CameraMasks(int32_t& mask16, int32_t& mask32) const;
 
     ControlContext& m_control;
     UnitLinkNeighbours m_noNeighbours;

@@ -23,25 +23,6 @@ bool TakesLongImageRequest(uint8_t kind) {
 
 } // namespace
 
-void UnitLink::CameraMasks(int32_t& mask16, int32_t& mask32) const {
-    const ScreenLayoutState& layout = m_control.Display().Layout();
-    mask16 = 0;
-    mask32 = 0;
-    for (int i = 0; i < 16; ++i) {
-        mask16 |= layout.CellOfCamera[size_t(i)] != kCameraNotShown ? 1 << i : 0;
-        mask32 |= layout.CellOfCamera[size_t(i + 16)] != kCameraNotShown ? 1 << i : 0;
-    }
-    if (!KindFits(UnitKindTest::ThirtyTwoCamera, UnitKind()) && layout.ScreenMode == 10 &&
-        m_control.Settings().Bandwidth.ShowRq9Menus) {
-        mask16 = 255;
-    }
-    const LinkOptions& options = CurrentLink();
-    if (options.customCameraMask) {
-        mask16 = options.customCameraMask16;
-        mask32 = options.customCameraMask32;
-    }
-}
-
 BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
     const UnitRequestForm* form = FindRequestForm(code, UnitKind());
     if (form == nullptr) {
@@ -68,7 +49,11 @@ BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
     values.searchCameraBit = m_stored.searchCameraBit;
     values.activityGrid = m_stored.activityGrid;
     if (code == 106) {
-        CameraMasks(values.cameraMask16, values.cameraMask32);
+        const CameraMaskPair masks =
+            ScreenCameraMasks(m_control.Display().Layout(), UnitKind(),
+                              m_control.Settings().Bandwidth.ShowRq9Menus, CurrentLink());
+        values.cameraMask16 = masks.mask16;
+        values.cameraMask32 = masks.mask32;
     }
     // The dome message leaves the console's queue only for the request that carries it.
     std::vector<uint8_t> domeMessage;

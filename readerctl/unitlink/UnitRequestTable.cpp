@@ -189,6 +189,24 @@ const UnitRequestForm* FindRequestForm(int16_t code, uint8_t unitKind) {
     return nullptr;
 }
 
+CameraMaskPair ScreenCameraMasks(const ScreenLayoutState& layout, uint8_t unitKind,
+                                 bool showRq9Menus, const LinkOptions& options) {
+    CameraMaskPair masks;
+    for (int i = 0; i < 16; ++i) {
+        masks.mask16 |= layout.CellOfCamera[size_t(i)] != kCameraNotShown ? 1 << i : 0;
+        masks.mask32 |= layout.CellOfCamera[size_t(i + 16)] != kCameraNotShown ? 1 << i : 0;
+    }
+    if (!KindFits(UnitKindTest::ThirtyTwoCamera, unitKind) && layout.ScreenMode == 10 &&
+        showRq9Menus) {
+        masks.mask16 = 255;
+    }
+    if (options.customCameraMask) {
+        masks.mask16 = options.customCameraMask16;
+        masks.mask32 = options.customCameraMask32;
+    }
+    return masks;
+}
+
 BuiltRequest BuildRequestPacket(const UnitRequestForm& form, int32_t p1, int32_t p2,
                                 const RequestValues& values) {
     size_t length = 0;

@@ -3,6 +3,8 @@
 // the connected unit (tested in row order, the first that fits is taken), each a class, a type
 // and the payload fields in order. The packet is the 8-byte header and those fields, big-endian.
 
+#include "readerctl/core/OwnedState.h"
+#include "readerctl/core/ScreenLayoutState.h"
 #include "readerctl/core/SharedTables.h"
 
 #include <cstdint>
@@ -107,6 +109,16 @@ struct RequestValues {
     int32_t searchCameraBit = 0;
     std::span<const uint8_t> activityGrid;
 };
+
+// The camera masks of request 106: bit i of the first for camera i + 1 on screen, of the second
+// for camera i + 17. A one-mask unit in layout 10 with the mobile-unit menus on gets cameras
+// 1-8; the custom masks, while enabled, replace both.
+struct CameraMaskPair {
+    int32_t mask16 = 0;
+    int32_t mask32 = 0;
+};
+CameraMaskPair ScreenCameraMasks(const ScreenLayoutState& layout, uint8_t unitKind,
+                                 bool showRq9Menus, const LinkOptions& options);
 
 // The packet of a form, or why it cannot go out (a value that does not fit its field).
 struct BuiltRequest {
