@@ -76,6 +76,21 @@ CommandRows UnitLink::Commands() {
             return 0;
         };
     };
+    // Go to a time, or to a position (0-65535) of the unit's disk, while linked; param2 not 0
+    // takes back the request not yet sent.
+    auto jumpRequest = [this](RequestFlag flag) {
+        return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+            if (!LinkUp()) {
+                return 0;
+            }
+            if (call.param2 != 0) {
+                Requests().Clear(flag);
+            } else {
+                Requests().Set(flag, {call.param1, 0});
+            }
+            return 0;
+        };
+    };
     auto logRange = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
         Requests().Set(RequestFlag::LogRange156, {call.param1, call.param2});
         return 0;
@@ -180,32 +195,8 @@ CommandRows UnitLink::Commands() {
                 m_neighbours->StartPlayForward();
                 return 0;
             }),
-        // Go to a time, or to a position (0-65535) of the unit's disk; param2 not 0 takes
-        // back the request not yet sent.
-        {CommandEntry::Custom, 122, SourceBranch::Unit,
-         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-             if (!LinkUp()) {
-                 return 0;
-             }
-             if (call.param2 != 0) {
-                 Requests().Clear(RequestFlag::GoToTime122);
-             } else {
-                 Requests().Set(RequestFlag::GoToTime122, {call.param1, 0});
-             }
-             return 0;
-         }},
-        {CommandEntry::Custom, 123, SourceBranch::Unit,
-         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-             if (!LinkUp()) {
-                 return 0;
-             }
-             if (call.param2 != 0) {
-                 Requests().Clear(RequestFlag::PlayPosition123);
-             } else {
-                 Requests().Set(RequestFlag::PlayPosition123, {call.param1, 0});
-             }
-             return 0;
-         }},
+        {CommandEntry::Custom, 122, SourceBranch::Unit, jumpRequest(RequestFlag::GoToTime122)},
+        {CommandEntry::Custom, 123, SourceBranch::Unit, jumpRequest(RequestFlag::PlayPosition123)},
         // The image quality and the full-screen one; a value outside 0-9 leaves its code as
         // it was.
         row(124,
