@@ -18,9 +18,10 @@ void Vidmora::Enter_Playback_Mode() {
 }
 
 void Vidmora::Set_Image_Quality(int32_t quality, int32_t bw) {
-    // 0-4 for colour, 5-9 for black and white.
+    // 0-4 for colour, 5-9 for black and white. A negative quality stays out of both ranges, so
+    // that it changes nothing rather than turning black and white into the best colour.
     quality = std::min(quality, 4);
-    Custom(124, bw != 0 ? quality + 5 : quality, 0);
+    Custom(124, bw != 0 && quality >= 0 ? quality + 5 : quality, 0);
 }
 
 com::DispStatus Vidmora::Send_Key_Code(int16_t key) {

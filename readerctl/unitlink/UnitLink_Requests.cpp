@@ -45,7 +45,9 @@ BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
     values.audioBytesMax = requests.RawAudioBytesMax;
     values.chunkDelay = bandwidth.BandwidthChunkDelay;
     values.chunkSize = bandwidth.BandwidthChunkSize;
-    values.search = Tables().Search;
+    if (code == 126 || code == 149) {
+        values.search = Tables().Search; // the searches alone read it
+    }
     values.searchCameraBit = m_stored.searchCameraBit;
     values.activityGrid = m_stored.activityGrid;
     if (code == 106) {
