@@ -362,6 +362,31 @@ TEST_F(UnitRequestsTest, TheUnitGetsTheBytesOfWhatWasStored) {
                         }));
 }
 
+// The camera mask goes out as the screen and the settings make it when it is sent.
+TEST_F(UnitRequestsTest, TheCameraMaskIsMadeWhenItIsSent) {
+    StartUnit({"--connect-reply", "01 00 00 41"}); // one mask
+    ASSERT_EQ(ConnectToUnit(), kConnected);
+    context.display.Layout().ScreenMode = 10;
+    context.display.Layout().CellOfCamera[2] = 0;
+    link->SendUnitCommand(106, 0, 0); // camera 3 on screen
+    context.settings.Bandwidth.ShowRq9Menus = true;
+    link->SendUnitCommand(106, 0, 0); // the mobile-unit menus: cameras 1-8
+    link->SetCustomCameraMask(true, 0x00F0, 0);
+    SendAsTheEngine(RequestFlag::CameraMask106, 106);
+    link->SetCustomCameraMask(false, 0, 0);
+    SendAsTheEngine(RequestFlag::CameraMask106, 106);
+    Pass(10);
+    const std::vector<std::string> requests = peer->Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + 1, requests.end()),
+              (std::vector<std::string>{
+                  "FF FF 01 04 00 00 00 02 00 04",
+                  "FF FF 01 04 00 00 00 02 00 FF",
+                  "FF FF 01 04 00 00 00 02 00 F0",
+                  "FF FF 01 04 00 00 00 02 00 FF",
+              }));
+}
+
 // A request that cannot go out is logged and ends at once: the engine need not wait for its
 // time-out, and the unit gets nothing.
 TEST_F(UnitRequestsTest, ARefusedRequestIsLoggedAndEnded) {
