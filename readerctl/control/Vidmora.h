@@ -51,6 +51,25 @@ public:
     // Custom 123 with a value of 0-65535 (any other value is 0); its failure is not told.
     void Set_Play_Position(int32_t value);
 
+    // The methods that ask the unit for something: each stores what the request carries and
+    // raises its flag (or passes a code to Custom); the engine sends it on a later tick.
+    void Enter_Live_Look_In_Mode();
+    void Enter_Playback_Mode();
+    void Set_Image_Quality(int32_t quality, int32_t bw);
+    // A key or a camera/event outside 0-255 is an overflow (error 6) and asks for nothing.
+    com::DispStatus Send_Key_Code(int16_t key);
+    com::DispStatus Send_ATM_Text(int16_t camera, int16_t eventCode, const std::string& text);
+    // Command 0 hands its bytes to the dome console; every command answers 0.
+    int32_t CustomWithVariant(int16_t command, int32_t param1, int32_t param2,
+                              const com::Variant& data);
+    void Get_Status_Info();
+    void Set_Custom_Camera_Mask(bool enableMask, int32_t mask16, int32_t mask32);
+    // A block outside 0-255 asks for nothing.
+    void Get_Menu_Block(int16_t blockNumber);
+    void Set_Menu_Block(const com::Variant& data);
+    // 1 is NTSC; any other value PAL.
+    void SetVideoStandard(int16_t vs);
+
     void InitArrays();
     void CreateAudio();
     void ResetPlayState();

@@ -205,14 +205,32 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Method(0x600300C2, "Search_Go_To_Result_Number", VT_EMPTY, {{"Number", VT_I4}},
                Later(Variant())),
         Method(0x600300C3, "Search_For_More_Results", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300C4, "Enter_Live_Look_In_Mode", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300C5, "Enter_Playback_Mode", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C4, "Enter_Live_Look_In_Mode", VT_EMPTY, {},
+               Does([this] { Enter_Live_Look_In_Mode(); })),
+        Method(0x600300C5, "Enter_Playback_Mode", VT_EMPTY, {},
+               Does([this] { Enter_Playback_Mode(); })),
         Method(0x600300C6, "Print_Image", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300C7, "Set_Image_Quality", VT_EMPTY, {{"Quality", VT_I4}, {"BW", VT_I4}},
-               Later(Variant())),
-        Method(0x600300C8, "Send_Key_Code", VT_EMPTY, {{"key", VT_I2}}, Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   Set_Image_Quality(a[0].lVal(), a[1].lVal());
+                   return Variant();
+               }),
+        Method(0x600300C8, "Send_Key_Code", VT_EMPTY, {{"key", VT_I2}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   if (DispStatus sent = Send_Key_Code(a[0].iVal()); !sent.ok()) {
+                       return sent.error();
+                   }
+                   return Variant();
+               }),
         Method(0x600300C9, "Send_ATM_Text", VT_EMPTY,
-               {{"Camera", VT_I2}, {"EventCode", VT_I2}, {"Text", VT_BSTR}}, Later(Variant())),
+               {{"Camera", VT_I2}, {"EventCode", VT_I2}, {"Text", VT_BSTR}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   if (DispStatus sent = Send_ATM_Text(a[0].iVal(), a[1].iVal(), a[2].bstrVal());
+                       !sent.ok()) {
+                       return sent.error();
+                   }
+                   return Variant();
+               }),
         Method(0x600300CB, "Set_Password", VT_EMPTY, {{"Password", VT_BSTR}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    if (readerctl::UnitLink* link = Link()) {
@@ -222,7 +240,10 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                }),
         Method(0x600300CC, "CustomWithVariant", VT_I4,
                {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}, {"Data", VT_VARIANT}},
-               Later(Variant::Long(0))),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Long(
+                       CustomWithVariant(a[0].iVal(), a[1].lVal(), a[2].lVal(), a[3].Deref()));
+               }),
         Method(0x600300DA, "Send_PTZ_Command", VT_EMPTY,
                {{"ButtonState", VT_I2}, {"CommandType", VT_I2}, {"Number", VT_I2}},
                Later(Variant())),
@@ -289,12 +310,28 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    a[2] = Variant::Integer(socketType); // 0 for a type outside 0-2
                    return Variant::Integer(result);
                }),
-        Method(0x600300F9, "Get_Status_Info", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300F9, "Get_Status_Info", VT_EMPTY, {}, Does([this] { Get_Status_Info(); })),
         Method(0x600300FA, "Set_Custom_Camera_Mask", VT_EMPTY,
-               {{"EnableMask", VT_BOOL}, {"Mask_16", VT_I4}, {"Mask_32", VT_I4}}, Later(Variant())),
-        Method(0x600300FB, "Get_Menu_Block", VT_EMPTY, {{"BlockNumber", VT_I2}}, Later(Variant())),
-        Method(0x600300FC, "Set_Menu_Block", VT_EMPTY, {{"Data", VT_VARIANT}}, Later(Variant())),
-        Method(0x600300FD, "SetVideoStandard", VT_EMPTY, {{"vs", VT_I2}}, Later(Variant())),
+               {{"EnableMask", VT_BOOL}, {"Mask_16", VT_I4}, {"Mask_32", VT_I4}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   Set_Custom_Camera_Mask(a[0].boolVal(), a[1].lVal(), a[2].lVal());
+                   return Variant();
+               }),
+        Method(0x600300FB, "Get_Menu_Block", VT_EMPTY, {{"BlockNumber", VT_I2}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   Get_Menu_Block(a[0].iVal());
+                   return Variant();
+               }),
+        Method(0x600300FC, "Set_Menu_Block", VT_EMPTY, {{"Data", VT_VARIANT}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   Set_Menu_Block(a[0].Deref());
+                   return Variant();
+               }),
+        Method(0x600300FD, "SetVideoStandard", VT_EMPTY, {{"vs", VT_I2}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   SetVideoStandard(a[0].iVal());
+                   return Variant();
+               }),
         Property(0x680300FF, "m_def_FileSaveFolder", VT_BSTR, [] { return Variant::String(""); }),
         Property(0x680300FE, "m_def_Filename", VT_BSTR, [] { return Variant::String(" "); }),
     };

@@ -78,7 +78,6 @@ struct PlayState {
     bool serverPlayStop = false;
     int32_t fieldReaderProgress = 0;
     uint8_t cacheSlot = 0;
-    uint8_t currentDisk = 0;
     // Where the next tick jumps to.
     int32_t targetBlock = 0;
     int32_t targetField = 0;
@@ -96,9 +95,6 @@ struct PlayState {
     int32_t queuedAudio = 0;
     int16_t audioPending = 0;
     bool showNextAtOnce = false;
-    bool customCameraMask = false;
-    int32_t customCameraMask16 = 0xFFFF;
-    int32_t customCameraMask32 = 0xFFFF;
     bool datedRq9Database = false;
     std::string recordDatabaseName;
 };
@@ -126,6 +122,15 @@ struct LinkOptions {
     int16_t engineBaseInterval = 0;
     int16_t engineExtraInterval = 0;
     bool useExtraInterval = false;
+    // The disk of a several-disk unit that the requests name.
+    uint8_t selectedDisk = 0;
+    // Set_Custom_Camera_Mask's masks, sent instead of the cameras on screen while enabled.
+    bool customCameraMask = false;
+    int32_t customCameraMask16 = 0xFFFF;
+    int32_t customCameraMask32 = 0xFFFF;
+    // The quality code of request 121, and the one a pick of one camera makes current.
+    uint8_t imageQualityCode = 0;
+    uint8_t fullScreenQualityCode = 0;
 };
 
 struct AudioState {

@@ -4,6 +4,8 @@
 // searches, and the conversions between text and byte arrays. One copy exists per thread that
 // creates controls; every control of that thread sees the same tables.
 
+#include "readerctl/core/UnitTimeText.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -50,8 +52,8 @@ struct ConnectionRecordData {
 
 struct SearchResult {
     int16_t InUse = 0;
-    int32_t BeginTime = 0;
-    int32_t EndTime = 0;
+    UnitTime BeginTime = 0;
+    UnitTime EndTime = 0;
     int16_t CameraMask16 = 0;
     int16_t CameraMask32 = 0;
     int32_t ResultBlock = 0;
@@ -72,8 +74,9 @@ struct SearchCondition {
     bool Active = false;
 };
 struct SearchParameters {
-    int32_t SearchStartTime = 0;
-    int32_t SearchStopTime = 0;
+    UnitTime SearchStartTime = 0;
+    UnitTime SearchStopTime = 0;
+    // The first pair of masks (alarm and text searches), then the second (event search).
     int32_t SearchMask16 = 0;
     int32_t EventMask16 = 0;
     int32_t SearchMask32 = 0;
@@ -82,6 +85,16 @@ struct SearchParameters {
     bool UseStringList = false;
     std::array<SearchString, 25> SearchStrings{};
     std::array<SearchCondition, 5> Conditions{};
+};
+
+// One entry of a unit's disk map, one per 2 MiB block of its disk.
+struct DiskBlockEntry {
+    uint32_t head = 0;
+    UnitTime beginTime = 0;
+    UnitTime endTime = 0;
+    // The unit's own number of the block: what protect, unprotect and erase name.
+    uint32_t blockNumber = 0;
+    uint32_t tail = 0;
 };
 
 constexpr int kCameraCount = 32;
@@ -96,6 +109,8 @@ struct SharedTables {
     int16_t ResultsAvailable = 0;
     int16_t NoMoreResults = 0;
     SearchParameters Search;
+    // The connected unit's disk map.
+    std::vector<DiskBlockEntry> DiskBlockTable;
 };
 
 // This thread's tables.

@@ -23,6 +23,10 @@ void UnitLinkService::ResetOptions() {
     options.siteCameraMask16 = 0xFFFF;
     options.siteCameraMask32 = 0xFFFF;
     options.discoveryPending = true;
+    options.selectedDisk = 0;
+    options.customCameraMask = false;
+    options.customCameraMask16 = 0xFFFF;
+    options.customCameraMask32 = 0xFFFF;
 }
 
 void UnitLinkService::SetEngineBaseInterval(int16_t intervalMs) {

@@ -51,4 +51,14 @@ std::string GeneralDateText(int64_t unitTime) {
                          hour < 12 ? "AM" : "PM");
 }
 
+std::string UnitTimeText(UnitTime unitTime) {
+    return GeneralDateText(int64_t(unitTime));
+}
+
+std::string DurationText(uint32_t seconds) {
+    const uint32_t hours = seconds / 3'600;
+    const uint32_t minutes = seconds % 3'600 / 60;
+    return Format("%02u:%02u:%02u", hours, minutes, seconds % 60);
+}
+
 } // namespace mor::readerctl

@@ -8,6 +8,14 @@
 
 namespace mor::readerctl {
 
+// Seconds since 01/01/1960 00:00:00 as units, recordings and databases stamp them: unsigned, so
+// that the count runs to 2096 (four bytes, most significant first, on the wire).
+using UnitTime = uint32_t;
+
 std::string GeneralDateText(int64_t unitTime);
+// The date and time of a unit time.
+std::string UnitTimeText(UnitTime unitTime);
+// A count of seconds as hours (two digits or more), minutes and seconds: "100:00:00".
+std::string DurationText(uint32_t seconds);
 
 } // namespace mor::readerctl

@@ -63,10 +63,6 @@ void Playback::ResetForInitialize() {
     state.datedRq9Database = false;
     state.cacheSlot = 0;
     state.recordDatabaseName.clear();
-    state.currentDisk = 0;
-    state.customCameraMask16 = 0xFFFF;
-    state.customCameraMask32 = 0xFFFF;
-    state.customCameraMask = false;
 }
 
 void Playback::ResetPlayState() {

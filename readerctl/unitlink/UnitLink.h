@@ -7,6 +7,7 @@
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/unitlink/UnitLinkNeighbours.h"
+#include "readerctl/unitlink/UnitRequestTable.h"
 #include "readerctl/unitlink/clsSocketsDLL.h"
 
 #include <array>
@@ -65,6 +66,28 @@ struct UnitLinkFlags {
     uint32_t unitDate = 0;
 };
 
+// ---- The values the requests carry ------------------------------------------------------------
+// What the container's commands and methods store for a request before they raise its flag; the
+// request builder reads them when the engine sends it. Values that do not fit their field are
+// refused where they are given, so that a request never names something the caller did not ask.
+struct UnitRequestStore {
+    // Request 137: the menu block to read (185, the identity, after a connection reply).
+    uint8_t menuBlockNumber = 0;
+    // Request 143.
+    uint8_t keyCode = 0;
+    // Request 144: the camera and event (each 0-255) and the text.
+    int32_t textCamera = 0;
+    int32_t textEvent = 0;
+    std::string text;
+    // Request 183.
+    uint8_t unitOption = 0;
+    // Request 149: the activity grid and the bit of the camera chosen in the grid editor (1
+    // when the editor was cancelled).
+    std::array<uint8_t, 512> activityGrid{};
+    int32_t searchCameraBit = 1;
+};
+// -----------------------------------------------------------------------------------------------
+
 class UnitLink : public UnitLinkService, private clsSocketsDLLEvents {
 public:
     explicit UnitLink(ControlContext& control);
@@ -96,6 +119,21 @@ public:
     void SendPreparedRequest(bool forward);
     void SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar);
     void tmrMenuBlockUpload_Timer();
+
+    // What the container's methods store and raise (the methods themselves are the facade's).
+    // Each refuses a value that does not fit its field, and then stores and raises nothing.
+    UnitRequestStore& Stored() { return m_stored; }
+    // A menu block to read: its number stored, the flag raised (MenuBlock137, or
+    // MenuBlock137Slow for the identity block after a connection reply).
+    Result<void> AskForMenuBlock(int32_t block, RequestFlag flag);
+    Result<void> SendKeyCode(int32_t key);
+    // The text request; camera and event outside 0-255 are refused (overflow).
+    Result<void> SendAtmText(int32_t camera, int32_t event, const std::string& text);
+    // The status, for the container: its reply raises StatusInfo.
+    void AskForStatus();
+    // The custom camera masks: enabled with each mask outside 0-65535 taken as 65535, or
+    // disabled with the stored masks kept; the mask request follows either way.
+    void SetCustomCameraMask(bool enable, int32_t mask16, int32_t mask32);
     // Unit discovery belongs to the discovery window, which is not part of the control yet.
     void SendDiscoveryRequest() {}
 
@@ -139,16 +177,20 @@ private:
     void SetSourceKind(SourceKind kind, bool open);
     vb::VbTimer* Timer(const char* name) const;
     int32_t ConnectTimeoutMs() const;
-    // The packet of a request code for the connected unit's kind; empty when a field is out of
-    // range or the code is none of the table.
-    std::vector<uint8_t> BuildRequest(int16_t code, int32_t p1, int32_t p2) const;
+    // The packet of a request code for the connected unit's kind, or why it cannot go out (a
+    // value that does not fit its field, a code that is none of the table). Takes the waiting
+    // dome message for 142 and 190.
+    BuiltRequest BuildRequest(int16_t code, int32_t p1, int32_t p2);
     void ShowWaitBox();
+    // GenericCommand 29 after the menu-block interval: the container stages the next block.
+    void StartMenuBlockTimer();
 
     ControlContext& m_control;
     UnitLinkNeighbours m_noNeighbours;
     UnitLinkNeighbours* m_neighbours = &m_noNeighbours;
     std::unique_ptr<clsSocketsDLL> m_socketsDLL;
     UnitLinkFlags m_linkFlags;
+    UnitRequestStore m_stored;
     bool m_requestPending = false;
     bool m_busyConnecting = false;
     bool m_storedAddressConnect = false;

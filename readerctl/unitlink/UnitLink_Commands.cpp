@@ -1,9 +1,14 @@
-// The unit link's rows of Custom: requests sent at once, the connection's priority and socket
+// The unit link's rows of Custom: requests sent at once, the requests the engine sends later
+// with the values stored here, live and playback modes, the connection's priority and socket
 // type, the slow-link flag, and the flush and dial-up check of 113.
 #include "readerctl/unitlink/UnitLink.h"
 
+#include "platform/vb/VbPictureBox.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/SharedTables.h"
 
+#include <optional>
 #include <string>
 
 namespace mor::readerctl {
@@ -17,6 +22,28 @@ Result<uint8_t> AsByte(int32_t value) {
     return uint8_t(value);
 }
 
+// The quality code of request 121 from 0-4 (colour, best first) or 5-9 (black and white);
+// none for any other value.
+std::optional<uint8_t> QualityCode(int32_t quality) {
+    if (quality >= 0 && quality <= 4) {
+        return uint8_t(4 - quality);
+    }
+    if (quality >= 5 && quality <= 9) {
+        return uint8_t(137 - quality);
+    }
+    return std::nullopt;
+}
+
+// The unit's own number of the block at an entry of its disk map.
+Result<int32_t> BlockOfEntry(int32_t entry) {
+    const std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
+    if (entry < 0 || size_t(entry) >= table.size()) {
+        return MakeError("entry " + std::to_string(entry) + " is outside the disk map of " +
+                         std::to_string(table.size()) + " blocks");
+    }
+    return int32_t(table[size_t(entry)].blockNumber);
+}
+
 } // namespace
 
 CommandRows UnitLink::Commands() {
@@ -25,6 +52,47 @@ CommandRows UnitLink::Commands() {
     };
     auto sendAtOnce = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
         SendUnitCommand(call.command, call.param1, call.param2);
+        return 0;
+    };
+    auto raise = [this](RequestFlag flag) {
+        return [this, flag](ControlContext&, const CommandCall&) -> Result<int32_t> {
+            Requests().Set(flag);
+            return 0;
+        };
+    };
+    // Protect, unprotect and erase name the unit's blocks of two entries of its disk map; an
+    // entry outside it asks for nothing rather than for blocks nobody chose.
+    auto blockRange = [this](RequestFlag flag) {
+        return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+            Result<int32_t> first = BlockOfEntry(call.param1);
+            if (!first) {
+                return first.error();
+            }
+            Result<int32_t> last = BlockOfEntry(call.param2);
+            if (!last) {
+                return last.error();
+            }
+            Requests().Set(flag, {first.value(), last.value()});
+            return 0;
+        };
+    };
+    // Go to a time, or to a position (0-65535) of the unit's disk, while linked; param2 not 0
+    // takes back the request not yet sent.
+    auto jumpRequest = [this](RequestFlag flag) {
+        return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+            if (!LinkUp()) {
+                return 0;
+            }
+            if (call.param2 != 0) {
+                Requests().Clear(flag);
+            } else {
+                Requests().Set(flag, {call.param1, 0});
+            }
+            return 0;
+        };
+    };
+    auto logRange = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+        Requests().Set(RequestFlag::LogRange156, {call.param1, call.param2});
         return 0;
     };
     return {
@@ -82,7 +150,172 @@ CommandRows UnitLink::Commands() {
                 Options().slowLink = call.param1 == 0;
                 return 0;
             }),
+        // Live look-in: the disk and search windows go, the picture is laid out again, and the
+        // live request and the titles follow.
+        row(114,
+            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
+                control.CloseMemberWindow("frmDiskView");
+                control.CloseMemberWindow("frmSearchResults");
+                control.Picture1().Cls();
+                control.Display().ShowLayout(control.Display().Layout().ScreenMode);
+                UnitRequests& requests = Requests();
+                requests.Set(RequestFlag::CameraTitles102);
+                requests.Set(RequestFlag::LiveLookIn114);
+                requests.Clear(RequestFlag::PlaybackMode115);
+                requests.DiskMapWanted = false;
+                Options().liveMode = true;
+                if (m_neighbours->PtzSteeringReady() && CurrentLink().connectionRole == 0) {
+                    m_neighbours->ResetPtzSteering();
+                    control.Raise().GenericCommand(27);
+                    const auto camera = control.StoredProperty("PlayCamera").ToLong();
+                    m_neighbours->SetDomeFullScreenCamera(camera.ok() && camera.value() >= 0 &&
+                                                                  camera.value() <= 255
+                                                              ? uint8_t(camera.value())
+                                                              : 0);
+                }
+                control.Raise().GenericCommand(15);
+                return 0;
+            }),
+        // Playback: the playback request, the titles and the disk map follow; play starts.
+        row(115,
+            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
+                UnitRequests& requests = Requests();
+                requests.Set(RequestFlag::PlaybackMode115);
+                requests.Set(RequestFlag::CameraTitles102);
+                requests.DiskMapWanted = true;
+                requests.Clear(RequestFlag::LiveLookIn114);
+                Options().liveMode = false;
+                if (m_neighbours->PtzSteeringReady() && CurrentLink().connectionRole == 0) {
+                    m_neighbours->ResetPtzSteering();
+                    control.Raise().GenericCommand(28);
+                }
+                control.Raise().GenericCommand(16);
+                control.Picture1().Cls();
+                control.Display().ShowLayout(control.Display().Layout().ScreenMode);
+                m_neighbours->StartPlayForward();
+                return 0;
+            }),
+        {CommandEntry::Custom, 122, SourceBranch::Unit, jumpRequest(RequestFlag::GoToTime122)},
+        {CommandEntry::Custom, 123, SourceBranch::Unit, jumpRequest(RequestFlag::PlayPosition123)},
+        // The image quality and the full-screen one; a value outside 0-9 leaves its code as
+        // it was.
+        row(124,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                LinkOptions& options = Options();
+                if (std::optional<uint8_t> code = QualityCode(call.param1)) {
+                    options.imageQualityCode = *code;
+                }
+                if (std::optional<uint8_t> code = QualityCode(call.param2)) {
+                    options.fullScreenQualityCode = *code;
+                }
+                Requests().Set(RequestFlag::Quality121, {options.imageQualityCode, 0});
+                return 0;
+            }),
+        row(137,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                if (Result<void> asked = AskForMenuBlock(call.param1, RequestFlag::MenuBlock137);
+                    !asked) {
+                    return asked.error();
+                }
+                return 0;
+            }),
+        row(138,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                if (Result<void> sent = SendKeyCode(call.param1); !sent) {
+                    return sent.error();
+                }
+                return 0;
+            }),
+        row(156, logRange),
+        row(157, raise(RequestFlag::Code157)),
+        row(162, blockRange(RequestFlag::BlockRange162)),
+        row(164, raise(RequestFlag::Code164)),
+        row(165, blockRange(RequestFlag::BlockRange165)),
+        row(173, blockRange(RequestFlag::BlockRange173)),
+        row(178,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                m_linkFlags.unitDate = UnitTime(call.param1);
+                Requests().Set(RequestFlag::Code175, {call.param1, 0});
+                return 0;
+            }),
+        row(179, raise(RequestFlag::Code174)),
+        row(183,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                Result<uint8_t> option = AsByte(call.param1);
+                if (!option) {
+                    return option.error();
+                }
+                m_stored.unitOption = option.value();
+                Requests().Set(RequestFlag::Code183, {option.value(), 0});
+                return 0;
+            }),
+        row(184,
+            [this, logRange](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
+                return LinkUp() ? logRange(control, call) : 0;
+            }),
+        // Another disk of a several-disk unit: its map is asked for.
+        row(1003,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                Result<uint8_t> disk = AsByte(call.param1);
+                if (!disk) {
+                    return disk.error();
+                }
+                Options().selectedDisk = disk.value();
+                Requests().DiskMapWanted = true;
+                return 0;
+            }),
+        row(1004, raise(RequestFlag::Code148)),
     };
+}
+
+Result<void> UnitLink::AskForMenuBlock(int32_t block, RequestFlag flag) {
+    Result<uint8_t> number = AsByte(block);
+    if (!number) {
+        return MakeError("menu block: " + number.error().message);
+    }
+    m_stored.menuBlockNumber = number.value();
+    Requests().Set(flag, {number.value(), 0});
+    return {};
+}
+
+Result<void> UnitLink::SendKeyCode(int32_t key) {
+    Result<uint8_t> code = AsByte(key);
+    if (!code) {
+        return MakeError("key code: " + code.error().message);
+    }
+    m_stored.keyCode = code.value();
+    Requests().Set(RequestFlag::Code143, {code.value(), 0});
+    return {};
+}
+
+Result<void> UnitLink::SendAtmText(int32_t camera, int32_t event, const std::string& text) {
+    if (!AsByte(camera) || !AsByte(event)) {
+        return MakeError("text to the unit: camera " + std::to_string(camera) + " and event " +
+                         std::to_string(event) + " must each lie in 0-255");
+    }
+    m_stored.textCamera = camera;
+    m_stored.textEvent = event;
+    m_stored.text = text;
+    Requests().Set(RequestFlag::Code144);
+    return {};
+}
+
+void UnitLink::AskForStatus() {
+    m_linkFlags.containerAskedStatus = true;
+    Requests().Set(RequestFlag::Status171);
+}
+
+void UnitLink::SetCustomCameraMask(bool enable, int32_t mask16, int32_t mask32) {
+    LinkOptions& options = Options();
+    if (enable) {
+        auto fit = [](int32_t mask) { return mask < 0 || mask > 0xFFFF ? 0xFFFF : mask; };
+        options.customCameraMask16 = fit(mask16);
+        options.customCameraMask32 = fit(mask32);
+        options.customCameraMask = true;
+    } else {
+        options.customCameraMask = false;
+    }
+    Requests().Set(RequestFlag::CameraMask106);
 }
 
 } // namespace mor::readerctl

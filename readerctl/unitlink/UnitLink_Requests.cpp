@@ -4,6 +4,7 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
 
@@ -22,69 +23,102 @@ bool TakesLongImageRequest(uint8_t kind) {
 
 } // namespace
 
-std::vector<uint8_t> UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) const {
-    const uint8_t kind = UnitKind();
-    const UnitRequestForm* form = FindRequestForm(code, kind);
+BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
+    const UnitRequestForm* form = FindRequestForm(code, UnitKind());
     if (form == nullptr) {
-        return {};
+        return {{}, "unit request " + std::to_string(code) + ": no such request"};
     }
+    const BandwidthSettings& bandwidth = m_control.Settings().Bandwidth;
+    const UnitRequests& requests = Requests();
     RequestValues values;
-    values.selectedDisk = CurrentPlay().currentDisk;
+    values.selectedDisk = CurrentLink().selectedDisk;
     values.passwordDigest = m_linkPasswordDigest;
     values.menuBlockUpload = std::span(MenuBlockUpload).first(kMenuBlockBytes);
-    if (code == 106) {
-        // The cameras on screen; a custom mask, when set, wins.
-        const ScreenLayoutState& layout = m_control.Display().Layout();
-        int32_t mask16 = 0;
-        int32_t mask32 = 0;
-        for (int i = 0; i < 16; ++i) {
-            mask16 |= layout.CellOfCamera[size_t(i)] != kCameraNotShown ? 1 << i : 0;
-            mask32 |= layout.CellOfCamera[size_t(i + 16)] != kCameraNotShown ? 1 << i : 0;
-        }
-        if (!KindFits(UnitKindTest::ThirtyTwoCamera, kind) && layout.ScreenMode == 10 &&
-            m_control.Settings().Bandwidth.ShowRq9Menus) {
-            mask16 = 255;
-        }
-        const PlayState& play = CurrentPlay();
-        if (play.customCameraMask) {
-            mask16 = play.customCameraMask16;
-            mask32 = play.customCameraMask32;
-        }
-        values.cameraMask16 = mask16;
-        values.cameraMask32 = mask32;
+    values.menuBlockNumber = m_stored.menuBlockNumber;
+    values.keyCode = m_stored.keyCode;
+    values.textCamera = m_stored.textCamera;
+    values.textEvent = m_stored.textEvent;
+    values.text = m_stored.text;
+    values.unitDate = m_linkFlags.unitDate;
+    values.unitOption = m_stored.unitOption;
+    values.audioBytesMin = requests.RawAudioBytesMin;
+    values.audioBytesMax = requests.RawAudioBytesMax;
+    values.chunkDelay = bandwidth.BandwidthChunkDelay;
+    values.chunkSize = bandwidth.BandwidthChunkSize;
+    if (code == 126 || code == 149) {
+        values.search = Tables().Search; // the searches alone read it
     }
+    values.searchCameraBit = m_stored.searchCameraBit;
+    values.activityGrid = m_stored.activityGrid;
+    if (code == 106) {
+        const CameraMaskPair masks =
+            ScreenCameraMasks(m_control.Display().Layout(), UnitKind(),
+                              m_control.Settings().Bandwidth.ShowRq9Menus, CurrentLink());
+        values.cameraMask16 = masks.mask16;
+        values.cameraMask32 = masks.mask32;
+    }
+    // The dome message leaves the console's queue only for the request that carries it.
+    std::vector<uint8_t> domeMessage;
+    if (code == 142) {
+        domeMessage = Dome().TakeDomeCommand();
+    } else if (code == 190) {
+        domeMessage = Dome().TakeMouseTrackCommand();
+    }
+    values.domeMessage = domeMessage;
     return BuildRequestPacket(*form, p1, p2, values);
+}
+
+void UnitLink::ShowWaitBox() {
+    m_control.Wait().Show(GetResText(6198));
+}
+
+void UnitLink::StartMenuBlockTimer() {
+    if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
+        const int32_t interval = m_control.Settings().Bandwidth.MenuBlockTimerInterval;
+        upload->SetInterval(
+            uint32_t(interval >= 20 && interval <= 1000 ? interval : kDefaultMenuBlockIntervalMs));
+        upload->SetEnabled(true);
+    }
 }
 
 int32_t UnitLink::SendUnitCommand(int16_t code, int32_t p1, int32_t p2) {
     if (!LinkUp() || !m_socketsDLL) {
         return 0;
     }
-    const std::vector<uint8_t> packet = BuildRequest(code, p1, p2);
-    if (packet.empty()) {
+    const BuiltRequest built = BuildRequest(code, p1, p2);
+    if (built.packet.empty()) {
         // Nothing goes out, so nothing will answer: the request ends now, not at its time-out.
-        if (FindRequestForm(code, UnitKind()) == nullptr) {
-            win::ReportWarning("unit request " + std::to_string(code) + ": no such request");
-        }
+        win::ReportWarning(built.refusal + ": not sent");
         m_requestPending = false;
         if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
             timeout->SetEnabled(false);
         }
         return 0;
     }
-    m_socketsDLL->SendByteArray(packet);
-    if (code == 162 || code == 165) {
-        // Unprotecting or protecting blocks takes the unit a while: the wait box stays up
-        // until the reply, the time-out, a closed link or the tear-down takes it down.
-        m_control.Wait().Show(GetResText(6198));
-    }
-    if (code == 139) {
-        if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
-            const int32_t interval = m_control.Settings().Bandwidth.MenuBlockTimerInterval;
-            upload->SetInterval(uint32_t(
-                interval >= 20 && interval <= 1000 ? interval : kDefaultMenuBlockIntervalMs));
-            upload->SetEnabled(true);
+    m_socketsDLL->SendByteArray(built.packet);
+    switch (code) {
+    case 142:
+    case 190:
+        // The dome message repeats until the steering stops it.
+        if (vb::VbTimer* ptz = Timer("tmrPTZ")) {
+            ptz->SetEnabled(true);
         }
+        break;
+    case 139:
+        StartMenuBlockTimer();
+        break;
+    case 156:
+    case 157:
+    case 162:
+    case 164:
+    case 165:
+    case 173:
+        // Disk operations take the unit a while: the wait box stays up until the reply, the
+        // time-out, a closed link or the tear-down takes it down.
+        ShowWaitBox();
+        break;
+    default:
+        break;
     }
     return 0;
 }
@@ -115,23 +149,25 @@ void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {
     if (cmdtype != 0 || !LinkUp()) {
         return; // 1 is the activity-grid editor's, which is not part of the control yet
     }
+    // A block that is not sent is still handled for the container, which waits for
+    // GenericCommand 29 before it stages the next one.
     if (bvar.size() < kMenuBlockBytes) {
         win::ReportWarning("unit link: a menu block of " + std::to_string(bvar.size()) +
                            " values, not 17: not sent");
+        StartMenuBlockTimer();
         return;
     }
     if (bvar[0] == 60 && m_control.Settings().Bandwidth.SendMenuBlockNumber60 == 0 &&
         UseDialUp == "1") {
-        // Block 60 never goes over a dial-up line; the container hears it handled all the same.
-        if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
-            upload->SetEnabled(true);
-        }
+        // Block 60 never goes over a dial-up line.
+        StartMenuBlockTimer();
         return;
     }
     for (size_t i = 0; i < kMenuBlockBytes; ++i) {
         if (bvar[i] < 0 || bvar[i] > 255) {
             win::ReportWarning("unit link: menu block value " + std::to_string(i) + " = " +
                                std::to_string(bvar[i]) + " out of 0-255: not sent");
+            StartMenuBlockTimer();
             return;
         }
     }

@@ -972,3 +972,229 @@ TEST_F(VidmoraTest, TheEnginesRequestsGoOutThroughTheLinkOnItsTicks) {
     EXPECT_EQ(sent[2], "FF FF 01 04 00 00 00 02 FF FF");
     EXPECT_FALSE(c->UnitLink().Requests().IsSet(RequestFlag::CameraMask106));
 }
+
+namespace {
+
+// A dome console that keeps what the container handed it.
+struct HandedDome : DomeConsole {
+    std::vector<std::vector<uint8_t>> handed;
+    void RemoteSendPtz(std::span<const uint8_t> data) override {
+        handed.emplace_back(data.begin(), data.end());
+    }
+};
+
+} // namespace
+
+// The container's request methods: what each stores and raises, and each refusal with what it
+// raises (nothing is stored, no flag goes up).
+TEST_F(VidmoraTest, TheRequestMethodsStoreAndRaiseTheirRequests) {
+    auto c = Make();
+    mor::readerctl::UnitLink* link = c->Link();
+    ASSERT_NE(link, nullptr);
+    auto owned = std::make_unique<HandedDome>();
+    HandedDome* dome = owned.get();
+    c->UnitLink().SetDomeConsole(std::move(owned));
+    UnitRequests& requests = c->UnitLink().Requests();
+    auto flagged = [&](RequestFlag flag, int32_t param1) {
+        return requests.IsSet(flag) && requests.Params(flag).param1 == param1;
+    };
+    auto lastCommand = [&]() -> int16_t {
+        const auto commands = sink->Of<row::GenericCommand>();
+        return commands.empty() ? -1 : commands.back().command;
+    };
+    using V = Variant;
+    struct Case {
+        const char* name;
+        const char* member;
+        std::vector<Variant> args;
+        long error; // the number the container gets, 0 for none
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"Set_Custom_Camera_Mask 1, 70000, -5: both 65535",
+         "Set_Custom_Camera_Mask",
+         {V::Boolean(true), V::Long(70000), V::Long(-5)},
+         0,
+         [&] {
+             return CurrentLink().customCameraMask && CurrentLink().customCameraMask16 == 0xFFFF &&
+                    CurrentLink().customCameraMask32 == 0xFFFF &&
+                    requests.IsSet(RequestFlag::CameraMask106);
+         }},
+        {"Set_Custom_Camera_Mask 0, 3, 3: off, the masks kept",
+         "Set_Custom_Camera_Mask",
+         {V::Boolean(false), V::Long(3), V::Long(3)},
+         0,
+         [&] {
+             return !CurrentLink().customCameraMask && CurrentLink().customCameraMask16 == 0xFFFF &&
+                    requests.IsSet(RequestFlag::CameraMask106);
+         }},
+        {"Set_Image_Quality 9, 0: code 0",
+         "Set_Image_Quality",
+         {V::Long(9), V::Long(0)},
+         0,
+         [&] { return flagged(RequestFlag::Quality121, 0); }},
+        {"Set_Image_Quality 2, 1: code 130",
+         "Set_Image_Quality",
+         {V::Long(2), V::Long(1)},
+         0,
+         [&] { return flagged(RequestFlag::Quality121, 130); }},
+        {"Set_Image_Quality -1, 1 leaves the code as it was",
+         "Set_Image_Quality",
+         {V::Long(-1), V::Long(1)},
+         0,
+         [&] { return flagged(RequestFlag::Quality121, 130); }},
+        {"Get_Menu_Block 255",
+         "Get_Menu_Block",
+         {V::Integer(255)},
+         0,
+         [&] {
+             return flagged(RequestFlag::MenuBlock137, 255) &&
+                    link->LinkFlags().containerAskedMenuBlock;
+         }},
+        {"Get_Menu_Block 256 asks for nothing",
+         "Get_Menu_Block",
+         {V::Integer(256)},
+         0,
+         [&] {
+             return !requests.IsSet(RequestFlag::MenuBlock137) &&
+                    !link->LinkFlags().containerAskedMenuBlock;
+         }},
+        {"Get_Menu_Block -1 asks for nothing, not the block before",
+         "Get_Menu_Block",
+         {V::Integer(-1)},
+         0,
+         [&] {
+             return !requests.IsSet(RequestFlag::MenuBlock137) &&
+                    !link->LinkFlags().containerAskedMenuBlock;
+         }},
+        {"Send_Key_Code 65",
+         "Send_Key_Code",
+         {V::Integer(65)},
+         0,
+         [&] { return flagged(RequestFlag::Code143, 65) && link->Stored().keyCode == 65; }},
+        {"Send_Key_Code 256 overflows",
+         "Send_Key_Code",
+         {V::Integer(256)},
+         6,
+         [&] { return !requests.IsSet(RequestFlag::Code143); }},
+        {"Send_ATM_Text 3, 7, AB",
+         "Send_ATM_Text",
+         {V::Integer(3), V::Integer(7), V::String("AB")},
+         0,
+         [&] { return requests.IsSet(RequestFlag::Code144) && link->Stored().text == "AB"; }},
+        {"Send_ATM_Text camera 300 overflows at the call",
+         "Send_ATM_Text",
+         {V::Integer(300), V::Integer(7), V::String("CD")},
+         6,
+         [&] { return !requests.IsSet(RequestFlag::Code144) && link->Stored().text == "AB"; }},
+        {"Send_ATM_Text event -1 overflows at the call",
+         "Send_ATM_Text",
+         {V::Integer(3), V::Integer(-1), V::String("CD")},
+         6,
+         [&] { return !requests.IsSet(RequestFlag::Code144); }},
+        {"Get_Status_Info",
+         "Get_Status_Info",
+         {},
+         0,
+         [&] {
+             return requests.IsSet(RequestFlag::Status171) &&
+                    link->LinkFlags().containerAskedStatus;
+         }},
+        {"SetVideoStandard 2 is PAL",
+         "SetVideoStandard",
+         {V::Integer(2)},
+         0,
+         [&] { return c->VideoStandard == 0 && c->Source().isPal; }},
+        {"SetVideoStandard 1 is NTSC",
+         "SetVideoStandard",
+         {V::Integer(1)},
+         0,
+         [&] { return c->VideoStandard == 1 && !c->Source().isPal; }},
+        {"CustomWithVariant 1 does nothing",
+         "CustomWithVariant",
+         {V::Integer(1), V::Long(0), V::Long(0), V::Bytes({1, 2, 3})},
+         0,
+         [&] { return dome->handed.empty(); }},
+        {"CustomWithVariant 0 hands its bytes to the dome console",
+         "CustomWithVariant",
+         {V::Integer(0), V::Long(0), V::Long(0), V::Bytes({0x10, 0x05, 0x15})},
+         0,
+         [&] {
+             return dome->handed == std::vector<std::vector<uint8_t>>{{0x10, 0x05, 0x15}};
+         }},
+        {"Enter_Live_Look_In_Mode",
+         "Enter_Live_Look_In_Mode",
+         {},
+         0,
+         [&] {
+             return requests.IsSet(RequestFlag::LiveLookIn114) && CurrentLink().liveMode &&
+                    lastCommand() == 15;
+         }},
+        {"Enter_Playback_Mode",
+         "Enter_Playback_Mode",
+         {},
+         0,
+         [&] {
+             return requests.IsSet(RequestFlag::PlaybackMode115) && !CurrentLink().liveMode &&
+                    lastCommand() == 16;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (int f = 1; f < int(RequestFlag::Count); ++f) {
+            requests.Clear(RequestFlag(f));
+        }
+        link->LinkFlags() = {};
+        sink->rows.clear();
+        std::vector<Variant> args = k.args;
+        const auto result = c->CallMethod(k.member, args);
+        EXPECT_EQ(result.ok() ? 0 : result.error().number, k.error);
+        EXPECT_TRUE(k.holds());
+    }
+}
+
+// The methods' requests go out on the engine's ticks; a menu block of too few values is not
+// sent, and the container still hears it handled.
+TEST_F(VidmoraTest, TheRequestMethodsReachTheUnit) {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler collect([&](std::string_view w) { warnings.emplace_back(w); });
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
+    scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
+    auto c = Make();
+    Variant host = Variant::String(address);
+    ASSERT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    sink->rows.clear();
+    Call(*c, "Set_Menu_Block", {Variant::Bytes(std::vector<uint8_t>(10, 1))});
+    scheduler.Advance(std::chrono::milliseconds(300));
+    const auto commands = sink->Of<row::GenericCommand>();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].command, 29);
+    bool logged = false;
+    for (const std::string& w : warnings) {
+        logged |= w.find("not sent") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+
+    std::vector<uint8_t> block(17, 0);
+    block[0] = 5;
+    Call(*c, "Set_Menu_Block", {Variant::Bytes(block)});
+    Call(*c, "Get_Menu_Block", {Variant::Integer(255)});
+    Call(*c, "Send_ATM_Text", {Variant::Integer(3), Variant::Integer(7), Variant::String("AB")});
+    for (int i = 0; i < 10; ++i) {
+        scheduler.Advance(std::chrono::milliseconds(100));
+    }
+    unit.CatchUp();
+    std::vector<std::string> sent = unit.Requests();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[1],
+              "FF FF 04 01 00 00 00 11 05 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(sent[2], "FF FF 04 00 00 00 00 01 FF");
+    EXPECT_EQ(sent[3], "FF FF 08 00 00 00 00 04 03 07 41 42");
+}
