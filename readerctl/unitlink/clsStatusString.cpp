@@ -110,14 +110,6 @@ std::string CountWord(size_t count) {
     return count >= 1 && count <= 20 ? kWords[count - 1] : "";
 }
 
-// Hours (at least two digits, as many as they need), minutes and seconds: the duration text,
-// kept here under its own name until the core's serves every caller.
-std::string StatusDurationText(uint32_t seconds) {
-    const uint32_t hours = seconds / 3'600;
-    const uint32_t minutes = (seconds - hours * 3'600) / 60;
-    return Format("%02u:%02u:%02u", hours, minutes, seconds - hours * 3'600 - minutes * 60);
-}
-
 int ServerAccessLevel(uint8_t priority) {
     return priority <= 2 ? priority + 1 : 0;
 }
@@ -317,8 +309,8 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
 
     if (bytes.Byte(11) == 1) {
         lines.push_back("Record   :  Status:  Recording;  Duration:  " +
-                        StatusDurationText(bytes.BigEndianValue(12, 4)) +
-                        ";  Time Left:  " + StatusDurationText(bytes.BigEndianValue(16, 4)));
+                        DurationText(bytes.BigEndianValue(12, 4)) +
+                        ";  Time Left:  " + DurationText(bytes.BigEndianValue(16, 4)));
     } else {
         lines.push_back("Record   :  Status:  Not Recording");
     }
@@ -337,8 +329,8 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
             break;
         case 5:
             archive += "Archiving In Progress;  Duration:  " +
-                       StatusDurationText(bytes.BigEndianValue(21, 4)) +
-                       ";  Time Left:  " + StatusDurationText(bytes.BigEndianValue(25, 4));
+                       DurationText(bytes.BigEndianValue(21, 4)) +
+                       ";  Time Left:  " + DurationText(bytes.BigEndianValue(25, 4));
             break;
         default:
             break;
@@ -349,7 +341,7 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
     lines.push_back(
         "General  :  Unit's Current Time:  " +
         GeneralDateText(bytes.BigEndianValue(currentTimeAt, 4)) +
-        ";  Time Since Power Up:  " + StatusDurationText(bytes.BigEndianValue(powerOnAt, 4)));
+        ";  Time Since Power Up:  " + DurationText(bytes.BigEndianValue(powerOnAt, 4)));
 
     std::string versions = kSixteenBlanks;
     if (type == kVorne || type == kVorneTriplex || type == kPelquin) {
