@@ -50,10 +50,11 @@ constexpr const char* kUsage =
     "  --listen ADDR:PORT    where to listen (127.0.0.1:1024); port 0 takes a free port.\n"
     "                        The first line printed is \"listening <port>\"\n"
     "  --connect-reply HEX   payload of the 105/0 reply to a connection request (01 00 00);\n"
-    "                        none: no answer\n"
+    "                        @FILE: the payload in a hex file; none: no answer\n"
     "  --recording FILE      a raw recorded file: request 104 gets its block as 101/101\n"
     "  --replies DIR         other requests get the packets of DIR/<class>-<type>.hex\n"
-    "                        (hex text, blanks ignored; a missing file: no answer)\n"
+    "                        (hex text, blanks ignored, # to the end of a line a comment;\n"
+    "                        a missing file: no answer)\n"
     "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
     "misbehaviour:\n"
     "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
@@ -86,10 +87,20 @@ struct Options {
     int resetOn = -1;
 };
 
+// Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
 std::optional<Bytes> ParseHex(const std::string& text) {
     Bytes out;
     int high = -1;
+    bool comment = false;
     for (char c : text) {
+        if (comment) {
+            comment = c != '\n';
+            continue;
+        }
+        if (c == '#') {
+            comment = true;
+            continue;
+        }
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
             continue;
         }
@@ -550,7 +561,15 @@ int main(int argc, char** argv) {
             options.address = value.substr(0, colon);
             options.port = colon == std::string::npos ? 1024 : std::atoi(value.c_str() + colon + 1);
         } else if (arg == "--connect-reply") {
-            const std::string value = next();
+            std::string value = next();
+            if (value.size() > 1 && value[0] == '@') {
+                std::ifstream in(value.substr(1));
+                if (!in) {
+                    std::fprintf(stderr, "recorder-unit: cannot read %s\n", value.c_str() + 1);
+                    return 2;
+                }
+                value.assign(std::istreambuf_iterator<char>(in), {});
+            }
             options.connectReply = value == "none" ? std::nullopt : ParseHex(value);
             if (value != "none" && !options.connectReply) {
                 std::fprintf(stderr, "recorder-unit: bad hex %s\n", value.c_str());

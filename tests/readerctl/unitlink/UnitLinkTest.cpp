@@ -62,14 +62,19 @@ public:
 };
 
 struct RecordingNeighbours : UnitLinkNeighbours {
-    std::vector<std::string> replies;
     int playStops = 0;
-    void HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
-                           const std::vector<uint8_t>& data) override {
-        replies.push_back(std::to_string(messageClass) + "/" + std::to_string(messageType) + " " +
-                          std::to_string(data.size()));
-    }
     void StopPlaying() override { ++playStops; }
+};
+
+// The replies that reach the disk map and the export window, by class, type and length.
+struct RecordingReplies : UnitReplyHandlers {
+    std::vector<std::string> replies;
+    void DiskMap(std::span<const uint8_t> data) override {
+        replies.push_back("100/0 " + std::to_string(data.size()));
+    }
+    void ExportBlock(std::span<const uint8_t> data) override {
+        replies.push_back("101/101 " + std::to_string(data.size()));
+    }
 };
 
 class UnitLinkTest : public ::testing::Test {
@@ -81,6 +86,7 @@ protected:
         context.host.Load();
         link = std::make_unique<UnitLink>(context);
         link->SetNeighbours(&neighbours);
+        link->SetReplyHandlers(&neighbours.handlers);
         link->LinkDescription = "Unit";
         context.tmrTimeout.onTimer = [this] { link->tmrTimeout_Timer(); };
         context.tmrMenuBlockUpload.onTimer = [this] { link->tmrMenuBlockUpload_Timer(); };
@@ -125,7 +131,9 @@ protected:
         [this](std::string_view text) { warnings.emplace_back(text); }};
     std::vector<std::string> warnings;
     LinkContext context;
-    RecordingNeighbours neighbours;
+    struct : RecordingNeighbours {
+        RecordingReplies handlers;
+    } neighbours;
     std::unique_ptr<UnitLink> link;
     std::unique_ptr<RecorderPeer> peer;
 };
@@ -419,8 +427,8 @@ TEST_F(UnitLinkTest, AStallTimesOutAndTheNextReplyArrivesWhole) {
     const std::filesystem::path replies =
         std::filesystem::path(::testing::TempDir()) / ("replies-" + std::to_string(::getpid()));
     std::filesystem::create_directories(replies);
-    std::ofstream(replies / "0-1.hex") << "FF FF 64 01 00 00 00 0A 41 42 43 44 45 46 47 48 49 4A";
-    // The connection reply is 11 bytes; the first titles stop after 4 of their 10.
+    std::ofstream(replies / "0-1.hex") << "FF FF 64 00 00 00 00 0A 41 42 43 44 45 46 47 48 49 4A";
+    // The connection reply is 11 bytes; the first reply stops after 4 of its 10.
     StartUnit({"--replies", replies.string(), "--stall-at", std::to_string(11 + 8 + 4)});
     ASSERT_EQ(ConnectToUnit(), kConnected);
     int32_t timeout = 5000;
@@ -428,12 +436,12 @@ TEST_F(UnitLinkTest, AStallTimesOutAndTheNextReplyArrivesWhole) {
     link->SendUnitCommand(102, 0, 0);
     Pass(6000);
     EXPECT_FALSE(link->RequestPending());
-    EXPECT_TRUE(neighbours.replies.empty());
+    EXPECT_TRUE(neighbours.handlers.replies.empty());
     timeout = 5000;
     link->ArmRequestTimeout(timeout);
     link->SendUnitCommand(102, 0, 0);
     Pass(10);
-    EXPECT_EQ(neighbours.replies, std::vector<std::string>{"100/1 10"});
+    EXPECT_EQ(neighbours.handlers.replies, std::vector<std::string>{"100/0 10"});
     std::filesystem::remove_all(replies);
 }
 
@@ -451,7 +459,7 @@ TEST_F(UnitLinkTest, ATwoMegabyteBlockArrivesInOnePiece) {
     ASSERT_EQ(ConnectToUnit(), kConnected);
     link->SendUnitCommand(104, 0, 0);
     Pass(10);
-    EXPECT_EQ(neighbours.replies, std::vector<std::string>{"101/101 2097152"});
+    EXPECT_EQ(neighbours.handlers.replies, std::vector<std::string>{"101/101 2097152"});
     std::filesystem::remove(file);
 }
 
