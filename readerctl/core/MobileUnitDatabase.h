@@ -19,8 +19,7 @@ public:
         (void)path;
         return 0;
     }
-    virtual int32_t OpenDatabase(const std::string& path, const std::string& table,
-                                 bool readOnly) {
+    virtual int32_t OpenDatabase(const std::string& path, const std::string& table, bool readOnly) {
         (void)path, (void)table, (void)readOnly;
         return 0;
     }

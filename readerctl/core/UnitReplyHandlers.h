@@ -5,6 +5,8 @@
 // Each does nothing until its part is there: an image handler that is not there ends no
 // request, so a request answered by one waits for its time-out.
 
+#include "readerctl/core/OwnedState.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -66,7 +68,9 @@ public:
     virtual void EndOfPlay() {}
     // The last block reported to the container is forgotten.
     virtual void ForgetLastBlockShown() {}
-    // One field forward (a database's picked record), unless playing.
+    // Playback runs.
+    virtual bool Playing() const { return CurrentPlay().playing; }
+    // One field forward or back for the current source.
     virtual void StepOneField(bool forward) { (void)forward; }
 };
 

@@ -272,8 +272,8 @@ void UnitLink::StatusReply(std::span<const uint8_t> data) {
         win::ReportWarning("unit status reply: " + text.error().message + ": dropped");
         return;
     }
-    m_control.Raise().StatusInfo(text.value(),
-                                 com::Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())));
+    m_control.Raise().StatusInfo(
+        text.value(), com::Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())));
 }
 
 void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {

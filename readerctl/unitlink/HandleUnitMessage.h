@@ -47,8 +47,8 @@ enum class PendingRule : uint8_t {
     None = 0,
     Clears,
     Leaves,
-    ByHandler,      // the image handler ends the request on its own paths
-    ClearsForClip,  // cleared only while a clip is recorded
+    ByHandler,     // the image handler ends the request on its own paths
+    ClearsForClip, // cleared only while a clip is recorded
     ClearsTypes0And1,
 };
 

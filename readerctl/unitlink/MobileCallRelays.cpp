@@ -60,8 +60,9 @@ void MobileCallRelays::PositionAsPercentage(float value) {
 }
 
 void MobileCallRelays::PositionFilePlay() {
-    if (!CurrentPlay().playing) {
-        m_link.ReplyHandlers().StepOneField(true);
+    UnitReplyHandlers& handlers = m_link.ReplyHandlers();
+    if (!handlers.Playing()) {
+        handlers.StepOneField(true);
     }
 }
 

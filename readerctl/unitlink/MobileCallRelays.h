@@ -24,7 +24,9 @@ public:
     // Makes the call handler at the first call; a handler that leaves calls unanswered until
     // set.
     using CallHandlerFactory = std::function<std::unique_ptr<MobileCallHandler>()>;
-    void SetCallHandlerFactory(CallHandlerFactory factory) { m_makeCallHandler = std::move(factory); }
+    void SetCallHandlerFactory(CallHandlerFactory factory) {
+        m_makeCallHandler = std::move(factory);
+    }
     MobileCallHandler* CallHandler() { return m_callHandler.get(); }
 
     // The call handler's events.

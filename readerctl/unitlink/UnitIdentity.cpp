@@ -64,7 +64,8 @@ Result<UnitIdentity> ParseUnitIdentity(std::span<const uint8_t> data) {
         return ShortReply(reader);
     }
     const size_t rest = std::min(reader.remaining(), kModelLastByte - 3);
-    const std::string model = std::string(1, char(first)) + TextUpToZero(reader.bytes(rest, "model"));
+    const std::string model =
+        std::string(1, char(first)) + TextUpToZero(reader.bytes(rest, "model"));
     identity.model = UpperCase1252(Trimmed(model));
     constexpr std::array<uint8_t, 8> kFlagTypes{4, 5, 8, 9, 10, 11, 12, 13};
     identity.typeFlag = std::ranges::find(kFlagTypes, identity.typeByte) != kFlagTypes.end();
@@ -116,9 +117,9 @@ Result<ConnectionRecordData> ReadCallInformation(std::span<const uint8_t> data) 
 
 std::string DateStampText(const std::tm& local) {
     const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
-    std::string text = Format("%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
-                              local.tm_year + 1900, hour12, local.tm_min, local.tm_sec,
-                              local.tm_hour < 12 ? "AM" : "PM");
+    std::string text =
+        Format("%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
+               hour12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
     for (char separator : {':', '/', ' '}) {
         std::string joined;
         size_t from = 0;

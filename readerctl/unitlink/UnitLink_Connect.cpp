@@ -7,6 +7,7 @@
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 
@@ -41,23 +42,26 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
     const std::filesystem::path& file = native.value();
     const std::string stamp = DateStampText(win::CurrentClock().LocalTime());
     for (int n = 1; n <= kMoveAsideTries; ++n) {
-        std::filesystem::path aside = file.parent_path() / (file.stem().string() + "_" + stamp +
-                                                            std::to_string(n) +
-                                                            file.extension().string());
+        std::filesystem::path aside =
+            file.parent_path() /
+            (file.stem().string() + "_" + stamp + std::to_string(n) + file.extension().string());
         if (std::filesystem::exists(aside, error)) {
             continue;
         }
         std::filesystem::rename(file, aside, error);
         if (error) {
-            win::ReportWarning("mobile unit database " + windowsPath + " exists and cannot be "
-                               "moved aside: " + error.message());
+            win::ReportWarning("mobile unit database " + windowsPath +
+                               " exists and cannot be "
+                               "moved aside: " +
+                               error.message());
             return false;
         }
         win::ReportWarning("mobile unit database " + windowsPath + " exists: moved aside to " +
                            aside.filename().string());
         return true;
     }
-    win::ReportWarning("mobile unit database " + windowsPath + " exists and every name to move "
+    win::ReportWarning("mobile unit database " + windowsPath +
+                       " exists and every name to move "
                        "it aside to is taken");
     return false;
 }
@@ -67,8 +71,7 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
 void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
     const Result<ConnectionReplyFields> reply = ReadConnectionReply(data);
     if (!reply) {
-        win::ReportWarning("unit link: connection reply: " + reply.error().message +
-                           ": refused");
+        win::ReportWarning("unit link: connection reply: " + reply.error().message + ": refused");
         m_connectReplyStatus = kReplyRefused;
         return;
     }
@@ -195,6 +198,8 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     VidmoraEvents& raise = m_control.Raise();
     m_neighbours->HideSelectionFrame();
     m_neighbours->ResetConnectionTables();
+    // The mobile unit's identity of the last link is not this one's.
+    ResetConnectionRecord();
 
     bool dialled = false;
     if (UseDialUp == "1") {
@@ -317,6 +322,8 @@ void UnitLink::TearDownConnection() {
     m_neighbours->HideSelectionFrame();
     m_control.Wait().Unload();
     m_neighbours->ResetConnectionTables();
+    // The mobile unit's identity of the last link is not this one's.
+    ResetConnectionRecord();
     m_neighbours->StopPlaying();
     m_requestPending = false;
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {

@@ -4,8 +4,8 @@
 
 #include "readerctl/FakeControlContext.h"
 
-#include "readerctl/core/CommandRow.h"
 #include "platform/win/Warning.h"
+#include "readerctl/core/CommandRow.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/unitlink/HandleUnitMessage.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -223,7 +223,13 @@ const DispatchCase kCases[] = {
      {},
      false},
     {"an_export_block", 101, 1, Bytes(8), {}, {"ExportBlock 8"}, {}, true},
-    {"a_block_without_a_clip_goes_to_the_export", 101, 101, Bytes(8), {}, {"ExportBlock 8"}, {},
+    {"a_block_without_a_clip_goes_to_the_export",
+     101,
+     101,
+     Bytes(8),
+     {},
+     {"ExportBlock 8"},
+     {},
      true},
     {"a_block_of_a_clip_is_saved_and_ends_the_request",
      101,
@@ -478,7 +484,8 @@ TEST_F(DispatchTest, TheStatusTheContainerAskedForCarriesTheStatusText) {
         link->LinkAddress = "10.1.2.3";
         link->LinkFlags().containerAskedStatus = true;
         Reply(105, 1, reply);
-        const mor::Result<std::string> text = clsStatusString().CreatStatusString(reply, "10.1.2.3");
+        const mor::Result<std::string> text =
+            clsStatusString().CreatStatusString(reply, "10.1.2.3");
         if (text) {
             const Events expected{row::StatusInfo{text.value(), Variant::Bytes(reply)}};
             EXPECT_EQ(context.events.rows, expected);

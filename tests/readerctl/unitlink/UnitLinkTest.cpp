@@ -4,6 +4,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/FakeControlContext.h"
+#include "readerctl/unitlink/LinkTestContext.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/vb/VbForm.h"
@@ -30,36 +31,8 @@ namespace {
 using namespace mor::readerctl;
 using mor::readerctl::test::EventRecorder;
 using recorderpeer::RecorderPeer;
+using LinkContext = mor::readerctl::test::LinkTestContext;
 namespace row = mor::readerctl::test::row;
-
-// A control with the link's three timers on a window of its own, and a wait box that says
-// what it shows.
-class LinkContext : public test::FakeControlContext {
-public:
-    struct ShownWaitBox : WaitBox {
-        void Show(const std::string& text) override { shown = text; }
-        void Unload() override { shown.clear(); }
-        std::string shown;
-    };
-    WaitBox& Wait() override { return box; }
-    ShownWaitBox box;
-    mor::vb::VbTimer* Timer(std::string_view name) override {
-        if (name == "tmrTimeout") {
-            return &tmrTimeout;
-        }
-        if (name == "tmrMenuBlockUpload") {
-            return &tmrMenuBlockUpload;
-        }
-        if (name == "tmrUpdate") {
-            return &tmrUpdate;
-        }
-        return nullptr;
-    }
-    mor::vb::VbForm host{"control"};
-    mor::vb::VbTimer tmrTimeout{host, 10000};
-    mor::vb::VbTimer tmrMenuBlockUpload{host, 100};
-    mor::vb::VbTimer tmrUpdate{host, 5};
-};
 
 struct RecordingNeighbours : UnitLinkNeighbours {
     int playStops = 0;
