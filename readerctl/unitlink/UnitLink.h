@@ -27,6 +27,7 @@ namespace mor::readerctl {
 
 class ControlContext;
 class MobileCallRelays;
+struct ConnectionReplyFields;
 
 // Outcome of Connect.
 enum ConnectResult : int16_t {
@@ -162,7 +163,7 @@ private:
 
     void ConnectionReply(const std::vector<uint8_t>& data);
     // The connection reply's steps for an accepted link, by the unit's kind.
-    void ArmFirstRequests(const std::vector<uint8_t>& data);
+    void ArmFirstRequests(const ConnectionReplyFields& fields);
     // False when the database could not be made or opened (the operator was told).
     bool OpenMobileDatabase();
     void CloseMobileDatabase();

@@ -97,11 +97,10 @@ void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
         return;
     }
     m_connectReplyStatus = kReplyAccepted;
-    ArmFirstRequests(data);
+    ArmFirstRequests(fields);
 }
 
-void UnitLink::ArmFirstRequests(const std::vector<uint8_t>& data) {
-    const ConnectionReplyFields fields = ReadConnectionReply(data).value();
+void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
     const uint8_t kind = fields.unitKind;
     const bool ownSocket = CurrentLink().connectionRole == 0;
     VidmoraEvents& raise = m_control.Raise();

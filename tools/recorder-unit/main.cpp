@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -55,6 +56,7 @@ constexpr const char* kUsage =
     "  --replies DIR         other requests get the packets of DIR/<class>-<type>.hex\n"
     "                        (hex text, blanks ignored, # to the end of a line a comment;\n"
     "                        a missing file: no answer)\n"
+    "  --reply C/T=FILE      a request of class C type T gets the packets of FILE instead\n"
     "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
     "misbehaviour:\n"
     "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
@@ -76,6 +78,8 @@ struct Options {
     std::optional<Bytes> connectReply = Bytes{1, 0, 0};
     std::filesystem::path recording;
     std::filesystem::path replies;
+    // Files for single requests, by class * 256 + type; before the replies folder.
+    std::map<int, std::filesystem::path> replyFiles;
     bool virtualTime = false;
     size_t writeBytes = 0;
     bool twoPerWrite = false;
@@ -351,10 +355,15 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
     }
-    const std::filesystem::path file = m_options.replies / (std::to_string(messageClass) + "-" +
-                                                            std::to_string(messageType) + ".hex");
+    const auto single = m_options.replyFiles.find(messageClass * 256 + messageType);
+    const bool hasFile = single != m_options.replyFiles.end() || !m_options.replies.empty();
+    const std::filesystem::path file =
+        single != m_options.replyFiles.end()
+            ? single->second
+            : m_options.replies /
+                  (std::to_string(messageClass) + "-" + std::to_string(messageType) + ".hex");
     std::ifstream in(file);
-    if (m_options.replies.empty() || !in) {
+    if (!hasFile || !in) {
         std::printf("%llu no reply\n", (unsigned long long)NowMs());
         return {};
     }
@@ -579,6 +588,15 @@ int main(int argc, char** argv) {
             options.recording = next();
         } else if (arg == "--replies") {
             options.replies = next();
+        } else if (arg == "--reply") {
+            const std::string value = next();
+            const size_t equals = value.find('=');
+            const int code = ClassType(value.substr(0, equals));
+            if (equals == std::string::npos || code < 0) {
+                std::fprintf(stderr, "recorder-unit: --reply takes C/T=FILE\n%s", kUsage);
+                return 2;
+            }
+            options.replyFiles[code] = value.substr(equals + 1);
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
         } else if (arg == "--write-bytes") {

@@ -16,6 +16,7 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 #include "readerctl/unitlink/UnitLink.h"
+#include "readerctl/unitlink/clsStatusString.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -355,6 +357,66 @@ TEST_F(ConnectionReplyTest, TheIdentityBlockOfARecorderOfKindP) {
     EXPECT_EQ(context.events.rows, (Events{row::UpLoadDataBlk{0, block7}, Gsdc(20, 1), Gsdc(8, 0),
                                            Gsdc(20, 0), row::UpLoadDataBlk{0, block185}}));
     EXPECT_FALSE(link->LinkFlags().identityPending);
+}
+
+// The payload of a fixture file of one reply packet: its hex with comments, less its header.
+std::vector<uint8_t> FixturePayload(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::vector<uint8_t> bytes;
+    while (std::getline(in, line)) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string pair;
+        while (words >> pair) {
+            bytes.push_back(uint8_t(std::stoul(pair, nullptr, 16)));
+        }
+    }
+    return bytes.size() >= 8 ? std::vector<uint8_t>(bytes.begin() + 8, bytes.end())
+                             : std::vector<uint8_t>{};
+}
+
+// Each status fixture through the unit and the link: StatusInfo carries what the status class
+// makes of the reply, and the reply itself; a reply it cannot read raises nothing.
+TEST_F(ConnectionReplyTest, EveryStatusFixtureReachesTheContainerWhole) {
+    const char* fixtures[] = {"type-0-time-left-ffffffff",
+                              "type-1",
+                              "type-2-camera-12",
+                              "type-3-none",
+                              "type-3-one-normal",
+                              "type-3-three-live",
+                              "type-3-21-normal",
+                              "type-4-newer",
+                              "type-7",
+                              "type-80-disks",
+                              "type-96"};
+    std::vector<std::string> options{"--connect-reply", ConnectFixture("recorder")};
+    for (const char* name : fixtures) {
+        options.push_back("--reply");
+        options.push_back(std::string("5/1=") + kFixtures + "/status/" + name + ".hex");
+        StartUnit(options);
+        options.resize(2);
+        SCOPED_TRACE(name);
+        link->LinkAddress = "10.0.0.9";
+        ASSERT_EQ(ConnectToUnit(), kConnected);
+        const std::vector<uint8_t> payload = FixturePayload(kFixtures + "/status/" + name + ".hex");
+        ASSERT_FALSE(payload.empty());
+        context.events.rows.clear();
+        warnings.clear();
+        link->LinkFlags().containerAskedStatus = true;
+        Ask(5, 1);
+        const mor::Result<std::string> text =
+            clsStatusString().CreatStatusString(payload, "10.0.0.9");
+        const Events expected =
+            text ? Events{row::StatusInfo{text.value(), mor::com::Variant::Bytes(payload)}}
+                 : Events{};
+        EXPECT_EQ(context.events.rows, expected);
+        if (!text) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0], "unit status reply: " + text.error().message + ": dropped");
+        }
+        EXPECT_FALSE(link->RequestPending());
+        link->Disconnect();
+    }
 }
 
 } // namespace
