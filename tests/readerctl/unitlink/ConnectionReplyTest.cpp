@@ -72,35 +72,25 @@ struct FileDatabase : MobileUnitDatabase {
     int32_t createResult = 0;
 };
 
-class ConnectionReplyTest : public ::testing::Test {
+class ConnectionReplyTest : public test::LinkPeerTest {
 protected:
     void SetUp() override {
-        mor::afx::test::EnsureQtApp();
-        ResetLibraryStateForTests();
         const char* old = std::getenv("MOR_DRIVE_ROOT");
         m_oldRoot = old ? old : "";
         setenv("MOR_DRIVE_ROOT", root.path().c_str(), 1);
         fs::create_directories(EventFolder());
+        LinkPeerTest::SetUp();
         context.settings.Registry.EventFilePath = "c:\\rq";
         context.settings.Registry.EventFileName = "rq9.rqb";
         context.settings.Registry.AutoRecord = 0;
-        mor::vb::VbWinsock::SetListenAddress(m_address);
-        context.host.Load();
-        link = std::make_unique<UnitLink>(context);
-        link->LinkDescription = "Unit";
         link->SetMobileDatabaseFactory([this] {
             auto database = std::make_unique<FileDatabase>(databaseCalls);
             database->createResult = createResult;
             return database;
         });
-        context.tmrTimeout.onTimer = [this] { link->tmrTimeout_Timer(); };
     }
     void TearDown() override {
-        scheduler.beforeTimeMoves = nullptr;
-        link.reset();
-        peer.reset();
-        context.host.Unload();
-        mor::vb::VbWinsock::SetListenAddress("");
+        LinkPeerTest::TearDown();
         if (m_oldRoot.empty()) {
             unsetenv("MOR_DRIVE_ROOT");
         } else {
@@ -122,14 +112,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    void StartUnit(std::vector<std::string> options) {
-        peer = std::make_unique<RecorderPeer>(m_address, std::move(options));
-        scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
-    }
-    int16_t ConnectToUnit() {
-        std::string host = m_address;
-        return link->Connect(host, peer->Port());
-    }
     // What the connection reply raised.
     Events ReplyEvents() const { return context.events.Only<row::GenericStringDataCommand>(); }
     // A request the unit answers from its fixture files, sent as it stands.
@@ -140,19 +122,10 @@ protected:
         scheduler.Advance(std::chrono::milliseconds(10));
     }
 
-    const std::string m_address = recorderpeer::OwnLoopbackAddress();
     ScopedTempDir root;
     std::string m_oldRoot;
-    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    // The date stamps of the database names come from the test's clock.
     mor::win::ScopedClock scopedClock{clock};
-    mor::vb::VirtualScheduler scheduler{clock};
-    mor::vb::ScopedScheduler scoped{scheduler};
-    mor::win::ScopedWarningHandler quiet{
-        [this](std::string_view text) { warnings.emplace_back(text); }};
-    std::vector<std::string> warnings;
-    test::LinkTestContext context;
-    std::unique_ptr<UnitLink> link;
-    std::unique_ptr<RecorderPeer> peer;
     std::vector<std::string> databaseCalls;
     int32_t createResult = 0;
 };

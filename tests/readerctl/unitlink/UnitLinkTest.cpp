@@ -31,7 +31,6 @@ namespace {
 using namespace mor::readerctl;
 using mor::readerctl::test::EventRecorder;
 using recorderpeer::RecorderPeer;
-using LinkContext = mor::readerctl::test::LinkTestContext;
 namespace row = mor::readerctl::test::row;
 
 struct RecordingNeighbours : UnitLinkNeighbours {
@@ -50,35 +49,12 @@ struct RecordingReplies : UnitReplyHandlers {
     }
 };
 
-class UnitLinkTest : public ::testing::Test {
+class UnitLinkTest : public test::LinkPeerTest {
 protected:
     void SetUp() override {
-        mor::afx::test::EnsureQtApp();
-        ResetLibraryStateForTests();
-        mor::vb::VbWinsock::SetListenAddress(m_address);
-        context.host.Load();
-        link = std::make_unique<UnitLink>(context);
+        LinkPeerTest::SetUp();
         link->SetNeighbours(&neighbours);
         link->SetReplyHandlers(&neighbours.handlers);
-        link->LinkDescription = "Unit";
-        context.tmrTimeout.onTimer = [this] { link->tmrTimeout_Timer(); };
-        context.tmrMenuBlockUpload.onTimer = [this] { link->tmrMenuBlockUpload_Timer(); };
-    }
-    void TearDown() override {
-        scheduler.beforeTimeMoves = nullptr;
-        link.reset();
-        peer.reset();
-        context.host.Unload();
-        mor::vb::VbWinsock::SetListenAddress("");
-    }
-
-    void StartUnit(std::vector<std::string> options) {
-        peer = std::make_unique<RecorderPeer>(m_address, std::move(options));
-        scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
-    }
-    int16_t ConnectToUnit() {
-        std::string host = m_address;
-        return link->Connect(host, peer->Port());
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
@@ -94,21 +70,10 @@ protected:
         }
         return numbers;
     }
-    void Pass(int ms) { scheduler.Advance(std::chrono::milliseconds(ms)); }
 
-    const std::string m_address = recorderpeer::OwnLoopbackAddress();
-    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    mor::vb::VirtualScheduler scheduler{clock};
-    mor::vb::ScopedScheduler scoped{scheduler};
-    mor::win::ScopedWarningHandler quiet{
-        [this](std::string_view text) { warnings.emplace_back(text); }};
-    std::vector<std::string> warnings;
-    LinkContext context;
     struct : RecordingNeighbours {
         RecordingReplies handlers;
     } neighbours;
-    std::unique_ptr<UnitLink> link;
-    std::unique_ptr<RecorderPeer> peer;
 };
 
 struct ConnectCase {
