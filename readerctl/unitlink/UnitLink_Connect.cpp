@@ -40,20 +40,20 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
         return true;
     }
     const std::filesystem::path& file = native.value();
+    // A per-call name carries its date already: only the counter is added to it.
     const std::string stamp = DateStampText(win::CurrentClock().LocalTime());
+    const std::string stem = file.stem().string();
+    const std::string base = stem.ends_with(stamp) ? stem : stem + "_" + stamp;
     for (int n = 1; n <= kMoveAsideTries; ++n) {
-        std::filesystem::path aside =
-            file.parent_path() /
-            (file.stem().string() + "_" + stamp + std::to_string(n) + file.extension().string());
+        const std::filesystem::path aside =
+            file.parent_path() / (base + std::to_string(n) + file.extension().string());
         if (std::filesystem::exists(aside, error)) {
             continue;
         }
         std::filesystem::rename(file, aside, error);
         if (error) {
             win::ReportWarning("mobile unit database " + windowsPath +
-                               " exists and cannot be "
-                               "moved aside: " +
-                               error.message());
+                               " exists and cannot be moved aside: " + error.message());
             return false;
         }
         win::ReportWarning("mobile unit database " + windowsPath + " exists: moved aside to " +
@@ -61,8 +61,7 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
         return true;
     }
     win::ReportWarning("mobile unit database " + windowsPath +
-                       " exists and every name to move "
-                       "it aside to is taken");
+                       " exists and every name to move it aside to is taken");
     return false;
 }
 

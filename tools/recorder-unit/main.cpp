@@ -46,7 +46,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: recorder-unit [--listen ADDR:PORT] [--connect-reply HEX|none] [--recording FILE]\n"
-    "                     [--replies DIR] [--virtual-time] [misbehaviour...]\n"
+    "                     [--replies DIR] [--reply C/T=FILE] [--virtual-time]\n"
+    "                     [misbehaviour...]\n"
     "\n"
     "  --listen ADDR:PORT    where to listen (127.0.0.1:1024); port 0 takes a free port.\n"
     "                        The first line printed is \"listening <port>\"\n"
