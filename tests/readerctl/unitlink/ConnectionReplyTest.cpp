@@ -204,6 +204,19 @@ const KindCase kKindCases[] = {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ConnectionKinds, ::testing::ValuesIn(kKindCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A live connection (socket type 1) of a unit of kind p asks for neither the disk list nor the
+// identity: it says at once that the unit is not of the first group.
+TEST_F(ConnectionReplyTest, ALiveLinkToKindPAsksForNoIdentity) {
+    StartUnit({"--connect-reply", ConnectFixture("recorder-p")});
+    std::string host = m_address;
+    ASSERT_EQ(link->Connect_Live(host, peer->Port()), kConnected);
+    EXPECT_EQ(ReplyEvents(), (Events{Gsdc(3, 'p'), Gsdc(8, 0), Gsdc(21, 0)}));
+    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::Code192));
+    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::Code148));
+    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::MenuBlock137));
+    EXPECT_FALSE(link->LinkFlags().identityPending);
+}
+
 TEST_F(ConnectionReplyTest, ASlowMobileLinkIsTakenFromByte1) {
     StartUnit({"--connect-reply", ConnectFixture("mobile-slow")});
     ASSERT_EQ(ConnectToUnit(), kConnected);
