@@ -97,10 +97,11 @@ public:
     // The mobile unit's database while one is open for recording; none otherwise.
     MobileUnitDatabase* MobileDatabase() { return m_mobileDatabase.get(); }
     bool RqDatabaseOpen() const { return m_rqDatabaseOpen; }
-    // The path of the database open for recording.
+    // The path of the mobile unit's database of the current link.
     const std::string& RecordFileName() const { return m_recordFileName; }
 
-    // Every reply but the connection reply: chosen by class and type from the reply table.
+    // Every reply of the unit, the connection reply too: chosen by class and type from the
+    // reply table.
     void HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
                            const std::vector<uint8_t>& data);
 

@@ -499,3 +499,27 @@ TEST_F(DispatchTest, TheStatusTheContainerAskedForCarriesTheStatusText) {
 }
 
 } // namespace
+
+namespace {
+
+// Every row with replies of every short length, and one as long as a status with the call
+// information, of zeros and of FF bytes, for every kind of unit: no row reads past its reply.
+TEST_F(DispatchTest, NoRowReadsPastItsReply) {
+    for (const uint8_t kind : {uint8_t(0), uint8_t('@'), uint8_t('p')}) {
+        for (const UnitReplyRow& row : UnitReplyRows()) {
+            for (const size_t length : {0, 1, 2, 3, 4, 5, 108, 109}) {
+                for (const uint8_t fill : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0xB9)}) {
+                    SetUnit(kind, row.acceptedLink ? SourceKind::ServerRemote : SourceKind::Unit);
+                    link->LinkFlags().identityPending = true;
+                    link->LinkFlags().containerAskedStatus = true;
+                    const uint8_t type = row.messageType == kAnyReplyType
+                                             ? uint8_t(length)
+                                             : uint8_t(row.messageType);
+                    Reply(row.messageClass, type, std::vector<uint8_t>(length, fill));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
