@@ -94,7 +94,8 @@ public:
 private:
     void Serve() {
         const std::vector<uint8_t> accepted = {0xFF, 0xFF, 105, 0, 0, 0, 0, 4, 1, 0, 0, 'A'};
-        const std::vector<uint8_t> titles = Packet(100, 1, 10);
+        // A small reply that reaches a neighbour of the link: a disk map of 10 bytes.
+        const std::vector<uint8_t> titles = Packet(100, 0, 10);
         std::vector<uint8_t> block = Packet(101, 101, 5 + kBlockBytes);
         for (;;) {
             const int fd = ::accept(m_listen, nullptr, nullptr);
@@ -154,13 +155,16 @@ double BareExchangeSeconds(int port, const std::vector<uint8_t>& request, size_t
     return seconds;
 }
 
-struct CountingNeighbours : UnitLinkNeighbours {
+// The replies that reach the disk map and the export window.
+struct CountingNeighbours : UnitReplyHandlers {
     size_t replies = 0;
     size_t bytes = 0;
-    void HandleUnitMessage(uint8_t, uint8_t, const std::vector<uint8_t>& data) override {
+    void Count(std::span<const uint8_t> data) {
         ++replies;
         bytes += data.size();
     }
+    void DiskMap(std::span<const uint8_t> data) override { Count(data); }
+    void ExportBlock(std::span<const uint8_t> data) override { Count(data); }
 };
 
 void EnsureApp() {
@@ -188,7 +192,7 @@ void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, cons
     test::FakeControlContext context;
     CountingNeighbours neighbours;
     UnitLink link(context);
-    link.SetNeighbours(&neighbours);
+    link.SetReplyHandlers(&neighbours);
     std::string host = "127.0.0.1";
     if (link.Connect(host, recorder.Port()) != kConnected) {
         state.SkipWithError("no link to the recorder");

@@ -43,9 +43,10 @@ struct ConnectionRecordData {
     std::string MACAddr;
     std::string VehicleID;
     uint8_t reserved = 0;
-    int16_t FPGAVersion = 0;
-    int16_t IO_CodeVersion = 0;
-    int16_t IO_MenuVersion = 0;
+    // Read unsigned: a unit may report 32768 or more.
+    uint16_t FPGAVersion = 0;
+    uint16_t IO_CodeVersion = 0;
+    uint16_t IO_MenuVersion = 0;
     int16_t PAL = 0;
     int16_t Audio = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/unitlink/MobileCallRelays.h"
 
 namespace mor::readerctl {
 
@@ -34,7 +35,8 @@ private:
 
 } // namespace
 
-UnitLink::UnitLink(ControlContext& control) : m_control(control) {
+UnitLink::UnitLink(ControlContext& control)
+    : m_control(control), m_relays(std::make_unique<MobileCallRelays>(control, *this)) {
     SetRequests(std::make_unique<LinkRequests>(*this));
 }
 
@@ -107,40 +109,15 @@ void UnitLink::LinkLost() {
 
 void UnitLink::MessageDataReceived(uint8_t messageClass, uint8_t messageType,
                                    const std::vector<uint8_t>& data) {
-    if (messageClass == 105 && messageType == 0 &&
-        m_control.Source().kind != SourceKind::ServerRemote) {
-        ConnectionReply(data);
-        return;
-    }
-    m_neighbours->HandleUnitMessage(messageClass, messageType, data);
+    HandleUnitMessage(messageClass, messageType, data);
 }
 
-void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
-    if (data.empty()) {
-        win::ReportWarning("unit link: an empty connection reply: refused");
-        m_connectReplyStatus = kReplyRefused;
-        return;
-    }
-    SetUnitKind(data.size() < 4 ? 0 : data[3]);
-    const uint8_t result = data[0];
-    const uint8_t reason = data.size() > 1 ? data[1] : 0xFF;
-    if (result == 0) {
-        m_connectReplyStatus = reason <= 3   ? kReplyAlreadyConnected
-                               : reason == 4 ? kReplyBusy
-                                             : kReplyRefused;
-    } else if (result == 2) {
-        m_connectReplyStatus = kReplyBadPassword;
-    } else if (result == 1) {
-        m_connectReplyStatus = kReplyAccepted;
-    } else {
-        // Not an answer a unit gives: taken as a refusal, never as a link made.
-        win::ReportWarning("unit link: connection reply with result " + std::to_string(result) +
-                           ": refused");
-        m_connectReplyStatus = kReplyRefused;
-    }
-    if (m_connectReplyStatus == kReplyAccepted && UnitKind() == kMobileUnit) {
-        Options().slowLink = (reason & 0x10) != 0 || (data.size() > 2 && (data[2] & 0x10) != 0);
-    }
+void UnitLink::SetReplyHandlers(UnitReplyHandlers* handlers) {
+    m_replyHandlers = handlers ? handlers : &m_noReplyHandlers;
+}
+
+void UnitLink::SetMobileDatabaseFactory(MobileDatabaseFactory factory) {
+    m_mobileDatabaseFactory = std::move(factory);
 }
 
 void UnitLink::CommandReceived(const std::vector<uint8_t>& byteArray) {

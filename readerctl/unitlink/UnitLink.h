@@ -5,14 +5,18 @@
 // writer of LinkOptions.
 
 #include "readerctl/core/CommandRow.h"
+#include "readerctl/core/MobileUnitDatabase.h"
 #include "readerctl/core/UnitLinkService.h"
+#include "readerctl/core/UnitReplyHandlers.h"
 #include "readerctl/unitlink/UnitLinkNeighbours.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
 #include "readerctl/unitlink/clsSocketsDLL.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,8 @@ class VbTimer;
 namespace mor::readerctl {
 
 class ControlContext;
+class MobileCallRelays;
+struct ConnectionReplyFields;
 
 // Outcome of Connect.
 enum ConnectResult : int16_t {
@@ -64,6 +70,10 @@ struct UnitLinkFlags {
     bool diskChosenByUser = false;
     // The last date a mobile unit sent, unit time.
     uint32_t unitDate = 0;
+    // The last byte of the last disk list a unit sent.
+    uint8_t unitVariant = 0;
+    // The badge of the current mobile-unit call, given by the container.
+    std::string callBadgeID;
 };
 
 // ---- The values the requests carry ------------------------------------------------------------
@@ -96,6 +106,27 @@ public:
     UnitLink& operator=(const UnitLink&) = delete;
 
     void SetNeighbours(UnitLinkNeighbours* neighbours);
+    UnitLinkNeighbours& Neighbours() { return *m_neighbours; }
+    // The control's handlers of the mobile-unit call handler's, its listener's and the mobile
+    // unit database's events.
+    MobileCallRelays& Relays() { return *m_relays; }
+    // Where the replies go beyond the link (images, disk maps, searches, clip and export);
+    // null handlers until set.
+    void SetReplyHandlers(UnitReplyHandlers* handlers);
+    UnitReplyHandlers& ReplyHandlers() { return *m_replyHandlers; }
+    // Makes the mobile unit's database object for each connection to one.
+    using MobileDatabaseFactory = std::function<std::unique_ptr<MobileUnitDatabase>()>;
+    void SetMobileDatabaseFactory(MobileDatabaseFactory factory);
+    // The mobile unit's database while one is open for recording; none otherwise.
+    MobileUnitDatabase* MobileDatabase() { return m_mobileDatabase.get(); }
+    bool RqDatabaseOpen() const { return m_rqDatabaseOpen; }
+    // The path of the mobile unit's database of the current link.
+    const std::string& RecordFileName() const { return m_recordFileName; }
+
+    // Every reply of the unit, the connection reply too: chosen by class and type from the
+    // reply table.
+    void HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
+                           const std::vector<uint8_t>& data);
 
     // The container's methods. Connect's host gets the address actually used.
     int16_t Connect(std::string& host, int32_t remotePort);
@@ -170,6 +201,21 @@ private:
     void GenericEventLong(int16_t number, int32_t value) override;
 
     void ConnectionReply(const std::vector<uint8_t>& data);
+    // The connection reply's steps for an accepted link, by the unit's kind.
+    void ArmFirstRequests(const ConnectionReplyFields& fields);
+    // False when the database could not be made or opened (the operator was told).
+    bool OpenMobileDatabase();
+    void CloseMobileDatabase();
+    void CloseEarlierSourceWindows();
+    // Replies (HandleUnitMessage.cpp).
+    void CameraTitlesReply(std::span<const uint8_t> data);
+    void SearchResultsReply(std::span<const uint8_t> data, bool clearSearchFlags);
+    void EndOfRecordedData();
+    void MenuBlockReply(std::span<const uint8_t> data);
+    void StatusReply(std::span<const uint8_t> data);
+    void UnitDateReply(std::span<const uint8_t> data);
+    void ParseUnitIdentity(std::span<const uint8_t> data);
+    void ReadCallInformation(std::span<const uint8_t> data);
     // The link went down under us: nothing more is sent, no request waits.
     void LinkLost();
     void SetLinkUp(bool up) { Options().linkUp = up; }
@@ -189,6 +235,13 @@ private:
     UnitLinkNeighbours m_noNeighbours;
     UnitLinkNeighbours* m_neighbours = &m_noNeighbours;
     std::unique_ptr<clsSocketsDLL> m_socketsDLL;
+    UnitReplyHandlers m_noReplyHandlers;
+    UnitReplyHandlers* m_replyHandlers = &m_noReplyHandlers;
+    std::unique_ptr<MobileCallRelays> m_relays;
+    MobileDatabaseFactory m_mobileDatabaseFactory;
+    std::unique_ptr<MobileUnitDatabase> m_mobileDatabase;
+    bool m_rqDatabaseOpen = false;
+    std::string m_recordFileName;
     UnitLinkFlags m_linkFlags;
     UnitRequestStore m_stored;
     bool m_requestPending = false;

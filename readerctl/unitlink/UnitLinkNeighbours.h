@@ -1,8 +1,7 @@
 #pragma once
-// What the unit link asks of the parts of the control that other work fills in: the reply
-// dispatch and the server's request handler, the windows and databases a tear-down closes,
-// the dial-up line, and the play state. Each does nothing (or fails, for dialling) until its
-// part is there.
+// What the unit link asks of the parts of the control that other work fills in: the server's
+// request handler, the windows and databases a tear-down closes, the dial-up line, and the play
+// state. Each does nothing (or fails, for dialling) until its part is there.
 
 #include <cstdint>
 #include <string>
@@ -14,11 +13,7 @@ class UnitLinkNeighbours {
 public:
     virtual ~UnitLinkNeighbours() = default;
 
-    // Every reply but the connection reply (105/0), and a viewer's requests.
-    virtual void HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
-                                   const std::vector<uint8_t>& data) {
-        (void)messageClass, (void)messageType, (void)data;
-    }
+    // A viewer's requests.
     virtual void HandleRemoteRequest(const std::vector<uint8_t>& frame) { (void)frame; }
     // The disk view's new-data box (GenericEvent 0 of the link).
     virtual void DiskViewDataFlags(uint8_t flags) { (void)flags; }

@@ -1,13 +1,19 @@
 #include "readerctl/unitlink/UnitLink.h"
 
+#include "platform/vb/VbPrompts.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbWait.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/unitlink/UnitIdentity.h"
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 
 namespace mor::readerctl {
 
@@ -15,8 +21,173 @@ namespace {
 
 constexpr int32_t kConnectionReplyWaitMs = 3000;
 constexpr int32_t kDefaultConnectTimeoutSeconds = 5;
+constexpr int kMoveAsideTries = 1000;
+
+bool IsClassTenKind(uint8_t kind) {
+    return kind == 'p' || kind == 'P' || kind == '!';
+}
+
+// A file already at the path of a new mobile-unit database holds the images of an earlier
+// call: it is moved aside under a dated name with a counter, never made anew over. False when
+// it could not be moved.
+bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
+    const Result<std::filesystem::path> native = win::ToNativePath(windowsPath);
+    if (!native) {
+        return true; // nothing can be there; the database says what is wrong with the path
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(native.value(), error)) {
+        return true;
+    }
+    const std::filesystem::path& file = native.value();
+    // A per-call name carries its date already: only the counter is added to it.
+    const std::string stamp = DateStampText(win::CurrentClock().LocalTime());
+    const std::string stem = file.stem().string();
+    const std::string base = stem.ends_with(stamp) ? stem : stem + "_" + stamp;
+    for (int n = 1; n <= kMoveAsideTries; ++n) {
+        const std::filesystem::path aside =
+            file.parent_path() / (base + std::to_string(n) + file.extension().string());
+        if (std::filesystem::exists(aside, error)) {
+            continue;
+        }
+        std::filesystem::rename(file, aside, error);
+        if (error) {
+            win::ReportWarning("mobile unit database " + windowsPath +
+                               " exists and cannot be moved aside: " + error.message());
+            return false;
+        }
+        win::ReportWarning("mobile unit database " + windowsPath + " exists: moved aside to " +
+                           aside.filename().string());
+        return true;
+    }
+    win::ReportWarning("mobile unit database " + windowsPath +
+                       " exists and every name to move it aside to is taken");
+    return false;
+}
 
 } // namespace
+
+void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
+    const Result<ConnectionReplyFields> reply = ReadConnectionReply(data);
+    if (!reply) {
+        win::ReportWarning("unit link: connection reply: " + reply.error().message + ": refused");
+        m_connectReplyStatus = kReplyRefused;
+        return;
+    }
+    const ConnectionReplyFields& fields = reply.value();
+    SetUnitKind(fields.unitKind);
+    m_control.Raise().GenericStringDataCommand(3, "", fields.unitKind, m_linkFlags.unitVariant, 0);
+    switch (fields.result) {
+    case 0:
+        m_connectReplyStatus = fields.reason <= 3   ? kReplyAlreadyConnected
+                               : fields.reason == 4 ? kReplyBusy
+                                                    : kReplyRefused;
+        return;
+    case 2:
+        m_connectReplyStatus = kReplyBadPassword;
+        return;
+    case 1:
+        break;
+    default:
+        // Not an answer a unit gives: taken as a refusal, never as a link made.
+        win::ReportWarning("unit link: connection reply with result " +
+                           std::to_string(fields.result) + ": refused");
+        m_connectReplyStatus = kReplyRefused;
+        return;
+    }
+    m_connectReplyStatus = kReplyAccepted;
+    ArmFirstRequests(fields);
+}
+
+namespace {
+constexpr int32_t kIdentityMenuBlock = 185;
+}
+
+void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
+    const uint8_t kind = fields.unitKind;
+    const bool ownSocket = CurrentLink().connectionRole == 0;
+    VidmoraEvents& raise = m_control.Raise();
+    if (IsClassTenKind(kind)) {
+        Requests().Set(RequestFlag::Code192);
+        if (ownSocket) {
+            Requests().Set(RequestFlag::Code148);
+        }
+    }
+    m_linkFlags.identityPending = false;
+    if ((kind == 0x10 || kind == 'p') && ownSocket) {
+        m_linkFlags.identityPending = true;
+        // Request 137 reads the stored block number: the identity block.
+        (void)AskForMenuBlock(kIdentityMenuBlock, RequestFlag::MenuBlock137Slow);
+    } else {
+        raise.GenericStringDataCommand(8, "", 0, 0, 0);
+    }
+    if (kind == 'P' || kind == 0x20 || kind == 0x21) {
+        raise.GenericStringDataCommand(8, "", 1, 0, 0);
+    }
+    if (kind == kMobileUnitKind) {
+        Options().slowLink = fields.slowLink;
+        Requests().LongTimeoutUnit = fields.slowLink;
+        Requests().Set(RequestFlag::Status171);
+        Requests().Set(RequestFlag::CameraTitles102);
+        m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(0));
+        if (!OpenMobileDatabase()) {
+            return;
+        }
+    }
+    CloseEarlierSourceWindows();
+    raise.GenericStringDataCommand(21, "", 0, 0, 0);
+}
+
+bool UnitLink::OpenMobileDatabase() {
+    const ControlSettings& settings = m_control.Settings();
+    const std::string name = CurrentPlay().datedRq9Database
+                                 ? "RQ9_" + DateStampText(win::CurrentClock().LocalTime()) + ".rqb"
+                                 : settings.Registry.EventFileName;
+    const std::string path = settings.Registry.EventFilePath + "\\" + name;
+    m_recordFileName = path;
+    CloseMobileDatabase();
+    if (settings.Registry.AutoRecord != 1) {
+        // Not recording: whatever lies at the path is an earlier call's and stays.
+        return true;
+    }
+    auto fail = [&](int textNumber) {
+        vb::MsgBox(GetResText(textNumber) + path, vb::vbExclamation, GetResText(6009));
+        m_mobileDatabase.reset();
+        return false;
+    };
+    if (!MoveAsideEarlierDatabase(path)) {
+        return fail(6253);
+    }
+    m_mobileDatabase = m_mobileDatabaseFactory ? m_mobileDatabaseFactory()
+                                               : std::make_unique<MobileUnitDatabase>();
+    if (m_mobileDatabase->CreateNewDatabase(path) != 0) {
+        return fail(6253);
+    }
+    if (m_mobileDatabase->OpenDatabase(path, "RecordStream", false) != 0) {
+        return fail(6254);
+    }
+    m_rqDatabaseOpen = true;
+    return true;
+}
+
+void UnitLink::CloseMobileDatabase() {
+    if (m_mobileDatabase) {
+        if (m_rqDatabaseOpen) {
+            m_mobileDatabase->CloseDatabase();
+        }
+        m_mobileDatabase.reset();
+    }
+    m_rqDatabaseOpen = false;
+}
+
+void UnitLink::CloseEarlierSourceWindows() {
+    for (const char* window : {"frmRetailSearch", "frmFileSearch60D"}) {
+        if (m_control.FindMemberWindow(window)) {
+            m_control.CloseMemberWindow(window);
+        }
+    }
+    m_replyHandlers->ReleaseRecordDatabase();
+}
 
 int32_t UnitLink::ConnectTimeoutMs() const {
     int32_t seconds = m_control.Settings().Bandwidth.ConnectionTimeout;
@@ -30,6 +201,8 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     VidmoraEvents& raise = m_control.Raise();
     m_neighbours->HideSelectionFrame();
     m_neighbours->ResetConnectionTables();
+    // The mobile unit's identity of the last link is not this one's.
+    ResetConnectionRecord();
 
     bool dialled = false;
     if (UseDialUp == "1") {
@@ -152,6 +325,8 @@ void UnitLink::TearDownConnection() {
     m_neighbours->HideSelectionFrame();
     m_control.Wait().Unload();
     m_neighbours->ResetConnectionTables();
+    // The mobile unit's identity of the last link is not this one's.
+    ResetConnectionRecord();
     m_neighbours->StopPlaying();
     m_requestPending = false;
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
@@ -162,6 +337,7 @@ void UnitLink::TearDownConnection() {
         m_control.Raise().GenericStringDataCommand(9, "", audioOn ? 2 : 1, 0, 0);
     }
     m_neighbours->CloseRecordDatabases(UnitKind());
+    CloseMobileDatabase();
     SetUnitKind(0);
     m_neighbours->CloseConnectionWindows();
     m_socketsDLL.reset();

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,15 +46,18 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: recorder-unit [--listen ADDR:PORT] [--connect-reply HEX|none] [--recording FILE]\n"
-    "                     [--replies DIR] [--virtual-time] [misbehaviour...]\n"
+    "                     [--replies DIR] [--reply C/T=FILE] [--virtual-time]\n"
+    "                     [misbehaviour...]\n"
     "\n"
     "  --listen ADDR:PORT    where to listen (127.0.0.1:1024); port 0 takes a free port.\n"
     "                        The first line printed is \"listening <port>\"\n"
     "  --connect-reply HEX   payload of the 105/0 reply to a connection request (01 00 00);\n"
-    "                        none: no answer\n"
+    "                        @FILE: the payload in a hex file; none: no answer\n"
     "  --recording FILE      a raw recorded file: request 104 gets its block as 101/101\n"
     "  --replies DIR         other requests get the packets of DIR/<class>-<type>.hex\n"
-    "                        (hex text, blanks ignored; a missing file: no answer)\n"
+    "                        (hex text, blanks ignored, # to the end of a line a comment;\n"
+    "                        a missing file: no answer)\n"
+    "  --reply C/T=FILE      a request of class C type T gets the packets of FILE instead\n"
     "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
     "misbehaviour:\n"
     "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
@@ -75,6 +79,8 @@ struct Options {
     std::optional<Bytes> connectReply = Bytes{1, 0, 0};
     std::filesystem::path recording;
     std::filesystem::path replies;
+    // Files for single requests, by class * 256 + type; before the replies folder.
+    std::map<int, std::filesystem::path> replyFiles;
     bool virtualTime = false;
     size_t writeBytes = 0;
     bool twoPerWrite = false;
@@ -86,10 +92,20 @@ struct Options {
     int resetOn = -1;
 };
 
+// Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
 std::optional<Bytes> ParseHex(const std::string& text) {
     Bytes out;
     int high = -1;
+    bool comment = false;
     for (char c : text) {
+        if (comment) {
+            comment = c != '\n';
+            continue;
+        }
+        if (c == '#') {
+            comment = true;
+            continue;
+        }
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
             continue;
         }
@@ -340,10 +356,15 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
     }
-    const std::filesystem::path file = m_options.replies / (std::to_string(messageClass) + "-" +
-                                                            std::to_string(messageType) + ".hex");
+    const auto single = m_options.replyFiles.find(messageClass * 256 + messageType);
+    const bool hasFile = single != m_options.replyFiles.end() || !m_options.replies.empty();
+    const std::filesystem::path file =
+        single != m_options.replyFiles.end()
+            ? single->second
+            : m_options.replies /
+                  (std::to_string(messageClass) + "-" + std::to_string(messageType) + ".hex");
     std::ifstream in(file);
-    if (m_options.replies.empty() || !in) {
+    if (!hasFile || !in) {
         std::printf("%llu no reply\n", (unsigned long long)NowMs());
         return {};
     }
@@ -550,7 +571,15 @@ int main(int argc, char** argv) {
             options.address = value.substr(0, colon);
             options.port = colon == std::string::npos ? 1024 : std::atoi(value.c_str() + colon + 1);
         } else if (arg == "--connect-reply") {
-            const std::string value = next();
+            std::string value = next();
+            if (value.size() > 1 && value[0] == '@') {
+                std::ifstream in(value.substr(1));
+                if (!in) {
+                    std::fprintf(stderr, "recorder-unit: cannot read %s\n", value.c_str() + 1);
+                    return 2;
+                }
+                value.assign(std::istreambuf_iterator<char>(in), {});
+            }
             options.connectReply = value == "none" ? std::nullopt : ParseHex(value);
             if (value != "none" && !options.connectReply) {
                 std::fprintf(stderr, "recorder-unit: bad hex %s\n", value.c_str());
@@ -560,6 +589,15 @@ int main(int argc, char** argv) {
             options.recording = next();
         } else if (arg == "--replies") {
             options.replies = next();
+        } else if (arg == "--reply") {
+            const std::string value = next();
+            const size_t equals = value.find('=');
+            const int code = ClassType(value.substr(0, equals));
+            if (equals == std::string::npos || code < 0) {
+                std::fprintf(stderr, "recorder-unit: --reply takes C/T=FILE\n%s", kUsage);
+                return 2;
+            }
+            options.replyFiles[code] = value.substr(equals + 1);
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
         } else if (arg == "--write-bytes") {

@@ -4,6 +4,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/FakeControlContext.h"
+#include "readerctl/unitlink/LinkTestContext.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/vb/VbForm.h"
@@ -11,11 +12,13 @@
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
+#include "readerctl/core/UnitReplyHandlers.h"
 #include "readerctl/unitlink/UnitLink.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,47 +28,19 @@ using namespace mor::readerctl;
 using recorderpeer::RecorderPeer;
 namespace row = mor::readerctl::test::row;
 
-// A control with the link's timers on a window of its own, and a wait box that says what it
-// shows.
-class LinkContext : public mor::readerctl::test::FakeControlContext {
-public:
-    struct ShownWaitBox : WaitBox {
-        void Show(const std::string& text) override { shown = text; }
-        void Unload() override { shown.clear(); }
-        std::string shown;
-    };
-    WaitBox& Wait() override { return box; }
-    ShownWaitBox box;
-    mor::vb::VbTimer* Timer(std::string_view name) override {
-        if (name == "tmrTimeout") {
-            return &tmrTimeout;
-        }
-        if (name == "tmrMenuBlockUpload") {
-            return &tmrMenuBlockUpload;
-        }
-        if (name == "tmrUpdate") {
-            return &tmrUpdate;
-        }
-        if (name == "tmrPTZ") {
-            return &tmrPTZ;
-        }
-        return nullptr;
+// The replies that reach the disk map and the export window, by class, type and length.
+struct RecordingReplies : UnitReplyHandlers {
+    std::vector<std::string> replies;
+    void DiskMap(std::span<const uint8_t> data) override {
+        replies.push_back("100/0 " + std::to_string(data.size()));
     }
-    mor::vb::VbForm host{"control"};
-    mor::vb::VbTimer tmrTimeout{host, 10000};
-    mor::vb::VbTimer tmrMenuBlockUpload{host, 100};
-    mor::vb::VbTimer tmrUpdate{host, 5};
-    mor::vb::VbTimer tmrPTZ{host, 250};
+    void ExportBlock(std::span<const uint8_t> data) override {
+        replies.push_back("101/101 " + std::to_string(data.size()));
+    }
 };
 
 struct RecordingNeighbours : UnitLinkNeighbours {
-    std::vector<std::string> replies;
     int playStops = 0;
-    void HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
-                           const std::vector<uint8_t>& data) override {
-        replies.push_back(std::to_string(messageClass) + "/" + std::to_string(messageType) + " " +
-                          std::to_string(data.size()));
-    }
     void StopPlaying() override { ++playStops; }
     // Live and playback modes.
     bool steeringReady = false;
@@ -76,36 +51,16 @@ struct RecordingNeighbours : UnitLinkNeighbours {
         modeSteps.push_back("dome camera " + std::to_string(camera));
     }
     void StartPlayForward() override { modeSteps.push_back("play forward"); }
+    RecordingReplies handlers;
 };
 
-class UnitLinkTest : public ::testing::Test {
+// A link to tools/recorder-unit whose neighbours and reply handlers record what reaches them.
+class UnitLinkTest : public mor::readerctl::test::LinkPeerTest {
 protected:
     void SetUp() override {
-        mor::afx::test::EnsureQtApp();
-        ResetLibraryStateForTests();
-        mor::vb::VbWinsock::SetListenAddress(m_address);
-        context.host.Load();
-        link = std::make_unique<UnitLink>(context);
+        LinkPeerTest::SetUp();
         link->SetNeighbours(&neighbours);
-        link->LinkDescription = "Unit";
-        context.tmrTimeout.onTimer = [this] { link->tmrTimeout_Timer(); };
-        context.tmrMenuBlockUpload.onTimer = [this] { link->tmrMenuBlockUpload_Timer(); };
-    }
-    void TearDown() override {
-        scheduler.beforeTimeMoves = nullptr;
-        link.reset();
-        peer.reset();
-        context.host.Unload();
-        mor::vb::VbWinsock::SetListenAddress("");
-    }
-
-    void StartUnit(std::vector<std::string> options) {
-        peer = std::make_unique<RecorderPeer>(m_address, std::move(options));
-        scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
-    }
-    int16_t ConnectToUnit() {
-        std::string host = m_address;
-        return link->Connect(host, peer->Port());
+        link->SetReplyHandlers(&neighbours.handlers);
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
@@ -121,19 +76,8 @@ protected:
         }
         return numbers;
     }
-    void Pass(int ms) { scheduler.Advance(std::chrono::milliseconds(ms)); }
 
-    const std::string m_address = recorderpeer::OwnLoopbackAddress();
-    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    mor::vb::VirtualScheduler scheduler{clock};
-    mor::vb::ScopedScheduler scoped{scheduler};
-    mor::win::ScopedWarningHandler quiet{
-        [this](std::string_view text) { warnings.emplace_back(text); }};
-    std::vector<std::string> warnings;
-    LinkContext context;
     RecordingNeighbours neighbours;
-    std::unique_ptr<UnitLink> link;
-    std::unique_ptr<RecorderPeer> peer;
 };
 
 // Runs the link's row of a Custom command (the first of its number): its result, -1 when it

@@ -311,8 +311,8 @@ TEST_F(UnitLinkTest, AStallTimesOutAndTheNextReplyArrivesWhole) {
     const std::filesystem::path replies =
         std::filesystem::path(::testing::TempDir()) / ("replies-" + std::to_string(::getpid()));
     std::filesystem::create_directories(replies);
-    std::ofstream(replies / "0-1.hex") << "FF FF 64 01 00 00 00 0A 41 42 43 44 45 46 47 48 49 4A";
-    // The connection reply is 11 bytes; the first titles stop after 4 of their 10.
+    std::ofstream(replies / "0-1.hex") << "FF FF 64 00 00 00 00 0A 41 42 43 44 45 46 47 48 49 4A";
+    // The connection reply is 11 bytes; the first reply stops after 4 of its 10.
     StartUnit({"--replies", replies.string(), "--stall-at", std::to_string(11 + 8 + 4)});
     ASSERT_EQ(ConnectToUnit(), kConnected);
     int32_t timeout = 5000;
@@ -320,12 +320,12 @@ TEST_F(UnitLinkTest, AStallTimesOutAndTheNextReplyArrivesWhole) {
     link->SendUnitCommand(102, 0, 0);
     Pass(6000);
     EXPECT_FALSE(link->RequestPending());
-    EXPECT_TRUE(neighbours.replies.empty());
+    EXPECT_TRUE(neighbours.handlers.replies.empty());
     timeout = 5000;
     link->ArmRequestTimeout(timeout);
     link->SendUnitCommand(102, 0, 0);
     Pass(10);
-    EXPECT_EQ(neighbours.replies, std::vector<std::string>{"100/1 10"});
+    EXPECT_EQ(neighbours.handlers.replies, std::vector<std::string>{"100/0 10"});
     std::filesystem::remove_all(replies);
 }
 
@@ -343,7 +343,7 @@ TEST_F(UnitLinkTest, ATwoMegabyteBlockArrivesInOnePiece) {
     ASSERT_EQ(ConnectToUnit(), kConnected);
     link->SendUnitCommand(104, 0, 0);
     Pass(10);
-    EXPECT_EQ(neighbours.replies, std::vector<std::string>{"101/101 2097152"});
+    EXPECT_EQ(neighbours.handlers.replies, std::vector<std::string>{"101/101 2097152"});
     std::filesystem::remove(file);
 }
 
