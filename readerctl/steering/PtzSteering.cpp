@@ -43,6 +43,17 @@ PtzSteering::PtzSteering(ControlContext& control, SteeringMarks marks)
     }
 }
 
+PtzSteering::~PtzSteering() {
+    // The timer and the console may outlive the steering: neither calls it once it is gone.
+    if (vb::VbTimer* pump = Pump()) {
+        pump->onTimer = nullptr;
+    }
+    if (auto* console = dynamic_cast<frmPanTiltZoom*>(&m_control.UnitLink().Dome())) {
+        console->steeringReady = nullptr;
+        console->resetSteering = nullptr;
+    }
+}
+
 vb::VbTimer* PtzSteering::Pump() {
     return m_control.Timer("tmrPTZ");
 }

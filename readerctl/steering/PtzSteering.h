@@ -60,6 +60,9 @@ enum PtzDrag : int16_t {
 class PtzSteering {
 public:
     PtzSteering(ControlContext& control, SteeringMarks marks);
+    ~PtzSteering();
+    PtzSteering(const PtzSteering&) = delete;
+    PtzSteering& operator=(const PtzSteering&) = delete;
 
     // The state the pump reads.
     int16_t PtzDirection = kNoMotion;
