@@ -151,7 +151,8 @@ Vidmora::Vidmora()
 
     // Dome steering on the picture, the camera-map menu's items, and the dome console the
     // unit link takes dome messages from.
-    m_steering = std::make_unique<PtzSteering>(*this, SteeringMarks{Line1, Shape1, lblSpeed, Shape2});
+    m_steering =
+        std::make_unique<PtzSteering>(*this, SteeringMarks{Line1, Shape1, lblSpeed, Shape2});
     m_commands.Add(m_steering->Commands());
     m_steering->PanTiltZoom();
     m_imageMenu = std::make_unique<ImageMenu>(*this, mnuCameraMap);
@@ -352,8 +353,8 @@ std::vector<CellRect> Vidmora::CellRects() {
         const ScreenCell& cell = layout.Cells[size_t(i)];
         // The large cell of layout 40 is three cells wide and as high as three with labels.
         const bool big = layout.ScreenMode == 40 && layout.SingleView != 1 && i == 7;
-        rects.push_back({i, cell.Camera, cell.Left, cell.Top, big ? 3 * w : w,
-                         big ? 3 * h + 30 : h});
+        rects.push_back(
+            {i, cell.Camera, cell.Left, cell.Top, big ? 3 * w : w, big ? 3 * h + 30 : h});
     }
     return rects;
 }

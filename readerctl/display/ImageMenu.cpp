@@ -32,9 +32,9 @@ CameraRecord* SelectedRecord() {
 }
 
 constexpr const char* kAdjustItems[] = {
-    "mnuZoomIn",   "mnuZoomOut", "mnuSeparator1", "mnuContrastAdd", "mnuContrastSub",
-    "mnuIntensityAdd", "mnuIntensityRed", "mnuSeparator2", "mnuNormal", "mnuSharpen",
-    "mnuEnhance",  "mnuBlur",    "mnuSeparator4", "mnuRestoreAll",
+    "mnuZoomIn",       "mnuZoomOut",      "mnuSeparator1", "mnuContrastAdd", "mnuContrastSub",
+    "mnuIntensityAdd", "mnuIntensityRed", "mnuSeparator2", "mnuNormal",      "mnuSharpen",
+    "mnuEnhance",      "mnuBlur",         "mnuSeparator4", "mnuRestoreAll",
 };
 
 } // namespace

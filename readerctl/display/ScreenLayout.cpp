@@ -194,9 +194,9 @@ void ScreenLayout::LayoutScreens(int32_t& layout) {
 
     // The camera of each cell.
     const auto& camMap = CurrentDisplay().camMap;
-    const std::optional<size_t> cameraTable = CamMapTable(
-        state.ScreenMode, shape != nullptr ? shape->cameras : CellCameras::InOrder, source,
-        showRq9Menus);
+    const std::optional<size_t> cameraTable =
+        CamMapTable(state.ScreenMode, shape != nullptr ? shape->cameras : CellCameras::InOrder,
+                    source, showRq9Menus);
     const bool fromTable = cameraTable.has_value();
     const size_t table = cameraTable.value_or(0);
     for (int32_t i = 0; i < state.CellCount; ++i) {

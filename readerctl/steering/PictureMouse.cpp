@@ -62,9 +62,7 @@ std::optional<int32_t> PictureMouse::HitCell(float x, float y) const {
     auto inColumn = [&](size_t c) {
         return float(cells[c].Left) <= x && x <= float(cells[c].Left) + w;
     };
-    auto inRow = [&](size_t c) {
-        return float(cells[c].Top) <= y && y <= float(cells[c].Top) + h;
-    };
+    auto inRow = [&](size_t c) { return float(cells[c].Top) <= y && y <= float(cells[c].Top) + h; };
     if (layout.ScreenMode == kBigCellLayout) {
         if (cells.size() < 8) {
             return std::nullopt;

@@ -247,7 +247,8 @@ void PtzSteering::DrawDragLine(float x, float y) {
         return;
     }
     const bool horizontal = PtzDragKind == kDragPanTilt && (PtzDirection == 0 || PtzDirection == 1);
-    const bool ofKind = horizontal || PtzDirection == vertical->up || PtzDirection == vertical->down;
+    const bool ofKind =
+        horizontal || PtzDirection == vertical->up || PtzDirection == vertical->down;
     if (!ofKind) {
         return;
     }

@@ -160,9 +160,9 @@ void PtzSteering::SendPtzMotorCommands() {
     case kStorePreset:
     case kGoToPreset:
         if (PtzPresetNumber >= 0 && PtzPresetNumber <= 255) {
-            SendPtzPresetMessage(
-                PtzPendingAction == kStorePreset ? kStorePresetCommand : kGoToPresetCommand,
-                uint8_t(PtzPresetNumber));
+            SendPtzPresetMessage(PtzPendingAction == kStorePreset ? kStorePresetCommand
+                                                                  : kGoToPresetCommand,
+                                 uint8_t(PtzPresetNumber));
         }
         break;
     case kAutoZoomIn:

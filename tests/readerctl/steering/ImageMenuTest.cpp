@@ -45,14 +45,38 @@ TEST_F(ImageMenuTest, ACameraChosenForACell) {
         std::vector<int32_t> cellsAfter;
     };
     const Case cases[] = {
-        {"layout 10, cell 0, camera 3: cells 0 and 2 exchange", 'P', 10, 0, 3, 1,
-         {2, 1, 0, 3}, {2, 1, 0, 3}},
-        {"layout 10, cell 0, camera 7 (not shown): only cell 0 changes", 'P', 10, 0, 7, 1,
-         {6, 1, 2, 3}, {6, 1, 2, 3}},
-        {"layout 40, cell 7 (camera 1), camera 2: cells 7 and 0 exchange", 'P', 40, 7, 2, 0,
-         {0, 2, 3, 4, 5, 6, 7, 1}, {0, 2, 3, 4, 5, 6, 7, 1}},
-        {"layout 21 of 32 cameras, cell 0 (camera 17), camera 20", 0x21, 21, 0, 20, 10,
-         {19, 17, 18, 16}, {19, 17, 18, 16}},
+        {"layout 10, cell 0, camera 3: cells 0 and 2 exchange",
+         'P',
+         10,
+         0,
+         3,
+         1,
+         {2, 1, 0, 3},
+         {2, 1, 0, 3}},
+        {"layout 10, cell 0, camera 7 (not shown): only cell 0 changes",
+         'P',
+         10,
+         0,
+         7,
+         1,
+         {6, 1, 2, 3},
+         {6, 1, 2, 3}},
+        {"layout 40, cell 7 (camera 1), camera 2: cells 7 and 0 exchange",
+         'P',
+         40,
+         7,
+         2,
+         0,
+         {0, 2, 3, 4, 5, 6, 7, 1},
+         {0, 2, 3, 4, 5, 6, 7, 1}},
+        {"layout 21 of 32 cameras, cell 0 (camera 17), camera 20",
+         0x21,
+         21,
+         0,
+         20,
+         10,
+         {19, 17, 18, 16},
+         {19, 17, 18, 16}},
         {"layout 1: no table changes", 'P', 1, 0, 3, 1, {0, 1, 2, 3}, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -88,7 +112,8 @@ TEST_F(ImageMenuTest, AdjustmentsKeepTheirLimits) {
     EXPECT_EQ(record.IntensityLevel, -10);
     EXPECT_EQ(record.SharpenLevel, 10);
     EXPECT_EQ(record.BlurLevel, 3);
-    EXPECT_EQ(record.AdjustFlags, kAdjustContrast | kAdjustIntensity | kAdjustSharpen | kAdjustBlur);
+    EXPECT_EQ(record.AdjustFlags,
+              kAdjustContrast | kAdjustIntensity | kAdjustSharpen | kAdjustBlur);
 
     imageMenu->ShowAdjustItems(2);
     EXPECT_TRUE(menu.Find("mnuEnhance")->enabled);

@@ -26,10 +26,9 @@ protected:
             set1.Add("mnuCam(" + std::to_string(i) + ")", "Camera " + std::to_string(i + 1));
             set2.Add("mnuCam2(" + std::to_string(i) + ")", "Camera " + std::to_string(i + 17));
         }
-        for (const char* name :
-             {"mnuZoomIn", "mnuZoomOut", "mnuContrastAdd", "mnuContrastSub", "mnuIntensityAdd",
-              "mnuIntensityRed", "mnuEnhance", "mnuSharpen", "mnuBlur", "mnuNormal",
-              "mnuRestoreAll", "mnuAudio"}) {
+        for (const char* name : {"mnuZoomIn", "mnuZoomOut", "mnuContrastAdd", "mnuContrastSub",
+                                 "mnuIntensityAdd", "mnuIntensityRed", "mnuEnhance", "mnuSharpen",
+                                 "mnuBlur", "mnuNormal", "mnuRestoreAll", "mnuAudio"}) {
             menu.Add(name, name).visible = false;
         }
         imageMenu = std::make_unique<ImageMenu>(control, menu);

@@ -32,8 +32,7 @@ namespace {
 class Sink : public EventRecorder, public mor::com::IEventSink {
 public:
     void* QueryInterface(const mor::com::IID& iid) override {
-        return iid == mor::com::IID_IEventSink ? static_cast<mor::com::IEventSink*>(this)
-                                               : nullptr;
+        return iid == mor::com::IID_IEventSink ? static_cast<mor::com::IEventSink*>(this) : nullptr;
     }
     void OnEvent(const mor::com::EventCall& call) override { DeliverVidmoraEvent(call, *this); }
 };
@@ -66,9 +65,7 @@ protected:
         host.DestroyWindow();
         ResetLibraryStateForTests();
     }
-    frmPanTiltZoom* Console() {
-        return dynamic_cast<frmPanTiltZoom*>(&control->UnitLink().Dome());
-    }
+    frmPanTiltZoom* Console() { return dynamic_cast<frmPanTiltZoom*>(&control->UnitLink().Dome()); }
     // Live mode as entering it does: the link's flags, then the steering's reset.
     void GoLive() {
         LinkWriter::Live();

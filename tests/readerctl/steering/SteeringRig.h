@@ -102,13 +102,13 @@ protected:
                                              .borderWidth = 4,
                                              .filled = true,
                                              .visible = false});
-        lblSpeed = &control.picture1.AddLabel(
-            {.width = 16, .height = 15, .bold = true, .visible = false});
+        lblSpeed =
+            &control.picture1.AddLabel({.width = 16, .height = 15, .bold = true, .visible = false});
         shape2 = &control.picture1.AddShape({.borderColor = 0x0000FFFF, .visible = false});
         steering.reset();
         control.unitLink.SetDomeConsole(nullptr);
-        steering = std::make_unique<PtzSteering>(
-            control, SteeringMarks{line1, shape1, lblSpeed, shape2});
+        steering =
+            std::make_unique<PtzSteering>(control, SteeringMarks{line1, shape1, lblSpeed, shape2});
         steering->PanTiltZoom();
         SourceState source;
         source.kind = SourceKind::Unit;
