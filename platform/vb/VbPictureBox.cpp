@@ -151,30 +151,38 @@ void VbPictureBox::RaiseMouse(const MouseHandler& handler, int16_t button, UINT 
 
 void VbPictureBox::OnLButtonDown(UINT nFlags, CPoint point) {
     RaiseMouse(onMouseDown, kLeftButton, nFlags, point);
+    CWnd::OnLButtonDown(nFlags, point);
 }
 void VbPictureBox::OnLButtonUp(UINT nFlags, CPoint point) {
     RaiseMouse(onMouseUp, kLeftButton, nFlags, point);
+    CWnd::OnLButtonUp(nFlags, point);
 }
-void VbPictureBox::OnLButtonDblClk(UINT, CPoint) {
+void VbPictureBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
     if (onDblClick) {
         onDblClick();
     }
+    CWnd::OnLButtonDblClk(nFlags, point);
 }
 void VbPictureBox::OnRButtonDown(UINT nFlags, CPoint point) {
     RaiseMouse(onMouseDown, kRightButton, nFlags, point);
+    CWnd::OnRButtonDown(nFlags, point);
 }
 void VbPictureBox::OnRButtonUp(UINT nFlags, CPoint point) {
     RaiseMouse(onMouseUp, kRightButton, nFlags, point);
+    CWnd::OnRButtonUp(nFlags, point);
 }
 void VbPictureBox::OnMButtonDown(UINT nFlags, CPoint point) {
     RaiseMouse(onMouseDown, kMiddleButton, nFlags, point);
+    CWnd::OnMButtonDown(nFlags, point);
 }
 void VbPictureBox::OnMButtonUp(UINT nFlags, CPoint point) {
     RaiseMouse(onMouseUp, kMiddleButton, nFlags, point);
+    CWnd::OnMButtonUp(nFlags, point);
 }
 void VbPictureBox::OnMouseMove(UINT nFlags, CPoint point) {
     ShowPointer();
     RaiseMouse(onMouseMove, HeldButtons(nFlags), nFlags, point);
+    CWnd::OnMouseMove(nFlags, point);
 }
 
 void VbPictureBox::SetMousePointer(int16_t pointer) {

@@ -345,8 +345,8 @@ void Vidmora::ResetPlayState() {
 
 std::vector<CellRect> Vidmora::CellRects() {
     const ScreenLayoutState& layout = m_display->Layout();
-    const int32_t w = layout.Viewport != 0 ? layout.ViewportWidth : layout.ImageWidth;
-    const int32_t h = layout.Viewport != 0 ? layout.ViewportHeight : layout.ImageHeight;
+    const int32_t w = layout.ShownWidth();
+    const int32_t h = layout.ShownHeight();
     const int32_t count = layout.SingleView == 1 ? 1 : layout.CellCount;
     std::vector<CellRect> rects;
     for (int32_t i = 0; i < count && size_t(i) < layout.Cells.size(); ++i) {

@@ -141,11 +141,11 @@ void ScreenLayout::SetViewport(int32_t value) {
 }
 
 int32_t ScreenLayout::ShownWidth() const {
-    return Layout().Viewport != 0 ? Layout().ViewportWidth : Layout().ImageWidth;
+    return Layout().ShownWidth();
 }
 
 int32_t ScreenLayout::ShownHeight() const {
-    return Layout().Viewport != 0 ? Layout().ViewportHeight : Layout().ImageHeight;
+    return Layout().ShownHeight();
 }
 
 void ScreenLayout::LayoutScreens(int32_t& layout) {

@@ -19,15 +19,6 @@ namespace {
 constexpr int32_t kBigCellLayout = 40;
 constexpr int32_t kBigCell = 7;
 
-struct CellSize {
-    float width = 0;
-    float height = 0;
-};
-CellSize ShownCellSize(const ScreenLayoutState& layout) {
-    return {float(layout.Viewport != 0 ? layout.ViewportWidth : layout.ImageWidth),
-            float(layout.Viewport != 0 ? layout.ViewportHeight : layout.ImageHeight)};
-}
-
 std::string Indexed(const char* name, int i) {
     return std::string(name) + "(" + std::to_string(i) + ")";
 }
@@ -57,7 +48,8 @@ bool PictureMouse::SteersOnPicture(int16_t button) const {
 
 std::optional<int32_t> PictureMouse::HitCell(float x, float y) const {
     const ScreenLayoutState& layout = m_control.Display().Layout();
-    const auto [w, h] = ShownCellSize(layout);
+    const float w = float(layout.ShownWidth());
+    const float h = float(layout.ShownHeight());
     const auto& cells = layout.Cells;
     auto inColumn = [&](size_t c) {
         return float(cells[c].Left) <= x && x <= float(cells[c].Left) + w;

@@ -67,8 +67,8 @@ PtzSteering::Area PtzSteering::PictureArea() const {
         area.left = float(layout.Cells[0].Left);
         area.top = float(layout.Cells[0].Top);
     }
-    area.width = float(layout.Viewport != 0 ? layout.ViewportWidth : layout.ImageWidth);
-    area.height = float(layout.Viewport != 0 ? layout.ViewportHeight : layout.ImageHeight);
+    area.width = float(layout.ShownWidth());
+    area.height = float(layout.ShownHeight());
     return area;
 }
 

@@ -40,8 +40,8 @@ protected:
     void Show(int32_t layout) {
         control.screen.ShowLayout(layout);
         const ScreenLayoutState& state = control.screen.Layout();
-        w = float(state.Viewport != 0 ? state.ViewportWidth : state.ImageWidth);
-        h = float(state.Viewport != 0 ? state.ViewportHeight : state.ImageHeight);
+        w = float(state.ShownWidth());
+        h = float(state.ShownHeight());
     }
     // A point inside cell c, (fx, fy) of the way across it.
     std::pair<float, float> In(int cell, float fx = 0.5f, float fy = 0.5f) const {

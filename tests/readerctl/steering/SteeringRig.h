@@ -103,7 +103,7 @@ protected:
                                              .filled = true,
                                              .visible = false});
         lblSpeed =
-            &control.picture1.AddLabel({.width = 16, .height = 15, .bold = true, .visible = false});
+            &control.picture1.AddLabel({.width = 16, .height = 15, .caption = "", .bold = true, .visible = false});
         shape2 = &control.picture1.AddShape({.borderColor = 0x0000FFFF, .visible = false});
         steering.reset();
         control.unitLink.SetDomeConsole(nullptr);
