@@ -102,8 +102,8 @@ protected:
                                              .borderWidth = 4,
                                              .filled = true,
                                              .visible = false});
-        lblSpeed =
-            &control.picture1.AddLabel({.width = 16, .height = 15, .caption = "", .bold = true, .visible = false});
+        lblSpeed = &control.picture1.AddLabel(
+            {.width = 16, .height = 15, .caption = "", .bold = true, .visible = false});
         shape2 = &control.picture1.AddShape({.borderColor = 0x0000FFFF, .visible = false});
         steering.reset();
         control.unitLink.SetDomeConsole(nullptr);
