@@ -353,8 +353,11 @@ std::vector<CellRect> Vidmora::CellRects() {
         const ScreenCell& cell = layout.Cells[size_t(i)];
         // The large cell of layout 40 is three cells wide and as high as three with labels.
         const bool big = layout.ScreenMode == 40 && layout.SingleView != 1 && i == 7;
-        rects.push_back(
-            {i, cell.Camera, cell.Left, cell.Top, big ? 3 * w : w, big ? 3 * h + 30 : h});
+        // The single view shows the play camera.
+        const com::DispResult<int32_t> playCamera = PlayCamera.ToLong();
+        const int32_t camera =
+            layout.SingleView == 1 && playCamera.ok() ? playCamera.value() : cell.Camera;
+        rects.push_back({i, camera, cell.Left, cell.Top, big ? 3 * w : w, big ? 3 * h + 30 : h});
     }
     return rects;
 }

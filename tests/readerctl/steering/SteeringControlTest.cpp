@@ -122,6 +122,7 @@ TEST_F(SteeringControlTest, ADragAndAZoomBoxWithTheMouse) {
     ASSERT_NE(probe, nullptr);
     const std::vector<CellRect> cells = probe->CellRects();
     ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0].camera, 2);
     const QPoint press(cells[0].left + cells[0].width / 2, cells[0].top + cells[0].height / 2);
 
     QTest::mousePress(Picture(), Qt::LeftButton, {}, press);
