@@ -1,6 +1,9 @@
 #include "platform/vb/VbPictureBox.h"
 
+#include "platform/afx/Cursor.h"
 #include "platform/afx/DisplayInfo.h"
+#include "platform/afx/KeyState.h"
+#include "platform/afx/Resources.h"
 
 #include <algorithm>
 
@@ -11,6 +14,9 @@ VbPictureBox::VbPictureBox() {
 }
 
 VbPictureBox::~VbPictureBox() {
+    if (m_pointerShown) {
+        ::SetCursor(nullptr);
+    }
     if (m_hWnd) {
         DestroyWindow();
     }
@@ -104,6 +110,98 @@ VbLabel& VbPictureBox::AddLabel(const VbLabel& label) {
     return *m_labels.back();
 }
 
+namespace {
+
+int16_t ShiftState(UINT flags) {
+    int16_t shift = 0;
+    if (flags & MK_SHIFT) {
+        shift |= 1;
+    }
+    if (flags & MK_CONTROL) {
+        shift |= 2;
+    }
+    if (GetKeyState(VK_MENU) < 0) {
+        shift |= 4;
+    }
+    return shift;
+}
+
+int16_t HeldButtons(UINT flags) {
+    int16_t buttons = 0;
+    if (flags & MK_LBUTTON) {
+        buttons |= VbPictureBox::kLeftButton;
+    }
+    if (flags & MK_RBUTTON) {
+        buttons |= VbPictureBox::kRightButton;
+    }
+    if (flags & MK_MBUTTON) {
+        buttons |= VbPictureBox::kMiddleButton;
+    }
+    return buttons;
+}
+
+} // namespace
+
+void VbPictureBox::RaiseMouse(const MouseHandler& handler, int16_t button, UINT flags,
+                              CPoint point) {
+    if (handler) {
+        handler(button, ShiftState(flags), float(point.x), float(point.y));
+    }
+}
+
+void VbPictureBox::OnLButtonDown(UINT nFlags, CPoint point) {
+    RaiseMouse(onMouseDown, kLeftButton, nFlags, point);
+    CWnd::OnLButtonDown(nFlags, point);
+}
+void VbPictureBox::OnLButtonUp(UINT nFlags, CPoint point) {
+    RaiseMouse(onMouseUp, kLeftButton, nFlags, point);
+    CWnd::OnLButtonUp(nFlags, point);
+}
+void VbPictureBox::OnLButtonDblClk(UINT nFlags, CPoint point) {
+    if (onDblClick) {
+        onDblClick();
+    }
+    CWnd::OnLButtonDblClk(nFlags, point);
+}
+void VbPictureBox::OnRButtonDown(UINT nFlags, CPoint point) {
+    RaiseMouse(onMouseDown, kRightButton, nFlags, point);
+    CWnd::OnRButtonDown(nFlags, point);
+}
+void VbPictureBox::OnRButtonUp(UINT nFlags, CPoint point) {
+    RaiseMouse(onMouseUp, kRightButton, nFlags, point);
+    CWnd::OnRButtonUp(nFlags, point);
+}
+void VbPictureBox::OnMButtonDown(UINT nFlags, CPoint point) {
+    RaiseMouse(onMouseDown, kMiddleButton, nFlags, point);
+    CWnd::OnMButtonDown(nFlags, point);
+}
+void VbPictureBox::OnMButtonUp(UINT nFlags, CPoint point) {
+    RaiseMouse(onMouseUp, kMiddleButton, nFlags, point);
+    CWnd::OnMButtonUp(nFlags, point);
+}
+void VbPictureBox::OnMouseMove(UINT nFlags, CPoint point) {
+    ShowPointer();
+    RaiseMouse(onMouseMove, HeldButtons(nFlags), nFlags, point);
+    CWnd::OnMouseMove(nFlags, point);
+}
+
+void VbPictureBox::SetMousePointer(int16_t pointer) {
+    m_mousePointer = pointer == kCrossPointer ? kCrossPointer : kDefaultPointer;
+    ShowPointer();
+}
+
+void VbPictureBox::ShowPointer() {
+    // The cross-hair is the program's pointer while it is asked for; the arrow gives the
+    // windows their own shapes back.
+    if (m_mousePointer == kCrossPointer) {
+        ::SetCursor(mor::afx::StandardCursor(IDC_CROSS));
+        m_pointerShown = true;
+    } else if (m_pointerShown) {
+        ::SetCursor(nullptr);
+        m_pointerShown = false;
+    }
+}
+
 void VbPictureBox::OnSize(UINT nType, int cx, int cy) {
     CWnd::OnSize(nType, cx, cy);
     EnsureImage(cx, cy);
@@ -146,9 +244,12 @@ void VbPictureBox::OnPaint() {
         if (!l->visible) {
             continue;
         }
+        CRect r(l->left, l->top, l->left + l->width, l->top + l->height);
+        if (l->opaque) {
+            dc.FillSolidRect(r.left, r.top, r.Width(), r.Height(), l->backColor);
+        }
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(l->foreColor);
-        CRect r(l->left, l->top, l->left + l->width, l->top + l->height);
         dc.DrawText(l->caption, &r, DT_LEFT);
     }
 }

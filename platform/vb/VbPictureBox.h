@@ -7,6 +7,8 @@
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/Wnd.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ struct VbLabel {
     std::string caption;
     bool bold = false;
     COLORREF foreColor = 0;
+    // An opaque label fills its box with its back colour.
+    bool opaque = false;
+    COLORREF backColor = 0;
     bool visible = true;
 };
 
@@ -79,12 +84,43 @@ public:
     VbLine& AddLine(const VbLine& line);
     VbLabel& AddLabel(const VbLabel& label);
 
+    // The kit's mouse events, in pixels of the picture. Button: 1 left, 2 right, 4 middle (for
+    // a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt. The second press of a double
+    // click raises DblClick instead of MouseDown.
+    using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
+    MouseHandler onMouseDown;
+    MouseHandler onMouseMove;
+    MouseHandler onMouseUp;
+    std::function<void()> onDblClick;
+    static constexpr int16_t kLeftButton = 1;
+    static constexpr int16_t kRightButton = 2;
+    static constexpr int16_t kMiddleButton = 4;
+
+    // MousePointer: 0 the default arrow, 2 the cross-hair (shown while the pointer is over the
+    // picture or a button held on it is down).
+    void SetMousePointer(int16_t pointer);
+    int16_t MousePointer() const { return m_mousePointer; }
+    static constexpr int16_t kDefaultPointer = 0;
+    static constexpr int16_t kCrossPointer = 2;
+
 protected:
     void OnPaint() override;
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnRButtonUp(UINT nFlags, CPoint point) override;
+    void OnMButtonDown(UINT nFlags, CPoint point) override;
+    void OnMButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
 
 private:
+    void RaiseMouse(const MouseHandler& handler, int16_t button, UINT flags, CPoint point);
+    void ShowPointer();
+    int16_t m_mousePointer = kDefaultPointer;
+    bool m_pointerShown = false;
     void EnsureImage(int cx, int cy);
     COLORREF m_backColor = RGB(0x80, 0x80, 0x80);
     COLORREF m_foreColor = RGB(0, 0, 0);

@@ -23,7 +23,6 @@ constexpr int Px(int twips) {
 }
 
 constexpr COLORREF kLightBlue = 0x00FF8080;
-constexpr COLORREF kSteeringLineColour = 0x0000FFFF;
 
 struct PersistedProperty {
     const char* name;
@@ -77,9 +76,6 @@ Vidmora::Vidmora()
     m_commands.Add(m_playback->Commands());
     m_commands.Add(DisplayCommands());
     AttachUnitLink();
-    for (const std::string& finding : m_commands.SelfCheck()) {
-        win::ReportWarning("Vidmora: the command table: " + finding);
-    }
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
@@ -152,6 +148,24 @@ Vidmora::Vidmora()
     };
     m_settings.createBroadcastListener = [this] { CreateBroadcastListener(); };
     m_settings.createCallListener = [this] { CreateCallListener(); };
+
+    // Dome steering on the picture, the camera-map menu's items, and the dome console the
+    // unit link takes dome messages from.
+    m_steering =
+        std::make_unique<PtzSteering>(*this, SteeringMarks{Line1, Shape1, lblSpeed, Shape2});
+    m_commands.Add(m_steering->Commands());
+    m_steering->PanTiltZoom();
+    m_imageMenu = std::make_unique<ImageMenu>(*this, mnuCameraMap);
+    m_pictureMouse = std::make_unique<PictureMouse>(*this, *m_steering, *m_imageMenu, mnuCameraMap);
+    m_pictureMouse->setPlayCamera = [this](int32_t camera) {
+        if (Result<void> shown = m_playback->SetPlayCamera(camera); !shown) {
+            win::ReportWarning("Vidmora: " + shown.error().message);
+        }
+    };
+    VidmoraStudio = std::make_unique<frmVidmoraStudio>(*this);
+    for (const std::string& finding : m_commands.SelfCheck()) {
+        win::ReportWarning("Vidmora: the command table: " + finding);
+    }
 }
 
 Vidmora::~Vidmora() {
@@ -161,6 +175,9 @@ Vidmora::~Vidmora() {
 void* Vidmora::QueryInterface(const com::IID& iid) {
     if (iid == IID__Vidmora) {
         return static_cast<com::IDispatch*>(this);
+    }
+    if (iid == CellProbe::kIid) {
+        return static_cast<CellProbe*>(this);
     }
     return ControlObject::QueryInterface(iid);
 }
@@ -213,7 +230,7 @@ void Vidmora::Initialize() {
     tmrUpdate.SetInterval(5);
     m_display->SetDisplayFormat(m_picture1.BitsPerPixel());
     m_picture1.SetBackColor(kLightBlue);
-    ResetPtzSteering();
+    m_steering->ResetPtzSteering();
     AlarmSearchRequest = false;
     AssignProperty("WaveletInfoEnable", WaveletInfoEnable, Variant::Boolean(false));
     AssignProperty("WaveletDisplayEnable", WaveletDisplayEnable, Variant::Boolean(true));
@@ -326,14 +343,23 @@ void Vidmora::ResetPlayState() {
     m_playback->ResetPlayState();
 }
 
-void Vidmora::ResetPtzSteering() {
-    Line1->visible = false;
-    Shape1->visible = false;
-    lblSpeed->visible = false;
-    Line1->borderColor = kSteeringLineColour;
-    PtzSteeringReady = true;
-    tmrPTZ.SetEnabled(CurrentLink().connectionRole == 0 && CurrentLink().liveMode);
-    m_picture1.Refresh();
+std::vector<CellRect> Vidmora::CellRects() {
+    const ScreenLayoutState& layout = m_display->Layout();
+    const int32_t w = layout.ShownWidth();
+    const int32_t h = layout.ShownHeight();
+    const int32_t count = layout.SingleView == 1 ? 1 : layout.CellCount;
+    std::vector<CellRect> rects;
+    for (int32_t i = 0; i < count && size_t(i) < layout.Cells.size(); ++i) {
+        const ScreenCell& cell = layout.Cells[size_t(i)];
+        // The large cell of layout 40 is three cells wide and as high as three with labels.
+        const bool big = layout.ScreenMode == 40 && layout.SingleView != 1 && i == 7;
+        // The single view shows the play camera.
+        const com::DispResult<int32_t> playCamera = PlayCamera.ToLong();
+        const int32_t camera =
+            layout.SingleView == 1 && playCamera.ok() ? playCamera.value() : cell.Camera;
+        rects.push_back({i, camera, cell.Left, cell.Top, big ? 3 * w : w, big ? 3 * h + 30 : h});
+    }
+    return rects;
 }
 
 void Vidmora::SetDisplay(std::unique_ptr<DisplayService> display) {
@@ -357,6 +383,9 @@ void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
     m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
     if (readerctl::UnitLink* link = Link()) {
         link->SetNeighbours(m_linkNeighbours.get());
+    }
+    if (m_steering) {
+        m_steering->PanTiltZoom();
     }
 }
 

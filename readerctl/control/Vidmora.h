@@ -10,6 +10,7 @@
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
 #include "readerctl/control/CommandTable.h"
+#include "readerctl/core/CellProbe.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/ControlSettings.h"
 #include "readerctl/core/DisplayService.h"
@@ -17,7 +18,11 @@
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/VidmoraEvents.h"
 #include "readerctl/core/WaitBox.h"
+#include "readerctl/display/ImageMenu.h"
+#include "readerctl/display/frmVidmoraStudio.h"
 #include "readerctl/playback/Playback.h"
+#include "readerctl/steering/PictureMouse.h"
+#include "readerctl/steering/PtzSteering.h"
 #include "readerctl/unitlink/UnitLink.h"
 
 #include <array>
@@ -27,7 +32,10 @@
 
 namespace mor::readerctl {
 
-class Vidmora : public com::ControlObject, public ControlContext, public VidmoraEvents {
+class Vidmora : public com::ControlObject,
+                public ControlContext,
+                public VidmoraEvents,
+                public CellProbe {
 public:
     Vidmora();
     ~Vidmora() override;
@@ -73,8 +81,6 @@ public:
     void InitArrays();
     void CreateAudio();
     void ResetPlayState();
-    // Hides the drag marks and readies on-screen steering; the steering itself comes later.
-    void ResetPtzSteering();
     std::string DefaultCameraTitle(int camera) const;
 
     // Opens a recording to play: 0 when it is ready, 1 when it failed (a message was shown).
@@ -90,12 +96,18 @@ public:
     // their own folders once they are part of the control); no display gives the control's
     // own layouts again.
     Playback& Player() { return *m_playback; }
+    PtzSteering& Steering() { return *m_steering; }
+    PictureMouse& Mouse() { return *m_pictureMouse; }
+    ImageMenu& CameraMapMenu() { return *m_imageMenu; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
     readerctl::UnitLink* Link() const {
         return dynamic_cast<readerctl::UnitLink*>(m_unitLink.get());
     }
+
+    // CellProbe.
+    std::vector<CellRect> CellRects() override;
 
     // ControlContext.
     VidmoraEvents& Raise() override { return *this; }
@@ -181,7 +193,8 @@ public:
     int32_t PasswordDigest = 0;
     bool AlarmSearchRequest = false;
     bool MenuHiddenAsBar = false;
-    bool PtzSteeringReady = false;
+    // The enhancement window; the control never shows it.
+    std::unique_ptr<frmVidmoraStudio> VidmoraStudio;
 
 private:
     std::vector<com::MemberInfo> BuildMembers();
@@ -202,6 +215,9 @@ private:
     // What the link asks of the control's other parts.
     std::unique_ptr<UnitLinkNeighbours> m_linkNeighbours;
     std::unique_ptr<Playback> m_playback;
+    std::unique_ptr<PtzSteering> m_steering;
+    std::unique_ptr<ImageMenu> m_imageMenu;
+    std::unique_ptr<PictureMouse> m_pictureMouse;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

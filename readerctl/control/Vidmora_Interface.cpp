@@ -246,7 +246,10 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                }),
         Method(0x600300DA, "Send_PTZ_Command", VT_EMPTY,
                {{"ButtonState", VT_I2}, {"CommandType", VT_I2}, {"Number", VT_I2}},
-               Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   m_steering->Send_PTZ_Command(a[0].iVal(), a[1].iVal(), a[2].iVal());
+                   return Variant();
+               }),
         Method(0x600300DB, "CustomWithManyStrings", VT_VARIANT,
                {{"MessageType", VT_I4},
                 {"P1", VT_I4},

@@ -19,6 +19,15 @@ void DisplayService::InitArrays() {
     }
 }
 
+bool DisplayService::SetCamMapEntry(size_t table, size_t entry, uint8_t camera) {
+    auto& map = State().camMap;
+    if (table >= map.size() || entry >= map[table].size()) {
+        return false;
+    }
+    map[table][entry] = camera;
+    return true;
+}
+
 void DisplayService::SetDisplayFormat(int bitsPerPixel) {
     DisplayState& state = State();
     state.bitsPerPixel = static_cast<uint8_t>(bitsPerPixel);

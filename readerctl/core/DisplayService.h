@@ -60,6 +60,8 @@ public:
 
     // The cameras of the cells of the paged layouts.
     void InitArrays();
+    // Puts a camera into one entry of a CamMap table; false when the table has no such entry.
+    bool SetCamMapEntry(size_t table, size_t entry, uint8_t camera);
     // The picture's colour depth; bytes per pixel stay as they were for a depth other than 16,
     // 24 or 32 (the field drawing copes with 0).
     void SetDisplayFormat(int bitsPerPixel);

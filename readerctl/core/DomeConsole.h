@@ -22,6 +22,13 @@ public:
     virtual std::vector<uint8_t> TakeMouseTrackCommand() { return {}; }
     // A connection began or ended: nothing left from the last goes out on the next.
     virtual void ConnectionChanged() {}
+
+    // On-screen steering, for the rows that enter live or playback mode: whether it is set up,
+    // its reset (which stops a running motion first), and the camera the unit shows full
+    // screen (message 0x00).
+    virtual bool SteeringReady() const { return false; }
+    virtual void ResetSteering() {}
+    virtual void SetFullScreenCamera(uint8_t camera) { (void)camera; }
 };
 
 } // namespace mor::readerctl

@@ -46,6 +46,9 @@ struct ScreenLayoutState {
     int32_t ViewportHeight = 0;
     // Persisted ("Viewport", default 1): 1 draws the viewport, 0 the whole picture.
     uint8_t Viewport = 1;
+    // The size of a cell's picture as shown: the viewport, or the whole picture.
+    int32_t ShownWidth() const { return Viewport != 0 ? ViewportWidth : ImageWidth; }
+    int32_t ShownHeight() const { return Viewport != 0 ? ViewportHeight : ImageHeight; }
 
     // Set by the caller of DrawWaveletField: the field's camera, its cell and its length.
     int16_t ShownCamera = 0;

@@ -111,17 +111,41 @@ void ScreenLayout::SetDecodeSize(uint8_t sizeCode) {
     }
 }
 
+std::optional<size_t> CamMapTable(uint8_t screenMode, CellCameras cameras,
+                                  const SourceState& source, bool showRq9Menus) {
+    const bool ownPages = UnitOf32Cameras(source.unitKind) || source.rdbSource;
+    switch (cameras) {
+    case CellCameras::QuadTable:
+        if (showRq9Menus) {
+            return 1;
+        }
+        if (ownPages) {
+            return size_t(screenMode) - 9;
+        }
+        return size_t((screenMode - 10) % 4) + 1;
+    case CellCameras::SixteenTable:
+        return (UnitOf32Cameras(source.unitKind) || (source.rdbSource && !showRq9Menus)) &&
+                       (screenMode == 21 || screenMode == 31)
+                   ? 10
+                   : 9;
+    case CellCameras::BigCellTable:
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
 void ScreenLayout::SetViewport(int32_t value) {
     Layout().Viewport = value == 1 ? 1 : 0;
     m_control.SetStoredProperty("Viewport", com::Variant::Byte(Layout().Viewport));
 }
 
 int32_t ScreenLayout::ShownWidth() const {
-    return Layout().Viewport != 0 ? Layout().ViewportWidth : Layout().ImageWidth;
+    return Layout().ShownWidth();
 }
 
 int32_t ScreenLayout::ShownHeight() const {
-    return Layout().Viewport != 0 ? Layout().ViewportHeight : Layout().ImageHeight;
+    return Layout().ShownHeight();
 }
 
 void ScreenLayout::LayoutScreens(int32_t& layout) {
@@ -170,32 +194,11 @@ void ScreenLayout::LayoutScreens(int32_t& layout) {
 
     // The camera of each cell.
     const auto& camMap = CurrentDisplay().camMap;
-    const bool ownPages = UnitOf32Cameras(source.unitKind) || source.rdbSource;
-    size_t table = 0;
-    bool fromTable = true;
-    switch (shape != nullptr ? shape->cameras : CellCameras::InOrder) {
-    case CellCameras::QuadTable:
-        if (showRq9Menus) {
-            table = 1;
-        } else if (ownPages) {
-            table = size_t(state.ScreenMode) - 9;
-        } else {
-            table = size_t((state.ScreenMode - 10) % 4) + 1;
-        }
-        break;
-    case CellCameras::SixteenTable:
-        table = (UnitOf32Cameras(source.unitKind) || (source.rdbSource && !showRq9Menus)) &&
-                        (state.ScreenMode == 21 || state.ScreenMode == 31)
-                    ? 10
-                    : 9;
-        break;
-    case CellCameras::BigCellTable:
-        table = 0;
-        break;
-    default:
-        fromTable = false;
-        break;
-    }
+    const std::optional<size_t> cameraTable =
+        CamMapTable(state.ScreenMode, shape != nullptr ? shape->cameras : CellCameras::InOrder,
+                    source, showRq9Menus);
+    const bool fromTable = cameraTable.has_value();
+    const size_t table = cameraTable.value_or(0);
     for (int32_t i = 0; i < state.CellCount; ++i) {
         int32_t camera = i;
         if (fromTable) {

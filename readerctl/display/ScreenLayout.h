@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ struct LayoutShape {
 };
 // The layout table; none for a number that is not in it (layout 0 has its own size code).
 const LayoutShape* FindLayoutShape(int32_t layout);
+// The CamMap table whose cameras the cells of a layout show (the layout number as given, its
+// shape's kind); none for a layout that shows its cameras in order.
+std::optional<size_t> CamMapTable(uint8_t screenMode, CellCameras cameras,
+                                  const SourceState& source, bool showRq9Menus);
 
 // The colour of Picture1's background after Initialize; erasing a frame draws it in this.
 inline constexpr COLORREF kDisplayBackColour = 0x00FF8080;

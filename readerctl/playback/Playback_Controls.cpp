@@ -257,6 +257,11 @@ Result<void> Playback::SetPlayCamera(int32_t camera) {
     m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(uint8_t(camera)));
     m_control.Display().ShowLayout(0);
     m_control.UnitLink().Requests().Clear(RequestFlag::CameraMask106);
+    // The dome console tells the unit which camera the steering now moves.
+    DomeConsole& dome = m_control.UnitLink().Dome();
+    if (dome.SteeringReady() && CurrentLink().connectionRole == 0 && CurrentLink().liveMode) {
+        dome.SetFullScreenCamera(uint8_t(camera));
+    }
     return Ok();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Control.h"
 #include "platform/com/PropertyBag.h"
+#include "readerctl/core/CellProbe.h"
 
 #include <algorithm>
 #include <charconv>
@@ -222,6 +223,28 @@ bool ControlHostScript::Create(std::string_view rest) {
     return true;
 }
 
+bool ControlHostScript::Cells(const std::string& name, Hosted& hosted) {
+    std::shared_ptr<mor::com::IUnknown> unknown = hosted.wnd->GetControlUnknown();
+    auto* probe = unknown ? static_cast<mor::readerctl::CellProbe*>(
+                                unknown->QueryInterface(mor::readerctl::CellProbe::kIid))
+                          : nullptr;
+    if (probe == nullptr) {
+        return Fail("cells " + name + ": the control tells no cells");
+    }
+    CRect placed;
+    hosted.wnd->GetWindowRect(&placed);
+    m_host.ScreenToClient(&placed);
+    for (const mor::readerctl::CellRect& cell : probe->CellRects()) {
+        CPoint centre(placed.left + cell.left + cell.width / 2,
+                      placed.top + cell.top + cell.height / 2);
+        m_host.ClientToScreen(&centre);
+        m_output(mor::Format("cell %d camera %d at %d %d %d %d screen %d %d", cell.cell,
+                             cell.camera, placed.left + cell.left, placed.top + cell.top,
+                             cell.width, cell.height, centre.x, centre.y));
+    }
+    return true;
+}
+
 bool ControlHostScript::RunLine(std::string_view line) {
     Words words(line);
     const std::string command = words.Next();
@@ -275,8 +298,8 @@ bool ControlHostScript::RunLine(std::string_view line) {
         return true;
     }
 
-    static const char* const kControlCommands[] = {"destroy", "mode", "save",   "members",
-                                                   "get",     "put",  "putref", "call"};
+    static const char* const kControlCommands[] = {"destroy", "mode",   "save", "members", "get",
+                                                   "put",     "putref", "call", "cells"};
     if (std::find(std::begin(kControlCommands), std::end(kControlCommands), command) ==
         std::end(kControlCommands)) {
         return Fail("unknown command " + command);
@@ -285,6 +308,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
     Hosted* hosted = Find(name);
     if (hosted == nullptr) {
         return false;
+    }
+    if (command == "cells") {
+        return Cells(name, *hosted);
     }
     if (command == "destroy") {
         hosted->wnd->DestroyWindow();

@@ -12,6 +12,9 @@
 //   putref NAME MEMBER VALUE
 //   call NAME MEMBER [ARG | ARG ...]        every argument by reference
 //   save NAME FILE                          its saved state (WriteProperties) to a bag file
+//   cells NAME                              the cells of its picture: "cell N camera C at X Y
+//                                           W H screen SX SY", X Y in the host's window, SX SY
+//                                           the cell's centre on the screen
 //   destroy NAME
 //   wait MS                                 processes messages that long (timers tick)
 //   screenshot FILE                         the host window as a PNG picture
@@ -52,6 +55,7 @@ private:
     };
 
     bool Create(std::string_view rest);
+    bool Cells(const std::string& name, Hosted& hosted);
     Hosted* Find(const std::string& name);
     bool Fail(const std::string& text);
 
