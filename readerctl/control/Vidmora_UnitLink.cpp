@@ -26,8 +26,6 @@ public:
         m_control.Display().ShowLayout(m_control.Display().Layout().ScreenMode);
         m_control.InitArrays();
     }
-    bool PtzSteeringReady() override { return m_control.PtzSteeringReady; }
-    void ResetPtzSteering() override { m_control.ResetPtzSteering(); }
     void StartPlayForward() override { m_control.Player().StartPlayForward(); }
 
 private:

@@ -100,6 +100,7 @@ void UnitLink::tmrTimeout_Timer() {
 void UnitLink::LinkLost() {
     SetLinkUp(false);
     m_requestPending = false;
+    Dome().ConnectionChanged();
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
     }

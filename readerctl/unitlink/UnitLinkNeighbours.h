@@ -41,11 +41,7 @@ public:
     virtual void CloseRecordDatabases(uint8_t unitKind) { (void)unitKind; }
     virtual void ClearPicture() {}
 
-    // Live and playback modes: dome steering, when it is ready, starts afresh and shows the
-    // camera played; playback starts forward.
-    virtual bool PtzSteeringReady() { return false; }
-    virtual void ResetPtzSteering() {}
-    virtual void SetDomeFullScreenCamera(uint8_t camera) { (void)camera; }
+    // Playback mode: play starts forward.
     virtual void StartPlayForward() {}
 };
 

@@ -164,14 +164,14 @@ CommandRows UnitLink::Commands() {
                 requests.Clear(RequestFlag::PlaybackMode115);
                 requests.DiskMapWanted = false;
                 Options().liveMode = true;
-                if (m_neighbours->PtzSteeringReady() && CurrentLink().connectionRole == 0) {
-                    m_neighbours->ResetPtzSteering();
+                if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
+                    Dome().ResetSteering();
                     control.Raise().GenericCommand(27);
                     const auto camera = control.StoredProperty("PlayCamera").ToLong();
-                    m_neighbours->SetDomeFullScreenCamera(camera.ok() && camera.value() >= 0 &&
-                                                                  camera.value() <= 255
-                                                              ? uint8_t(camera.value())
-                                                              : 0);
+                    Dome().SetFullScreenCamera(camera.ok() && camera.value() >= 0 &&
+                                                       camera.value() <= 255
+                                                   ? uint8_t(camera.value())
+                                                   : 0);
                 }
                 control.Raise().GenericCommand(15);
                 return 0;
@@ -185,8 +185,8 @@ CommandRows UnitLink::Commands() {
                 requests.DiskMapWanted = true;
                 requests.Clear(RequestFlag::LiveLookIn114);
                 Options().liveMode = false;
-                if (m_neighbours->PtzSteeringReady() && CurrentLink().connectionRole == 0) {
-                    m_neighbours->ResetPtzSteering();
+                if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
+                    Dome().ResetSteering();
                     control.Raise().GenericCommand(28);
                 }
                 control.Raise().GenericCommand(16);

@@ -203,6 +203,8 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     m_neighbours->ResetConnectionTables();
     // The mobile unit's identity of the last link is not this one's.
     ResetConnectionRecord();
+    // Nothing a dome was told on the last link goes out on this one.
+    Dome().ConnectionChanged();
 
     bool dialled = false;
     if (UseDialUp == "1") {
@@ -327,6 +329,7 @@ void UnitLink::TearDownConnection() {
     m_neighbours->ResetConnectionTables();
     // The mobile unit's identity of the last link is not this one's.
     ResetConnectionRecord();
+    Dome().ConnectionChanged();
     m_neighbours->StopPlaying();
     m_requestPending = false;
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {

@@ -147,8 +147,9 @@ TEST_P(ConnectionKinds, RaiseTheirEventsInOrderAndArmTheirRequests) {
     StartUnit({"--connect-reply", ConnectFixture(c.fixture)});
     EXPECT_EQ(ConnectToUnit(), c.result);
     EXPECT_EQ(ReplyEvents(), c.events);
-    for (RequestFlag flag : {RequestFlag::Code192, RequestFlag::Code148, RequestFlag::MenuBlock137Slow,
-                             RequestFlag::Status171, RequestFlag::CameraTitles102}) {
+    for (RequestFlag flag :
+         {RequestFlag::Code192, RequestFlag::Code148, RequestFlag::MenuBlock137Slow,
+          RequestFlag::Status171, RequestFlag::CameraTitles102}) {
         const bool armed = std::find(c.armed.begin(), c.armed.end(), flag) != c.armed.end();
         EXPECT_EQ(link->Requests().IsSet(flag), armed) << int(flag);
     }

@@ -42,16 +42,25 @@ struct RecordingReplies : UnitReplyHandlers {
 struct RecordingNeighbours : UnitLinkNeighbours {
     int playStops = 0;
     void StopPlaying() override { ++playStops; }
-    // Live and playback modes.
+    // Live and playback modes: the steps of the dome console and of play, in order.
     bool steeringReady = false;
     std::vector<std::string> modeSteps;
-    bool PtzSteeringReady() override { return steeringReady; }
-    void ResetPtzSteering() override { modeSteps.push_back("reset steering"); }
-    void SetDomeFullScreenCamera(uint8_t camera) override {
-        modeSteps.push_back("dome camera " + std::to_string(camera));
-    }
     void StartPlayForward() override { modeSteps.push_back("play forward"); }
     RecordingReplies handlers;
+};
+
+// A dome console that says when its steering is reset and which camera it shows.
+class RecordingDome : public DomeConsole {
+public:
+    explicit RecordingDome(RecordingNeighbours& neighbours) : m_neighbours(neighbours) {}
+    bool SteeringReady() const override { return m_neighbours.steeringReady; }
+    void ResetSteering() override { m_neighbours.modeSteps.push_back("reset steering"); }
+    void SetFullScreenCamera(uint8_t camera) override {
+        m_neighbours.modeSteps.push_back("dome camera " + std::to_string(camera));
+    }
+
+private:
+    RecordingNeighbours& m_neighbours;
 };
 
 // A link to tools/recorder-unit whose neighbours and reply handlers record what reaches them.
@@ -61,6 +70,7 @@ protected:
         LinkPeerTest::SetUp();
         link->SetNeighbours(&neighbours);
         link->SetReplyHandlers(&neighbours.handlers);
+        link->SetDomeConsole(std::make_unique<RecordingDome>(neighbours));
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
