@@ -1,8 +1,8 @@
 // Fuzz entry point for address list files: any bytes as a ".lst" file. At most 500 entries
 // come out; the entries read, written again, read back the same; every stored password
 // unscrambles to nothing or to a short text.
-#include "readerctl/unitlink/AddressBookScramble.h"
 #include "readerctl/unitlink/AddressListFile.h"
+#include "readerctl/unitlink/AddressBookScramble.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t n = 0; n < again.entries.size(); ++n) {
         const AddressListEntry& a = read.entries[n];
         const AddressListEntry& b = again.entries[n];
-        if (a.comType != b.comType || a.address != b.address ||
-            a.description != b.description || a.storedPassword != b.storedPassword) {
+        if (a.comType != b.comType || a.address != b.address || a.description != b.description ||
+            a.storedPassword != b.storedPassword) {
             std::abort();
         }
     }

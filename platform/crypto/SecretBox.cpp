@@ -118,8 +118,8 @@ Result<SecretBox> SecretBox::OpenKeyFile(const std::filesystem::path& keyFile) {
         }
     }
     if (bytes.value().size() != kKeyBytes) {
-        return MakeError(Format("key file %s does not hold a key of %d bytes", keyFile.c_str(),
-                                int(kKeyBytes)));
+        return MakeError(
+            Format("key file %s does not hold a key of %d bytes", keyFile.c_str(), int(kKeyBytes)));
     }
     std::array<uint8_t, kKeyBytes> key{};
     std::memcpy(key.data(), bytes.value().data(), kKeyBytes);

@@ -236,9 +236,9 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
     });
 }
 
-Result<void> RegistryStore::ReplaceSection(
-    std::string_view key, std::string_view section,
-    const std::vector<std::pair<std::string, std::string>>& values) {
+Result<void>
+RegistryStore::ReplaceSection(std::string_view key, std::string_view section,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
     if (key.empty() || section.empty()) {
         return MakeError("settings store: key and section names must not be empty");
     }

@@ -101,9 +101,8 @@ std::optional<int> Number(const Field& field) {
     if (negative || text.front() == '+') {
         text.remove_prefix(1);
     }
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
     const int value = std::stoi(std::string(text));
@@ -170,8 +169,8 @@ AddressListRead ReadAddressList(std::string_view bytes) {
         }
         const std::optional<int> type = Number(line.fields[0]);
         if (!type || *type < 0 || *type > 255) {
-            read.problem = Format("line %d: the entry type is not a number from 0 to 255",
-                                  line.number);
+            read.problem =
+                Format("line %d: the entry type is not a number from 0 to 255", line.number);
             return read;
         }
         AddressListEntry entry;
@@ -203,8 +202,8 @@ Result<std::string> WriteAddressList(const std::vector<AddressListEntry>& entrie
         for (const std::string* text :
              {&entry.address, &entry.description, &entry.storedPassword}) {
             if (std::string problem = ListTextProblem(*text); !problem.empty()) {
-                return MakeError(Format("entry %d cannot be written: %s", int(n + 1),
-                                        problem.c_str()));
+                return MakeError(
+                    Format("entry %d cannot be written: %s", int(n + 1), problem.c_str()));
             }
         }
         file += Format("%d,\"%s\",\"%s\",\"%s\"\r\n", int(entry.comType), entry.address.c_str(),

@@ -171,8 +171,8 @@ std::string clsRegistryDataEntry::RefusedTextMessage(const std::string& descrp,
 bool clsRegistryDataEntry::WriteListFile(const std::string& path) {
     std::vector<AddressListEntry> lines;
     for (const clsEthernet& entry : m_entries) {
-        lines.push_back({entry.ComType, entry.DataStr, entry.Descript,
-                         ScramblePassword(entry.Password)});
+        lines.push_back(
+            {entry.ComType, entry.DataStr, entry.Descript, ScramblePassword(entry.Password)});
     }
     Result<std::string> bytes = WriteAddressList(lines);
     if (!bytes.ok()) {
@@ -200,10 +200,9 @@ bool clsRegistryDataEntry::WriteListFile(const std::string& path) {
 bool clsRegistryDataEntry::ReadListFile(const std::string& path) {
     ResetListData();
     const Result<std::filesystem::path> file = win::ToNativePath(path);
-    Result<std::optional<std::string>> bytes = file.ok()
-                                                   ? win::ReadFileIfExists(file.value())
-                                                   : Result<std::optional<std::string>>(
-                                                         MakeError(file.error().message));
+    Result<std::optional<std::string>> bytes =
+        file.ok() ? win::ReadFileIfExists(file.value())
+                  : Result<std::optional<std::string>>(MakeError(file.error().message));
     AddressListRead read;
     if (!bytes.ok() || !bytes.value()) {
         read.problem = "missing";

@@ -22,8 +22,8 @@ TEST(SecretBoxTest, AKeyFileIsMadeOnceWithThirtyTwoBytesForTheUserAlone) {
     ASSERT_TRUE(first.ok()) << first.error().message;
     EXPECT_EQ(std::filesystem::file_size(keyFile), 32u);
     const auto perms = std::filesystem::status(keyFile).permissions();
-    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_write);
+    EXPECT_EQ(perms & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     auto again = SecretBox::OpenKeyFile(keyFile);
     ASSERT_TRUE(again.ok());
