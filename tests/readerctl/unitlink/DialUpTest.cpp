@@ -5,14 +5,20 @@
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
+#include "readerctl/FakeControlContext.h"
+#include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/vb/VbForm.h"
 #include "platform/vb/VbSettings.h"
+#include "platform/vb/VbTimer.h"
+#include "platform/vb/VbWinsock.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "platform/win/DialUp.h"
 #include "platform/win/Warning.h"
 #include "readerctl/unitlink/RasBas.h"
+#include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/unitlink/frmDialup.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +278,65 @@ TEST_F(DialUpTest, WithoutADialUpBackEndTheOperatorIsToldAndNothingIsDialled) {
     EXPECT_EQ(window->DialNumber("555"), 1);
     EXPECT_EQ(prompts.Texts(),
               (std::vector<std::string>{"Dial-up networking is not available on this system"}));
+}
+
+// The link's dialler filled by the dial window, as the control fills it.
+struct DiallingNeighbours : UnitLinkNeighbours {
+    explicit DiallingNeighbours(frmDialup& window) : window(window) {}
+    int16_t DialNumber(const std::string& number) override { return window.DialNumber(number); }
+    void WaitAWhile(int16_t seconds) override { window.WaitAWhile(seconds); }
+    void HangUp() override { window.HangUp(); }
+    std::string DialUpRemoteAddress() override { return window.RemoteAddress(); }
+    frmDialup& window;
+};
+
+// A control with the link's timers on a window of its own.
+class TimedContext : public test::FakeControlContext {
+public:
+    mor::vb::VbTimer* Timer(std::string_view name) override {
+        for (auto& [named, timer] : {std::pair{"tmrTimeout", &tmrTimeout},
+                                     std::pair{"tmrMenuBlockUpload", &tmrMenuBlockUpload},
+                                     std::pair{"tmrUpdate", &tmrUpdate}}) {
+            if (name == named) {
+                return timer;
+            }
+        }
+        return nullptr;
+    }
+    mor::vb::VbForm host{"control"};
+    mor::vb::VbTimer tmrTimeout{host, 10000};
+    mor::vb::VbTimer tmrMenuBlockUpload{host, 100};
+    mor::vb::VbTimer tmrUpdate{host, 5};
+};
+
+TEST_F(DialUpTest, AfterTheDialTheLinkReachesTheUnitAtTheDialersAddress) {
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    mor::vb::VbWinsock::SetListenAddress(address);
+    recorderpeer::RecorderPeer peer(address, {"--connect-reply", "01 00 00 41"});
+    scheduler.beforeTimeMoves = [&](uint64_t ms) { peer.MoveTime(ms); };
+    Use("address=" + address + "; 0:0; 300:2; 2500:8192");
+    TimedContext context;
+    context.host.Load();
+    DiallingNeighbours neighbours(*window);
+    {
+        UnitLink link(context);
+        link.SetNeighbours(&neighbours);
+        context.tmrTimeout.onTimer = [&] { link.tmrTimeout_Timer(); };
+        link.UseDialUp = "1";
+        link.LinkAddress = "5551234";
+        link.LinkDescription = "Depot";
+        std::string host;
+        EXPECT_EQ(link.Connect(host, peer.Port()), kConnected);
+        EXPECT_EQ(host, address);
+        EXPECT_EQ(dialer->Dialled().at(0).phoneNumber, "5551234");
+        ASSERT_FALSE(peer.Requests().empty());
+        EXPECT_EQ(peer.Requests().front(), "FF FF 05 00 00 00 00 05 00 00 00 00 00");
+        link.TearDownConnection();
+        EXPECT_EQ(dialer->HungUp().size(), 1u) << "the tear-down hangs the call up";
+    }
+    scheduler.beforeTimeMoves = nullptr;
+    context.host.Unload();
+    mor::vb::VbWinsock::SetListenAddress("");
 }
 
 TEST(DialScriptTest, ScriptsReadAsWrittenAndMistakesAreNamed) {
