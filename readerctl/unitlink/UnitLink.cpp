@@ -4,6 +4,9 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/unitlink/clsDataEntry.h"
+#include "readerctl/unitlink/frmBroadcastListen.h"
+#include "readerctl/unitlink/frmRQ9Broadcast.h"
 
 namespace mor::readerctl {
 

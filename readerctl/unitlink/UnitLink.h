@@ -22,6 +22,9 @@ class VbTimer;
 namespace mor::readerctl {
 
 class ControlContext;
+class clsDataEntry;
+class frmBroadcastListen;
+class frmRQ9Broadcast;
 
 // Outcome of Connect.
 enum ConnectResult : int16_t {
@@ -96,8 +99,16 @@ public:
     void SendPreparedRequest(bool forward);
     void SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar);
     void tmrMenuBlockUpload_Timer();
-    // Unit discovery belongs to the discovery window, which is not part of the control yet.
-    void SendDiscoveryRequest() {}
+    // The discovery question, through the discovery window when there is one.
+    void SendDiscoveryRequest();
+    // The discovery and announcement windows, made together (SHOW_RQ9_MENUS); anew each time.
+    void CreateBroadcastListeners();
+    frmBroadcastListen* BroadcastListen() { return m_broadcastListen.get(); }
+    frmRQ9Broadcast* RQ9Broadcast() { return m_rq9Broadcast.get(); }
+    // The address book, from the control's start to its end.
+    void CreateAddressBook() override;
+    void ReleaseAddressBook() override;
+    clsDataEntry* AddressBook() { return m_addressBook.get(); }
 
     // The link's rows of Custom.
     CommandRows Commands();
@@ -157,6 +168,9 @@ private:
     bool m_pendingSocketType2 = false;
     int16_t m_connectReplyStatus = kReplyRefused;
     int32_t m_linkPasswordDigest = 0;
+    std::unique_ptr<frmBroadcastListen> m_broadcastListen;
+    std::unique_ptr<frmRQ9Broadcast> m_rq9Broadcast;
+    std::unique_ptr<clsDataEntry> m_addressBook;
 };
 
 } // namespace mor::readerctl

@@ -4,11 +4,13 @@
 // announcements' addresses written canonically.
 
 #include "afx/AfxTestSupport.h"
+#include "readerctl/FakeControlContext.h"
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbWinsock.h"
 #include "platform/win/Warning.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
+#include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/unitlink/frmBroadcastListen.h"
 #include "readerctl/unitlink/frmRQ9Broadcast.h"
 
@@ -293,6 +295,26 @@ TEST_F(DiscoveryTest, AnnouncementsKeepOneUnitPerCanonicalAddress) {
     EXPECT_EQ(window.GetAddrList(addresses, vehicles), 1);
     EXPECT_EQ(addresses.size(), 4u);
     EXPECT_EQ(vehicles[0], "VAN 7");
+}
+
+TEST_F(DiscoveryTest, TheLinkAsksThroughItsDiscoveryWindowOnceItHasOne) {
+    VbWinsock recorder; // a unit on the discovery port, as every unit of the machine is
+    recorder.Protocol = VbProtocol::UDP;
+    std::vector<std::string> questions;
+    recorder.onDataArrival = [&](int32_t) { questions.push_back(Hex(recorder.GetData())); };
+    ASSERT_EQ(recorder.Bind(frmBroadcastListen::kUnitPort).number, mor::vb::vbErrNone);
+
+    test::FakeControlContext context;
+    UnitLink link(context);
+    link.SendDiscoveryRequest(); // no window yet: nothing goes out
+    (void)link.TakeDiscoveryPending();
+    link.CreateBroadcastListeners();
+    ASSERT_NE(link.BroadcastListen(), nullptr);
+    ASSERT_NE(link.RQ9Broadcast(), nullptr);
+    EXPECT_TRUE(link.TakeDiscoveryPending()) << "armed for the engine's next tick";
+    link.SendDiscoveryRequest();
+    ASSERT_TRUE(PumpUntil([&] { return !questions.empty(); }));
+    EXPECT_EQ(questions.front(), "FF FF 05 02 00 00 00 00");
 }
 
 TEST(DiscoveryDatagramsTest, Long2IPWritesTheMostSignificantByteFirst) {
