@@ -21,4 +21,9 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
     return win::RegistryStore::Instance().WriteString(AppKey(appName), section, key, value).ok();
 }
 
+bool SaveSection(const std::string& appName, const std::string& section,
+                 const std::vector<std::pair<std::string, std::string>>& values) {
+    return win::RegistryStore::Instance().ReplaceSection(AppKey(appName), section, values).ok();
+}
+
 } // namespace mor::vb

@@ -24,6 +24,7 @@ constexpr int kListenBacklog = 8;
 
 struct ThreadSockets {
     std::string listenAddress = "0.0.0.0";
+    std::string broadcastAddress = "255.255.255.255";
     uint64_t sent = 0;
     uint64_t received = 0;
     int connectsPending = 0;
@@ -79,6 +80,14 @@ std::string VbWinsock::ListenAddress() {
     return Sockets().listenAddress;
 }
 
+void VbWinsock::SetBroadcastAddress(std::string address) {
+    Sockets().broadcastAddress = address.empty() ? "255.255.255.255" : std::move(address);
+}
+
+std::string VbWinsock::BroadcastAddress() {
+    return Sockets().broadcastAddress;
+}
+
 uint64_t VbWinsock::BytesSentOnThread() {
     return Sockets().sent;
 }
@@ -102,13 +111,6 @@ void VbWinsock::SetState(VbSocketState state) {
         m_heldPending = false;
     }
     Sockets().connectsPending += int(Pending()) - int(before);
-}
-
-template <class F>
-bool VbWinsock::RaiseEvent(F&& raise) {
-    const std::weak_ptr<bool> alive = m_alive;
-    raise();
-    return !alive.expired();
 }
 
 void VbWinsock::Watch(int fd) {
@@ -140,7 +142,7 @@ void VbWinsock::Close() {
 }
 
 VbError VbWinsock::Connect() {
-    if (m_state != VbSocketState::Closed) {
+    if (m_state != VbSocketState::Closed || Protocol != VbProtocol::TCP) {
         return SocketError(win::kSckBadState);
     }
     if (RemotePort <= 0 || RemotePort > 65535) {
@@ -239,7 +241,7 @@ void VbWinsock::ConnectFinished() {
 }
 
 VbError VbWinsock::Listen() {
-    if (m_state != VbSocketState::Closed) {
+    if (m_state != VbSocketState::Closed || Protocol != VbProtocol::TCP) {
         return SocketError(win::kSckBadState);
     }
     const std::optional<uint32_t> address = win::ParseIpv4(Sockets().listenAddress);
@@ -280,6 +282,9 @@ VbError VbWinsock::Accept(int32_t requestID) {
 }
 
 VbError VbWinsock::SendData(std::span<const uint8_t> bytes) {
+    if (Protocol == VbProtocol::UDP) {
+        return SendDatagram(bytes);
+    }
     if (m_state != VbSocketState::Connected) {
         return SocketError(win::kSckBadState);
     }
@@ -349,6 +354,10 @@ void VbWinsock::OnWritable() {
 }
 
 void VbWinsock::OnReadable() {
+    if (Protocol == VbProtocol::UDP) {
+        OnDatagrams();
+        return;
+    }
     if (m_state == VbSocketState::Listening) {
         uint32_t address = 0;
         uint16_t port = 0;

@@ -5,6 +5,9 @@
 // the event loop or a message-pumping wait, never from inside the call that caused it. Error
 // numbers are those of the Windows Sockets control (10053 aborted, 10054 reset, 10061 refused,
 // 10048 address in use, ...). Host names are looked up on a thread of their own.
+// With Protocol UDP the control binds a local port instead (Bind), sends one datagram per
+// SendData to RemoteHost:RemotePort, and raises one DataArrival per datagram received, with
+// RemoteHostIP set to its sender.
 
 #include "platform/vb/VbError.h"
 
@@ -34,6 +37,11 @@ enum class VbSocketState : int16_t {
     Error = 9,
 };
 
+enum class VbProtocol : int16_t {
+    TCP = 0,
+    UDP = 1,
+};
+
 class VbWinsock {
 public:
     VbWinsock();
@@ -42,11 +50,13 @@ public:
     VbWinsock& operator=(const VbWinsock&) = delete;
 
     // Properties.
+    VbProtocol Protocol = VbProtocol::TCP;
     std::string RemoteHost;
     int32_t RemotePort = 0;
     int32_t LocalPort = 0;
     VbSocketState State() const { return m_state; }
-    // The peer's address once connected (or of the accepted connection).
+    // The peer's address once connected (or of the accepted connection); with UDP, the sender
+    // of the datagram last arrived.
     std::string RemoteHostIP() const { return m_remoteHostIp; }
 
     // Methods; each gives the run-time error it raised (ok() when none).
@@ -56,8 +66,12 @@ public:
     VbError Accept(int32_t requestID);
     // Queues the bytes; SendComplete follows once every byte queued has gone out.
     VbError SendData(std::span<const uint8_t> bytes);
-    // Every byte received and not taken yet.
+    // Every byte received and not taken yet; with UDP, the datagram that DataArrival told of.
     std::vector<uint8_t> GetData();
+    // UDP: binds `localPort` (0: any free one) at the listen address, shared with every other
+    // socket of the machine that binds the same port the same way; broadcasts may be sent.
+    // SendData binds on its own when nothing was bound yet.
+    VbError Bind(int32_t localPort = 0);
     void Close();
 
     // Events.
@@ -73,6 +87,10 @@ public:
     // tests running side by side each take their own 127.0.0.N.
     static void SetListenAddress(std::string address);
     static std::string ListenAddress();
+    // Where this thread's broadcasts go: "255.255.255.255" unless set (tests use
+    // "127.255.255.255", which the sockets bound to the wildcard on the port all hear).
+    static void SetBroadcastAddress(std::string address);
+    static std::string BroadcastAddress();
 
     // Bytes this thread's controls have sent and received, for tests that wait for a peer.
     static uint64_t BytesSentOnThread();
@@ -85,6 +103,8 @@ private:
     void Watch(int fd);
     void Release(VbSocketState state);
     void OnReadable();
+    void OnDatagrams();
+    VbError SendDatagram(std::span<const uint8_t> bytes);
     void OnWritable();
     void ConnectTo(uint32_t address);
     void ConnectFinished();
@@ -109,5 +129,12 @@ private:
     bool m_heldPending = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+template <class F>
+bool VbWinsock::RaiseEvent(F&& raise) {
+    const std::weak_ptr<bool> alive = m_alive;
+    raise();
+    return !alive.expired();
+}
 
 } // namespace mor::vb

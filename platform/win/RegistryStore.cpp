@@ -8,6 +8,7 @@
 
 #include "SysCalls.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -230,12 +231,57 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
     if (key.empty() || section.empty() || value.empty()) {
         return MakeError("settings store: key, section and value names must not be empty");
     }
+    return Change([&](StoreContents& contents) {
+        contents.Set(key, section, value, isInt, number, std::move(text));
+    });
+}
+
+Result<void>
+RegistryStore::ReplaceSection(std::string_view key, std::string_view section,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
+    if (key.empty() || section.empty()) {
+        return MakeError("settings store: key and section names must not be empty");
+    }
+    for (const auto& [name, data] : values) {
+        if (name.empty()) {
+            return MakeError("settings store: value names must not be empty");
+        }
+    }
+    return Change([&](StoreContents& contents) {
+        const auto lower = [](std::string_view text) {
+            std::string folded(text);
+            for (char& c : folded) {
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            }
+            return folded;
+        };
+        const std::string keyName = lower(key);
+        const std::string sectionName = lower(section);
+        StoreContents kept;
+        kept.state = contents.state;
+        kept.problem = contents.problem;
+        kept.keptLines = contents.keptLines;
+        for (StoreEntry& entry : contents.entries) {
+            if (lower(entry.key) == keyName && lower(entry.section) == sectionName) {
+                continue;
+            }
+            kept.Set(entry.key, entry.section, entry.value, entry.isInt, entry.number,
+                     std::move(entry.text));
+        }
+        for (const auto& [name, data] : values) {
+            kept.Set(key, section, name, false, 0, data);
+        }
+        contents = std::move(kept);
+    });
+}
+
+Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& change) {
     std::lock_guard guard(m_lock);
     std::error_code ignored;
     std::filesystem::create_directories(m_path.parent_path(), ignored);
     // Start from the file as it is now, so values written meanwhile by another process are
-    // kept, then change the one value and save the whole store atomically. The lock file keeps
-    // another writer from doing the same in between and saving without this value.
+    // kept, then make the change and save the whole store atomically. The lock file keeps
+    // another writer from doing the same in between and saving without this change.
     const Result<StoreFileLock> fileLock = StoreFileLock::Take(m_path);
     if (!fileLock.ok()) {
         return MakeError(Format("settings store %s not written: %s", m_path.c_str(),
@@ -247,7 +293,7 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
         return MakeError(
             Format("settings store %s not written: %s", m_path.c_str(), contents.problem.c_str()));
     }
-    contents.Set(key, section, value, isInt, number, std::move(text));
+    change(contents);
     if (auto saved = WriteFileAtomically(m_path, SerializeStore(contents)); !saved.ok()) {
         return MakeError("settings store not written: " + saved.error().message);
     }

@@ -8,9 +8,12 @@
 #include "platform/win/RegistryStoreFormat.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mor::win {
 
@@ -38,6 +41,10 @@ public:
                           int data);
     Result<void> WriteString(std::string_view key, std::string_view section, std::string_view value,
                              std::string_view data);
+    // Every value of a section replaced by `values` (text values, in order) in one save: the
+    // old section stays whole when the save fails.
+    Result<void> ReplaceSection(std::string_view key, std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& values);
 
 private:
     std::filesystem::path m_path;
@@ -47,6 +54,8 @@ private:
     void WarnAbout(const StoreContents& contents);
     Result<void> Write(std::string_view key, std::string_view section, std::string_view value,
                        bool isInt, int number, std::string text);
+    // Reads the file as it is now, applies `change` and saves the whole store atomically.
+    Result<void> Change(const std::function<void(StoreContents&)>& change);
 
     mutable std::mutex m_lock;
     StoreContents m_contents;

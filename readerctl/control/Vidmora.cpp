@@ -463,6 +463,10 @@ void Vidmora::CreateCallListener() {
 void Vidmora::CreateBroadcastListener() {
     CloseMemberWindow("frmRQ9Broadcast");
     OpenMemberWindow("frmRQ9Broadcast");
+    // The announcement and discovery windows that hear the units.
+    if (readerctl::UnitLink* link = Link()) {
+        link->CreateBroadcastListeners();
+    }
 }
 
 com::MemberInfo Vidmora::Stored(com::DISPID id, const char* name, com::VarType type,

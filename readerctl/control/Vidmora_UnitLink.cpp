@@ -3,6 +3,7 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/unitlink/frmDialup.h"
 
 namespace mor::readerctl {
 
@@ -20,6 +21,15 @@ public:
                                    "frmPanTiltZoom", "frmEventSearchProgress"}) {
             m_control.CloseMemberWindow(window);
         }
+    }
+    int16_t DialNumber(const std::string& number) override {
+        return DialWindow().DialNumber(number);
+    }
+    void WaitAWhile(int16_t seconds) override { DialWindow().WaitAWhile(seconds); }
+    void HangUp() override { DialWindow().HangUp(); }
+    std::string DialUpRemoteAddress() override {
+        const std::string address = DialWindow().RemoteAddress();
+        return address.empty() ? "1.1.1.1" : address;
     }
     void ClearPicture() override {
         m_control.Picture1().Cls();

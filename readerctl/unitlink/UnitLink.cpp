@@ -5,6 +5,9 @@
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/MobileCallRelays.h"
+#include "readerctl/unitlink/clsDataEntry.h"
+#include "readerctl/unitlink/frmBroadcastListen.h"
+#include "readerctl/unitlink/frmRQ9Broadcast.h"
 
 namespace mor::readerctl {
 

@@ -29,6 +29,9 @@ namespace mor::readerctl {
 class ControlContext;
 class MobileCallRelays;
 struct ConnectionReplyFields;
+class clsDataEntry;
+class frmBroadcastListen;
+class frmRQ9Broadcast;
 
 // Outcome of Connect.
 enum ConnectResult : int16_t {
@@ -165,8 +168,16 @@ public:
     // The custom camera masks: enabled with each mask outside 0-65535 taken as 65535, or
     // disabled with the stored masks kept; the mask request follows either way.
     void SetCustomCameraMask(bool enable, int32_t mask16, int32_t mask32);
-    // Unit discovery belongs to the discovery window, which is not part of the control yet.
-    void SendDiscoveryRequest() {}
+    // The discovery question, through the discovery window when there is one.
+    void SendDiscoveryRequest();
+    // The discovery and announcement windows, made together (SHOW_RQ9_MENUS); anew each time.
+    void CreateBroadcastListeners();
+    frmBroadcastListen* BroadcastListen() { return m_broadcastListen.get(); }
+    frmRQ9Broadcast* RQ9Broadcast() { return m_rq9Broadcast.get(); }
+    // The address book, from the control's start to its end.
+    void CreateAddressBook() override;
+    void ReleaseAddressBook() override;
+    clsDataEntry* AddressBook() { return m_addressBook.get(); }
 
     // The link's rows of Custom.
     CommandRows Commands();
@@ -252,6 +263,9 @@ private:
     bool m_pendingSocketType2 = false;
     int16_t m_connectReplyStatus = kReplyRefused;
     int32_t m_linkPasswordDigest = 0;
+    std::unique_ptr<frmBroadcastListen> m_broadcastListen;
+    std::unique_ptr<frmRQ9Broadcast> m_rq9Broadcast;
+    std::unique_ptr<clsDataEntry> m_addressBook;
 };
 
 } // namespace mor::readerctl

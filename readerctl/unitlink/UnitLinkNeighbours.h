@@ -25,6 +25,8 @@ public:
     }
     virtual void WaitAWhile(int16_t seconds) { (void)seconds; }
     virtual void HangUp() {}
+    // Where the unit answers once the call is up: the far end's address on the link.
+    virtual std::string DialUpRemoteAddress() { return "1.1.1.1"; }
 
     // Play stops (a link that closed); the selection frame on the picture hides.
     virtual void StopPlaying() {}

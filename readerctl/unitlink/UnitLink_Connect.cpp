@@ -215,7 +215,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
             m_dialUpActive = false;
             return dial == 3 ? kConnectionCancelled : kNotConnected;
         }
-        host = "1.1.1.1";
+        host = m_neighbours->DialUpRemoteAddress();
         m_dialUpActive = true;
         dialled = true;
     } else if (host.empty()) {

@@ -428,3 +428,30 @@ TEST(RegistryStore, TheProcessWideStoreCanBePointedElsewhere) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RegistryStore, ASectionIsReplacedWholeInOneSaveOrNotAtAll) {
+    ScopedTempDir dir;
+    RegistryStore store(dir / "registry.txt");
+    ASSERT_TRUE(store.WriteString(kKey, "DataComSets", "TotalKey", "3").ok());
+    ASSERT_TRUE(store.WriteString(kKey, "DataComSets", "ComType2", "1").ok());
+    ASSERT_TRUE(store.WriteString(kKey, "Settings", "kept", "yes").ok());
+
+    {
+        ScopedSysCallFaults faults({{SysCall::Rename, 1, EIO}});
+        EXPECT_FALSE(store.ReplaceSection(kKey, "datacomsets", {{"TotalKey", "1"}}).ok());
+        EXPECT_EQ(faults.Fired(), 1);
+    }
+    RegistryStore reread(dir / "registry.txt");
+    EXPECT_EQ(reread.GetString(kKey, "DataComSets", "ComType2", ""), "1") << "the old section";
+
+    ASSERT_TRUE(store.ReplaceSection(kKey, "datacomsets", {{"TotalKey", "1"}, {"PW0", ""}}).ok());
+    RegistryStore after(dir / "registry.txt");
+    EXPECT_EQ(after.GetString(kKey, "DataComSets", "TotalKey", ""), "1");
+    EXPECT_TRUE(after.HasValue(kKey, "DataComSets", "PW0"));
+    EXPECT_FALSE(after.HasValue(kKey, "DataComSets", "ComType2")) << "stale values go";
+    EXPECT_EQ(after.GetString(kKey, "Settings", "kept", ""), "yes") << "other sections stay";
+}
+
+} // namespace
