@@ -239,6 +239,36 @@ public:
         return dialogKey;
     }
 
+    // The top row asked for before the grid was shown is applied once it has its size.
+    void ScrollToTop(int row) {
+        m_pendingTop = row;
+        updateGeometries();
+        verticalScrollBar()->setValue(row);
+    }
+
+    void showEvent(QShowEvent* e) override {
+        QTableWidget::showEvent(e);
+        if (m_pendingTop >= 0) {
+            updateGeometries();
+            verticalScrollBar()->setValue(m_pendingTop);
+        }
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QTableWidget::resizeEvent(e);
+        if (m_pendingTop >= 0) {
+            updateGeometries();
+            verticalScrollBar()->setValue(m_pendingTop);
+        }
+    }
+    void scrollContentsBy(int dx, int dy) override {
+        QTableWidget::scrollContentsBy(dx, dy);
+        // A scroll of the operator's own ends what was asked for.
+        if (isVisible() && verticalScrollBar()->value() != m_pendingTop) {
+            m_pendingTop = -1;
+        }
+    }
+    int m_pendingTop = -1;
+
     bool event(QEvent* e) override {
         if (e->type() == QEvent::KeyPress && Key(static_cast<QKeyEvent*>(e), false)) {
             e->accept();
@@ -560,7 +590,7 @@ ROWCOL CGridWnd::GetTopRow() const {
 
 void CGridWnd::SetTopRow(ROWCOL row) {
     if (GridWidget* w = W(this); w && row >= 1) {
-        w->verticalScrollBar()->setValue(static_cast<int>(row - 1));
+        w->ScrollToTop(static_cast<int>(row - 1));
     }
 }
 
