@@ -28,7 +28,9 @@ public:
 
     // "Member(arg, ...)" per call, in order.
     std::vector<std::string> m_calls;
-    short m_connectResult = 1;
+    // What Connect answers; new controls start with s_defaultConnectResult.
+    static inline short s_defaultConnectResult = 1;
+    short m_connectResult = s_defaultConnectResult;
     std::function<void()> m_whileConnecting;
     std::set<std::string> m_failing;
     std::unique_ptr<CWnd> m_window;
