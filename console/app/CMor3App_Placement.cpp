@@ -200,11 +200,10 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         if (doc == nullptr) {
             return false;
         }
-        CRecorderSetupDlg dlg(app, doc, dynamic_cast<CVorn*>(request.site), request.point.x,
-                              request.point.y,
-                              request.placing ? CRecorderSetupDlg::PlaceRecorder
-                                              : CRecorderSetupDlg::EditRecorders,
-                              request.mapName, parent);
+        CRecorderSetupDlg dlg(
+            app, doc, dynamic_cast<CVorn*>(request.site), request.point.x, request.point.y,
+            request.placing ? CRecorderSetupDlg::PlaceRecorder : CRecorderSetupDlg::EditRecorders,
+            request.mapName, parent);
         if (dlg.DoModal() != IDOK) {
             return false;
         }

@@ -331,7 +331,7 @@ void CLocatorView::OnRButtonDown(UINT nFlags, CPoint point) {
     // window open, or not linked) the monitor screen comes at once.
     if (camera->m_nRecorder > -1) {
         const bool ownWindow = FindRecorderWindow(camera->m_pRecorder) != nullptr;
-        const int index = ownWindow             ? kRecorderSearchSubMenu
+        const int index = ownWindow                ? kRecorderSearchSubMenu
                           : m_RecorderWnds.empty() ? kRecorderCameraSubMenu
                                                    : -1;
         if (index >= 0) {

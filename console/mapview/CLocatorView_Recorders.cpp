@@ -28,8 +28,7 @@ void CLocatorView::MapRecorderCommands() {
     MapMessage(WM_RECORDER_WND_CLOSED, &CLocatorView::OnRecorderWndClosed);
     MapCommand(ID_MONITOR_SCREEN, &CLocatorView::EnterMonitorScreen);
     MapCommand(ID_VORN_PLAYBACK, &CLocatorView::OnVornPlayback);
-    MapCommandRange(ID_SEARCH_LAST_1_MINUTE, ID_SEARCH_FROM_START,
-                    &CLocatorView::OnRecorderSearch);
+    MapCommandRange(ID_SEARCH_LAST_1_MINUTE, ID_SEARCH_FROM_START, &CLocatorView::OnRecorderSearch);
 }
 
 CMenu* CLocatorView::RecorderSubMenu(int index) {

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cctype>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 namespace mor::afx {
 namespace {

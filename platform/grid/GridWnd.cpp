@@ -53,13 +53,11 @@ public:
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         setTabKeyNavigation(false);
         setItemDelegate(new GridDelegate(this));
-        connect(this, &QTableWidget::currentCellChanged, this,
-                [this](int row, int col, int, int) {
-                    if (m_grid && row >= 0 && col >= 0) {
-                        m_grid->OnMovedCurrentCell(static_cast<ROWCOL>(row + 1),
-                                                   static_cast<ROWCOL>(col));
-                    }
-                });
+        connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+            if (m_grid && row >= 0 && col >= 0) {
+                m_grid->OnMovedCurrentCell(static_cast<ROWCOL>(row + 1), static_cast<ROWCOL>(col));
+            }
+        });
         connect(this, &QTableWidget::cellPressed, this, [this](int row, int col) {
             // The grey column selects its whole row, as a row header does.
             if (col == 0) {
@@ -168,8 +166,8 @@ public:
         }
         const QString text = EditorText(editor);
         Item(at.row(), at.column())->setText(text);
-        const GridCellStyle style = StyleOf(static_cast<ROWCOL>(at.row() + 1),
-                                            static_cast<ROWCOL>(at.column()));
+        const GridCellStyle style =
+            StyleOf(static_cast<ROWCOL>(at.row() + 1), static_cast<ROWCOL>(at.column()));
         if (auto it = m_controls.find(style.control); it != m_controls.end() && it->second) {
             it->second->OnCellChanged(static_cast<unsigned>(at.row() + 1),
                                       static_cast<unsigned>(at.column()), FromQt(text));
@@ -324,8 +322,8 @@ GridDelegate::GridDelegate(GridWidget* view) : QStyledItemDelegate(view), m_view
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
-    const GridCellStyle style = m_view->StyleOf(static_cast<ROWCOL>(index.row() + 1),
-                                                static_cast<ROWCOL>(index.column()));
+    const GridCellStyle style =
+        m_view->StyleOf(static_cast<ROWCOL>(index.row() + 1), static_cast<ROWCOL>(index.column()));
     QWidget* editor = nullptr;
     if (style.control != 0 && m_view->m_controls.count(style.control)) {
         auto* box = new QComboBox(parent);
@@ -440,7 +438,8 @@ void CGridWnd::SetColWidth(ROWCOL col, int width) {
 
 int CGridWnd::GetColWidth(ROWCOL col) const {
     GridWidget* w = W(this);
-    if (!w || static_cast<int>(col) >= w->columnCount() || w->isColumnHidden(static_cast<int>(col))) {
+    if (!w || static_cast<int>(col) >= w->columnCount() ||
+        w->isColumnHidden(static_cast<int>(col))) {
         return 0;
     }
     return w->columnWidth(static_cast<int>(col));

@@ -79,7 +79,8 @@ protected:
     // The view has handled every message posted to it before now.
     void Settle() {
         bool done = false;
-        QMetaObject::invokeMethod(ViewWidget(), [&] { done = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            ViewWidget(), [&] { done = true; }, Qt::QueuedConnection);
         mor::afx::test::PumpUntil([&] { return done; });
     }
 
@@ -130,7 +131,8 @@ TEST_F(RecorderWindows, VornPlaybackConnectsTheSameWindowAgain) {
     CRecorderLinkDlg* window = view->m_RecorderWnds.front().get();
     EXPECT_EQ(prompts->Texts().back(), "Could not connect to Vorn");
 
-    view->m_pRightClickedCamera = dynamic_cast<CSite*>(app->m_pDoc->m_Cameras.Get(kServerRoomCamera));
+    view->m_pRightClickedCamera =
+        dynamic_cast<CSite*>(app->m_pDoc->m_Cameras.Get(kServerRoomCamera));
     ASSERT_NE(view->m_pRightClickedCamera, nullptr);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_VORN_PLAYBACK, 0);
     EXPECT_EQ(view->m_RecorderWnds.size(), 1u);
@@ -169,8 +171,8 @@ TEST_F(RecorderWindows, ARightClickedCameraOffersWhatItsRecordersWindowAllows) {
     };
     // The camera's own recorder has a window: its searches, named by how far back they go.
     Click(kRecorder);
-    EXPECT_EQ(rightClick(), (std::vector<std::string>{"Last 1 min.", "Last 5 min.",
-                                                      "Last 15 min.", "From Start to Stop"}));
+    EXPECT_EQ(rightClick(), (std::vector<std::string>{"Last 1 min.", "Last 5 min.", "Last 15 min.",
+                                                      "From Start to Stop"}));
     EXPECT_EQ(app->m_bMonitorPlanMode.load(), 0);
     // Only another recorder's window is open: straight to the monitor screen.
     CVorn* second = AddSecondRecorder();

@@ -99,13 +99,12 @@ bool FakeVidmoraControl::CreateControlWindow(CWnd* site, const mor::com::Control
 }
 
 void FakeVidmoraControl::Register() {
-    ClassRegistry::Instance().RegisterClassObject(VidmoraClass(), "Trevicon.Vidmora",
-                                                  MakeClassFactory([] {
-                                                      auto made =
-                                                          std::make_shared<FakeVidmoraControl>();
-                                                      LastMade() = made;
-                                                      return made;
-                                                  }));
+    ClassRegistry::Instance().RegisterClassObject(
+        VidmoraClass(), "Trevicon.Vidmora", MakeClassFactory([] {
+            auto made = std::make_shared<FakeVidmoraControl>();
+            LastMade() = made;
+            return made;
+        }));
 }
 
 void FakeVidmoraControl::Revoke() {

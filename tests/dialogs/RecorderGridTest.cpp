@@ -147,7 +147,8 @@ TEST_F(RecorderGridTest, DeleteEmptiesTheSelectedRowsAndKeepsTheirRecorder) {
 TEST_F(RecorderGridTest, APasteKeepsTheRows) {
     View()->setFocus();
     grid.SetCurrentCell(2, 1);
-    CGridWnd::SetClipboardText("10.1.1.1\tNorth\tYard\n10.1.1.2\tSouth\tYard\n10.1.1.3\tEast\tRoof\n");
+    CGridWnd::SetClipboardText(
+        "10.1.1.1\tNorth\tYard\n10.1.1.2\tSouth\tYard\n10.1.1.3\tEast\tRoof\n");
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(grid.GetRowCount(), 3u);
     EXPECT_EQ(grid.GetValue(1, 2), "Vorn 1");
@@ -170,8 +171,8 @@ TEST_F(RecorderGridTest, CameraRowsAreCheckedAfterAPaste) {
     const Case cases[] = {
         {"a title of 25 characters keeps 20", "1", "ABCDEFGHIJKLMNOPQRSTUVWXY", "None", "",
          "ABCDEFGHIJKLMNOPQRST"},
-        {"an equals sign cuts the title", "1", "Gate=North", "Low", "Camera 0: /'=/' is an invalid character in title.",
-         "Gate"},
+        {"an equals sign cuts the title", "1", "Gate=North", "Low",
+         "Camera 0: /'=/' is an invalid character in title.", "Gate"},
         {"512 is no BNC number", "512", "Gate", "High",
          "Camera  0: Please enter a number from 0 to 511 in the BNC number field.", "Gate"},
         {"007 is BNC 7", "007", "Gate", "Sync", "", "Gate"},

@@ -75,7 +75,9 @@ protected:
         control = FakeVidmoraControl::Last();
         return window;
     }
-    std::vector<std::string> Calls() const { return control ? control->m_calls : std::vector<std::string>{}; }
+    std::vector<std::string> Calls() const {
+        return control ? control->m_calls : std::vector<std::string>{};
+    }
     // The calls made since `from`.
     std::vector<std::string> CallsSince(std::size_t from) const {
         const auto all = Calls();
@@ -116,7 +118,8 @@ TEST_F(RecorderLinkDlgTest, OnlyResultsOneAndTwoConnectAndTheOthersSayWhy) {
         window->ConnectToRecorder();
         EXPECT_EQ(Calls().front(), "Connect(10.0.0.7, 1024)");
         EXPECT_EQ(window->m_nLinkFlags, c.connected ? 0x21u : 0u);
-        EXPECT_EQ(own.Texts(), *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(own.Texts(),
+                  *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
         EXPECT_EQ(window->Button(1040).IsWindowEnabled() != FALSE, c.connected);
         EXPECT_EQ(window->Button(1053).IsPressed() != FALSE, c.connected);
     }
@@ -191,9 +194,9 @@ TEST_F(RecorderLinkDlgTest, ClosingWhileConnectedAsksAndWhileConnectingIsRefused
     };
     window->ConnectToRecorder();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{
-                                   "Trying to connect, which may take few minutes.\n"
-                                   "              Please wait to completion."}));
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{"Trying to connect, which may take few minutes.\n"
+                                        "              Please wait to completion."}));
     view.Settle();
     EXPECT_TRUE(view.m_closeRequests.empty());
     ASSERT_TRUE(window->IsConnected());

@@ -6,10 +6,10 @@
 
 #include "console/dialogs/recorders/CRecorderSetupDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CVorn.h"
-#include "console/services/ConsoleSettings.h"
 
 #include <functional>
 
@@ -164,7 +164,8 @@ TEST_F(RecorderSetupDlgTest, ClosingWithoutChangesAsksNothingAndAnEmptyCellIsRef
 TEST_F(RecorderSetupDlgTest, AMarkedRecorderInRowNineBringsRowFiveToTheTop) {
     CVorn* marked = nullptr;
     for (uint16_t n = 0; n < 14; ++n) {
-        CVorn* recorder = AddRecorder(n, "10.0.0." + std::to_string(n), "Vorn " + std::to_string(n));
+        CVorn* recorder =
+            AddRecorder(n, "10.0.0." + std::to_string(n), "Vorn " + std::to_string(n));
         if (n == 8) {
             marked = recorder;
         }

@@ -167,12 +167,13 @@ std::optional<CRecorderGrid::CameraRowFault> CRecorderGrid::ValidateCameraRows()
         const std::string bnc = GetValue(row, 1);
         if (!bnc.empty()) {
             if (!AllDigits(bnc)) {
-                return CameraRowFault{
-                    "Camera " + camera + ": Only numeric entries are valid for BNC numbers.", row, 1};
+                return CameraRowFault{"Camera " + camera +
+                                          ": Only numeric entries are valid for BNC numbers.",
+                                      row, 1};
             }
             // Digits only: a long run of zeros is still a small number.
-            const std::string significant = bnc.substr(std::min(bnc.find_first_not_of('0'),
-                                                                bnc.size()));
+            const std::string significant =
+                bnc.substr(std::min(bnc.find_first_not_of('0'), bnc.size()));
             if (significant.size() > 3 || std::atoi(significant.c_str()) > kMaxBncNumber) {
                 return CameraRowFault{"Camera  " + camera +
                                           ": Please enter a number from 0 to 511 in the BNC "
@@ -197,8 +198,8 @@ std::optional<CRecorderGrid::CameraRowFault> CRecorderGrid::ValidateCameraRows()
         const std::string loss = GetValue(row, 3);
         if (std::find(std::begin(kVideoLossChoices), std::end(kVideoLossChoices), loss) ==
             std::end(kVideoLossChoices)) {
-            return CameraRowFault{"Camera " + camera + ": Please select Video Loss from given options.",
-                                  row, 3};
+            return CameraRowFault{
+                "Camera " + camera + ": Please select Video Loss from given options.", row, 3};
         }
         SetValue(row, 3, loss);
     }

@@ -1,8 +1,8 @@
 #include "console/dialogs/recorders/CRecorderLinkDlg.h"
 
+#include "console/dialogs/recorders/CStartTimeDlg.h"
 #include "console/dialogs/recorders/RecorderButtonBitmaps.h"
 #include "console/dialogs/recorders/RecorderTexts.h"
-#include "console/dialogs/recorders/CStartTimeDlg.h"
 #include "console/services/CLogEntry.h"
 #include "console/services/ConsoleServices.h"
 #include "console/site/CBaseCameraSite.h"
@@ -43,8 +43,8 @@ constexpr int kPlaceholderHeight = 240;
 
 std::vector<DialogControl> LinkControls() {
     std::vector<DialogControl> controls;
-    controls.push_back(ActiveX(CRecorderLinkDlg::IDC_VIDMORA, C_Vidmora::kClassId,
-                               {6, 6, 234, 180}, WS_TABSTOP));
+    controls.push_back(
+        ActiveX(CRecorderLinkDlg::IDC_VIDMORA, C_Vidmora::kClassId, {6, 6, 234, 180}, WS_TABSTOP));
     controls.push_back(Static(CRecorderLinkDlg::IDC_NO_CONTROL, "", {6, 6, 234, 180}).Hidden());
     for (int i = 0; i < CRecorderLinkDlg::kButtons; ++i) {
         const int column = i % kButtonsPerRow;

@@ -8,8 +8,8 @@
 // A connection attempt pumps messages until the control returns: while it runs, further
 // connects are ignored and the window refuses to close.
 
-#include "console/dialogs/recorders/C_Vidmora.h"
 #include "console/dialogs/recorders/CRecorderGrid.h"
+#include "console/dialogs/recorders/C_Vidmora.h"
 #include "platform/afx/BitmapButton.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/ToolTipCtrl.h"

@@ -91,8 +91,8 @@ BOOL CRecorderSetupDlg::OnInitDialog() {
     }
     if (m_nMode == ChooseCameraInput) {
         m_pSelectedRecorder = m_pCameraRecorder;
-        std::string caption = mor::Format("Camera/Vorn Setup, Setting Camera %u",
-                                          static_cast<unsigned>(m_nCamera));
+        std::string caption =
+            mor::Format("Camera/Vorn Setup, Setting Camera %u", static_cast<unsigned>(m_nCamera));
         const CBaseCameraSite* live = m_pDoc->m_pLiveCamera;
         if (m_nInput != -1 && live && live->m_Word2 == m_nCamera) {
             caption = mor::Format("Camera/Vorn Setup, Camera %u, %s",
@@ -139,9 +139,8 @@ void CRecorderSetupDlg::FillGrid() {
 }
 
 CVorn* CRecorderSetupDlg::RecorderOfKey(const std::string& key) const {
-    if (key.empty() || !m_pDoc || !std::all_of(key.begin(), key.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (key.empty() || !m_pDoc ||
+        !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return nullptr;
     }
     const unsigned long index = std::stoul(key);
@@ -297,8 +296,8 @@ void CRecorderSetupDlg::SaveRecorders() {
 }
 
 RecorderInputChooser MakeRecorderInputChooser(ConsoleServices& services, CWnd* parent) {
-    return [&services, parent](const RecorderInputRequest& request)
-               -> std::optional<RecorderInputChoice> {
+    return [&services,
+            parent](const RecorderInputRequest& request) -> std::optional<RecorderInputChoice> {
         CRecorderSetupDlg dialog(services, services.Document(), nullptr, 0, 0,
                                  CRecorderSetupDlg::ChooseCameraInput, request.mapName, parent);
         dialog.m_nCamera = request.camera;

@@ -64,15 +64,15 @@ void C_Vidmora::SetPlayCamera(short camera) {
 
 short C_Vidmora::Connect(std::string* host, long* remotePort) {
     short result = 0;
-    Checked(InvokeHelper(kConnect, DISPATCH_METHOD, VT_I2, &result, Params(VTS_PBSTR VTS_PI4),
-                         host, remotePort),
+    Checked(InvokeHelper(kConnect, DISPATCH_METHOD, VT_I2, &result, Params(VTS_PBSTR VTS_PI4), host,
+                         remotePort),
             "Connect");
     return result;
 }
 
 void C_Vidmora::SetMulti_Screen_Mode(short mode) {
-    Checked(InvokeHelper(kMultiScreenMode, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr,
-                         Params(VTS_I2), static_cast<int>(mode)),
+    Checked(InvokeHelper(kMultiScreenMode, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, Params(VTS_I2),
+                         static_cast<int>(mode)),
             "Multi_Screen_Mode");
 }
 
