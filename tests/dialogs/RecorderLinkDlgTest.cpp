@@ -8,14 +8,23 @@
 #include "support/FakeConsoleServices.h"
 
 #include "console/dialogs/recorders/CRecorderLinkDlg.h"
+#include "console/dialogs/recorders/RecorderButtonBitmaps.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CSiteList.h"
 #include "console/site/CVorn.h"
 #include "platform/afx/ControlContainer.h"
+#include "platform/afx/Resources.h"
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/afx/qt/Controls.h"
+#include "platform/base/Format.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -243,6 +252,36 @@ TEST_F(RecorderLinkDlgTest, AWindowWithoutItsControlStaysOpenAndSaysWhy) {
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Could not connect to Vorn"}));
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_FALSE(window->IsConnected());
+}
+
+TEST_F(RecorderLinkDlgTest, EveryButtonHasItsFourPicturesEachDifferent) {
+    RegisterRecorderButtonBitmaps();
+    // A sheet of them all, a row per button (up, down, focused, disabled), for people to look at.
+    constexpr int kSize = kRecorderButtonBitmapSize;
+    QImage sheet(4 * (kSize + 4), kRecorderButtonBitmaps * (kSize + 4), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    const char* const faces[] = {"U", "D", "F", "X"};
+    for (int index = 0; index < kRecorderButtonBitmaps; ++index) {
+        std::vector<QImage> pictures;
+        for (int face = 0; face < 4; ++face) {
+            const std::string name = mor::Format("BTTN_VM_%d%s", index, faces[face]);
+            const AfxImage* image = mor::afx::FindImage(mor::afx::ResourceKind::Bitmap,
+                                                        mor::afx::NamedResourceId(name));
+            ASSERT_NE(image, nullptr) << name;
+            EXPECT_EQ(image->image.size(), QSize(kSize, kSize)) << name;
+            painter.drawImage(face * (kSize + 4) + 2, index * (kSize + 4) + 2, image->image);
+            pictures.push_back(image->image);
+        }
+        for (int a = 0; a < 4; ++a) {
+            for (int b = a + 1; b < 4; ++b) {
+                EXPECT_NE(pictures[a], pictures[b]) << index << faces[a] << faces[b];
+            }
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QString::fromStdString(
+        (std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "recorder-buttons.png").string())));
 }
 
 } // namespace

@@ -22,11 +22,8 @@ protected:
     void SetUp() override {
         SiteDialogTest::SetUp();
         services.cameras = 128;
-        plan = new CPlan(CPoint(0, 0), "ground.bmp", 0, 0);
-        plan->m_String2 = "Ground Floor";
-        doc.m_Plans.SetAt("Ground Floor", plan);
+        plan = AddGroundFloor();
         doc.m_pCurrentMap = plan;
-        doc.m_pCurrentList = &plan->m_SiteList;
     }
 
     CVorn* AddRecorder(uint16_t number, const std::string& address, const std::string& name) {
