@@ -97,13 +97,19 @@ void DrawGlyph(CDC& dc, int index, COLORREF glyph) {
         Bar(dc, 7, 6, 3, 12, glyph);
         Bar(dc, 14, 6, 3, 12, glyph);
         break;
-    case 8: // one camera, small image
-        dc.SelectObject(oldBrush);
-        Bar(dc, 8, 8, 8, 7, glyph);
+    case 8: // one camera, small image: a small picture in the screen
+    case 9: // one camera, large image: the picture fills the screen
+    {
+        CBrush* none = static_cast<CBrush*>(dc.SelectStockObject(NULL_BRUSH));
+        dc.Rectangle(3, 4, 21, 19);
+        dc.SelectObject(none);
+        if (index == 8) {
+            Bar(dc, 6, 7, 6, 5, glyph);
+        } else {
+            Bar(dc, 5, 6, 14, 11, glyph);
+        }
         break;
-    case 9: // one camera, large image
-        Bar(dc, 4, 5, 16, 13, glyph);
-        break;
+    }
     case 10: // all cameras
         for (int row = 0; row < 2; ++row) {
             for (int col = 0; col < 2; ++col) {
