@@ -21,7 +21,8 @@ cd "$(dirname "$0")/.."
 build=${MOR_RUN_BUILD_DIR:-build-run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOR_SANITIZE=OFF \
     -DMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX sample-site interface-unit
+cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX sample-site interface-unit \
+    trevicon
 build=$(cd "$build" && pwd)
 
 # The drive root, as the console finds it.
@@ -36,15 +37,21 @@ work="$drives/c/korvan32"
 export MOR_REGISTRY_FILE="$build/console-registry.txt"
 link="$build/interface-unit-port"
 set_setting() { # key section value data: one string value, replacing the old one
-    local key=${1//\\/\\\\} line
-    line=$(printf '%s\t%s\t%s\tstr\t%s' "$key" "$2" "$3" "$4")
+    local key=${1//\\/\\\\} section=${2//\\/\\\\} line
+    line=$(printf '%s\t%s\t%s\tstr\t%s' "$key" "$section" "$3" "$4")
     [ -s "$MOR_REGISTRY_FILE" ] || printf '#MORREG 1\n' >"$MOR_REGISTRY_FILE"
-    grep -v -i -F "$(printf '%s\t%s\t%s\t' "$key" "$2" "$3")" "$MOR_REGISTRY_FILE" \
+    grep -v -i -F "$(printf '%s\t%s\t%s\t' "$key" "$section" "$3")" "$MOR_REGISTRY_FILE" \
         >"$MOR_REGISTRY_FILE.new" || true
     printf '%s\n' "$line" >>"$MOR_REGISTRY_FILE.new"
     mv "$MOR_REGISTRY_FILE.new" "$MOR_REGISTRY_FILE"
 }
 set_setting 'Morvest - 32-bit Korvane\Mor3' SerialPorts COM1 "$link"
+# The video reader control of the recorder windows, registered as its installer would: the
+# library that serves its class, and its ProgID.
+vidmora='{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}'
+set_setting Classes "CLSID\\$vidmora" InprocServer32 Trevicon.dll
+set_setting Classes "CLSID\\$vidmora" ProgID Trevicon.Vidmora
+set_setting Classes Trevicon.Vidmora CLSID "$vidmora"
 # Downloads to the switcher, the titles and the receivers are off unless "download" allows them.
 if [ -n "${MOR_DOWNLOAD:-}" ]; then
     set_setting 'Morvest - 32-bit Korvane\Mor3' Settings download "$MOR_DOWNLOAD"

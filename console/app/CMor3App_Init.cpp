@@ -19,6 +19,7 @@
 #include "console/services/CLogEntry.h"
 #include "console/services/ConsoleSettings.h"
 #include "console/site/CSite.h"
+#include "platform/afx/ControlContainer.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/MDIChildWnd.h"
@@ -53,7 +54,9 @@ BOOL CMor3App::InitInstance() {
     if (!ProbeCaptureCards()) {
         return FALSE;
     }
-    // 3: control hosting needs no switching on here; the registry key of this build.
+    // 3: control hosting (the recorder windows' video reader control); the registry key of
+    // this build.
+    AfxEnableControlContainer();
     Enable3dControls();
     SetRegistryKey(ConsoleRegistryKey());
     // 4

@@ -4,6 +4,7 @@
 
 #include "console/app/CMor3App.h"
 #include "console/dialogs/maps/CMapLinkDlg.h"
+#include "console/dialogs/recorders/CRecorderSetupDlg.h"
 #include "console/dialogs/sites/CAlarmSiteSetupDlg.h"
 #include "console/dialogs/sites/CAuxSiteSetupDlg.h"
 #include "console/dialogs/sites/CDomeSetupDlg.h"
@@ -16,6 +17,7 @@
 #include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
 #include "console/site/CUnivMux.h"
+#include "console/site/CVorn.h"
 
 #include <algorithm>
 
@@ -97,6 +99,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
     switch (step) {
     case Step::FixedCamera: {
         CFixedCameraSetupDlg dlg(app, parent);
+        dlg.m_chooseRecorderInput = MakeRecorderInputChooser(app, &dlg);
         dlg.m_bNew = request.placing ? 1 : 0;
         dlg.m_pPlacePoint = request.point;
         dlg.m_nKind = request.code;
@@ -107,6 +110,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
     }
     case Step::Dome: {
         CDomeSetupDlg dlg(app, parent);
+        dlg.m_chooseRecorderInput = MakeRecorderInputChooser(app, &dlg);
         ConnectDomeStatusVideo(app, dlg);
         dlg.m_bNewSite = request.placing ? 1 : 0;
         dlg.m_pLocation = request.point;
@@ -178,6 +182,7 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
     }
     case Step::Receiver: {
         CReceiverSetupDlg dlg(app, parent);
+        dlg.m_chooseRecorderInput = MakeRecorderInputChooser(app, &dlg);
         dlg.m_strPrompt = "Select P/T/Z Site #";
         dlg.m_strMapName = request.mapName;
         dlg.m_nMode = request.placing ? 1 : 0;
@@ -189,6 +194,22 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
     }
     case Step::PresetIcon:
         return RunPresetIconDialog(app, parent, request, answer);
+    case Step::Recorder: {
+        // Placing adds a row for the new recorder; editing marks the recorder of the icon.
+        CLocatorDoc* doc = app.Document();
+        if (doc == nullptr) {
+            return false;
+        }
+        CRecorderSetupDlg dlg(
+            app, doc, dynamic_cast<CVorn*>(request.site), request.point.x, request.point.y,
+            request.placing ? CRecorderSetupDlg::PlaceRecorder : CRecorderSetupDlg::EditRecorders,
+            request.mapName, parent);
+        if (dlg.DoModal() != IDOK) {
+            return false;
+        }
+        answer.name = "Vorn";
+        return true;
+    }
     default:
         return false;
     }

@@ -109,11 +109,20 @@ void CMor3App::RegisterConsoleResources() {
     std::call_once(once, [] {
         RegisterMenuTemplate(MenuTemplate{.id = 128, .items = MainMenuItems()});
         RegisterMenuTemplate(MenuTemplate{.id = 129, .items = MainMenuItems()});
-        // A right-clicked camera that is linked to a recorder.
+        // A right-clicked camera that is linked to a recorder (0), and the searches of a
+        // connected recorder window (5); the search texts say how far back each plays.
         RegisterMenuTemplate(MenuTemplate{
             .id = CLocatorView::kRecorderMenu,
-            .items = {{.text = "Vorn",
-                       .items = {Item("MonitorScreen", 33178), Item("Vorn Playback", 33179)}}}});
+            .items = {
+                {.text = "Vorn",
+                 .items = {Item("MonitorScreen", 33178), Item("Vorn Playback", 33179)}},
+                {.text = "1"},
+                {.text = "2"},
+                {.text = "3"},
+                {.text = "4"},
+                {.text = "Search",
+                 .items = {Item("Last 1 min.", 33128), Item("Last 5 min.", 33129),
+                           Item("Last 15 min.", 33130), Item("From Start to Stop", 33131)}}}});
         mor::afx::RegisterString(128, "Korvane");
         mor::afx::RegisterString(129, "\nMor3\nMor3\nMor3 Files (*.2nd)\n.2nd\nMor3.Document\n"
                                       "Mor3 Document");

@@ -1,5 +1,7 @@
 #include "console/mapview/CLocatorView.h"
 
+#include "console/dialogs/recorders/CRecorderLinkDlg.h"
+
 #include "console/app/CMor3App.h"
 #include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/document/CLocatorDoc.h"
@@ -68,6 +70,7 @@ CLocatorView::CLocatorView() {
     MapDeviceCommands();
     MapProgrammingCommands();
     MapMacroCommands();
+    MapRecorderCommands();
     // No alarm holds the map while no view shows one.
     if (CMor3App* app = GetMor3App()) {
         app->AlarmStates().ReleaseMapAlarm();
@@ -108,6 +111,7 @@ void CLocatorView::OnDestroy() {
     }
     StopBlinkThread();
     ConnectSiteBar(false);
+    DestroyRecorderWindows();
     CScrollView::OnDestroy();
 }
 
@@ -168,6 +172,8 @@ void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 }
 
 void CLocatorView::DropSitePointers() {
+    // The windows know their recorder.
+    DestroyRecorderWindows();
     m_pSelectedSite = nullptr;
     m_pRightClickedCamera = nullptr;
     {

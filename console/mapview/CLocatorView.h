@@ -36,6 +36,8 @@ class CMor3App;
 class CPlan;
 class CSite;
 class CUnivMux;
+class CRecorderLinkDlg;
+class CVorn;
 
 // Ticks of the view timer.
 extern std::atomic<int> ViewTickCount;
@@ -80,8 +82,20 @@ public:
     static constexpr UINT ID_SITE_RENUMBER = 32850;
     static constexpr UINT ID_SITE_PROPERTIES = 32851;
     static constexpr UINT ID_ADD_MACRO = 32886;
-    // The monitor screen of a right-clicked camera (it comes with the recorder windows).
+    // The monitor screen of a right-clicked camera, and the recorder windows' commands
+    // (CLocatorView_Recorders.cpp).
     static constexpr UINT ID_MONITOR_SCREEN = 33178;
+    static constexpr UINT ID_VORN_PLAYBACK = 33179;
+    static constexpr UINT ID_SEARCH_LAST_1_MINUTE = 33128;
+    static constexpr UINT ID_SEARCH_LAST_5_MINUTES = 33129;
+    static constexpr UINT ID_SEARCH_LAST_15_MINUTES = 33130;
+    static constexpr UINT ID_SEARCH_FROM_START = 33131;
+    // The close request of a recorder window: WPARAM the window.
+    static constexpr UINT WM_RECORDER_WND_CLOSED = WM_USER + 2;
+    // Sub-menus of menu 7: the linked camera's ("MonitorScreen", "Vorn Playback") and
+    // "Search".
+    static constexpr int kRecorderCameraSubMenu = 0;
+    static constexpr int kRecorderSearchSubMenu = 5;
     // The menu of a right-clicked camera linked to a recorder ("MonitorScreen", "Vorn
     // Playback").
     static constexpr UINT kRecorderMenu = 7;
@@ -175,6 +189,25 @@ public:
     CSite* m_pRightClickedCamera = nullptr;
     // Menu 7, loaded at the first right click on a camera linked to a recorder.
     std::unique_ptr<CMenu> m_pRecorderMenu;
+    // The sub-menu `index` of menu 7, loaded on first use; null when there is none.
+    CMenu* RecorderSubMenu(int index);
+
+    // The open recorder windows, in the order they were made: at most one per recorder.
+    std::vector<std::unique_ptr<CRecorderLinkDlg>> m_RecorderWnds;
+    // The window made for `recorder`; null for none.
+    CRecorderLinkDlg* FindRecorderWindow(const CSite* recorder) const;
+    // Shows the recorder's window (0) or makes it (1); the window goes to `window`.
+    int OpenOrShowRecorderWindow(CVorn* recorder, CRecorderLinkDlg*& window);
+    // The window shown with all cameras, connected, and playing once connected. `input` is
+    // the camera's input for "Vorn Playback", -1 for a click on the recorder.
+    void OpenRecorderWindow(CVorn* recorder, int input);
+    LRESULT OnRecorderWndClosed(WPARAM wParam, LPARAM lParam);
+    // Every recorder window goes (the view's end).
+    void DestroyRecorderWindows();
+    // "MonitorScreen": the monitor screen, where the right-clicked camera goes to a monitor.
+    void EnterMonitorScreen();
+    // Whether the window is there and connected.
+    static bool IsConnectedWindow(const CRecorderLinkDlg* window);
 
     // Invalidates the site's rectangle, without erasing, when it lies on the current map. For an
     // alarm (`alarm` 1) the small live window moves out of the site's way where the builds and
@@ -324,6 +357,13 @@ private:
     // The client area less an icon at the right and the bottom, in screen coordinates.
     CRect DropClip();
     void ReleaseDrag();
+
+    // The recorder windows' commands (CLocatorView_Recorders.cpp).
+    void MapRecorderCommands();
+    void OnVornPlayback();
+    void OnRecorderSearch(UINT nID);
+    // A click on a recorder icon; true when it showed the "Search" menu or opened a window.
+    bool OnRecorderClicked(CSite* site, int x, int y);
 
     // The mouse's steps (CLocatorView_Mouse.cpp).
     // The site a press at a client point picks (kept in LastButtonDownPoint); a press beside

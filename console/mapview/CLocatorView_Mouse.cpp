@@ -27,6 +27,7 @@
 #include "console/site/CPlan.h"
 #include "console/site/CUnivMux.h"
 #include "console/site/CUserSetup.h"
+#include "console/site/CVorn.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/Prompts.h"
@@ -45,6 +46,7 @@ using mor::mapview::WithLetter;
 using mor::mapview::WithParameter;
 
 constexpr uint8_t kMonitorTag = CMonitorSite::kTypeTag;
+constexpr uint8_t kRecorderTag = 2;
 constexpr uint8_t kMapLinkTag = 3;
 constexpr uint8_t kPresetIconTag = 4;
 constexpr uint8_t kFixedCameraTag = CFixedCmraSite::kTypeTag;
@@ -324,18 +326,21 @@ void CLocatorView::OnRButtonDown(UINT nFlags, CPoint point) {
         return;
     }
     m_pRightClickedCamera = site;
-    // No recorder window is ever open here: a linked camera offers the monitor screen and the
-    // playback, one that is not linked goes to the monitor screen at once.
+    // A linked camera whose recorder's window is open offers "Search"; with no recorder window
+    // open at all it offers the monitor screen and the playback; otherwise (another recorder's
+    // window open, or not linked) the monitor screen comes at once.
     if (camera->m_nRecorder > -1) {
-        if (!m_pRecorderMenu) {
-            m_pRecorderMenu = std::make_unique<CMenu>();
-            m_pRecorderMenu->LoadMenu(kRecorderMenu);
+        const bool ownWindow = FindRecorderWindow(camera->m_pRecorder) != nullptr;
+        const int index = ownWindow                ? kRecorderSearchSubMenu
+                          : m_RecorderWnds.empty() ? kRecorderCameraSubMenu
+                                                   : -1;
+        if (index >= 0) {
+            if (CMenu* popup = RecorderSubMenu(index)) {
+                const CPoint shown = ConsolePoint(CPoint(point.x, point.y + 32));
+                popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, shown.x, shown.y, this);
+            }
+            return;
         }
-        if (CMenu* popup = m_pRecorderMenu->GetSubMenu(0)) {
-            const CPoint shown = ConsolePoint(CPoint(point.x, point.y + 32));
-            popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, shown.x, shown.y, this);
-        }
-        return;
     }
     SendMessage(WM_COMMAND, ID_MONITOR_SCREEN, 0);
 }
@@ -382,6 +387,12 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
             TrackMultiplexerMenu(site);
         }
         break;
+    case kRecorderTag:
+        if (programming) {
+            break;
+        }
+        forgetCamera = OnRecorderClicked(site, x, y);
+        break;
     case kMapLinkTag:
         FindMapByName(site);
         break;
@@ -408,7 +419,6 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
         forgetCamera = true;
         break;
     }
-    static_cast<void>(x);
     if (forgetCamera) {
         m_pRightClickedCamera = nullptr;
     }

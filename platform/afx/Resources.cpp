@@ -7,8 +7,10 @@
 #include <QPainter>
 
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace mor::afx {
 namespace {
@@ -119,6 +121,22 @@ HCURSOR StandardCursor(UINT idc) {
         slot->standardCursor = idc;
     }
     return slot.get();
+}
+
+UINT NamedResourceId(const std::string& name) {
+    // Above every numbered resource.
+    static std::mutex lock;
+    static std::map<std::string, UINT> ids;
+    std::string key = name;
+    for (char& c : key) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::lock_guard guard(lock);
+    auto [it, added] = ids.emplace(key, 0);
+    if (added) {
+        it->second = 0x80000000u + static_cast<UINT>(ids.size());
+    }
+    return it->second;
 }
 
 void RegisterString(UINT id, std::string text) {

@@ -33,6 +33,9 @@ CSize ImageSize(const AfxImage* image);
 // Counts the registrations: a picture made of registered images is stale once it changes.
 uint64_t ImagesGeneration();
 HCURSOR StandardCursor(UINT idc);
+// A resource named by a string (the bitmap "BTTN_VM_0U"): the number it is registered and
+// found under, one per name whatever its case.
+UINT NamedResourceId(const std::string& name);
 
 void RegisterString(UINT id, std::string text);
 

@@ -348,9 +348,10 @@ def log_out(desk, pid, program, site, user):
     log(f"{user} logged out")
 
 
-def start_console(args, desk):
+def start_console(args, desk, registry_lines=()):
     """The sample site, the simulated unit on a pseudo-terminal and the console on them, up to
-    its login box. Returns (console, program, site, unit, login box)."""
+    its login box; `registry_lines` go to the console's registry store besides its own.
+    Returns (console, program, site, unit, login box)."""
     desk.start_display()
     # The detector's leak report would only count the X libraries' caches kept to the end.
     desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
@@ -366,6 +367,8 @@ def start_console(args, desk):
         store.write("#MORREG 1\n")
         store.write(f"{key}\tSerialPorts\tCOM1\tstr\t{link}\n")
         store.write(f"{key}\tdatafile\tfullogfile\tstr\tYes\n")
+        for line in registry_lines:
+            store.write(line + "\n")
     desk.env["MOR_DRIVE_ROOT"] = drives
     desk.env["MOR_REGISTRY_FILE"] = registry
 

@@ -20,10 +20,7 @@ protected:
     void SetUp() override {
         SiteDialogTest::SetUp();
         services.cameras = 128;
-        plan = new CPlan(CPoint(0, 0), "ground.bmp", 0, 0);
-        plan->m_String2 = "Ground Floor";
-        doc.m_Plans.SetAt("Ground Floor", plan);
-        doc.m_pCurrentList = &plan->m_SiteList;
+        plan = AddGroundFloor();
         lobby = new CFixedCmraSite(CPoint(1, 1), "Fixed Camera", 5, 7);
         lobby->m_Byte = CFixedCmraSite::kTypeTag;
         lobby->m_String2 = "First Floor";

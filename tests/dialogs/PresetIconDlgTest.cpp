@@ -21,10 +21,7 @@ protected:
     void SetUp() override {
         SiteDialogTest::SetUp();
         services.cameras = 128;
-        plan = new CPlan(CPoint(0, 0), "ground.bmp", 0, 0);
-        plan->m_String2 = "Ground Floor";
-        doc.m_Plans.SetAt("Ground Floor", plan);
-        doc.m_pCurrentList = &plan->m_SiteList;
+        plan = AddGroundFloor();
         // Presets 0 and 4 programmed; 1, 2 and 3 hold whole thousands or nothing.
         gate = AddDome(7, 15, "Gate", {5, 1000, 2000, 0, 1004});
         // A HelixDome: preset 61 programmed.

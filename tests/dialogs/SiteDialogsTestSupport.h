@@ -8,6 +8,7 @@
 #include "win/ScopedTempDir.h"
 
 #include "console/document/CLocatorDoc.h"
+#include "console/site/CPlan.h"
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -25,6 +26,15 @@ protected:
         ASSERT_TRUE(doc.OnNewDocument());
         doc.m_strDataFile = (folder / "kor.2nd").string();
         services.document = &doc;
+    }
+
+    // The map "Ground Floor", whose sites the document shows.
+    CPlan* AddGroundFloor() {
+        auto* ground = new CPlan(CPoint(0, 0), "ground.bmp", 0, 0);
+        ground->m_String2 = "Ground Floor";
+        doc.m_Plans.SetAt("Ground Floor", ground);
+        doc.m_pCurrentList = &ground->m_SiteList;
+        return ground;
     }
 
     std::unique_ptr<CLocatorDoc> Reload() {

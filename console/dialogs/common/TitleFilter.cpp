@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-namespace {
-
 bool IsTitleCharacter(unsigned char c) {
     return c == ' ' || (c >= ',' && c <= '<') || c == '>' || c == '?' || (c >= 'A' && c <= 'Z') ||
            (c >= 'a' && c <= 'z');
 }
-
-} // namespace
 
 std::string TitleFilter(std::string_view text, size_t length) {
     std::string title(text.substr(0, std::min({length, kMaxTitleLength, text.size()})));

@@ -9,6 +9,8 @@
 
 inline constexpr size_t kMaxTitleLength = 13;
 
+// Whether the monitors' character generator shows `c`.
+bool IsTitleCharacter(unsigned char c);
 // The first min(length, 13) characters of `text`, filtered.
 std::string TitleFilter(std::string_view text, size_t length = kMaxTitleLength);
 // What a title edit keeps of typed `text`: the characters above, any other removed.

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""A recorder window of the console on a real X display, seen from outside the process.
+
+On Xvfb (800 x 600) with openbox, in a network namespace of its own (so that the recorder's
+port 1024 on 127.0.0.1 is ours alone; without one, on the machine's loopback): the sample site,
+the simulated interface unit and Mor3a_DX as the smoke check starts them, the video reader
+control registered in the console's registry store as its installer would, and the simulated
+recorder (tools/recorder-unit) serving the sample recording on the sample recorder's address.
+Logged in as admin, on the ground floor:
+
+  - an xdotool click on the recorder icon maps the window "Vorn Main Vorn, IP Address
+    127.0.0.1";
+  - the recorder logs the connection request (class 5, type 0) first, then image requests
+    (class 1);
+  - a screenshot of the window playing the recording is kept for people to look at.
+
+Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_smoke import (ADMIN, SKIP, Failure, log, logged_in_windows, poll,  # noqa: E402
+                           run_on_desktop, start_console, type_login)
+
+VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
+# The map view's origin on the screen, and the icons of the sample (their top-left corners,
+# 24 pixels square): the overview's link to the ground floor, and the recorder.
+VIEW_ORIGIN = (0, 59)
+GROUND_FLOOR_LINK = (300, 154)
+RECORDER_ICON = (560, 360)
+RECORDER_WINDOW = "Vorn Main Vorn, IP Address 127.0.0.1"
+CONNECTION_REQUEST = "FF FF 05 00"
+IMAGE_REQUEST = "FF FF 01 "
+PLAYING_S = 4
+
+
+def on_screen(point, centre=12):
+    return (str(point[0] + centre + VIEW_ORIGIN[0]), str(point[1] + centre + VIEW_ORIGIN[1]))
+
+
+def registry_lines():
+    section = f"CLSID\\\\{VIDMORA}"
+    return [f"Classes\t{section}\tInprocServer32\tstr\tTrevicon.dll",
+            f"Classes\t{section}\tProgID\tstr\tTrevicon.Vidmora",
+            f"Classes\tTrevicon.Vidmora\tCLSID\tstr\t{VIDMORA}"]
+
+
+def requests(path):
+    """The requests the recorder logged, as hex, in order."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return [line.split(" request ", 1)[1].strip() for line in f if " request " in line]
+
+
+def recorder_window(args, desk):
+    desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
+    recording = os.path.join(desk.work, "recording")
+    desk.run(args.sample_recording, "--folder", recording, check=True)
+    unit_log = os.path.join(args.out, "recorder-unit.txt")
+    with open(unit_log, "w") as out:
+        recorder = desk.start([args.recorder_unit, "--listen", "127.0.0.1:1024", "--recording",
+                               os.path.join(recording, "sample.raw")],
+                              stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
+    poll("recorder listening",
+         lambda: recorder.poll() is not None or open(unit_log).read().startswith("listening"), 20)
+    if recorder.poll() is not None:
+        raise Failure(f"the recorder did not start: {open(unit_log).read().strip()}")
+
+    console, program, _, _, box = start_console(args, desk, registry_lines())
+    type_login(desk, box, ADMIN)
+    poll("console after the login", lambda: logged_in_windows(desk, program), 60)
+    desk.run("xdotool", "mousemove", *on_screen(GROUND_FLOOR_LINK), "click", "1")
+    time.sleep(1)
+    desk.shot("recorder-ground-floor.png")
+
+    desk.run("xdotool", "mousemove", *on_screen(RECORDER_ICON), "click", "1")
+    try:
+        window = poll(f"\"{RECORDER_WINDOW}\" window",
+                      lambda: ([w for w in desk.windows(program) if w["name"] == RECORDER_WINDOW]
+                               or [None])[0], 60)
+    except Failure as failure:
+        desk.shot("recorder-no-window.png")
+        raise Failure(f"{failure}; windows: {[w['name'] for w in desk.windows(program)]}")
+    log(f"\"{RECORDER_WINDOW}\" mapped at ({window['x']}, {window['y']}), "
+        f"{window['w']} x {window['h']}")
+
+    def image_requests():
+        logged = requests(unit_log)
+        return logged if any(r.startswith(IMAGE_REQUEST) for r in logged) else None
+    try:
+        logged = poll("image requests at the recorder", image_requests, 60)
+    except Failure as failure:
+        desk.shot("recorder-no-images.png")
+        raise Failure(f"{failure}; the recorder logged {requests(unit_log)}")
+    if not logged[0].startswith(CONNECTION_REQUEST):
+        raise Failure(f"the first request was {logged[0]}, not the connection request")
+    first_image = next(i for i, r in enumerate(logged) if r.startswith(IMAGE_REQUEST))
+    log(f"the recorder got the connection request, then {len(logged) - first_image} "
+        f"image requests and more ({len(logged)} requests)")
+    time.sleep(PLAYING_S)
+    shot = desk.shot("recorder-window.png")
+    colours = desk.colours(shot, window)
+    if colours < 20:
+        raise Failure(f"the recorder window shows {colours} colours: no pictures")
+    log(f"the recorder window shows {colours} colours")
+    recorder.stdin.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--console", required=True)
+    parser.add_argument("--sample-site", required=True)
+    parser.add_argument("--interface-unit", required=True)
+    parser.add_argument("--recorder-unit", required=True)
+    parser.add_argument("--sample-recording", required=True)
+    parser.add_argument("--control-dir", required=True, help="the folder of the Trevicon library")
+    parser.add_argument("--out", required=True, help="folder for the screenshots")
+    parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+
+    # A network of our own: port 1024 on the loopback is then free whatever else runs.
+    if not args.in_namespace and shutil.which("unshare") and shutil.which("ip"):
+        probe = subprocess.run(["unshare", "-rn", "true"], capture_output=True)
+        if probe.returncode == 0:
+            command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
+            return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
+                                   os.path.abspath(__file__)] + sys.argv[1:]).returncode
+
+    def remove_old_shots():
+        for old in os.listdir(args.out):
+            if old.startswith("recorder-") and old.endswith(".png"):
+                os.remove(os.path.join(args.out, old))
+
+    started = time.monotonic()
+    result = run_on_desktop(args, "desktop-recorder-", recorder_window, before=remove_old_shots)
+    if result != SKIP:
+        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
+    return result
+
+
+if __name__ == "__main__":
+    sys.exit(main())

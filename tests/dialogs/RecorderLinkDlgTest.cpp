@@ -1,0 +1,287 @@
+// The recorder-link window with a stand-in control served under the reader control's class
+// identifier: what each Connect result leaves, the screen-mode buttons, the timed plays from
+// the console's clock, the camera index, closing while connected and while connecting, a call
+// the control refuses, and a window without its control.
+
+#include "FakeVidmoraControl.h"
+#include "afx/AfxTestSupport.h"
+#include "support/FakeConsoleServices.h"
+
+#include "console/dialogs/recorders/CRecorderLinkDlg.h"
+#include "console/dialogs/recorders/RecorderButtonBitmaps.h"
+#include "console/site/CFixedCmraSite.h"
+#include "console/site/CSiteList.h"
+#include "console/site/CVorn.h"
+#include "platform/afx/ControlContainer.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/Controls.h"
+#include "platform/base/Format.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using Dlg = CRecorderLinkDlg;
+
+// Stands in for the map view: it keeps the close requests it gets.
+class ViewStandIn : public CDialog {
+public:
+    ViewStandIn() : CDialog(Template()) {
+        MapMessageFn(Dlg::WM_RECORDER_WND_CLOSED, [this](WPARAM w, LPARAM) {
+            m_closeRequests.push_back(reinterpret_cast<Dlg*>(w));
+            return LRESULT(0);
+        });
+        MapMessageFn(kMarker, [this](WPARAM, LPARAM) {
+            ++m_markers;
+            return LRESULT(0);
+        });
+    }
+    static const DialogTemplate& Template() {
+        static const DialogTemplate kTemplate{.id = 1, .caption = "View", .cx = 50, .cy = 50};
+        return kTemplate;
+    }
+    // Every message posted before it has arrived once it has.
+    void Settle() {
+        const int before = m_markers;
+        PostMessage(kMarker, 0, 0);
+        mor::afx::test::PumpUntil([&] { return m_markers > before; });
+    }
+    static constexpr UINT kMarker = WM_APP + 9;
+    int m_markers = 0;
+    std::vector<Dlg*> m_closeRequests;
+};
+
+class RecorderLinkDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mor::afx::test::EnsureQtApp();
+        AfxEnableControlContainer();
+        FakeVidmoraControl::Register();
+        ASSERT_TRUE(view.Create());
+        recorder.m_String3 = "10.0.0.7";
+        recorder.m_String4 = "Main Vorn";
+        camera.m_nRecorderInput = 5;
+        camera.m_String3 = "Gate";
+        camera.m_String2 = "Ground Floor";
+        recorder.m_LinkedCameras = {nullptr, nullptr, nullptr, nullptr, nullptr, &camera};
+    }
+    void TearDown() override {
+        FakeVidmoraControl::Revoke();
+        mor::afx::SetActiveXHost(nullptr);
+    }
+
+    std::unique_ptr<Dlg> Open() {
+        auto window = std::make_unique<Dlg>(services, &view, &recorder);
+        EXPECT_TRUE(window->Create());
+        window->m_strHost = recorder.GetAddress();
+        control = FakeVidmoraControl::Last();
+        return window;
+    }
+    std::vector<std::string> Calls() const {
+        return control ? control->m_calls : std::vector<std::string>{};
+    }
+    // The calls made since `from`.
+    std::vector<std::string> CallsSince(std::size_t from) const {
+        const auto all = Calls();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+    }
+
+    FakeConsoleServices services;
+    mor::afx::ScriptedPrompts prompts;
+    ViewStandIn view;
+    CVorn recorder{CPoint(5, 5), "Vorn", CSiteList::kRecorderIconCode, 0};
+    CFixedCmraSite camera{CPoint(1, 1), "Fixed Camera", 5, 12};
+    std::shared_ptr<FakeVidmoraControl> control;
+};
+
+TEST_F(RecorderLinkDlgTest, OnlyResultsOneAndTwoConnectAndTheOthersSayWhy) {
+    struct Case {
+        short result;
+        bool connected;
+        const char* told; // "" for nothing
+    };
+    const Case cases[] = {
+        {0, false, "Could not connect to Vorn"},
+        {1, true, ""},
+        {2, true, ""},
+        {3, false, "Could not connect to Vorn: it is busy with another connection."},
+        {4, false, "Could not connect to Vorn: the connection was cancelled."},
+        {5, false, "Could not connect to Vorn: the password was refused."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        mor::afx::ScriptedPrompts own;
+        std::unique_ptr<Dlg> window = Open();
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(window->GetWindowText(), "Vorn Main Vorn, IP Address 10.0.0.7");
+        // Nothing plays before a connection.
+        EXPECT_FALSE(window->Button(1040).IsWindowEnabled());
+        control->m_connectResult = c.result;
+        window->ConnectToRecorder();
+        EXPECT_EQ(Calls().front(), "Connect(10.0.0.7, 1024)");
+        EXPECT_EQ(window->m_nLinkFlags, c.connected ? 0x21u : 0u);
+        EXPECT_EQ(own.Texts(),
+                  *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        EXPECT_EQ(window->Button(1040).IsWindowEnabled() != FALSE, c.connected);
+        EXPECT_EQ(window->Button(1053).IsPressed() != FALSE, c.connected);
+    }
+}
+
+TEST_F(RecorderLinkDlgTest, TheScreenModeButtonsShowTheModeInForce) {
+    std::unique_ptr<Dlg> window = Open();
+    window->ConnectToRecorder();
+    const std::size_t from = Calls().size();
+    window->SetScreenMode(Dlg::ID_SCREEN_LARGE);
+    EXPECT_TRUE(window->Button(1055).IsPressed());
+    EXPECT_FALSE(window->Button(1054).IsPressed());
+    EXPECT_FALSE(window->Button(1056).IsPressed());
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(1056, BN_CLICKED), 0);
+    EXPECT_TRUE(window->Button(1056).IsPressed());
+    EXPECT_FALSE(window->Button(1055).IsPressed());
+    EXPECT_EQ(CallsSince(from),
+              (std::vector<std::string>{"Full_Screen_Mode(1)", "Full_Screen_Mode(1)",
+                                        "Multi_Screen_Mode(30)"}));
+    EXPECT_EQ(window->m_nLinkFlags & 0x0E, 0x08u);
+    window->SetScreenMode(Dlg::ID_SCREEN_SMALL);
+    EXPECT_TRUE(window->Button(1054).IsPressed());
+    EXPECT_FALSE(window->m_Grid.IsWindowVisible());
+}
+
+TEST_F(RecorderLinkDlgTest, TheLastFifteenMinutesAtFivePastMidnightStartTheDayBefore) {
+    std::tm now{};
+    now.tm_year = 2026 - 1900;
+    now.tm_mon = 2; // March
+    now.tm_mday = 1;
+    now.tm_hour = 0;
+    now.tm_min = 5;
+    now.tm_isdst = -1;
+    services.clock.SetLocal(now);
+    std::unique_ptr<Dlg> window = Open();
+    window->ConnectToRecorder();
+    const std::size_t from = Calls().size();
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(1050, BN_CLICKED), 0);
+    const auto calls = CallsSince(from);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "Go_To_Time_Date(23, 50, 0, 28, 2, 2026)");
+    EXPECT_EQ(calls[1].rfind("WaveletInfoEnable(", 0), 0u);
+    EXPECT_EQ(calls[2], "Play()");
+    EXPECT_TRUE(window->Button(1050).IsPressed());
+    EXPECT_TRUE(window->Button(1053).IsPressed());
+}
+
+TEST_F(RecorderLinkDlgTest, TheViewsCommandForInputFivePlaysCameraIndexFour) {
+    std::unique_ptr<Dlg> window = Open();
+    window->PlayCamera(static_cast<UINT>(camera.m_nRecorderInput) + 33135);
+    EXPECT_EQ(Calls().back(), "PlayCamera(4)");
+}
+
+TEST_F(RecorderLinkDlgTest, ACameraGridHasAtLeastThreeRows) {
+    std::unique_ptr<Dlg> window = Open();
+    EXPECT_EQ(window->m_Grid.GetRowCount(), 3u);
+    EXPECT_EQ(window->m_Grid.GetValue(1, 1), "5");
+    EXPECT_EQ(window->m_Grid.GetValue(1, 2), "12");
+    EXPECT_EQ(window->m_Grid.GetValue(1, 3), "Gate");
+    EXPECT_EQ(window->m_Grid.GetValue(0, 3), "Camera Name");
+    EXPECT_EQ(window->m_Grid.GetValue(2, 1), "");
+}
+
+TEST_F(RecorderLinkDlgTest, ClosingWhileConnectedAsksAndWhileConnectingIsRefused) {
+    std::unique_ptr<Dlg> window = Open();
+    int asked = 0;
+    control->m_whileConnecting = [&] {
+        ++asked;
+        // The control's wait lets the close box and a second connect in.
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        window->ConnectToRecorder();
+    };
+    window->ConnectToRecorder();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompts.Texts(),
+              (std::vector<std::string>{"Trying to connect, which may take few minutes.\n"
+                                        "              Please wait to completion."}));
+    view.Settle();
+    EXPECT_TRUE(view.m_closeRequests.empty());
+    ASSERT_TRUE(window->IsConnected());
+
+    prompts.AnswerMessageBox(IDNO);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    view.Settle();
+    EXPECT_TRUE(view.m_closeRequests.empty());
+    EXPECT_TRUE(window->IsConnected());
+
+    prompts.AnswerMessageBox(IDYES);
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    view.Settle();
+    EXPECT_EQ(view.m_closeRequests, std::vector<Dlg*>{window.get()});
+    EXPECT_EQ(window->m_nLinkFlags, 0u);
+    const auto calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "Disconnect()"), calls.end());
+    EXPECT_EQ(prompts.Texts().back(), "Do you want to disconnect ?");
+}
+
+TEST_F(RecorderLinkDlgTest, ACallTheControlRefusesIsToldOnceAndTheWindowStays) {
+    std::unique_ptr<Dlg> window = Open();
+    control->m_failing = {"Play", "Stop_Play"};
+    window->ConnectToRecorder();
+    window->OnPlay();
+    window->OnPlay();
+    window->OnStop();
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    EXPECT_NE(prompts.Texts()[0].find("Play"), std::string::npos);
+    EXPECT_TRUE(window->IsWindowVisible());
+    // The window goes on answering.
+    window->SetScreenMode(Dlg::ID_SCREEN_LARGE);
+    EXPECT_EQ(Calls().back(), "Full_Screen_Mode(1)");
+}
+
+TEST_F(RecorderLinkDlgTest, AWindowWithoutItsControlStaysOpenAndSaysWhy) {
+    FakeVidmoraControl::Revoke();
+    std::unique_ptr<Dlg> window = Open();
+    CWnd* note = window->GetDlgItem(Dlg::IDC_NO_CONTROL);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->IsWindowVisible());
+    EXPECT_EQ(note->GetWindowText().rfind("The video reader control could not be created", 0), 0u);
+    window->ConnectToRecorder();
+    EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Could not connect to Vorn"}));
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_FALSE(window->IsConnected());
+}
+
+TEST_F(RecorderLinkDlgTest, EveryButtonHasItsFourPicturesEachDifferent) {
+    RegisterRecorderButtonBitmaps();
+    // A sheet of them all, a row per button (up, down, focused, disabled), for people to look at.
+    constexpr int kSize = kRecorderButtonBitmapSize;
+    QImage sheet(4 * (kSize + 4), kRecorderButtonBitmaps * (kSize + 4), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    const char* const faces[] = {"U", "D", "F", "X"};
+    for (int index = 0; index < kRecorderButtonBitmaps; ++index) {
+        std::vector<QImage> pictures;
+        for (int face = 0; face < 4; ++face) {
+            const std::string name = mor::Format("BTTN_VM_%d%s", index, faces[face]);
+            const AfxImage* image = mor::afx::FindImage(mor::afx::ResourceKind::Bitmap,
+                                                        mor::afx::NamedResourceId(name));
+            ASSERT_NE(image, nullptr) << name;
+            EXPECT_EQ(image->image.size(), QSize(kSize, kSize)) << name;
+            painter.drawImage(face * (kSize + 4) + 2, index * (kSize + 4) + 2, image->image);
+            pictures.push_back(image->image);
+        }
+        for (int a = 0; a < 4; ++a) {
+            for (int b = a + 1; b < 4; ++b) {
+                EXPECT_NE(pictures[a], pictures[b]) << index << faces[a] << faces[b];
+            }
+        }
+    }
+    painter.end();
+    EXPECT_TRUE(sheet.save(QString::fromStdString(
+        (std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "recorder-buttons.png").string())));
+}
+
+} // namespace
