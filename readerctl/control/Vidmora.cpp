@@ -77,6 +77,7 @@ Vidmora::Vidmora()
     m_commands.Add(m_playback->Commands());
     m_commands.Add(DisplayCommands());
     AttachUnitLink();
+    AttachSearches();
     for (const std::string& finding : m_commands.SelfCheck()) {
         win::ReportWarning("Vidmora: the command table: " + finding);
     }

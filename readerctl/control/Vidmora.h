@@ -9,11 +9,13 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
+#include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/ControlSettings.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/MemberWindow.h"
+#include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/VidmoraEvents.h"
 #include "readerctl/core/WaitBox.h"
@@ -71,6 +73,8 @@ public:
     // their own folders once they are part of the control); no display gives the control's
     // own layouts again.
     Playback& Player() { return *m_playback; }
+    // The search of the open raw recording.
+    RecordedFileSearch& FileSearch() { return *m_fileSearch; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -174,6 +178,8 @@ private:
     void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
     // Hooks the unit link to the control: its rows, its timers, its neighbours.
     void AttachUnitLink();
+    // Hooks the search of the open raw recording to playback and to TmrTest.
+    void AttachSearches();
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
@@ -183,6 +189,8 @@ private:
     // What the link asks of the control's other parts.
     std::unique_ptr<UnitLinkNeighbours> m_linkNeighbours;
     std::unique_ptr<Playback> m_playback;
+    std::unique_ptr<SearchWindows> m_searchWindows;
+    std::unique_ptr<RecordedFileSearch> m_fileSearch;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;
