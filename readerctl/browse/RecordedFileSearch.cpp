@@ -4,12 +4,12 @@
 #include "platform/win/ReadOnlyFile.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockTables.h"
-#include "readerctl/core/ControlContext.h"
 #include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/core/VidmoraEvents.h"
 
 #include <algorithm>
 #include <array>
@@ -207,7 +207,7 @@ private:
 void RecordedFileSearch::Scan::Run() {
     SearchWindows& windows = m_owner.m_windows;
     windows.UnloadRetailSearch();
-    m_owner.m_control.Raise().GenericCommand(kSearchBeginsCommand);
+    m_owner.m_events.GenericCommand(kSearchBeginsCommand);
     // Whatever ends the scan (the last block, Cancel, the nearest field, a failure), the
     // progress window goes with it.
     struct ProgressCloser {
@@ -590,9 +590,9 @@ void RecordedFileSearch::Scan::ReportRun() {
     }
 }
 
-RecordedFileSearch::RecordedFileSearch(ControlContext& control, SearchWindows& windows,
+RecordedFileSearch::RecordedFileSearch(VidmoraEvents& events, SearchWindows& windows,
                                        RecordedFilePlay play)
-    : m_control(control), m_windows(windows), m_play(std::move(play)) {}
+    : m_events(events), m_windows(windows), m_play(std::move(play)) {}
 
 void RecordedFileSearch::SearchRecordedFile() {
     std::optional<RecordedFileReader> file = m_play.openFile ? m_play.openFile() : std::nullopt;

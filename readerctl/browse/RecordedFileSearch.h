@@ -26,8 +26,8 @@ class ReadOnlyFile;
 
 namespace mor::readerctl {
 
-class ControlContext;
 class SearchWindows;
+class VidmoraEvents;
 
 // The open raw recording as the scan reads it: exact reads at a file offset (a short read is
 // an error) and its number of whole blocks.
@@ -54,7 +54,8 @@ uint8_t ReverseBits(uint8_t value);
 
 class RecordedFileSearch {
 public:
-    RecordedFileSearch(ControlContext& control, SearchWindows& windows, RecordedFilePlay play);
+    // `events` are the control's: a scan raises GenericCommand 31 as it begins.
+    RecordedFileSearch(VidmoraEvents& events, SearchWindows& windows, RecordedFilePlay play);
 
     // Scans the open raw recording with this thread's search parameters and RawSearch().
     void SearchRecordedFile();
@@ -66,7 +67,7 @@ public:
 
 private:
     class Scan;
-    ControlContext& m_control;
+    VidmoraEvents& m_events;
     SearchWindows& m_windows;
     RecordedFilePlay m_play;
     bool m_positioning = false;

@@ -46,7 +46,7 @@ void Vidmora::AttachSearches() {
         Raise().GenericCommand(24);
         Raise().GenericStringCommand(6, "");
     };
-    m_fileSearch = std::make_unique<RecordedFileSearch>(*this, *m_searchWindows, std::move(play));
+    m_fileSearch = std::make_unique<RecordedFileSearch>(Raise(), *m_searchWindows, std::move(play));
     // A scan is scheduled by setting the interval to 250 and enabling the timer; its tick runs
     // it, and the interval back at 300 lets the next one be scheduled.
     TmrTest.onTimer = [this] {

@@ -156,3 +156,29 @@ inline void WriteRecording(const std::filesystem::path& path, const std::vector<
 }
 
 } // namespace mor::readerctl::test
+
+namespace mor::readerctl::test {
+
+// The input of the fuzz entry point (fuzz/RecordedFileSearch.cpp): 16 bytes of search, then
+// per block its information and the first 8 KiB of the block.
+inline std::vector<uint8_t> FuzzInput(std::string_view searchHex,
+                                      const std::vector<HandBlock>& blocks) {
+    std::vector<uint8_t> input;
+    for (std::byte b : fixture::Hex(searchHex)) {
+        input.push_back(std::to_integer<uint8_t>(b));
+    }
+    input.resize(16, 0);
+    for (const HandBlock& block : blocks) {
+        input.insert(input.end(), block.info.begin(), block.info.end());
+        std::vector<uint8_t> head(8192, 0);
+        for (const auto& [offset, bytes] : block.pieces) {
+            for (size_t k = 0; k < bytes.size() && offset + k < head.size(); ++k) {
+                head[offset + k] = bytes[k];
+            }
+        }
+        input.insert(input.end(), head.begin(), head.end());
+    }
+    return input;
+}
+
+} // namespace mor::readerctl::test

@@ -6,7 +6,7 @@
 #include "platform/win/ReadOnlyFile.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
-#include "readerctl/FakeControlContext.h"
+#include "readerctl/EventRecorder.h"
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SearchWindows.h"
@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,14 +135,14 @@ protected:
     }
 
     std::vector<RawSearchHit> Scan() {
-        RecordedFileSearch search(control, windows, Play());
+        RecordedFileSearch search(events, windows, Play());
         search.SearchRecordedFile();
         return windows.hits;
     }
 
     ScopedTempDir m_dir;
     RecordedFileReader m_reader;
-    FakeControlContext control;
+    EventRecorder events;
     RecordingSearchWindows windows;
     std::vector<std::string> played;
     std::function<void()> onPlay;
@@ -332,7 +334,7 @@ TEST_F(RecordedFileSearchTest, TheScanShowsItsWindowsAndClosesProgress) {
                                         "Init60D", "SetParent RetailSearch", "Show", "BlockUpdate",
                                         "CloseProgress", "FreeUpdate", "SelectFirstItem"}));
     EXPECT_EQ(windows.progress, (std::vector<int16_t>{50, 100}));
-    EXPECT_EQ(control.events.rows, (std::vector<EventRow>{row::GenericCommand{31}}));
+    EXPECT_EQ(events.rows, (std::vector<EventRow>{row::GenericCommand{31}}));
 
     // The next scan reuses the visible window.
     windows.calls.clear();
@@ -478,7 +480,7 @@ TEST_F(RecordedFileSearchTest, NearestFieldPlaysTheFieldAtTheTimeExactly) {
     second.Times("00 0F 43 40  00 0F 43 A4");
     second.At(5064 + 4, "00 0F 43 45"); // field 2 at 1,000,261
     Open({Format48Block(), second});
-    RecordedFileSearch search(control, windows, Play());
+    RecordedFileSearch search(events, windows, Play());
     ASSERT_TRUE(search.GoToFilePosition(1'000'261).ok());
     EXPECT_EQ(played, (std::vector<std::string>{"exact 1 2 3"}));
     EXPECT_TRUE(RawSearch().nearestFound);
@@ -495,7 +497,7 @@ TEST_F(RecordedFileSearchTest, NearestFieldIsOneCandidateOfOneBlock) {
         // Block 1 covers it: its field at 3000 is the nearest.
         AlarmBlock("00 00 07 D0  00 00 13 88", "00 00", "02", "00 00 0B B8"),
     });
-    RecordedFileSearch search(control, windows, Play());
+    RecordedFileSearch search(events, windows, Play());
     ASSERT_TRUE(search.GoToFilePosition(4000).ok());
     EXPECT_EQ(played, (std::vector<std::string>{"nearest 1 0"}));
 
@@ -509,7 +511,7 @@ TEST_F(RecordedFileSearchTest, NearestFieldIsOneCandidateOfOneBlock) {
 
 TEST_F(RecordedFileSearchTest, AGoToFilePositionWhileOneRunsDoesNothing) {
     Open({Format48Block()});
-    RecordedFileSearch search(control, windows, Play());
+    RecordedFileSearch search(events, windows, Play());
     onPlay = [&] { ASSERT_TRUE(search.GoToFilePosition(1'000'003).ok()); };
     ASSERT_TRUE(search.GoToFilePosition(2'000'000).ok());
     EXPECT_EQ(played, (std::vector<std::string>{"nearest 0 0"}));
@@ -520,7 +522,7 @@ TEST_F(RecordedFileSearchTest, AGoToFilePositionWhileOneRunsDoesNothing) {
 }
 
 TEST_F(RecordedFileSearchTest, ClearSearchResultsEmptiesTheEventResultsGrid) {
-    RecordedFileSearch search(control, windows, Play());
+    RecordedFileSearch search(events, windows, Play());
     search.ClearSearchResults();
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"ClearTheGrid"}));
 }
@@ -532,6 +534,44 @@ TEST(CameraListTest, ListsCamerasOfBothMasks) {
     EXPECT_EQ(CameraListOf(0, 0), "");
     EXPECT_EQ(ReverseBits(0x01), 0x80);
     EXPECT_EQ(ReverseBits(0xC2), 0x43);
+}
+
+} // namespace
+} // namespace mor::readerctl::test
+
+namespace mor::readerctl::test {
+namespace {
+
+// Writes the fixtures as the seeds of the fuzz entry point when MOR_FUZZ_SEED_DIR names a
+// folder (fuzz/corpus/recorded_file_search).
+TEST(RecordedFileSearchSeeds, WritesTheFixturesAsFuzzSeeds) {
+    const char* dir = std::getenv("MOR_FUZZ_SEED_DIR");
+    if (!dir) {
+        GTEST_SKIP() << "MOR_FUZZ_SEED_DIR is not set";
+    }
+    HandBlock hole;
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {
+        // kind, mask 1-16, mask 17-32, start, stop, grid byte
+        {"text-48", FuzzInput("00 0000 0000 00000000 FFFFFFFF 00", {Format48Block()})},
+        {"retail-48", FuzzInput("05 0004 0000 00000000 FFFFFFFF 00", {Format48Block()})},
+        {"text-16", FuzzInput("00 0080 0000 00000000 FFFFFFFF 00", {Format16Block()})},
+        {"event-16", FuzzInput("02 0002 0000 00000000 FFFFFFFF 00", {Format16Block()})},
+        {"alarm-32", FuzzInput("01 0000 0010 00000000 FFFFFFFF 00", {Format32Block()})},
+        {"motion-48", FuzzInput("03 0001 0000 00000000 FFFFFFFF 80", {Format48Block()})},
+        {"alarm-runs",
+         FuzzInput("01 000B 0000 00000064 000003E8 00",
+                   {AlarmBlock("00 00 00 64  00 00 00 C8", "00 08", "03", "00 00 00 96"),
+                    AlarmBlock("00 00 13 88  00 00 13 EC", "00 00", "00", "00 00 13 88"),
+                    AlarmBlock("00 00 00 C8  00 00 01 2C", "00 09", "00", "00 00 00 C8"),
+                    AlarmBlock("00 00 01 2C  00 00 01 90", "00 02", "01", "00 00 01 2C", false)})},
+        {"nearest",
+         FuzzInput("04 0000 0000 000F4243 000F4243 00", {Format16Block(), Format48Block()})},
+        {"damaged", FuzzInput("00 0000 0000 00000000 FFFFFFFF 00", {hole, Format48Block()})},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream out(std::filesystem::path(dir) / (name + ".bin"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
 }
 
 } // namespace
