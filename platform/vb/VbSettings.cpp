@@ -21,4 +21,11 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
     return win::RegistryStore::Instance().WriteString(AppKey(appName), section, key, value).ok();
 }
 
+bool DeleteSetting(const std::string& appName, const std::string& section, const std::string& key) {
+    win::RegistryStore& store = win::RegistryStore::Instance();
+    return (key.empty() ? store.DeleteSection(AppKey(appName), section)
+                        : store.DeleteValue(AppKey(appName), section, key))
+        .ok();
+}
+
 } // namespace mor::vb

@@ -230,11 +230,32 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
     if (key.empty() || section.empty() || value.empty()) {
         return MakeError("settings store: key, section and value names must not be empty");
     }
+    return Change([&](StoreContents& contents) {
+        contents.Set(key, section, value, isInt, number, std::move(text));
+    });
+}
+
+Result<void> RegistryStore::DeleteSection(std::string_view key, std::string_view section) {
+    if (key.empty() || section.empty()) {
+        return MakeError("settings store: key and section names must not be empty");
+    }
+    return Change([&](StoreContents& contents) { contents.Erase(key, section, {}, true); });
+}
+
+Result<void> RegistryStore::DeleteValue(std::string_view key, std::string_view section,
+                                        std::string_view value) {
+    if (key.empty() || section.empty() || value.empty()) {
+        return MakeError("settings store: key, section and value names must not be empty");
+    }
+    return Change([&](StoreContents& contents) { contents.Erase(key, section, value, false); });
+}
+
+Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& change) {
     std::lock_guard guard(m_lock);
     std::error_code ignored;
     std::filesystem::create_directories(m_path.parent_path(), ignored);
     // Start from the file as it is now, so values written meanwhile by another process are
-    // kept, then change the one value and save the whole store atomically. The lock file keeps
+    // kept, then make the change and save the whole store atomically. The lock file keeps
     // another writer from doing the same in between and saving without this value.
     const Result<StoreFileLock> fileLock = StoreFileLock::Take(m_path);
     if (!fileLock.ok()) {
@@ -247,7 +268,7 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
         return MakeError(
             Format("settings store %s not written: %s", m_path.c_str(), contents.problem.c_str()));
     }
-    contents.Set(key, section, value, isInt, number, std::move(text));
+    change(contents);
     if (auto saved = WriteFileAtomically(m_path, SerializeStore(contents)); !saved.ok()) {
         return MakeError("settings store not written: " + saved.error().message);
     }

@@ -8,6 +8,7 @@
 #include "platform/win/RegistryStoreFormat.h"
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ public:
     Result<void> WriteString(std::string_view key, std::string_view section, std::string_view value,
                              std::string_view data);
 
+    // Removes a section's values and those of every section below it (its name, a backslash
+    // and more); a section without values is no error.
+    Result<void> DeleteSection(std::string_view key, std::string_view section);
+    Result<void> DeleteValue(std::string_view key, std::string_view section,
+                             std::string_view value);
+
 private:
     std::filesystem::path m_path;
 
@@ -47,6 +54,8 @@ private:
     void WarnAbout(const StoreContents& contents);
     Result<void> Write(std::string_view key, std::string_view section, std::string_view value,
                        bool isInt, int number, std::string text);
+    // Reads the file as it is now, changes it and saves it whole, under the store's locks.
+    Result<void> Change(const std::function<void(StoreContents&)>& change);
 
     mutable std::mutex m_lock;
     StoreContents m_contents;
