@@ -136,6 +136,10 @@ constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
+// Asks a window for the rows of text its grid or list shows, for test scripts: lParam is a
+// std::vector<std::string>* that the window fills, one row a string, cells tab-separated;
+// it returns 1 when it shows rows.
+constexpr UINT WM_MOR_GETROWS = WM_APP + 0x3F01;
 
 // WM_ENTERIDLE sources.
 constexpr WPARAM MSGF_DIALOGBOX = 0;

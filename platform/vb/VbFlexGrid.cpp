@@ -94,6 +94,18 @@ bool VbFlexGrid::SetTextMatrix(int row, int col, const std::string& text) {
     return true;
 }
 
+std::vector<std::string> VbFlexGrid::RowTexts() const {
+    std::vector<std::string> rows;
+    for (const auto& row : m_cells) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) {
+            line += (c == 0 ? "" : "\t") + row[c].text;
+        }
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
 void VbFlexGrid::Clear() {
     for (auto& row : m_cells) {
         for (Cell& cell : row) {

@@ -41,6 +41,8 @@ public:
     // Empty for a cell outside the grid (the kit raises "Subscript out of range"; false here).
     std::string TextMatrix(int row, int col) const;
     bool SetTextMatrix(int row, int col, const std::string& text);
+    // Every row, its cells tab-separated, the fixed rows first.
+    std::vector<std::string> RowTexts() const;
     // Empties every cell; the size stays.
     void Clear();
     // A row at the end (or before `index`), its cells from the tab-separated text.

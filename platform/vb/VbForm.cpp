@@ -497,6 +497,28 @@ void VbForm::ForceUnload() {
     }
 }
 
+LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_MOR_GETROWS || !m_template || lParam == 0) {
+        return VbContainer::WindowProc(message, wParam, lParam);
+    }
+    auto* rows = reinterpret_cast<std::vector<std::string>*>(lParam);
+    for (const VbControlLine& line : m_template->controls) {
+        if (VbFlexGrid* grid = FlexGrid(line.name, line.index)) {
+            *rows = grid->RowTexts();
+            return 1;
+        }
+        if (VbListView* list = ListView(line.name, line.index)) {
+            *rows = list->RowTexts();
+            return 1;
+        }
+        if (VbCheckList* list = CheckList(line.name, line.index)) {
+            *rows = list->RowTexts();
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void VbForm::OnClose() {
     if (onQueryUnload && onQueryUnload(VbUnloadMode::FormControlMenu)) {
         return; // refused: the form stays

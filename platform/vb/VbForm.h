@@ -84,6 +84,8 @@ public:
     const VbFormTemplate* Template() const { return m_template; }
 
 protected:
+    // Answers WM_MOR_GETROWS with the rows of its first grid or list.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
     void PostNcDestroy() override;
 

@@ -146,6 +146,32 @@ bool VbListView::SetItemText(int index, int column, const std::string& text) {
     return true;
 }
 
+std::vector<std::string> VbListView::RowTexts() const {
+    std::vector<std::string> rows;
+    const auto join = [](const std::vector<std::string>& cells) {
+        std::string line;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            line += (c == 0 ? "" : "\t") + cells[c];
+        }
+        return line;
+    };
+    if (!hideColumnHeaders) {
+        std::vector<std::string> titles;
+        for (const Column& column : m_columns) {
+            titles.push_back(column.text);
+        }
+        rows.push_back(join(titles));
+    }
+    for (int i = 0; i < ItemCount(); ++i) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < std::max(ColumnCount(), 1); ++c) {
+            cells.push_back(ItemText(i, c));
+        }
+        rows.push_back(join(cells));
+    }
+    return rows;
+}
+
 std::string VbListView::ItemKey(int index) const {
     return index >= 0 && index < ItemCount() ? m_rows[size_t(index)].key : "";
 }

@@ -53,6 +53,8 @@ public:
     std::string ItemText(int index, int column = 0) const;
     bool SetItemText(int index, int column, const std::string& text);
     std::string ItemKey(int index) const;
+    // The column headers (unless hidden) and then every row, cells tab-separated.
+    std::vector<std::string> RowTexts() const;
     // -1 when no row has the key.
     int IndexOfKey(const std::string& key) const;
     bool Checked(int index) const;

@@ -275,6 +275,24 @@ bool ControlHostScript::RunLine(std::string_view line) {
         return true;
     }
 
+    if (command == "rows") {
+        const std::string title(words.Rest());
+        AfxPumpPendingMessages();
+        CWnd* window = title.empty() ? nullptr : CWnd::FindWindow(nullptr, title.c_str());
+        if (window == nullptr) {
+            return Fail("rows: no window \"" + title + "\"");
+        }
+        std::vector<std::string> rows;
+        if (window->SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)) == 0) {
+            return Fail("rows: \"" + title + "\" shows no grid or list");
+        }
+        for (const std::string& row : rows) {
+            m_output("row " + row);
+        }
+        m_output(mor::Format("rows %s: %zu", title.c_str(), rows.size()));
+        return true;
+    }
+
     static const char* const kControlCommands[] = {"destroy", "mode", "save",   "members",
                                                    "get",     "put",  "putref", "call"};
     if (std::find(std::begin(kControlCommands), std::end(kControlCommands), command) ==
