@@ -136,10 +136,6 @@ constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
-// Asks a window for the rows of text its grid or list shows, for test scripts: lParam is a
-// std::vector<std::string>* that the window fills, one row a string, cells tab-separated;
-// it returns 1 when it shows rows.
-constexpr UINT WM_MOR_GETROWS = WM_APP + 0x3F01;
 
 // WM_ENTERIDLE sources.
 constexpr WPARAM MSGF_DIALOGBOX = 0;
@@ -364,21 +360,14 @@ constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
 constexpr DWORD LVS_OWNERDATA = 0x1000;
-constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD LVSICF_NOINVALIDATEALL = 0x0001;
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
-constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
 constexpr DWORD LVS_EX_TRACKSELECT = 0x0008;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
-// The check box's state image: 1 unchecked, 2 checked.
-constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index) {
-    return index << 12;
-}
 constexpr int LVNI_ALL = 0x0000;
 constexpr int LVNI_SELECTED = 0x0002;
 constexpr int LVCFMT_LEFT = 0x0000;

@@ -7,6 +7,14 @@
 
 #include "platform/afx/Wnd.h"
 
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
+// The check box's state image: 1 unchecked, 2 checked.
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index) {
+    return index << 12;
+}
+
 class CListCtrl : public CWnd {
 public:
     using CWnd::Create; // the window's own creation stays callable

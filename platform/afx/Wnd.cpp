@@ -10,7 +10,6 @@
 #include "platform/afx/qt/WndProperties.h"
 #include "platform/base/Check.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -160,18 +159,6 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandle(HWND hWnd) {
     MOR_CHECK_GUI_THREAD(return nullptr);
     return WndFromWidget(WidgetFromHandle(hWnd));
-}
-
-CWnd* CWnd::FindWindow(const char*, const char* lpszWindowName) {
-    MOR_CHECK_GUI_THREAD(return nullptr);
-    const std::string wanted = lpszWindowName ? lpszWindowName : "";
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        CWnd* wnd = WndFromWidget(w);
-        if (wnd && wnd->GetWindowText() == wanted) {
-            return wnd;
-        }
-    }
-    return nullptr;
 }
 
 // Family.

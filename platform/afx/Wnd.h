@@ -74,9 +74,6 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     // The CWnd that handles a window's messages (GUI thread only); null for a closed window.
     static CWnd* FromHandle(HWND hWnd);
-    // The first top-level window with that title (the class name is not looked at); null for
-    // none.
-    static CWnd* FindWindow(const char* lpszClassName, const char* lpszWindowName);
 
     // Creation. `className` is empty or a name from AfxRegisterWndClass. A WS_CHILD window lives
     // in pParent; WS_POPUP and overlapped windows are top-level windows owned by pParent.

@@ -2,6 +2,7 @@
 
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/TemplateControl.h"
+#include "platform/afx/WindowRows.h"
 #include "platform/vb/VbAnimation.h"
 #include "platform/vb/VbCheckList.h"
 #include "platform/vb/VbComboBox.h"

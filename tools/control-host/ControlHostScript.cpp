@@ -1,6 +1,7 @@
 #include "ControlHostScript.h"
 
 #include "platform/afx/WinApp.h"
+#include "platform/afx/WindowRows.h"
 #include "platform/base/Format.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Control.h"
@@ -278,7 +279,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "rows") {
         const std::string title(words.Rest());
         AfxPumpPendingMessages();
-        CWnd* window = title.empty() ? nullptr : CWnd::FindWindow(nullptr, title.c_str());
+        CWnd* window = title.empty() ? nullptr : AfxFindTopLevelWindow(title);
         if (window == nullptr) {
             return Fail("rows: no window \"" + title + "\"");
         }

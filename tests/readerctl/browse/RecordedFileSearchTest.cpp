@@ -323,6 +323,19 @@ TEST_F(RecordedFileSearchTest, ATextLongerThan500BytesGivesItsFirst500) {
     EXPECT_EQ(hits[0].text, std::string(500, 'X'));
 }
 
+TEST_F(RecordedFileSearchTest, TimesPast2028AreFoundAsUnsignedUnitTime) {
+    HandBlock b = Format48Block();
+    b.Times("90 00 00 00  90 00 00 64"); // 2,415,919,104 (in 2036) and 100 s on
+    b.At(1024 - 56 + 4, "90 00 00 01");  // field 0's time
+    Open({b});
+    Tables().Search.SearchStartTime = int32_t(0x80000000u); // 2,147,483,648: in 2028
+    Tables().Search.SearchStopTime = -1;                    // 4,294,967,295: in 2096
+    Tables().Search.SearchText = "*";
+    const auto hits = Scan();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].startTime, 0x90000001u);
+}
+
 TEST_F(RecordedFileSearchTest, TheScanShowsItsWindowsAndClosesProgress) {
     Open({Format48Block(), Format16Block()});
     WholeRange(Tables().Search);
