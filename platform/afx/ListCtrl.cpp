@@ -12,6 +12,15 @@ using namespace mor::afx;
 
 namespace {
 
+// What a row's check box last showed, to tell a check from a label edit.
+constexpr int kCheckedRole = Qt::UserRole + 2;
+
+void MakeCheckable(QTreeWidgetItem* item, bool checked) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setData(0, kCheckedRole, checked);
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+}
+
 QTreeWidgetItem* Item(QTreeWidget* t, int index) {
     return t && index >= 0 && index < t->topLevelItemCount() ? t->topLevelItem(index) : nullptr;
 }
@@ -133,7 +142,7 @@ QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd
     auto* t = new QTreeWidget(parentWidget);
     t->setRootIsDecorated(false);
     t->setColumnCount(1);
-    t->setHeaderHidden(false);
+    t->setHeaderHidden((c.style & LVS_NOCOLUMNHEADER) != 0);
     t->setSelectionMode((c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
     t->setProperty("morAfxEditLabels", (c.style & LVS_EDITLABELS) != 0);
@@ -150,10 +159,36 @@ QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd
     });
     QObject::connect(t, &QTreeWidget::itemClicked, t,
                      [t](QTreeWidgetItem* item, int col) { NotifyItem(t, NM_CLICK, item, col); });
+    if (!(c.style & LVS_NOSORTHEADER)) {
+        t->header()->setSectionsClickable(true);
+        QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t](int col) {
+            NMLISTVIEW nm;
+            nm.hdr.code = LVN_COLUMNCLICK;
+            nm.iSubItem = col;
+            NotifyParent(t, &nm.hdr);
+        });
+    }
     QObject::connect(t, &QTreeWidget::itemDoubleClicked, t,
                      [t](QTreeWidgetItem* item, int col) { NotifyItem(t, NM_DBLCLK, item, col); });
     QObject::connect(t, &QTreeWidget::itemChanged, t, [t](QTreeWidgetItem* item, int col) {
         if (col != 0) {
+            return;
+        }
+        // A check box a person changed, not a label.
+        if ((item->flags() & Qt::ItemIsUserCheckable) &&
+            item->data(0, kCheckedRole).toBool() != (item->checkState(0) == Qt::Checked)) {
+            const bool checked = item->checkState(0) == Qt::Checked;
+            item->setData(0, kCheckedRole, checked);
+            NMLISTVIEW nm;
+            nm.hdr.code = LVN_ITEMCHANGED;
+            nm.iItem = t->indexOfTopLevelItem(item);
+            nm.uNewState = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+            nm.uOldState = INDEXTOSTATEIMAGEMASK(checked ? 1 : 2);
+            nm.uChanged = 0x8; // LVIF_STATE
+            NotifyParent(t, &nm.hdr);
+            return;
+        }
+        if (!(item->flags() & Qt::ItemIsEditable)) {
             return;
         }
         CListCtrl* list = dynamic_cast<CListCtrl*>(WndFromWidget(t));
@@ -258,6 +293,9 @@ int CListCtrl::InsertItem(int nItem, const std::string& text) {
     item->setData(0, Qt::UserRole + 1, ToQt(text));
     if (t->property("morAfxEditLabels").toBool()) {
         item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    if (t->property("morAfxExStyle").toUInt() & LVS_EX_CHECKBOXES) {
+        MakeCheckable(item, false);
     }
     QSignalBlocker block(t);
     t->insertTopLevelItem(at, item);
@@ -457,8 +495,32 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle) {
     if (t) {
         t->setProperty("morAfxExStyle", static_cast<uint>(dwNewStyle));
         t->setAllColumnsShowFocus((dwNewStyle & LVS_EX_FULLROWSELECT) != 0);
+        if (dwNewStyle & LVS_EX_CHECKBOXES) {
+            QSignalBlocker block(t);
+            for (int r = 0; r < t->topLevelItemCount(); ++r) {
+                if (!(t->topLevelItem(r)->flags() & Qt::ItemIsUserCheckable)) {
+                    MakeCheckable(t->topLevelItem(r), false);
+                }
+            }
+        }
     }
     return old;
+}
+
+BOOL CListCtrl::GetCheck(int nItem) const {
+    QTreeWidgetItem* item = Item(As<QTreeWidget>(this), nItem);
+    return item && item->checkState(0) == Qt::Checked;
+}
+
+BOOL CListCtrl::SetCheck(int nItem, BOOL bCheck) {
+    QTreeWidgetItem* item = Item(As<QTreeWidget>(this), nItem);
+    if (!item || !(item->flags() & Qt::ItemIsUserCheckable)) {
+        return FALSE;
+    }
+    // The program's own change: no notification.
+    QSignalBlocker block(item->treeWidget());
+    MakeCheckable(item, bCheck != FALSE);
+    return TRUE;
 }
 
 CWnd* CListCtrl::EditLabel(int nItem) {

@@ -7,6 +7,14 @@
 
 #include "platform/afx/Wnd.h"
 
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
+// The check box's state image: 1 unchecked, 2 checked.
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT index) {
+    return index << 12;
+}
+
 class CListCtrl : public CWnd {
 public:
     using CWnd::Create; // the window's own creation stays callable
@@ -32,7 +40,11 @@ public:
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     BOOL SetItemData(int nItem, DWORD_PTR data);
     DWORD_PTR GetItemData(int nItem) const;
+    // LVS_EX_CHECKBOXES gives each row a check box; a person's change of one sends
+    // LVN_ITEMCHANGED with the state image (INDEXTOSTATEIMAGEMASK 1 or 2) in uNewState.
     DWORD SetExtendedStyle(DWORD dwNewStyle);
+    BOOL GetCheck(int nItem) const;
+    BOOL SetCheck(int nItem, BOOL bCheck = TRUE);
     // Starts editing the label of nItem as a person's click would.
     CWnd* EditLabel(int nItem);
     // Ends a label edit: keeps the typed text if the parent accepts it.

@@ -28,6 +28,8 @@ std::string ErrorText(int number) {
         return "Path/File access error";
     case vbErrPathNotFound:
         return "Path not found";
+    case vbErrInvalidPropertyValue:
+        return "Invalid property value";
     case vbErrSetNotSupportedAtRunTime:
         return "'Set' not supported at run time";
     case vbErrSetNotPermitted:

@@ -21,6 +21,7 @@ enum VbErrorNumber : int {
     vbErrPathNotFound = 76,
     vbErrInputPastEnd = 62,
     vbErrObjectRequired = 424,
+    vbErrInvalidPropertyValue = 380,
     vbErrSetNotSupportedAtRunTime = 382,
     vbErrSetNotPermitted = 387,
 };

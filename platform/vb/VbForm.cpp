@@ -2,10 +2,19 @@
 
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/TemplateControl.h"
+#include "platform/afx/WindowRows.h"
 #include "platform/vb/VbAnimation.h"
+#include "platform/vb/VbCheckList.h"
+#include "platform/vb/VbComboBox.h"
+#include "platform/vb/VbFlexGrid.h"
+#include "platform/vb/VbListView.h"
+#include "platform/vb/VbMonthView.h"
 #include "platform/vb/VbPictureBox.h"
+#include "platform/vb/VbProgressBar.h"
 #include "platform/vb/VbScheduler.h"
+#include "platform/vb/VbTextMetrics.h"
 #include "platform/vb/VbTimer.h"
+#include "platform/vb/VbUpDown.h"
 
 #include <algorithm>
 
@@ -74,6 +83,20 @@ const char* VbControlKindName(VbControlKind kind) {
         return "Timer";
     case VbControlKind::Animation:
         return "Animation";
+    case VbControlKind::FlexGrid:
+        return "FlexGrid";
+    case VbControlKind::ListView:
+        return "ListView";
+    case VbControlKind::ProgressBar:
+        return "ProgressBar";
+    case VbControlKind::MonthView:
+        return "MonthView";
+    case VbControlKind::UpDown:
+        return "UpDown";
+    case VbControlKind::CheckList:
+        return "CheckList";
+    case VbControlKind::ComboBox:
+        return "ComboBox";
     case VbControlKind::None:
         break;
     }
@@ -124,6 +147,37 @@ VbControlLine VbTimerLine(std::string name, int intervalMs, bool enabled) {
 }
 VbControlLine VbAnimationLine(std::string name, VbTwipsRect rect) {
     return Line(VbControlKind::Animation, std::move(name), rect, 0);
+}
+VbControlLine VbFlexGridLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::FlexGrid, std::move(name), rect, 0);
+}
+VbControlLine VbListViewLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::ListView, std::move(name), rect, 0);
+}
+VbControlLine VbProgressBarLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::ProgressBar, std::move(name), rect, 0);
+}
+VbControlLine VbMonthViewLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::MonthView, std::move(name), rect, 0);
+}
+VbControlLine VbUpDownLine(std::string name, VbTwipsRect rect, std::string buddy) {
+    VbControlLine line = Line(VbControlKind::UpDown, std::move(name), rect, 0);
+    line.buddy = std::move(buddy);
+    return line;
+}
+VbControlLine VbCheckListLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::CheckList, std::move(name), rect, 0);
+}
+VbControlLine VbComboLine(std::string name, int index, VbTwipsRect rect, int style) {
+    VbControlLine line = Line(VbControlKind::ComboBox, std::move(name), rect, 0);
+    line.index = index;
+    line.style = style;
+    return line;
+}
+VbControlLine VbTextBoxLine(std::string name, int index, VbTwipsRect rect) {
+    VbControlLine line = Line(VbControlKind::TextBox, std::move(name), rect, 0);
+    line.index = index;
+    return line;
 }
 
 VbForm::VbForm(std::string caption) : m_caption(std::move(caption)) {}
@@ -227,6 +281,15 @@ bool VbForm::CreateFromTemplate(CWnd* owner) {
             slot.timer = timer.get();
             break;
         }
+        case VbControlKind::FlexGrid:
+        case VbControlKind::ListView:
+        case VbControlKind::ProgressBar:
+        case VbControlKind::MonthView:
+        case VbControlKind::UpDown:
+        case VbControlKind::CheckList:
+        case VbControlKind::ComboBox:
+            slot.window = MakeCommonControl(c, id, r);
+            break;
         case VbControlKind::None:
             break;
         }
@@ -245,6 +308,106 @@ bool VbForm::CreateFromTemplate(CWnd* owner) {
     }
     PlaceAtStart(owner);
     return true;
+}
+
+CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pixels) {
+    const Key key{c.name, c.index};
+    std::unique_ptr<CWnd> made;
+    BOOL created = FALSE;
+    switch (c.kind) {
+    case VbControlKind::FlexGrid: {
+        auto grid = std::make_unique<VbFlexGrid>();
+        created = grid->Create(this, id, pixels, c.visible);
+        made = std::move(grid);
+        break;
+    }
+    case VbControlKind::ListView: {
+        auto list = std::make_unique<VbListView>();
+        created = list->Create(this, id, pixels, c.visible);
+        made = std::move(list);
+        break;
+    }
+    case VbControlKind::ProgressBar: {
+        auto bar = std::make_unique<VbProgressBar>();
+        created = bar->Create(this, id, pixels, c.visible);
+        made = std::move(bar);
+        break;
+    }
+    case VbControlKind::MonthView: {
+        auto calendar = std::make_unique<VbMonthView>();
+        created = calendar->Create(this, id, pixels, c.visible);
+        made = std::move(calendar);
+        break;
+    }
+    case VbControlKind::UpDown: {
+        auto spin = std::make_unique<VbUpDown>();
+        created = spin->Create(this, id, pixels, c.visible);
+        if (created && !c.buddy.empty()) {
+            spin->SetBuddy(Control(c.buddy));
+        }
+        made = std::move(spin);
+        break;
+    }
+    case VbControlKind::CheckList: {
+        auto list = std::make_unique<VbCheckList>();
+        created = list->Create(this, id, pixels, c.visible);
+        made = std::move(list);
+        break;
+    }
+    case VbControlKind::ComboBox: {
+        auto box = std::make_unique<VbComboBox>(c.style == 2 ? VbComboStyle::DropdownList
+                                                             : VbComboStyle::DropdownCombo);
+        created = box->Create(this, id, pixels, c.visible);
+        made = std::move(box);
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    if (!created) {
+        return nullptr;
+    }
+    if (!c.enabled) {
+        made->EnableWindow(FALSE);
+    }
+    CWnd* window = made.get();
+    m_commonControls[key] = std::move(made);
+    return window;
+}
+
+template <class T>
+T* VbForm::Common(std::string_view name, int index, VbControlKind kind) const {
+    auto it = m_slots.find(Key{std::string(name), index});
+    if (it == m_slots.end() || it->second.kind != kind) {
+        return nullptr;
+    }
+    return dynamic_cast<T*>(it->second.window);
+}
+
+VbFlexGrid* VbForm::FlexGrid(std::string_view name, int index) const {
+    return Common<VbFlexGrid>(name, index, VbControlKind::FlexGrid);
+}
+VbListView* VbForm::ListView(std::string_view name, int index) const {
+    return Common<VbListView>(name, index, VbControlKind::ListView);
+}
+VbProgressBar* VbForm::ProgressBar(std::string_view name, int index) const {
+    return Common<VbProgressBar>(name, index, VbControlKind::ProgressBar);
+}
+VbMonthView* VbForm::MonthView(std::string_view name, int index) const {
+    return Common<VbMonthView>(name, index, VbControlKind::MonthView);
+}
+VbUpDown* VbForm::UpDown(std::string_view name, int index) const {
+    return Common<VbUpDown>(name, index, VbControlKind::UpDown);
+}
+VbCheckList* VbForm::CheckList(std::string_view name, int index) const {
+    return Common<VbCheckList>(name, index, VbControlKind::CheckList);
+}
+VbComboBox* VbForm::ComboBox(std::string_view name, int index) const {
+    return Common<VbComboBox>(name, index, VbControlKind::ComboBox);
+}
+
+int VbForm::TextWidth(const std::string& text) const {
+    return vb::TextWidth(VbFont{}, text);
 }
 
 void VbForm::PlaceAtStart(CWnd* owner) {
@@ -333,6 +496,28 @@ void VbForm::ForceUnload() {
         DestroyWindow();
         m_unloading = false;
     }
+}
+
+LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_MOR_GETROWS || !m_template || lParam == 0) {
+        return VbContainer::WindowProc(message, wParam, lParam);
+    }
+    auto* rows = reinterpret_cast<std::vector<std::string>*>(lParam);
+    for (const VbControlLine& line : m_template->controls) {
+        if (VbFlexGrid* grid = FlexGrid(line.name, line.index)) {
+            *rows = grid->RowTexts();
+            return 1;
+        }
+        if (VbListView* list = ListView(line.name, line.index)) {
+            *rows = list->RowTexts();
+            return 1;
+        }
+        if (VbCheckList* list = CheckList(line.name, line.index)) {
+            *rows = list->RowTexts();
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void VbForm::OnClose() {

@@ -21,8 +21,15 @@
 namespace mor::vb {
 
 class VbAnimation;
+class VbCheckList;
+class VbComboBox;
+class VbFlexGrid;
+class VbListView;
+class VbMonthView;
 class VbPictureBox;
+class VbProgressBar;
 class VbTimer;
+class VbUpDown;
 
 // Why a form is being unloaded, as QueryUnload hears it.
 enum class VbUnloadMode {
@@ -63,11 +70,22 @@ public:
     VbPictureBox* PictureBox(std::string_view name, int index = -1) const;
     VbAnimation* Animation(std::string_view name, int index = -1) const;
     VbTimer* Timer(std::string_view name, int index = -1) const;
+    VbFlexGrid* FlexGrid(std::string_view name, int index = -1) const;
+    VbListView* ListView(std::string_view name, int index = -1) const;
+    VbProgressBar* ProgressBar(std::string_view name, int index = -1) const;
+    VbMonthView* MonthView(std::string_view name, int index = -1) const;
+    VbUpDown* UpDown(std::string_view name, int index = -1) const;
+    VbCheckList* CheckList(std::string_view name, int index = -1) const;
+    VbComboBox* ComboBox(std::string_view name, int index = -1) const;
+    // TextWidth of the form's font (MS Sans Serif, 8.25 points), in twips.
+    int TextWidth(const std::string& text) const;
     // The indexes of a control array, ascending.
     std::vector<int> Indexes(std::string_view name) const;
     const VbFormTemplate* Template() const { return m_template; }
 
 protected:
+    // Answers WM_MOR_GETROWS with the rows of its first grid or list.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
     void PostNcDestroy() override;
 
@@ -92,6 +110,12 @@ private:
     std::map<Key, std::unique_ptr<VbPictureBox>> m_pictures;
     std::map<Key, std::unique_ptr<VbAnimation>> m_animations;
     std::map<Key, std::unique_ptr<VbTimer>> m_timers;
+    // The common controls of the form, made anew with each load.
+    std::map<Key, std::unique_ptr<CWnd>> m_commonControls;
+    template <class T>
+    T* Common(std::string_view name, int index, VbControlKind kind) const;
+    // Makes a common control of a template line; null when it cannot be made.
+    CWnd* MakeCommonControl(const VbControlLine& line, UINT id, const CRect& pixels);
     bool m_unloading = false;
     // Tells a modal wait that the form object itself is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

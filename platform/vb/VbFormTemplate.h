@@ -43,6 +43,13 @@ enum class VbControlKind {
     PictureBox,
     Timer,
     Animation,
+    FlexGrid,
+    ListView,
+    ProgressBar,
+    MonthView,
+    UpDown,
+    CheckList,
+    ComboBox,
 };
 const char* VbControlKindName(VbControlKind kind);
 
@@ -66,6 +73,10 @@ struct VbControlLine {
     int intervalMs = 0;
     bool enabled = true;
     bool visible = true;
+    // An up-down's buddy, by name (a control of the same form, made before it).
+    std::string buddy = {};
+    // A combo box's style: 0 drop-down combo, 2 drop-down list.
+    int style = 0;
 };
 
 VbControlLine VbLabelLine(std::string name, VbTwipsRect rect, int captionText);
@@ -77,6 +88,15 @@ VbControlLine VbFrameLine(std::string name, VbTwipsRect rect, int captionText);
 VbControlLine VbPictureLine(std::string name, VbTwipsRect rect);
 VbControlLine VbTimerLine(std::string name, int intervalMs, bool enabled);
 VbControlLine VbAnimationLine(std::string name, VbTwipsRect rect);
+VbControlLine VbFlexGridLine(std::string name, VbTwipsRect rect);
+VbControlLine VbListViewLine(std::string name, VbTwipsRect rect);
+VbControlLine VbProgressBarLine(std::string name, VbTwipsRect rect);
+VbControlLine VbMonthViewLine(std::string name, VbTwipsRect rect);
+VbControlLine VbUpDownLine(std::string name, VbTwipsRect rect, std::string buddy);
+VbControlLine VbCheckListLine(std::string name, VbTwipsRect rect);
+// `index` -1: not in a control array.
+VbControlLine VbComboLine(std::string name, int index, VbTwipsRect rect, int style);
+VbControlLine VbTextBoxLine(std::string name, int index, VbTwipsRect rect);
 
 enum class VbBorderStyle {
     None = 0,

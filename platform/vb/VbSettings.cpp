@@ -26,4 +26,11 @@ bool SaveSection(const std::string& appName, const std::string& section,
     return win::RegistryStore::Instance().ReplaceSection(AppKey(appName), section, values).ok();
 }
 
+bool DeleteSetting(const std::string& appName, const std::string& section, const std::string& key) {
+    win::RegistryStore& store = win::RegistryStore::Instance();
+    return (key.empty() ? store.DeleteSection(AppKey(appName), section)
+                        : store.DeleteValue(AppKey(appName), section, key))
+        .ok();
+}
+
 } // namespace mor::vb

@@ -1,6 +1,7 @@
 #pragma once
-// Registry application values of the kit (GetSetting / SaveSetting): text values under an
-// application name and a section, in the per-user registry store.
+// Registry application values of the kit (GetSetting / SaveSetting / DeleteSetting): text values
+// under an application name and a section, in the per-user registry store. A section name may
+// be a path ("Search\\str\\str0"): sections nest by their names.
 
 #include <string>
 #include <utility>
@@ -16,5 +17,10 @@ bool SaveSetting(const std::string& appName, const std::string& section, const s
 // left whole) when the save failed.
 bool SaveSection(const std::string& appName, const std::string& section,
                  const std::vector<std::pair<std::string, std::string>>& values);
+
+// Deletes a section with every section below it, or with a key name that one value; deleting
+// what is not there is no failure.
+bool DeleteSetting(const std::string& appName, const std::string& section,
+                   const std::string& key = "");
 
 } // namespace mor::vb

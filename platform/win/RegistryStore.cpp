@@ -275,6 +275,21 @@ RegistryStore::ReplaceSection(std::string_view key, std::string_view section,
     });
 }
 
+Result<void> RegistryStore::DeleteSection(std::string_view key, std::string_view section) {
+    if (key.empty() || section.empty()) {
+        return MakeError("settings store: key and section names must not be empty");
+    }
+    return Change([&](StoreContents& contents) { contents.Erase(key, section, {}, true); });
+}
+
+Result<void> RegistryStore::DeleteValue(std::string_view key, std::string_view section,
+                                        std::string_view value) {
+    if (key.empty() || section.empty() || value.empty()) {
+        return MakeError("settings store: key, section and value names must not be empty");
+    }
+    return Change([&](StoreContents& contents) { contents.Erase(key, section, value, false); });
+}
+
 Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& change) {
     std::lock_guard guard(m_lock);
     std::error_code ignored;

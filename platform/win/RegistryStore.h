@@ -46,6 +46,12 @@ public:
     Result<void> ReplaceSection(std::string_view key, std::string_view section,
                                 const std::vector<std::pair<std::string, std::string>>& values);
 
+    // Removes a section's values and those of every section below it (its name, a backslash
+    // and more); a section without values is no error.
+    Result<void> DeleteSection(std::string_view key, std::string_view section);
+    Result<void> DeleteValue(std::string_view key, std::string_view section,
+                             std::string_view value);
+
 private:
     std::filesystem::path m_path;
 

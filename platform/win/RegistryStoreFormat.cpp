@@ -156,6 +156,28 @@ void StoreContents::Set(std::string_view key, std::string_view section, std::str
     entries.push_back(std::move(entry));
 }
 
+size_t StoreContents::Erase(std::string_view key, std::string_view section, std::string_view value,
+                            bool below) {
+    const auto [lowKey, lowSection, lowValue] = LowerNames(key, section, value);
+    const std::string under = lowSection + "\\";
+    const size_t before = entries.size();
+    std::erase_if(entries, [&](const StoreEntry& e) {
+        const auto [k, s, v] = LowerNames(e.key, e.section, e.value);
+        if (k != lowKey) {
+            return false;
+        }
+        if (!lowValue.empty()) {
+            return s == lowSection && v == lowValue;
+        }
+        return s == lowSection || (below && s.starts_with(under));
+    });
+    index.clear();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        index.emplace(LowerNames(entries[i].key, entries[i].section, entries[i].value), i);
+    }
+    return before - entries.size();
+}
+
 StoreContents ParseStore(std::string_view bytes) {
     StoreContents contents;
     contents.state = StoreState::Loaded;

@@ -45,6 +45,11 @@ struct StoreContents {
     // that exists keep the case first written.
     void Set(std::string_view key, std::string_view section, std::string_view value, bool isInt,
              int number, std::string text);
+    // Removes the values of one section of a key, and with `below` those of every section
+    // whose name continues it after a backslash ("Search" takes "Search\str\str0"); or, with
+    // a value name, that value alone. Returns how many went.
+    size_t Erase(std::string_view key, std::string_view section, std::string_view value,
+                 bool below);
 };
 
 StoreContents ParseStore(std::string_view bytes);

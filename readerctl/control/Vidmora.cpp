@@ -76,6 +76,10 @@ Vidmora::Vidmora()
     m_commands.Add(m_playback->Commands());
     m_commands.Add(DisplayCommands());
     AttachUnitLink();
+    AttachSearches();
+    for (const std::string& finding : m_commands.SelfCheck()) {
+        win::ReportWarning("Vidmora: the command table: " + finding);
+    }
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }

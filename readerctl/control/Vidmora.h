@@ -9,12 +9,14 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
+#include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/CellProbe.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/ControlSettings.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/MemberWindow.h"
+#include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/VidmoraEvents.h"
 #include "readerctl/core/WaitBox.h"
@@ -99,6 +101,8 @@ public:
     PtzSteering& Steering() { return *m_steering; }
     PictureMouse& Mouse() { return *m_pictureMouse; }
     ImageMenu& CameraMapMenu() { return *m_imageMenu; }
+    // The search of the open raw recording.
+    RecordedFileSearch& FileSearch() { return *m_fileSearch; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -206,6 +210,8 @@ private:
     void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
     // Hooks the unit link to the control: its rows, its timers, its neighbours.
     void AttachUnitLink();
+    // Hooks the search of the open raw recording to playback and to TmrTest.
+    void AttachSearches();
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
@@ -218,6 +224,8 @@ private:
     std::unique_ptr<PtzSteering> m_steering;
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;
+    std::unique_ptr<SearchWindows> m_searchWindows;
+    std::unique_ptr<RecordedFileSearch> m_fileSearch;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

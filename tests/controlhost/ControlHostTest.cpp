@@ -8,6 +8,9 @@
 #include "tools/control-host/ControlHostScript.h"
 
 #include "platform/afx/qt/Controls.h"
+#include "platform/vb/VbFlexGrid.h"
+#include "platform/vb/VbForm.h"
+#include "platform/vb/VbListView.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
 #include "support/ProgramRunner.h"
@@ -127,6 +130,41 @@ TEST_F(ControlHostTest, BadLinesAreReportedAndTheScriptGoesOn) {
         EXPECT_EQ(lines[lines.size() - 2], c.printed);
         EXPECT_EQ(lines.back(), "still running");
     }
+}
+
+TEST_F(ControlHostTest, RowsPrintsTheGridOrListOfAWindowByItsTitle) {
+    static const vb::VbFormTemplate kResults{
+        .name = "frmSearchResults",
+        .caption = "Event Search Results",
+        .controls = {vb::VbFlexGridLine("Grid", {60, 60, 4500, 1500})}};
+    static const vb::VbFormTemplate kFiles{
+        .name = "frmFileSearchResults",
+        .caption = "File Search Results",
+        .controls = {vb::VbListViewLine("ListView1", {60, 60, 4500, 1500})}};
+    vb::VbForm results(kResults);
+    vb::VbForm files(kFiles);
+    ASSERT_TRUE(results.Load());
+    ASSERT_TRUE(files.Load());
+    vb::VbFlexGrid& grid = *results.FlexGrid("Grid");
+    grid.SetCols(3);
+    grid.SetRows(2);
+    for (int c = 0; c < 3; ++c) {
+        grid.SetTextMatrix(0, c, std::string("Head ") + char('A' + c));
+        grid.SetTextMatrix(1, c, c == 1 ? "" : std::to_string(c));
+    }
+    vb::VbListView& list = *files.ListView("ListView1");
+    list.AddColumn("#", 700);
+    list.AddColumn("Text", 3000);
+    list.SetItemText(list.AddItem("000000").value, 1, "VOID");
+
+    int failures = 0;
+    const Lines lines = Run("rows Event Search Results\nrows File Search Results\n"
+                            "rows No Such Window\n",
+                            &failures);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(lines, (Lines{"row Head A\tHead B\tHead C", "row 0\t\t2",
+                            "rows Event Search Results: 2", "row #\tText", "row 000000\tVOID",
+                            "rows File Search Results: 2", "rows: no window \"No Such Window\""}));
 }
 
 // Runs the program with its output in a file; returns the exit code.

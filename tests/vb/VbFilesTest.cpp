@@ -100,4 +100,35 @@ TEST(VbSettings, ApplicationValuesLiveInTheRegistryStore) {
     mor::win::RegistryStore::SetInstancePath(mor::win::RegistryStore::DefaultStorePath());
 }
 
+TEST(VbSettings, DeleteSettingTakesASectionAndAllBelowIt) {
+    ScopedTempDir dir;
+    mor::win::RegistryStore::SetInstancePath(dir / "registry.txt");
+    ASSERT_TRUE(SaveSetting("Vidmora", "Search", "StrInfo", "2"));
+    ASSERT_TRUE(SaveSetting("Vidmora", "Search\\str", "Sel", "1"));
+    ASSERT_TRUE(SaveSetting("Vidmora", "Search\\str\\str0", "text", "VOID"));
+    ASSERT_TRUE(SaveSetting("Vidmora", "SearchList", "Kept", "1")); // only a longer name
+    ASSERT_TRUE(SaveSetting("Vidmora", "RQConfig", "Kept", "1"));
+    ASSERT_TRUE(SaveSetting("Other", "Search\\str", "Sel", "1")); // another application
+
+    // A section of another case, and its sections below it.
+    ASSERT_TRUE(DeleteSetting("vidmora", "SEARCH\\Str"));
+    EXPECT_EQ(GetSetting("Vidmora", "Search\\str", "Sel", "x"), "x");
+    EXPECT_EQ(GetSetting("Vidmora", "Search\\str\\str0", "text", "x"), "x");
+    EXPECT_EQ(GetSetting("Vidmora", "Search", "StrInfo", "x"), "2");
+    EXPECT_EQ(GetSetting("Other", "Search\\str", "Sel", "x"), "1");
+
+    // One value; then the whole "Search", which a longer name does not continue.
+    ASSERT_TRUE(SaveSetting("Vidmora", "Search", "CondInfo", "0"));
+    ASSERT_TRUE(DeleteSetting("Vidmora", "Search", "StrInfo"));
+    EXPECT_EQ(GetSetting("Vidmora", "Search", "StrInfo", "x"), "x");
+    EXPECT_EQ(GetSetting("Vidmora", "Search", "CondInfo", "x"), "0");
+    ASSERT_TRUE(DeleteSetting("Vidmora", "Search"));
+    EXPECT_EQ(GetSetting("Vidmora", "Search", "CondInfo", "x"), "x");
+    EXPECT_EQ(GetSetting("Vidmora", "SearchList", "Kept", "x"), "1");
+    EXPECT_EQ(GetSetting("Vidmora", "RQConfig", "Kept", "x"), "1");
+    // Deleting what is not there is no failure.
+    EXPECT_TRUE(DeleteSetting("Vidmora", "Search"));
+    mor::win::RegistryStore::SetInstancePath(mor::win::RegistryStore::DefaultStorePath());
+}
+
 } // namespace

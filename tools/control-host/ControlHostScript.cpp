@@ -1,6 +1,7 @@
 #include "ControlHostScript.h"
 
 #include "platform/afx/WinApp.h"
+#include "platform/afx/WindowRows.h"
 #include "platform/base/Format.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Control.h"
@@ -295,6 +296,24 @@ bool ControlHostScript::RunLine(std::string_view line) {
             return Fail("screenshot " + file + " failed");
         }
         m_output("screenshot " + file);
+        return true;
+    }
+
+    if (command == "rows") {
+        const std::string title(words.Rest());
+        AfxPumpPendingMessages();
+        CWnd* window = title.empty() ? nullptr : AfxFindTopLevelWindow(title);
+        if (window == nullptr) {
+            return Fail("rows: no window \"" + title + "\"");
+        }
+        std::vector<std::string> rows;
+        if (window->SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)) == 0) {
+            return Fail("rows: \"" + title + "\" shows no grid or list");
+        }
+        for (const std::string& row : rows) {
+            m_output("row " + row);
+        }
+        m_output(mor::Format("rows %s: %zu", title.c_str(), rows.size()));
         return true;
     }
 

@@ -18,6 +18,8 @@
 //   destroy NAME
 //   wait MS                                 processes messages that long (timers tick)
 //   screenshot FILE                         the host window as a PNG picture
+//   rows TITLE                              the rows of the grid or list of the window with
+//                                           that title, cells tab-separated ("row" and the text)
 //   echo TEXT
 //
 // Values are written as in a bag file ("I2 12", "BSTR \"text\"", "BOOL True", "UI1() 01 02")

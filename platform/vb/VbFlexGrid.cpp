@@ -1,0 +1,348 @@
+#include "platform/vb/VbFlexGrid.h"
+
+#include "platform/afx/DC.h"
+#include "platform/afx/GdiObjects.h"
+#include "platform/vb/VbFormTemplate.h"
+#include "platform/vb/VbTextMetrics.h"
+
+#include <algorithm>
+
+namespace mor::vb {
+
+namespace {
+
+constexpr COLORREF kFixedBack = RGB(0xC0, 0xC0, 0xC0);
+constexpr COLORREF kCellBack = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kGridLine = RGB(0x80, 0x80, 0x80);
+constexpr COLORREF kEmptyBack = RGB(0x80, 0x80, 0x80);
+constexpr COLORREF kHighlightBack = RGB(0x00, 0x00, 0x80);
+constexpr COLORREF kHighlightText = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kText = RGB(0, 0, 0);
+constexpr int kTextPadPx = 2;
+
+UINT DrawFormat(VbFlexAlignment alignment) {
+    const UINT common = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
+    switch (alignment) {
+    case VbFlexAlignment::Center:
+        return common | DT_CENTER;
+    case VbFlexAlignment::Right:
+        return common | DT_RIGHT;
+    case VbFlexAlignment::Left:
+        break;
+    }
+    return common | DT_LEFT;
+}
+
+} // namespace
+
+VbFlexGrid::VbFlexGrid() {
+    m_cells.assign(2, std::vector<Cell>(size_t(m_cols)));
+    m_colWidths.assign(size_t(m_cols), kDefaultColWidthTwips);
+    m_colAlignments.assign(size_t(m_cols), VbFlexAlignment::Left);
+}
+
+VbFlexGrid::~VbFlexGrid() {
+    onClick = nullptr;
+    onKeyPress = nullptr;
+    onRowColChange = nullptr;
+    if (m_hWnd) {
+        DestroyWindow();
+    }
+}
+
+BOOL VbFlexGrid::Create(CWnd* parent, UINT id, const CRect& rect, bool visible) {
+    const DWORD style = WS_CHILD | WS_TABSTOP | WS_BORDER | (visible ? WS_VISIBLE : 0);
+    return CWnd::Create(nullptr, "", style, rect, parent, id);
+}
+
+void VbFlexGrid::SetRows(int rows) {
+    rows = std::max(rows, m_fixedRows);
+    m_cells.resize(size_t(rows), std::vector<Cell>(size_t(m_cols)));
+    const int last = std::max(rows - 1, 0);
+    m_row = std::min(m_row, last);
+    m_rowSel = std::min(m_rowSel, last);
+    Redraw();
+}
+
+void VbFlexGrid::SetCols(int cols) {
+    m_cols = std::max(cols, 1);
+    for (auto& row : m_cells) {
+        row.resize(size_t(m_cols));
+    }
+    m_colWidths.resize(size_t(m_cols), kDefaultColWidthTwips);
+    m_colAlignments.resize(size_t(m_cols), VbFlexAlignment::Left);
+    m_col = std::min(m_col, m_cols - 1);
+    m_colSel = std::min(m_colSel, m_cols - 1);
+    Redraw();
+}
+
+void VbFlexGrid::SetFixedRows(int fixedRows) {
+    m_fixedRows = std::clamp(fixedRows, 0, Rows());
+    Redraw();
+}
+
+std::string VbFlexGrid::TextMatrix(int row, int col) const {
+    return Inside(row, col) ? m_cells[size_t(row)][size_t(col)].text : std::string();
+}
+
+bool VbFlexGrid::SetTextMatrix(int row, int col, const std::string& text) {
+    if (!Inside(row, col)) {
+        return false;
+    }
+    m_cells[size_t(row)][size_t(col)].text = text;
+    Redraw();
+    return true;
+}
+
+std::vector<std::string> VbFlexGrid::RowTexts() const {
+    std::vector<std::string> rows;
+    for (const auto& row : m_cells) {
+        std::string line;
+        for (size_t c = 0; c < row.size(); ++c) {
+            line += (c == 0 ? "" : "\t") + row[c].text;
+        }
+        rows.push_back(std::move(line));
+    }
+    return rows;
+}
+
+void VbFlexGrid::Clear() {
+    for (auto& row : m_cells) {
+        for (Cell& cell : row) {
+            cell.text.clear();
+        }
+    }
+    Redraw();
+}
+
+bool VbFlexGrid::AddItem(const std::string& tabbedText, int index) {
+    if (index < -1 || index > Rows()) {
+        return false;
+    }
+    std::vector<Cell> row(static_cast<size_t>(m_cols));
+    size_t from = 0;
+    for (size_t c = 0; c < row.size(); ++c) {
+        const size_t tab = tabbedText.find('\t', from);
+        row[c].text = tabbedText.substr(from, tab == std::string::npos ? tab : tab - from);
+        if (tab == std::string::npos) {
+            break;
+        }
+        from = tab + 1;
+    }
+    m_cells.insert(index < 0 ? m_cells.end() : m_cells.begin() + index, std::move(row));
+    Redraw();
+    return true;
+}
+
+void VbFlexGrid::SetColWidth(int col, int twips) {
+    if (col >= 0 && col < m_cols) {
+        m_colWidths[size_t(col)] = std::max(twips, 0);
+        Redraw();
+    }
+}
+
+int VbFlexGrid::ColWidth(int col) const {
+    return col >= 0 && col < m_cols ? m_colWidths[size_t(col)] : 0;
+}
+
+void VbFlexGrid::SetColAlignment(int col, VbFlexAlignment alignment) {
+    if (col >= 0 && col < m_cols) {
+        m_colAlignments[size_t(col)] = alignment;
+        Redraw();
+    }
+}
+
+void VbFlexGrid::SetCellAlignment(VbFlexAlignment alignment) {
+    if (Inside(m_row, m_col)) {
+        m_cells[size_t(m_row)][size_t(m_col)].alignment = int(alignment);
+        Redraw();
+    }
+}
+
+VbFlexAlignment VbFlexGrid::CellAlignment(int row, int col) const {
+    if (!Inside(row, col)) {
+        return VbFlexAlignment::Left;
+    }
+    const int own = m_cells[size_t(row)][size_t(col)].alignment;
+    return own != 0 ? VbFlexAlignment(own) : m_colAlignments[size_t(col)];
+}
+
+void VbFlexGrid::SetHighLight(VbFlexHighlight highlight) {
+    m_highlight = highlight;
+    Redraw();
+}
+
+bool VbFlexGrid::SetRow(int row) {
+    if (row < 0 || row >= Rows()) {
+        return false;
+    }
+    m_row = m_rowSel = row;
+    m_colSel = m_col;
+    Redraw();
+    return true;
+}
+
+bool VbFlexGrid::SetCol(int col) {
+    if (col < 0 || col >= m_cols) {
+        return false;
+    }
+    m_col = m_colSel = col;
+    m_rowSel = m_row;
+    Redraw();
+    return true;
+}
+
+bool VbFlexGrid::SetRowSel(int row) {
+    if (row < 0 || row >= Rows()) {
+        return false;
+    }
+    m_rowSel = row;
+    Redraw();
+    return true;
+}
+
+bool VbFlexGrid::SetColSel(int col) {
+    if (col < 0 || col >= m_cols) {
+        return false;
+    }
+    m_colSel = col;
+    Redraw();
+    return true;
+}
+
+bool VbFlexGrid::Selected(int row, int col) const {
+    return row >= std::min(m_row, m_rowSel) && row <= std::max(m_row, m_rowSel) &&
+           col >= std::min(m_col, m_colSel) && col <= std::max(m_col, m_colSel);
+}
+
+bool VbFlexGrid::ShowsHighlight() const {
+    return m_highlight == VbFlexHighlight::Always ||
+           (m_highlight == VbFlexHighlight::WithFocus && m_focused);
+}
+
+CRect VbFlexGrid::CellRect(int row, int col) const {
+    int left = 0;
+    for (int c = 0; c < col && c < m_cols; ++c) {
+        left += TwipsToPixels(m_colWidths[size_t(c)]);
+    }
+    const int height = TwipsToPixels(kRowHeightTwips);
+    const int width = col >= 0 && col < m_cols ? TwipsToPixels(m_colWidths[size_t(col)]) : 0;
+    return CRect(left, row * height, left + width, (row + 1) * height);
+}
+
+bool VbFlexGrid::CellAt(CPoint point, int& row, int& col) const {
+    if (point.x < 0 || point.y < 0) {
+        return false;
+    }
+    row = point.y / TwipsToPixels(kRowHeightTwips);
+    int left = 0;
+    for (col = 0; col < m_cols; ++col) {
+        const int width = TwipsToPixels(m_colWidths[size_t(col)]);
+        if (point.x < left + width) {
+            return row < Rows();
+        }
+        left += width;
+    }
+    return false;
+}
+
+void VbFlexGrid::MoveCurrent(int row, int col) {
+    const bool moved = row != m_row || col != m_col;
+    m_row = m_rowSel = row;
+    m_col = m_colSel = col;
+    Redraw();
+    if (moved && onRowColChange) {
+        onRowColChange();
+    }
+}
+
+void VbFlexGrid::Redraw() {
+    if (m_hWnd) {
+        Invalidate(FALSE);
+    }
+}
+
+BOOL VbFlexGrid::OnEraseBkgnd(CDC*) {
+    return TRUE; // the paint covers everything
+}
+
+void VbFlexGrid::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, kEmptyBack);
+    dc.SetBkMode(TRANSPARENT);
+    CFont cellFont;
+    MakeFont(font, cellFont);
+    CFont* oldFont = dc.SelectObject(&cellFont);
+    CPen line(PS_SOLID, 1, kGridLine);
+    CPen* oldPen = dc.SelectObject(&line);
+    const bool highlight = ShowsHighlight();
+    for (int r = 0; r < Rows(); ++r) {
+        for (int c = 0; c < m_cols; ++c) {
+            CRect cell = CellRect(r, c);
+            if (cell.Width() == 0 || cell.top > client.bottom) {
+                continue;
+            }
+            const bool fixed = r < m_fixedRows;
+            const bool lit = !fixed && highlight && Selected(r, c);
+            dc.FillSolidRect(&cell, fixed ? kFixedBack : lit ? kHighlightBack : kCellBack);
+            dc.MoveTo(cell.right - 1, cell.top);
+            dc.LineTo(cell.right - 1, cell.bottom - 1);
+            dc.LineTo(cell.left - 1, cell.bottom - 1);
+            dc.SetTextColor(lit ? kHighlightText : kText);
+            CRect text = cell;
+            text.DeflateRect(kTextPadPx, 0);
+            dc.DrawText(m_cells[size_t(r)][size_t(c)].text, &text, DrawFormat(CellAlignment(r, c)));
+        }
+    }
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldFont);
+}
+
+void VbFlexGrid::OnLButtonDown(UINT, CPoint point) {
+    SetFocus();
+    int row = 0, col = 0;
+    if (CellAt(point, row, col) && row >= m_fixedRows) {
+        MoveCurrent(row, col);
+    }
+    if (onClick) {
+        onClick();
+    }
+}
+
+void VbFlexGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    switch (nChar) {
+    case VK_RETURN:
+        if (onKeyPress) {
+            onKeyPress(13);
+        }
+        return;
+    case VK_UP:
+        if (m_row > m_fixedRows) {
+            MoveCurrent(m_row - 1, m_col);
+        }
+        return;
+    case VK_DOWN:
+        if (m_row + 1 < Rows()) {
+            MoveCurrent(m_row + 1, m_col);
+        }
+        return;
+    default:
+        CWnd::OnKeyDown(nChar, nRepCnt, nFlags);
+    }
+}
+
+void VbFlexGrid::OnSetFocus(CWnd* pOldWnd) {
+    m_focused = true;
+    Redraw();
+    CWnd::OnSetFocus(pOldWnd);
+}
+
+void VbFlexGrid::OnKillFocus(CWnd* pNewWnd) {
+    m_focused = false;
+    Redraw();
+    CWnd::OnKillFocus(pNewWnd);
+}
+
+} // namespace mor::vb

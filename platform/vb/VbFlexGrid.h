@@ -1,0 +1,115 @@
+#pragma once
+// The flex grid of the kit, drawn by itself: Rows by Cols cells of text (TextMatrix), the first
+// FixedRows rows a grey header that does not scroll or take the current cell, column widths in
+// twips, alignment by column or by cell, the current cell (Row, Col) and the selection's other
+// corner (RowSel, ColSel), shown highlighted never, always or while the grid has the focus.
+// A click on a cell makes it current and raises Click; Enter raises KeyPress with 13; the
+// up and down keys move the current row.
+
+#include "platform/afx/Wnd.h"
+#include "platform/vb/VbPictureBox.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mor::vb {
+
+enum class VbFlexHighlight { Never = 0, Always = 1, WithFocus = 2 };
+// The horizontal part of the kit's alignments (left, centre, right; "general" reads as left).
+enum class VbFlexAlignment { Left = 1, Center = 4, Right = 7 };
+
+class VbFlexGrid : public CWnd {
+public:
+    static constexpr int kDefaultColWidthTwips = 960;
+    static constexpr int kRowHeightTwips = 240;
+
+    VbFlexGrid();
+    ~VbFlexGrid() override;
+
+    using CWnd::Create; // the window's own creation stays callable
+    BOOL Create(CWnd* parent, UINT id, const CRect& rect, bool visible = true);
+
+    // At least FixedRows; cells past the new size go, new ones are empty.
+    void SetRows(int rows);
+    int Rows() const { return int(m_cells.size()); }
+    void SetCols(int cols);
+    int Cols() const { return m_cols; }
+    void SetFixedRows(int fixedRows);
+    int FixedRows() const { return m_fixedRows; }
+
+    // Empty for a cell outside the grid (the kit raises "Subscript out of range"; false here).
+    std::string TextMatrix(int row, int col) const;
+    bool SetTextMatrix(int row, int col, const std::string& text);
+    // Every row, its cells tab-separated, the fixed rows first.
+    std::vector<std::string> RowTexts() const;
+    // Empties every cell; the size stays.
+    void Clear();
+    // A row at the end (or before `index`), its cells from the tab-separated text.
+    bool AddItem(const std::string& tabbedText, int index = -1);
+
+    void SetColWidth(int col, int twips);
+    int ColWidth(int col) const;
+    void SetColAlignment(int col, VbFlexAlignment alignment);
+    // The current cell's alignment.
+    void SetCellAlignment(VbFlexAlignment alignment);
+    VbFlexAlignment CellAlignment(int row, int col) const;
+
+    void SetHighLight(VbFlexHighlight highlight);
+    VbFlexHighlight HighLight() const { return m_highlight; }
+    // The current cell; setting Row or Col also moves the selection's other corner there.
+    bool SetRow(int row);
+    bool SetCol(int col);
+    int Row() const { return m_row; }
+    int Col() const { return m_col; }
+    bool SetRowSel(int row);
+    bool SetColSel(int col);
+    int RowSel() const { return m_rowSel; }
+    int ColSel() const { return m_colSel; }
+    // A cell inside the selection (Row..RowSel by Col..ColSel, either way round).
+    bool Selected(int row, int col) const;
+    // Whether the selection is drawn highlighted now.
+    bool ShowsHighlight() const;
+    bool allowUserResizing = false;
+    // The cells' font; TextWidth in it tells how wide a column must be for a text.
+    VbFont font;
+
+    // The cell under a point of the window; false outside every cell.
+    bool CellAt(CPoint point, int& row, int& col) const;
+    CRect CellRect(int row, int col) const;
+
+    std::function<void()> onClick;
+    std::function<void(int keyAscii)> onKeyPress;
+    std::function<void()> onRowColChange;
+
+protected:
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnSetFocus(CWnd* pOldWnd) override;
+    void OnKillFocus(CWnd* pNewWnd) override;
+
+private:
+    struct Cell {
+        std::string text;
+        // None: the column's.
+        int alignment = 0;
+    };
+    bool Inside(int row, int col) const {
+        return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
+    }
+    void MoveCurrent(int row, int col);
+    void Redraw();
+
+    std::vector<std::vector<Cell>> m_cells;
+    int m_cols = 2;
+    int m_fixedRows = 1;
+    std::vector<int> m_colWidths;
+    std::vector<VbFlexAlignment> m_colAlignments;
+    VbFlexHighlight m_highlight = VbFlexHighlight::Always;
+    int m_row = 1, m_col = 0, m_rowSel = 1, m_colSel = 0;
+    bool m_focused = false;
+};
+
+} // namespace mor::vb

@@ -1,0 +1,10 @@
+#include "readerctl/core/SearchWindows.h"
+
+namespace mor::readerctl {
+
+bool& SearchStopRequested() {
+    thread_local bool requested = false;
+    return requested;
+}
+
+} // namespace mor::readerctl
