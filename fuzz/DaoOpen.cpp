@@ -17,8 +17,8 @@ class Scratch {
 public:
     Scratch() {
         std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("mor-fuzz-dao-" + std::to_string(random()));
+        m_folder =
+            std::filesystem::temp_directory_path() / ("mor-fuzz-dao-" + std::to_string(random()));
         std::filesystem::create_directories(m_folder);
     }
     ~Scratch() {

@@ -163,10 +163,9 @@ mor::Result<void> Catalogue::Load(sqlite3* db, const std::string& path) {
             "SELECT table_name, field_name, allow_zero_length, required, unsigned32 FROM "
             "_dao_field_props",
             [&](sqlite3_stmt* row) {
-                props.push_back(Props{Column(row, 0), Column(row, 1),
-                                      sqlite3_column_int(row, 2) != 0,
-                                      sqlite3_column_int(row, 3) != 0,
-                                      sqlite3_column_int(row, 4) != 0});
+                props.push_back(
+                    Props{Column(row, 0), Column(row, 1), sqlite3_column_int(row, 2) != 0,
+                          sqlite3_column_int(row, 3) != 0, sqlite3_column_int(row, 4) != 0});
             });
     for (TableInfo& table : tables) {
         bool damaged = false;

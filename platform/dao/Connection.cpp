@@ -111,14 +111,12 @@ int Bind(sqlite3_stmt* statement, int index, const Value& value) {
         return sqlite3_bind_int64(statement, index, value.Integer());
     case Type::Text: {
         const std::string utf8 = Cp1252ToUtf8(value.TextRef());
-        return sqlite3_bind_text(statement, index, utf8.data(), int(utf8.size()),
-                                 SQLITE_TRANSIENT);
+        return sqlite3_bind_text(statement, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     case Type::Date: {
         auto date = value.AsDate();
         const std::string text = date.ok() ? FormatDate(date.value()) : std::string();
-        return sqlite3_bind_text(statement, index, text.data(), int(text.size()),
-                                 SQLITE_TRANSIENT);
+        return sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
     }
     case Type::LongBinary: {
         const Bytes& bytes = value.BytesRef();
@@ -126,8 +124,7 @@ int Bind(sqlite3_stmt* statement, int index, const Value& value) {
             // A zero-length value, not Null.
             return sqlite3_bind_zeroblob(statement, index, 0);
         }
-        return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(),
-                                   SQLITE_TRANSIENT);
+        return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     }
     }
     return SQLITE_MISUSE;

@@ -14,7 +14,16 @@ enum class Type : uint8_t { Null = 0, Byte = 2, Long = 4, Date = 8, Text = 10, L
 enum class RecordsetType : uint8_t { Default = 0, Table = 1, Dynaset = 2, ForwardOnly = 8 };
 enum class EditMode : uint8_t { None = 0, InProgress = 1, Add = 2 };
 enum class Hold : uint8_t { None = 0, NotFound, Free, Exclusive };
-enum class FileKind : uint8_t { None = 0, Missing, Empty, Ours, NewerOurs, OtherSqlite, Jet, Unknown };
+enum class FileKind : uint8_t {
+    None = 0,
+    Missing,
+    Empty,
+    Ours,
+    NewerOurs,
+    OtherSqlite,
+    Jet,
+    Unknown
+};
 // None: a read-only final file is refused.
 enum class ReadOnlyFinal : uint8_t { None = 0, Replace };
 

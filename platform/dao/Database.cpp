@@ -133,8 +133,8 @@ Result<void> Database::AppendTableDef(const TableDef& table) {
         DAO_TRY(c.Exec("CREATE TABLE " + Quote(table.name) + "(" + columns + ")"));
         bool keyIndexed = false;
         for (const IndexDef& index : table.indexes) {
-            keyIndexed = keyIndexed ||
-                         (index.fields.size() == 1 && detail::SameName(index.fields[0], key));
+            keyIndexed =
+                keyIndexed || (index.fields.size() == 1 && detail::SameName(index.fields[0], key));
         }
         // Rows with long binaries keep part of them in the table's pages: a narrow index of the
         // keys makes reading the keyset cheap.
@@ -257,8 +257,8 @@ Result<Value> Database::Property(std::string_view name) const {
     Value value = ReadColumn(scope.get(), 1, type);
     if (!value.IsNull() && value.type() != type &&
         !(type == Type::Long && value.type() == Type::Byte)) {
-        return Fail(kErrCannotConvert, "Cannot convert the value of property '" +
-                                           std::string(name) + "'.");
+        return Fail(kErrCannotConvert,
+                    "Cannot convert the value of property '" + std::string(name) + "'.");
     }
     if (type == Type::Byte && (value.Integer() < 0 || value.Integer() > 255)) {
         return Fail(kErrCannotConvert,
@@ -296,8 +296,7 @@ Result<void> Database::SetProperty(std::string_view name, const Value& value) {
     if (c.readOnly) {
         return Fail(kErrReadOnly, "'" + c.PathText() + "' is read-only.");
     }
-    auto update =
-        c.Prepare("UPDATE \"_dao_properties\" SET \"value\" = ?2 WHERE \"name\" = ?1");
+    auto update = c.Prepare("UPDATE \"_dao_properties\" SET \"value\" = ?2 WHERE \"name\" = ?1");
     if (!update.ok()) {
         return update.error();
     }
@@ -351,10 +350,10 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
         for (size_t i = 0; i < statement.assignments.size(); ++i) {
             const FieldDef& field = statement.table->fields[statement.assignments[i].first];
             if ((field.attributes & dbAutoIncrField) != 0) {
-                return Fail(kErrAutoField,
-                            "Field '" + field.name + "' is numbered automatically.");
+                return Fail(kErrAutoField, "Field '" + field.name + "' is numbered automatically.");
             }
-            auto converted = ConvertTo(statement.assignments[i].second, field.type, field.unsigned32);
+            auto converted =
+                ConvertTo(statement.assignments[i].second, field.type, field.unsigned32);
             if (!converted.ok()) {
                 return converted.error();
             }

@@ -198,8 +198,8 @@ mor::Result<std::shared_ptr<Connection>> Connect(const Path& path, const OpenOpt
     connection->exclusive = options.exclusive;
     connection->recording = options.recording && !options.readOnly;
     connection->lock = std::move(lock);
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                      SQLITE_OPEN_EXRESCODE;
+    const int flags =
+        (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE;
     const int rc = sqlite3_open_v2(path.c_str(), &connection->db, flags, detail::FileLayerName());
     if (rc != SQLITE_OK) {
         mor::Error error = SqliteError(rc, connection->db, path.string(), "opening");
@@ -309,9 +309,9 @@ Result<Database> OpenDatabase(const Path& path, OpenOptions options) {
     }
     DAO_TRY(RecoverLeftoverLog(path));
     auto lock = LockFile::Acquire(
-        path, LockRequest{!options.readOnly,
-                          options.exclusive ? UseHold::Exclusive : UseHold::Shared,
-                          options.readOnly});
+        path,
+        LockRequest{!options.readOnly, options.exclusive ? UseHold::Exclusive : UseHold::Shared,
+                    options.readOnly});
     if (!lock.ok()) {
         return lock.error();
     }
@@ -356,9 +356,9 @@ Result<Database> CreateDatabase(const Path& path, std::string_view locale) {
     auto connection = std::make_shared<Connection>();
     connection->path = path;
     connection->lock = std::move(lock).value();
-    int rc = sqlite3_open_v2(path.c_str(), &connection->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
-                             detail::FileLayerName());
+    int rc =
+        sqlite3_open_v2(path.c_str(), &connection->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, detail::FileLayerName());
     if (rc != SQLITE_OK) {
         mor::Error error = SqliteError(rc, connection->db, path.string(), "creating");
         sqlite3_close(connection->db);

@@ -67,12 +67,18 @@ struct Entry {
     sqlite3_syscall_ptr call;
 };
 const Entry kEntries[] = {
-    {"open", sqlite3_syscall_ptr(WrapOpen)},       {"close", sqlite3_syscall_ptr(WrapClose)},
-    {"read", sqlite3_syscall_ptr(WrapRead)},       {"pread", sqlite3_syscall_ptr(WrapPread)},
-    {"pread64", sqlite3_syscall_ptr(WrapPread)},   {"write", sqlite3_syscall_ptr(WrapWrite)},
-    {"pwrite", sqlite3_syscall_ptr(WrapPwrite)},   {"pwrite64", sqlite3_syscall_ptr(WrapPwrite)},
-    {"ftruncate", sqlite3_syscall_ptr(WrapFtruncate)}, {"fcntl", sqlite3_syscall_ptr(WrapFcntl)},
-    {"fstat", sqlite3_syscall_ptr(WrapFstat)},     {"unlink", sqlite3_syscall_ptr(WrapUnlink)},
+    {"open", sqlite3_syscall_ptr(WrapOpen)},
+    {"close", sqlite3_syscall_ptr(WrapClose)},
+    {"read", sqlite3_syscall_ptr(WrapRead)},
+    {"pread", sqlite3_syscall_ptr(WrapPread)},
+    {"pread64", sqlite3_syscall_ptr(WrapPread)},
+    {"write", sqlite3_syscall_ptr(WrapWrite)},
+    {"pwrite", sqlite3_syscall_ptr(WrapPwrite)},
+    {"pwrite64", sqlite3_syscall_ptr(WrapPwrite)},
+    {"ftruncate", sqlite3_syscall_ptr(WrapFtruncate)},
+    {"fcntl", sqlite3_syscall_ptr(WrapFcntl)},
+    {"fstat", sqlite3_syscall_ptr(WrapFstat)},
+    {"unlink", sqlite3_syscall_ptr(WrapUnlink)},
 };
 
 sqlite3_vfs* g_unix = nullptr;
@@ -164,12 +170,25 @@ int FileUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
     return Real(file)->pMethods->xUnfetch(Real(file), offset, page);
 }
 
-const sqlite3_io_methods kMethods = {
-    3,           FileClose,       FileRead,         FileWrite,
-    FileTruncate, FileSync,       FileSize,         FileLock,
-    FileUnlock,  FileCheckReserved, FileControl,    FileSectorSize,
-    FileDeviceCharacteristics, FileShmMap, FileShmLock, FileShmBarrier,
-    FileShmUnmap, FileFetch,      FileUnfetch};
+const sqlite3_io_methods kMethods = {3,
+                                     FileClose,
+                                     FileRead,
+                                     FileWrite,
+                                     FileTruncate,
+                                     FileSync,
+                                     FileSize,
+                                     FileLock,
+                                     FileUnlock,
+                                     FileCheckReserved,
+                                     FileControl,
+                                     FileSectorSize,
+                                     FileDeviceCharacteristics,
+                                     FileShmMap,
+                                     FileShmLock,
+                                     FileShmBarrier,
+                                     FileShmUnmap,
+                                     FileFetch,
+                                     FileUnfetch};
 
 int LayerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* layer = reinterpret_cast<LayerFile*>(file);
@@ -183,12 +202,14 @@ int LayerOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags
     }
     layer->fd = t_lastOpened;
     const bool created = (flags & SQLITE_OPEN_CREATE) != 0;
-    const bool journal = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL |
-                                   SQLITE_OPEN_SUPER_JOURNAL)) != 0;
+    const bool journal =
+        (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL)) != 0;
     if (created && journal && name != nullptr) {
         const std::string path(name);
         const size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
         if (folder.size() < sizeof layer->folder) {
             std::memcpy(layer->folder, folder.c_str(), folder.size() + 1);
             layer->syncFolder = true;
@@ -237,7 +258,7 @@ int LayerCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
 
 void Install() {
     g_unix = sqlite3_vfs_find("unix");
-    MOR_CHECK(g_unix != nullptr, return);
+    MOR_CHECK(g_unix != nullptr, return );
     for (const Entry& entry : kEntries) {
         if (g_unix->xGetSystemCall(g_unix, entry.name) != nullptr) {
             g_unix->xSetSystemCall(g_unix, entry.name, entry.call);

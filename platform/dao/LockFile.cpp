@@ -23,7 +23,8 @@ int LockRange(int fd, short type, off_t start, off_t length) {
 }
 
 bool SameFile(int fd, const Path& path) {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (Sys().fstat(fd, &opened) != 0 || ::stat(path.c_str(), &named) != 0) {
         return false;
     }
@@ -106,8 +107,7 @@ mor::Result<Hold> LockFile::Probe(const Path& database) {
     return lock.l_type == F_UNLCK ? Hold::Free : Hold::Exclusive;
 }
 
-LockFile::LockFile(LockFile&& other) noexcept
-    : m_path(std::move(other.m_path)), m_fd(other.m_fd) {
+LockFile::LockFile(LockFile&& other) noexcept : m_path(std::move(other.m_path)), m_fd(other.m_fd) {
     other.m_fd = -1;
 }
 

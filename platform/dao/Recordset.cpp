@@ -136,8 +136,8 @@ mor::Result<void> Recordset::State::Fetch() const {
         }
         const int storage = sqlite3_column_type(s, column);
         auto wrong = [&] {
-            fieldErrors[i] = Fail(kErrCannotConvert, "Cannot convert the value of '" + field.name +
-                                                         "' to its type.");
+            fieldErrors[i] = Fail(kErrCannotConvert,
+                                  "Cannot convert the value of '" + field.name + "' to its type.");
         };
         if (storage == SQLITE_NULL) {
             // Null.
@@ -365,8 +365,7 @@ Result<void> Recordset::MovePrevious() {
     return mor::Ok();
 }
 
-Result<void> Recordset::Find(std::string_view criteria, Params params, bool forward,
-                             bool fromEnd) {
+Result<void> Recordset::Find(std::string_view criteria, Params params, bool forward, bool fromEnd) {
     DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
     if (m->type == RecordsetType::ForwardOnly || m->type == RecordsetType::Table) {
         return WrongKind();

@@ -35,8 +35,8 @@ struct Recordset::State {
     // The current row's values, fetched where the cursor lands; long binaries by size only.
     mutable int64_t cachedKey = 0;
     mutable bool cached = false;
-    mutable std::vector<Value> row;            // by table field
-    mutable std::vector<int64_t> binarySize;   // -1 for Null
+    mutable std::vector<Value> row;          // by table field
+    mutable std::vector<int64_t> binarySize; // -1 for Null
     mutable std::vector<std::optional<mor::Error>> fieldErrors;
 
     EditMode editMode = EditMode::None;

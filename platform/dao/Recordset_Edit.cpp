@@ -135,8 +135,8 @@ Result<void> Recordset::Update() {
             sets += (sets.empty() ? "" : ", ") + Quote(m->table.fields[column].name) + " = ?";
             binds.push_back(&value);
         }
-        sql = "UPDATE " + Quote(m->table.name) + " SET " + sets + " WHERE " +
-              Quote(m->table.key) + " = ?";
+        sql = "UPDATE " + Quote(m->table.name) + " SET " + sets + " WHERE " + Quote(m->table.key) +
+              " = ?";
     }
     auto prepared = c.Prepare(sql);
     if (!prepared.ok()) {

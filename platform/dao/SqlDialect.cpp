@@ -43,9 +43,11 @@ mor::Result<std::vector<Token>> Tokenize(std::string_view text) {
         if (c == '[') {
             const size_t close = text.find(']', i + 1);
             if (close == std::string_view::npos || close == i + 1) {
-                return NotUnderstood(start, text.substr(start, 1), "a bracketed name is not closed");
+                return NotUnderstood(start, text.substr(start, 1),
+                                     "a bracketed name is not closed");
             }
-            tokens.push_back({Tok::Name, std::string(text.substr(i + 1, close - i - 1)), start, true});
+            tokens.push_back(
+                {Tok::Name, std::string(text.substr(i + 1, close - i - 1)), start, true});
             i = close + 1;
             continue;
         }
@@ -92,7 +94,8 @@ mor::Result<std::vector<Token>> Tokenize(std::string_view text) {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, Params params) : m_tokens(std::move(tokens)), m_params(params) {}
+    Parser(std::vector<Token> tokens, Params params)
+        : m_tokens(std::move(tokens)), m_params(params) {}
 
     const Token& Peek(size_t ahead = 0) const {
         return m_tokens[std::min(m_at + ahead, m_tokens.size() - 1)];
@@ -335,8 +338,8 @@ private:
 };
 
 constexpr std::string_view kRefusedWords[] = {"DISTINCT", "DISTINCTROW", "UNION", "JOIN",
-                                              "INNER", "LEFT", "RIGHT", "GROUP", "HAVING",
-                                              "LIKE", "INTO"};
+                                              "INNER",    "LEFT",        "RIGHT", "GROUP",
+                                              "HAVING",   "LIKE",        "INTO"};
 
 } // namespace
 

@@ -39,8 +39,7 @@ struct ChangeStatement {
 
 mor::Result<SelectQuery> ParseSelect(std::string_view text, const Catalogue& catalogue,
                                      Params params);
-mor::Result<Condition> ParseCriteria(std::string_view text, const TableInfo& table,
-                                     Params params);
+mor::Result<Condition> ParseCriteria(std::string_view text, const TableInfo& table, Params params);
 mor::Result<ChangeStatement> ParseChange(std::string_view text, const Catalogue& catalogue,
                                          Params params);
 

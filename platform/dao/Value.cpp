@@ -181,11 +181,11 @@ bool ParseDate(std::string_view text, DateTime& date) {
         return true;
     };
     int year, month, day, hour, minute, second;
-    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) ||
-        !number(11, 2, hour) || !number(14, 2, minute) || !number(17, 2, second)) {
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) || !number(11, 2, hour) ||
+        !number(14, 2, minute) || !number(17, 2, second)) {
         return false;
     }
-    date = DateTime{int16_t(year), uint8_t(month), uint8_t(day),
+    date = DateTime{int16_t(year), uint8_t(month),  uint8_t(day),
                     uint8_t(hour), uint8_t(minute), uint8_t(second)};
     return ValidDate(date);
 }
@@ -260,7 +260,9 @@ Result<Value> ConvertTo(const Value& value, Type type, bool unsigned32) {
             return Fail(kErrCannotConvert, "Cannot convert the value to a number.");
         }
         const int64_t low = type == Type::Byte ? 0 : unsigned32 ? 0 : INT32_MIN;
-        const int64_t high = type == Type::Byte ? 255 : unsigned32 ? int64_t(UINT32_MAX) : INT32_MAX;
+        const int64_t high = type == Type::Byte ? 255
+                             : unsigned32       ? int64_t(UINT32_MAX)
+                                                : INT32_MAX;
         if (number < low || number > high) {
             return OutOfRange();
         }

@@ -136,10 +136,10 @@ int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
 }
 
 constexpr SysCallTable kRealTable{
-    RealOpen,   RealRead,      RealWrite,  RealFsync,     RealRename, RealClose,  RealUnlink,
-    RealLseek,  RealFtruncate, RealStatvfs, RealPread,    RealFreeBytes, RealSocket, RealConnect,
-    RealBind,   RealListen,    RealAccept, RealSend,      RealRecv,   RealPwrite, RealFcntl,
-    RealFstat,  RealFdatasync};
+    RealOpen,   RealRead,    RealWrite,     RealFsync,   RealRename,   RealClose,
+    RealUnlink, RealLseek,   RealFtruncate, RealStatvfs, RealPread,    RealFreeBytes,
+    RealSocket, RealConnect, RealBind,      RealListen,  RealAccept,   RealSend,
+    RealRecv,   RealPwrite,  RealFcntl,     RealFstat,   RealFdatasync};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -301,10 +301,10 @@ int FaultFdatasync(int fd) {
 }
 
 constexpr SysCallTable kFaultTable{
-    FaultOpen,  FaultRead,      FaultWrite,   FaultFsync, FaultRename,    FaultClose,  FaultUnlink,
-    FaultLseek, FaultFtruncate, FaultStatvfs, FaultPread, FaultFreeBytes, FaultSocket, FaultConnect,
-    FaultBind,  FaultListen,    FaultAccept,  FaultSend,  FaultRecv,      FaultPwrite, FaultFcntl,
-    FaultFstat, FaultFdatasync};
+    FaultOpen,   FaultRead,    FaultWrite,     FaultFsync,   FaultRename,   FaultClose,
+    FaultUnlink, FaultLseek,   FaultFtruncate, FaultStatvfs, FaultPread,    FaultFreeBytes,
+    FaultSocket, FaultConnect, FaultBind,      FaultListen,  FaultAccept,   FaultSend,
+    FaultRecv,   FaultPwrite,  FaultFcntl,     FaultFstat,   FaultFdatasync};
 
 } // namespace
 

@@ -106,8 +106,8 @@ private:
 // One planned failure: the `nth` call of `call` (counted from installation, 1 = the next one)
 // and the `times - 1` calls after it fail with `error`. For Write and Send, `shortBytes` >= 0
 // makes the call write only that many bytes and report them, without an error; for Pread and
-// Recv, read only that many; likewise for Pwrite. A Connect failing with EINPROGRESS makes no connection at all: it
-// stays pending until the socket is closed (a unit that never answers).
+// Recv, read only that many; likewise for Pwrite. A Connect failing with EINPROGRESS makes no
+// connection at all: it stays pending until the socket is closed (a unit that never answers).
 struct SysCallFault {
     SysCall call = SysCall::None;
     int nth = 1;

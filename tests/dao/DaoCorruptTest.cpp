@@ -71,10 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     true},
         CorruptCase{"OursButWithoutTheLayersTables", "other-app",
-                    [](const fs::path& f) {
-                        Patch(f, 68, std::string("DAOJ"));
-                    },
-                    false}),
+                    [](const fs::path& f) { Patch(f, 68, std::string("DAOJ")); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DaoCorrupt, APropertyOfTheWrongKind) {

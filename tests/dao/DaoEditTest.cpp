@@ -52,8 +52,10 @@ TEST_F(Rdb1000Edit, EditChangesOnlyTheFieldsSet) {
     Must(rs.Edit());
     Must(rs.SetField("Flags", Value::Byte(9)));
     Must(rs.Update());
-    EXPECT_EQ(Sqlite3(m_file, "SELECT Time, Flags, \"Camera Number\" FROM RecordStream WHERE _dao_row = 11"),
-              "1010|9|10\n");
+    EXPECT_EQ(
+        Sqlite3(m_file,
+                "SELECT Time, Flags, \"Camera Number\" FROM RecordStream WHERE _dao_row = 11"),
+        "1010|9|10\n");
     EXPECT_EQ(rs.AbsolutePosition(), 10);
 }
 

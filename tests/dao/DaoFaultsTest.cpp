@@ -82,10 +82,10 @@ mor::Result<void> CreateOver(const fs::path& file) {
         auto db = dao::CreateDatabase(built);
         DAO_TRY(db);
         DAO_TRY(db.value().AppendProperty("Version Number", dao::Type::Text, Value::Text("1.1")));
-        DAO_TRY(db.value().AppendTableDef(
-            {"RecordStream",
-             {dao::FieldDef{"Time", dao::Type::Long}, dao::FieldDef{"Image Data", dao::Type::LongBinary}},
-             {}}));
+        DAO_TRY(db.value().AppendTableDef({"RecordStream",
+                                           {dao::FieldDef{"Time", dao::Type::Long},
+                                            dao::FieldDef{"Image Data", dao::Type::LongBinary}},
+                                           {}}));
         auto rs = db.value().OpenRecordset("RecordStream");
         DAO_TRY(rs);
         DAO_TRY(rs.value().AddNew());
@@ -111,10 +111,9 @@ TEST_P(FaultAtEveryPoint, LeavesTheFileWholeAndOldOrNew) {
         int error;
         std::vector<int32_t> numbers;
     };
-    for (const Plan& plan : {Plan{SysCall::Pwrite, ENOSPC, {3026, 3043}},
-                             Plan{SysCall::Write, ENOSPC, {3026, 3043}},
-                             Plan{SysCall::Fdatasync, EIO, {3043}},
-                             Plan{SysCall::Rename, EIO, {3043}}}) {
+    for (const Plan& plan :
+         {Plan{SysCall::Pwrite, ENOSPC, {3026, 3043}}, Plan{SysCall::Write, ENOSPC, {3026, 3043}},
+          Plan{SysCall::Fdatasync, EIO, {3043}}, Plan{SysCall::Rename, EIO, {3043}}}) {
         for (int n = 1; n < 200; ++n) {
             SCOPED_TRACE(std::string(op.name) + " call " + std::to_string(int(plan.call)) +
                          " failing at " + std::to_string(n));
@@ -146,7 +145,8 @@ TEST_P(FaultAtEveryPoint, LeavesTheFileWholeAndOldOrNew) {
             }
             EXPECT_EQ(IntegrityCheck(file), "ok\n");
             const std::string state = Sqlite3(file, op.check);
-            EXPECT_TRUE(std::find(op.oldOrNew.begin(), op.oldOrNew.end(), state) != op.oldOrNew.end())
+            EXPECT_TRUE(std::find(op.oldOrNew.begin(), op.oldOrNew.end(), state) !=
+                        op.oldOrNew.end())
                 << state;
             if (!result.ok() && create) {
                 EXPECT_EQ(Sha256(file), before) << "a failed create leaves the old file";
@@ -159,28 +159,39 @@ TEST_P(FaultAtEveryPoint, LeavesTheFileWholeAndOldOrNew) {
     }
 }
 
-const char* kRows =
-    "SELECT count(*), group_concat(Time || ':' || coalesce(Flags, '') || ':' || coalesce(length(\"Image Data\"), "
-    "'N'), ' ') FROM RecordStream";
+const char* kRows = "SELECT count(*), group_concat(Time || ':' || coalesce(Flags, '') || ':' || "
+                    "coalesce(length(\"Image Data\"), "
+                    "'N'), ' ') FROM RecordStream";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultAtEveryPoint,
     ::testing::Values(
-        Operation{"Add", AddImage, kRows,
-                  {"3|100:0:2 200:1:250000 300:2:N\n",
-                   "4|100:0:2 200:1:250000 300:2:N 400::30000\n"}},
-        Operation{"Edit", EditRow, kRows,
+        Operation{
+            "Add",
+            AddImage,
+            kRows,
+            {"3|100:0:2 200:1:250000 300:2:N\n", "4|100:0:2 200:1:250000 300:2:N 400::30000\n"}},
+        Operation{"Edit",
+                  EditRow,
+                  kRows,
                   {"3|100:0:2 200:1:250000 300:2:N\n", "3|100:0:2 200:7:30000 300:2:N\n"}},
-        Operation{"Delete", DeleteRow, kRows,
+        Operation{"Delete",
+                  DeleteRow,
+                  kRows,
                   {"3|100:0:2 200:1:250000 300:2:N\n", "2|100:0:2 300:2:N\n"}},
-        Operation{"GroupDelete", DeleteGroupInOneTransaction,
+        Operation{"GroupDelete",
+                  DeleteGroupInOneTransaction,
                   "SELECT count(*), (SELECT count(\"Camera Title Data\") FROM \"Camera Titles\") "
                   "FROM RecordStream",
                   {"3|2\n", "1|0\n"}},
-        Operation{"Property", SetProperty,
-                  "SELECT value FROM _dao_properties WHERE name = 'Video Format'", {"0\n", "1\n"}},
-        Operation{"CreateOver", CreateOver,
-                  "SELECT count(*) FROM sqlite_schema WHERE name = 'Camera Titles'", {"1\n", "0\n"}}),
+        Operation{"Property",
+                  SetProperty,
+                  "SELECT value FROM _dao_properties WHERE name = 'Video Format'",
+                  {"0\n", "1\n"}},
+        Operation{"CreateOver",
+                  CreateOver,
+                  "SELECT count(*) FROM sqlite_schema WHERE name = 'Camera Titles'",
+                  {"1\n", "0\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -197,8 +197,7 @@ TEST(DaoFiles, HoldsReachAChildProcess) {
 TEST(DaoFiles, LockConflictPlannedThroughTheSystemCallTable) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "rdb-3rows", "x.rdb");
-    mor::win::ScopedSysCallFaults faults{
-        {mor::win::SysCall::Fcntl, 1, EAGAIN, -1, 1}};
+    mor::win::ScopedSysCallFaults faults{{mor::win::SysCall::Fcntl, 1, EAGAIN, -1, 1}};
     auto opened = dao::OpenDatabase(file);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.error().number, 3045);

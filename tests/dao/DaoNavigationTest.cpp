@@ -81,8 +81,8 @@ TEST_F(Rdb1000, AbsolutePositionsAndPlayPercentages) {
     };
     for (const Case c : {Case{0, 0}, Case{32767, 500}, Case{65535, 999}}) {
         const double n = rs.RecordCount();
-        const auto position =
-            std::min<int64_t>(int64_t(std::nearbyint(n / 65536.0 * (c.slider + 1))), int64_t(n) - 1);
+        const auto position = std::min<int64_t>(
+            int64_t(std::nearbyint(n / 65536.0 * (c.slider + 1))), int64_t(n) - 1);
         Must(rs.SetAbsolutePosition(int32_t(position)));
         EXPECT_EQ(rs.AbsolutePosition(), c.row) << c.slider;
     }
@@ -150,7 +150,8 @@ TEST(DaoOrder, AutonumbersAreNeverReused) {
     {
         auto db = Must(dao::OpenDatabase(file));
         EXPECT_EQ(addOne(db), 4);
-        EXPECT_EQ(Must(db.Execute("DELETE FROM AlarmLog WHERE Log IS NOT NULL AND DateTime IS NULL")), 1);
+        EXPECT_EQ(
+            Must(db.Execute("DELETE FROM AlarmLog WHERE Log IS NOT NULL AND DateTime IS NULL")), 1);
         EXPECT_EQ(addOne(db), 5) << "after deleting the last row";
     }
     auto db = Must(dao::OpenDatabase(file));
@@ -171,8 +172,9 @@ TEST(DaoOrder, StarIsTheTablesFieldsWithoutTheHiddenKey) {
     for (const auto& field : rs.Fields()) {
         names.push_back(field.name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Time", "Flags", "Camera Number",
-                                               "Camera Titles Index", "Serial Text", "Image Data"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Time", "Flags", "Camera Number", "Camera Titles Index",
+                                        "Serial Text", "Image Data"}));
     EXPECT_EQ(Number(rs.GetField("_dao_row")), 3265);
     EXPECT_EQ(Number(rs.GetField("ID")), 3265) << "the search's probe for ID";
 }

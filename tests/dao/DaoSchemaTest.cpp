@@ -12,10 +12,9 @@ namespace {
 
 dao::TableDef RecordStream() {
     return {"RecordStream",
-            {FieldDef{"Time", Type::Long, 0, 0, false, false, true},
-             FieldDef{"Flags", Type::Byte}, FieldDef{"Camera Number", Type::Long},
-             FieldDef{"Camera Titles Index", Type::Long}, FieldDef{"Serial Text", Type::LongBinary},
-             FieldDef{"Image Data", Type::LongBinary}},
+            {FieldDef{"Time", Type::Long, 0, 0, false, false, true}, FieldDef{"Flags", Type::Byte},
+             FieldDef{"Camera Number", Type::Long}, FieldDef{"Camera Titles Index", Type::Long},
+             FieldDef{"Serial Text", Type::LongBinary}, FieldDef{"Image Data", Type::LongBinary}},
             {}};
 }
 
@@ -37,23 +36,26 @@ TEST(DaoSchema, RecordingDatabaseAsWrittenReadsBackByTheTool) {
         Must(db.AppendTableDef(RecordStream()));
         Must(db.AppendTableDef(CameraTitles()));
     }
-    const std::string schema = Sqlite3(file, ".schema RecordStream") +
-                               Sqlite3(file, ".schema \"Camera Titles\"");
-    EXPECT_EQ(schema,
-              "CREATE TABLE IF NOT EXISTS \"RecordStream\"(\"Time\" LONG, \"Flags\" BYTE, \"Camera Number\" "
-              "LONG, \"Camera Titles Index\" LONG, \"Serial Text\" LONGBINARY, \"Image Data\" "
-              "LONGBINARY, \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT);\n"
-              "CREATE INDEX \"_dao_keys_RecordStream\" ON \"RecordStream\"(\"_dao_row\");\n"
-              "CREATE TABLE IF NOT EXISTS \"Camera Titles\"(\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-              "\"Camera Title Data\" LONGBINARY);\n"
-              "CREATE INDEX \"CTIndex\" ON \"Camera Titles\"(\"Index\");\n");
+    const std::string schema =
+        Sqlite3(file, ".schema RecordStream") + Sqlite3(file, ".schema \"Camera Titles\"");
+    EXPECT_EQ(
+        schema,
+        "CREATE TABLE IF NOT EXISTS \"RecordStream\"(\"Time\" LONG, \"Flags\" BYTE, \"Camera "
+        "Number\" "
+        "LONG, \"Camera Titles Index\" LONG, \"Serial Text\" LONGBINARY, \"Image Data\" "
+        "LONGBINARY, \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT);\n"
+        "CREATE INDEX \"_dao_keys_RecordStream\" ON \"RecordStream\"(\"_dao_row\");\n"
+        "CREATE TABLE IF NOT EXISTS \"Camera Titles\"(\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "\"Camera Title Data\" LONGBINARY);\n"
+        "CREATE INDEX \"CTIndex\" ON \"Camera Titles\"(\"Index\");\n");
     EXPECT_EQ(Sqlite3(file, "SELECT table_name, field_name, unsigned32 FROM _dao_field_props"),
               "RecordStream|Time|1\n");
     EXPECT_EQ(Sqlite3(file, "PRAGMA application_id; PRAGMA user_version; PRAGMA page_size; "
                             "PRAGMA journal_mode"),
               "1145130826\n1\n4096\ndelete\n");
-    EXPECT_EQ(Sqlite3(file, "SELECT name, type, typeof(value) FROM _dao_properties ORDER BY ordinal"),
-              "Version Number|10|text\nVideo Format|2|integer\nTime of Creation|8|text\n");
+    EXPECT_EQ(
+        Sqlite3(file, "SELECT name, type, typeof(value) FROM _dao_properties ORDER BY ordinal"),
+        "Version Number|10|text\nVideo Format|2|integer\nTime of Creation|8|text\n");
 
     auto db = Must(dao::OpenDatabase(file, {.exclusive = true, .readOnly = true}));
     const auto tables = Must(db.TableDefs());
@@ -90,9 +92,9 @@ TEST(DaoSchema, TableDefinitionsAreChecked) {
               3191);
     EXPECT_EQ(Must(db.TableDefs()).size(), 1u) << "a refused table leaves nothing";
     Must(db.AppendTableDef({"Text", {FieldDef{"Name", Type::Text, 20}}, {}}));
-    EXPECT_EQ(Sqlite3(db.Name(), ".schema Text"),
-              "CREATE TABLE IF NOT EXISTS \"Text\"(\"Name\" TEXT(20) COLLATE NOCASE, \"_dao_row\" INTEGER "
-              "PRIMARY KEY AUTOINCREMENT);\n");
+    EXPECT_EQ(Sqlite3(db.Name(), ".schema Text"), "CREATE TABLE IF NOT EXISTS \"Text\"(\"Name\" "
+                                                  "TEXT(20) COLLATE NOCASE, \"_dao_row\" INTEGER "
+                                                  "PRIMARY KEY AUTOINCREMENT);\n");
 }
 
 struct PropertyCase {

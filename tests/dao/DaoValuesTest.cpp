@@ -12,13 +12,12 @@ class DaoValues : public ::testing::Test {
 protected:
     void SetUp() override {
         m_db = Must(dao::CreateDatabase(m_folder / "v.mdb"));
-        Must(m_db.AppendTableDef(
-            {"T",
-             {FieldDef{"B", Type::Byte}, FieldDef{"L", Type::Long},
-              FieldDef{"U", Type::Long, 0, 0, false, false, true}, FieldDef{"T20", Type::Text, 20},
-              FieldDef{"Free", Type::Text}, FieldDef{"Bin", Type::LongBinary},
-              FieldDef{"D", Type::Date}},
-             {}}));
+        Must(m_db.AppendTableDef({"T",
+                                  {FieldDef{"B", Type::Byte}, FieldDef{"L", Type::Long},
+                                   FieldDef{"U", Type::Long, 0, 0, false, false, true},
+                                   FieldDef{"T20", Type::Text, 20}, FieldDef{"Free", Type::Text},
+                                   FieldDef{"Bin", Type::LongBinary}, FieldDef{"D", Type::Date}},
+                                  {}}));
     }
     // Adds one row with `field` set to `value`; the Update's error number (0 when stored).
     int32_t AddOne(const char* field, Value value) {
@@ -145,9 +144,10 @@ TEST_F(DaoValues, ChunksAndWholeValues) {
 TEST(DaoLongBinaries, ReadWholeUpToTheCapAndPastIt) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "rdb-3rows", "x.rdb");
-    Sqlite3(file,
-            "INSERT INTO RecordStream(Time, \"Image Data\") VALUES (400, zeroblob(5 * 1024 * 1024))",
-            true);
+    Sqlite3(
+        file,
+        "INSERT INTO RecordStream(Time, \"Image Data\") VALUES (400, zeroblob(5 * 1024 * 1024))",
+        true);
     auto db = Must(dao::OpenDatabase(file, {.exclusive = true, .readOnly = true}));
     auto rs = Must(db.OpenRecordset("RecordStream"));
     Must(rs.MoveNext());

@@ -10,9 +10,9 @@
 namespace daotest {
 
 struct WalkResult {
-    int32_t openError = 0;      // the open's error number, 0 when it opened
-    int rowsRead = 0;           // rows whose every field read
-    std::set<int32_t> errors;   // numbers of the reads that failed
+    int32_t openError = 0;    // the open's error number, 0 when it opened
+    int rowsRead = 0;         // rows whose every field read
+    std::set<int32_t> errors; // numbers of the reads that failed
 };
 
 inline WalkResult WalkEverything(const std::filesystem::path& file) {
@@ -43,9 +43,8 @@ inline WalkResult WalkEverything(const std::filesystem::path& file) {
         for (int rows = 0; !rs.value().IsEOF() && rows <= rs.value().RecordCount(); ++rows) {
             bool whole = true;
             for (const dao::FieldDef& field : rs.value().Fields()) {
-                auto value = field.type == dao::Type::LongBinary
-                                 ? rs.value().ReadWhole(field.name)
-                                 : rs.value().GetField(field.name);
+                auto value = field.type == dao::Type::LongBinary ? rs.value().ReadWhole(field.name)
+                                                                 : rs.value().GetField(field.name);
                 if (!value.ok()) {
                     result.errors.insert(value.error().number);
                     whole = false;
