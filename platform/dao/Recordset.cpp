@@ -16,17 +16,28 @@ namespace dao {
 using detail::Quote;
 using detail::Statement;
 
-namespace {
+namespace detail {
 
-mor::Error NoCurrent() {
+mor::Error ClosedError() {
+    return Fail(kErrClosed, "The database or recordset is closed.");
+}
+mor::Error NoCurrentError() {
     return Fail(kErrNoCurrentRecord, "There is no current record.");
 }
-mor::Error Deleted() {
+mor::Error DeletedError() {
     return Fail(kErrRecordDeleted, "The record was deleted.");
 }
-mor::Error WrongKind() {
+mor::Error WrongKindError() {
     return Fail(kErrWrongRecordsetKind, "Not possible on this kind of recordset.");
 }
+
+} // namespace detail
+
+namespace {
+
+using detail::DeletedError;
+using detail::NoCurrentError;
+using detail::WrongKindError;
 
 // The keys `sql` selects, in its order.
 mor::Result<std::vector<int64_t>> SelectKeys(detail::Connection& c, const std::string& sql,
@@ -73,7 +84,7 @@ std::optional<size_t> Recordset::State::PositionOf(int64_t key) const {
 
 mor::Result<void> Recordset::State::Usable() const {
     if (closed || !connection || connection->closed()) {
-        return Fail(kErrClosed, "The database or recordset is closed.");
+        return detail::ClosedError();
     }
     return mor::Ok();
 }
@@ -87,10 +98,19 @@ mor::Result<size_t> Recordset::State::Column(std::string_view name) const {
     return Fail(kErrNoField, "No field '" + std::string(name) + "'.");
 }
 
+mor::Result<size_t> Recordset::State::EditedColumn(std::string_view name) const {
+    DAO_TRY(Usable());
+    auto column = Column(name);
+    if (column.ok() && editMode == EditMode::None) {
+        return Fail(kErrNotEditing, "Not adding or editing a record.");
+    }
+    return column;
+}
+
 mor::Result<void> Recordset::State::Fetch() const {
     DAO_TRY(Usable());
     if (!HasCurrent()) {
-        return onDeleted ? Deleted() : NoCurrent();
+        return onDeleted ? DeletedError() : NoCurrentError();
     }
     const int64_t key = CurrentKey();
     if (cached && cachedKey == key) {
@@ -115,7 +135,7 @@ mor::Result<void> Recordset::State::Fetch() const {
     sqlite3_bind_int64(scope.get(), 1, key);
     const int rc = sqlite3_step(scope.get());
     if (rc == SQLITE_DONE) {
-        return Deleted();
+        return DeletedError();
     }
     if (rc != SQLITE_ROW) {
         return connection->Error(rc, "reading a row");
@@ -240,9 +260,9 @@ int32_t Recordset::AbsolutePosition() const {
 }
 
 Result<void> Recordset::SetAbsolutePosition(int32_t position) {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly) {
-        return WrongKind();
+        return WrongKindError();
     }
     if (position < 0 || position >= int32_t(m->keys.size())) {
         return Fail(kErrBadArgument, "Bad argument: position " + std::to_string(position) + ".");
@@ -255,7 +275,7 @@ Result<void> Recordset::SetAbsolutePosition(int32_t position) {
 }
 
 Result<float> Recordset::PercentPosition() const {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (!m->HasCurrent() || m->keys.empty()) {
         return 0.0f;
     }
@@ -263,12 +283,12 @@ Result<float> Recordset::PercentPosition() const {
 }
 
 Result<void> Recordset::SetPercentPosition(float percent) {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (percent < 0 || percent > 100 || std::isnan(percent)) {
         return Fail(kErrBadArgument, "Bad argument: percent position.");
     }
     if (m->keys.empty()) {
-        return NoCurrent();
+        return NoCurrentError();
     }
     const int64_t count = int64_t(m->keys.size());
     // Nearest row, halves to even (the default rounding mode), never past the last.
@@ -277,20 +297,20 @@ Result<void> Recordset::SetPercentPosition(float percent) {
 }
 
 Result<Bookmark> Recordset::GetBookmark() const {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly) {
-        return WrongKind();
+        return WrongKindError();
     }
     if (!m->HasCurrent()) {
-        return NoCurrent();
+        return NoCurrentError();
     }
     return Bookmark{m->CurrentKey()};
 }
 
 Result<void> Recordset::SetBookmark(Bookmark bookmark) {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly) {
-        return WrongKind();
+        return WrongKindError();
     }
     const auto position = m->PositionOf(bookmark.key);
     if (!position) {
@@ -307,13 +327,13 @@ std::optional<Bookmark> Recordset::LastModified() const {
 }
 
 Result<void> Recordset::MoveFirst() {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly && m->movedForwardOnly) {
-        return WrongKind();
+        return WrongKindError();
     }
     m->DropEdit();
     if (m->keys.empty()) {
-        return NoCurrent();
+        return NoCurrentError();
     }
     m->position = 0;
     m->onDeleted = m->noCurrent = false;
@@ -321,10 +341,10 @@ Result<void> Recordset::MoveFirst() {
 }
 
 Result<void> Recordset::MoveLast() {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     m->DropEdit();
     if (m->keys.empty()) {
-        return NoCurrent();
+        return NoCurrentError();
     }
     m->movedForwardOnly = true;
     m->position = int64_t(m->keys.size()) - 1;
@@ -333,7 +353,7 @@ Result<void> Recordset::MoveLast() {
 }
 
 Result<void> Recordset::MoveNext() {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     m->DropEdit();
     m->movedForwardOnly = true;
     if (m->onDeleted) {
@@ -343,7 +363,7 @@ Result<void> Recordset::MoveNext() {
         return mor::Ok();
     }
     if (m->position >= int64_t(m->keys.size())) {
-        return NoCurrent();
+        return NoCurrentError();
     }
     ++m->position;
     m->noCurrent = false;
@@ -351,13 +371,13 @@ Result<void> Recordset::MoveNext() {
 }
 
 Result<void> Recordset::MovePrevious() {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly) {
-        return WrongKind();
+        return WrongKindError();
     }
     m->DropEdit();
     if (m->position < 0) {
-        return NoCurrent();
+        return NoCurrentError();
     }
     m->onDeleted = false;
     m->noCurrent = false;
@@ -366,9 +386,9 @@ Result<void> Recordset::MovePrevious() {
 }
 
 Result<void> Recordset::Find(std::string_view criteria, Params params, bool forward, bool fromEnd) {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly || m->type == RecordsetType::Table) {
-        return WrongKind();
+        return WrongKindError();
     }
     auto condition = detail::ParseCriteria(criteria, m->table, params);
     if (!condition.ok()) {
@@ -418,9 +438,9 @@ Result<void> Recordset::FindPrevious(std::string_view criteria, Params params) {
 }
 
 Result<void> Recordset::SetIndex(std::string_view index) {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type != RecordsetType::Table) {
-        return WrongKind();
+        return WrongKindError();
     }
     const IndexDef* definition = m->table.Index(index);
     if (definition == nullptr) {
@@ -464,9 +484,9 @@ Result<void> Recordset::SetIndex(std::string_view index) {
 }
 
 Result<void> Recordset::Seek(std::string_view comparison, Params key) {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type != RecordsetType::Table) {
-        return WrongKind();
+        return WrongKindError();
     }
     if (m->indexFields.empty()) {
         return Fail(kErrNoCurrentIndex, "Seek needs a current index.");
@@ -510,7 +530,7 @@ Result<void> Recordset::Seek(std::string_view comparison, Params key) {
 }
 
 Result<Value> Recordset::GetField(std::string_view name) const {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     auto column = m->Column(name);
     if (!column.ok()) {
         return column.error();
@@ -537,7 +557,7 @@ Result<Value> Recordset::GetField(std::string_view name) const {
 }
 
 Result<Value> Recordset::GetChunk(std::string_view name, int64_t offset, int32_t length) const {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     auto column = m->Column(name);
     if (!column.ok()) {
         return column.error();
@@ -598,7 +618,7 @@ Result<Value> Recordset::ReadWhole(std::string_view name) const {
 }
 
 Result<int64_t> Recordset::FieldSize(std::string_view name) const {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     auto column = m->Column(name);
     if (!column.ok()) {
         return column.error();
@@ -621,9 +641,9 @@ std::vector<FieldDef> Recordset::Fields() const {
 }
 
 Result<Recordset> Recordset::Clone() const {
-    DAO_TRY(m ? m->Usable() : Fail(kErrClosed, "The database or recordset is closed."));
+    DAO_TRY(State::Usable(m));
     if (m->type == RecordsetType::ForwardOnly) {
-        return WrongKind();
+        return WrongKindError();
     }
     auto state = std::make_unique<State>();
     state->connection = m->connection;

@@ -11,6 +11,13 @@
 
 namespace dao {
 
+namespace detail {
+mor::Error ClosedError();
+mor::Error NoCurrentError();
+mor::Error DeletedError();
+mor::Error WrongKindError();
+} // namespace detail
+
 struct Recordset::State {
     std::shared_ptr<detail::Connection> connection;
     detail::TableInfo table;
@@ -55,7 +62,12 @@ struct Recordset::State {
         positionsValid = false;
     }
     mor::Result<void> Usable() const;
+    static mor::Result<void> Usable(const std::unique_ptr<State>& state) {
+        return state ? state->Usable() : detail::ClosedError();
+    }
     mor::Result<size_t> Column(std::string_view name) const;
+    // A field of the recordset while a row is being added or edited.
+    mor::Result<size_t> EditedColumn(std::string_view name) const;
     mor::Result<void> Fetch() const;
     // Every move leaves an edit silently and reads the row it lands on afresh.
     void DropEdit() {

@@ -13,16 +13,12 @@ using detail::Statement;
 
 namespace {
 
-mor::Error Closed() {
-    return Fail(kErrClosed, "The database or recordset is closed.");
-}
-
 mor::Result<void> Writable(const Recordset::State& m) {
     if (m.connection->readOnly) {
         return Fail(kErrReadOnly, "'" + m.connection->PathText() + "' is read-only.");
     }
     if (m.type == RecordsetType::ForwardOnly) {
-        return Fail(kErrWrongRecordsetKind, "Not possible on this kind of recordset.");
+        return detail::WrongKindError();
     }
     return mor::Ok();
 }
@@ -30,7 +26,7 @@ mor::Result<void> Writable(const Recordset::State& m) {
 } // namespace
 
 Result<void> Recordset::AddNew() {
-    DAO_TRY(m ? m->Usable() : Closed());
+    DAO_TRY(State::Usable(m));
     DAO_TRY(Writable(*m));
     m->changes.clear();
     m->editMode = EditMode::Add;
@@ -38,7 +34,7 @@ Result<void> Recordset::AddNew() {
 }
 
 Result<void> Recordset::Edit() {
-    DAO_TRY(m ? m->Usable() : Closed());
+    DAO_TRY(State::Usable(m));
     DAO_TRY(Writable(*m));
     m->DropEdit();
     m->cached = false;
@@ -48,13 +44,9 @@ Result<void> Recordset::Edit() {
 }
 
 Result<void> Recordset::SetField(std::string_view name, Value value) {
-    DAO_TRY(m ? m->Usable() : Closed());
-    auto column = m->Column(name);
+    auto column = m ? m->EditedColumn(name) : detail::ClosedError();
     if (!column.ok()) {
         return column.error();
-    }
-    if (m->editMode == EditMode::None) {
-        return Fail(kErrNotEditing, "Not adding or editing a record.");
     }
     const FieldDef& field = m->table.fields[column.value()];
     if ((field.attributes & dbAutoIncrField) != 0) {
@@ -75,13 +67,9 @@ Result<void> Recordset::SetField(std::string_view name, Value value) {
 }
 
 Result<void> Recordset::AppendChunk(std::string_view name, std::span<const uint8_t> bytes) {
-    DAO_TRY(m ? m->Usable() : Closed());
-    auto column = m->Column(name);
+    auto column = m ? m->EditedColumn(name) : detail::ClosedError();
     if (!column.ok()) {
         return column.error();
-    }
-    if (m->editMode == EditMode::None) {
-        return Fail(kErrNotEditing, "Not adding or editing a record.");
     }
     if (m->table.fields[column.value()].type != Type::LongBinary) {
         return Fail(kErrTypeMismatch, "Value of the wrong type.");
@@ -98,7 +86,7 @@ Result<void> Recordset::AppendChunk(std::string_view name, std::span<const uint8
 }
 
 Result<void> Recordset::Update() {
-    DAO_TRY(m ? m->Usable() : Closed());
+    DAO_TRY(State::Usable(m));
     if (m->editMode == EditMode::None) {
         return Fail(kErrNotEditing, "Not adding or editing a record.");
     }
@@ -176,7 +164,7 @@ Result<void> Recordset::Update() {
     } else {
         if (sqlite3_changes(c.db) == 0) {
             m->DropEdit();
-            return Fail(kErrRecordDeleted, "The record was deleted.");
+            return detail::DeletedError();
         }
         m->lastModified = Bookmark{m->CurrentKey()};
     }
@@ -192,11 +180,10 @@ void Recordset::CancelUpdate() {
 }
 
 Result<void> Recordset::Delete() {
-    DAO_TRY(m ? m->Usable() : Closed());
+    DAO_TRY(State::Usable(m));
     DAO_TRY(Writable(*m));
     if (!m->HasCurrent()) {
-        return m->onDeleted ? Fail(kErrRecordDeleted, "The record was deleted.")
-                            : Fail(kErrNoCurrentRecord, "There is no current record.");
+        return m->onDeleted ? detail::DeletedError() : detail::NoCurrentError();
     }
     m->DropEdit();
     detail::Connection& c = *m->connection;
@@ -215,7 +202,7 @@ Result<void> Recordset::Delete() {
         return c.Error(rc, "deleting a row");
     }
     if (sqlite3_changes(c.db) == 0) {
-        return Fail(kErrRecordDeleted, "The record was deleted.");
+        return detail::DeletedError();
     }
     m->keys.erase(m->keys.begin() + m->position);
     m->positionsValid = false;
