@@ -6,7 +6,11 @@
 #include "platform/win/SysCalls.h"
 
 #include <cerrno>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace daotest;
 using dao::Value;
@@ -193,5 +197,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT count(*) FROM sqlite_schema WHERE name = 'Camera Titles'",
                   {"1\n", "0\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The real path to a full disk: a child whose files may not grow past 600 KB records until a
+// write fails, and tells the error's number by its exit status.
+TEST(DaoFullDisk, AFileSizeLimitEndsTheRecordingWithItsNumber) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rdb-3rows", "x.rdb");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{600 * 1024, 600 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        for (int i = 0; i < 100; ++i) {
+            auto added = AddImage(file);
+            if (!added.ok()) {
+                ::_exit(added.error().number == 3043 ? 43 : added.error().number == 3026 ? 26 : 1);
+            }
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 43) << "3043 from the write the limit refused";
+    {
+        auto db = Must(dao::OpenDatabase(file));
+        auto rs = Must(db.OpenRecordset("RecordStream"));
+        for (Must(rs.MoveLast()); rs.AbsolutePosition() >= 3; Must(rs.MovePrevious())) {
+            EXPECT_EQ(Must(rs.FieldSize("Image Data")), 30000) << "every stored row whole";
+        }
+    }
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+}
 
 } // namespace
