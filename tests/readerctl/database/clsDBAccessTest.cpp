@@ -1,0 +1,274 @@
+// The recording database's class on real files: creating, recording, reading with wrap-around,
+// camera moves, positions and the nearest time.
+#include "DaoTestSupport.h"
+
+#include "platform/win/SysCalls.h"
+#include "readerctl/database/clsDBAccess.h"
+
+#include <cerrno>
+
+using namespace daotest;
+using mor::readerctl::clsDBAccess;
+using mor::readerctl::StreamRecord;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A class object whose message boxes and log lines are kept.
+struct Recorder {
+    clsDBAccess db;
+    std::vector<std::string> messages;
+    std::vector<std::string> logLines;
+    std::vector<float> percents;
+    int filePlays = 0;
+    Recorder() {
+        db.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
+            messages.push_back(text);
+        });
+        db.SetLog([this](const std::string& line) { logLines.push_back(line); });
+        db.PositionAsPercentage = [this](float percent) { percents.push_back(percent); };
+        db.PositionFilePlay = [this] { ++filePlays; };
+    }
+    int32_t Open(const fs::path& file, bool readOnly = true) {
+        uint8_t format = 9;
+        return db.OpenDatabase(file.string(), "RecordStream", format, readOnly);
+    }
+    uint32_t NextTime() {
+        StreamRecord record;
+        EXPECT_EQ(db.GetNextRecordFromDatabase(record), 0);
+        return record.time;
+    }
+    uint32_t PreviousTime() {
+        StreamRecord record;
+        EXPECT_EQ(db.GetPreviousRecordFromDatabase(record), 0);
+        return record.time;
+    }
+};
+
+TEST(clsDBAccess, NewFileHasItsPropertiesAndEmptyTables) {
+    ScopedTempDir folder;
+    Recorder r;
+    EXPECT_EQ(r.db.CreateNewDatabase(""), 1);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_TRUE(folder.Entries().empty());
+    const auto file = folder / "a.rdb";
+    ASSERT_EQ(r.db.CreateNewDatabase(file.string()), 0);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a.rdb"});
+    EXPECT_EQ(Sqlite3(file, ".schema"),
+              "CREATE TABLE IF NOT EXISTS \"_dao_meta\"(\"key\" TEXT PRIMARY KEY, \"value\");\n"
+              "CREATE TABLE IF NOT EXISTS \"_dao_properties\"(\"name\" TEXT PRIMARY KEY COLLATE "
+              "NOCASE, \"type\" INTEGER NOT NULL, \"value\", \"ordinal\" INTEGER NOT NULL "
+              "UNIQUE);\n"
+              "CREATE TABLE IF NOT EXISTS \"_dao_field_props\"(\"table_name\" TEXT NOT NULL "
+              "COLLATE NOCASE, \"field_name\" TEXT NOT NULL COLLATE NOCASE, "
+              "\"allow_zero_length\" INTEGER NOT NULL DEFAULT 0, \"required\" INTEGER NOT NULL "
+              "DEFAULT 0, \"unsigned32\" INTEGER NOT NULL DEFAULT 0, "
+              "PRIMARY KEY(\"table_name\",\"field_name\"));\n"
+              "CREATE TABLE IF NOT EXISTS \"RecordStream\"(\"Time\" LONG, \"Flags\" BYTE, "
+              "\"Camera Number\" LONG, \"Camera Titles Index\" LONG, \"Serial Text\" LONGBINARY, "
+              "\"Image Data\" LONGBINARY, \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT);\n"
+              "CREATE TABLE sqlite_sequence(name,seq);\n"
+              "CREATE INDEX \"_dao_keys_RecordStream\" ON \"RecordStream\"(\"_dao_row\");\n"
+              "CREATE TABLE IF NOT EXISTS \"Camera Titles\"(\"Index\" INTEGER PRIMARY KEY "
+              "AUTOINCREMENT, \"Camera Title Data\" LONGBINARY);\n"
+              "CREATE INDEX \"CTIndex\" ON \"Camera Titles\"(\"Index\");\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT name, type, CASE type WHEN 8 THEN 'now' ELSE value END "
+                            "FROM _dao_properties ORDER BY ordinal"),
+              "Version Number|10|1.1\nVideo Format|2|0\nTime of Creation|8|now\n");
+    EXPECT_EQ(r.Open(file, false), 0);
+    StreamRecord record;
+    EXPECT_EQ(r.db.GetNextRecordFromDatabase(record), 1) << "no records";
+    EXPECT_TRUE(r.percents.empty());
+}
+
+TEST(clsDBAccess, CreatingOverAFileReplacesItOrLeavesItWhole) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rdb-3rows", "a.rdb");
+    Recorder r;
+    ASSERT_EQ(r.db.CreateNewDatabase(file.string()), 0);
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "0\n");
+
+    const auto kept = CopyFixture(folder, "rdb-3rows", "b.rdb");
+    const std::string before = Sha256(kept);
+    {
+        // In use by a player.
+        auto player = Must(dao::OpenDatabase(kept, {.exclusive = true, .readOnly = true}));
+        EXPECT_EQ(r.db.CreateNewDatabase(kept.string()), 1);
+    }
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "'" + kept.string() + "' is in use.");
+    {
+        // A write or a rename failing mid-way.
+        struct Plan {
+            mor::win::SysCall call;
+            int nth;
+        };
+        for (const Plan plan :
+             {Plan{mor::win::SysCall::Pwrite, 3}, Plan{mor::win::SysCall::Rename, 1},
+              Plan{mor::win::SysCall::Fdatasync, 2}}) {
+            mor::win::ScopedSysCallFaults faults{{plan.call, plan.nth, ENOSPC, -1, 0}};
+            EXPECT_EQ(r.db.CreateNewDatabase(kept.string()), 1);
+            EXPECT_GT(faults.Fired(), 0);
+        }
+    }
+    fs::permissions(kept, fs::perms(0444));
+    EXPECT_EQ(r.db.CreateNewDatabase(kept.string()), 1);
+    EXPECT_EQ(r.messages.back(), "'" + kept.string() + "' is read-only.");
+    EXPECT_EQ(Sha256(kept), before) << "the old file byte for byte";
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a.rdb", "b.rdb"}));
+}
+
+TEST(clsDBAccess, RecordingTitlesAndImages) {
+    ScopedTempDir folder;
+    const auto file = folder / "rec.rdb";
+    Recorder r;
+    ASSERT_EQ(r.db.CreateNewDatabase(file.string()), 0);
+    ASSERT_EQ(r.Open(file, false), 0);
+    const std::vector<uint8_t> image{1, 2, 3}, none, zero{0}, text{'A', 0};
+    EXPECT_EQ(r.db.AddToDatabase(100, 0x40, 2, none, image), 0);
+    EXPECT_EQ(r.db.AddCameraTitles(std::vector<uint8_t>{0x11}), 0);
+    EXPECT_EQ(r.db.CurrentTitlesIndex(), 1);
+    EXPECT_EQ(r.db.AddToDatabase(3000000000u, 0x80, 3, zero, image), 0);
+    EXPECT_EQ(r.db.AddCameraTitles(std::vector<uint8_t>{0x22}), 0);
+    EXPECT_EQ(r.db.CurrentTitlesIndex(), 2);
+    EXPECT_EQ(r.db.AddToDatabase(300, 0xC0, 4, text, image), 0);
+    EXPECT_EQ(r.db.SetDatabaseProperty("Video Format", "1"), 0);
+    EXPECT_EQ(r.db.ImageBytesTotal(), 6);
+    Must(r.db.CloseDatabase());
+    EXPECT_EQ(Sqlite3(file, "SELECT Time, Flags, \"Camera Number\", \"Camera Titles Index\", "
+                            "hex(\"Serial Text\"), hex(\"Image Data\") FROM RecordStream"),
+              "100|64|2|1||010203\n3000000000|128|3|1|00|010203\n300|192|4|2|4100|010203\n");
+
+    Recorder play;
+    ASSERT_EQ(play.Open(file), 0);
+    std::vector<uint8_t> titles{9};
+    EXPECT_EQ(play.db.GetCameraTitles(2, titles), 0);
+    EXPECT_EQ(titles, std::vector<uint8_t>{0x22});
+    EXPECT_EQ(play.db.GetCameraTitles(7, titles), 1);
+    EXPECT_EQ(titles, std::vector<uint8_t>{0x22}) << "left as it was";
+    StreamRecord record;
+    ASSERT_EQ(play.db.GetNextRecordFromDatabase(record), 0);
+    EXPECT_TRUE(record.serialText.empty()) << "Null";
+    ASSERT_EQ(play.db.GetNextRecordFromDatabase(record), 0);
+    EXPECT_EQ(record.time, 3000000000u) << "times past 2^31 read as they were stored";
+    EXPECT_TRUE(record.serialText.empty()) << "the single byte 0";
+    ASSERT_EQ(play.db.GetNextRecordFromDatabase(record), 0);
+    EXPECT_EQ(record.serialText, text);
+    EXPECT_EQ(record.ctIndex, 2);
+}
+
+TEST(clsDBAccess, ReadsCycleAndPassOverRowsWithoutAnImage) {
+    ScopedTempDir folder;
+    Recorder r;
+    ASSERT_EQ(r.Open(CopyFixture(folder, "rdb-3rows", "x.rdb")), 0);
+    // r2's image is Null: it is passed over, logged, and play goes on.
+    EXPECT_EQ(r.NextTime(), 100u);
+    EXPECT_EQ(r.PreviousTime(), 200u) << "previous right after the first next";
+    EXPECT_EQ(r.NextTime(), 100u);
+    EXPECT_EQ(r.NextTime(), 200u);
+    EXPECT_EQ(r.NextTime(), 100u);
+    EXPECT_FALSE(r.logLines.empty());
+    EXPECT_NE(r.logLines[0].find("no readable image"), std::string::npos);
+    EXPECT_EQ(r.percents.size(), 5u);
+    StreamRecord record;
+    r.db.GetNextRecordFromDatabase(record);
+    EXPECT_EQ(record.imageData.size(), 250000u) << "read whole, not cut at 200,000 bytes";
+
+    ScopedTempDir other;
+    const auto blank = CopyFixture(other, "rdb-3rows", "blank.rdb");
+    Sqlite3(blank, "UPDATE RecordStream SET \"Image Data\" = NULL", true);
+    Recorder none;
+    ASSERT_EQ(none.Open(blank), 0);
+    EXPECT_EQ(none.db.GetNextRecordFromDatabase(record), 1) << "no readable row ends play";
+    EXPECT_EQ(none.db.GetPreviousRecordFromDatabase(record), 1);
+}
+
+TEST(clsDBAccess, CameraMovesLookElevenRecords) {
+    ScopedTempDir folder;
+    Recorder r;
+    ASSERT_EQ(r.Open(CopyFixture(folder, "rdb-1000", "x.rdb")), 0);
+    r.db.SetPlayPosition(10.1f); // row 101
+    int32_t camera = -1;
+    ASSERT_EQ(Must(r.db.CameraNumberPeek(camera)), 0);
+    EXPECT_EQ(camera, 101 % 16);
+    EXPECT_EQ(Must(r.db.MoveToNextCamera(20)), 1) << "the match is the 12th look";
+    EXPECT_EQ(Must(r.db.CameraNumberPeek(camera)), 0);
+    EXPECT_EQ(camera, 20) << "left 11 records further on, at row 112";
+    r.db.SetPlayPosition(20.1f); // row 201
+    EXPECT_EQ(Must(r.db.MoveToNextCamera(21)), 0) << "the 10th look";
+    EXPECT_EQ(Must(r.db.MoveToPreviousCamera(20)), 1);
+}
+
+TEST(clsDBAccess, PlayPercentages) {
+    ScopedTempDir folder;
+    Recorder r;
+    ASSERT_EQ(r.Open(CopyFixture(folder, "rdb-1000", "x.rdb")), 0);
+    struct Case {
+        int32_t value;
+        uint32_t time;
+    };
+    for (const Case c : {Case{0, 1000}, Case{32767, 1500}, Case{65535, 1999}}) {
+        r.db.SetPlayPercentage(c.value);
+        EXPECT_EQ(r.NextTime(), c.time) << c.value;
+    }
+    EXPECT_EQ(r.filePlays, 3);
+}
+
+TEST(clsDBAccess, GotoTimeSearchTakesTheLastOfTheNearest) {
+    struct Case {
+        uint32_t time;
+        uint32_t found;
+    };
+    for (const Case c :
+         {Case{0, 100}, Case{100, 100}, Case{160, 200}, Case{200, 200}, Case{250, 300},
+          Case{3000000000u, 3000000000u}, Case{4294967295u, 3000000000u}}) {
+        SCOPED_TRACE(c.time);
+        ScopedTempDir folder;
+        const auto file = CopyFixture(folder, "rdb-times", "t.rdb");
+        Recorder r;
+        ASSERT_EQ(r.Open(file, false), 0);
+        EXPECT_FALSE(r.db.GotoTimeSearch(c.time).has_value());
+        EXPECT_EQ(r.filePlays, 1);
+        // Past the last record: a delete right after deletes nothing.
+        auto deleted = r.db.DeleteCurrentRecord();
+        ASSERT_FALSE(deleted.ok());
+        EXPECT_EQ(deleted.error().number, 3021);
+        StreamRecord record;
+        ASSERT_EQ(r.db.GetNextRecordFromDatabase(record), 0);
+        EXPECT_EQ(record.time, c.found);
+        if (c.time == 160 || c.time == 200) {
+            EXPECT_EQ(record.cameraNumber, 2) << "the third record, the later of the two 200s";
+        }
+        Must(r.db.CloseDatabase());
+        EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "5\n");
+    }
+}
+
+TEST(clsDBAccess, DeleteTakesTheCurrentRecordAndStartsOver) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rdb-times", "t.rdb");
+    Recorder r;
+    ASSERT_EQ(r.Open(file, false), 0);
+    EXPECT_EQ(r.NextTime(), 100u);
+    EXPECT_EQ(r.NextTime(), 200u);
+    // The recordset stands on the third record after two reads.
+    Must(r.db.DeleteCurrentRecord());
+    EXPECT_EQ(r.NextTime(), 100u) << "the next read starts at the first record";
+    Must(r.db.CloseDatabase());
+    EXPECT_EQ(Sqlite3(file, "SELECT group_concat(\"Camera Number\") FROM RecordStream"),
+              "0,1,3,4\n");
+}
+
+TEST(clsDBAccess, OpenFailuresShowTheEnginesText) {
+    ScopedTempDir folder;
+    Recorder r;
+    EXPECT_EQ(r.Open(folder / "none.rdb"), 3024);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], "Error: File '" + (folder / "none.rdb").string() + "' not found.");
+    WriteBytes(folder / "old.rdb", std::string("\x00\x01\x00\x00Standard Jet DB", 19));
+    EXPECT_EQ(r.Open(folder / "old.rdb"), 3343);
+    EXPECT_NE(r.messages.back().find("older format (Jet)"), std::string::npos);
+    EXPECT_FALSE(r.db.IsOpen());
+}
+
+} // namespace
