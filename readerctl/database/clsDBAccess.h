@@ -6,9 +6,11 @@
 
 #include "platform/base/Result.h"
 #include "platform/dao/Dao.h"
+#include "readerctl/database/FileSearchResults.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,6 +97,24 @@ public:
     // Deletes the record the recordset stands on; engine errors go to the caller.
     mor::Result<void> DeleteCurrentRecord();
 
+    // Searches: the results window the class makes at the first search, the folder of the
+    // search copies (the control's AppFolder), the message pump run after each row, and the
+    // cancel flag the progress window sets.
+    std::function<std::unique_ptr<FileSearchResults>()> MakeResultsWindow;
+    std::function<void()> YieldToMessages;
+    std::function<void()> StartAdSearch;
+    std::function<void()> StopAdSearch;
+    std::function<void(int16_t percent)> UpdateSearch;
+    void SetSearchFolder(std::string folder) { m_searchFolder = std::move(folder); }
+    bool SearchCancelled = false;
+    // The event, alarm and text search over `strSQL` (a SELECT over RecordStream): hits go to
+    // the results window, the first is played. Failures to run the SQL go to the caller; a
+    // search entered again while it yields returns at once.
+    mor::Result<void> Search(const std::string& strSQL, const RecordSearchSettings& settings);
+    // A hit clicked in the results window: plays the record at that position.
+    mor::Result<void> ItemClicked(int32_t recId);
+    FileSearchResults* ResultsWindow() const { return m_results.get(); }
+
     // Part of the state the tests look at.
     int64_t ImageBytesTotal() const { return m_imageBytesTotal; }
     int32_t CurrentTitlesIndex() const { return m_currentTitlesIndex; }
@@ -112,7 +132,15 @@ private:
     int32_t GetRecord(StreamRecord& record, bool forward);
     mor::Result<int32_t> MoveToCamera(int32_t cameraNumber, bool forward);
 
+    // Copies the recording without images into `copy`, in one transaction, with each row's
+    // position as "ID": 0, or 1 after the message "createtempRS" + description.
+    int32_t CreateTempRS(dao::Database& copy);
+    bool Yield();
+
     dao::Database m_db;
+    std::unique_ptr<FileSearchResults> m_results;
+    std::string m_searchFolder;
+    bool m_searching = false;
     std::optional<dao::Recordset> m_streamSet;
     std::optional<dao::Recordset> m_titleSet;
     std::optional<dao::Bookmark> m_currentBookmark;

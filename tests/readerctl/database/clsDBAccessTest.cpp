@@ -3,6 +3,7 @@
 #include "DaoTestSupport.h"
 
 #include "platform/win/SysCalls.h"
+#include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/clsDBAccess.h"
 
 #include <cerrno>
@@ -269,6 +270,173 @@ TEST(clsDBAccess, OpenFailuresShowTheEnginesText) {
     EXPECT_EQ(r.Open(folder / "old.rdb"), 3343);
     EXPECT_NE(r.messages.back().find("older format (Jet)"), std::string::npos);
     EXPECT_FALSE(r.db.IsOpen());
+}
+
+} // namespace
+
+namespace {
+
+struct FakeResults : mor::readerctl::FileSearchResults {
+    struct Hit {
+        std::string time;
+        int32_t camera;
+        std::string type, text;
+        int32_t id;
+    };
+    std::vector<Hit> hits;
+    std::string owner;
+    bool shown = false;
+    std::function<void(int32_t)> clicked;
+    void ClearList() override { hits.clear(); }
+    void InitRDB() override {}
+    void SetParent(const std::string& name) override { owner = name; }
+    void AddItem(const std::string& time, int32_t camera, const std::string& type,
+                 const std::string& text, int32_t id) override {
+        hits.push_back({time, camera, type, text, id});
+    }
+    void Show() override { shown = true; }
+    void SelectFirstItem() override {
+        if (!hits.empty() && clicked) {
+            clicked(hits[0].id);
+        }
+    }
+};
+
+// A recording of four rows: kinds 0 to 3 by their flags, texts "VOID", none, "void", "A".
+struct SearchFixture {
+    ScopedTempDir folder;
+    Recorder r;
+    FakeResults* results = nullptr;
+    std::vector<std::string> events;
+    std::vector<int16_t> progress;
+    SearchFixture() {
+        const auto file = folder / "s.rdb";
+        EXPECT_EQ(r.db.CreateNewDatabase(file.string()), 0);
+        EXPECT_EQ(r.Open(file, false), 0);
+        auto utf16 = [](const std::string& text) {
+            std::vector<uint8_t> bytes;
+            for (const char c : text) {
+                bytes.push_back(uint8_t(c));
+                bytes.push_back(0);
+            }
+            return bytes;
+        };
+        const std::vector<uint8_t> image{1};
+        EXPECT_EQ(r.db.AddToDatabase(100, 0x00, 0, utf16("VOID"), image), 0);
+        EXPECT_EQ(r.db.AddToDatabase(200, 0x40, 1, std::vector<uint8_t>{0}, image), 0);
+        EXPECT_EQ(r.db.AddToDatabase(300, 0x80, 2, utf16("void"), image), 0);
+        EXPECT_EQ(r.db.AddToDatabase(400, 0xC0, 3, utf16("A"), image), 0);
+        fs::create_directories(folder / "app");
+        r.db.SetSearchFolder((folder / "app").string());
+        r.db.MakeResultsWindow = [this] {
+            auto window = std::make_unique<FakeResults>();
+            results = window.get();
+            window->clicked = [this](int32_t id) { (void)r.db.ItemClicked(id); };
+            return window;
+        };
+        r.db.StartAdSearch = [this] { events.push_back("start"); };
+        r.db.StopAdSearch = [this] { events.push_back("stop"); };
+        r.db.UpdateSearch = [this](int16_t percent) { progress.push_back(percent); };
+    }
+    std::vector<int32_t> Ids() const {
+        std::vector<int32_t> ids;
+        for (const auto& hit : results->hits) {
+            ids.push_back(hit.id);
+        }
+        return ids;
+    }
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder / "app")) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+};
+
+const char* kAllRows = "Select * from RecordStream where (Time >= 0 and time<=4294967295)";
+
+TEST(clsDBAccessSearch, FiltersByTextKindOrNothing) {
+    struct Case {
+        const char* name;
+        mor::readerctl::RecordSearchSettings settings;
+        std::vector<int32_t> ids;
+    };
+    for (const Case& c : {Case{"StarListsRowsWithText", {"*"}, {0, 2, 3}},
+                          Case{"TextIsCaseSensitive", {"VOID"}, {0}},
+                          Case{"EventMasksListKindThree", {"", 0, 1, 0, 0}, {3}},
+                          Case{"AlarmMasksListKindOne", {"", 0, 0, 4, 0}, {1}},
+                          Case{"NoFilterListsEveryRow", {}, {0, 1, 2, 3}}}) {
+        SCOPED_TRACE(c.name);
+        SearchFixture s;
+        Must(s.r.db.Search(kAllRows, c.settings));
+        EXPECT_EQ(s.Ids(), c.ids);
+        EXPECT_EQ(s.events, (std::vector<std::string>{"start", "stop"}));
+        EXPECT_EQ(s.progress, (std::vector<int16_t>{25, 50, 75, 100}));
+        EXPECT_TRUE(s.results->shown);
+        EXPECT_EQ(s.results->owner, "AdSearch");
+        EXPECT_TRUE(s.Copies().empty()) << "the search copy is gone";
+    }
+}
+
+TEST(clsDBAccessSearch, HitsCarryTheirTextsAndTheFirstIsPlayed) {
+    SearchFixture s;
+    const std::string query = "Select * from RecordStream where ( [Camera Number] = 2 or "
+                              "[Camera Number] = 3 ) and ( Time >= 100 and time<=400)";
+    Must(s.r.db.Search(query, {}));
+    ASSERT_EQ(s.results->hits.size(), 2u);
+    EXPECT_EQ(s.results->hits[0].type, "Motion");
+    EXPECT_EQ(s.results->hits[0].text, "void");
+    EXPECT_EQ(s.results->hits[0].camera, 2);
+    EXPECT_EQ(s.results->hits[1].type, "Event");
+    EXPECT_EQ(s.results->hits[0].time, mor::readerctl::GeneralDateText(300));
+    EXPECT_EQ(s.r.filePlays, 1) << "the first hit is played";
+    StreamRecord record;
+    ASSERT_EQ(s.r.db.GetNextRecordFromDatabase(record), 0);
+    EXPECT_EQ(record.time, 300u);
+    Must(s.r.db.ItemClicked(0));
+    ASSERT_EQ(s.r.db.GetNextRecordFromDatabase(record), 0);
+    EXPECT_EQ(record.time, 100u) << "id 0 is the first record of the table";
+    EXPECT_FALSE(s.r.db.ItemClicked(4).ok()) << "an id beyond the table";
+}
+
+TEST(clsDBAccessSearch, NoRowsCancelAndFailuresLeaveNoCopy) {
+    SearchFixture s;
+    Must(s.r.db.Search("Select * from RecordStream where (Time >= 1000)", {}));
+    EXPECT_EQ(s.r.messages.back(), "No records found");
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_FALSE(s.r.db.Search("Select * from Nowhere", {}).ok()) << "to the caller";
+    EXPECT_TRUE(s.events.empty());
+
+    // Cancelled from the progress window after the second row; the hits so far stay.
+    s.r.db.YieldToMessages = [&] {
+        if (s.progress.size() == 2) {
+            s.r.db.SearchCancelled = true;
+        }
+        EXPECT_TRUE(s.r.db.Search(kAllRows, {}).ok()) << "entered again: returns at once";
+    };
+    Must(s.r.db.Search(kAllRows, {}));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_FALSE(s.results->shown);
+    EXPECT_EQ(s.Ids(), (std::vector<int32_t>{0, 1}));
+    EXPECT_FALSE(s.r.db.SearchCancelled);
+    EXPECT_TRUE(s.Copies().empty());
+
+    // The recording closed by a handler while the search yields.
+    s.events.clear();
+    s.r.db.YieldToMessages = [&] { (void)s.r.db.CloseDatabase(); };
+    Must(s.r.db.Search(kAllRows, {}));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_TRUE(s.Copies().empty());
+}
+
+TEST(clsDBAccessSearch, NoCopyWithoutAFolder) {
+    SearchFixture s;
+    s.r.db.SetSearchFolder("");
+    Must(s.r.db.Search(kAllRows, {}));
+    EXPECT_EQ(s.events, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(s.r.messages.back(), "The folder for the search copy is not set.");
+    EXPECT_TRUE(s.Copies().empty());
 }
 
 } // namespace
