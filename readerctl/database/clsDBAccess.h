@@ -105,12 +105,18 @@ public:
     std::function<void()> StartAdSearch;
     std::function<void()> StopAdSearch;
     std::function<void(int16_t percent)> UpdateSearch;
+    std::function<void()> StartSearch;
+    std::function<void()> StopSearch;
     void SetSearchFolder(std::string folder) { m_searchFolder = std::move(folder); }
     bool SearchCancelled = false;
     // The event, alarm and text search over `strSQL` (a SELECT over RecordStream): hits go to
     // the results window, the first is played. Failures to run the SQL go to the caller; a
     // search entered again while it yields returns at once.
     mor::Result<void> Search(const std::string& strSQL, const RecordSearchSettings& settings);
+    // The ATM/POS text search with the library's retail criteria: one hit per matching line
+    // (the whole text without criteria). Not entered again while a search runs.
+    mor::Result<void> RetailSearch(const std::string& strSQL);
+    std::string RetailLine;
     // A hit clicked in the results window: plays the record at that position.
     mor::Result<void> ItemClicked(int32_t recId);
     FileSearchResults* ResultsWindow() const { return m_results.get(); }
@@ -135,6 +141,24 @@ private:
     // Copies the recording without images into `copy`, in one transaction, with each row's
     // position as "ID": 0, or 1 after the message "createtempRS" + description.
     int32_t CreateTempRS(dao::Database& copy);
+    enum class SearchStart : uint8_t { None = 0, Walk, Stopped, NoRows };
+    struct SearchEvents {
+        std::function<void()> start, stop;
+    };
+    struct SearchRow {
+        int64_t time;
+        int kind;
+        int32_t camera, id;
+        std::string text;
+    };
+    // The window, the query, the start event, the copy and the recordset to walk.
+    mor::Result<SearchStart> PrepareSearch(const std::string& strSQL, const std::string& owner,
+                                           const SearchEvents& events, dao::Database& copy,
+                                           std::optional<dao::Recordset>& walk);
+    // The walk shared by both searches: cancel, progress, yield, window shown at the end.
+    mor::Result<void> RunSearch(const std::string& strSQL, const std::string& owner,
+                                const SearchEvents& events,
+                                const std::function<void(const SearchRow&)>& onRow);
     bool Yield();
 
     dao::Database m_db;

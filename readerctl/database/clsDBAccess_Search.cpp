@@ -2,8 +2,11 @@
 #include "clsDBAccess.h"
 
 #include "platform/dao/Cp1252.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTimeText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -49,6 +52,11 @@ std::string EventTypeText(int kind) {
         return "Unknown";
     }
 }
+
+struct Busy {
+    bool& flag;
+    ~Busy() { flag = false; }
+};
 
 // Deletes the search copy however the search ends.
 class CopyGuard {
@@ -119,18 +127,10 @@ int32_t clsDBAccess::CreateTempRS(dao::Database& copy) {
     return 0;
 }
 
-mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
-                                      const RecordSearchSettings& settings) {
-    if (m_searching) {
-        dao::Log("a search was asked for while one runs; the second returns at once");
-        return mor::Ok();
-    }
-    m_searching = true;
-    struct Busy {
-        bool& flag;
-        ~Busy() { flag = false; }
-    } busy{m_searching};
-
+mor::Result<clsDBAccess::SearchStart>
+clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner,
+                           const SearchEvents& events, dao::Database& copy,
+                           std::optional<dao::Recordset>& walk) {
     if (!m_results) {
         if (!MakeResultsWindow) {
             return mor::MakeError(dao::kErrBadArgument, "No results window.");
@@ -140,7 +140,7 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
         m_results->ClearList();
     }
     m_results->InitRDB();
-    m_results->SetParent("AdSearch");
+    m_results->SetParent(owner);
     {
         auto query = m_db.OpenRecordset(strSQL);
         if (!query.ok()) {
@@ -148,32 +148,24 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
         }
         if (query.value().RecordCount() == 0) {
             Message("No records found");
-            return mor::Ok();
+            return SearchStart::NoRows;
         }
     }
-    auto stop = [&] {
-        if (StopAdSearch) {
-            StopAdSearch();
-        }
-    };
-    if (StartAdSearch) {
-        StartAdSearch();
+    if (events.start) {
+        events.start();
     }
     // Recordings have no "ID": the search runs on a copy with each row's position as its ID,
     // a file of its own in the search folder, removed when the search ends.
     if (m_searchFolder.empty() || !std::filesystem::is_directory(m_searchFolder)) {
         Message("The folder for the search copy is not set.");
-        stop();
-        return mor::Ok();
+        return SearchStart::Stopped;
     }
     auto made = dao::CreateUniqueDatabase(m_searchFolder, "temp", ".mdb");
     if (!made.ok()) {
         Message(made.error().message);
-        stop();
-        return mor::Ok();
+        return SearchStart::Stopped;
     }
-    dao::Database copy = made.value();
-    CopyGuard guard(copy);
+    copy = made.value();
     auto defined = copy.AppendTableDef(
         {"RecordStream",
          {dao::FieldDef{"Time", dao::Type::Long, 0, 0, false, false, true},
@@ -184,25 +176,44 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
          {}});
     if (!defined.ok()) {
         Message(defined.error().message);
-        stop();
-        return mor::Ok();
+        return SearchStart::Stopped;
     }
     if (CreateTempRS(copy) != 0) {
+        return SearchStart::Stopped;
+    }
+    auto rows = copy.OpenRecordset(strSQL);
+    if (!rows.ok()) {
+        Message("Search err" + rows.error().message);
+        return SearchStart::Stopped;
+    }
+    walk = std::move(rows).value();
+    return SearchStart::Walk;
+}
+
+mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::string& owner,
+                                         const SearchEvents& events,
+                                         const std::function<void(const SearchRow&)>& onRow) {
+    dao::Database copy;
+    CopyGuard guard(copy);
+    std::optional<dao::Recordset> walk;
+    auto prepared = PrepareSearch(strSQL, owner, events, copy, walk);
+    if (!prepared.ok()) {
+        return prepared.error();
+    }
+    auto stop = [&] {
+        if (events.stop) {
+            events.stop();
+        }
+    };
+    if (prepared.value() == SearchStart::NoRows) {
+        return mor::Ok();
+    }
+    if (prepared.value() == SearchStart::Stopped) {
         stop();
         return mor::Ok();
     }
-    auto walk = copy.OpenRecordset(strSQL);
-    if (!walk.ok()) {
-        Message("Search err" + walk.error().message);
-        stop();
-        return mor::Ok();
-    }
-    dao::Recordset& rows = walk.value();
+    dao::Recordset& rows = *walk;
     const int32_t count = rows.RecordCount();
-    const bool textFilter = !settings.text.empty();
-    const bool alarms = settings.alarmCameras1To16 != 0 || settings.alarmCameras17To32 != 0;
-    const bool events = settings.eventCameras1To16 != 0 || settings.eventCameras17To32 != 0;
-    const bool kindFilter = !textFilter && (alarms || events);
     for (int32_t k = 0; !rows.IsEOF(); ++k) {
         if (SearchCancelled) {
             SearchCancelled = false;
@@ -216,20 +227,9 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
         auto id = rows.GetField("ID");
         auto text = rows.ReadWhole("Serial Text");
         if (time.ok() && flags.ok() && camera.ok() && id.ok() && text.ok()) {
-            const std::string rowText = RecordText(text.value());
-            const int kind = int((flags.value().Integer() & 192) / 64);
-            bool hit = true;
-            if (textFilter) {
-                hit = settings.text == "*" ? !rowText.empty()
-                                           : rowText.find(settings.text) != std::string::npos;
-            } else if (kindFilter) {
-                hit = (kind == 1 && alarms) || (kind == 3 && events);
-            }
-            if (hit) {
-                m_results->AddItem(GeneralDateText(time.value().Integer()),
-                                   int32_t(camera.value().Integer()), EventTypeText(kind), rowText,
-                                   int32_t(id.value().Integer()));
-            }
+            onRow(SearchRow{time.value().Integer(), int((flags.value().Integer() & 192) / 64),
+                            int32_t(camera.value().Integer()), int32_t(id.value().Integer()),
+                            RecordText(text.value())});
         }
         if (!rows.MoveNext().ok()) {
             break;
@@ -247,6 +247,78 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
     m_results->Show();
     m_results->SelectFirstItem();
     return mor::Ok();
+}
+
+mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
+                                      const RecordSearchSettings& settings) {
+    if (m_searching) {
+        dao::Log("a search was asked for while one runs; the second returns at once");
+        return mor::Ok();
+    }
+    m_searching = true;
+    Busy busy{m_searching};
+    const bool textFilter = !settings.text.empty();
+    const bool alarms = settings.alarmCameras1To16 != 0 || settings.alarmCameras17To32 != 0;
+    const bool events = settings.eventCameras1To16 != 0 || settings.eventCameras17To32 != 0;
+    const bool kindFilter = !textFilter && (alarms || events);
+    return RunSearch(strSQL, "AdSearch", {StartAdSearch, StopAdSearch}, [&](const SearchRow& row) {
+        bool hit = true;
+        if (textFilter) {
+            hit = settings.text == "*" ? !row.text.empty()
+                                       : row.text.find(settings.text) != std::string::npos;
+        } else if (kindFilter) {
+            hit = (row.kind == 1 && alarms) || (row.kind == 3 && events);
+        }
+        if (hit) {
+            m_results->AddItem(GeneralDateText(row.time), row.camera, EventTypeText(row.kind),
+                               row.text, row.id);
+        }
+    });
+}
+
+mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL) {
+    if (m_searching) {
+        dao::Log("a retail search was asked for while a search runs; it returns at once");
+        return mor::Ok();
+    }
+    m_searching = true;
+    Busy busy{m_searching};
+    const SearchParameters& search = Tables().Search;
+    bool criteria = false;
+    for (const SearchString& string : search.SearchStrings) {
+        criteria = criteria || (search.UseStringList && string.Active);
+    }
+    for (const SearchCondition& condition : search.Conditions) {
+        criteria = criteria || condition.Active;
+    }
+    LibraryRetailMatcher().BeginSearch();
+    auto result =
+        RunSearch(strSQL, "RetailSearch", {StartSearch, StopSearch}, [&](const SearchRow& row) {
+            if (row.text.empty()) {
+                return;
+            }
+            if (!criteria) {
+                m_results->AddItem(GeneralDateText(row.time), row.camera, "Text", row.text, row.id);
+                return;
+            }
+            // One hit per matching line of the text.
+            size_t from = 0;
+            while (from <= row.text.size()) {
+                const size_t end = std::min(row.text.find('\r', from), row.text.size());
+                std::string line = FirstLineOf(std::string_view(row.text).substr(from, end - from));
+                const size_t first = line.find_first_not_of(' ');
+                const size_t last = line.find_last_not_of(' ');
+                line = first == std::string::npos ? std::string()
+                                                  : line.substr(first, last - first + 1);
+                RetailLine = line;
+                if (!line.empty() && MatchRetailText(line).value_or(0) == 1) {
+                    m_results->AddItem(GeneralDateText(row.time), row.camera, "Text", line, row.id);
+                }
+                from = end + 1;
+            }
+            RetailLine.clear();
+        });
+    return result;
 }
 
 mor::Result<void> clsDBAccess::ItemClicked(int32_t recId) {

@@ -3,6 +3,7 @@
 #include "DaoTestSupport.h"
 
 #include "platform/win/SysCalls.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/clsDBAccess.h"
 
@@ -437,6 +438,42 @@ TEST(clsDBAccessSearch, NoCopyWithoutAFolder) {
     EXPECT_EQ(s.events, (std::vector<std::string>{"start", "stop"}));
     EXPECT_EQ(s.r.messages.back(), "The folder for the search copy is not set.");
     EXPECT_TRUE(s.Copies().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(clsDBAccessRetailSearch, OneHitPerMatchingLineOrTheWholeText) {
+    SearchFixture s;
+    std::vector<uint8_t> receipt;
+    for (const char c : std::string("COFFEE 2.50\rTOTAL 12.50\rtotal due 12.50")) {
+        receipt.push_back(uint8_t(c));
+        receipt.push_back(0);
+    }
+    ASSERT_EQ(s.r.db.AddToDatabase(500, 0, 4, receipt, std::vector<uint8_t>{1}), 0);
+    std::vector<std::string> retailEvents;
+    s.r.db.StartSearch = [&] { retailEvents.push_back("start"); };
+    s.r.db.StopSearch = [&] { retailEvents.push_back("stop"); };
+    auto& search = mor::readerctl::Tables().Search;
+    search = {};
+    Must(s.r.db.RetailSearch(kAllRows));
+    EXPECT_EQ(s.Ids(), (std::vector<int32_t>{0, 2, 3, 4})) << "without criteria: every text once";
+    EXPECT_EQ(s.results->hits.back().text, "COFFEE 2.50\rTOTAL 12.50\rtotal due 12.50");
+    EXPECT_EQ(s.results->owner, "RetailSearch");
+
+    search.UseStringList = true;
+    search.SearchStrings[0] = {"total", true};
+    Must(s.r.db.RetailSearch(kAllRows));
+    ASSERT_EQ(s.results->hits.size(), 2u) << "two of the three lines match";
+    EXPECT_EQ(s.results->hits[0].text, "TOTAL 12.50");
+    EXPECT_EQ(s.results->hits[1].text, "total due 12.50");
+    EXPECT_EQ(s.results->hits[0].type, "Text");
+    EXPECT_EQ(retailEvents, (std::vector<std::string>{"start", "stop", "start", "stop"}));
+    EXPECT_TRUE(s.events.empty()) << "the event search's own events are not raised";
+    EXPECT_TRUE(s.r.db.RetailLine.empty());
+    EXPECT_TRUE(s.Copies().empty());
+    search = {};
 }
 
 } // namespace
