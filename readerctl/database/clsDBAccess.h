@@ -112,10 +112,12 @@ public:
     // The event, alarm and text search over `strSQL` (a SELECT over RecordStream): hits go to
     // the results window, the first is played. Failures to run the SQL go to the caller; a
     // search entered again while it yields returns at once.
-    mor::Result<void> Search(const std::string& strSQL, const RecordSearchSettings& settings);
+    // `params` are the values of the text's "?" placeholders, bound alike on both runs.
+    mor::Result<void> Search(const std::string& strSQL, const RecordSearchSettings& settings,
+                             dao::Params params = {});
     // The ATM/POS text search with the library's retail criteria: one hit per matching line
     // (the whole text without criteria). Not entered again while a search runs.
-    mor::Result<void> RetailSearch(const std::string& strSQL);
+    mor::Result<void> RetailSearch(const std::string& strSQL, dao::Params params = {});
     std::string RetailLine;
     // A hit clicked in the results window: plays the record at that position.
     mor::Result<void> ItemClicked(int32_t recId);
@@ -153,11 +155,12 @@ private:
     };
     // The window, the query, the start event, the copy and the recordset to walk.
     mor::Result<SearchStart> PrepareSearch(const std::string& strSQL, const std::string& owner,
-                                           const SearchEvents& events, dao::Database& copy,
+                                           dao::Params params, const SearchEvents& events,
+                                           dao::Database& copy,
                                            std::optional<dao::Recordset>& walk);
     // The walk shared by both searches: cancel, progress, yield, window shown at the end.
     mor::Result<void> RunSearch(const std::string& strSQL, const std::string& owner,
-                                const SearchEvents& events,
+                                dao::Params params, const SearchEvents& events,
                                 const std::function<void(const SearchRow&)>& onRow);
     bool Yield();
 

@@ -128,7 +128,7 @@ int32_t clsDBAccess::CreateTempRS(dao::Database& copy) {
 }
 
 mor::Result<clsDBAccess::SearchStart>
-clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner,
+clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner, dao::Params params,
                            const SearchEvents& events, dao::Database& copy,
                            std::optional<dao::Recordset>& walk) {
     if (!m_results) {
@@ -142,7 +142,7 @@ clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner,
     m_results->InitRDB();
     m_results->SetParent(owner);
     {
-        auto query = m_db.OpenRecordset(strSQL);
+        auto query = m_db.OpenRecordset(strSQL, dao::RecordsetType::Default, params);
         if (!query.ok()) {
             return query.error();
         }
@@ -181,7 +181,7 @@ clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner,
     if (CreateTempRS(copy) != 0) {
         return SearchStart::Stopped;
     }
-    auto rows = copy.OpenRecordset(strSQL);
+    auto rows = copy.OpenRecordset(strSQL, dao::RecordsetType::Default, params);
     if (!rows.ok()) {
         Message("Search err" + rows.error().message);
         return SearchStart::Stopped;
@@ -191,12 +191,12 @@ clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner,
 }
 
 mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::string& owner,
-                                         const SearchEvents& events,
+                                         dao::Params params, const SearchEvents& events,
                                          const std::function<void(const SearchRow&)>& onRow) {
     dao::Database copy;
     CopyGuard guard(copy);
     std::optional<dao::Recordset> walk;
-    auto prepared = PrepareSearch(strSQL, owner, events, copy, walk);
+    auto prepared = PrepareSearch(strSQL, owner, params, events, copy, walk);
     if (!prepared.ok()) {
         return prepared.error();
     }
@@ -250,7 +250,7 @@ mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::s
 }
 
 mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
-                                      const RecordSearchSettings& settings) {
+                                      const RecordSearchSettings& settings, dao::Params params) {
     if (m_searching) {
         dao::Log("a search was asked for while one runs; the second returns at once");
         return mor::Ok();
@@ -261,22 +261,23 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
     const bool alarms = settings.alarmCameras1To16 != 0 || settings.alarmCameras17To32 != 0;
     const bool events = settings.eventCameras1To16 != 0 || settings.eventCameras17To32 != 0;
     const bool kindFilter = !textFilter && (alarms || events);
-    return RunSearch(strSQL, "AdSearch", {StartAdSearch, StopAdSearch}, [&](const SearchRow& row) {
-        bool hit = true;
-        if (textFilter) {
-            hit = settings.text == "*" ? !row.text.empty()
-                                       : row.text.find(settings.text) != std::string::npos;
-        } else if (kindFilter) {
-            hit = (row.kind == 1 && alarms) || (row.kind == 3 && events);
-        }
-        if (hit) {
-            m_results->AddItem(GeneralDateText(row.time), row.camera, EventTypeText(row.kind),
-                               row.text, row.id);
-        }
-    });
+    return RunSearch(
+        strSQL, "AdSearch", params, {StartAdSearch, StopAdSearch}, [&](const SearchRow& row) {
+            bool hit = true;
+            if (textFilter) {
+                hit = settings.text == "*" ? !row.text.empty()
+                                           : row.text.find(settings.text) != std::string::npos;
+            } else if (kindFilter) {
+                hit = (row.kind == 1 && alarms) || (row.kind == 3 && events);
+            }
+            if (hit) {
+                m_results->AddItem(GeneralDateText(row.time), row.camera, EventTypeText(row.kind),
+                                   row.text, row.id);
+            }
+        });
 }
 
-mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL) {
+mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL, dao::Params params) {
     if (m_searching) {
         dao::Log("a retail search was asked for while a search runs; it returns at once");
         return mor::Ok();
@@ -292,8 +293,8 @@ mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL) {
         criteria = criteria || condition.Active;
     }
     LibraryRetailMatcher().BeginSearch();
-    auto result =
-        RunSearch(strSQL, "RetailSearch", {StartSearch, StopSearch}, [&](const SearchRow& row) {
+    auto result = RunSearch(
+        strSQL, "RetailSearch", params, {StartSearch, StopSearch}, [&](const SearchRow& row) {
             if (row.text.empty()) {
                 return;
             }

@@ -431,6 +431,28 @@ TEST(clsDBAccessSearch, NoRowsCancelAndFailuresLeaveNoCopy) {
     EXPECT_TRUE(s.Copies().empty());
 }
 
+TEST(clsDBAccessSearch, TheQueryBuilderTextVerbatimAndBoundGiveTheSameHits) {
+    std::vector<int32_t> verbatim, bound;
+    {
+        SearchFixture s;
+        Must(s.r.db.Search("Select * from RecordStream where ( [Camera Number] = 0 or [Camera "
+                           "Number] = 3 ) and ( Time >= 100 and time<=400)",
+                           {}));
+        verbatim = s.Ids();
+    }
+    {
+        SearchFixture s;
+        const std::vector<dao::Value> values{dao::Value::Long(0), dao::Value::Long(3),
+                                             dao::Value::Long(100), dao::Value::Long(400)};
+        Must(s.r.db.Search("Select * from RecordStream where ( [Camera Number] = ? or [Camera "
+                           "Number] = ? ) and ( Time >= ? and time<=?)",
+                           {}, values));
+        bound = s.Ids();
+    }
+    EXPECT_EQ(verbatim, (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(bound, verbatim);
+}
+
 TEST(clsDBAccessSearch, NoCopyWithoutAFolder) {
     SearchFixture s;
     s.r.db.SetSearchFolder("");
