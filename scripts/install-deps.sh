@@ -5,6 +5,8 @@ packages=(
     cmake ninja-build g++ pkg-config git
     qt6-base-dev libgl-dev
     libsqlite3-dev libjpeg62-turbo-dev libsodium-dev
+    # The sqlite3 tool builds the database tests' fixtures and reads their files independently.
+    sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format
     # The fuzz entry points under libFuzzer (scripts/fuzz.sh): clang and its sanitizer and

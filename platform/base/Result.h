@@ -2,6 +2,7 @@
 // A value or an error: what every fallible call returns. Exceptions never cross a library
 // boundary; a caller looks at ok() and takes value() or error().
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <variant>
@@ -10,10 +11,17 @@ namespace mor {
 
 struct Error {
     std::string message;
+    // The number a caller branches on where the failing layer has one (a database engine's
+    // error number); 0 for an error told only by its text.
+    int32_t number = 0;
 };
 
 inline Error MakeError(std::string message) {
     return Error{std::move(message)};
+}
+
+inline Error MakeError(int32_t number, std::string message) {
+    return Error{std::move(message), number};
 }
 
 template <class T>

@@ -39,4 +39,8 @@ DispError MakeDispError(long number, std::string source) {
     return DispError{number, std::string(StandardErrorText(number)), std::move(source)};
 }
 
+DispError MakeDispError(const mor::Error& error, std::string source) {
+    return DispError{error.number, error.message, std::move(source)};
+}
+
 } // namespace mor::com

@@ -3,6 +3,8 @@
 // "Overflow", 13 "Type mismatch", 382 "'Set' not supported at run time", ...). A call returns a
 // value or such an error; nothing is thrown across the layer.
 
+#include "platform/base/Result.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +41,8 @@ struct DispError {
 std::string_view StandardErrorText(long number);
 // An error with its standard text.
 DispError MakeDispError(long number, std::string source = {});
+// The number and text of a layer's error as they stand.
+DispError MakeDispError(const mor::Error& error, std::string source = {});
 
 // A value or a DispError.
 template <class T>

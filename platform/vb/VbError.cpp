@@ -45,4 +45,8 @@ VbError MakeVbError(int number) {
     return VbError{number, ErrorText(number)};
 }
 
+VbError MakeVbError(const mor::Error& error) {
+    return VbError{error.number, error.message};
+}
+
 } // namespace mor::vb

@@ -2,6 +2,8 @@
 // Run-time error numbers of the form kit, with their standard texts, and a value that carries
 // either a result or the number of the error that stopped it.
 
+#include "platform/base/Result.h"
+
 #include <string>
 #include <utility>
 
@@ -35,6 +37,9 @@ struct VbError {
     std::string description;
 };
 VbError MakeVbError(int number);
+// The number and text of a layer's error as they stand (a database error keeps the engine's
+// number, so `Err.Number` tests see it).
+VbError MakeVbError(const mor::Error& error);
 
 // A result or the error that prevented it.
 template <class T>

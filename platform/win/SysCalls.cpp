@@ -14,6 +14,7 @@
 #include <netinet/tcp.h>
 #include <stdio.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -50,6 +51,19 @@ int RealFtruncate(int fd, long long length) {
 
 long RealPread(int fd, void* buffer, size_t size, long long offset) {
     return ::pread(fd, buffer, size, static_cast<off_t>(offset));
+}
+
+long RealPwrite(int fd, const void* data, size_t size, long long offset) {
+    return ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+int RealFcntl(int fd, int command, void* argument) {
+    return ::fcntl(fd, command, argument);
+}
+int RealFstat(int fd, struct ::stat* status) {
+    return ::fstat(fd, status);
+}
+int RealFdatasync(int fd) {
+    return ::fdatasync(fd);
 }
 
 sockaddr_in Ipv4Address(uint32_t address, uint16_t port) {
@@ -121,10 +135,11 @@ int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
     return 0;
 }
 
-constexpr SysCallTable kRealTable{RealOpen,   RealRead,      RealWrite,  RealFsync,     RealRename,
-                                  RealClose,  RealUnlink,    RealLseek,  RealFtruncate, RealStatvfs,
-                                  RealPread,  RealFreeBytes, RealSocket, RealConnect,   RealBind,
-                                  RealListen, RealAccept,    RealSend,   RealRecv};
+constexpr SysCallTable kRealTable{
+    RealOpen,   RealRead,    RealWrite,     RealFsync,   RealRename,   RealClose,
+    RealUnlink, RealLseek,   RealFtruncate, RealStatvfs, RealPread,    RealFreeBytes,
+    RealSocket, RealConnect, RealBind,      RealListen,  RealAccept,   RealSend,
+    RealRecv,   RealPwrite,  RealFcntl,     RealFstat,   RealFdatasync};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -268,10 +283,28 @@ long FaultRecv(int fd, void* buffer, size_t size) {
     return MoveBytes(SysCall::Recv, size, [&](size_t part) { return RealRecv(fd, buffer, part); });
 }
 
+long FaultPwrite(int fd, const void* data, size_t size, long long offset) {
+    return MoveBytes(SysCall::Pwrite, size,
+                     [&](size_t part) { return RealPwrite(fd, data, part, offset); });
+}
+int FaultFcntl(int fd, int command, void* argument) {
+    int result = 0;
+    return Fail(SysCall::Fcntl, result) ? result : RealFcntl(fd, command, argument);
+}
+int FaultFstat(int fd, struct ::stat* status) {
+    int result = 0;
+    return Fail(SysCall::Fstat, result) ? result : RealFstat(fd, status);
+}
+int FaultFdatasync(int fd) {
+    int result = 0;
+    return Fail(SysCall::Fdatasync, result) ? result : RealFdatasync(fd);
+}
+
 constexpr SysCallTable kFaultTable{
-    FaultOpen,  FaultRead,      FaultWrite,   FaultFsync, FaultRename,    FaultClose,  FaultUnlink,
-    FaultLseek, FaultFtruncate, FaultStatvfs, FaultPread, FaultFreeBytes, FaultSocket, FaultConnect,
-    FaultBind,  FaultListen,    FaultAccept,  FaultSend,  FaultRecv};
+    FaultOpen,   FaultRead,    FaultWrite,     FaultFsync,   FaultRename,   FaultClose,
+    FaultUnlink, FaultLseek,   FaultFtruncate, FaultStatvfs, FaultPread,    FaultFreeBytes,
+    FaultSocket, FaultConnect, FaultBind,      FaultListen,  FaultAccept,   FaultSend,
+    FaultRecv,   FaultPwrite,  FaultFcntl,     FaultFstat,   FaultFdatasync};
 
 } // namespace
 

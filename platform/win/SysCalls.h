@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace mor::win {
 
 enum class SysCall {
@@ -34,6 +36,10 @@ enum class SysCall {
     Accept,
     Send,
     Recv,
+    Pwrite,
+    Fcntl,
+    Fstat,
+    Fdatasync,
     Count, // number of kinds, not a call
 };
 
@@ -69,6 +75,13 @@ struct SysCallTable {
     // Never raises SIGPIPE: a closed peer gives EPIPE.
     long (*send)(int fd, const void* data, size_t size);
     long (*recv)(int fd, void* buffer, size_t size);
+
+    // Writes at an explicit offset without moving the file position.
+    long (*pwrite)(int fd, const void* data, size_t size, long long offset);
+    // fcntl with its third argument as a pointer (a lock description) or an integer cast to one.
+    int (*fcntl)(int fd, int command, void* argument);
+    int (*fstat)(int fd, struct ::stat* status);
+    int (*fdatasync)(int fd);
 };
 
 // The table in force; the real one unless a test replaced it.
@@ -93,8 +106,8 @@ private:
 // One planned failure: the `nth` call of `call` (counted from installation, 1 = the next one)
 // and the `times - 1` calls after it fail with `error`. For Write and Send, `shortBytes` >= 0
 // makes the call write only that many bytes and report them, without an error; for Pread and
-// Recv, read only that many. A Connect failing with EINPROGRESS makes no connection at all: it
-// stays pending until the socket is closed (a unit that never answers).
+// Recv, read only that many; likewise for Pwrite. A Connect failing with EINPROGRESS makes no
+// connection at all: it stays pending until the socket is closed (a unit that never answers).
 struct SysCallFault {
     SysCall call = SysCall::None;
     int nth = 1;

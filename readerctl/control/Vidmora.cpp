@@ -77,9 +77,6 @@ Vidmora::Vidmora()
     m_commands.Add(DisplayCommands());
     AttachUnitLink();
     AttachSearches();
-    for (const std::string& finding : m_commands.SelfCheck()) {
-        win::ReportWarning("Vidmora: the command table: " + finding);
-    }
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }

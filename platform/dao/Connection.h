@@ -1,0 +1,72 @@
+#pragma once
+// The state a Database handle and its recordsets share: the SQLite connection, the hold on the
+// file, the catalogue and a cache of prepared statements (always reset after use, so none
+// stays open across a return).
+
+#include "Catalogue.h"
+#include "LockFile.h"
+#include "Value.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dao::detail {
+
+class Connection {
+public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    sqlite3* db = nullptr;
+    Path path;
+    bool readOnly = false;
+    bool exclusive = false;
+    bool recording = false;
+    LockFile lock;
+    Catalogue catalogue;
+    bool inTransaction = false;
+    bool oversizeLogged = false;
+    // The highest key handed out per table, so a rolled-back insert never gives its number to
+    // a later row.
+    std::map<std::string, int64_t> handedOut;
+
+    bool closed() const { return db == nullptr; }
+    std::string PathText() const { return path.string(); }
+
+    // A cached statement, reset and unbound when the scope of `Statement` ends.
+    mor::Result<sqlite3_stmt*> Prepare(const std::string& sql);
+    mor::Result<void> Exec(const std::string& sql);
+    mor::Error Error(int code, std::string_view during);
+    mor::Error ClosedError() const;
+
+    mor::Result<void> Close();
+    // After a rollback: raise the autonumber counters to the keys already handed out.
+    void KeepKeysAfterRollback();
+
+private:
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
+};
+
+// Binds `value` as parameter `index` (1-based) in the storage class of its type.
+int Bind(sqlite3_stmt* statement, int index, const Value& value);
+
+// Resets a cached statement at the end of its use.
+class Statement {
+public:
+    explicit Statement(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+} // namespace dao::detail

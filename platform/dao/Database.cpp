@@ -1,0 +1,423 @@
+#include "Database.h"
+
+#include "Connection.h"
+#include "Cp1252.h"
+#include "DaoErrors.h"
+#include "SqlDialect.h"
+
+#include <sqlite3.h>
+
+namespace dao {
+
+using detail::Connection;
+using detail::Quote;
+using detail::Statement;
+
+namespace {
+
+const Path& EmptyPath() {
+    static const Path empty;
+    return empty;
+}
+
+mor::Error Closed() {
+    return Fail(kErrClosed, "The database or recordset is closed.");
+}
+
+Value ReadColumn(sqlite3_stmt* statement, int column, Type type) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER:
+        return type == Type::Byte ? Value::Byte(uint8_t(sqlite3_column_int64(statement, column)))
+                                  : Value::Long(sqlite3_column_int64(statement, column));
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        return Value::Binary(Bytes(bytes, bytes + size));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        std::string cp1252 = Utf8ToCp1252(std::string_view(text, size_t(size)));
+        if (type == Type::Date) {
+            DateTime date;
+            if (ParseDate(cp1252, date)) {
+                return Value::Date(date);
+            }
+        }
+        return Value::Text(std::move(cp1252));
+    }
+    }
+}
+
+} // namespace
+
+const Path& Database::Name() const {
+    return m_connection ? m_connection->path : EmptyPath();
+}
+
+bool Database::ReadOnly() const {
+    return m_connection && m_connection->readOnly;
+}
+
+bool Database::Exclusive() const {
+    return m_connection && m_connection->exclusive;
+}
+
+bool Database::IsOpen() const {
+    return m_connection && !m_connection->closed();
+}
+
+Result<void> Database::Close() {
+    if (!m_connection || m_connection->closed()) {
+        return Closed();
+    }
+    return m_connection->Close();
+}
+
+Result<void> Database::AppendTableDef(const TableDef& table) {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    if (c.catalogue.Find(table.name) != nullptr) {
+        return Fail(kErrDuplicateName, "'" + table.name + "' already exists in this collection.");
+    }
+    if (table.name.empty() || table.name.rfind("_dao_", 0) == 0 ||
+        table.name.rfind("sqlite_", 0) == 0 || table.fields.empty()) {
+        return Fail(kErrBadArgument, "Bad argument: table '" + table.name + "'.");
+    }
+    std::string columns;
+    std::string key;
+    bool hasBinary = false;
+    std::string props;
+    std::vector<Value> propValues;
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        const FieldDef& field = table.fields[i];
+        for (size_t j = 0; j < i; ++j) {
+            if (detail::SameName(table.fields[j].name, field.name)) {
+                return Fail(kErrFieldTwice, "Field '" + field.name + "' defined twice.");
+            }
+        }
+        const std::string declared = detail::DeclaredType(field);
+        if (declared.empty() || field.name.empty()) {
+            return Fail(kErrBadArgument, "Bad argument: field '" + field.name + "'.");
+        }
+        if ((field.attributes & dbAutoIncrField) != 0) {
+            if (!key.empty() || field.type != Type::Long) {
+                return Fail(kErrBadArgument,
+                            "Bad argument: field '" + field.name + "' cannot be numbered.");
+            }
+            key = field.name;
+        }
+        hasBinary = hasBinary || field.type == Type::LongBinary;
+        columns += (columns.empty() ? "" : ", ") + Quote(field.name) + " " + declared;
+        if (field.allowZeroLength || field.required || field.unsigned32) {
+            props += std::string(props.empty() ? "" : ", ") + "(?, ?, " +
+                     (field.allowZeroLength ? "1" : "0") + ", " + (field.required ? "1" : "0") +
+                     ", " + (field.unsigned32 ? "1" : "0") + ")";
+            propValues.push_back(Value::Text(table.name));
+            propValues.push_back(Value::Text(field.name));
+        }
+    }
+    if (key.empty()) {
+        key = "_dao_row";
+        columns += ", \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    if (c.inTransaction) {
+        return Fail(kErrTransactionOpen, "A transaction is already open.");
+    }
+    DAO_TRY(c.Exec("BEGIN"));
+    auto body = [&]() -> mor::Result<void> {
+        DAO_TRY(c.Exec("CREATE TABLE " + Quote(table.name) + "(" + columns + ")"));
+        bool keyIndexed = false;
+        for (const IndexDef& index : table.indexes) {
+            keyIndexed =
+                keyIndexed || (index.fields.size() == 1 && detail::SameName(index.fields[0], key));
+        }
+        // Rows with long binaries keep part of them in the table's pages: a narrow index of the
+        // keys makes reading the keyset cheap.
+        if (hasBinary && !keyIndexed) {
+            DAO_TRY(c.Exec("CREATE INDEX " + Quote("_dao_keys_" + table.name) + " ON " +
+                           Quote(table.name) + "(" + Quote(key) + ")"));
+        }
+        for (const IndexDef& index : table.indexes) {
+            std::string fields;
+            for (const std::string& name : index.fields) {
+                bool known = detail::SameName(name, key);
+                for (const FieldDef& field : table.fields) {
+                    known = known || detail::SameName(field.name, name);
+                }
+                if (!known) {
+                    return Fail(kErrNoField, "No field '" + name + "'.");
+                }
+                fields += (fields.empty() ? "" : ", ") + Quote(name);
+            }
+            if (fields.empty() || index.name.rfind("_dao_", 0) == 0) {
+                return Fail(kErrBadArgument, "Bad argument: index '" + index.name + "'.");
+            }
+            DAO_TRY(c.Exec(std::string(index.unique || index.primary ? "CREATE UNIQUE INDEX "
+                                                                     : "CREATE INDEX ") +
+                           Quote(index.name) + " ON " + Quote(table.name) + "(" + fields + ")"));
+        }
+        if (!props.empty()) {
+            auto insert = c.Prepare("INSERT INTO \"_dao_field_props\"(\"table_name\", "
+                                    "\"field_name\", \"allow_zero_length\", \"required\", "
+                                    "\"unsigned32\") VALUES " +
+                                    props);
+            if (!insert.ok()) {
+                return insert.error();
+            }
+            Statement scope(insert.value());
+            for (size_t i = 0; i < propValues.size(); ++i) {
+                detail::Bind(scope.get(), int(i + 1), propValues[i]);
+            }
+            const int rc = sqlite3_step(scope.get());
+            if (rc != SQLITE_DONE) {
+                return c.Error(rc, "adding a table");
+            }
+        }
+        return c.Exec("COMMIT");
+    }();
+    if (!body.ok()) {
+        if (sqlite3_get_autocommit(c.db) == 0) {
+            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        (void)c.catalogue.Load(c.db, c.PathText());
+        return body.error();
+    }
+    return c.catalogue.Load(c.db, c.PathText());
+}
+
+Result<std::vector<TableDef>> Database::TableDefs() const {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    std::vector<TableDef> tables;
+    for (const detail::TableInfo& table : m_connection->catalogue.Tables()) {
+        tables.push_back(table.Definition());
+    }
+    return tables;
+}
+
+Result<void> Database::AppendProperty(std::string name, Type type, Value initial) {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    if (type != Type::Byte && type != Type::Long && type != Type::Date && type != Type::Text &&
+        type != Type::LongBinary) {
+        return Fail(kErrBadArgument, "Bad argument: property type.");
+    }
+    auto converted = ConvertTo(initial, type);
+    if (!converted.ok()) {
+        return converted.error();
+    }
+    if (Property(name).ok()) {
+        return Fail(kErrDuplicateName, "'" + name + "' already exists in this collection.");
+    }
+    auto insert = c.Prepare(
+        "INSERT INTO \"_dao_properties\"(\"name\", \"type\", \"value\", \"ordinal\") VALUES(?1, "
+        "?2, ?3, (SELECT coalesce(max(\"ordinal\"), 0) + 1 FROM \"_dao_properties\"))");
+    if (!insert.ok()) {
+        return insert.error();
+    }
+    Statement scope(insert.value());
+    detail::Bind(scope.get(), 1, Value::Text(name));
+    sqlite3_bind_int(scope.get(), 2, int(type));
+    detail::Bind(scope.get(), 3, converted.value());
+    const int rc = sqlite3_step(scope.get());
+    if (rc != SQLITE_DONE) {
+        return c.Error(rc, "adding a property");
+    }
+    return mor::Ok();
+}
+
+Result<Value> Database::Property(std::string_view name) const {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    auto select =
+        c.Prepare("SELECT \"type\", \"value\" FROM \"_dao_properties\" WHERE \"name\" = ?1");
+    if (!select.ok()) {
+        return select.error();
+    }
+    Statement scope(select.value());
+    detail::Bind(scope.get(), 1, Value::Text(std::string(name)));
+    const int rc = sqlite3_step(scope.get());
+    if (rc == SQLITE_DONE) {
+        return Fail(kErrNoProperty, "No property '" + std::string(name) + "'.");
+    }
+    if (rc != SQLITE_ROW) {
+        return c.Error(rc, "reading a property");
+    }
+    const auto type = Type(sqlite3_column_int(scope.get(), 0));
+    Value value = ReadColumn(scope.get(), 1, type);
+    if (!value.IsNull() && value.type() != type &&
+        !(type == Type::Long && value.type() == Type::Byte)) {
+        return Fail(kErrCannotConvert,
+                    "Cannot convert the value of property '" + std::string(name) + "'.");
+    }
+    if (type == Type::Byte && (value.Integer() < 0 || value.Integer() > 255)) {
+        return Fail(kErrCannotConvert,
+                    "Cannot convert the value of property '" + std::string(name) + "'.");
+    }
+    return value;
+}
+
+Result<void> Database::SetProperty(std::string_view name, const Value& value) {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    auto current = Property(name);
+    if (!current.ok() && current.error().number != kErrCannotConvert) {
+        return current.error();
+    }
+    Type type = Type::Null;
+    {
+        auto select = c.Prepare("SELECT \"type\" FROM \"_dao_properties\" WHERE \"name\" = ?1");
+        if (!select.ok()) {
+            return select.error();
+        }
+        Statement scope(select.value());
+        detail::Bind(scope.get(), 1, Value::Text(std::string(name)));
+        if (sqlite3_step(scope.get()) != SQLITE_ROW) {
+            return Fail(kErrNoProperty, "No property '" + std::string(name) + "'.");
+        }
+        type = Type(sqlite3_column_int(scope.get(), 0));
+    }
+    auto converted = ConvertTo(value, type);
+    if (!converted.ok()) {
+        return converted.error();
+    }
+    if (c.readOnly) {
+        return Fail(kErrReadOnly, "'" + c.PathText() + "' is read-only.");
+    }
+    auto update = c.Prepare("UPDATE \"_dao_properties\" SET \"value\" = ?2 WHERE \"name\" = ?1");
+    if (!update.ok()) {
+        return update.error();
+    }
+    Statement scope(update.value());
+    detail::Bind(scope.get(), 1, Value::Text(std::string(name)));
+    detail::Bind(scope.get(), 2, converted.value());
+    const int rc = sqlite3_step(scope.get());
+    if (rc != SQLITE_DONE) {
+        return c.Error(rc, "setting a property");
+    }
+    return mor::Ok();
+}
+
+Result<Recordset> Database::OpenRecordset(std::string_view tableOrSql, RecordsetType type,
+                                          Params params) {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    auto query = detail::ParseSelect(tableOrSql, m_connection->catalogue, params);
+    if (!query.ok()) {
+        return query.error();
+    }
+    if (type == RecordsetType::Default) {
+        type = query.value().sqlText ? RecordsetType::Dynaset : RecordsetType::Table;
+    }
+    if (type == RecordsetType::Table && query.value().sqlText) {
+        return Fail(kErrWrongRecordsetKind, "Not possible on this kind of recordset.");
+    }
+    return Recordset::Open(m_connection, query.value(), type);
+}
+
+Result<int64_t> Database::Execute(std::string_view sql, Params params) {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    auto change = detail::ParseChange(sql, c.catalogue, params);
+    if (!change.ok()) {
+        return change.error();
+    }
+    if (c.readOnly) {
+        return Fail(kErrReadOnly, "'" + c.PathText() + "' is read-only.");
+    }
+    const detail::ChangeStatement& statement = change.value();
+    std::string text;
+    std::vector<Value> binds;
+    if (statement.kind == detail::StatementKind::Delete) {
+        text = "DELETE FROM " + Quote(statement.table->name);
+    } else {
+        text = "UPDATE " + Quote(statement.table->name) + " SET ";
+        for (size_t i = 0; i < statement.assignments.size(); ++i) {
+            const FieldDef& field = statement.table->fields[statement.assignments[i].first];
+            if ((field.attributes & dbAutoIncrField) != 0) {
+                return Fail(kErrAutoField, "Field '" + field.name + "' is numbered automatically.");
+            }
+            auto converted =
+                ConvertTo(statement.assignments[i].second, field.type, field.unsigned32);
+            if (!converted.ok()) {
+                return converted.error();
+            }
+            text += (i == 0 ? "" : ", ") + Quote(field.name) + " = ?";
+            binds.push_back(std::move(converted).value());
+        }
+    }
+    if (!statement.where.sql.empty()) {
+        text += " WHERE " + statement.where.sql;
+        binds.insert(binds.end(), statement.where.binds.begin(), statement.where.binds.end());
+    }
+    auto prepared = c.Prepare(text);
+    if (!prepared.ok()) {
+        return prepared.error();
+    }
+    Statement scope(prepared.value());
+    for (size_t i = 0; i < binds.size(); ++i) {
+        detail::Bind(scope.get(), int(i + 1), binds[i]);
+    }
+    const int rc = sqlite3_step(scope.get());
+    if (rc != SQLITE_DONE) {
+        return c.Error(rc, "running " + std::string(sql));
+    }
+    return int64_t(sqlite3_changes64(c.db));
+}
+
+Result<Transaction> Database::BeginTrans() {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    if (c.inTransaction) {
+        return Fail(kErrTransactionOpen, "A transaction is already open.");
+    }
+    DAO_TRY(c.Exec(c.readOnly ? "BEGIN" : "BEGIN IMMEDIATE"));
+    c.inTransaction = true;
+    return Transaction(m_connection);
+}
+
+Result<void> Database::EnsureInternalIndex(std::string_view table,
+                                           std::initializer_list<std::string_view> fields) {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    Connection& c = *m_connection;
+    const detail::TableInfo* info = c.catalogue.Find(table);
+    if (info == nullptr) {
+        return Fail(kErrNoTable, "No table '" + std::string(table) + "'.");
+    }
+    std::string name = "_dao_ix_" + info->name;
+    std::string columns;
+    for (const std::string_view field : fields) {
+        const auto index = info->FieldIndex(field);
+        if (!index) {
+            return Fail(kErrNoField, "No field '" + std::string(field) + "'.");
+        }
+        name += "_" + info->fields[*index].name;
+        columns += (columns.empty() ? "" : ", ") + Quote(info->fields[*index].name);
+    }
+    if (columns.empty()) {
+        return Fail(kErrBadArgument, "Bad argument: no fields.");
+    }
+    return c.Exec("CREATE INDEX IF NOT EXISTS " + Quote(name) + " ON " + Quote(info->name) + "(" +
+                  columns + ")");
+}
+
+} // namespace dao

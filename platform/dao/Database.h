@@ -1,0 +1,71 @@
+#pragma once
+// A database file of this layer. Copies of a handle share one connection, as references to one
+// database object do; Close ends it for every copy and its recordsets (3420 after).
+
+#include "Recordset.h"
+#include "Transaction.h"
+#include "Value.h"
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dao {
+
+class Database {
+public:
+    Database() = default;
+
+    const Path& Name() const;
+    bool ReadOnly() const;
+    bool Exclusive() const;
+    bool IsOpen() const;
+    Result<void> Close();
+
+    // The table, its indexes and its fields' settings, in one transaction.
+    Result<void> AppendTableDef(const TableDef& table);
+    Result<std::vector<TableDef>> TableDefs() const;
+
+    Result<void> AppendProperty(std::string name, Type type, Value initial);
+    Result<Value> Property(std::string_view name) const;
+    // The value is converted to the property's type ("1" to Byte 1).
+    Result<void> SetProperty(std::string_view name, const Value& value);
+
+    // A table name opens a table recordset; a SELECT a dynaset.
+    Result<Recordset> OpenRecordset(std::string_view tableOrSql,
+                                    RecordsetType type = RecordsetType::Default,
+                                    Params params = {});
+    // DELETE or UPDATE of the query subset; the number of rows changed.
+    Result<int64_t> Execute(std::string_view sql, Params params = {});
+    Result<Transaction> BeginTrans();
+    // A hidden index `_dao_ix_<table>_<fields>` for a class's own searches.
+    Result<void> EnsureInternalIndex(std::string_view table,
+                                     std::initializer_list<std::string_view> fields);
+
+private:
+    friend Result<Database> CreateDatabase(const Path&, std::string_view);
+    friend Result<Database> OpenDatabase(const Path&, OpenOptions);
+    explicit Database(std::shared_ptr<detail::Connection> connection)
+        : m_connection(std::move(connection)) {}
+    std::shared_ptr<detail::Connection> m_connection;
+};
+
+Result<Database> CreateDatabase(const Path& path, std::string_view locale = dbLangGeneral);
+// `<stem>-XXXXXX<extension>` in `folder`, a new name on a clash.
+Result<Database> CreateUniqueDatabase(const Path& folder, std::string_view stem,
+                                      std::string_view extension);
+Result<Database> OpenDatabase(const Path& path, OpenOptions options = {});
+// What a file is, from its first bytes, before SQLite opens it.
+Result<FileKind> IdentifyFile(const Path& path);
+// The 3343 sentence for a file of `kind` (empty for one of ours).
+std::string RefusalText(const Path& path, FileKind kind, int64_t version = 0);
+Result<Hold> ProbeHold(const Path& path);
+// Renames a database built beside `final` over it; the old file stays as it was on failure.
+Result<void> ReplaceDatabaseFile(const Path& built, const Path& final,
+                                 ReadOnlyFinal readOnlyFinal = ReadOnlyFinal::None);
+// The file and what lies beside it (journal, log, lock).
+Result<void> DeleteDatabaseFile(const Path& path);
+
+} // namespace dao

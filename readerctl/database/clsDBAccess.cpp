@@ -1,0 +1,216 @@
+#include "clsDBAccess.h"
+
+#include "platform/vb/VbPrompts.h"
+
+#include <random>
+
+namespace mor::readerctl {
+
+namespace {
+
+using dao::FieldDef;
+using dao::Type;
+
+dao::TableDef RecordStreamTable() {
+    return {"RecordStream",
+            {FieldDef{"Time", Type::Long, 0, 0, false, false, true}, FieldDef{"Flags", Type::Byte},
+             FieldDef{"Camera Number", Type::Long}, FieldDef{"Camera Titles Index", Type::Long},
+             FieldDef{"Serial Text", Type::LongBinary}, FieldDef{"Image Data", Type::LongBinary}},
+            {}};
+}
+
+dao::TableDef CameraTitlesTable() {
+    return {"Camera Titles",
+            {FieldDef{"Index", Type::Long, 0, dao::dbAutoIncrField},
+             FieldDef{"Camera Title Data", Type::LongBinary}},
+            {dao::IndexDef{"CTIndex", {"Index"}}}};
+}
+
+std::string BesideName(const std::string& dbName) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = dbName + ".new-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+// The new file's whole content, as a recording starts.
+mor::Result<void> FillNewRecording(dao::Database& db) {
+    DAO_TRY(db.AppendProperty("Version Number", Type::Text, dao::Value::Text("1.1")));
+    DAO_TRY(db.AppendProperty("Video Format", Type::Byte, dao::Value::Byte(0)));
+    DAO_TRY(db.AppendProperty("Time of Creation", Type::Date, dao::Value::Date(dao::Now())));
+    DAO_TRY(db.AppendTableDef(RecordStreamTable()));
+    DAO_TRY(db.AppendTableDef(CameraTitlesTable()));
+    return db.Close();
+}
+
+} // namespace
+
+clsDBAccess::clsDBAccess() = default;
+clsDBAccess::~clsDBAccess() = default;
+
+void clsDBAccess::Message(const std::string& text, unsigned style, const std::string& title) {
+    if (m_prompt) {
+        m_prompt(text, style, title);
+    } else {
+        vb::MsgBox(text, style, title);
+    }
+}
+
+void clsDBAccess::LogLine(const std::string& line) {
+    if (m_log) {
+        m_log(line);
+    } else {
+        dao::Log(line);
+    }
+}
+
+int32_t clsDBAccess::CreateNewDatabase(const std::string& dbName) {
+    if (dbName.empty()) {
+        return 1;
+    }
+    // Built beside the final name and renamed over it only when whole: a failure leaves the
+    // old file as it was and no half-made one.
+    const std::string built = BesideName(dbName);
+    auto result = [&]() -> mor::Result<void> {
+        auto db = dao::CreateDatabase(built);
+        DAO_TRY(db);
+        DAO_TRY(FillNewRecording(db.value()));
+        return dao::ReplaceDatabaseFile(built, dbName);
+    }();
+    if (!result.ok()) {
+        (void)dao::DeleteDatabaseFile(built);
+        Message(result.error().message);
+        return 1;
+    }
+    m_imageBytesTotal = 0;
+    return 0;
+}
+
+int32_t clsDBAccess::SetDatabaseProperty(const std::string& propertyName,
+                                         const std::string& value) {
+    return m_db.SetProperty(propertyName, dao::Value::Text(value)).ok() ? 0 : 1;
+}
+
+int32_t clsDBAccess::OpenDatabase(const std::string& dbName, const std::string& dbTableName,
+                                  uint8_t& videoFormat, bool readOnly) {
+    auto opened = [&]() -> mor::Result<void> {
+        // Played files are held exclusively; a recording commits through its write-ahead log.
+        auto db = dao::OpenDatabase(
+            dbName, {.exclusive = readOnly, .readOnly = readOnly, .recording = !readOnly});
+        DAO_TRY(db);
+        m_db = db.value();
+        auto format = m_db.Property("Video Format");
+        DAO_TRY(format);
+        auto byte = format.value().AsByte();
+        DAO_TRY(byte);
+        videoFormat = byte.value();
+        auto stream = m_db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
+        DAO_TRY(stream);
+        m_streamSet = std::move(stream).value();
+        auto titles = m_db.OpenRecordset("Camera Titles", dao::RecordsetType::Table);
+        DAO_TRY(titles);
+        m_titleSet = std::move(titles).value();
+        return m_titleSet->SetIndex("CTIndex");
+    }();
+    if (!opened.ok()) {
+        if (m_db.IsOpen()) {
+            (void)m_db.Close();
+        }
+        m_streamSet.reset();
+        m_titleSet.reset();
+        Message("Error: " + opened.error().message);
+        return opened.error().number != 0 ? opened.error().number : 1;
+    }
+    m_currentBookmark.reset();
+    VideoFormatUpdated = false;
+    return 0;
+}
+
+mor::Result<void> clsDBAccess::CloseDatabase() {
+    auto closed = m_db.Close();
+    m_titleSet.reset();
+    m_streamSet.reset();
+    m_db = dao::Database();
+    return closed;
+}
+
+int32_t clsDBAccess::AddCameraTitles(std::span<const uint8_t> titleData) {
+    if (!m_titleSet) {
+        return 1;
+    }
+    dao::Recordset& titles = *m_titleSet;
+    auto added = [&]() -> mor::Result<void> {
+        DAO_TRY(titles.AddNew());
+        DAO_TRY(titles.AppendChunk("Camera Title Data", titleData));
+        DAO_TRY(titles.Update());
+        DAO_TRY(titles.MoveLast());
+        auto index = titles.GetField("Index");
+        DAO_TRY(index);
+        auto number = index.value().AsLong();
+        DAO_TRY(number);
+        m_currentTitlesIndex = number.value();
+        return mor::Ok();
+    }();
+    return added.ok() ? 0 : 1;
+}
+
+int32_t clsDBAccess::GetCameraTitles(int32_t index, std::vector<uint8_t>& titleData) {
+    if (!m_titleSet) {
+        return 1;
+    }
+    const dao::Value key = dao::Value::Long(index);
+    if (!m_titleSet->Seek("=", {&key, 1}).ok() || m_titleSet->NoMatch()) {
+        return 1;
+    }
+    auto value = m_titleSet->ReadWhole("Camera Title Data");
+    if (!value.ok() || value.value().IsNull()) {
+        return 1;
+    }
+    titleData = value.value().BytesRef();
+    return 0;
+}
+
+int32_t clsDBAccess::AddToDatabase(uint32_t time, uint8_t flags, int32_t cameraNumber,
+                                   std::span<const uint8_t> serialText,
+                                   std::span<const uint8_t> imageData) {
+    // The budget counts each image's upper bound (its size less one), the refused one too.
+    m_imageBytesTotal += int64_t(imageData.size()) - 1;
+    if (m_imageBytesTotal > INT32_MAX) {
+        Message("Recording will stop. Error: Overflow", vb::vbExclamation, "Message");
+        return 1;
+    }
+    if (m_imageBytesTotal > kImageBudget) {
+        return 1;
+    }
+    if (!m_streamSet) {
+        Message("Recording will stop. Error: The database or recordset is closed.",
+                vb::vbExclamation, "Message");
+        return 1;
+    }
+    dao::Recordset& stream = *m_streamSet;
+    auto added = [&]() -> mor::Result<void> {
+        DAO_TRY(stream.AddNew());
+        DAO_TRY(stream.SetField("Time", dao::Value::Long(time)));
+        DAO_TRY(stream.SetField("Flags", dao::Value::Byte(flags)));
+        DAO_TRY(stream.SetField("Camera Number", dao::Value::Long(cameraNumber)));
+        DAO_TRY(stream.SetField("Camera Titles Index", dao::Value::Long(m_currentTitlesIndex)));
+        DAO_TRY(stream.AppendChunk("Image Data", imageData));
+        DAO_TRY(stream.AppendChunk("Serial Text", serialText));
+        DAO_TRY(stream.Update());
+        DAO_TRY(stream.MoveFirst());
+        m_currentBookmark.reset();
+        return mor::Ok();
+    }();
+    if (!added.ok()) {
+        stream.CancelUpdate();
+        Message("Recording will stop. Error: " + added.error().message, vb::vbExclamation,
+                "Message");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace mor::readerctl

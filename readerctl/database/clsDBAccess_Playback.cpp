@@ -1,0 +1,249 @@
+// Reading, moving and positioning in a recording.
+#include "clsDBAccess.h"
+
+#include <cmath>
+
+namespace mor::readerctl {
+
+mor::Result<void> clsDBAccess::PutOnCurrent() {
+    if (!m_streamSet) {
+        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+    }
+    return m_currentBookmark ? m_streamSet->SetBookmark(*m_currentBookmark)
+                             : m_streamSet->MoveFirst();
+}
+
+mor::Result<void> clsDBAccess::Step(bool forward) {
+    dao::Recordset& stream = *m_streamSet;
+    if (forward) {
+        DAO_TRY(stream.MoveNext());
+        return stream.IsEOF() ? stream.MoveFirst() : mor::Ok();
+    }
+    DAO_TRY(stream.MovePrevious());
+    return stream.IsBOF() ? stream.MoveLast() : mor::Ok();
+}
+
+mor::Result<void> clsDBAccess::RememberCurrent() {
+    auto bookmark = m_streamSet->GetBookmark();
+    DAO_TRY(bookmark);
+    m_currentBookmark = bookmark.value();
+    return mor::Ok();
+}
+
+mor::Result<bool> clsDBAccess::ReadCurrent(StreamRecord& record) {
+    dao::Recordset& stream = *m_streamSet;
+    StreamRecord read;
+    auto number = [&](const char* field, auto convert) -> mor::Result<void> {
+        auto value = stream.GetField(field);
+        DAO_TRY(value);
+        return convert(value.value());
+    };
+    DAO_TRY(number("Time", [&](const dao::Value& v) -> mor::Result<void> {
+        auto time = v.AsUnsigned();
+        DAO_TRY(time);
+        read.time = time.value();
+        return mor::Ok();
+    }));
+    DAO_TRY(number("Flags", [&](const dao::Value& v) -> mor::Result<void> {
+        auto flags = v.AsByte();
+        DAO_TRY(flags);
+        read.flags = flags.value();
+        return mor::Ok();
+    }));
+    DAO_TRY(number("Camera Titles Index", [&](const dao::Value& v) -> mor::Result<void> {
+        auto index = v.AsLong();
+        DAO_TRY(index);
+        read.ctIndex = index.value();
+        return mor::Ok();
+    }));
+    DAO_TRY(number("Camera Number", [&](const dao::Value& v) -> mor::Result<void> {
+        auto camera = v.AsLong();
+        DAO_TRY(camera);
+        read.cameraNumber = camera.value();
+        return mor::Ok();
+    }));
+    // An image that is Null or past the layer's cap makes the row unreadable, not the file.
+    auto image = stream.ReadWhole("Image Data");
+    if (!image.ok() || image.value().IsNull()) {
+        LogLine("recording '" + m_db.Name().string() + "': row " +
+                std::to_string(stream.AbsolutePosition()) + " has no readable image (" +
+                (image.ok() ? std::string("Null") : image.error().message) + "); passed over");
+        return false;
+    }
+    read.imageData = std::move(image.value().BytesRef());
+    auto text = stream.ReadWhole("Serial Text");
+    if (text.ok() && !text.value().IsNull() &&
+        !(text.value().BytesRef().size() == 1 && text.value().BytesRef()[0] == 0)) {
+        read.serialText = std::move(text.value().BytesRef());
+    }
+    record = std::move(read);
+    return true;
+}
+
+int32_t clsDBAccess::GetRecord(StreamRecord& record, bool forward) {
+    if (!m_streamSet || m_streamSet->RecordCount() == 0) {
+        return 1;
+    }
+    auto result = [&]() -> mor::Result<int32_t> {
+        DAO_TRY(PutOnCurrent());
+        // Rows without a readable image are stepped past; only a table without a readable
+        // row ends play.
+        const int32_t rows = m_streamSet->RecordCount();
+        for (int32_t looked = 0; looked < rows; ++looked) {
+            auto read = ReadCurrent(record);
+            DAO_TRY(read);
+            if (read.value()) {
+                auto percent = m_streamSet->PercentPosition();
+                DAO_TRY(percent);
+                if (PositionAsPercentage) {
+                    PositionAsPercentage(percent.value());
+                }
+                DAO_TRY(Step(forward));
+                DAO_TRY(RememberCurrent());
+                return 0;
+            }
+            DAO_TRY(Step(forward));
+        }
+        return 1;
+    }();
+    if (!result.ok()) {
+        return 1;
+    }
+    if (result.value() != 0) {
+        // Nothing readable: the current record stays where it was.
+        (void)PutOnCurrent();
+    }
+    return result.value();
+}
+
+int32_t clsDBAccess::GetNextRecordFromDatabase(StreamRecord& record) {
+    return GetRecord(record, true);
+}
+
+int32_t clsDBAccess::GetPreviousRecordFromDatabase(StreamRecord& record) {
+    return GetRecord(record, false);
+}
+
+mor::Result<int32_t> clsDBAccess::CameraNumberPeek(int32_t& cameraNumber) {
+    if (!m_streamSet || m_streamSet->RecordCount() == 0) {
+        return 1;
+    }
+    DAO_TRY(PutOnCurrent());
+    auto camera = m_streamSet->GetField("Camera Number");
+    DAO_TRY(camera);
+    auto number = camera.value().AsLong();
+    DAO_TRY(number);
+    cameraNumber = number.value();
+    return 0;
+}
+
+mor::Result<int32_t> clsDBAccess::MoveToCamera(int32_t cameraNumber, bool forward) {
+    if (!m_streamSet || m_streamSet->RecordCount() == 0) {
+        return 1;
+    }
+    DAO_TRY(PutOnCurrent());
+    for (int look = 0; look < 11; ++look) {
+        auto camera = m_streamSet->GetField("Camera Number");
+        DAO_TRY(camera);
+        if (!camera.value().IsNull() && camera.value().Integer() == cameraNumber) {
+            DAO_TRY(RememberCurrent());
+            return 0;
+        }
+        DAO_TRY(Step(forward));
+    }
+    DAO_TRY(RememberCurrent());
+    return 1;
+}
+
+mor::Result<int32_t> clsDBAccess::MoveToNextCamera(int32_t cameraNumber) {
+    return MoveToCamera(cameraNumber, true);
+}
+
+mor::Result<int32_t> clsDBAccess::MoveToPreviousCamera(int32_t cameraNumber) {
+    return MoveToCamera(cameraNumber, false);
+}
+
+void clsDBAccess::SetPlayPosition(float value) {
+    if (!m_streamSet) {
+        return;
+    }
+    if (m_streamSet->SetPercentPosition(value).ok()) {
+        (void)RememberCurrent();
+    }
+}
+
+void clsDBAccess::SetPlayPercentage(int32_t value) {
+    auto moved = [&]() -> mor::Result<void> {
+        if (!m_streamSet) {
+            return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+        }
+        DAO_TRY(m_streamSet->MoveLast());
+        const double n = m_streamSet->RecordCount();
+        // Nearest whole position, halves to the even neighbour; never past the last row.
+        double p = std::nearbyint(n / 65536.0 * (double(value) + 1.0));
+        if (p >= n) {
+            p = n - 1;
+        }
+        DAO_TRY(m_streamSet->SetAbsolutePosition(int32_t(p)));
+        return RememberCurrent();
+    }();
+    if (!moved.ok()) {
+        Message("GOto search percent err :" + moved.error().message);
+        return;
+    }
+    if (PositionFilePlay) {
+        PositionFilePlay();
+    }
+}
+
+std::optional<int32_t> clsDBAccess::GotoTimeSearch(uint32_t time) {
+    if (!m_streamSet || m_streamSet->RecordCount() == 0) {
+        return 1;
+    }
+    auto walked = [&]() -> mor::Result<void> {
+        dao::Recordset& stream = *m_streamSet;
+        DAO_TRY(stream.MoveFirst());
+        // Differences of unsigned 32-bit times in 64 bits; the last of equally near wins.
+        std::optional<int64_t> best;
+        while (!stream.IsEOF()) {
+            auto value = stream.GetField("Time");
+            DAO_TRY(value);
+            auto recorded = value.value().AsUnsigned();
+            DAO_TRY(recorded);
+            const int64_t distance = std::llabs(int64_t(recorded.value()) - int64_t(time));
+            if (!best || distance <= *best) {
+                best = distance;
+                DAO_TRY(RememberCurrent());
+            }
+            DAO_TRY(stream.MoveNext());
+        }
+        // The recordset stands past its last record, as the walk left it.
+        return mor::Ok();
+    }();
+    if (!walked.ok()) {
+        Message("GOto search err :" + walked.error().message);
+        return std::nullopt;
+    }
+    if (PositionFilePlay) {
+        PositionFilePlay();
+    }
+    return std::nullopt;
+}
+
+mor::Result<void> clsDBAccess::DeleteCurrentRecord() {
+    if (!m_streamSet) {
+        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+    }
+    if (m_streamSet->RecordCount() == 0) {
+        return mor::Ok();
+    }
+    DAO_TRY(m_streamSet->Delete());
+    DAO_TRY(m_streamSet->MoveNext());
+    if (m_streamSet->IsEOF() && m_streamSet->RecordCount() > 0) {
+        DAO_TRY(m_streamSet->MoveFirst());
+    }
+    m_currentBookmark.reset();
+    return mor::Ok();
+}
+
+} // namespace mor::readerctl

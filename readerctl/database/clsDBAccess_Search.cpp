@@ -1,0 +1,338 @@
+// The event, alarm and text search over a recording.
+#include "clsDBAccess.h"
+
+#include "platform/dao/Cp1252.h"
+#include "readerctl/core/SharedTables.h"
+#include "readerctl/core/TextHelpers.h"
+#include "readerctl/core/UnitTimeText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace mor::readerctl {
+
+namespace {
+
+// "Serial Text" holds UTF-16LE code units; Null, empty and the single byte 0 are no text.
+std::string RecordText(const dao::Value& value) {
+    if (value.IsNull()) {
+        return {};
+    }
+    const dao::Bytes& bytes = value.BytesRef();
+    if (bytes.size() == 1 && bytes[0] == 0) {
+        return {};
+    }
+    std::string utf8;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = char32_t(bytes[i]) | char32_t(bytes[i + 1]) << 8;
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else if (c < 0x800) {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        } else {
+            utf8 += char(0xE0 | (c >> 12));
+            utf8 += char(0x80 | ((c >> 6) & 0x3F));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    return dao::Utf8ToCp1252(utf8);
+}
+
+std::string EventTypeText(int kind) {
+    switch (kind) {
+    case 1:
+        return "Alarm";
+    case 2:
+        return "Motion";
+    case 3:
+        return "Event";
+    default:
+        return "Unknown";
+    }
+}
+
+struct Busy {
+    bool& flag;
+    ~Busy() { flag = false; }
+};
+
+// Deletes the search copy however the search ends.
+class CopyGuard {
+public:
+    explicit CopyGuard(dao::Database& copy) : m_copy(copy) {}
+    ~CopyGuard() {
+        if (m_copy.IsOpen()) {
+            const dao::Path path = m_copy.Name();
+            (void)m_copy.Close();
+            (void)dao::DeleteDatabaseFile(path);
+        }
+    }
+    CopyGuard(const CopyGuard&) = delete;
+    CopyGuard& operator=(const CopyGuard&) = delete;
+
+private:
+    dao::Database& m_copy;
+};
+
+} // namespace
+
+bool clsDBAccess::Yield() {
+    if (YieldToMessages) {
+        YieldToMessages();
+    }
+    // The file may have been closed by a handler while the messages ran.
+    return m_db.IsOpen();
+}
+
+int32_t clsDBAccess::CreateTempRS(dao::Database& copy) {
+    auto copied = [&]() -> mor::Result<void> {
+        auto source = m_db.OpenRecordset("select * from RecordStream");
+        DAO_TRY(source);
+        auto target = copy.OpenRecordset("RecordStream");
+        DAO_TRY(target);
+        auto transaction = copy.BeginTrans();
+        DAO_TRY(transaction);
+        dao::Recordset& from = source.value();
+        dao::Recordset& to = target.value();
+        while (!from.IsEOF()) {
+            DAO_TRY(to.AddNew());
+            for (const char* field : {"Time", "Flags", "Camera Number", "Camera Titles Index"}) {
+                auto value = from.GetField(field);
+                DAO_TRY(value);
+                DAO_TRY(to.SetField(field, value.value()));
+            }
+            DAO_TRY(to.SetField("ID", dao::Value::Long(from.AbsolutePosition())));
+            auto text = from.ReadWhole("Serial Text");
+            DAO_TRY(text);
+            if (!text.value().IsNull() &&
+                !(text.value().BytesRef().size() == 1 && text.value().BytesRef()[0] == 0)) {
+                DAO_TRY(to.AppendChunk("Serial Text", text.value().BytesRef()));
+            }
+            DAO_TRY(to.Update());
+            DAO_TRY(from.MoveNext());
+            if (!Yield()) {
+                return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+            }
+        }
+        return transaction.value().CommitTrans();
+    }();
+    if (!copied.ok()) {
+        if (copied.error().number != dao::kErrClosed) {
+            Message("createtempRS" + copied.error().message);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+mor::Result<clsDBAccess::SearchStart>
+clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner, dao::Params params,
+                           const SearchEvents& events, dao::Database& copy,
+                           std::optional<dao::Recordset>& walk) {
+    if (!m_results) {
+        if (!MakeResultsWindow) {
+            return mor::MakeError(dao::kErrBadArgument, "No results window.");
+        }
+        m_results = MakeResultsWindow();
+    } else {
+        m_results->ClearList();
+    }
+    m_results->InitRDB();
+    m_results->SetParent(owner);
+    {
+        auto query = m_db.OpenRecordset(strSQL, dao::RecordsetType::Default, params);
+        if (!query.ok()) {
+            return query.error();
+        }
+        if (query.value().RecordCount() == 0) {
+            Message("No records found");
+            return SearchStart::NoRows;
+        }
+    }
+    if (events.start) {
+        events.start();
+    }
+    // Recordings have no "ID": the search runs on a copy with each row's position as its ID,
+    // a file of its own in the search folder, removed when the search ends.
+    if (m_searchFolder.empty() || !std::filesystem::is_directory(m_searchFolder)) {
+        Message("The folder for the search copy is not set.");
+        return SearchStart::Stopped;
+    }
+    auto made = dao::CreateUniqueDatabase(m_searchFolder, "temp", ".mdb");
+    if (!made.ok()) {
+        Message(made.error().message);
+        return SearchStart::Stopped;
+    }
+    copy = made.value();
+    auto defined = copy.AppendTableDef(
+        {"RecordStream",
+         {dao::FieldDef{"Time", dao::Type::Long, 0, 0, false, false, true},
+          dao::FieldDef{"Flags", dao::Type::Byte}, dao::FieldDef{"Camera Number", dao::Type::Long},
+          dao::FieldDef{"Camera Titles Index", dao::Type::Long},
+          dao::FieldDef{"Serial Text", dao::Type::LongBinary},
+          dao::FieldDef{"ID", dao::Type::Long}},
+         {}});
+    if (!defined.ok()) {
+        Message(defined.error().message);
+        return SearchStart::Stopped;
+    }
+    if (CreateTempRS(copy) != 0) {
+        return SearchStart::Stopped;
+    }
+    auto rows = copy.OpenRecordset(strSQL, dao::RecordsetType::Default, params);
+    if (!rows.ok()) {
+        Message("Search err" + rows.error().message);
+        return SearchStart::Stopped;
+    }
+    walk = std::move(rows).value();
+    return SearchStart::Walk;
+}
+
+mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::string& owner,
+                                         dao::Params params, const SearchEvents& events,
+                                         const std::function<void(const SearchRow&)>& onRow) {
+    dao::Database copy;
+    CopyGuard guard(copy);
+    std::optional<dao::Recordset> walk;
+    auto prepared = PrepareSearch(strSQL, owner, params, events, copy, walk);
+    if (!prepared.ok()) {
+        return prepared.error();
+    }
+    auto stop = [&] {
+        if (events.stop) {
+            events.stop();
+        }
+    };
+    if (prepared.value() == SearchStart::NoRows) {
+        return mor::Ok();
+    }
+    if (prepared.value() == SearchStart::Stopped) {
+        stop();
+        return mor::Ok();
+    }
+    dao::Recordset& rows = *walk;
+    const int32_t count = rows.RecordCount();
+    for (int32_t k = 0; !rows.IsEOF(); ++k) {
+        if (SearchCancelled) {
+            SearchCancelled = false;
+            stop();
+            return mor::Ok();
+        }
+        // A row that cannot be read is passed over; the walk goes on.
+        auto time = rows.GetField("Time");
+        auto flags = rows.GetField("Flags");
+        auto camera = rows.GetField("Camera Number");
+        auto id = rows.GetField("ID");
+        auto text = rows.ReadWhole("Serial Text");
+        if (time.ok() && flags.ok() && camera.ok() && id.ok() && text.ok()) {
+            onRow(SearchRow{time.value().Integer(), int((flags.value().Integer() & 192) / 64),
+                            int32_t(camera.value().Integer()), int32_t(id.value().Integer()),
+                            RecordText(text.value())});
+        }
+        if (!rows.MoveNext().ok()) {
+            break;
+        }
+        if (UpdateSearch) {
+            UpdateSearch(int16_t(std::lround(double(k + 1) / double(count) * 100.0)));
+        }
+        if (!Yield()) {
+            // The recording was closed meanwhile: the search ends without a word.
+            stop();
+            return mor::Ok();
+        }
+    }
+    stop();
+    m_results->Show();
+    m_results->SelectFirstItem();
+    return mor::Ok();
+}
+
+mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
+                                      const RecordSearchSettings& settings, dao::Params params) {
+    if (m_searching) {
+        dao::Log("a search was asked for while one runs; the second returns at once");
+        return mor::Ok();
+    }
+    m_searching = true;
+    Busy busy{m_searching};
+    const bool textFilter = !settings.text.empty();
+    const bool alarms = settings.alarmCameras1To16 != 0 || settings.alarmCameras17To32 != 0;
+    const bool events = settings.eventCameras1To16 != 0 || settings.eventCameras17To32 != 0;
+    const bool kindFilter = !textFilter && (alarms || events);
+    return RunSearch(
+        strSQL, "AdSearch", params, {StartAdSearch, StopAdSearch}, [&](const SearchRow& row) {
+            bool hit = true;
+            if (textFilter) {
+                hit = settings.text == "*" ? !row.text.empty()
+                                           : row.text.find(settings.text) != std::string::npos;
+            } else if (kindFilter) {
+                hit = (row.kind == 1 && alarms) || (row.kind == 3 && events);
+            }
+            if (hit) {
+                m_results->AddItem(GeneralDateText(row.time), row.camera, EventTypeText(row.kind),
+                                   row.text, row.id);
+            }
+        });
+}
+
+mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL, dao::Params params) {
+    if (m_searching) {
+        dao::Log("a retail search was asked for while a search runs; it returns at once");
+        return mor::Ok();
+    }
+    m_searching = true;
+    Busy busy{m_searching};
+    const SearchParameters& search = Tables().Search;
+    bool criteria = false;
+    for (const SearchString& string : search.SearchStrings) {
+        criteria = criteria || (search.UseStringList && string.Active);
+    }
+    for (const SearchCondition& condition : search.Conditions) {
+        criteria = criteria || condition.Active;
+    }
+    LibraryRetailMatcher().BeginSearch();
+    auto result = RunSearch(
+        strSQL, "RetailSearch", params, {StartSearch, StopSearch}, [&](const SearchRow& row) {
+            if (row.text.empty()) {
+                return;
+            }
+            if (!criteria) {
+                m_results->AddItem(GeneralDateText(row.time), row.camera, "Text", row.text, row.id);
+                return;
+            }
+            // One hit per matching line of the text.
+            size_t from = 0;
+            while (from <= row.text.size()) {
+                const size_t end = std::min(row.text.find('\r', from), row.text.size());
+                std::string line = FirstLineOf(std::string_view(row.text).substr(from, end - from));
+                const size_t first = line.find_first_not_of(' ');
+                const size_t last = line.find_last_not_of(' ');
+                line = first == std::string::npos ? std::string()
+                                                  : line.substr(first, last - first + 1);
+                RetailLine = line;
+                if (!line.empty() && MatchRetailText(line).value_or(0) == 1) {
+                    m_results->AddItem(GeneralDateText(row.time), row.camera, "Text", line, row.id);
+                }
+                from = end + 1;
+            }
+            RetailLine.clear();
+        });
+    return result;
+}
+
+mor::Result<void> clsDBAccess::ItemClicked(int32_t recId) {
+    if (!m_streamSet) {
+        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+    }
+    DAO_TRY(m_streamSet->MoveLast());
+    DAO_TRY(m_streamSet->SetAbsolutePosition(recId));
+    DAO_TRY(RememberCurrent());
+    if (PositionFilePlay) {
+        PositionFilePlay();
+    }
+    return mor::Ok();
+}
+
+} // namespace mor::readerctl
