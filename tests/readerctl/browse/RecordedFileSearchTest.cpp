@@ -22,6 +22,17 @@
 #include <string>
 #include <vector>
 
+namespace mor::readerctl {
+
+// A hit as a failed expectation prints it (found by argument-dependent lookup).
+std::ostream& operator<<(std::ostream& out, const RawSearchHit& h) {
+    return out << "{" << h.startTime << ".." << h.endTime << " block " << h.block << " field "
+               << int(h.field) << " camera " << int(h.camera) << " '" << h.text << "' "
+               << h.typeText << " [" << h.cameraText << "]}";
+}
+
+} // namespace mor::readerctl
+
 namespace mor::readerctl::test {
 namespace {
 
@@ -154,12 +165,6 @@ protected:
 RawSearchHit Hit(uint32_t start, uint32_t end, int32_t block, uint8_t field, uint8_t camera,
                  std::string text, std::string type, std::string cameras) {
     return {start, end, block, field, camera, std::move(text), std::move(type), std::move(cameras)};
-}
-
-std::ostream& operator<<(std::ostream& out, const RawSearchHit& h) {
-    return out << "{" << h.startTime << ".." << h.endTime << " block " << h.block << " field "
-               << int(h.field) << " camera " << int(h.camera) << " '" << h.text << "' "
-               << h.typeText << " [" << h.cameraText << "]}";
 }
 
 struct SearchCase {

@@ -120,7 +120,7 @@ struct DispatchCase {
     Events events;
     bool pendingAfter;
     int waitBoxUnloads = 0;
-    std::function<void(DispatchTest&)> after; // further checks; may be empty
+    std::function<void(DispatchTest&)> after = {}; // further checks; may be empty
 };
 
 UnitLink& LinkOf(DispatchTest& t) {
