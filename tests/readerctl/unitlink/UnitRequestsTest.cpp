@@ -21,8 +21,10 @@ using namespace mor::readerctl;
 using linkfixture::RunRow;
 using linkfixture::UnitLinkTest;
 
-// A dome console with messages waiting, and the ones given from outside.
-struct QueuedDome : DomeConsole {
+// A dome console with messages waiting, and the ones given from outside; it records its
+// steering's resets as the fixture's dome does.
+struct QueuedDome : linkfixture::RecordingDome {
+    using RecordingDome::RecordingDome;
     std::deque<std::vector<uint8_t>> commands;
     std::deque<std::vector<uint8_t>> tracks;
     std::vector<std::vector<uint8_t>> remote;
@@ -45,7 +47,7 @@ class UnitRequestsTest : public UnitLinkTest {
 protected:
     void SetUp() override {
         UnitLinkTest::SetUp();
-        auto dome = std::make_unique<QueuedDome>();
+        auto dome = std::make_unique<QueuedDome>(neighbours);
         this->dome = dome.get();
         link->SetDomeConsole(std::move(dome));
         // A disk map of three blocks, numbered by the unit 0x100, 0x200 and 0x300.
