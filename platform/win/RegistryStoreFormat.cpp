@@ -158,7 +158,11 @@ void StoreContents::Set(std::string_view key, std::string_view section, std::str
 
 size_t StoreContents::Erase(std::string_view key, std::string_view section, std::string_view value,
                             bool below) {
-    const auto [lowKey, lowSection, lowValue] = LowerNames(key, section, value);
+    // Named, not bound: clang before 16 lets no lambda capture a structured binding.
+    const StoreContents::Names wanted = LowerNames(key, section, value);
+    const std::string& lowKey = std::get<0>(wanted);
+    const std::string& lowSection = std::get<1>(wanted);
+    const std::string& lowValue = std::get<2>(wanted);
     const std::string under = lowSection + "\\";
     const size_t before = entries.size();
     std::erase_if(entries, [&](const StoreEntry& e) {
