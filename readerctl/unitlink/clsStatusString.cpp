@@ -328,9 +328,9 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
             archive += "Device Full";
             break;
         case 5:
-            archive += "Archiving In Progress;  Duration:  " +
-                       DurationText(bytes.BigEndianValue(21, 4)) +
-                       ";  Time Left:  " + DurationText(bytes.BigEndianValue(25, 4));
+            archive +=
+                "Archiving In Progress;  Duration:  " + DurationText(bytes.BigEndianValue(21, 4)) +
+                ";  Time Left:  " + DurationText(bytes.BigEndianValue(25, 4));
             break;
         default:
             break;
@@ -338,10 +338,9 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
         lines.push_back(std::move(archive));
     }
 
-    lines.push_back(
-        "General  :  Unit's Current Time:  " +
-        GeneralDateText(bytes.BigEndianValue(currentTimeAt, 4)) +
-        ";  Time Since Power Up:  " + DurationText(bytes.BigEndianValue(powerOnAt, 4)));
+    lines.push_back("General  :  Unit's Current Time:  " +
+                    GeneralDateText(bytes.BigEndianValue(currentTimeAt, 4)) +
+                    ";  Time Since Power Up:  " + DurationText(bytes.BigEndianValue(powerOnAt, 4)));
 
     std::string versions = kSixteenBlanks;
     if (type == kVorne || type == kVorneTriplex || type == kPelquin) {
