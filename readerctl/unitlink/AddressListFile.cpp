@@ -206,8 +206,9 @@ Result<std::string> WriteAddressList(const std::vector<AddressListEntry>& entrie
                     Format("entry %d cannot be written: %s", int(n + 1), problem.c_str()));
             }
         }
-        file += Format("%d,\"%s\",\"%s\",\"%s\"\r\n", int(entry.comType), entry.address.c_str(),
-                       entry.description.c_str(), entry.storedPassword.c_str());
+        // Appended whole, not through "%s": a text holding a zero byte is written as read.
+        file += std::to_string(int(entry.comType)) + ",\"" + entry.address + "\",\"" +
+                entry.description + "\",\"" + entry.storedPassword + "\"\r\n";
     }
     return file;
 }
