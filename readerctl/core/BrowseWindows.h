@@ -1,6 +1,6 @@
 #pragma once
-// What playback tells the browsing windows while a raw file plays: the ATM/POS text log takes
-// each field's text, and the disk analysis window moves its play marker to the block in hand.
+// What playback and the unit link tell the browsing windows: the ATM/POS text log takes each
+// field's text, and the disk analysis window moves its play and record markers.
 // The windows belong to the browsing part of the control; until it is part of it, nothing is
 // shown.
 
@@ -26,6 +26,17 @@ public:
     }
     // The disk analysis window exists and shows a clip's header file.
     virtual void SetPlayMarker(int32_t block) { (void)block; }
+
+    // The disk view of a unit's disk, as the image packets and the disk map keep it in step.
+    virtual bool HasDiskView() const { return false; }
+    // Bits 0 and 1 of an image's flags: the disk holds new data.
+    virtual void NewDataFlags(uint8_t flags) { (void)flags; }
+    // Where the unit records now, as a position of the disk view (1-based; 0 is none).
+    virtual void SetRecordMarker(int32_t position) { (void)position; }
+    // The disk block table changed: the view analyses it again.
+    virtual void ShowDiskView() {}
+    // Playback reached the end of the unit's recorded data.
+    virtual void SetPlayMarkerToEnd() {}
 };
 
 } // namespace mor::readerctl
