@@ -98,8 +98,16 @@ struct DiskBlockEntry {
     uint32_t tail = 0;
 };
 
+// One disk of a unit with several disks (the disk list).
+struct UnitDiskEntry {
+    uint32_t used = 0; // not 0: the disk holds recordings
+    UnitTime beginTime = 0;
+    UnitTime endTime = 0;
+};
+
 constexpr int kCameraCount = 32;
 constexpr int kSearchResultEntries = 101;
+constexpr int kUnitDiskEntries = 64;
 
 struct SharedTables {
     std::array<CameraRecord, kCameraCount> CameraTable{};
@@ -110,8 +118,17 @@ struct SharedTables {
     int16_t ResultsAvailable = 0;
     int16_t NoMoreResults = 0;
     SearchParameters Search;
-    // The connected unit's disk map.
+    // The connected unit's disk map: the reply's whole entries as they came (a recorder's
+    // mini headers), their count, and the table the disk view and playback positions use.
+    std::vector<uint8_t> DiskMapBytes;
+    int32_t DiskMapCount = 0;
     std::vector<DiskBlockEntry> DiskBlockTable;
+    // For a block number, its position in the disk view (0: none), as the view's analysis
+    // fills it.
+    std::vector<int32_t> BlockPositionTable;
+    // The disks of a unit with several disks.
+    std::array<UnitDiskEntry, kUnitDiskEntries> DiskTable{};
+    uint8_t DiskCount = 0;
 };
 
 // This thread's tables.
