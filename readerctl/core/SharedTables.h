@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mor::readerctl {
@@ -123,9 +124,10 @@ struct SharedTables {
     std::vector<uint8_t> DiskMapBytes;
     int32_t DiskMapCount = 0;
     std::vector<DiskBlockEntry> DiskBlockTable;
-    // For a block number, its position in the disk view (0: none), as the view's analysis
-    // fills it.
-    std::vector<int32_t> BlockPositionTable;
+    // For a block number present in the disk view, its position there, as the view's analysis
+    // fills it; a number that is not in the map has none. A map of the numbers present, so one
+    // wild block number costs one entry.
+    std::unordered_map<uint32_t, int32_t> BlockPositionTable;
     // The disks of a unit with several disks.
     std::array<UnitDiskEntry, kUnitDiskEntries> DiskTable{};
     uint8_t DiskCount = 0;
