@@ -8,9 +8,9 @@
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -90,10 +90,28 @@ struct CapturePurge::MonthListing {
 
 struct CapturePurge::UserListing {
     std::string name;
+    fs::path folder; // made once: building paths for every user on every call costs more than
+                     // the deletes
     bool monthsListed = false;
-    bool passedOver = false; // no months: removed, or left holding other files
-    std::map<std::string, MonthListing> months = {};
+    bool passedOver = false; // no subfolders: removed, or left holding other files
+    // The month folders "01" to "12" by number (0 unused); every subfolder is counted, as any
+    // of them keeps the user folder.
+    std::array<std::optional<MonthListing>, kMonths + 1> months = {};
+    int subfolders = 0;
 };
+
+namespace {
+
+// 1 to 12 for a month folder's name ("01" to "12"), else 0.
+int MonthOfFolderName(const std::string& name) {
+    if (name.size() != 2 || name[0] < '0' || name[0] > '1' || name[1] < '0' || name[1] > '9') {
+        return 0;
+    }
+    const int month = (name[0] - '0') * 10 + (name[1] - '0');
+    return month <= kMonths ? month : 0;
+}
+
+} // namespace
 
 struct CapturePurge::Listing {
     std::optional<fs::path> root;
@@ -134,6 +152,9 @@ CapturePurge::Outcome CapturePurge::FreeSpace(uint64_t target) {
 }
 
 uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
+    if (month < 1 || month > kMonths) {
+        return 0;
+    }
     Listing fresh;
     Listing& listing = m_listing ? *m_listing : fresh;
     if (!listing.root) {
@@ -146,7 +167,8 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
     const fs::path& root = *listing.root;
     if (!listing.usersListed) {
         for (std::string& user : SubfolderNames(root)) {
-            listing.users.push_back(UserListing{std::move(user)});
+            fs::path folder = root / user;
+            listing.users.push_back(UserListing{std::move(user), std::move(folder)});
         }
         listing.usersListed = true;
     }
@@ -156,29 +178,31 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
         if (user.passedOver) {
             continue;
         }
-        const fs::path userFolder = root / user.name;
+        const fs::path& userFolder = user.folder;
         if (!user.monthsListed) {
             for (const std::string& name : SubfolderNames(userFolder)) {
-                user.months[name];
+                if (const int number = MonthOfFolderName(name)) {
+                    user.months[number].emplace();
+                }
+                ++user.subfolders;
             }
             user.monthsListed = true;
         }
         std::error_code ignored;
-        if (user.months.empty()) {
+        if (user.subfolders == 0) {
             // Fails, and is meant to, while the folder still holds files.
             fs::remove(userFolder, ignored);
             user.passedOver = true;
             continue;
         }
-        const auto monthEntry = user.months.find(monthName);
-        if (monthEntry == user.months.end()) {
+        std::optional<MonthListing>& monthEntry = user.months[month];
+        if (!monthEntry) {
             continue;
         }
-        MonthListing& stills = monthEntry->second;
-        const fs::path monthFolder = userFolder / monthName;
+        MonthListing& stills = *monthEntry;
         if (!stills.listed) {
-            stills.stills =
-                PurgeableStills(monthFolder, m_strRoot + "\\" + user.name + "\\" + monthName);
+            stills.stills = PurgeableStills(userFolder / monthName,
+                                            m_strRoot + "\\" + user.name + "\\" + monthName);
             stills.listed = true;
         }
         while (stills.next < stills.stills.size() &&
@@ -192,8 +216,9 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
             }
         } else if (!found && month != m_nCurrentMonth) {
             // Only an empty folder goes; one holding other files stays.
-            if (fs::remove(monthFolder, ignored)) {
-                user.months.erase(monthEntry);
+            if (fs::remove(userFolder / monthName, ignored)) {
+                monthEntry.reset();
+                --user.subfolders;
             }
         }
     }

@@ -105,6 +105,22 @@ TEST_F(CapturePurgeTest, OnlyTheConsolesWritableStillsGoAndEmptyFoldersWithThem)
     EXPECT_EQ(counter, 2);
 }
 
+TEST_F(CapturePurgeTest, OnlyTwoDigitMonthFoldersAreSearchedAndOtherFoldersKeepTheirUser) {
+    Folder("kim/misc");           // not a month: keeps kim
+    Put("kim/7/01000000.tga", 5); // "7" is not month 07's folder
+    Put("lee/13/01000000.tga", 5);
+    CapturePurge purge(kRoot, 3, m_undeletable);
+    int counter = 0;
+    for (int month = 1; month <= 12; ++month) {
+        EXPECT_EQ(purge.PurgeOldCaptureFiles(&counter, month), 0u) << month;
+    }
+    EXPECT_EQ(purge.PurgeOldCaptureFiles(&counter, 13), 0u);
+    EXPECT_EQ(counter, 0);
+    EXPECT_TRUE(Exists("kim/misc"));
+    EXPECT_TRUE(Exists("kim/7/01000000.tga"));
+    EXPECT_TRUE(Exists("lee/13/01000000.tga"));
+}
+
 TEST_F(CapturePurgeTest, AMissingRootFreesNothing) {
     CapturePurge purge("c:\\nowhere\\capture", 1, m_undeletable);
     int counter = 100;
