@@ -98,7 +98,9 @@ void MapLayer::Paint(CDC& dc, const mor::imaging::Picture& picture,
         return;
     }
     const uint64_t generation = mor::afx::ImagesGeneration();
-    if (!m_valid || rect != m_rect || generation != m_imagesGeneration || marks != m_marks) {
+    if (!m_valid || rect != m_rect || generation != m_imagesGeneration) {
+        Compose(picture, rect, marks);
+    } else if (marks != m_marks && !Recompose(picture, rect, marks)) {
         Compose(picture, rect, marks);
     }
     if (!m_valid) {
@@ -118,6 +120,71 @@ void MapLayer::Paint(CDC& dc, const mor::imaging::Picture& picture,
     source.SelectObject(old);
 }
 
+bool MapLayer::Recompose(const mor::imaging::Picture& picture, const CRect& rect,
+                         const std::vector<MapMark>& marks) {
+    // An icon moving or a frame changing its pen changes a few marks in place; anything more
+    // is composed whole.
+    constexpr size_t kMostChanged = 16;
+    if (marks.size() != m_marks.size()) {
+        return false;
+    }
+    IconFinder icons;
+    const auto reach = [&](const MapMark& mark) {
+        return Reach(mark, mark.kind == MapMark::Kind::Icon ? icons.Find(mark.icon) : nullptr);
+    };
+    CRect changed;
+    size_t changes = 0;
+    for (size_t index = 0; index < marks.size(); ++index) {
+        if (marks[index] == m_marks[index]) {
+            continue;
+        }
+        if (++changes > kMostChanged) {
+            return false;
+        }
+        changed.UnionRect(changed, reach(m_marks[index]));
+        changed.UnionRect(changed, reach(marks[index]));
+    }
+    CRect dirty;
+    if (dirty.IntersectRect(changed, rect)) {
+        // The picture and every mark that reaches the changed part are drawn again there, in
+        // their order, so what lies under and over a changed mark is as a whole paint leaves it.
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&m_composed);
+        dc.SetViewportOrg(-rect.left, -rect.top);
+        dc.IntersectClipRect(dirty);
+        picture.Draw(dc);
+        std::vector<size_t> touching;
+        for (size_t index = 0; index < marks.size(); ++index) {
+            CRect common;
+            if (marks[index].kind != MapMark::Kind::None &&
+                common.IntersectRect(reach(marks[index]), dirty)) {
+                touching.push_back(index);
+            }
+        }
+        DrawMarks(dc, marks, &touching);
+        dc.SelectObject(old);
+    }
+    m_marks = marks;
+    FindMarksBeyond(rect);
+    return true;
+}
+
+void MapLayer::FindMarksBeyond(const CRect& rect) {
+    m_beyond.clear();
+    IconFinder icons;
+    for (size_t index = 0; index < m_marks.size(); ++index) {
+        const MapMark& mark = m_marks[index];
+        const HICON image = mark.kind == MapMark::Kind::Icon ? icons.Find(mark.icon) : nullptr;
+        const CRect reach = Reach(mark, image);
+        CRect inside;
+        inside.IntersectRect(reach, rect);
+        if (mark.kind != MapMark::Kind::None && inside != reach) {
+            m_beyond.push_back(index);
+        }
+    }
+}
+
 void MapLayer::Compose(const mor::imaging::Picture& picture, const CRect& rect,
                        const std::vector<MapMark>& marks) {
     m_valid = false;
@@ -134,18 +201,7 @@ void MapLayer::Compose(const mor::imaging::Picture& picture, const CRect& rect,
     DrawMarks(dc, marks);
     dc.SelectObject(old);
     m_marks = marks;
-    m_beyond.clear();
-    IconFinder icons;
-    for (size_t index = 0; index < m_marks.size(); ++index) {
-        const MapMark& mark = m_marks[index];
-        const HICON image = mark.kind == MapMark::Kind::Icon ? icons.Find(mark.icon) : nullptr;
-        const CRect reach = Reach(mark, image);
-        CRect inside;
-        inside.IntersectRect(reach, rect);
-        if (mark.kind != MapMark::Kind::None && inside != reach) {
-            m_beyond.push_back(index);
-        }
-    }
+    FindMarksBeyond(rect);
     m_rect = rect;
     m_imagesGeneration = mor::afx::ImagesGeneration();
     m_valid = true;

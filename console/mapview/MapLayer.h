@@ -3,7 +3,8 @@
 // the selection, the alarms' icons and frames), and the picture with those marks on it as the
 // last paint composed it. The map is painted again and again with nothing on it changed (every
 // blink, every part uncovered): a paint whose marks, picture and icons are those of the last
-// one copies the composed picture in one blit instead of drawing every icon and frame again.
+// one copies the composed picture in one blit instead of drawing every icon and frame again; a
+// paint where a few marks changed draws again only the part of the picture they reach.
 
 #include "platform/afx/AfxTypes.h"
 #include "platform/afx/GdiObjects.h"
@@ -65,6 +66,11 @@ private:
     CRect Reach(const MapMark& mark, HICON image);
     void Compose(const mor::imaging::Picture& picture, const CRect& rect,
                  const std::vector<MapMark>& marks);
+    // Draws again only the part of the composed picture that changed marks reach; false when
+    // too much changed for that to pay (the caller composes whole).
+    bool Recompose(const mor::imaging::Picture& picture, const CRect& rect,
+                   const std::vector<MapMark>& marks);
+    void FindMarksBeyond(const CRect& rect);
 
     CPen m_selection;
     CPen m_active;

@@ -615,6 +615,12 @@ constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 // Results of the printer DC's document and page calls.
 constexpr int SP_ERROR = -1;
 
+// What a clip region is after a change.
+constexpr int RGN_ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
 // Notification header of WM_NOTIFY.
 struct NMHDR {
     HWND hwndFrom = nullptr;

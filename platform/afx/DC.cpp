@@ -747,6 +747,26 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* pMetrics) const {
     return TRUE;
 }
 
+int CDC::IntersectClipRect(const CRect& rect) {
+    DCImpl& d = *m_pImpl;
+    if (!d.Ready()) {
+        return RGN_ERROR;
+    }
+    const QRect device = mor::afx::ToQRect(rect).translated(d.viewport.x, d.viewport.y);
+    // A DC sharing a window's painter starts from the clip of the paint it shares.
+    const QRegion before = d.clipped                  ? d.clip
+                           : d.painter->hasClipping() ? d.painter->clipRegion()
+                                                      : QRegion(d.DeviceRect());
+    d.clip = before.intersected(device);
+    d.clipped = true;
+    // The painter's own coordinates are the device's (a bottom-up section turns them itself).
+    d.painter->setClipRegion(d.clip);
+    if (d.clip.isEmpty()) {
+        return NULLREGION;
+    }
+    return d.clip.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 int CDC::GetClipBox(CRect* pRect) const {
     QRect box = m_pImpl->ClipBox();
     *pRect = mor::afx::FromQRect(box);

@@ -103,6 +103,10 @@ public:
 
     // The part that drawing can reach now, in logical coordinates.
     int GetClipBox(CRect* pRect) const;
+    // Drawing reaches only the part of what it reached that lies in `rect` (logical
+    // coordinates). NULLREGION when nothing is left, SIMPLEREGION or COMPLEXREGION otherwise,
+    // RGN_ERROR when the DC cannot draw.
+    int IntersectClipRect(const CRect& rect);
     // A negative width or height runs a rectangle leftward or upward from its corner (the
     // corner's row or column not included); where the source's and the destination's signs
     // differ, the copy is mirrored along that axis.

@@ -94,4 +94,19 @@ struct CRect {
         *this = common;
         return true;
     }
+    // The smallest rectangle holding both; an empty one adds nothing. False when both are
+    // empty (*this then empty).
+    bool UnionRect(const CRect& a, const CRect& b) {
+        if (a.IsRectEmpty() && b.IsRectEmpty()) {
+            SetRectEmpty();
+            return false;
+        }
+        if (a.IsRectEmpty() || b.IsRectEmpty()) {
+            *this = a.IsRectEmpty() ? b : a;
+            return true;
+        }
+        *this = CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                      std::max(a.bottom, b.bottom));
+        return true;
+    }
 };

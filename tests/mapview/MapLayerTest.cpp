@@ -1,7 +1,7 @@
 // The map's composed picture shows, pixel for pixel, what drawing the picture and then each mark
-// on the surface itself shows: when composed, when copied again, after a mark changed, with
-// marks reaching beyond the picture, under a scrolled origin and after an icon is registered
-// anew.
+// on the surface itself shows: when composed, when copied again, after a mark changed (drawn
+// again only where it changed), with marks reaching beyond the picture, under a scrolled
+// origin and after an icon is registered anew.
 
 #include "console/mapview/MapLayer.h"
 #include "afx/AfxTestSupport.h"
@@ -114,6 +114,8 @@ TEST(MapLayer, ComposedPaintShowsWhatDrawingEachMarkShows) {
         CPoint origin;
         // Changes the marks or the icons before the paint that is compared.
         std::function<void(std::vector<MapMark>&)> change;
+        // Paints after each change, as a moving icon is painted step by step.
+        int steps = 1;
     };
     const Case cases[] = {
         {"copied from the last paint", {0, 0}, [](std::vector<MapMark>&) {}},
@@ -128,6 +130,26 @@ TEST(MapLayer, ComposedPaintShowsWhatDrawingEachMarkShows) {
          {0, 0},
          [](std::vector<MapMark>&) { RegisterIcon(kPlainIcon, RGB(0, 0, 120)); }},
         {"a scrolled origin", {-13, -7}, [](std::vector<MapMark>&) {}},
+        {"a mark moving step by step",
+         {0, 0},
+         [](std::vector<MapMark>& marks) { marks[7].rect.OffsetRect(3, 2); },
+         5},
+        {"a mark moved across the picture's edge",
+         {-13, -7},
+         [](std::vector<MapMark>& marks) { marks[0].rect.OffsetRect(9, 11); }},
+        {"marks under and over a moved one",
+         {0, 0},
+         [](std::vector<MapMark>& marks) {
+             marks[1].rect.OffsetRect(-2, 3); // a frame drawn after an icon it covers
+             marks[3].pen = MapPen::Selection;
+         }},
+        {"most marks moved",
+         {0, 0},
+         [](std::vector<MapMark>& marks) {
+             for (MapMark& mark : marks) {
+                 mark.rect.OffsetRect(1, 1);
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,8 +157,10 @@ TEST(MapLayer, ComposedPaintShowsWhatDrawingEachMarkShows) {
         MapLayer layer;
         Surface composed;
         layer.Paint(composed.Fresh(c.origin), picture, marks);
-        c.change(marks);
-        layer.Paint(composed.Fresh(c.origin), picture, marks);
+        for (int step = 0; step < c.steps; ++step) {
+            c.change(marks);
+            layer.Paint(composed.Fresh(c.origin), picture, marks);
+        }
 
         Surface drawn;
         CDC& dc = drawn.Fresh(c.origin);
