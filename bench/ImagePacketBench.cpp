@@ -97,8 +97,8 @@ void BM_ImagePacket(benchmark::State& state) {
     state.counters["field_bytes"] = double(field.size());
     state.counters["memcpy_us"] = bare * 1e6;
     state.counters["x_memcpy"] =
-        benchmark::Counter(double(state.iterations()) * bare, benchmark::Counter::kIsRate |
-                                                                  benchmark::Counter::kInvert);
+        benchmark::Counter(double(state.iterations()) * bare,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -59,8 +59,8 @@ public:
         for (const auto& [id, value] : {std::pair{kFullScreenModeId, int16_t(1)},
                                         std::pair{kMultiScreenModeId, int16_t(30)}}) {
             com::Variant argument = com::Variant::Integer(value);
-            if (const com::DispStatus status = m_control.Invoke(
-                    id, com::DISPATCH_PROPERTYPUT, std::span(&argument, 1), nullptr);
+            if (const com::DispStatus status = m_control.Invoke(id, com::DISPATCH_PROPERTYPUT,
+                                                                std::span(&argument, 1), nullptr);
                 !status.ok()) {
                 win::ReportWarning("the layout for the new video standard: " +
                                    status.error().description);

@@ -102,8 +102,8 @@ Result<ImagePacketParts> ReadImagePacket(std::span<const uint8_t> data, ImageFor
     if (!reader.ok()) {
         return MakeError(reader.error());
     }
-    const uint64_t end = uint64_t(kWithAudioHeaderBytes) + fieldLength + trailerLength +
-                         textLength + audioLength;
+    const uint64_t end =
+        uint64_t(kWithAudioHeaderBytes) + fieldLength + trailerLength + textLength + audioLength;
     if (end > data.size()) {
         return MakeError("22 + L " + std::to_string(fieldLength) + " + T " +
                          std::to_string(trailerLength) + " + X " + std::to_string(textLength) +
@@ -113,7 +113,8 @@ Result<ImagePacketParts> ReadImagePacket(std::span<const uint8_t> data, ImageFor
     parts.fieldOffset = kWithAudioHeaderBytes;
     if (fieldLength != 0) {
         // The field's words must lie inside its L bytes, not run into the trailer.
-        const std::span<const uint8_t> upToTrailer = data.first(kWithAudioHeaderBytes + fieldLength);
+        const std::span<const uint8_t> upToTrailer =
+            data.first(kWithAudioHeaderBytes + fieldLength);
         if (const kelvadi::Status s =
                 kelvadi::read_wavelet_header(upToTrailer, parts.fieldOffset, header);
             s != kelvadi::Status::Ok) {
@@ -248,8 +249,8 @@ void ImagePackets::ReadImageTrailer(const ImageTrailer& trailer) {
     flags.diskChosenByUser = false;
 }
 
-void ImagePackets::Handle(std::span<const uint8_t> data, const ImagePacketParts& parts,
-                          bool store, const std::string& vehicleId, uint8_t quality) {
+void ImagePackets::Handle(std::span<const uint8_t> data, const ImagePacketParts& parts, bool store,
+                          const std::string& vehicleId, uint8_t quality) {
     UnitRequests& requests = m_link.Requests();
     const SourceState& source = m_control.Source();
     const LinkOptions& link = CurrentLink();
@@ -415,9 +416,8 @@ void ImagePackets::ExportImage(const ImagePacketParts& parts, const std::string&
     MarkVideoFormat(*database, parts.videoStandard);
 }
 
-void ImagePackets::StoreMobileRow(const ImagePacketParts& parts, bool store,
-                                  RowCondition condition, const std::string& vehicleId,
-                                  uint8_t quality) {
+void ImagePackets::StoreMobileRow(const ImagePacketParts& parts, bool store, RowCondition condition,
+                                  const std::string& vehicleId, uint8_t quality) {
     MobileUnitDatabase* database = m_link.MobileDatabase();
     if (!store || m_link.UnitKind() != kMobileUnitKind ||
         m_control.Settings().Registry.AutoRecord != 1 || database == nullptr ||
@@ -436,7 +436,8 @@ void ImagePackets::StoreMobileRow(const ImagePacketParts& parts, bool store,
         }
         break;
     case RowCondition::OffScreen:
-        if (exporting || m_control.Display().Layout().ScreenMode != kSixteenCellLayoutOfMobileUnits) {
+        if (exporting ||
+            m_control.Display().Layout().ScreenMode != kSixteenCellLayoutOfMobileUnits) {
             return;
         }
         break;

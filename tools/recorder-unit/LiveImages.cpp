@@ -21,8 +21,14 @@ constexpr size_t kTitleBytes = 16;
 
 Bytes Reply(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
     const uint32_t n = uint32_t(payload.size());
-    Bytes out{0xFF, 0xFF, messageClass, messageType, uint8_t(n >> 24), uint8_t(n >> 16),
-              uint8_t(n >> 8), uint8_t(n)};
+    Bytes out{0xFF,
+              0xFF,
+              messageClass,
+              messageType,
+              uint8_t(n >> 24),
+              uint8_t(n >> 16),
+              uint8_t(n >> 8),
+              uint8_t(n)};
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
@@ -195,7 +201,8 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
         // Up to the largest size the control takes; the unit then says it has no more for now,
         // so the control asks for a picture before more sound.
         const size_t most = size >= 5 ? (size_t(payload[3]) << 8 | payload[4]) : 0;
-        const Bytes sound = NextAudio(most == 0 ? kAudioReplyBytes : std::min(most, kAudioReplyBytes));
+        const Bytes sound =
+            NextAudio(most == 0 ? kAudioReplyBytes : std::min(most, kAudioReplyBytes));
         Bytes reply{1};
         Put16(reply, uint32_t(sound.size()));
         reply.insert(reply.end(), sound.begin(), sound.end());

@@ -198,8 +198,8 @@ bool ShowsAPicture(const QImage& image, const CellRect& cell) {
 }
 
 TEST_F(LiveViewTest, SixteenCamerasOfARecorderFillTheSixteenCells) {
-    LiveUnit unit(m_folder, {"--live", (m_folder / "sample.raw").string(), "--connect-reply",
-                             "01 00 00 41"});
+    LiveUnit unit(m_folder,
+                  {"--live", (m_folder / "sample.raw").string(), "--connect-reply", "01 00 00 41"});
     ASSERT_NE(unit.Port(), 0);
     const fs::path shot = fs::path(MOR_TEST_OUTPUT_DIR) / "live-view-16.png";
     fs::remove(shot);
@@ -255,11 +255,11 @@ TEST_F(LiveViewTest, AMobileUnitsSoundIsPlayedAsSoxDecodesWhatItServed) {
     ASSERT_GT(played.size(), 44u + 16'000u);
     // What sox makes of the served mu-law, the independent decoder.
     const fs::path decoded = m_folder / "served.s16";
-    const int sox = programrunner::RunProgram(
-        "/usr/bin/sox",
-        {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t", "raw", "-e", "signed", "-b",
-         "16", "-L", decoded.string()},
-        m_folder / "sox.txt");
+    const int sox =
+        programrunner::RunProgram("/usr/bin/sox",
+                                  {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t",
+                                   "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
+                                  m_folder / "sox.txt");
     if (sox != 0 && !fs::exists("/usr/bin/sox")) {
         GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
     }

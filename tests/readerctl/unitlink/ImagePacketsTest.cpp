@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,7 @@ const std::string kFixtures = RECORDER_UNIT_FIXTURES;
 // as two hex digits.
 std::string Field(const std::string& camera) {
     return "57 00 00 00  00 01 09 04  00 00 00 " + camera + // tag | v1, 9 words, lossless | camera
-           "  00 00 00 0A"                                   // W = 10
+           "  00 00 00 0A"                                  // W = 10
            "  00 02 00 01  01 01 00 00  7B 32 B8 90  00 00 00 00" // 2 x 1 | steps | CRC | 0
            "  00 00 00 01  84 20 00 00 ";                         // one section word | payload
 }
@@ -66,7 +66,9 @@ std::vector<uint8_t> Bytes(const std::string& hex) {
 
 // What reaches the display, one line a call.
 struct RecordingDisplay : DisplayService {
-    void LayoutScreens(int32_t& layout) override { calls.push_back("layout " + std::to_string(layout)); }
+    void LayoutScreens(int32_t& layout) override {
+        calls.push_back("layout " + std::to_string(layout));
+    }
     bool DrawWaveletField(std::span<const uint8_t> field, std::string_view text,
                           uint8_t quality) override {
         const ScreenLayoutState& l = Layout();
@@ -96,7 +98,9 @@ struct RecordingBrowse : BrowseWindows {
                         std::to_string(unitTime) + " camera " + std::to_string(camera));
     }
     bool HasDiskView() const override { return diskView; }
-    void NewDataFlags(uint8_t flags) override { calls.push_back("new data " + std::to_string(flags)); }
+    void NewDataFlags(uint8_t flags) override {
+        calls.push_back("new data " + std::to_string(flags));
+    }
     void SetPlayMarker(int32_t position) override {
         calls.push_back("play marker " + std::to_string(position));
     }
@@ -231,16 +235,15 @@ const PacketCase kPacketCases[] = {
      "D0                             # event flags 3, a text follows\n" +
          Field("02") + "'TOTAL 9'",
      "draw camera 2 cell 2 bytes 40 time 1000000 [] 0", 2, 3, 0, 0, "Cam 3 > TOTAL 9"},
-    {"TheSameFromTheUnitsSecondType", 'A', 100,
-     "00 00 00 00 00 4D 00 0F 42 40 00" + Field("02"),
+    {"TheSameFromTheUnitsSecondType", 'A', 100, "00 00 00 00 00 4D 00 0F 42 40 00" + Field("02"),
      "draw camera 2 cell 2 bytes 40 time 1000000 [] 0", 2, 0, 0, 0},
-    {"OneCameraLayoutDropsOtherCameras", 'A', 0,
-     "00 00 00 00 00 4D 00 0F 42 40 00" + Field("05"), "", -1, 0, 0, 0, "", 2},
+    {"OneCameraLayoutDropsOtherCameras", 'A', 0, "00 00 00 00 00 4D 00 0F 42 40 00" + Field("05"),
+     "", -1, 0, 0, 0, "", 2},
     {"OneCameraLayoutDrawsItsCameraInCell0", 'A', 0,
      "00 00 00 00 00 4D 00 0F 42 40 00" + Field("02"),
      "draw camera 2 cell 0 bytes 40 time 1000000 [] 0", 2, 0, 0, 0, "", 2},
-    {"CameraWithoutACellIsNotDrawn", 'A', 0,
-     "00 00 00 00 00 4D 00 0F 42 40 00" + Field("11"), "", -1},
+    {"CameraWithoutACellIsNotDrawn", 'A', 0, "00 00 00 00 00 4D 00 0F 42 40 00" + Field("11"), "",
+     -1},
     {"PacketWithAudioKeepsItsTrailerOutOfTheField", 'A', 102,
      "00 01 00 00 00 4D 00 0F 42 40  # field 1, block 77, time\n"
      "00 00                          # flags | not read\n"
@@ -255,12 +258,12 @@ const PacketCase kPacketCases[] = {
      "57 00 00 00 00 01 09 04 00 00 00 05  00 00 00 0B  # W = 11: 44 bytes, 40 there\n"
      "00 02 00 01 01 01 00 00 7B 32 B8 90 00 00 00 00 00 00 00 01 84 20 00 00",
      "", -1, 0, 0, 0, "", -1, false, "LengthPastEnd"},
-    {"CameraThirtyTwo", 'A', 0, "00 00 00 00 00 4D 00 0F 42 40 00" + Field("20"), "", -1, 0, 0,
-     0, "", -1, false, "BadCamera"},
+    {"CameraThirtyTwo", 'A', 0, "00 00 00 00 00 4D 00 0F 42 40 00" + Field("20"), "", -1, 0, 0, 0,
+     "", -1, false, "BadCamera"},
     {"ShorterThanItsHeader", 'P', 0, "00 00 00 00 01 2C FF 00", "", -1, 0, 0, 0, "", -1, false,
      "image time"},
-    {"HeaderBaseOfAnotherKindFindsNoField", 0, 0,
-     "00 00 00 00 00 4D 00 0F 42 40 00" + Field("05"), "", -1, 0, 0, 0, "", -1, false, "BadTag"},
+    {"HeaderBaseOfAnotherKindFindsNoField", 0, 0, "00 00 00 00 00 4D 00 0F 42 40 00" + Field("05"),
+     "", -1, 0, 0, 0, "", -1, false, "BadTag"},
     {"LTXAPastThePayload", 'A', 102,
      "00 01 00 00 00 4D 00 0F 42 40 00 00\n"
      "00 00 00 28 00 00 00 00 00 04  # L 40, A 4: 4 bytes of sound that are not there\n" +
@@ -288,8 +291,8 @@ TEST_P(ImagePacketCases, ReadAsItsLayoutSays) {
     Reply(101, c.messageType, Bytes(c.hex));
 
     EXPECT_FALSE(link->RequestPending()); // every packet ends its request
-    EXPECT_EQ(Draws(), c.draw.empty() ? std::vector<std::string>{}
-                                      : std::vector<std::string>{c.draw});
+    EXPECT_EQ(Draws(),
+              c.draw.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.draw});
     const auto infos = context.events.Of<row::WaveletInfo>();
     if (c.infoCamera < 0) {
         EXPECT_TRUE(infos.empty());
@@ -389,10 +392,10 @@ TEST_F(ImagePacketsTest, TheTrailersDiskSwitchIsFollowedUnlessTheUserChoseOne) {
     Tables().BlockPositionTable = {{0x1234, 5}};
     host.browse.diskView = true;
     // L 0: no picture; a trailer of kind 'p': disk 2, recording at block 0x1234.
-    const std::vector<uint8_t> packet = Bytes(
-        "00 00 00 00 00 4D 00 0F 42 40 00 00\n"
-        "00 00 00 00 00 08 00 00 00 00  # L 0, T 8, X 0, A 0\n"
-        "'p' 00 02 00 00 00 12 34       # kind, 0, disk 2, 0, block 0x1234\n");
+    const std::vector<uint8_t> packet =
+        Bytes("00 00 00 00 00 4D 00 0F 42 40 00 00\n"
+              "00 00 00 00 00 08 00 00 00 00  # L 0, T 8, X 0, A 0\n"
+              "'p' 00 02 00 00 00 12 34       # kind, 0, disk 2, 0, block 0x1234\n");
     Reply(101, 102, packet);
     EXPECT_EQ(CurrentLink().selectedDisk, 2);
     EXPECT_TRUE(link->LinkFlags().diskSwitchedByUnit);
@@ -450,9 +453,9 @@ protected:
     }
     // A packet with audio of camera 4 with `count` mu-law bytes 00 01 02 .. after the field.
     static std::vector<uint8_t> WithSound(uint16_t count, bool picture = true) {
-        std::vector<uint8_t> packet = Bytes(
-            "00 01 00 00 00 4D 00 0F 42 40 00 00  # field 1, block 77, time, flags\n"
-            "00 00 00 00 00 00 00 00             # L, T 0, X 0 (L written below)\n");
+        std::vector<uint8_t> packet =
+            Bytes("00 01 00 00 00 4D 00 0F 42 40 00 00  # field 1, block 77, time, flags\n"
+                  "00 00 00 00 00 00 00 00             # L, T 0, X 0 (L written below)\n");
         const uint32_t length = picture ? 40 : 0;
         packet[15] = uint8_t(length);
         packet.push_back(uint8_t(count >> 8));
@@ -560,8 +563,8 @@ struct RowDatabase : MobileUnitDatabase {
             return -1;
         }
         rows.push_back("camera " + std::to_string(row.camera) + " flags " +
-                       std::to_string(row.flags) + " time " + std::to_string(row.time) +
-                       " image " + std::to_string(row.imageData.size()) + " audio " +
+                       std::to_string(row.flags) + " time " + std::to_string(row.time) + " image " +
+                       std::to_string(row.imageData.size()) + " audio " +
                        std::to_string(row.audioData.size()) + " [" + row.vehicleId + "] " +
                        std::to_string(row.imageQuality));
         return 0;
@@ -646,14 +649,13 @@ protected:
 TEST_F(MobileImagesTest, ImagesOnScreenAndOffItInLayout10GoIntoTheDatabaseWithTheirSound) {
     link->ArmRequestTimeout(10'000);
     link->HandleUnitMessage(101, 102, Packet("00"));
-    link->HandleUnitMessage(101, 102, Packet("05"));  // not on screen, layout 10: kept
+    link->HandleUnitMessage(101, 102, Packet("05"));    // not on screen, layout 10: kept
     link->HandleUnitMessage(101, 102, Packet("05", 1)); // NTSC: the database is told once
     link->HandleUnitMessage(101, 102, Packet("00", 1));
     const std::string vehicle = std::string("VAN 12") + std::string(9, '\0');
     const std::string row = " flags 1 time 1000000 image 40 audio 4 [" + vehicle + "] 2";
-    EXPECT_EQ(rows, (std::vector<std::string>{"camera 0" + row, "camera 5" + row,
-                                              "camera 5" + row, "Video Format = 1",
-                                              "camera 0" + row}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"camera 0" + row, "camera 5" + row, "camera 5" + row,
+                                              "Video Format = 1", "camera 0" + row}));
     EXPECT_FALSE(link->RequestPending());
 
     // Layout 12, a camera not on screen: neither kept nor shown.
