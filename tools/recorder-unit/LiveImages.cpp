@@ -1,5 +1,7 @@
 #include "LiveImages.h"
 
+#include "UnitPacket.h"
+
 #include "platform/codec/kelvadi.h"
 
 #include <algorithm>
@@ -18,20 +20,6 @@ constexpr uint8_t kMobileUnit = '@';
 constexpr size_t kImageAudioBytes = 400;
 constexpr size_t kAudioReplyBytes = 4000;
 constexpr size_t kTitleBytes = 16;
-
-Bytes Reply(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
-    const uint32_t n = uint32_t(payload.size());
-    Bytes out{0xFF,
-              0xFF,
-              messageClass,
-              messageType,
-              uint8_t(n >> 24),
-              uint8_t(n >> 16),
-              uint8_t(n >> 8),
-              uint8_t(n)};
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
 
 void Put32(Bytes& out, uint32_t v) {
     out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
@@ -174,7 +162,7 @@ Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
         Put16(payload, uint32_t(sound.size()));      // A
         payload.insert(payload.end(), field.wire.begin(), field.wire.end());
         payload.insert(payload.end(), sound.begin(), sound.end());
-        return Reply(101, 102, payload);
+        return Packet(101, 102, payload);
     }
     if (unitKind == 0) {
         Put16(payload, field.block); // a unit of kind 0 has 16-bit block numbers
@@ -187,7 +175,7 @@ Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
     Put32(payload, field.time);
     payload.push_back(flags);
     payload.insert(payload.end(), field.wire.begin(), field.wire.end());
-    return Reply(101, 0, payload);
+    return Packet(101, 0, payload);
 }
 
 std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, uint8_t messageType,
@@ -206,7 +194,7 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
         Bytes reply{1};
         Put16(reply, uint32_t(sound.size()));
         reply.insert(reply.end(), sound.begin(), sound.end());
-        return std::vector<Bytes>{Reply(111, 0, reply)};
+        return std::vector<Bytes>{Packet(111, 0, reply)};
     }
     if (messageClass == 0 && messageType == 1) {
         Bytes titles;
@@ -215,7 +203,7 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
             std::snprintf(title, sizeof title, "CAM %02d", camera + 1);
             titles.insert(titles.end(), title, title + kTitleBytes);
         }
-        return std::vector<Bytes>{Reply(100, 1, titles)};
+        return std::vector<Bytes>{Packet(100, 1, titles)};
     }
     return std::nullopt;
 }

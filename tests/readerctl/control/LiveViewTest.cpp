@@ -55,11 +55,7 @@ public:
         : m_log(folder / "unit.log") {
         std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0"};
         words.insert(words.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = programrunner::PointersTo(words);
         int in[2];
         if (::pipe2(in, O_CLOEXEC) != 0) {
             ADD_FAILURE() << "no pipe for the recorder unit";

@@ -2,6 +2,7 @@
 // their layouts, each kind of unit, the layout's camera filter, the stream's effects on the clip
 // start, the disk and the video standard, damaged packets, and the sound they carry.
 
+#include "readerctl/DriveRootFixture.h"
 #include "readerctl/unitlink/LinkTestContext.h"
 #include "support/HexFixture.h"
 
@@ -580,9 +581,6 @@ struct RowDatabase : MobileUnitDatabase {
 class MobileImagesTest : public test::LinkPeerTest {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("MOR_DRIVE_ROOT");
-        m_oldRoot = old ? old : "";
-        setenv("MOR_DRIVE_ROOT", root.path().c_str(), 1);
         std::filesystem::create_directories(root.path() / "c" / "rq");
         LinkPeerTest::SetUp();
         context.settings.Registry.EventFilePath = "c:\\rq";
@@ -616,11 +614,6 @@ protected:
         link->SetReplyHandlers(nullptr);
         replies.reset();
         LinkPeerTest::TearDown();
-        if (m_oldRoot.empty()) {
-            unsetenv("MOR_DRIVE_ROOT");
-        } else {
-            setenv("MOR_DRIVE_ROOT", m_oldRoot.c_str(), 1);
-        }
     }
     // A packet with audio of a mobile unit: its trailer names the vehicle and the quality.
     static std::vector<uint8_t> Packet(const std::string& camera, uint8_t standard = 0) {
@@ -639,7 +632,7 @@ protected:
     }
 
     ScopedTempDir root;
-    std::string m_oldRoot;
+    ScopedDriveRoot driveRoot{root.path()};
     std::vector<std::string> rows;
     int capacity = 100;
     RecordingHost host;
