@@ -433,6 +433,55 @@ TEST_F(ImagePacketsTest, TheDiskViewsPlayCycleStartsAgainAtItsLastBlock) {
     link->SetReplyHandlers(replies.get());
 }
 
+TEST_F(ImagePacketsTest, TheRecordFileAndTheExportTakeTheImagesOfCamerasOnScreen) {
+    struct RecordFile : UnitImageRecording {
+        bool RecordFileOpen() const override { return true; }
+        void RecordImage(const UnitImage& image, bool single) override {
+            taken.push_back("camera " + std::to_string(image.camera) + " flags " +
+                            std::to_string(image.flags) + " block " + std::to_string(image.block) +
+                            " field " + std::to_string(image.fieldNumber) + " bytes " +
+                            std::to_string(image.field.size()) + " first " +
+                            std::to_string(image.field[3]) + (single ? " single" : " multi"));
+            texts.push_back(image.text);
+        }
+        std::vector<std::string> taken;
+        std::vector<std::u16string> texts;
+    };
+    struct Export : ExportWindow {
+        MobileUnitDatabase* ExportDatabase() override { return &database; }
+        int32_t NewImage(int32_t block) override {
+            blocks.push_back(block);
+            return block == kExportEnds ? 0 : 1;
+        }
+        struct Full : MobileUnitDatabase {
+            int32_t AddToDatabase(const MobileUnitRow&) override { return ++rows > 1 ? -1 : 0; }
+            int rows = 0;
+        } database;
+        std::vector<int32_t> blocks;
+    };
+    struct Host : RecordingHost {
+        UnitImageRecording& Recording() override { return file; }
+        ExportWindow& Export() override { return exporter; }
+        RecordFile file;
+        struct Export exporter;
+    } recorder;
+    UnitReplies handlers(context, *link, recorder);
+    link->SetReplyHandlers(&handlers);
+    // Camera 2 with a text "\xE9t\xE9", camera 17 has no cell.
+    Reply(101, 0, Bytes("00 04 00 00 00 4D 00 0F 42 40 D0" + Field("02") + "E9 74 E9"));
+    Reply(101, 0, Bytes("00 05 00 00 00 4D 00 0F 42 40 00" + Field("11")));
+    Reply(101, 0, Bytes("00 06 00 00 00 4E 00 0F 42 40 00" + Field("03")));
+    EXPECT_EQ(
+        recorder.file.taken,
+        (std::vector<std::string>{"camera 2 flags 208 block 77 field 4 bytes 40 first 87 multi",
+                                  "camera 3 flags 0 block 78 field 6 bytes 40 first 87 multi"}));
+    // The text as UTF-16 code units of its Windows-1252 characters.
+    EXPECT_TRUE(recorder.file.texts == (std::vector<std::u16string>{u"\u00E9t\u00E9", u""}));
+    // The export's database was full at the second image: the export ends.
+    EXPECT_EQ(recorder.exporter.blocks, (std::vector<int32_t>{77, 78, ExportWindow::kExportEnds}));
+    link->SetReplyHandlers(replies.get());
+}
+
 // ---- Sound -------------------------------------------------------------------------------------
 
 class UnitAudioTest : public ImagePacketsTest {
