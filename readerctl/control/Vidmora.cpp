@@ -385,6 +385,7 @@ void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
     if (readerctl::UnitLink* link = Link()) {
         link->SetNeighbours(m_linkNeighbours.get());
     }
+    AttachReplyHandlers();
     if (m_steering) {
         m_steering->PanTiltZoom();
     }

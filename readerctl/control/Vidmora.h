@@ -25,6 +25,7 @@
 #include "readerctl/playback/Playback.h"
 #include "readerctl/steering/PictureMouse.h"
 #include "readerctl/steering/PtzSteering.h"
+#include "readerctl/unitlink/ImagePackets.h"
 #include "readerctl/unitlink/UnitLink.h"
 
 #include <array>
@@ -210,6 +211,8 @@ private:
     void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
     // Hooks the unit link to the control: its rows, its timers, its neighbours.
     void AttachUnitLink();
+    // The link's handlers of images, sound and the other replies, made for the link there is.
+    void AttachReplyHandlers();
     // Hooks the search of the open raw recording to playback and to TmrTest.
     void AttachSearches();
 
@@ -217,6 +220,9 @@ private:
     CameraTitleSet m_cameraTitles;
     WaitBox m_waitBox;
     std::unique_ptr<DisplayService> m_display;
+    // Before the link: the link keeps a pointer to them until it is gone.
+    std::unique_ptr<LiveImageControl> m_liveImages;
+    std::unique_ptr<UnitReplyHandlers> m_unitReplies;
     std::unique_ptr<UnitLinkService> m_unitLink = std::make_unique<readerctl::UnitLink>(*this);
     // What the link asks of the control's other parts.
     std::unique_ptr<UnitLinkNeighbours> m_linkNeighbours;

@@ -2,7 +2,10 @@
 // timers, and what a link that ends asks of the control's picture, play and windows.
 #include "readerctl/control/Vidmora.h"
 
+#include "platform/com/Dispatch.h"
+#include "platform/win/Warning.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/unitlink/UnitReplies.h"
 #include "readerctl/unitlink/frmDialup.h"
 
 namespace mor::readerctl {
@@ -42,7 +45,52 @@ private:
     Vidmora& m_control;
 };
 
+// What the image handler asks of the control: its video standard and layout, the camera of the
+// one-camera layout, and the browsing windows that playback keeps.
+class ControlLiveImages : public LiveImageControl {
+public:
+    explicit ControlLiveImages(Vidmora& control) : m_control(control) {}
+
+    uint8_t VideoStandardCode() const override { return m_control.VideoStandard; }
+    void TakeVideoStandard(uint8_t code) override {
+        m_control.SetVideoStandard(code == 1 ? 1 : 0);
+        m_control.VideoStandard = code;
+        // The layout is built again for the new standard, as the container's puts would.
+        for (const auto& [id, value] : {std::pair{kFullScreenModeId, int16_t(1)},
+                                        std::pair{kMultiScreenModeId, int16_t(30)}}) {
+            com::Variant argument = com::Variant::Integer(value);
+            if (const com::DispStatus status = m_control.Invoke(id, com::DISPATCH_PROPERTYPUT,
+                                                                std::span(&argument, 1), nullptr);
+                !status.ok()) {
+                win::ReportWarning("the layout for the new video standard: " +
+                                   status.error().description);
+            }
+        }
+    }
+    int32_t PlayCamera() const override { return m_control.Player().PlayCamera(); }
+    bool ReportBlockAndField() const override { return m_control.Player().InfoWithPosition; }
+    BrowseWindows& Browse() override { return m_control.Player().Browse(); }
+
+private:
+    static constexpr com::DISPID kFullScreenModeId = 0x68030007;
+    static constexpr com::DISPID kMultiScreenModeId = 0x68030008;
+    Vidmora& m_control;
+};
+
 } // namespace
+
+void Vidmora::AttachReplyHandlers() {
+    readerctl::UnitLink* link = Link();
+    if (!link) {
+        m_unitReplies.reset();
+        return;
+    }
+    if (!m_liveImages) {
+        m_liveImages = std::make_unique<ControlLiveImages>(*this);
+    }
+    m_unitReplies = std::make_unique<UnitReplies>(*this, *link, *m_liveImages);
+    link->SetReplyHandlers(m_unitReplies.get());
+}
 
 void Vidmora::AttachUnitLink() {
     m_linkNeighbours = std::make_unique<ControlLinkNeighbours>(*this);
@@ -51,6 +99,7 @@ void Vidmora::AttachUnitLink() {
         return;
     }
     link->SetNeighbours(m_linkNeighbours.get());
+    AttachReplyHandlers();
     m_commands.Add(link->Commands());
     tmrTimeout.onTimer = [this] {
         if (readerctl::UnitLink* current = Link()) {

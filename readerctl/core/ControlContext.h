@@ -76,4 +76,7 @@ public:
     void SetSource(const SourceState& source) { SourceSlot::Write() = source; }
 };
 
+// A stored Boolean property ("WaveletInfoEnable"); `otherwise` when it is empty or no Boolean.
+bool StoredFlag(const ControlContext& control, std::string_view name, bool otherwise);
+
 } // namespace mor::readerctl

@@ -10,6 +10,19 @@
 
 namespace mor::readerctl {
 
+// One row of the mobile unit's database: an image with the audio that came last, or (camera 99)
+// audio alone.
+struct MobileUnitRow {
+    uint32_t time = 0;
+    uint8_t flags = 0; // the event flags, 0 to 3
+    uint8_t camera = 0;
+    std::span<const uint8_t> serialText;
+    std::span<const uint8_t> imageData; // the field as the databases keep it
+    std::string vehicleId;
+    uint8_t imageQuality = 0;
+    std::span<const uint8_t> audioData; // 16-bit samples
+};
+
 class MobileUnitDatabase {
 public:
     virtual ~MobileUnitDatabase() = default;
@@ -27,6 +40,16 @@ public:
     virtual void AddCameraTitles(std::span<const uint8_t> data) { (void)data; }
     // One row from the unit's identity record and the call's badge.
     virtual void AddCallInfo(const std::string& badge) { (void)badge; }
+    // -1 when the database refuses the row (it is full).
+    virtual int32_t AddToDatabase(const MobileUnitRow& row) {
+        (void)row;
+        return 0;
+    }
+    virtual void SetDatabaseProperty(const std::string& name, const std::string& value) {
+        (void)name, (void)value;
+    }
+    // The "Video Format" property was written for this database.
+    bool VideoFormatUpdated = false;
 };
 
 // What the database tells the control while it plays: its position in percent after each

@@ -117,8 +117,10 @@ public:
     int32_t ClipStartBlock = 0;
     static constexpr int32_t kClipTakesNextImage = 2'100'000'000;
     static constexpr int32_t kClipWaitsForJump = 2'100'000'001;
-    // The unit's audio stream runs (its audio reply said so).
-    bool UnitAudioRunning = false;
+    // The unit has no further audio for now (its last audio reply said so, or it sent none):
+    // the engine's audio step asks for images instead of audio. An image packet with audio
+    // lowers it.
+    bool NoMoreAudio = false;
     // The two audio sizes request 168 carries beside the camera.
     int32_t RawAudioBytesMin = 0;
     int32_t RawAudioBytesMax = 0;

@@ -5,6 +5,8 @@
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/playback/Playback.h"
 
+#include "readerctl/core/SharedTables.h"
+
 #include <algorithm>
 
 // The generic entries' commands of playback: the camera of cell 0, play forward and back, the
@@ -53,6 +55,17 @@ CommandRows Playback::Commands() {
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              if (call.param1 >= 0 && call.param1 < CurrentPlay().blockCount) {
                  JumpTo(call.param1, 0, JumpKind::BlockEdge);
+             }
+             return 0;
+         }},
+        // An entry of the unit's disk map: the read pointer goes to its block at the next tick.
+        // An entry outside the map changes nothing, as for files: no jump to a block that no
+        // entry named.
+        {E::Custom, 1, B::Unit,
+         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+             const std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
+             if (call.param1 >= 0 && size_t(call.param1) < table.size()) {
+                 JumpTo(int32_t(table[size_t(call.param1)].blockNumber), 0, JumpKind::BlockEdge);
              }
              return 0;
          }},

@@ -324,7 +324,7 @@ void Playback::RequestWithAudioPacing() {
     UnitRequests& requests = m_control.UnitLink().Requests();
     if (CurrentPlay().playDirection == 1) {
         LibraryAudio::SetHold(false);
-        if (!requests.UnitAudioRunning) {
+        if (!requests.NoMoreAudio) {
             requests.Set(RequestFlag::UnitAudio168);
         } else {
             requests.SendPreparedRequest(kForward);

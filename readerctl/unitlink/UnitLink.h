@@ -123,6 +123,8 @@ public:
     // The mobile unit's database while one is open for recording; none otherwise.
     MobileUnitDatabase* MobileDatabase() { return m_mobileDatabase.get(); }
     bool RqDatabaseOpen() const { return m_rqDatabaseOpen; }
+    // Closes the mobile unit's database (it refused a row: it is full).
+    void CloseRqDatabase() { CloseMobileDatabase(); }
     // The path of the mobile unit's database of the current link.
     const std::string& RecordFileName() const { return m_recordFileName; }
 
@@ -189,6 +191,9 @@ public:
     int16_t ReplyStatus() const { return m_connectReplyStatus; }
     int32_t LinkPasswordDigest() const { return m_linkPasswordDigest; }
     UnitLinkFlags& LinkFlags() { return m_linkFlags; }
+    // The disk of a several-disk unit that the requests name (the image trailer follows the
+    // unit's own switch).
+    void SetSelectedDisk(uint8_t disk) { Options().selectedDisk = disk; }
     clsSocketsDLL* SocketsDLL() { return m_socketsDLL.get(); }
 
     // The link entry: "1" dials first; the description shown; the address (or number).

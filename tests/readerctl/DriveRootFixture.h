@@ -8,8 +8,31 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+
+// MOR_DRIVE_ROOT names a folder for as long as this lives, then is as it was.
+class ScopedDriveRoot {
+public:
+    explicit ScopedDriveRoot(const std::filesystem::path& folder) {
+        const char* old = std::getenv("MOR_DRIVE_ROOT");
+        m_old = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("MOR_DRIVE_ROOT", folder.c_str(), 1);
+    }
+    ~ScopedDriveRoot() {
+        if (m_old) {
+            setenv("MOR_DRIVE_ROOT", m_old->c_str(), 1);
+        } else {
+            unsetenv("MOR_DRIVE_ROOT");
+        }
+    }
+    ScopedDriveRoot(const ScopedDriveRoot&) = delete;
+    ScopedDriveRoot& operator=(const ScopedDriveRoot&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
 
 class DriveRootTest : public ::testing::Test {
 protected:

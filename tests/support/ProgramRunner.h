@@ -17,26 +17,29 @@ namespace programrunner {
 
 enum class StandardError { None = 0, Discarded, WithOutput };
 
+// The words as posix_spawn takes an argument or environment list: pointers into `words`, ended
+// by a null pointer. The words must outlive the list.
+inline std::vector<char*> PointersTo(std::vector<std::string>& words) {
+    std::vector<char*> list;
+    for (std::string& word : words) {
+        list.push_back(word.data());
+    }
+    list.push_back(nullptr);
+    return list;
+}
+
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& output,
                       StandardError standardError = StandardError::WithOutput,
                       const std::vector<std::string>& env = {}) {
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = PointersTo(words);
     std::vector<std::string> environment(env);
     for (char** e = environ; *e; ++e) {
         environment.emplace_back(*e);
     }
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp = PointersTo(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -289,6 +289,20 @@ bool ControlHostScript::RunLine(std::string_view line) {
         AfxPumpPendingMessages();
         return true;
     }
+    if (command == "size") {
+        long long width = 0;
+        long long height = 0;
+        if (!ParseWhole(words.Next(), width) || !ParseWhole(words.Next(), height) || width <= 0 ||
+            height <= 0 || width > 10000 || height > 10000) {
+            return Fail("size needs a width and a height in pixels");
+        }
+        CRect rect;
+        m_host.GetWindowRect(&rect);
+        m_host.MoveWindow(rect.left, rect.top, int(width), int(height));
+        AfxPumpPendingMessages();
+        m_output(mor::Format("size %lld %lld", width, height));
+        return true;
+    }
     if (command == "screenshot") {
         const std::string file = words.Next();
         AfxPumpPendingMessages();

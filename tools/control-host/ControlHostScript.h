@@ -17,6 +17,7 @@
 //                                           the cell's centre on the screen
 //   destroy NAME
 //   wait MS                                 processes messages that long (timers tick)
+//   size W H                                the host window's size in pixels (420 x 340 at first)
 //   screenshot FILE                         the host window as a PNG picture
 //   rows TITLE                              the rows of the grid or list of the window with
 //                                           that title, cells tab-separated ("row" and the text)

@@ -12,6 +12,8 @@
 // over time (dripping) runs on the test's time.
 // Standard input also takes "close" and "reset" (end the connection now) and "quit".
 
+#include "LiveImages.h"
+#include "UnitPacket.h"
 #include "platform/base/StreamAssembler.h"
 
 #include <arpa/inet.h>
@@ -59,6 +61,12 @@ constexpr const char* kUsage =
     "                        a missing file: no answer)\n"
     "  --reply C/T=FILE      a request of class C type T gets the packets of FILE instead\n"
     "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
+    "  --live FILE           serve a raw recorded file live (sample-recording --cameras 16):\n"
+    "                        image requests (1/0, 1/1) get its fields one after another as\n"
+    "                        101/0 in the header form of the kind the connection reply\n"
+    "                        names, or for a mobile unit ('@') as 101/102 with its mu-law;\n"
+    "                        audio requests (11/0) get 111/0, camera titles (0/1) 100/1\n"
+    "  --served-audio FILE   with --live: write every mu-law byte served to FILE\n"
     "misbehaviour:\n"
     "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
     "  --two-per-write       write two reply packets in one write where there are two\n"
@@ -82,6 +90,8 @@ struct Options {
     // Files for single requests, by class * 256 + type; before the replies folder.
     std::map<int, std::filesystem::path> replyFiles;
     bool virtualTime = false;
+    std::filesystem::path live;
+    std::filesystem::path servedAudio;
     size_t writeBytes = 0;
     bool twoPerWrite = false;
     uint64_t dripMs = 0;
@@ -150,19 +160,7 @@ int ClassType(const std::string& text) {
     return std::atoi(text.c_str()) * 256 + std::atoi(text.c_str() + slash + 1);
 }
 
-Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
-    const uint32_t n = uint32_t(payload.size());
-    Bytes out{0xFF,
-              0xFF,
-              messageClass,
-              messageType,
-              uint8_t(n >> 24),
-              uint8_t(n >> 16),
-              uint8_t(n >> 8),
-              uint8_t(n)};
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
+using recorderunit::Packet;
 
 uint32_t BigEndian(const uint8_t* p, size_t width) {
     uint32_t v = 0;
@@ -204,6 +202,7 @@ private:
     }
 
     Options m_options;
+    std::unique_ptr<recorderunit::LiveImages> m_live;
     Clock::time_point m_start = Clock::now();
     uint64_t m_virtualMs = 0;
     int m_listen = -1;
@@ -356,6 +355,13 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
     }
+    if (m_live) {
+        const Bytes& reply = m_options.connectReply ? *m_options.connectReply : Bytes{};
+        const uint8_t kind = reply.size() > 3 ? reply[3] : 0;
+        if (auto packets = m_live->RepliesTo(messageClass, messageType, payload, size, kind)) {
+            return std::move(*packets);
+        }
+    }
     const auto single = m_options.replyFiles.find(messageClass * 256 + messageType);
     const bool hasFile = single != m_options.replyFiles.end() || !m_options.replies.empty();
     const std::filesystem::path file =
@@ -501,6 +507,18 @@ bool RecorderUnit::ReadCommands() {
 }
 
 int RecorderUnit::Run() {
+    if (!m_options.live.empty()) {
+        std::string why;
+        m_live = recorderunit::LiveImages::Load(m_options.live, why);
+        if (!m_live) {
+            std::fprintf(stderr, "recorder-unit: --live: %s\n", why.c_str());
+            return 2;
+        }
+        if (!m_options.servedAudio.empty() && !m_live->SetServedAudioFile(m_options.servedAudio)) {
+            std::fprintf(stderr, "recorder-unit: cannot write %s\n", m_options.servedAudio.c_str());
+            return 2;
+        }
+    }
     if (!Listen()) {
         return 1;
     }
@@ -598,6 +616,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.replyFiles[code] = value.substr(equals + 1);
+        } else if (arg == "--live") {
+            options.live = next();
+        } else if (arg == "--served-audio") {
+            options.servedAudio = next();
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
         } else if (arg == "--write-bytes") {

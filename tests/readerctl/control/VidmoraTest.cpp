@@ -260,6 +260,36 @@ TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
     EXPECT_TRUE(c->UnitLink().Requests().IsSet(RequestFlag::CameraMask106));
 }
 
+TEST_F(VidmoraTest, AnImageOfAnotherVideoStandardLaysTheScreenOutOnceAndIsReported) {
+    auto c = Make();
+    ASSERT_NE(c->Link(), nullptr);
+    ASSERT_TRUE(c->PutProperty("Multi_Screen_Mode", Variant::Integer(2)).ok());
+    ASSERT_TRUE(c->PutProperty("WaveletInfoEnable", Variant::Boolean(true)).ok());
+    c->SetVideoStandard(0);
+    // A unit of kind 0: block in 2 bytes; NTSC; a lossless 2 x 1 field of camera 3.
+    const std::vector<uint8_t> ntsc{
+        0x01, 0x00, 0x00, 0x4D, 0x00, 0x0F, 0x42, 0x40, 0x00, // NTSC, block 77, time
+        0x57, 0x00, 0x00, 0x00, 0x00, 0x01, 0x09, 0x04, 0x00, 0x00, 0x00, 0x03, // camera 3
+        0x00, 0x00, 0x00, 0x0A, 0x00, 0x02, 0x00, 0x01, 0x01, 0x01, 0x00, 0x00, // W 10, 2 x 1
+        0x7B, 0x32, 0xB8, 0x90, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, // CRC | 1 word
+        0x84, 0x20, 0x00, 0x00};
+    sink->rows.clear();
+    c->Link()->HandleUnitMessage(101, 0, ntsc);
+    EXPECT_EQ(Get(*c, "Multi_Screen_Mode").iVal(), 30);
+    EXPECT_EQ(Get(*c, "Full_Screen_Mode").iVal(), 11); // size code 1 of NTSC
+    EXPECT_EQ(c->VideoStandard, 1);
+    EXPECT_FALSE(c->Source().isPal);
+    const auto infos = sink->Of<row::WaveletInfo>();
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].cameraNumber, 3);
+    EXPECT_EQ(infos[0].videoStandard, 1);
+    // The next image of the same standard changes nothing.
+    const size_t sizes = sink->Of<row::ChangedSize>().size();
+    c->Link()->HandleUnitMessage(101, 0, ntsc);
+    EXPECT_EQ(sink->Of<row::ChangedSize>().size(), sizes);
+    EXPECT_EQ(sink->Of<row::WaveletInfo>().size(), 2u);
+}
+
 TEST_F(VidmoraTest, TheDisplayLaysOutSavesAndTakesSnapshots) {
     auto c = Make();
     ASSERT_TRUE(c->PutProperty("Multi_Screen_Mode", Variant::Integer(2)).ok());

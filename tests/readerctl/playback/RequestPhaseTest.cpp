@@ -5,6 +5,8 @@
 
 #include "readerctl/playback/PlaybackRig.h"
 
+#include "readerctl/core/SharedTables.h"
+
 using namespace mor::readerctl;
 using namespace mor::readerctl::test;
 
@@ -199,6 +201,32 @@ TEST_F(RequestPhaseTest, DiscoveryGoesOutOnceWhileNoUnitIsConnected) {
     playback->EngineTick();
     EXPECT_EQ(requests->discoveries, 1);
     EXPECT_TRUE(requests->sent.empty());
+}
+
+// Custom 1 on a unit's disk: entry 9 of a table of ten sends the read pointer to its block;
+// entry 10 and -1 name no entry and change nothing.
+TEST_F(RequestPhaseTest, PlayFromAnEntryOfTheUnitsDiskMap) {
+    Connect('A');
+    Tables().DiskBlockTable.assign(10, DiskBlockEntry{});
+    for (uint32_t i = 0; i < 10; ++i) {
+        Tables().DiskBlockTable[i].blockNumber = 1000 + i;
+    }
+    ASSERT_TRUE(Run(1, 9, 0, SourceBranch::Unit).ok());
+    EXPECT_TRUE(CurrentPlay().jumpPending);
+    EXPECT_EQ(CurrentPlay().targetBlock, 1009);
+    EXPECT_EQ(CurrentPlay().targetField, 0);
+    ASSERT_TRUE(Run(107).ok());
+    playback->EngineTick();
+    requests->Reply();
+    EXPECT_EQ(requests->sent.back(), (Sent{103, 1009, 0, 100}));
+    EXPECT_FALSE(CurrentPlay().jumpPending);
+
+    for (int32_t entry : {10, -1}) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(Run(1, entry, 0, SourceBranch::Unit).ok());
+        EXPECT_FALSE(CurrentPlay().jumpPending);
+        EXPECT_EQ(CurrentPlay().targetBlock, 1009);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // information, camera titles, identity block, unit date, end of the recorded data).
 
 #include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
 #include "readerctl/unitlink/LinkTestContext.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 #include "win/ScopedTempDir.h"
@@ -75,9 +76,6 @@ struct FileDatabase : MobileUnitDatabase {
 class ConnectionReplyTest : public test::LinkPeerTest {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("MOR_DRIVE_ROOT");
-        m_oldRoot = old ? old : "";
-        setenv("MOR_DRIVE_ROOT", root.path().c_str(), 1);
         fs::create_directories(EventFolder());
         LinkPeerTest::SetUp();
         context.settings.Registry.EventFilePath = "c:\\rq";
@@ -89,14 +87,7 @@ protected:
             return database;
         });
     }
-    void TearDown() override {
-        LinkPeerTest::TearDown();
-        if (m_oldRoot.empty()) {
-            unsetenv("MOR_DRIVE_ROOT");
-        } else {
-            setenv("MOR_DRIVE_ROOT", m_oldRoot.c_str(), 1);
-        }
-    }
+    void TearDown() override { LinkPeerTest::TearDown(); }
 
     fs::path EventFolder() const { return root.path() / "c" / "rq"; }
     std::vector<std::string> FilesInEventFolder() const {
@@ -123,7 +114,7 @@ protected:
     }
 
     ScopedTempDir root;
-    std::string m_oldRoot;
+    ScopedDriveRoot driveRoot{root.path()};
     // The date stamps of the database names come from the test's clock.
     mor::win::ScopedClock scopedClock{clock};
     std::vector<std::string> databaseCalls;

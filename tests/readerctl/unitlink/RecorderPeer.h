@@ -4,6 +4,8 @@
 // take every byte the control sent, has it send what falls due by then, and waits until the
 // control has read all of it: so a reply arrives before the timers after it, on any machine.
 
+#include "support/ProgramRunner.h"
+
 #include "platform/afx/WinApp.h"
 #include "platform/vb/VbWinsock.h"
 
@@ -39,11 +41,7 @@ public:
         std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", address + ":0",
                                        "--virtual-time"};
         words.insert(words.end(), options.begin(), options.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<char*> argv = programrunner::PointersTo(words);
         int in[2];
         int out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {

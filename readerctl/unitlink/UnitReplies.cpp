@@ -1,0 +1,28 @@
+#include "readerctl/unitlink/UnitReplies.h"
+
+namespace mor::readerctl {
+
+namespace {
+constexpr int16_t kConnectedUnit = 1;
+} // namespace
+
+UnitReplies::UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host)
+    : m_images(control, link, host) {}
+
+bool UnitReplies::HandleImagePacket(std::span<const uint8_t> data) {
+    return m_images.HandleImagePacket(data, ImageForm::Plain, false, std::string(), 0);
+}
+
+bool UnitReplies::HandleImageWithAudio(std::span<const uint8_t> data, int16_t source) {
+    return m_images.HandleImageAudioPacket(data, source == kConnectedUnit);
+}
+
+void UnitReplies::HandleVideoFormat(std::span<const uint8_t> data) {
+    m_images.HandleAudioReply(data);
+}
+
+void UnitReplies::ForgetLastBlockShown() {
+    m_images.LastBlockShown = -1;
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,276 @@
+// Live view as an operator gets it: the control host loads the control from its library and
+// connects it to tools/recorder-unit, a process of its own serving the 16-camera sample
+// recording live. The sixteen cells fill with pictures (a screenshot is kept for people to look
+// at), and a mobile unit's sound reaches the wave file exactly as sox decodes the mu-law the unit
+// served.
+
+#include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
+#include "support/ProgramRunner.h"
+#include "tools/control-host/CControlHostWnd.h"
+#include "tools/control-host/ControlHostScript.h"
+
+#include "platform/afx/ControlContainer.h"
+#include "platform/afx/qt/Controls.h"
+#include "platform/win/Warning.h"
+
+#include <QColor>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kRegister =
+    "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// tools/recorder-unit serving a recording live, on a port of its own; it ends when the test
+// closes its standard input.
+class LiveUnit {
+public:
+    LiveUnit(const fs::path& folder, const std::vector<std::string>& options)
+        : m_log(folder / "unit.log") {
+        std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0"};
+        words.insert(words.end(), options.begin(), options.end());
+        std::vector<char*> argv = programrunner::PointersTo(words);
+        int in[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "no pipe for the recorder unit";
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0];
+            m_pid = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        m_input = in[1];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_pid > 0 && m_port == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::istringstream log(ReadAll(m_log));
+            std::string word;
+            if (log >> word && word == "listening") {
+                log >> m_port;
+            }
+        }
+        EXPECT_NE(m_port, 0) << "the recorder unit did not listen:\n" << ReadAll(m_log);
+    }
+    ~LiveUnit() {
+        ::close(m_input);
+        if (m_pid > 0) {
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    int Port() const { return m_port; }
+    std::string Log() const { return ReadAll(m_log); }
+
+private:
+    fs::path m_log;
+    pid_t m_pid = 0;
+    int m_input = -1;
+    int m_port = 0;
+};
+
+class LiveViewTest : public DriveRootTest {
+protected:
+    void SetUp() override {
+        DriveRootTest::SetUp();
+        mor::afx::test::EnsureQtApp();
+        AfxEnableControlContainer();
+        m_folder = root.path() / "live";
+        fs::create_directories(m_folder);
+        const int made = programrunner::RunProgram(
+            SAMPLE_RECORDING_PATH, {"--folder", m_folder.string(), "--cameras", "16"},
+            m_folder / "sample.txt");
+        ASSERT_EQ(made, 0) << ReadAll(m_folder / "sample.txt");
+    }
+    void TearDown() override {
+        mor::afx::SetActiveXHost(nullptr);
+        DriveRootTest::TearDown();
+    }
+
+    // Runs the script's lines in a host window, then waits (pumping messages, 200 ms a round)
+    // until `done` says so or a minute has gone, then runs `after`.
+    bool RunUntil(const std::string& script, const std::function<bool(ControlHostScript&)>& done,
+                  const std::string& after) {
+        auto print = [&](const std::string& line) { m_lines.push_back(line); };
+        mor::win::ScopedWarningHandler log(
+            [&](std::string_view text) { m_lines.push_back("log: " + std::string(text)); });
+        CControlHostWnd host(print);
+        EXPECT_TRUE(host.Create(nullptr));
+        bool reached = false;
+        {
+            ControlHostScript runner(host, print);
+            EXPECT_EQ(runner.Run(std::string(kRegister) + script), 0) << Joined();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!(reached = done(runner)) && std::chrono::steady_clock::now() < deadline) {
+                runner.RunLine("wait 200");
+            }
+            runner.Run(after);
+        }
+        host.DestroyWindow();
+        return reached;
+    }
+    std::string Joined() const {
+        std::string all;
+        for (const std::string& l : m_lines) {
+            all += l + "\n";
+        }
+        return all;
+    }
+    std::string Connect(int port) const {
+        return "call v SetVideoStandard 0\n"
+               "put v Multi_Screen_Mode 2\n"
+               "call v Connect \"127.0.0.1\" | " +
+               std::to_string(port) +
+               "\n"
+               "call v Enter_Live_Look_In_Mode\n"
+               "call v Play\n";
+    }
+
+    fs::path m_folder;
+    Lines m_lines;
+};
+
+struct CellRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The cells the host printed: "cell N camera C at X Y W H screen SX SY".
+std::vector<CellRect> CellsOf(const Lines& lines) {
+    std::vector<CellRect> cells;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string word, at;
+        int n = 0, camera = 0;
+        CellRect r;
+        if (in >> word >> n >> word >> camera >> at >> r.x >> r.y >> r.w >> r.h && at == "at") {
+            cells.push_back(r);
+        }
+    }
+    return cells;
+}
+
+// A cell shows a picture: an empty cell is one flat colour, the sample's pictures are
+// gradients with a caption.
+bool ShowsAPicture(const QImage& image, const CellRect& cell) {
+    std::set<QRgb> colours;
+    for (int y = cell.y; y < cell.y + cell.h && y < image.height(); y += 3) {
+        for (int x = cell.x; x < cell.x + cell.w && x < image.width(); x += 3) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return colours.size() > 20;
+}
+
+TEST_F(LiveViewTest, SixteenCamerasOfARecorderFillTheSixteenCells) {
+    LiveUnit unit(m_folder,
+                  {"--live", (m_folder / "sample.raw").string(), "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    const fs::path shot = fs::path(MOR_TEST_OUTPUT_DIR) / "live-view-16.png";
+    fs::remove(shot);
+    const bool filled = RunUntil(
+        "size 740 620\n"
+        "create v Trevicon.Vidmora at 0 0 720 600\n"
+        "cells v\n" +
+            Connect(unit.Port()),
+        [&](ControlHostScript& runner) {
+            const std::vector<CellRect> cells = CellsOf(m_lines);
+            if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
+                return false;
+            }
+            const QImage image(QString::fromStdString(shot.string()));
+            for (const CellRect& cell : cells) {
+                if (!ShowsAPicture(image, cell)) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        "destroy v\n");
+    EXPECT_TRUE(filled) << "not every cell shows a picture; see " << shot << "\n"
+                        << Joined() << unit.Log().substr(0, 4000);
+    EXPECT_EQ(CellsOf(m_lines).size(), 16u) << Joined();
+    // The unit saw the connection, then image requests of every camera (100) forward.
+    const std::string log = unit.Log();
+    EXPECT_NE(log.find("request FF FF 05 00"), std::string::npos) << log;
+    EXPECT_NE(log.find("request FF FF 01 00 00 00 00 02 64"), std::string::npos) << log;
+    EXPECT_EQ(Joined().find("dropped"), std::string::npos) << Joined();
+}
+
+TEST_F(LiveViewTest, AMobileUnitsSoundIsPlayedAsSoxDecodesWhatItServed) {
+    const fs::path served = m_folder / "served.ul";
+    const fs::path wave = m_folder / "heard.wav";
+    LiveUnit unit(m_folder, {"--live", (m_folder / "sample.raw").string(), "--served-audio",
+                             served.string(), "--connect-reply", "01 00 00 40"});
+    ASSERT_NE(unit.Port(), 0);
+    setenv("MOR_WAVE_OUT", ("wav:" + wave.string()).c_str(), 1);
+    // A second of sound played (the wave file is written at the real rate, beside its name).
+    const fs::path part = wave.string() + ".part";
+    const bool heard = RunUntil(
+        "create v Trevicon.Vidmora at 0 0 720 600\n" + Connect(unit.Port()),
+        [&](ControlHostScript&) {
+            std::error_code error;
+            return fs::file_size(part, error) >= 44 + 16'000 && !error;
+        },
+        "destroy v\n");
+    unsetenv("MOR_WAVE_OUT");
+    ASSERT_TRUE(heard) << Joined() << unit.Log().substr(0, 4000);
+
+    const std::string played = ReadAll(wave);
+    ASSERT_GT(played.size(), 44u + 16'000u);
+    // What sox makes of the served mu-law, the independent decoder.
+    const fs::path decoded = m_folder / "served.s16";
+    const int sox =
+        programrunner::RunProgram("/usr/bin/sox",
+                                  {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t",
+                                   "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
+                                  m_folder / "sox.txt");
+    if (sox != 0 && !fs::exists("/usr/bin/sox")) {
+        GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
+    }
+    ASSERT_EQ(sox, 0) << ReadAll(m_folder / "sox.txt");
+    const std::string expected = ReadAll(decoded);
+    // Everything played came from the unit, in its order, with nothing dropped or doubled; the
+    // sound still queued when the control closed is not played.
+    const std::string samples = played.substr(44);
+    ASSERT_LE(samples.size(), expected.size());
+    EXPECT_TRUE(expected.compare(0, samples.size(), samples) == 0)
+        << "the wave file's " << samples.size() << " bytes differ from sox's decoding";
+    // Sound came both with pictures (101/102) and alone (111/0).
+    const std::string log = unit.Log();
+    EXPECT_NE(log.find("request FF FF 0B 00"), std::string::npos) << log;
+    EXPECT_NE(log.find("request FF FF 01 00"), std::string::npos) << log;
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+#include "LiveImages.h"
+
+#include "UnitPacket.h"
+
+#include "platform/codec/kelvadi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <span>
+
+namespace recorderunit {
+
+namespace {
+
+constexpr uint8_t kAnyCamera = 100;
+constexpr uint8_t kMobileUnit = '@';
+// Sound a packet with a picture carries, and at most what an audio reply carries.
+constexpr size_t kImageAudioBytes = 400;
+constexpr size_t kAudioReplyBytes = 4000;
+constexpr size_t kTitleBytes = 16;
+
+void Put32(Bytes& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+}
+
+void Put16(Bytes& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
+}
+
+bool SeveralDisks(uint8_t kind) {
+    return kind == 'p' || kind == 'P' || kind == '!';
+}
+
+// The mu-law chunk after a field's picture, in the field's own sectors: it starts on a sector
+// with the marker 0xAD10 and its count at 4.
+std::optional<std::pair<size_t, size_t>> FindChunk(const Bytes& block, size_t from, size_t end) {
+    const size_t sector = kelvadi::kSectorBytes;
+    for (size_t at = (from + sector - 1) / sector * sector; at + 12 <= end; at += sector) {
+        if (kelvadi::be16(block.data() + at) != kelvadi::kAudioMarker) {
+            continue;
+        }
+        const size_t n = kelvadi::be32(block.data() + at + 4);
+        if (n != 0 && at + 12 + n <= end) {
+            return std::pair{at + 12, n};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LiveImages::~LiveImages() {
+    if (m_served) {
+        std::fclose(m_served);
+    }
+}
+
+std::unique_ptr<LiveImages> LiveImages::Load(const std::filesystem::path& recording,
+                                             std::string& why) {
+    std::ifstream in(recording, std::ios::binary);
+    if (!in) {
+        why = "cannot read " + recording.string();
+        return nullptr;
+    }
+    auto live = std::unique_ptr<LiveImages>(new LiveImages());
+    Bytes block(kelvadi::kBlockBytes);
+    while (in.read(reinterpret_cast<char*>(block.data()), std::streamsize(block.size()))) {
+        const std::span<const uint8_t> info =
+            std::span(block).subspan(kelvadi::kBlockInfoOffset, kelvadi::kBlockInfoBytes);
+        kelvadi::BlockInfo blockInfo;
+        kelvadi::FieldTables tables;
+        if (kelvadi::read_block_info(info, blockInfo) != kelvadi::Status::Ok ||
+            kelvadi::get_field_offsets(info, size_t(blockInfo.fieldCount) + 1, tables) !=
+                kelvadi::Status::Ok) {
+            continue; // a block that is not ours: nothing of it is served
+        }
+        for (size_t h = 0; h < blockInfo.fieldCount; ++h) {
+            const size_t first = (size_t(tables.start[h]) - 2) * kelvadi::kSectorBytes;
+            const size_t next = (size_t(tables.start[h + 1]) - 2) * kelvadi::kSectorBytes;
+            kelvadi::FieldHeader header;
+            if (kelvadi::read_wavelet_header(std::span(block).first(next), first, header) !=
+                kelvadi::Status::Ok) {
+                continue;
+            }
+            Field field;
+            const size_t bytes = size_t(header.fieldWords) * 4;
+            field.wire.assign(block.begin() + std::ptrdiff_t(first),
+                              block.begin() + std::ptrdiff_t(first + bytes));
+            field.camera = uint8_t(header.camera);
+            field.videoStandard = blockInfo.videoStandard;
+            field.fieldNumber = uint8_t(h);
+            field.block = blockInfo.blockNumber;
+            field.time = blockInfo.baseTime + tables.time[h];
+            field.eventType = uint8_t((tables.flags[h] >> 4) & 3);
+            live->m_cameraCount = std::max<uint8_t>(live->m_cameraCount, field.camera + 1);
+            live->m_fields.push_back(std::move(field));
+            if (const auto chunk = FindChunk(block, first + bytes, next)) {
+                live->m_mulaw.insert(live->m_mulaw.end(),
+                                     block.begin() + std::ptrdiff_t(chunk->first),
+                                     block.begin() + std::ptrdiff_t(chunk->first + chunk->second));
+            }
+        }
+    }
+    if (live->m_fields.empty()) {
+        why = recording.string() + " holds no field";
+        return nullptr;
+    }
+    if (live->m_mulaw.empty()) {
+        // No sound recorded: a 1 kHz tone.
+        for (int i = 0; i < 8000; ++i) {
+            const double x = 8000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 8000.0);
+            live->m_mulaw.push_back(kelvadi::linear_to_ulaw(int16_t(std::lround(x))));
+        }
+    }
+    return live;
+}
+
+bool LiveImages::SetServedAudioFile(const std::filesystem::path& file) {
+    m_served = std::fopen(file.c_str(), "wb");
+    return m_served != nullptr;
+}
+
+Bytes LiveImages::NextAudio(size_t count) {
+    Bytes out;
+    while (out.size() < count) {
+        const size_t take = std::min(count - out.size(), m_mulaw.size() - m_audioAt);
+        out.insert(out.end(), m_mulaw.begin() + std::ptrdiff_t(m_audioAt),
+                   m_mulaw.begin() + std::ptrdiff_t(m_audioAt + take));
+        m_audioAt = (m_audioAt + take) % m_mulaw.size();
+    }
+    if (m_served && !out.empty()) {
+        std::fwrite(out.data(), 1, out.size(), m_served);
+        std::fflush(m_served);
+    }
+    return out;
+}
+
+const LiveImages::Field& LiveImages::NextField(uint8_t camera, bool forward) {
+    const size_t n = m_fields.size();
+    for (size_t tried = 0; tried < n; ++tried) {
+        m_next = forward ? (m_next + 1) % n : (m_next + n - 1) % n;
+        if (camera == kAnyCamera || m_fields[m_next].camera == camera) {
+            break;
+        }
+    }
+    return m_fields[m_next];
+}
+
+Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
+    Bytes payload{field.videoStandard, field.fieldNumber};
+    const uint8_t flags = uint8_t(field.eventType << 6);
+    if (unitKind == kMobileUnit) {
+        const Bytes sound = NextAudio(kImageAudioBytes);
+        Put32(payload, field.block);
+        Put32(payload, field.time);
+        payload.insert(payload.end(), {flags, 0});
+        Put32(payload, uint32_t(field.wire.size())); // L
+        Put16(payload, 0);                           // T: no trailer
+        Put16(payload, 0);                           // X: no text
+        Put16(payload, uint32_t(sound.size()));      // A
+        payload.insert(payload.end(), field.wire.begin(), field.wire.end());
+        payload.insert(payload.end(), sound.begin(), sound.end());
+        return Packet(101, 102, payload);
+    }
+    if (unitKind == 0) {
+        Put16(payload, field.block); // a unit of kind 0 has 16-bit block numbers
+    } else {
+        Put32(payload, field.block);
+        if (SeveralDisks(unitKind)) {
+            payload.push_back(0); // byte 6, not read
+        }
+    }
+    Put32(payload, field.time);
+    payload.push_back(flags);
+    payload.insert(payload.end(), field.wire.begin(), field.wire.end());
+    return Packet(101, 0, payload);
+}
+
+std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, uint8_t messageType,
+                                                        const uint8_t* payload, size_t size,
+                                                        uint8_t unitKind) {
+    if (messageClass == 1 && (messageType == 0 || messageType == 1)) {
+        const uint8_t camera = size >= 1 ? payload[0] : kAnyCamera;
+        return std::vector<Bytes>{ImageReply(NextField(camera, messageType == 0), unitKind)};
+    }
+    if (messageClass == 11 && messageType == 0) {
+        // Up to the largest size the control takes; the unit then says it has no more for now,
+        // so the control asks for a picture before more sound.
+        const size_t most = size >= 5 ? (size_t(payload[3]) << 8 | payload[4]) : 0;
+        const Bytes sound =
+            NextAudio(most == 0 ? kAudioReplyBytes : std::min(most, kAudioReplyBytes));
+        Bytes reply{1};
+        Put16(reply, uint32_t(sound.size()));
+        reply.insert(reply.end(), sound.begin(), sound.end());
+        return std::vector<Bytes>{Packet(111, 0, reply)};
+    }
+    if (messageClass == 0 && messageType == 1) {
+        Bytes titles;
+        for (uint8_t camera = 0; camera < m_cameraCount; ++camera) {
+            char title[kTitleBytes + 1] = {};
+            std::snprintf(title, sizeof title, "CAM %02d", camera + 1);
+            titles.insert(titles.end(), title, title + kTitleBytes);
+        }
+        return std::vector<Bytes>{Packet(100, 1, titles)};
+    }
+    return std::nullopt;
+}
+
+} // namespace recorderunit

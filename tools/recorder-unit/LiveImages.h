@@ -1,0 +1,60 @@
+#pragma once
+// What recorder-unit serves live with --live: the fields of a raw recorded file, one per image
+// request, in the form the unit's kind takes (plain 101/0 with the header base of the kind, or
+// 101/102 with sound for a mobile unit '@'), the recording's mu-law in the packets with sound and
+// in the audio replies (111/0), and the titles of its cameras (100/1).
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace recorderunit {
+
+using Bytes = std::vector<uint8_t>;
+
+class LiveImages {
+public:
+    // Reads every field of the raw recorded file; none (with why) when it holds none.
+    static std::unique_ptr<LiveImages> Load(const std::filesystem::path& recording,
+                                            std::string& why);
+    ~LiveImages();
+
+    // Appends every mu-law byte served to this file.
+    bool SetServedAudioFile(const std::filesystem::path& file);
+
+    // The reply packets to a request, for a unit of this kind; none when the request is not
+    // one that live images answer.
+    std::optional<std::vector<Bytes>> RepliesTo(uint8_t messageClass, uint8_t messageType,
+                                                const uint8_t* payload, size_t size,
+                                                uint8_t unitKind);
+
+    size_t FieldCount() const { return m_fields.size(); }
+
+private:
+    struct Field {
+        Bytes wire; // the field as the block holds it
+        uint8_t camera = 0;
+        uint8_t videoStandard = 0;
+        uint8_t fieldNumber = 0;
+        uint32_t block = 0;
+        uint32_t time = 0;
+        uint8_t eventType = 0;
+    };
+
+    Bytes ImageReply(const Field& field, uint8_t unitKind);
+    Bytes NextAudio(size_t count);
+    const Field& NextField(uint8_t camera, bool forward);
+
+    std::vector<Field> m_fields;
+    size_t m_next = 0;
+    Bytes m_mulaw;
+    size_t m_audioAt = 0;
+    uint8_t m_cameraCount = 0;
+    std::FILE* m_served = nullptr;
+};
+
+} // namespace recorderunit
