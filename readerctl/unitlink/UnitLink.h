@@ -178,6 +178,10 @@ public:
     void CreateAddressBook() override;
     void ReleaseAddressBook() override;
     clsDataEntry* AddressBook() { return m_addressBook.get(); }
+    // Custom 131: the operator picks the unit (from the units heard on the network when the
+    // settings say so and any were heard, else from the address book) and it becomes the link
+    // entry. 0 chosen, 1 none, 2 as the book says.
+    int32_t ConnectionDialog(int32_t slowParam);
 
     // The link's rows of Custom.
     CommandRows Commands();
