@@ -205,6 +205,8 @@ public:
     std::array<uint8_t, 21> MenuBlockUpload{};
 
 private:
+    // Server mode marks the link up while it listens for a viewer.
+    friend class ServerMode;
     // clsSocketsDLLEvents.
     void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
                              const std::vector<uint8_t>& data) override;
