@@ -319,42 +319,39 @@ std::string frmListEditSelect::ListFilter() const {
     return std::string("List") + " (*.lst)|*.lst||";
 }
 
-void frmListEditSelect::mnuOpen_Click() {
-    if (m_store == nullptr) {
-        return;
-    }
-    CFileDialog dialog(TRUE, nullptr, "",
-                       CFileDialog::OFN_FILEMUSTEXIST | CFileDialog::OFN_HIDEREADONLY, ListFilter(),
-                       this);
-    dialog.m_strTitle = "Open List File";
+std::string frmListEditSelect::AskListFile(bool open) {
+    const DWORD flags = open ? CFileDialog::OFN_FILEMUSTEXIST | CFileDialog::OFN_HIDEREADONLY
+                             : CFileDialog::OFN_PATHMUSTEXIST | CFileDialog::OFN_OVERWRITEPROMPT |
+                                   CFileDialog::OFN_HIDEREADONLY;
+    CFileDialog dialog(open ? TRUE : FALSE, nullptr, "", flags, ListFilter(), this);
+    dialog.m_strTitle = open ? "Open List File" : "Save List File";
     if (Result<std::filesystem::path> folder = win::ToNativePath(StartFolder);
         !StartFolder.empty() && folder) {
         dialog.m_initialFolder = folder.value();
     }
-    if (dialog.DoModal() != IDOK || dialog.GetPathName().empty()) {
+    if (dialog.DoModal() != IDOK) {
+        return {};
+    }
+    return dialog.GetPathName();
+}
+
+void frmListEditSelect::mnuOpen_Click() {
+    if (m_store == nullptr) {
         return;
     }
-    m_store->ReadListFile(dialog.GetPathName());
-    FillLists();
+    if (const std::string path = AskListFile(true); !path.empty()) {
+        m_store->ReadListFile(path);
+        FillLists();
+    }
 }
 
 void frmListEditSelect::mnuSave_Click() {
     if (m_store == nullptr) {
         return;
     }
-    CFileDialog dialog(FALSE, nullptr, "",
-                       CFileDialog::OFN_PATHMUSTEXIST | CFileDialog::OFN_OVERWRITEPROMPT |
-                           CFileDialog::OFN_HIDEREADONLY,
-                       ListFilter(), this);
-    dialog.m_strTitle = "Save List File";
-    if (Result<std::filesystem::path> folder = win::ToNativePath(StartFolder);
-        !StartFolder.empty() && folder) {
-        dialog.m_initialFolder = folder.value();
+    if (const std::string path = AskListFile(false); !path.empty()) {
+        m_store->WriteListFile(path);
     }
-    if (dialog.DoModal() != IDOK || dialog.GetPathName().empty()) {
-        return;
-    }
-    m_store->WriteListFile(dialog.GetPathName());
 }
 
 void frmListEditSelect::mnuExit_Click() {

@@ -65,6 +65,8 @@ private:
     void FillLists();
     void ShowEntryWindow(int16_t editMode, const clsEthernet* entry);
     std::string ListFilter() const;
+    // The list file the operator picks to open or to save; "" when none.
+    std::string AskListFile(bool open);
 
     clsRegistryDataEntry* m_store = nullptr;
     CListBox m_list1;

@@ -547,8 +547,10 @@ protected:
         // The steps reach the link's own book.
         for (const CommandRow& row : link->Commands()) {
             if (row.entry == CommandEntry::Custom && row.command == 131) {
-                mor::Result<int32_t> result =
-                    row.act(context, CommandCall{.command = 131, .param1 = slow});
+                CommandCall call;
+                call.command = 131;
+                call.param1 = slow;
+                mor::Result<int32_t> result = row.act(context, call);
                 return result ? result.value() : -1;
             }
         }

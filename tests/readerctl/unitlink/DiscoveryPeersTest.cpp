@@ -3,6 +3,7 @@
 // shared), or announces itself to this test's announcement port, as units on a network do.
 
 #include "afx/AfxTestSupport.h"
+#include "readerctl/unitlink/DiscoveryTestSupport.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/ScriptedPrompts.h"
@@ -27,25 +28,8 @@ using mor::vb::VbProtocol;
 using mor::vb::VbWinsock;
 using recorderpeer::RecorderPeer;
 
-int32_t FreeUdpPort() {
-    VbWinsock probe;
-    probe.Protocol = VbProtocol::UDP;
-    (void)probe.Bind(0);
-    return probe.LocalPort;
-}
-
-// Message boxes answered at once, or after `whileOpen` ran as the box stood open.
-struct OpenBoxes : mor::afx::ScriptedPrompts {
-    int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
-        if (whileOpen) {
-            auto run = std::move(whileOpen);
-            whileOpen = nullptr;
-            run();
-        }
-        return ScriptedPrompts::MessageBox(text, caption, type);
-    }
-    std::function<void()> whileOpen;
-};
+using discoverytest::FreeUdpPort;
+using discoverytest::OpenBoxes;
 
 class DiscoveryPeersTest : public ::testing::Test {
 protected:
