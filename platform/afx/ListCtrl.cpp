@@ -399,10 +399,13 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
         }
         QModelIndex index = v->model()->index(nItem, 0);
         if (nMask & LVIS_SELECTED) {
-            v->selectionModel()->select(index,
-                                        ((nState & LVIS_SELECTED) ? QItemSelectionModel::Select
-                                                                  : QItemSelectionModel::Deselect) |
-                                            QItemSelectionModel::Rows);
+            // A single-selection list holds one selected item, whoever selects it.
+            const bool single = v->selectionMode() == QAbstractItemView::SingleSelection;
+            v->selectionModel()->select(index, ((nState & LVIS_SELECTED)
+                                                    ? (single ? QItemSelectionModel::ClearAndSelect
+                                                              : QItemSelectionModel::Select)
+                                                    : QItemSelectionModel::Deselect) |
+                                                   QItemSelectionModel::Rows);
         }
         if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED)) {
             v->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
@@ -416,6 +419,9 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     }
     QSignalBlocker block(t);
     if (nMask & LVIS_SELECTED) {
+        if ((nState & LVIS_SELECTED) && t->selectionMode() == QAbstractItemView::SingleSelection) {
+            t->clearSelection();
+        }
         item->setSelected((nState & LVIS_SELECTED) != 0);
     }
     if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED)) {

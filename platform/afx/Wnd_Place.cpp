@@ -92,6 +92,10 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     MOR_CHECK_GUI_THREAD(return );
     if (QWidget* w = m_pImpl->m_window) {
         w->move(x, y);
+        // A window of fixed border keeps the person from resizing it, not the code.
+        if (w->isWindow() && w->minimumSize() == w->maximumSize()) {
+            w->setFixedSize(std::max(nWidth, 0), std::max(nHeight, 0));
+        }
         w->resize(std::max(nWidth, 0), std::max(nHeight, 0));
         if (bRepaint) {
             Invalidate(TRUE);

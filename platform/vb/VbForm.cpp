@@ -456,6 +456,8 @@ bool VbForm::ShowModal(CWnd* owner) {
     const bool disableOwner = ownerHandle && owner->IsWindowEnabled();
     if (disableOwner) {
         owner->EnableWindow(FALSE);
+        // A window owned by the owner would go disabled with it; the modal form takes input.
+        EnableWindow(TRUE);
     }
     ShowWindow(SW_SHOW);
     const std::shared_ptr<bool> alive = m_alive;

@@ -180,6 +180,10 @@ public:
     void CreateAddressBook() override;
     void ReleaseAddressBook() override;
     clsDataEntry* AddressBook() { return m_addressBook.get(); }
+    // Custom 131: the operator picks the unit (from the units heard on the network when the
+    // settings say so and any were heard, else from the address book) and it becomes the link
+    // entry. 0 chosen, 1 none, 2 as the book says.
+    int32_t ConnectionDialog(int32_t slowParam);
 
     // The link's rows of Custom.
     CommandRows Commands();
@@ -206,6 +210,8 @@ public:
     std::array<uint8_t, 21> MenuBlockUpload{};
 
 private:
+    // Server mode marks the link up while it listens for a viewer.
+    friend class ServerMode;
     // clsSocketsDLLEvents.
     void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
                              const std::vector<uint8_t>& data) override;

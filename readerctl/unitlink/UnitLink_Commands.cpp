@@ -211,6 +211,10 @@ CommandRows UnitLink::Commands() {
                 Requests().Set(RequestFlag::Quality121, {options.imageQualityCode, 0});
                 return 0;
             }),
+        row(131,
+            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+                return ConnectionDialog(call.param1);
+            }),
         row(137,
             [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
                 if (Result<void> asked = AskForMenuBlock(call.param1, RequestFlag::MenuBlock137);

@@ -2,6 +2,9 @@
 // book the link keeps for the control's life.
 #include "readerctl/unitlink/UnitLink.h"
 
+#include "platform/vb/VbPrompts.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
 #include "readerctl/unitlink/clsDataEntry.h"
 #include "readerctl/unitlink/frmBroadcastListen.h"
@@ -30,6 +33,58 @@ void UnitLink::CreateAddressBook() {
 
 void UnitLink::ReleaseAddressBook() {
     m_addressBook.reset();
+}
+
+int32_t UnitLink::ConnectionDialog(int32_t slowParam) {
+    Options().slowLink = slowParam == 0;
+    if (!m_addressBook) {
+        CreateAddressBook();
+    }
+    clsDataEntry& book = *m_addressBook;
+    book.StartFolder = m_control.Settings().DataFolder;
+    std::string comType = UseDialUp;
+    int16_t result = 1;
+    if (m_control.Settings().Registry.AddrBook == 0 || !m_rq9Broadcast) {
+        result = book.ShowSelectEditBox(comType, LinkDescription, LinkAddress, LinkPassword);
+    } else {
+        std::vector<std::string> mobileAddresses;
+        std::vector<std::string> vehicleIds;
+        const int16_t mobiles = m_rq9Broadcast->GetAddrList(mobileAddresses, vehicleIds);
+        std::vector<std::string> addresses;
+        std::vector<std::string> serials;
+        std::vector<std::string> names;
+        std::vector<uint8_t> types;
+        const int16_t recorders =
+            m_broadcastListen ? m_broadcastListen->GetAddrList(addresses, serials, names, types)
+                              : 0;
+        if (mobiles != 0 || recorders != 0) {
+            if (mobiles != 0) {
+                book.AddRQAddr(mobileAddresses, vehicleIds);
+            }
+            if (recorders != 0) {
+                book.AddAddr(addresses, serials, names, types);
+            }
+            result = book.ShowAddrBook(comType, LinkDescription, LinkAddress, LinkPassword);
+        } else {
+            vb::MsgBox(GetResText(6362), vb::vbOKOnly, GetResText(6009));
+            result = book.ShowSelectEditBox(comType, LinkDescription, LinkAddress, LinkPassword);
+        }
+    }
+    UseDialUp = comType;
+    if (result == 1) {
+        return 1;
+    }
+    Set_Password(LinkPassword);
+    if (result == 2) {
+        return 2;
+    }
+    if (result == 0 && UseDialUp == "1" && !Options().slowLink) {
+        const std::string question =
+            GetResText(6397) + "\r\n" + GetResText(6395) + "\r\n\r\n" + GetResText(6396);
+        Options().slowLink =
+            vb::MsgBox(question, vb::vbYesNo | vb::vbExclamation, GetResText(6009)) == vb::vbYes;
+    }
+    return 0;
 }
 
 } // namespace mor::readerctl

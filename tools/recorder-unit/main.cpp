@@ -10,11 +10,13 @@
 // Its clock is the steady clock, or with --virtual-time the time a test gives it on standard
 // input ("time <ms>", answered "ok <ms>" once what fell due is sent), so that what it does
 // over time (dripping) runs on the test's time.
-// Standard input also takes "close" and "reset" (end the connection now) and "quit".
+// Standard input also takes "close" and "reset" (end the connection now), "announce" and "quit".
+// On the network beside its link it answers discovery and announces itself (Discovery.h).
 
 #include "LiveImages.h"
 #include "UnitPacket.h"
 #include "platform/base/StreamAssembler.h"
+#include "tools/recorder-unit/Discovery.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -35,6 +37,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -100,6 +103,9 @@ struct Options {
     size_t junk = 0;
     int closeOn = -1; // class * 256 + type
     int resetOn = -1;
+    recorderunit::DiscoveryOptions discovery;
+    // Sends the unit's announcements again.
+    std::function<int()> announce;
 };
 
 // Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
@@ -499,6 +505,8 @@ bool RecorderUnit::ReadCommands() {
                 ReadClient(); // what came is taken, so a close is a close, not a reset
             }
             EndClient(verb == "reset");
+        } else if (verb == "announce" && m_options.announce) {
+            m_options.announce();
         } else if (verb == "quit") {
             return false;
         }
@@ -638,13 +646,27 @@ int main(int argc, char** argv) {
             options.closeOn = ClassType(next());
         } else if (arg == "--reset-on") {
             options.resetOn = ClassType(next());
+        } else if (std::string error; recorderunit::TakeDiscoveryOption(arg, next, ParseHex,
+                                                                        options.discovery, error)) {
+            if (!error.empty()) {
+                std::fprintf(stderr, "recorder-unit: %s\n%s", error.c_str(), kUsage);
+                return 2;
+            }
         } else if (arg == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(recorderunit::kDiscoveryUsage, stdout);
             return 0;
         } else {
             std::fprintf(stderr, "recorder-unit: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
     }
+    options.discovery.address = options.address;
+    recorderunit::Discovery discovery(options.discovery);
+    if (!discovery.Start()) {
+        std::fprintf(stderr, "recorder-unit: going on without answering discovery\n");
+    }
+    options.announce = [&discovery] { return discovery.Announce(); };
+    discovery.Announce();
     return RecorderUnit(std::move(options)).Run();
 }

@@ -1,9 +1,13 @@
 #include "tools/trevicon-probe/CTreviconProbeApp.h"
 
 #include "platform/afx/Dib.h"
+#include "platform/com/EventSink.h"
 #include "platform/vb/VbWait.h"
+#include "platform/vb/VbWinsock.h"
+#include "readerctl/control/Vidmora.h"
 #include "readerctl/core/frmInfo.h"
 #include "readerctl/display/cDIBSection.h"
+#include "readerctl/unitlink/ServerMode.h"
 #include "tools/trevicon-probe/ProbeSound.h"
 
 #include <chrono>
@@ -15,6 +19,7 @@ namespace {
 constexpr const char* kUsage = "usage: trevicon-probe sound FILE\n"
                                "       trevicon-probe form NAME [--screenshot FILE]\n"
                                "       trevicon-probe dib W H FILE\n"
+                               "       trevicon-probe serve FILE [--address A] [--seconds N]\n"
                                "\n"
                                "sound  plays FILE (.ul mu-law bytes, or a PCM wave at 8000 Hz)\n"
                                "       through the control's audio ring, in 1,600-byte chunks,\n"
@@ -23,7 +28,10 @@ constexpr const char* kUsage = "usage: trevicon-probe sound FILE\n"
                                "form   shows a form of the library (frmInfo) for 3 seconds, or\n"
                                "       saves its picture to FILE as PNG\n"
                                "dib    makes a W x H DIB section of random pixels and writes it\n"
-                               "       to FILE as a 24-bit BMP\n";
+                               "       to FILE as a 24-bit BMP\n"
+                               "serve  serves the fields of the raw recorded FILE to one viewer\n"
+                               "       on port 1024 of address A (default 127.0.0.1) until the\n"
+                               "       viewer goes or N seconds (default 600) passed\n";
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr, "trevicon-probe: %s\n%s", problem.c_str(), kUsage);
@@ -53,6 +61,8 @@ BOOL CTreviconProbeApp::InitInstance() {
             m_exitCode = Form(rest);
         } else if (m_args[0] == "dib") {
             m_exitCode = Dib(rest);
+        } else if (m_args[0] == "serve") {
+            m_exitCode = Serve(rest);
         } else {
             m_exitCode = Usage("what is \"" + m_args[0] + "\"?");
         }
@@ -144,5 +154,65 @@ int CTreviconProbeApp::Dib(const std::vector<std::string>& args) {
     }
     std::printf("trevicon-probe: %d x %d, %d bytes a row, written to %s\n", dib.Width(),
                 dib.Height(), dib.BytesPerScanLine(), args[2].c_str());
+    return 0;
+}
+
+namespace {
+
+// Prints the control's messages as the container would show them.
+class MessagePrinter : public mor::com::IEventSink {
+public:
+    void OnEvent(const mor::com::EventCall& call) override {
+        if (call.name == "DisplayMessage" && !call.args.empty()) {
+            std::printf("trevicon-probe: %s\n", call.args[0].bstrVal().c_str());
+            std::fflush(stdout);
+        }
+    }
+};
+
+} // namespace
+
+int CTreviconProbeApp::Serve(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return Usage("serve takes a file");
+    }
+    std::string address = "127.0.0.1";
+    int seconds = 600;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--address" && i + 1 < args.size()) {
+            address = args[++i];
+        } else if (args[i] == "--seconds" && i + 1 < args.size()) {
+            char* end = nullptr;
+            const long value = std::strtol(args[++i].c_str(), &end, 10);
+            if (!end || *end != '\0' || value < 1 || value > 86400) {
+                return Usage("--seconds takes 1 to 86400");
+            }
+            seconds = int(value);
+        } else {
+            return Usage("what is \"" + args[i] + "\"?");
+        }
+    }
+    mor::vb::VbWinsock::SetListenAddress(address);
+    auto control = std::make_shared<mor::readerctl::Vidmora>();
+    auto printer = std::make_shared<MessagePrinter>();
+    control->Advise(printer);
+    mor::readerctl::UnitLink* link = control->Link();
+    if (link == nullptr) {
+        return Failed("serve", "the control has no unit link");
+    }
+    mor::readerctl::ServerMode server(*control, *link);
+    bool connected = false;
+    bool gone = false;
+    server.onViewerConnected = [&](const std::string&) { connected = true; };
+    server.onViewerGone = [&] { gone = connected; };
+    server.ServeFileToRemote(args[0]);
+    if (!server.FileOpen()) {
+        return Failed("serve", "cannot serve " + args[0]);
+    }
+    std::printf("trevicon-probe: serving %d blocks of %s at %s:%d\n", server.FileBlockCount(),
+                args[0].c_str(), address.c_str(), int(mor::readerctl::ServerMode::kViewerPort));
+    std::fflush(stdout);
+    mor::vb::WaitPumping([&] { return gone; }, std::chrono::seconds(seconds));
+    control->Terminate();
     return 0;
 }

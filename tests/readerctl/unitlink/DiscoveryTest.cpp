@@ -5,6 +5,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/FakeControlContext.h"
+#include "readerctl/unitlink/DiscoveryTestSupport.h"
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbWinsock.h"
@@ -56,33 +57,15 @@ std::vector<uint8_t> Reply(uint8_t type, uint32_t address, const std::string& se
     return bytes;
 }
 
-// Message boxes answered at once, or after `whileOpen` ran as the box stood open.
-struct OpenBoxes : mor::afx::ScriptedPrompts {
-    int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
-        if (whileOpen) {
-            auto run = std::move(whileOpen);
-            whileOpen = nullptr;
-            run();
-        }
-        return ScriptedPrompts::MessageBox(text, caption, type);
-    }
-    std::function<void()> whileOpen;
-};
-
-// A free UDP port of the machine for this test's own units and listeners.
-int32_t FreePort() {
-    VbWinsock probe;
-    probe.Protocol = VbProtocol::UDP;
-    (void)probe.Bind(0);
-    return probe.LocalPort;
-}
+using discoverytest::FreeUdpPort;
+using discoverytest::OpenBoxes;
 
 class DiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         mor::afx::test::EnsureQtApp();
-        unitPort = FreePort();
-        listenPort = FreePort();
+        unitPort = FreeUdpPort();
+        listenPort = FreeUdpPort();
         VbWinsock::SetListenAddress("0.0.0.0");
         VbWinsock::SetBroadcastAddress("127.255.255.255");
         unit.Protocol = VbProtocol::UDP;
