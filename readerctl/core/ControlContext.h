@@ -76,4 +76,7 @@ public:
     void SetSource(const SourceState& source) { SourceSlot::Write() = source; }
 };
 
+// A persisted flag property ("WaveletInfoEnable"); `otherwise` when it is unset or not a flag.
+bool StoredFlag(const ControlContext& control, std::string_view name, bool otherwise);
+
 } // namespace mor::readerctl

@@ -31,15 +31,6 @@ constexpr int kKind48AudioBuffers = 2;
 constexpr int16_t kReadErrorText = 6382;
 constexpr int16_t kWarningTitle = 6394;
 
-bool StoredFlag(const ControlContext& control, std::string_view name, bool otherwise) {
-    const com::Variant value = control.StoredProperty(name);
-    if (value.IsEmpty()) {
-        return otherwise;
-    }
-    const auto flag = value.ToBoolean();
-    return flag.ok() ? flag.value() : otherwise;
-}
-
 } // namespace
 
 int32_t Playback::PlayCamera() const {
