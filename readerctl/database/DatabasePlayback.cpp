@@ -35,6 +35,8 @@ void DatabasePlayback::Log(const std::string& line) {
 void DatabasePlayback::Attach(clsDBAccess& db) {
     db.PositionAsPercentage = [this](float percent) { dbcls_PositionAsPercentage(percent); };
     db.PositionFilePlay = [this] { dbcls_PositionFilePlay(); };
+    // Rows passed over go to the control's log with the steps' own lines.
+    db.SetLog([](const std::string& line) { win::ReportWarning(line); });
 }
 
 int16_t DatabasePlayback::OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat) {
