@@ -653,12 +653,14 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         std::string name;
         std::string text;
         std::string caption;
+        // A recorder's database says first what the database engine found.
+        size_t boxes = 1;
     };
     const Case cases[] = {
         {"D:\\REC.RDB", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
-         "Message"},
+         "Message", 2},
         {"D:\\REC.rdb", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
-         "Message"},
+         "Message", 2},
         {"x.RQB", problem + "\r\nPlease ensure that the chosen file contains Sarovane Data.",
          "Message"},
         {Write("mb1.raw", std::vector<uint8_t>(1 << 20, 1)).string(), problem, "Error Message"},
@@ -674,7 +676,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         SCOPED_TRACE(k.name);
         const size_t before = prompts.Messages().size();
         EXPECT_EQ(c->OpenFile(k.name), 1);
-        ASSERT_EQ(prompts.Messages().size(), before + 1);
+        ASSERT_EQ(prompts.Messages().size(), before + k.boxes);
         EXPECT_EQ(prompts.Messages().back().text, k.text);
         EXPECT_EQ(prompts.Messages().back().caption, k.caption);
         EXPECT_FALSE(CurrentSource().open);
