@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ public:
                                     Params params = {});
     // DELETE or UPDATE of the query subset; the number of rows changed.
     Result<int64_t> Execute(std::string_view sql, Params params = {});
+    // The row of `table` whose number `field` lies nearest `value` (the last in key order of
+    // equally near ones; rows where it is Null take no part): one query where a walk over the
+    // whole table would read every row. None for a table without such a row.
+    Result<std::optional<Bookmark>> NearestRow(std::string_view table, std::string_view field,
+                                               int64_t value) const;
     Result<Transaction> BeginTrans();
     // A hidden index `_dao_ix_<table>_<fields>` for a class's own searches.
     Result<void> EnsureInternalIndex(std::string_view table,

@@ -100,6 +100,11 @@ public:
     // The record nearest in time (the last of equally near ones); nullopt (Empty), or 1 when
     // there are no records. Raises PositionFilePlay.
     std::optional<int32_t> GotoTimeSearch(uint32_t time);
+    // How GotoTimeSearch finds the record: by a walk over the records, or by one query where
+    // the recordset holds the whole table (a file opened to play, held exclusively); both leave
+    // the same record current and the recordset past its last record.
+    enum class TimeSearchForm : uint8_t { ByOpen = 0, Walk, Query };
+    void SetTimeSearchFormForTests(TimeSearchForm form) { m_timeSearchForm = form; }
     // Deletes the record the recordset stands on; engine errors go to the caller.
     mor::Result<void> DeleteCurrentRecord();
 
@@ -182,6 +187,7 @@ private:
     int32_t m_currentTitlesIndex = 1;
     int64_t m_imageBytesTotal = 0;
     int64_t m_imageBudget = kImageBudget;
+    TimeSearchForm m_timeSearchForm = TimeSearchForm::ByOpen;
     Prompt m_prompt;
     std::function<void(const std::string&)> m_log;
 };
