@@ -324,6 +324,8 @@ void BM_SearchText(benchmark::State& state) {
         ours += Seconds(start);
     }
     ours /= double(state.iterations());
+    const int hits = results ? results->hits : 0;
+    (void)db.CloseDatabase(); // played files are held exclusively
     // The copy alone, a commit per row.
     const auto start = Clock::now();
     {
@@ -358,7 +360,7 @@ void BM_SearchText(benchmark::State& state) {
     const double tool =
         ToolSeconds(ClassRdb(), "SELECT count(*) FROM \"RecordStream\" WHERE instr(\"Serial "
                                 "Text\", x'56004F0049004400') > 0");
-    state.counters["hits"] = results ? results->hits : 0;
+    state.counters["hits"] = hits;
     state.counters["ours_ms"] = ours * 1e3;
     state.counters["tool_ms"] = tool * 1e3;
     state.counters["x_tool"] = ours / tool;
