@@ -223,6 +223,8 @@ private:
     void AttachSearches();
     // Makes the record file and the database player and gives them their rows.
     void AttachDatabases();
+    // A played database's search events to the search windows, its copies to the data folder.
+    void AttachDatabaseWindows(clsDBAccess& db);
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;

@@ -37,6 +37,9 @@ void DatabasePlayback::Attach(clsDBAccess& db) {
     db.PositionFilePlay = [this] { dbcls_PositionFilePlay(); };
     // Rows passed over go to the control's log with the steps' own lines.
     db.SetLog([](const std::string& line) { win::ReportWarning(line); });
+    if (AttachWindows) {
+        AttachWindows(db);
+    }
 }
 
 int16_t DatabasePlayback::OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat) {

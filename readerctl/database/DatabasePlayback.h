@@ -28,6 +28,8 @@ public:
     // (to draw the record a move landed on while play is stopped).
     std::function<void()> StopPlay;
     std::function<void()> StepOneFieldForward;
+    // Hooks a new database object's search events to the control's windows.
+    std::function<void(clsDBAccess&)> AttachWindows;
     // Makes each new database object (tests catch its messages).
     std::function<std::unique_ptr<clsDBAccess>()> MakeDatabase;
 

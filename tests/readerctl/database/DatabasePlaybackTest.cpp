@@ -6,9 +6,11 @@
 #include "DaoTestSupport.h"
 #include "readerctl/playback/PlaybackRig.h"
 
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/database/DatabasePlayback.h"
+#include "readerctl/database/RecordStreamQuery.h"
 
 using namespace daotest;
 using namespace mor::readerctl;
@@ -247,6 +249,115 @@ TEST_F(DatabasePlaybackTest, TheDatabaseRowsMoveAndShowTheRecord) {
     ASSERT_TRUE(RunDatabase(122, 300, 1).ok());
     Ticks(2);
     EXPECT_EQ(control.screen.Layout().ShownFieldTime, 200u);
+}
+
+// The results window of the searches, as rows of text.
+class ListedResults : public FileSearchResults {
+public:
+    explicit ListedResults(std::vector<std::string>& rows) : m_rows(rows) {}
+    void ClearList() override { m_rows.clear(); }
+    void InitRDB() override {}
+    void SetParent(const std::string&) override {}
+    void AddItem(const std::string&, int32_t camnum, const std::string& evtType,
+                 const std::string& atmText, int32_t recId) override {
+        m_rows.push_back(std::to_string(camnum) + " " + evtType + " " + atmText + " " +
+                         std::to_string(recId));
+    }
+    void Show() override {}
+    void SelectFirstItem() override {}
+
+private:
+    std::vector<std::string>& m_rows;
+};
+
+TEST_F(DatabasePlaybackTest, TheSearchRowSearchesThePlayedRecording) {
+    const auto file = CopyFixture(temp, "rdb-3rows", "three.rdb");
+    std::vector<std::string> rows;
+    std::vector<std::string> events;
+    player.AttachWindows = [&](clsDBAccess& db) {
+        db.MakeResultsWindow = [&] { return std::make_unique<ListedResults>(rows); };
+        db.StartAdSearch = [&] { events.push_back("start"); };
+        db.StopAdSearch = [&] { events.push_back("stop"); };
+        db.SetSearchFolder(temp.path().string());
+    };
+    ASSERT_EQ(OpenDatabase(file), 0);
+    SearchParameters& search = Tables().Search;
+    search.SearchText = "VOID";
+    search.SearchMask16 = 0x0002; // camera 2 (1 from 0)
+    ASSERT_TRUE(RunDatabase(127, 0, 1000).ok());
+    EXPECT_EQ(rows, std::vector<std::string>{"1 Unknown VOID 2"});
+    EXPECT_EQ(events, (std::vector<std::string>{"start", "stop"}));
+    EXPECT_EQ(control.events.Of<row::GenericCommand>().front(), (row::GenericCommand{11}));
+    // The times bound as given: none of the records lies in 301-1000.
+    ASSERT_TRUE(RunDatabase(127, 301, 1000).ok());
+    EXPECT_TRUE(rows.empty());
+    // The copy of each search is gone; the played file and its lock stay.
+    EXPECT_EQ(temp.Entries(), (std::vector<std::string>{"three.rdb", "three.rdb-lock"}));
+}
+
+TEST(RecordStreamQuery, CamerasAndTimesAreBound) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t mask16, event16, mask32, event32;
+        const char* sql;
+        std::vector<int64_t> values;
+    };
+    const Case cases[] = {
+        {"cameras 1 and 4 of an alarm search",
+         "",
+         0b1001,
+         0,
+         0,
+         0,
+         "Select * from RecordStream where ( [Camera Number] = ? or [Camera Number] = ? ) and "
+         "( Time >= ? and time<=?)",
+         {0, 3, 100, 200}},
+        {"no cameras",
+         "",
+         0,
+         0,
+         0,
+         0,
+         "Select * from RecordStream where (Time >= ? and time<=?)",
+         {100, 200}},
+        {"a camera in two masks is named twice; 17-32 after 1-16",
+         "",
+         0b10,
+         0b10,
+         0b1,
+         0,
+         "Select * from RecordStream where ( [Camera Number] = ? or [Camera Number] = ? or "
+         "[Camera Number] = ? ) and ( Time >= ? and time<=?)",
+         {1, 16, 1, 100, 200}},
+        {"a text search takes the first masks only",
+         "VOID",
+         0b1,
+         0b10,
+         0,
+         0,
+         "Select * from RecordStream where ( [Camera Number] = ? ) and ( Time >= ? and "
+         "time<=?)",
+         {0, 100, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchParameters search;
+        search.SearchText = c.text;
+        search.SearchMask16 = c.mask16;
+        search.EventMask16 = c.event16;
+        search.SearchMask32 = c.mask32;
+        search.EventMask32 = c.event32;
+        search.SearchStartTime = 100;
+        search.SearchStopTime = 200;
+        const RecordStreamQuery query = BuildRecordStreamQuery(search);
+        EXPECT_EQ(query.text, c.sql);
+        std::vector<int64_t> values;
+        for (const dao::Value& v : query.params) {
+            values.push_back(v.Integer());
+        }
+        EXPECT_EQ(values, c.values);
+    }
 }
 
 } // namespace
