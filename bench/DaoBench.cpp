@@ -104,26 +104,31 @@ bool AddImage(dao::Recordset& rs, int i, const std::vector<uint8_t>& image) {
            rs.AppendChunk("Image Data", image).ok() && rs.Update().ok();
 }
 
+// The recording's rows of random 28,000-byte images, added in one transaction.
+void FillRecording(const fs::path& path) {
+    auto open = dao::OpenDatabase(path, {.recording = true});
+    auto rs = open.value().OpenRecordset("RecordStream");
+    std::vector<uint8_t> image(28000);
+    std::mt19937 random(7);
+    for (uint8_t& byte : image) {
+        byte = uint8_t(random());
+    }
+    auto transaction = open.value().BeginTrans();
+    for (int i = 0; i < RecordingRows(); ++i) {
+        image[0] = uint8_t(i);
+        AddImage(rs.value(), i, image);
+    }
+    (void)transaction.value().CommitTrans();
+    (void)open.value().Close();
+}
+
 const fs::path& BigRdb() {
     static const fs::path file = [] {
         const fs::path path = Folder() / "big.rdb";
         auto db = dao::CreateDatabase(path);
         (void)db.value().AppendTableDef(RecordStreamDef());
         (void)db.value().Close();
-        auto open = dao::OpenDatabase(path, {.recording = true});
-        auto rs = open.value().OpenRecordset("RecordStream");
-        std::vector<uint8_t> image(28000);
-        std::mt19937 random(7);
-        for (uint8_t& byte : image) {
-            byte = uint8_t(random());
-        }
-        auto transaction = open.value().BeginTrans();
-        for (int i = 0; i < RecordingRows(); ++i) {
-            image[0] = uint8_t(i);
-            AddImage(rs.value(), i, image);
-        }
-        (void)transaction.value().CommitTrans();
-        (void)open.value().Close();
+        FillRecording(path);
         return path;
     }();
     return file;
@@ -239,20 +244,7 @@ const fs::path& ClassRdb() {
         mor::readerctl::clsDBAccess maker;
         maker.SetPrompt([](const std::string&, unsigned, const std::string&) {});
         (void)maker.CreateNewDatabase(path.string());
-        auto open = dao::OpenDatabase(path, {.recording = true});
-        auto rs = open.value().OpenRecordset("RecordStream");
-        std::vector<uint8_t> image(28000);
-        std::mt19937 random(7);
-        for (uint8_t& byte : image) {
-            byte = uint8_t(random());
-        }
-        auto transaction = open.value().BeginTrans();
-        for (int i = 0; i < RecordingRows(); ++i) {
-            image[0] = uint8_t(i);
-            AddImage(rs.value(), i, image);
-        }
-        (void)transaction.value().CommitTrans();
-        (void)open.value().Close();
+        FillRecording(path);
         return path;
     }();
     return file;

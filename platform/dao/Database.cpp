@@ -380,16 +380,25 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
     return int64_t(sqlite3_changes64(c.db));
 }
 
-Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std::string_view field,
-                                                     int64_t value) const {
+Result<const detail::TableInfo*> Database::OpenTable(std::string_view table) const {
     if (!IsOpen()) {
         return Closed();
     }
-    Connection& c = *m_connection;
-    const detail::TableInfo* info = c.catalogue.Find(table);
+    const detail::TableInfo* info = m_connection->catalogue.Find(table);
     if (info == nullptr) {
         return Fail(kErrNoTable, "No table '" + std::string(table) + "'.");
     }
+    return info;
+}
+
+Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std::string_view field,
+                                                     int64_t value) const {
+    auto found = OpenTable(table);
+    if (!found.ok()) {
+        return found.error();
+    }
+    Connection& c = *m_connection;
+    const detail::TableInfo* info = found.value();
     const auto index = info->FieldIndex(field);
     if (!index) {
         return Fail(kErrNoField, "No field '" + std::string(field) + "'.");
@@ -432,14 +441,12 @@ Result<Transaction> Database::BeginTrans() {
 
 Result<void> Database::EnsureInternalIndex(std::string_view table,
                                            std::initializer_list<std::string_view> fields) {
-    if (!IsOpen()) {
-        return Closed();
+    auto found = OpenTable(table);
+    if (!found.ok()) {
+        return found.error();
     }
     Connection& c = *m_connection;
-    const detail::TableInfo* info = c.catalogue.Find(table);
-    if (info == nullptr) {
-        return Fail(kErrNoTable, "No table '" + std::string(table) + "'.");
-    }
+    const detail::TableInfo* info = found.value();
     std::string name = "_dao_ix_" + info->name;
     std::string columns;
     for (const std::string_view field : fields) {

@@ -15,6 +15,10 @@
 
 namespace dao {
 
+namespace detail {
+struct TableInfo;
+} // namespace detail
+
 class Database {
 public:
     Database() = default;
@@ -53,6 +57,8 @@ public:
 private:
     friend Result<Database> CreateDatabase(const Path&, std::string_view);
     friend Result<Database> OpenDatabase(const Path&, OpenOptions);
+    // A table of this open database: 3420 when closed, 3078 when there is none.
+    Result<const detail::TableInfo*> OpenTable(std::string_view table) const;
     explicit Database(std::shared_ptr<detail::Connection> connection)
         : m_connection(std::move(connection)) {}
     std::shared_ptr<detail::Connection> m_connection;
