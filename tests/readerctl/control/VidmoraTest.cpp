@@ -925,6 +925,29 @@ TEST_F(VidmoraTest, ConnectsToAUnitThroughItsDispatchInterface) {
     EXPECT_EQ(messages, std::vector<std::string>{" "});
 }
 
+// A record file opened while connected is closed by the tear-down, and the container told.
+TEST_F(VidmoraTest, TheTearDownClosesTheRecordFile) {
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
+    auto c = Make();
+    Variant host = Variant::String(address);
+    ASSERT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    const std::string file = (root.path() / "live.rdb").string();
+    EXPECT_EQ(Call(*c, "Open_Record_File", {Variant::String(file), Variant::Boolean(false)}).lVal(),
+              0);
+    EXPECT_EQ(Call(*c, "Start_Recording", {Variant::Long(0)}).lVal(), 0);
+    EXPECT_TRUE(c->UnitLink().Requests().IsSet(RequestFlag::CameraTitles102));
+    sink->rows.clear();
+    Call(*c, "Disconnect", {});
+    EXPECT_FALSE(c->Recording().RecordFileOpen());
+    EXPECT_EQ(sink->Of<row::GenericStringCommand>(),
+              (std::vector<row::GenericStringCommand>{{2, ""}}));
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
 // The engine's requests go out through the control's link on its ticks: none while the link is
 // being made; then, once play starts, the camera titles asked for at start and, after their
 // time-out, the camera mask that a new screen mode asked for.
