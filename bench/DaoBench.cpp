@@ -1,12 +1,14 @@
-// The database layer beside the sqlite3 tool on the same files. The files are written through
-// the layer first: a recording (rows of 28,000-byte images, text in one row of eight, cameras
-// 0-15) and an alarm database (AlarmInfo rows in groups of three, three 2 KB images each).
-// MOR_DAO_BENCH_FULL=1 gives the full sizes (32,768 rows, about 918 MB; 30,000 alarm rows);
-// without it the sizes are small, for the single short run of the test suite. The tool's time
-// is the median of ten runs after two warm-up runs, process start included. No timing is
-// asserted; the ratios ("x_tool") and latencies are reported as counters.
+// The database layer beside the sqlite3 tool on the same files, with the recording database
+// class's camera search and text search over it. The files are written through the layer first: a
+// recording (rows of 28,000-byte images, text in one row of eight, cameras 0-15) and an alarm
+// database (AlarmInfo rows in groups of three, three 2 KB images each). MOR_DAO_BENCH_FULL=1 gives
+// the full sizes (32,768 rows, about 918 MB; 30,000 alarm rows); without it the sizes are small,
+// for the single short run of the test suite. The tool's time is the median of ten runs after two
+// warm-up runs, process start included. No timing is asserted; the ratios ("x_tool") and latencies
+// are reported as counters.
 
 #include "platform/dao/Dao.h"
+#include "readerctl/database/clsDBAccess.h"
 
 #include "CountingTool.h"
 
@@ -97,8 +99,27 @@ bool AddImage(dao::Recordset& rs, int i, const std::vector<uint8_t>& image) {
     return rs.AddNew().ok() && rs.SetField("Time", dao::Value::Long(1000000 + i)).ok() &&
            rs.SetField("Flags", dao::Value::Byte(0)).ok() &&
            rs.SetField("Camera Number", dao::Value::Long(i % 16)).ok() &&
+           rs.SetField("Camera Titles Index", dao::Value::Long(1)).ok() &&
            (i % 8 != 0 || rs.AppendChunk("Serial Text", kVoid).ok()) &&
            rs.AppendChunk("Image Data", image).ok() && rs.Update().ok();
+}
+
+// The recording's rows of random 28,000-byte images, added in one transaction.
+void FillRecording(const fs::path& path) {
+    auto open = dao::OpenDatabase(path, {.recording = true});
+    auto rs = open.value().OpenRecordset("RecordStream");
+    std::vector<uint8_t> image(28000);
+    std::mt19937 random(7);
+    for (uint8_t& byte : image) {
+        byte = uint8_t(random());
+    }
+    auto transaction = open.value().BeginTrans();
+    for (int i = 0; i < RecordingRows(); ++i) {
+        image[0] = uint8_t(i);
+        AddImage(rs.value(), i, image);
+    }
+    (void)transaction.value().CommitTrans();
+    (void)open.value().Close();
 }
 
 const fs::path& BigRdb() {
@@ -107,20 +128,7 @@ const fs::path& BigRdb() {
         auto db = dao::CreateDatabase(path);
         (void)db.value().AppendTableDef(RecordStreamDef());
         (void)db.value().Close();
-        auto open = dao::OpenDatabase(path, {.recording = true});
-        auto rs = open.value().OpenRecordset("RecordStream");
-        std::vector<uint8_t> image(28000);
-        std::mt19937 random(7);
-        for (uint8_t& byte : image) {
-            byte = uint8_t(random());
-        }
-        auto transaction = open.value().BeginTrans();
-        for (int i = 0; i < RecordingRows(); ++i) {
-            image[0] = uint8_t(i);
-            AddImage(rs.value(), i, image);
-        }
-        (void)transaction.value().CommitTrans();
-        (void)open.value().Close();
+        FillRecording(path);
         return path;
     }();
     return file;
@@ -215,10 +223,8 @@ void BM_GotoTimeSearch(benchmark::State& state) {
         walk += Seconds(start);
         start = Clock::now();
         benchmark::DoNotOptimize(best);
-        const dao::Value at = dao::Value::Long(target);
-        auto nearest = db.value().OpenRecordset("SELECT TOP 1 * FROM RecordStream WHERE Time >= ?",
-                                                dao::RecordsetType::Dynaset, {&at, 1});
-        benchmark::DoNotOptimize(nearest.value().RecordCount());
+        auto nearest = db.value().NearestRow("RecordStream", "Time", target);
+        benchmark::DoNotOptimize(nearest.value());
         query += Seconds(start);
     }
     const double tool =
@@ -229,6 +235,130 @@ void BM_GotoTimeSearch(benchmark::State& state) {
     state.counters["tool_ms"] = tool * 1e3;
 }
 BENCHMARK(BM_GotoTimeSearch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The recording as the control's database class makes it (its properties and the title
+// table), filled with the rows of the big recording in one transaction.
+const fs::path& ClassRdb() {
+    static const fs::path file = [] {
+        const fs::path path = Folder() / "class.rdb";
+        mor::readerctl::clsDBAccess maker;
+        maker.SetPrompt([](const std::string&, unsigned, const std::string&) {});
+        (void)maker.CreateNewDatabase(path.string());
+        FillRecording(path);
+        return path;
+    }();
+    return file;
+}
+
+double Percentile(std::vector<double> values, int percent) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() * size_t(percent) / 100];
+}
+
+// #3: the single view's search for a camera the recording does not hold: eleven looks a call.
+void BM_MoveToNextCameraAbsent(benchmark::State& state) {
+    mor::readerctl::clsDBAccess db;
+    uint8_t format = 0;
+    if (db.OpenDatabase(ClassRdb().string(), "RecordStream", format, true) != 0) {
+        state.SkipWithError("the recording does not open");
+        return;
+    }
+    std::vector<double> calls;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(db.MoveToNextCamera(20).value());
+        calls.push_back(Seconds(start));
+    }
+    state.counters["call_p50_ms"] = Percentile(calls, 50) * 1e3;
+    state.counters["call_p99_ms"] = Percentile(calls, 99) * 1e3;
+}
+BENCHMARK(BM_MoveToNextCameraAbsent)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+class CountingResults : public mor::readerctl::FileSearchResults {
+public:
+    void ClearList() override { hits = 0; }
+    void InitRDB() override {}
+    void SetParent(const std::string&) override {}
+    void AddItem(const std::string&, int32_t, const std::string&, const std::string&,
+                 int32_t) override {
+        ++hits;
+    }
+    void Show() override {}
+    void SelectFirstItem() override {}
+    int hits = 0;
+};
+
+// #6: the text search over all cameras for "VOID": the copy of the recording without its
+// images in one transaction, then the walk over it. Beside it, the same copy with a commit per
+// row, for what the one transaction gains.
+void BM_SearchText(benchmark::State& state) {
+    mor::readerctl::clsDBAccess db;
+    db.SetPrompt([](const std::string&, unsigned, const std::string&) {});
+    uint8_t format = 0;
+    if (db.OpenDatabase(ClassRdb().string(), "RecordStream", format, true) != 0) {
+        state.SkipWithError("the recording does not open");
+        return;
+    }
+    CountingResults* results = nullptr;
+    db.MakeResultsWindow = [&results] {
+        auto made = std::make_unique<CountingResults>();
+        results = made.get();
+        return made;
+    };
+    db.SetSearchFolder(Folder().string());
+    double ours = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!db.Search("select * from RecordStream", {.text = "VOID"}).ok()) {
+            state.SkipWithError("the search failed");
+            return;
+        }
+        ours += Seconds(start);
+    }
+    ours /= double(state.iterations());
+    const int hits = results ? results->hits : 0;
+    (void)db.CloseDatabase(); // played files are held exclusively
+    // The copy alone, a commit per row.
+    const auto start = Clock::now();
+    {
+        auto copy = dao::CreateUniqueDatabase(Folder(), "perrow", ".mdb");
+        using dao::FieldDef;
+        using dao::Type;
+        (void)copy.value().AppendTableDef(
+            {"RecordStream",
+             {FieldDef{"Time", Type::Long, 0, 0, false, false, true}, FieldDef{"Flags", Type::Byte},
+              FieldDef{"Camera Number", Type::Long}, FieldDef{"Camera Titles Index", Type::Long},
+              FieldDef{"Serial Text", Type::LongBinary}, FieldDef{"ID", Type::Long}},
+             {}});
+        auto source = dao::OpenDatabase(ClassRdb(), {.readOnly = true});
+        auto from = source.value().OpenRecordset("select * from RecordStream");
+        auto to = copy.value().OpenRecordset("RecordStream");
+        for (int32_t id = 0; !from.value().IsEOF(); ++id, (void)from.value().MoveNext()) {
+            dao::Recordset& row = from.value();
+            dao::Recordset& out = to.value();
+            (void)out.AddNew();
+            for (const char* field : {"Time", "Flags", "Camera Number", "Camera Titles Index"}) {
+                (void)out.SetField(field, row.GetField(field).value());
+            }
+            (void)out.SetField("Serial Text", row.ReadWhole("Serial Text").value());
+            (void)out.SetField("ID", dao::Value::Long(id));
+            (void)out.Update();
+        }
+        const dao::Path name = copy.value().Name();
+        (void)copy.value().Close();
+        (void)dao::DeleteDatabaseFile(name);
+    }
+    const double perRowCopy = Seconds(start);
+    const double tool =
+        ToolSeconds(ClassRdb(), "SELECT count(*) FROM \"RecordStream\" WHERE instr(\"Serial "
+                                "Text\", x'56004F0049004400') > 0");
+    state.counters["hits"] = hits;
+    state.counters["ours_ms"] = ours * 1e3;
+    state.counters["tool_ms"] = tool * 1e3;
+    state.counters["x_tool"] = ours / tool;
+    state.counters["copy_per_row_ms"] = perRowCopy * 1e3;
+}
+BENCHMARK(BM_SearchText)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // #7: AddToDatabase of 28 KB images, a commit each; commit latency on this thread. Arg 1: the
 // recording connection (write-ahead log), 0: the rollback journal.

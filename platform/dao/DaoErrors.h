@@ -37,6 +37,7 @@ enum ErrorNumber : int32_t {
     kErrForeignBookmark = 3159,
     kErrTextTooLong = 3163,
     kErrAutoField = 3164,
+    kErrRequired = 3314,
     kErrRecordDeleted = 3167,
     kErrFieldTwice = 3191,
     kErrExists = 3204,

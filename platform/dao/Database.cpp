@@ -380,6 +380,52 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
     return int64_t(sqlite3_changes64(c.db));
 }
 
+Result<const detail::TableInfo*> Database::OpenTable(std::string_view table) const {
+    if (!IsOpen()) {
+        return Closed();
+    }
+    const detail::TableInfo* info = m_connection->catalogue.Find(table);
+    if (info == nullptr) {
+        return Fail(kErrNoTable, "No table '" + std::string(table) + "'.");
+    }
+    return info;
+}
+
+Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std::string_view field,
+                                                     int64_t value) const {
+    auto found = OpenTable(table);
+    if (!found.ok()) {
+        return found.error();
+    }
+    Connection& c = *m_connection;
+    const detail::TableInfo* info = found.value();
+    const auto index = info->FieldIndex(field);
+    if (!index) {
+        return Fail(kErrNoField, "No field '" + std::string(field) + "'.");
+    }
+    const FieldDef& number = info->fields[*index];
+    if (number.type != Type::Byte && number.type != Type::Long) {
+        return Fail(kErrTypeMismatch, "Value of the wrong type.");
+    }
+    const std::string key = Quote(info->key);
+    auto prepared = c.Prepare("SELECT " + key + " FROM " + Quote(info->name) + " WHERE " +
+                              Quote(number.name) + " IS NOT NULL ORDER BY abs(" +
+                              Quote(number.name) + " - ?1), " + key + " DESC LIMIT 1");
+    if (!prepared.ok()) {
+        return prepared.error();
+    }
+    Statement scope(prepared.value());
+    sqlite3_bind_int64(scope.get(), 1, value);
+    const int rc = sqlite3_step(scope.get());
+    if (rc == SQLITE_DONE) {
+        return std::optional<Bookmark>();
+    }
+    if (rc != SQLITE_ROW) {
+        return c.Error(rc, "finding the nearest row");
+    }
+    return std::optional<Bookmark>(Bookmark{sqlite3_column_int64(scope.get(), 0)});
+}
+
 Result<Transaction> Database::BeginTrans() {
     if (!IsOpen()) {
         return Closed();
@@ -395,14 +441,12 @@ Result<Transaction> Database::BeginTrans() {
 
 Result<void> Database::EnsureInternalIndex(std::string_view table,
                                            std::initializer_list<std::string_view> fields) {
-    if (!IsOpen()) {
-        return Closed();
+    auto found = OpenTable(table);
+    if (!found.ok()) {
+        return found.error();
     }
     Connection& c = *m_connection;
-    const detail::TableInfo* info = c.catalogue.Find(table);
-    if (info == nullptr) {
-        return Fail(kErrNoTable, "No table '" + std::string(table) + "'.");
-    }
+    const detail::TableInfo* info = found.value();
     std::string name = "_dao_ix_" + info->name;
     std::string columns;
     for (const std::string_view field : fields) {

@@ -8,11 +8,16 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dao {
+
+namespace detail {
+struct TableInfo;
+} // namespace detail
 
 class Database {
 public:
@@ -39,6 +44,11 @@ public:
                                     Params params = {});
     // DELETE or UPDATE of the query subset; the number of rows changed.
     Result<int64_t> Execute(std::string_view sql, Params params = {});
+    // The row of `table` whose number `field` lies nearest `value` (the last in key order of
+    // equally near ones; rows where it is Null take no part): one query where a walk over the
+    // whole table would read every row. None for a table without such a row.
+    Result<std::optional<Bookmark>> NearestRow(std::string_view table, std::string_view field,
+                                               int64_t value) const;
     Result<Transaction> BeginTrans();
     // A hidden index `_dao_ix_<table>_<fields>` for a class's own searches.
     Result<void> EnsureInternalIndex(std::string_view table,
@@ -47,6 +57,8 @@ public:
 private:
     friend Result<Database> CreateDatabase(const Path&, std::string_view);
     friend Result<Database> OpenDatabase(const Path&, OpenOptions);
+    // A table of this open database: 3420 when closed, 3078 when there is none.
+    Result<const detail::TableInfo*> OpenTable(std::string_view table) const;
     explicit Database(std::shared_ptr<detail::Connection> connection)
         : m_connection(std::move(connection)) {}
     std::shared_ptr<detail::Connection> m_connection;

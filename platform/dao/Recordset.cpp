@@ -437,6 +437,33 @@ Result<void> Recordset::FindPrevious(std::string_view criteria, Params params) {
     return Find(criteria, params, false, false);
 }
 
+mor::Result<void> Recordset::State::OrderByIndex() {
+    std::string order;
+    for (const size_t field : indexFields) {
+        order += Quote(table.fields[field].name) + ", ";
+    }
+    auto ordered = SelectKeys(*connection,
+                              "SELECT " + Quote(table.key) + " FROM " + Quote(table.name) +
+                                  " ORDER BY " + order + Quote(table.key),
+                              {});
+    if (!ordered.ok()) {
+        return ordered.error();
+    }
+    // The membership stays as it is; only the order changes.
+    const std::unordered_set<int64_t> members(keys.begin(), keys.end());
+    std::vector<int64_t> sorted;
+    sorted.reserve(keys.size());
+    for (const int64_t key : ordered.value()) {
+        if (members.count(key) != 0) {
+            sorted.push_back(key);
+        }
+    }
+    keys = std::move(sorted);
+    keysAscending = std::is_sorted(keys.begin(), keys.end());
+    positionsValid = false;
+    return mor::Ok();
+}
+
 Result<void> Recordset::SetIndex(std::string_view index) {
     DAO_TRY(State::Usable(m));
     if (m->type != RecordsetType::Table) {
@@ -447,36 +474,19 @@ Result<void> Recordset::SetIndex(std::string_view index) {
         return Fail(kErrNoIndex, "No index '" + std::string(index) + "' on this table.");
     }
     std::vector<size_t> fields;
-    std::string order;
     for (const std::string& name : definition->fields) {
         const auto field = m->table.FieldIndex(name);
         if (!field) {
             return Fail(kErrNoField, "No field '" + name + "'.");
         }
         fields.push_back(*field);
-        order += Quote(m->table.fields[*field].name) + ", ";
-    }
-    auto ordered = SelectKeys(*m->connection,
-                              "SELECT " + Quote(m->table.key) + " FROM " + Quote(m->table.name) +
-                                  " ORDER BY " + order + Quote(m->table.key),
-                              {});
-    if (!ordered.ok()) {
-        return ordered.error();
-    }
-    // The membership stays as it was at the open; only the order changes.
-    const std::unordered_set<int64_t> members(m->keys.begin(), m->keys.end());
-    std::vector<int64_t> keys;
-    keys.reserve(m->keys.size());
-    for (const int64_t key : ordered.value()) {
-        if (members.count(key) != 0) {
-            keys.push_back(key);
-        }
     }
     m->DropEdit();
-    m->keys = std::move(keys);
-    m->keysAscending = std::is_sorted(m->keys.begin(), m->keys.end());
-    m->positionsValid = false;
-    m->indexFields = std::move(fields);
+    std::swap(m->indexFields, fields);
+    if (auto ordered = m->OrderByIndex(); !ordered.ok()) {
+        m->indexFields = std::move(fields);
+        return ordered;
+    }
     m->indexName = definition->name;
     m->position = m->keys.empty() ? -1 : 0;
     m->onDeleted = m->noCurrent = false;

@@ -69,6 +69,8 @@ struct Recordset::State {
     // A field of the recordset while a row is being added or edited.
     mor::Result<size_t> EditedColumn(std::string_view name) const;
     mor::Result<void> Fetch() const;
+    // The members in the order of the index set (`indexFields`), then by key.
+    mor::Result<void> OrderByIndex();
     // Every move leaves an edit silently and reads the row it lands on afresh.
     void DropEdit() {
         editMode = EditMode::None;

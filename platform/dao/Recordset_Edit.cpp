@@ -99,6 +99,20 @@ Result<void> Recordset::Update() {
                                              std::to_string(field.size) + " characters).");
         }
     }
+    // A required field must hold a value: given when a row is added, never set to Null.
+    for (size_t column = 0; column < m->table.fields.size(); ++column) {
+        const FieldDef& field = m->table.fields[column];
+        if (!field.required || (field.attributes & dbAutoIncrField) != 0) {
+            continue;
+        }
+        const auto change = m->changes.find(column);
+        const bool missing =
+            change == m->changes.end() ? m->editMode == EditMode::Add : change->second.IsNull();
+        if (missing) {
+            return Fail(kErrRequired,
+                        "Field '" + field.name + "' cannot be Null: a value is required.");
+        }
+    }
     std::string sql;
     std::vector<const Value*> binds;
     if (m->editMode == EditMode::Add) {
@@ -158,6 +172,16 @@ Result<void> Recordset::Update() {
         m->keys.push_back(key);
         m->positionsValid = false;
         m->lastModified = Bookmark{key};
+        if (!m->indexFields.empty()) {
+            // A table recordset in index order takes the new row at its place in the order;
+            // the cursor stays on its row.
+            const std::optional<int64_t> current =
+                m->HasCurrent() ? std::optional(m->CurrentKey()) : std::nullopt;
+            DAO_TRY(m->OrderByIndex());
+            if (current) {
+                m->position = int64_t(*m->PositionOf(*current));
+            }
+        }
         if (atEnd) {
             m->position = int64_t(m->keys.size());
         }

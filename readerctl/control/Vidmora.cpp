@@ -77,6 +77,7 @@ Vidmora::Vidmora()
     m_commands.Add(DisplayCommands());
     AttachUnitLink();
     AttachSearches();
+    AttachDatabases();
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }

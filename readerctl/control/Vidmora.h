@@ -20,6 +20,8 @@
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/VidmoraEvents.h"
 #include "readerctl/core/WaitBox.h"
+#include "readerctl/database/DatabasePlayback.h"
+#include "readerctl/database/RecordFile.h"
 #include "readerctl/display/ImageMenu.h"
 #include "readerctl/display/frmVidmoraStudio.h"
 #include "readerctl/playback/Playback.h"
@@ -104,6 +106,10 @@ public:
     ImageMenu& CameraMapMenu() { return *m_imageMenu; }
     // The search of the open raw recording.
     RecordedFileSearch& FileSearch() { return *m_fileSearch; }
+    // The record file (the image handler's recording, the reply dispatch's title rows) and the
+    // playing of a recorder's database; both use the one recording database member.
+    RecordFile& Recording() { return *m_recordFile; }
+    DatabasePlayback& DatabasePlay() { return *m_databasePlayback; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -208,6 +214,9 @@ private:
     com::DispStatus RefuseSet() const;
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
     int16_t FailDatabase(int textId);
+    // The ".RDB" branch of OpenFile and the end every database shares.
+    int16_t OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat);
+    int16_t OpenDatabaseEnd(const std::string& fileName, uint8_t videoFormat);
     void RaisePointerEvent(com::DISPID id, int16_t button, int16_t shift, float x, float y);
     // Hooks the unit link to the control: its rows, its timers, its neighbours.
     void AttachUnitLink();
@@ -215,6 +224,10 @@ private:
     void AttachReplyHandlers();
     // Hooks the search of the open raw recording to playback and to TmrTest.
     void AttachSearches();
+    // Makes the record file and the database player and gives them their rows.
+    void AttachDatabases();
+    // A played database's search events to the search windows, its copies to the data folder.
+    void AttachDatabaseWindows(clsDBAccess& db);
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
@@ -226,7 +239,11 @@ private:
     std::unique_ptr<UnitLinkService> m_unitLink = std::make_unique<readerctl::UnitLink>(*this);
     // What the link asks of the control's other parts.
     std::unique_ptr<UnitLinkNeighbours> m_linkNeighbours;
+    // The recording database member (dbcls), before the two that share it.
+    std::unique_ptr<clsDBAccess> m_dbcls;
     std::unique_ptr<Playback> m_playback;
+    std::unique_ptr<RecordFile> m_recordFile;
+    std::unique_ptr<DatabasePlayback> m_databasePlayback;
     std::unique_ptr<PtzSteering> m_steering;
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;

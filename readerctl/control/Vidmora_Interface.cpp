@@ -278,11 +278,25 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                }),
         Method(0x600300E9, "ShowVidmoraStudio", VT_EMPTY, {}, Later(Variant())),
         Method(0x600300ED, "Open_Record_File", VT_I4,
-               {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}}, Later(Variant::Long(0))),
+               {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   // Overwrite only when the container passed True.
+                   const DispResult<Variant> flag = a[1].ChangeType(VT_I2);
+                   const bool overwrite = flag.ok() && flag.value().iVal() == -1;
+                   return Variant::Long(m_recordFile->Open_Record_File(a[0].bstrVal(), overwrite));
+               }),
         Method(0x600300EE, "Start_Recording", VT_I4, {{"NumberOfImages", VT_I4}},
-               Later(Variant::Long(0))),
-        Method(0x600300EF, "Stop_Recording", VT_I4, {}, Later(Variant::Long(0))),
-        Method(0x600300F0, "Close_Record_File", VT_I4, {}, Later(Variant::Long(0))),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Long(m_recordFile->Start_Recording(a[0].lVal()));
+               }),
+        Method(0x600300EF, "Stop_Recording", VT_I4, {},
+               [this](std::span<Variant>) -> DispResult<Variant> {
+                   return Variant::Long(m_recordFile->Stop_Recording());
+               }),
+        Method(0x600300F0, "Close_Record_File", VT_I4, {},
+               [this](std::span<Variant>) -> DispResult<Variant> {
+                   return Variant::Long(m_recordFile->Close_Record_File());
+               }),
         Method(0x600300F1, "Open_Record_File_60D", VT_I4,
                {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}}, Later(Variant::Long(0))),
         Method(0x600300F3, "Start_Recording_60D", VT_I4,

@@ -1,5 +1,6 @@
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UserTexts.h"
 
 #include "platform/vb/VbPrompts.h"
@@ -12,16 +13,13 @@ namespace mor::readerctl {
 
 namespace {
 
-// The database a name stands for: ".RDB" or ".RQB", in any case, starting at one of the name's
-// last five positions.
+// The database a name stands for, by its extension in any case.
 enum class NameKind { Raw, RecorderDatabase, MobileDatabase };
 NameKind KindOfName(const std::string& name) {
-    const std::string upper = UpperCase1252(name);
-    const size_t from = upper.size() >= 5 ? upper.size() - 5 : 0;
-    if (upper.find(".RDB", from) != std::string::npos) {
+    if (HasExtension(name, ".rdb")) {
         return NameKind::RecorderDatabase;
     }
-    if (upper.find(".RQB", from) != std::string::npos) {
+    if (HasExtension(name, ".rqb")) {
         return NameKind::MobileDatabase;
     }
     return NameKind::Raw;
@@ -50,15 +48,42 @@ int16_t Vidmora::OpenFile(const std::string& fileName) {
     switch (KindOfName(fileName)) {
     case NameKind::MobileDatabase:
         return FailDatabase(6367);
-    case NameKind::RecorderDatabase:
-        return FailDatabase(6368);
+    case NameKind::RecorderDatabase: {
+        uint8_t videoFormat = 0;
+        if (OpenRecorderDatabase(fileName, videoFormat) != 0) {
+            return 1;
+        }
+        return OpenDatabaseEnd(fileName, videoFormat);
+    }
     case NameKind::Raw:
         break;
     }
     return m_playback->OpenRawFile(fileName);
 }
 
-// The database classes are not part of this control yet: the database is not readable.
+int16_t Vidmora::OpenDatabaseEnd(const std::string& fileName, uint8_t videoFormat) {
+    SourceState source = Source();
+    source.diskMap = DiskMapSource::Database;
+    source.isPal = videoFormat == 0;
+    SetSource(source);
+    (void)PutProperty("Full_Screen_Mode", com::Variant::Integer(1));
+    (void)PutProperty("Multi_Screen_Mode", com::Variant::Integer(30));
+    Raise().New2MBBlockLoaded(0, 0, 100);
+    Raise().GenericCommand(1);
+    source = Source();
+    source.open = true;
+    source.kind = SourceKind::Database;
+    SetSource(source);
+    tmrUpdate.SetInterval(5);
+    m_playback->OpenFileName = fileName;
+    if (m_settings.Bandwidth.ShowRq9Menus) {
+        // No mobile-unit call record with sound has been read for a recorder's database.
+        Raise().GenericStringDataCommand(9, "", 0, 0, 0);
+    }
+    return 0;
+}
+
+// The mobile-unit database class is not part of this control yet: the file is not readable.
 int16_t Vidmora::FailDatabase(int textId) {
     vb::MsgBox(GetResText(6385) + "\r\n" + GetResText(textId), vb::vbExclamation, GetResText(6009));
     return 1;

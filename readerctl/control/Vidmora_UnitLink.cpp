@@ -25,6 +25,12 @@ public:
             m_control.CloseMemberWindow(window);
         }
     }
+    // The record file of a connection ends with it; the container hears command 2.
+    void CloseRecordDatabases(uint8_t) override {
+        if (m_control.Recording().RecordFileOpen()) {
+            m_control.Recording().RecordDatabaseCommand(2, "");
+        }
+    }
     int16_t DialNumber(const std::string& number) override {
         return DialWindow().DialNumber(number);
     }

@@ -4,7 +4,13 @@
 // alarm database (5). Their readers belong to the database and calls parts of the control;
 // until those are part of it, a step shows nothing.
 
+#include <cstdint>
+
 namespace mor::readerctl {
+
+// How a record step ends play: it goes on; the single step is done (the record it looked at
+// was the last); or the source could not be read (the step told the operator).
+enum class RecordStepEnd : uint8_t { None = 0, SingleStepDone, ReadFailed };
 
 class RecordSources {
 public:
@@ -16,8 +22,8 @@ public:
     virtual void NextImage(bool withAudio) { (void)withAudio; }
     virtual void PreviousImage() {}
     // The next or previous record of the recording database.
-    virtual void NextRecord() {}
-    virtual void PreviousRecord() {}
+    virtual RecordStepEnd NextRecord() { return RecordStepEnd::None; }
+    virtual RecordStepEnd PreviousRecord() { return RecordStepEnd::None; }
 
     // SourceKind 4: one step for the remote viewer.
     virtual void ServeStep(bool forward) { (void)forward; }

@@ -143,6 +143,13 @@ std::string FirstLineOf(std::string_view text) {
         first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
 }
 
+bool HasExtension(std::string_view name, std::string_view extension) {
+    if (name.empty() || name.size() < extension.size()) {
+        return false;
+    }
+    return UpperCase1252(name.substr(name.size() - extension.size())) == UpperCase1252(extension);
+}
+
 namespace {
 
 bool ContainsNoCase(std::string_view line, std::string_view what, size_t* at = nullptr) {

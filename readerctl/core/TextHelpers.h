@@ -30,6 +30,10 @@ std::string FixedNameFromBytes(const std::vector<uint8_t>& bytes, uint8_t start)
 
 std::string FirstLineOf(std::string_view text);
 
+// The name ends in the extension (".rdb", ".60d"), case ignored; false for an empty name. A
+// name such as "A.RDB.OLD" does not end in ".rdb".
+bool HasExtension(std::string_view name, std::string_view extension);
+
 // The retail text matcher over a search's strings and conditions. Numbers are read with fixed
 // rules whatever the machine's locale: "." is the decimal point and "," groups digits. An error
 // in a line (a number text with letters, a limit that is no number) is shown once per search;

@@ -182,7 +182,7 @@ int32_t clsDBAccess::AddToDatabase(uint32_t time, uint8_t flags, int32_t cameraN
         Message("Recording will stop. Error: Overflow", vb::vbExclamation, "Message");
         return 1;
     }
-    if (m_imageBytesTotal > kImageBudget) {
+    if (m_imageBytesTotal > m_imageBudget) {
         return 1;
     }
     if (!m_streamSet) {

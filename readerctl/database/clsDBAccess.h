@@ -28,6 +28,10 @@ struct StreamRecord {
     std::vector<uint8_t> imageData;
 };
 
+// A record's "Serial Text" (UTF-16LE code units) as text of the code page; the single byte 0
+// and no bytes are no text.
+std::string SerialTextOf(std::span<const uint8_t> bytes);
+
 class clsDBAccess {
 public:
     // Sum of (image bytes - 1) a file may take: 924 MiB.
@@ -68,6 +72,8 @@ public:
     // Engine errors go to the caller.
     mor::Result<void> CloseDatabase();
     bool IsOpen() const { return m_db.IsOpen(); }
+    // The file open now; empty when none.
+    std::string FileName() const { return m_db.IsOpen() ? m_db.Name().string() : std::string(); }
 
     int32_t AddCameraTitles(std::span<const uint8_t> titleData);
     // 0 found, 1 not found (titleData as it was) or failed.
@@ -94,6 +100,11 @@ public:
     // The record nearest in time (the last of equally near ones); nullopt (Empty), or 1 when
     // there are no records. Raises PositionFilePlay.
     std::optional<int32_t> GotoTimeSearch(uint32_t time);
+    // How GotoTimeSearch finds the record: by a walk over the records, or by one query where
+    // the recordset holds the whole table (a file opened to play, held exclusively); both leave
+    // the same record current and the recordset past its last record.
+    enum class TimeSearchForm : uint8_t { ByOpen = 0, Walk, Query };
+    void SetTimeSearchFormForTests(TimeSearchForm form) { m_timeSearchForm = form; }
     // Deletes the record the recordset stands on; engine errors go to the caller.
     mor::Result<void> DeleteCurrentRecord();
 
@@ -125,6 +136,8 @@ public:
 
     // Part of the state the tests look at.
     int64_t ImageBytesTotal() const { return m_imageBytesTotal; }
+    // A smaller image budget, so that a test reaches its end without writing 924 MiB.
+    void SetImageBudgetForTests(int64_t bytes) { m_imageBudget = bytes; }
     int32_t CurrentTitlesIndex() const { return m_currentTitlesIndex; }
     std::optional<dao::Bookmark> CurrentBookmark() const { return m_currentBookmark; }
 
@@ -173,6 +186,8 @@ private:
     std::optional<dao::Bookmark> m_currentBookmark;
     int32_t m_currentTitlesIndex = 1;
     int64_t m_imageBytesTotal = 0;
+    int64_t m_imageBudget = kImageBudget;
+    TimeSearchForm m_timeSearchForm = TimeSearchForm::ByOpen;
     Prompt m_prompt;
     std::function<void(const std::string&)> m_log;
 };

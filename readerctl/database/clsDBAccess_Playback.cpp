@@ -202,6 +202,20 @@ std::optional<int32_t> clsDBAccess::GotoTimeSearch(uint32_t time) {
     }
     auto walked = [&]() -> mor::Result<void> {
         dao::Recordset& stream = *m_streamSet;
+        const bool byQuery =
+            m_timeSearchForm == TimeSearchForm::Query ||
+            (m_timeSearchForm == TimeSearchForm::ByOpen && m_db.Exclusive() && m_db.ReadOnly());
+        if (byQuery) {
+            auto nearest = m_db.NearestRow("RecordStream", "Time", int64_t(time));
+            DAO_TRY(nearest);
+            if (nearest.value()) {
+                DAO_TRY(stream.SetBookmark(*nearest.value()));
+                m_currentBookmark = *nearest.value();
+            }
+            // Past the last record, as the walk leaves it.
+            DAO_TRY(stream.MoveLast());
+            return stream.MoveNext();
+        }
         DAO_TRY(stream.MoveFirst());
         // Differences of unsigned 32-bit times in 64 bits; the last of equally near wins.
         std::optional<int64_t> best;

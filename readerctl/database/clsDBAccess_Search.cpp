@@ -16,28 +16,7 @@ namespace {
 
 // "Serial Text" holds UTF-16LE code units; Null, empty and the single byte 0 are no text.
 std::string RecordText(const dao::Value& value) {
-    if (value.IsNull()) {
-        return {};
-    }
-    const dao::Bytes& bytes = value.BytesRef();
-    if (bytes.size() == 1 && bytes[0] == 0) {
-        return {};
-    }
-    std::string utf8;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char32_t c = char32_t(bytes[i]) | char32_t(bytes[i + 1]) << 8;
-        if (c < 0x80) {
-            utf8 += char(c);
-        } else if (c < 0x800) {
-            utf8 += char(0xC0 | (c >> 6));
-            utf8 += char(0x80 | (c & 0x3F));
-        } else {
-            utf8 += char(0xE0 | (c >> 12));
-            utf8 += char(0x80 | ((c >> 6) & 0x3F));
-            utf8 += char(0x80 | (c & 0x3F));
-        }
-    }
-    return dao::Utf8ToCp1252(utf8);
+    return value.IsNull() ? std::string() : SerialTextOf(value.BytesRef());
 }
 
 std::string EventTypeText(int kind) {
@@ -77,6 +56,27 @@ private:
 };
 
 } // namespace
+
+std::string SerialTextOf(std::span<const uint8_t> bytes) {
+    if (bytes.size() == 1 && bytes[0] == 0) {
+        return {};
+    }
+    std::string utf8;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char32_t c = char32_t(bytes[i]) | char32_t(bytes[i + 1]) << 8;
+        if (c < 0x80) {
+            utf8 += char(c);
+        } else if (c < 0x800) {
+            utf8 += char(0xC0 | (c >> 6));
+            utf8 += char(0x80 | (c & 0x3F));
+        } else {
+            utf8 += char(0xE0 | (c >> 12));
+            utf8 += char(0x80 | ((c >> 6) & 0x3F));
+            utf8 += char(0x80 | (c & 0x3F));
+        }
+    }
+    return dao::Utf8ToCp1252(utf8);
+}
 
 bool clsDBAccess::Yield() {
     if (YieldToMessages) {

@@ -390,10 +390,25 @@ void Playback::DatabaseStep() {
     PlayState& state = State();
     const bool forward = state.playDirection == 1;
     if (!m_sources->ImageLogMode()) {
-        if (forward) {
-            m_sources->NextRecord();
-        } else {
-            m_sources->PreviousRecord();
+        const std::shared_ptr<Life> life = m_life;
+        const uint64_t generation = life->generation;
+        const RecordStepEnd end = forward ? m_sources->NextRecord() : m_sources->PreviousRecord();
+        // A message box ran messages: the control may be gone or another source open.
+        if (!life->alive || life->generation != generation) {
+            return;
+        }
+        switch (end) {
+        case RecordStepEnd::None:
+            break;
+        case RecordStepEnd::SingleStepDone:
+            State().stopAfterStep = false;
+            State().playing = false;
+            break;
+        case RecordStepEnd::ReadFailed:
+            State().paused = false;
+            State().playing = false;
+            m_control.Raise().GenericCommand(11);
+            break;
         }
         return;
     }

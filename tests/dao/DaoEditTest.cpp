@@ -121,3 +121,109 @@ TEST_F(Rdb1000Edit, ClosedDatabaseClosesItsRecordsets) {
 }
 
 } // namespace
+
+namespace {
+
+// A table with an index on a field other than its key, and a field that must hold a value.
+dao::Database RankedTable(const ScopedTempDir& folder) {
+    auto db = Must(dao::CreateDatabase(folder / "ranked.mdb"));
+    dao::TableDef table{"Ranked",
+                        {dao::FieldDef{"Rank", dao::Type::Long},
+                         dao::FieldDef{"Name", dao::Type::Text, 10, 0, false, true},
+                         dao::FieldDef{"Note", dao::Type::Text, 10}},
+                        {dao::IndexDef{"ByRank", {"Rank"}}}};
+    Must(db.AppendTableDef(table));
+    return db;
+}
+
+void AddRanked(dao::Recordset& rs, int32_t rank) {
+    Must(rs.AddNew());
+    Must(rs.SetField("Rank", Value::Long(rank)));
+    Must(rs.SetField("Name", Value::Text("r" + std::to_string(rank))));
+    Must(rs.Update());
+}
+
+std::vector<int64_t> Ranks(dao::Recordset& rs) {
+    std::vector<int64_t> ranks;
+    Must(rs.MoveFirst());
+    while (!rs.IsEOF()) {
+        ranks.push_back(Integer(rs.GetField("Rank")));
+        Must(rs.MoveNext());
+    }
+    return ranks;
+}
+
+} // namespace
+
+TEST(DaoTableIndex, AdditionsTakeTheirPlaceInTheIndexOrder) {
+    ScopedTempDir folder;
+    auto db = RankedTable(folder);
+    {
+        auto rs = Must(db.OpenRecordset("Ranked", dao::RecordsetType::Table));
+        for (const int32_t rank : {30, 10, 20}) {
+            AddRanked(rs, rank);
+        }
+    }
+    auto rs = Must(db.OpenRecordset("Ranked", dao::RecordsetType::Table));
+    Must(rs.SetIndex("ByRank"));
+    EXPECT_EQ(Ranks(rs), (std::vector<int64_t>{10, 20, 30}));
+    Must(rs.SetAbsolutePosition(1));
+    AddRanked(rs, 15);
+    EXPECT_EQ(Integer(rs.GetField("Rank")), 20) << "the cursor stays on its row";
+    EXPECT_EQ(rs.AbsolutePosition(), 2);
+    // At the end the cursor stays past the last row.
+    Must(rs.MoveLast());
+    Must(rs.MoveNext());
+    AddRanked(rs, 25);
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(Ranks(rs), (std::vector<int64_t>{10, 15, 20, 25, 30}));
+    EXPECT_EQ(rs.RecordCount(), 5);
+    // Without an index the additions come last, in key order.
+    auto plain = Must(db.OpenRecordset("Ranked", dao::RecordsetType::Table));
+    AddRanked(plain, 5);
+    EXPECT_EQ(Ranks(plain), (std::vector<int64_t>{30, 10, 20, 15, 25, 5}));
+}
+
+TEST(DaoRequired, ARequiredFieldMustHoldAValue) {
+    ScopedTempDir folder;
+    auto db = RankedTable(folder);
+    auto rs = Must(db.OpenRecordset("Ranked", dao::RecordsetType::Table));
+    Must(rs.AddNew());
+    Must(rs.SetField("Rank", Value::Long(1)));
+    EXPECT_EQ(Number(rs.Update()), 3314) << "added without it";
+    Must(rs.SetField("Name", Value()));
+    EXPECT_EQ(Number(rs.Update()), 3314) << "added as Null";
+    Must(rs.SetField("Name", Value::Text("")));
+    Must(rs.Update());
+    Must(rs.MoveFirst());
+    Must(rs.Edit());
+    Must(rs.SetField("Note", Value::Text("n")));
+    Must(rs.Update()); // an edit that leaves it alone
+    Must(rs.Edit());
+    Must(rs.SetField("Name", Value()));
+    EXPECT_EQ(Number(rs.Update()), 3314) << "edited to Null";
+    Must(db.Close());
+    EXPECT_EQ(Sqlite3(folder / "ranked.mdb", "SELECT Rank, quote(Name), Note FROM Ranked"),
+              "1|''|n\n");
+}
+
+TEST(DaoNearestRow, OneQueryFindsTheLastOfTheNearest) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rdb-times", "t.rdb");
+    auto db = Must(dao::OpenDatabase(file, {.exclusive = true, .readOnly = true}));
+    struct Case {
+        int64_t time;
+        int64_t key;
+    };
+    // Times 100, 200, 200, 300 and 3,000,000,000 at keys 1 to 5.
+    for (const Case c : {Case{160, 3}, Case{200, 3}, Case{100, 1}, Case{4294967295, 5}, Case{0, 1},
+                         Case{250, 4}}) {
+        SCOPED_TRACE(c.time);
+        const auto found = Must(db.NearestRow("RecordStream", "Time", c.time));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->key, c.key);
+    }
+    EXPECT_EQ(Number(db.NearestRow("RecordStream", "Nope", 1)), 3265);
+    EXPECT_EQ(Number(db.NearestRow("Nope", "Time", 1)), 3078);
+    EXPECT_EQ(Number(db.NearestRow("RecordStream", "Image Data", 1)), 13);
+}

@@ -154,6 +154,26 @@ std::vector<BlockPlan> ClipPlan(uint32_t seed, int seconds, int cameras) {
     return plan;
 }
 
+// The picture encoded as a field; empty with the reason in error.
+static std::vector<uint8_t> EncodePicture(int camera, uint32_t unitTime, std::mt19937& noise,
+                                          std::string& error) {
+    kelvadi::EncodeParams params;
+    params.camera = static_cast<uint16_t>(camera);
+    params.qualityCode = 1;
+    std::vector<uint8_t> field;
+    if (kelvadi::encode_field(Picture(camera, unitTime, noise), params, field) !=
+        kelvadi::Status::Ok) {
+        error = "cannot encode a field of camera " + std::to_string(camera);
+        return {};
+    }
+    return field;
+}
+
+std::vector<uint8_t> SampleField(int camera, uint32_t unitTime, uint32_t seed, std::string& error) {
+    std::mt19937 noise(seed * 7919u + unitTime);
+    return EncodePicture(camera, unitTime, noise, error);
+}
+
 std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::string& error) {
     std::mt19937 noise(seed * 7919u + plan.blockNumber);
     kelvadi::BlockWriter writer(plan.format, 0, plan.blockNumber);
@@ -170,13 +190,8 @@ std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::strin
         for (int i = 0; i < plan.cameras; ++i) {
             const int camera = BlockCamera(plan.format, i, plan.cameras);
             const uint32_t time = plan.baseTime + static_cast<uint32_t>(s);
-            kelvadi::EncodeParams params;
-            params.camera = static_cast<uint16_t>(camera);
-            params.qualityCode = 1;
-            std::vector<uint8_t> field;
-            if (kelvadi::encode_field(Picture(camera, time, noise), params, field) !=
-                kelvadi::Status::Ok) {
-                error = "cannot encode a field of camera " + std::to_string(camera);
+            const std::vector<uint8_t> field = EncodePicture(camera, time, noise, error);
+            if (field.empty()) {
                 return {};
             }
             const std::string title = CameraTitle(camera), text = TillText(time);

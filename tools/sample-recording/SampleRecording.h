@@ -55,6 +55,10 @@ std::vector<uint8_t> Tone();
 // Writes the tone's bytes to `path` (a ".ul" file), through a temporary name.
 bool WriteTone(const std::filesystem::path& path, std::string& error);
 
+// One field of the sample pictures as a unit sends it (its camera and time in the label);
+// empty on failure with the reason in error.
+std::vector<uint8_t> SampleField(int camera, uint32_t unitTime, uint32_t seed, std::string& error);
+
 // One whole block, 2,097,152 bytes; empty on failure with the reason in error.
 std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::string& error);
 

@@ -174,4 +174,106 @@ TEST_F(VidmoraHostTest, TheHostShowsTheLightBluePicture) {
     EXPECT_TRUE(lightBlue);
 }
 
+TEST_F(VidmoraHostTest, TheRecordingMethodsAndTheRecordDatabaseCommand) {
+    const std::string file = (root / "rec.rdb").string();
+    const Lines lines = Run("create v Trevicon.Vidmora\n"
+                            "call v Start_Recording 3\n"
+                            "call v Open_Record_File \"" +
+                            file +
+                            "\" | False\n"
+                            "call v Open_Record_File \"" +
+                            file +
+                            "\" | False\n"
+                            "call v Start_Recording 3\n"
+                            "call v Stop_Recording\n"
+                            "call v Close_Record_File\n"
+                            "call v Close_Record_File\n"
+                            "call v CustomWithString 129 | 0 | 0 | \"" +
+                            file +
+                            "\"\n"
+                            "call v CustomWithString 129 | 3 | 0 | \"\"\n"
+                            "call v CustomWithString 129 | 2 | 0 | \"\"\n");
+    const std::string all = Joined(lines);
+    for (const std::string& expected : {
+             std::string("v.Start_Recording(3) = 1"),
+             "v.Open_Record_File(\"" + file + "\", False) = 0",
+             "v.Open_Record_File(\"" + file + "\", False) = 2",
+             std::string("v.Start_Recording(3) = 0"),
+             std::string("event v.RecordingStopped(0)"),
+             std::string("v.Close_Record_File() = 0"),
+             std::string("event v.GenericStringCommand(3, \"\")"),
+             std::string("event v.GenericStringCommand(2, \"\")"),
+         }) {
+        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << all;
+    }
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(VidmoraHostTest, PlaysARecordersDatabaseForwardAndBackWithWrapAround) {
+    const std::filesystem::path file = root / "sample.rdb";
+    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_RDB) + " '" + file.string() + "' 3").c_str()),
+              0);
+    const std::filesystem::path shot =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "vidmora-database.png";
+    // Generous waits: each only has to let a dozen ticks of 5 ms run.
+    const Lines lines = Run("create v Trevicon.Vidmora at 10 10 400 330\n"
+                            "call v OpenFile \"" +
+                            file.string() +
+                            "\"\n"
+                            "echo forward\n"
+                            "call v Play\n"
+                            "wait 4000\n"
+                            "call v Stop_Play\n"
+                            "screenshot \"" +
+                            shot.string() +
+                            "\"\n"
+                            "echo back\n"
+                            "call v Reverse_Play\n"
+                            "wait 4000\n"
+                            "call v Stop_Play\n");
+    const std::string all = Joined(lines);
+    ASSERT_TRUE(Has(lines, "v.OpenFile(\"" + file.string() + "\") = 0")) << all;
+    for (const char* expected :
+         {"event v.GenericStringDataCommand(15, \"\", 1, 0, 0)",
+          "event v.New2MBBlockLoaded(0, 0, 100)", "event v.GenericCommand(1)"}) {
+        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << all;
+    }
+    // Twelve records, each reported at its position in percent: the order of play.
+    const std::vector<int> percents = {0, 8, 17, 25, 33, 42, 50, 58, 67, 75, 83, 92};
+    auto positionsAfter = [&](const std::string& marker) {
+        std::vector<int> seen;
+        auto at = std::find(lines.begin(), lines.end(), marker);
+        for (; at != lines.end(); ++at) {
+            if (*at == "back" && marker != "back") {
+                break;
+            }
+            int value = 0, min = 0, max = 0;
+            if (std::sscanf(at->c_str(), "event v.New2MBBlockLoaded(%d, %d, %d)", &value, &min,
+                            &max) == 3 &&
+                max == 0) {
+                seen.push_back(value);
+            }
+        }
+        return seen;
+    };
+    auto indexOf = [&](int percent) {
+        return int(std::find(percents.begin(), percents.end(), percent) - percents.begin());
+    };
+    const std::vector<int> forward = positionsAfter("forward");
+    ASSERT_GT(forward.size(), percents.size()) << all;
+    for (size_t i = 0; i < forward.size(); ++i) {
+        EXPECT_EQ(forward[i], percents[i % percents.size()]) << i;
+    }
+    const std::vector<int> back = positionsAfter("back");
+    ASSERT_GT(back.size(), percents.size()) << all;
+    for (size_t i = 1; i < back.size(); ++i) {
+        EXPECT_EQ(indexOf(back[i]), (indexOf(back[i - 1]) + 11) % 12) << i;
+    }
+    // The till text of camera 3 reached the container.
+    EXPECT_NE(all.find("event v.GenericStringCommand(4, \"Cam 3:> "), std::string::npos) << all;
+
+    QImage image(QString::fromStdString(shot.string()));
+    ASSERT_FALSE(image.isNull()) << all;
+}
+
 } // namespace

@@ -683,12 +683,14 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         std::string name;
         std::string text;
         std::string caption;
+        // A recorder's database says first what the database engine found.
+        size_t boxes = 1;
     };
     const Case cases[] = {
         {"D:\\REC.RDB", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
-         "Message"},
+         "Message", 2},
         {"D:\\REC.rdb", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
-         "Message"},
+         "Message", 2},
         {"x.RQB", problem + "\r\nPlease ensure that the chosen file contains Sarovane Data.",
          "Message"},
         {Write("mb1.raw", std::vector<uint8_t>(1 << 20, 1)).string(), problem, "Error Message"},
@@ -704,7 +706,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         SCOPED_TRACE(k.name);
         const size_t before = prompts.Messages().size();
         EXPECT_EQ(c->OpenFile(k.name), 1);
-        ASSERT_EQ(prompts.Messages().size(), before + 1);
+        ASSERT_EQ(prompts.Messages().size(), before + k.boxes);
         EXPECT_EQ(prompts.Messages().back().text, k.text);
         EXPECT_EQ(prompts.Messages().back().caption, k.caption);
         EXPECT_FALSE(CurrentSource().open);
@@ -951,6 +953,29 @@ TEST_F(VidmoraTest, ConnectsToAUnitThroughItsDispatchInterface) {
         messages.push_back(m.message);
     }
     EXPECT_EQ(messages, std::vector<std::string>{" "});
+}
+
+// A record file opened while connected is closed by the tear-down, and the container told.
+TEST_F(VidmoraTest, TheTearDownClosesTheRecordFile) {
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
+    auto c = Make();
+    Variant host = Variant::String(address);
+    ASSERT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    const std::string file = (root.path() / "live.rdb").string();
+    EXPECT_EQ(Call(*c, "Open_Record_File", {Variant::String(file), Variant::Boolean(false)}).lVal(),
+              0);
+    EXPECT_EQ(Call(*c, "Start_Recording", {Variant::Long(0)}).lVal(), 0);
+    EXPECT_TRUE(c->UnitLink().Requests().IsSet(RequestFlag::CameraTitles102));
+    sink->rows.clear();
+    Call(*c, "Disconnect", {});
+    EXPECT_FALSE(c->Recording().RecordFileOpen());
+    EXPECT_EQ(sink->Of<row::GenericStringCommand>(),
+              (std::vector<row::GenericStringCommand>{{2, ""}}));
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 // The engine's requests go out through the control's link on its ticks: none while the link is

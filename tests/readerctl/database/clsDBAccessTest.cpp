@@ -221,28 +221,52 @@ TEST(clsDBAccess, GotoTimeSearchTakesTheLastOfTheNearest) {
         uint32_t time;
         uint32_t found;
     };
-    for (const Case c :
-         {Case{0, 100}, Case{100, 100}, Case{160, 200}, Case{200, 200}, Case{250, 300},
-          Case{3000000000u, 3000000000u}, Case{4294967295u, 3000000000u}}) {
-        SCOPED_TRACE(c.time);
-        ScopedTempDir folder;
-        const auto file = CopyFixture(folder, "rdb-times", "t.rdb");
-        Recorder r;
-        ASSERT_EQ(r.Open(file, false), 0);
-        EXPECT_FALSE(r.db.GotoTimeSearch(c.time).has_value());
-        EXPECT_EQ(r.filePlays, 1);
-        // Past the last record: a delete right after deletes nothing.
-        auto deleted = r.db.DeleteCurrentRecord();
-        ASSERT_FALSE(deleted.ok());
-        EXPECT_EQ(deleted.error().number, 3021);
+    using Form = clsDBAccess::TimeSearchForm;
+    for (const Form form : {Form::Walk, Form::Query})
+        for (const Case c :
+             {Case{0, 100}, Case{100, 100}, Case{160, 200}, Case{200, 200}, Case{250, 300},
+              Case{3000000000u, 3000000000u}, Case{4294967295u, 3000000000u}}) {
+            SCOPED_TRACE(std::string(form == Form::Walk ? "walk " : "query ") +
+                         std::to_string(c.time));
+            ScopedTempDir folder;
+            const auto file = CopyFixture(folder, "rdb-times", "t.rdb");
+            Recorder r;
+            r.db.SetTimeSearchFormForTests(form);
+            ASSERT_EQ(r.Open(file, false), 0);
+            EXPECT_FALSE(r.db.GotoTimeSearch(c.time).has_value());
+            EXPECT_EQ(r.filePlays, 1);
+            // Past the last record: a delete right after deletes nothing.
+            auto deleted = r.db.DeleteCurrentRecord();
+            ASSERT_FALSE(deleted.ok());
+            EXPECT_EQ(deleted.error().number, 3021);
+            StreamRecord record;
+            ASSERT_EQ(r.db.GetNextRecordFromDatabase(record), 0);
+            EXPECT_EQ(record.time, c.found);
+            if (c.time == 160 || c.time == 200) {
+                EXPECT_EQ(record.cameraNumber, 2) << "the third record, the later of the two 200s";
+            }
+            Must(r.db.CloseDatabase());
+            EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "5\n");
+        }
+}
+
+TEST(clsDBAccess, APlayedFileIsSearchedByTimeInOneQuery) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rdb-times", "t.rdb");
+    Recorder r;
+    ASSERT_EQ(r.Open(file, true), 0);
+    for (const auto& [time, found] : {std::pair<uint32_t, uint32_t>{160, 200},
+                                      {200, 200},
+                                      {100, 100},
+                                      {4294967295u, 3000000000u}}) {
+        SCOPED_TRACE(time);
+        EXPECT_FALSE(r.db.GotoTimeSearch(time).has_value());
         StreamRecord record;
         ASSERT_EQ(r.db.GetNextRecordFromDatabase(record), 0);
-        EXPECT_EQ(record.time, c.found);
-        if (c.time == 160 || c.time == 200) {
-            EXPECT_EQ(record.cameraNumber, 2) << "the third record, the later of the two 200s";
+        EXPECT_EQ(record.time, found);
+        if (time == 160 || time == 200) {
+            EXPECT_EQ(record.cameraNumber, 2) << "the later of the two 200s";
         }
-        Must(r.db.CloseDatabase());
-        EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "5\n");
     }
 }
 

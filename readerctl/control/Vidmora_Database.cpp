@@ -1,0 +1,62 @@
+// The recording database member hooked to the control: the record file of the recording
+// methods and the record-database command, and the playing of a recorder's database.
+#include "readerctl/control/Vidmora.h"
+
+#include "platform/win/WinPath.h"
+#include "readerctl/core/SearchWindows.h"
+
+namespace mor::readerctl {
+
+void Vidmora::AttachDatabases() {
+    m_recordFile = std::make_unique<RecordFile>(*this, m_dbcls);
+    m_databasePlayback = std::make_unique<DatabasePlayback>(*this, m_dbcls);
+    m_databasePlayback->StopPlay = [this] { m_playback->Stop_Play(); };
+    m_databasePlayback->StepOneFieldForward = [this] { m_playback->StepOneField(true); };
+    m_databasePlayback->AttachWindows = [this](clsDBAccess& db) { AttachDatabaseWindows(db); };
+    m_commands.Add(m_recordFile->Commands());
+    m_commands.Add(m_databasePlayback->Commands());
+    m_playback->SetRecordSources(std::make_unique<DatabasePlayback::Sources>(*m_databasePlayback));
+}
+
+void Vidmora::AttachDatabaseWindows(clsDBAccess& db) {
+    constexpr int16_t kProgressShowDelayMs = 300;
+    // The progress window's Cancel sets the searches' one cancel flag; the class looks at its
+    // own after each yield.
+    db.YieldToMessages = [this, &db] {
+        m_searchWindows->Yield();
+        if (SearchStopRequested()) {
+            SearchStopRequested() = false;
+            db.SearchCancelled = true;
+        }
+    };
+    db.StartAdSearch = [this] {
+        Raise().GenericCommand(31);
+        m_searchWindows->OpenSearchProgress60D().ShowQuick(kProgressShowDelayMs);
+    };
+    db.StartSearch = [this] {
+        m_searchWindows->UnloadRetailSearch();
+        m_searchWindows->OpenSearchProgress60D().ShowQuick(kProgressShowDelayMs);
+    };
+    db.UpdateSearch = [this](int16_t percent) {
+        m_searchWindows->OpenSearchProgress60D().UpdateProgressbar(percent);
+    };
+    db.StopAdSearch = [this] { m_searchWindows->CloseSearchProgress60D(); };
+    db.StopSearch = [this] { m_searchWindows->CloseSearchProgress60D(); };
+    // The search copies go to the application folder; none while it is unset.
+    if (!m_settings.DataFolder.empty()) {
+        if (auto folder = win::ToNativePath(m_settings.DataFolder); folder.ok()) {
+            db.SetSearchFolder(folder.value().string());
+        }
+    }
+}
+
+int16_t Vidmora::OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat) {
+    // The one database member serves the record file too: an open one is closed, and the
+    // container told, before a recording is played.
+    if (m_recordFile->RecordFileOpen()) {
+        m_recordFile->RecordDatabaseCommand(2, "");
+    }
+    return m_databasePlayback->OpenRecorderDatabase(fileName, videoFormat);
+}
+
+} // namespace mor::readerctl
