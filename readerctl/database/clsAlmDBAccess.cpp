@@ -503,9 +503,9 @@ int16_t clsAlmDBAccess::GetAlarmInfoInOrderToConnect(int32_t group, std::string&
                                                      uint8_t& fieldNumber) {
     auto found = [&]() -> mor::Result<void> {
         const Value key = Value::Long(group);
-        auto rs = m_db.OpenRecordset(
-            "Select * from AlarmInfo Where (AlarmGroup = ?) ORDER BY Index",
-            dao::RecordsetType::Dynaset, {&key, 1});
+        auto rs =
+            m_db.OpenRecordset("Select * from AlarmInfo Where (AlarmGroup = ?) ORDER BY Index",
+                               dao::RecordsetType::Dynaset, {&key, 1});
         DAO_TRY(rs);
         dao::Recordset& info = rs.value();
         if (info.IsEOF()) {

@@ -107,9 +107,8 @@ public:
     int32_t GetPreviousImageFromDatabase(AlarmImage& image);
 
     // Where to reconnect for a group: the main row's camera, place and address. 0 found, 1 not.
-    int16_t GetAlarmInfoInOrderToConnect(int32_t group, std::string& phoneIP,
-                                         int32_t& cameraNumber, int32_t& blockNumber,
-                                         uint8_t& fieldNumber);
+    int16_t GetAlarmInfoInOrderToConnect(int32_t group, std::string& phoneIP, int32_t& cameraNumber,
+                                         int32_t& blockNumber, uint8_t& fieldNumber);
     // The open database itself, shared with the alarm log window.
     dao::Database ReturnActiveDatabase() const { return m_db; }
     // Appends the report of the unit status stored with the alarm row: 0, or 1 after the

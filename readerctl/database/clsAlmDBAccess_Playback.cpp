@@ -29,9 +29,9 @@ mor::Result<void> clsAlmDBAccess::OpenPlayImages() {
     auto index = RowLong(*m_playRows, "Index");
     DAO_TRY(index);
     const Value key = Value::Long(index.value());
-    auto images = m_db.OpenRecordset(
-        "Select * from AlarmData Where(AlarmInfoIndex = ?) ORDER BY ImageNumber",
-        dao::RecordsetType::Dynaset, {&key, 1});
+    auto images =
+        m_db.OpenRecordset("Select * from AlarmData Where(AlarmInfoIndex = ?) ORDER BY ImageNumber",
+                           dao::RecordsetType::Dynaset, {&key, 1});
     DAO_TRY(images);
     m_playImages = std::move(images).value();
     return mor::Ok();
@@ -50,10 +50,10 @@ int32_t clsAlmDBAccess::InitDBPlayback() {
         for (const int32_t index : m_storedSelection) {
             keys.push_back(Value::Long(index));
         }
-        auto rows = m_db.OpenRecordset("SELECT * From AlarmInfo WHERE Index IN ( " +
-                                           dao::Placeholders(keys.size()) +
-                                           ") ORDER BY AlarmGroup, Index",
-                                       dao::RecordsetType::Dynaset, keys);
+        auto rows =
+            m_db.OpenRecordset("SELECT * From AlarmInfo WHERE Index IN ( " +
+                                   dao::Placeholders(keys.size()) + ") ORDER BY AlarmGroup, Index",
+                               dao::RecordsetType::Dynaset, keys);
         DAO_TRY(rows);
         m_playRows = std::move(rows).value();
         if (m_playRows->IsEOF()) {
@@ -146,8 +146,8 @@ mor::Result<void> clsAlmDBAccess::ReadStep(AlarmImage& image) {
     if (count.value() == 0) {
         auto time = row.GetField("TimeDate");
         DAO_TRY(time);
-        auto unsignedTime = time.value().IsNull() ? mor::Result<uint32_t>(0u)
-                                                  : time.value().AsUnsigned();
+        auto unsignedTime =
+            time.value().IsNull() ? mor::Result<uint32_t>(0u) : time.value().AsUnsigned();
         DAO_TRY(unsignedTime);
         step.time = unsignedTime.value();
         step.imageNumber = -1;
@@ -162,8 +162,8 @@ mor::Result<void> clsAlmDBAccess::ReadStep(AlarmImage& image) {
         step.imageNumber = number.value();
         auto time = images.GetField("Time");
         DAO_TRY(time);
-        auto unsignedTime = time.value().IsNull() ? mor::Result<uint32_t>(0u)
-                                                  : time.value().AsUnsigned();
+        auto unsignedTime =
+            time.value().IsNull() ? mor::Result<uint32_t>(0u) : time.value().AsUnsigned();
         DAO_TRY(unsignedTime);
         step.time = unsignedTime.value();
     }

@@ -154,8 +154,9 @@ TEST_F(AlarmMonitorTest, AFileOfTheOlderFormatIsRefusedUnchanged) {
     const std::string before = Sha256(jet);
     Command(0, jet.string());
     EXPECT_EQ(Command(1), 1);
-    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"There was a problem opening this file: \"" +
-                                                        jet.string() + "\""});
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"There was a problem opening this file: \"" + jet.string() +
+                                       "\""});
     EXPECT_EQ(prompts.Messages().at(0).caption, "Message");
     EXPECT_FALSE(monitor.IsOpen());
     EXPECT_EQ(monitor.DatabaseName(), "");
@@ -317,8 +318,8 @@ TEST_F(AlarmMonitorTest, PlayingTheAlarmDatabase) {
     control.events.rows.clear();
     callLog.clear();
     monitor.CloseTheAlarmMachine();
-    EXPECT_EQ(callLog, (std::vector<std::string>{"stop listening", "close downloads",
-                                                 "stop play"}));
+    EXPECT_EQ(callLog,
+              (std::vector<std::string>{"stop listening", "close downloads", "stop play"}));
     EXPECT_EQ(control.Source().kind, SourceKind::RawFile);
     EXPECT_FALSE(control.Source().open);
     EXPECT_EQ(GenericCommands(), (std::vector<int16_t>{22, 131}));

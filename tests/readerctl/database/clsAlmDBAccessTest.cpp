@@ -237,9 +237,15 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     Alarms a;
     ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
     const std::vector<uint8_t> image(1000, 0xAB);
-    AlarmDataEntry first{.blockNumber = 900, .fieldNumber = 3, .image = image,
-                         .imageNumber = 1, .time = 4000000000u, .videoFormat = 1, .flags = 0x41,
-                         .alarmInfoIndex = 4, .direction = 1};
+    AlarmDataEntry first{.blockNumber = 900,
+                         .fieldNumber = 3,
+                         .image = image,
+                         .imageNumber = 1,
+                         .time = 4000000000u,
+                         .videoFormat = 1,
+                         .flags = 0x41,
+                         .alarmInfoIndex = 4,
+                         .direction = 1};
     AlarmDataEntry second = first;
     second.blockNumber = 899;
     second.fieldNumber = 7;
@@ -267,9 +273,8 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     const std::string images = Sqlite3(file, "SELECT count(*) FROM AlarmData");
     first.alarmInfoIndex = 77;
     EXPECT_EQ(a.db.AddAlarmDataToDatabase(first), 1);
-    EXPECT_EQ(a.messages,
-              std::vector<std::string>{
-                  "AddAlarmDataToDatabase: Can't find Index in AlarmInfo table"});
+    EXPECT_EQ(a.messages, std::vector<std::string>{
+                              "AddAlarmDataToDatabase: Can't find Index in AlarmInfo table"});
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmData"), images);
     EXPECT_EQ(a.db.UpdateCaptureStatus(77, 2), 1);
     EXPECT_EQ(a.messages.back(), "UpdateCaptureStatus: Can't find Index in AlarmInfo table");
@@ -305,8 +310,7 @@ TEST(clsAlmDBAccess, LogLinesAreStoredAndShown) {
     ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
     ASSERT_EQ(a.db.AddLogDataToDatabase("10.0.0.7", "Alarm on camera 3", 4000000000u), 0);
     EXPECT_EQ(a.log.items,
-              std::vector<std::string>{"10.0.0.7|" +
-                                       mor::readerctl::UnitTimeText(4000000000u) +
+              std::vector<std::string>{"10.0.0.7|" + mor::readerctl::UnitTimeText(4000000000u) +
                                        "|Alarm on camera 3"});
     EXPECT_EQ(a.db.AddLogDataToDatabase(std::string(41, 'U'), "x", 1), 1);
     EXPECT_EQ(a.messages.at(0).rfind("AddlogDataToDatabase: ", 0), 0u);
@@ -388,15 +392,13 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
          "01 02 04 05 01F4    // main 1.02, processor 4.05, 500 GB (newer layout)\n"
          "00000001 00000002 00000004 00000008\n"
          "41424300 // serial \"ABC\", then its zero byte\n",
-         63,
-         "129|0|10|10.0.0.1|10.0.0.2|0|0|0|0|0|0|0|0|1.02|4.05|500|1|2|4|8|0|0|ABC"},
+         63, "129|0|10|10.0.0.1|10.0.0.2|0|0|0|0|0|0|0|0|1.02|4.05|500|1|2|4|8|0|0|ABC"},
         {"SixteenCamerasType0HasNoSerial",
          "00 02 01020304 0C 05060708 01 0000003C 00000000\n"
          "01 00000000 00000000 00000064 00000000\n"
          "02 0A 02 0B 28 00 // 2.10, 2.11, 40.00\n"
          "0001 0002 0004 0008 // masks of cameras 1-16\n",
-         51,
-         "0|2|12|1.2.3.4|5.6.7.8|1|60|0|1|0|0|100|0|2.10|2.11|40.00|1|2|4|8|0|0|"},
+         51, "0|2|12|1.2.3.4|5.6.7.8|1|60|0|1|0|0|100|0|2.10|2.11|40.00|1|2|4|8|0|0|"},
         {"Type4HasItsOwnPlaces",
          "04 00 0A000003 0A 00000000 00 00000000 00000000\n"
          "00000E10 00000005 // clock 3600, powered 5 seconds\n"
@@ -404,24 +406,21 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
          "0010 0020 0040 0080 // masks\n"
          "4D4F44454C2D3400000000000000000000000000 // model (20)\n"
          "7361726F76616E65000000000000000000000000 // serial (20)\n",
-         80,
-         "4|0|10|10.0.0.3|0.0.0.0|0|0|0|0|0|0|3600|5||7.08|0.32|16|32|64|128|0|0|SAROVANE"},
+         80, "4|0|10|10.0.0.3|0.0.0.0|0|0|0|0|0|0|3600|5||7.08|0.32|16|32|64|128|0|0|SAROVANE"},
         {"ASixtyByteReplyKeepsWhatItHolds",
          "02 00 0A000007 0A 0A000008 01 00000001 00000002\n"
          "00 00000000 00000000 00000009 0000000A\n"
          "02 05 03 07 0050 // 2.05, 3.07, 0.80\n"
          "00000001 00000000 00000000 00000000 // masks\n"
          "00 // play status: the reply ends at byte 59\n",
-         60,
-         "2|0|10|10.0.0.7|10.0.0.8|1|1|2|0|0|0|9|10|2.05|3.07|0.80|1|0|0|0|0|0|"},
+         60, "2|0|10|10.0.0.7|10.0.0.8|1|1|2|0|0|0|9|10|2.05|3.07|0.80|1|0|0|0|0|0|"},
         {"AZeroAtByte80GivesAnEmptySerial",
          "02 00 0A000007 0A 0A000008 00 00000000 00000000\n"
          "00 00000000 00000000 00000000 00000000 0000 0000 0000\n"
          "00000000 00000000 00000000 00000000 00\n"
          "0000000000000000000000000000000000000000 // model\n"
          "00414243 // serial starts with its zero byte\n",
-         84,
-         "2|0|10|10.0.0.7|10.0.0.8|0|0|0|0|0|0|0|0|0.00|0.00|0.00|0|0|0|0|0|0|"},
+         84, "2|0|10|10.0.0.7|10.0.0.8|0|0|0|0|0|0|0|0|0.00|0.00|0.00|0|0|0|0|0|0|"},
     };
     ScopedTempDir folder;
     const auto file = folder / "status.mdb";
@@ -509,8 +508,7 @@ struct Walker {
         if (image.imageNumber < 0) {
             return "no images@" + std::to_string(image.time);
         }
-        return std::to_string(image.imageData.at(0) >> 4) + ":" +
-               std::to_string(image.imageNumber);
+        return std::to_string(image.imageData.at(0) >> 4) + ":" + std::to_string(image.imageNumber);
     }
 };
 
@@ -534,8 +532,7 @@ TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
     a.db.SetAlarmLogSelection({3, 1, 5, 4});
     EXPECT_EQ(w.Previous(), "3:0"); // straight after the selection: the last image
     a.db.SetAlarmLogSelection({3, 1, 5, 4});
-    const std::vector<std::string> forward = {"4:0",     "no images@2001", "1:0", "1:1",
-                                              "3:0",     "4:0"};
+    const std::vector<std::string> forward = {"4:0", "no images@2001", "1:0", "1:1", "3:0", "4:0"};
     for (const auto& expected : forward) {
         EXPECT_EQ(w.Next(), expected);
     }
@@ -602,8 +599,9 @@ TEST(clsAlmDBAccess, MarkingKeepsThePlaybackWhereItStood) {
 TEST(clsAlmDBAccess, LongImagesComeBackWhole) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
-    ASSERT_EQ(Sqlite3(file, "UPDATE AlarmData SET Image = zeroblob(250000) WHERE "
-                            "AlarmInfoIndex = 6 AND ImageNumber = 0",
+    ASSERT_EQ(Sqlite3(file,
+                      "UPDATE AlarmData SET Image = zeroblob(250000) WHERE "
+                      "AlarmInfoIndex = 6 AND ImageNumber = 0",
                       true),
               "");
     Alarms a;

@@ -30,8 +30,9 @@ protected:
     }
 
     // An alarm row of a camera with `images` decodable fields; its Index.
-    int32_t AddAlarm(int32_t camera, int images, uint8_t type = 0, const std::string& title = "Gate",
-                     uint8_t videoFormat = 0, uint32_t time = 1000) {
+    int32_t AddAlarm(int32_t camera, int images, uint8_t type = 0,
+                     const std::string& title = "Gate", uint8_t videoFormat = 0,
+                     uint32_t time = 1000) {
         AlarmInfoEntry entry;
         entry.timeDate = time;
         entry.cameraNumber = camera;
@@ -86,9 +87,9 @@ TEST_F(AlarmPlaybackTest, EachTickShowsTheNextImageInItsCameraCell) {
     for (int i = 0; i < 4; ++i) {
         StepOnce();
     }
-    EXPECT_EQ(Messages(), (std::vector<std::string>{
-                              "Main Alarm - Image [1]", "Main Alarm - Image [2]",
-                              "Main Alarm - Image [3]", "Main Alarm - Image [1]"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Main Alarm - Image [1]", "Main Alarm - Image [2]",
+                                        "Main Alarm - Image [3]", "Main Alarm - Image [1]"}));
     ASSERT_EQ(control.screen.drawn.size(), 4u);
     for (const Drawn& d : control.screen.drawn) {
         EXPECT_EQ(d.cell, 2);
@@ -109,9 +110,9 @@ TEST_F(AlarmPlaybackTest, ReverseShowsThePreviousImage) {
     StepOnce();
     StepOnce();
     StepOnce();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Post Alarm - Image [1]",
-                                                    "Main Alarm - Image [2]",
-                                                    "Main Alarm - Image [1]"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Post Alarm - Image [1]", "Main Alarm - Image [2]",
+                                        "Main Alarm - Image [1]"}));
 }
 
 TEST_F(AlarmPlaybackTest, EveryKindHasItsText) {
@@ -120,8 +121,8 @@ TEST_F(AlarmPlaybackTest, EveryKindHasItsText) {
         const char* message;
     };
     const Case cases[] = {
-        {0, "Main Alarm - Image [1]"},         {1, "Pre Alarm - Image [1]"},
-        {2, "Post Alarm - Image [1]"},         {100, "Main Vidloss Alarm - Image [1]"},
+        {0, "Main Alarm - Image [1]"},          {1, "Pre Alarm - Image [1]"},
+        {2, "Post Alarm - Image [1]"},          {100, "Main Vidloss Alarm - Image [1]"},
         {101, "Pre Vidloss Alarm - Image [1]"}, {102, "Post Vidloss Alarm - Image [1]"},
         {7, "??? -  Alarm - Image [1]"},
     };
