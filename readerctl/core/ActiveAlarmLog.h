@@ -32,8 +32,8 @@ struct AlarmGridRow {
 class ActiveAlarmLog {
 public:
     virtual ~ActiveAlarmLog() = default;
-    // A line of the system log: the unit's address, the event's date text and the log text.
-    virtual void AddLogItem(const std::string& unitAddress, const std::string& dateText,
+    // A line of the system log: the unit's address, the event's time and the log text.
+    virtual void AddLogItem(const std::string& unitAddress, uint32_t unitTime,
                             const std::string& logText) = 0;
     // Adds the row's line to the grid, or refreshes it; scrolls it into view when asked.
     virtual void UpdateGridRow(const AlarmGridRow& row, bool scroll) = 0;

@@ -147,7 +147,9 @@ mor::Result<std::string> TextField(const dao::Recordset& rs, std::string_view na
         target = alm_read.value();                                                                 \
     } while (0)
 
-mor::Result<AlarmGridRow> ReadGridRow(const dao::Recordset& rs) {
+} // namespace
+
+mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
     AlarmGridRow row;
     ALM_READ(row.index, LongField(rs, "Index"));
     auto local = rs.GetField("LocalTime");
@@ -174,6 +176,8 @@ mor::Result<AlarmGridRow> ReadGridRow(const dao::Recordset& rs) {
     ALM_READ(row.userFlags, ByteField(rs, "UserFlags"));
     return row;
 }
+
+namespace {
 
 // The AlarmInfo row of that Index, the recordset standing on it; NoMatch when there is none.
 mor::Result<dao::Recordset> OpenAlarmInfoRow(dao::Database& db, int32_t index) {
@@ -327,7 +331,7 @@ int32_t clsAlmDBAccess::AddAlarmInfoToDatabase(const AlarmInfoEntry& entry, bool
             return MakeError("The new row has no bookmark.");
         }
         DAO_TRY(info.SetBookmark(*last));
-        auto read = ReadGridRow(info);
+        auto read = ReadAlarmGridRow(info);
         DAO_TRY(read);
         row = read.value();
         return transaction.value().CommitTrans();
@@ -360,7 +364,7 @@ int32_t clsAlmDBAccess::AddLogDataToDatabase(const std::string& unitAddress,
         return 1;
     }
     if (m_alarmLog != nullptr) {
-        m_alarmLog->AddLogItem(unitAddress, UnitTimeText(unitTime), logText);
+        m_alarmLog->AddLogItem(unitAddress, unitTime, logText);
     }
     return 0;
 }
@@ -402,7 +406,7 @@ int32_t clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
             DAO_TRY(info.SetField("FieldNumber", Value::Byte(entry.fieldNumber)));
         }
         DAO_TRY(info.Update());
-        auto read = ReadGridRow(info);
+        auto read = ReadAlarmGridRow(info);
         DAO_TRY(read);
         row = read.value();
         return transaction.value().CommitTrans();

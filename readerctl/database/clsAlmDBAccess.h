@@ -134,6 +134,9 @@ private:
     Prompt m_prompt;
 };
 
+// The AlarmInfo row a recordset stands on.
+mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs);
+
 // Sixteen characters, bit 15 first: "1" set, "0" clear; higher bits ignored.
 std::string MaskBitsText(int64_t value);
 

@@ -23,9 +23,8 @@ struct FakeAlarmLog : ActiveAlarmLog {
     std::vector<std::string> items;
     std::vector<AlarmGridRow> rows;
     std::vector<bool> scrolls;
-    void AddLogItem(const std::string& unit, const std::string& date,
-                    const std::string& text) override {
-        items.push_back(unit + "|" + date + "|" + text);
+    void AddLogItem(const std::string& unit, uint32_t time, const std::string& text) override {
+        items.push_back(unit + "|" + mor::readerctl::UnitTimeText(time) + "|" + text);
     }
     void UpdateGridRow(const AlarmGridRow& row, bool scroll) override {
         rows.push_back(row);
