@@ -52,7 +52,7 @@ const vb::VbFormTemplate frmAlarmLog::kTemplate{
         vb::VbListViewLine("LV1", {150, 4170, 7530, 1320}),
     }};
 
-frmAlarmLog::frmAlarmLog(clsAlmDBAccess& database, int32_t& viewMode)
+frmAlarmLog::frmAlarmLog(clsAlmDBAccess* database, int32_t& viewMode)
     : vb::VbForm(kTemplate), m_database(database), m_viewMode(viewMode) {
     textLookup = [](int number) { return GetResText(number); };
     onLoad = [this] { Form_Load(); };
@@ -60,7 +60,13 @@ frmAlarmLog::frmAlarmLog(clsAlmDBAccess& database, int32_t& viewMode)
 }
 
 frmAlarmLog::~frmAlarmLog() {
-    m_database.SetAlarmLog(nullptr);
+    if (m_attached && m_database != nullptr) {
+        m_database->SetAlarmLog(nullptr);
+    }
+}
+
+dao::Database frmAlarmLog::ActiveDatabase() const {
+    return m_database != nullptr ? m_database->ReturnActiveDatabase() : dao::Database();
 }
 
 void frmAlarmLog::Form_Load() {
@@ -79,7 +85,10 @@ void frmAlarmLog::Form_Load() {
         view->SetWindowText(m_viewCaption);
     }
     SetWindowText(GetResText(6023) + "[" + ExpandPath(databaseName) + "]");
-    m_database.SetAlarmLog(this);
+    if (m_database != nullptr) {
+        m_database->SetAlarmLog(this);
+        m_attached = true;
+    }
     if (vb::VbFlexGrid* grid = FlexGrid("Grid")) {
         grid->SetBackColorBkg(RGB(0x80, 0x80, 0xFF));
         grid->onMouseDown = [this](int button, int, float, float) { Grid_MouseDown(button); };
@@ -105,7 +114,10 @@ void frmAlarmLog::Form_Unload() {
     if (events.saveFormInfo) {
         events.saveFormInfo(*this);
     }
-    m_database.SetAlarmLog(nullptr);
+    if (m_attached && m_database != nullptr) {
+        m_database->SetAlarmLog(nullptr);
+    }
+    m_attached = false;
     if (events.closeTheAlarmMachine) {
         events.closeTheAlarmMachine();
     }
@@ -192,10 +204,10 @@ void frmAlarmLog::ViewMenuClick(int entry) {
         break;
     case 4:
     case 5:
-        if (!m_selectionCommands) {
+        if (!m_selectionCommands || m_database == nullptr) {
             return;
         }
-        if (auto marked = m_database.MarkSelection(entry == 4); !marked.ok()) {
+        if (auto marked = m_database->MarkSelection(entry == 4); !marked.ok()) {
             vb::MsgBox(marked.error().message, vb::vbOKOnly, {});
         }
         break;

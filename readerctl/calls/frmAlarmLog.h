@@ -4,6 +4,7 @@
 // on the selection (connect to the site, site information, play, mark as new or seen). Split by
 // topic: the frame (frmAlarmLog.cpp), the grid (_Grid) and the system log (_SystemLog).
 
+#include "platform/dao/Dao.h"
 #include "platform/vb/VbForm.h"
 #include "readerctl/core/ActiveAlarmLog.h"
 
@@ -24,7 +25,7 @@ public:
 
     // viewMode: the library's AlarmViewMode (0 all alarms, 1 only new ones), shared with the
     // control, which loads and saves it.
-    frmAlarmLog(clsAlmDBAccess& database, int32_t& viewMode);
+    frmAlarmLog(clsAlmDBAccess* database, int32_t& viewMode);
     ~frmAlarmLog() override;
 
     // The window's events, handled by the control.
@@ -41,6 +42,8 @@ public:
         std::function<void()> showSettings;
     };
     Events events;
+    // The database of the next load; the window reports to it while loaded.
+    void SetDatabase(clsAlmDBAccess* database) { m_database = database; }
     // The open database's path name and the folder File > Open starts in.
     std::string databaseName;
     std::string fileSaveFolder;
@@ -99,7 +102,11 @@ private:
     bool RefillSystemLog();
     void ShowHourglass() { ++m_hourglassShown; }
 
-    clsAlmDBAccess& m_database;
+    // The open database, or a closed one when there is none.
+    dao::Database ActiveDatabase() const;
+
+    clsAlmDBAccess* m_database = nullptr;
+    bool m_attached = false;
     int32_t& m_viewMode;
     std::vector<GroupRow> m_groupRows{GroupRow{}};
     bool m_selectionCommands = false;

@@ -26,10 +26,10 @@ struct GridColumn {
     vb::VbFlexAlignment alignment;
 };
 constexpr GridColumn kColumns[frmAlarmLog::kGridCols] = {
-    {6029, 1900, vb::VbFlexAlignment::Left},  {6045, 1500, vb::VbFlexAlignment::Left},
-    {6046, 1600, vb::VbFlexAlignment::Left},  {6026, 1500, vb::VbFlexAlignment::Left},
-    {6048, 700, vb::VbFlexAlignment::Left},   {6043, 500, vb::VbFlexAlignment::Right},
-    {6033, 500, vb::VbFlexAlignment::Right},  {6042, 500, vb::VbFlexAlignment::Right},
+    {6029, 1900, vb::VbFlexAlignment::Left}, {6045, 1500, vb::VbFlexAlignment::Left},
+    {6046, 1600, vb::VbFlexAlignment::Left}, {6026, 1500, vb::VbFlexAlignment::Left},
+    {6048, 700, vb::VbFlexAlignment::Left},  {6043, 500, vb::VbFlexAlignment::Right},
+    {6033, 500, vb::VbFlexAlignment::Right}, {6042, 500, vb::VbFlexAlignment::Right},
     {6032, 600, vb::VbFlexAlignment::Left},
 };
 
@@ -96,7 +96,7 @@ void frmAlarmLog::UpdateTheGrid() {
     ClearGridSelection();
     const int topRow = grid->TopRow();
     const int rowsBefore = grid->Rows();
-    dao::Database db = m_database.ReturnActiveDatabase();
+    dao::Database db = ActiveDatabase();
     auto reloaded = [&]() -> mor::Result<void> {
         if (!RefillSystemLog()) {
             return MakeError("The system log cannot be read.");
@@ -249,11 +249,11 @@ void frmAlarmLog::RefreshSelection() {
         if (!byKind) {
             return true;
         }
-        return (IsMain(type) && c1 <= kColMain && kColMain <= c2) || (IsPre(type) && c1 == kColPre) ||
-               (IsPost(type) && c2 == kColPost);
+        return (IsMain(type) && c1 <= kColMain && kColMain <= c2) ||
+               (IsPre(type) && c1 == kColPre) || (IsPost(type) && c2 == kColPost);
     };
     std::vector<int32_t> indexes;
-    dao::Database db = m_database.ReturnActiveDatabase();
+    dao::Database db = ActiveDatabase();
     std::string text = "--";
     auto read = [&]() -> mor::Result<void> {
         for (int r = first; r <= last; ++r) {
@@ -281,7 +281,9 @@ void frmAlarmLog::RefreshSelection() {
             events.setAlarmLogSelection(indexes);
         }
         text = grid->TextMatrix(first, kColSite) + "\r\n\r\n";
-        m_database.GetSiteInfo(indexes.front(), text);
+        if (m_database != nullptr) {
+            m_database->GetSiteInfo(indexes.front(), text);
+        }
     }
     AlarmInfoWindow().SetInfoText(text);
 }
@@ -308,7 +310,7 @@ void frmAlarmLog::DeleteSelectedGroups() {
     if (last - first > 10) {
         ShowHourglass();
     }
-    dao::Database db = m_database.ReturnActiveDatabase();
+    dao::Database db = ActiveDatabase();
     // The groups go whole or not at all: a failure leaves every row as it was.
     auto deleted = [&]() -> mor::Result<void> {
         auto transaction = db.BeginTrans();
@@ -336,8 +338,8 @@ void frmAlarmLog::DeleteSelectedGroups() {
                 if (others.value().IsEOF()) {
                     DAO_TRY(db.Execute("DELETE FROM UnitStatus WHERE (Index = ?)", {&keys[0], 1}));
                 }
-                DAO_TRY(db.Execute("DELETE FROM AlarmData WHERE (AlarmInfoIndex = ?)",
-                                   {&keys[1], 1}));
+                DAO_TRY(
+                    db.Execute("DELETE FROM AlarmData WHERE (AlarmInfoIndex = ?)", {&keys[1], 1}));
                 DAO_TRY(db.Execute("DELETE FROM AlarmInfo WHERE (Index = ?)", {&keys[1], 1}));
             }
         }

@@ -56,7 +56,7 @@ bool frmAlarmLog::RefillSystemLog() {
         return true;
     }
     list->ClearItems();
-    dao::Database db = m_database.ReturnActiveDatabase();
+    dao::Database db = ActiveDatabase();
     auto rs = db.OpenRecordset("SELECT * FROM AlarmLog", dao::RecordsetType::Dynaset);
     if (!rs.ok()) {
         return false;
@@ -68,8 +68,8 @@ bool frmAlarmLog::RefillSystemLog() {
         if (!unit.ok() || !time.ok() || !text.ok()) {
             return false;
         }
-        const auto unsignedTime = time.value().IsNull() ? mor::Result<uint32_t>(0u)
-                                                        : time.value().AsUnsigned();
+        const auto unsignedTime =
+            time.value().IsNull() ? mor::Result<uint32_t>(0u) : time.value().AsUnsigned();
         AddLogItem(unit.value().TextRef(), unsignedTime.ok() ? unsignedTime.value() : 0,
                    text.value().TextRef());
         if (!log.MoveNext().ok()) {
@@ -97,7 +97,7 @@ void frmAlarmLog::LV1_RightButtonDown() {
         return;
     }
     list->ClearItems();
-    dao::Database db = m_database.ReturnActiveDatabase();
+    dao::Database db = ActiveDatabase();
     auto cleared = [&]() -> mor::Result<void> {
         auto transaction = db.BeginTrans();
         DAO_TRY(transaction);

@@ -5,7 +5,9 @@
 
 #include "afx/AfxTestSupport.h"
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/vb/VbFlexGrid.h"
 #include "readerctl/calls/AlarmMonitor.h"
+#include "readerctl/calls/AlarmMonitorForms.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
@@ -346,6 +348,68 @@ TEST_F(AlarmMonitorTest, TheSelectionReachesTheDatabase) {
     ASSERT_EQ(monitor.Database()->GetNextImageFromDatabase(image), 0);
     EXPECT_EQ(image.imageNumber, 0);
     EXPECT_EQ(image.cameraTitle, "Gate");
+}
+
+} // namespace
+} // namespace mor::readerctl::test
+
+namespace mor::readerctl::test {
+namespace {
+
+// The monitor with its real windows.
+class AlarmMonitorFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetLibraryStateForTests();
+        afx::test::EnsureQtApp();
+        control.unitLink.ResetOptions();
+        monitor.SetLogWindows(&forms);
+    }
+    void TearDown() override { ResetLibraryStateForTests(); }
+
+    ScopedTempDir folder;
+    afx::ScriptedPrompts prompts;
+    FakeControlContext control;
+    AlarmMonitor monitor{control};
+    AlarmMonitorForms forms{monitor};
+};
+
+TEST_F(AlarmMonitorFormsTest, OpeningAFileFromTheLogAndClosingIt) {
+    std::string name = CopyFixture(folder, "alarm-log", "log.mdb").string();
+    monitor.AlarmMonitorCommand(0, name);
+    ASSERT_EQ(monitor.AlarmMonitorCommand(1, name), 0);
+    monitor.AlarmMonitorCommand(3, name);
+    ASSERT_TRUE(forms.LogLoaded());
+    frmAlarmLog& log = *forms.Log();
+    EXPECT_EQ(log.FlexGrid("Grid")->Rows(), 4);
+
+    // File > Open on a name that does not exist: an empty database, the log shown again.
+    const std::string fresh = (folder / "fresh.mdb").string();
+    prompts.AnswerFileDialog(fresh);
+    log.FileOpen();
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_EQ(monitor.DatabaseName(), fresh);
+    ASSERT_TRUE(forms.LogLoaded());
+    EXPECT_EQ(forms.Log()->FlexGrid("Grid")->Rows(), 1);
+    using R = row::GenericStringDataCommand;
+    // Each showing asked for the window's place; the unloading between saved it.
+    int asked = 0, savedPlace = 0;
+    for (const R& r : control.events.Of<R>()) {
+        asked += r.command == 0 ? 1 : 0;
+        savedPlace += r.command == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(savedPlace, 1);
+
+    // The close box: the settings saved, then the monitor closed.
+    control.events.rows.clear();
+    forms.Log()->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_FALSE(forms.LogLoaded());
+    EXPECT_FALSE(monitor.IsOpen());
+    const auto rows = control.events.Only<R, row::GenericCommand>();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(std::get<R>(rows.front()).command, 1);
+    EXPECT_EQ(std::get<row::GenericCommand>(rows.back()).command, 131);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ protected:
     afx::ScriptedPrompts prompts;
     clsAlmDBAccess database;
     int32_t viewMode = 0;
-    frmAlarmLog window{database, viewMode};
+    frmAlarmLog window{&database, viewMode};
     std::vector<std::vector<int32_t>> selections;
     std::vector<std::string> happened;
     std::vector<std::string> described;
@@ -105,20 +105,20 @@ TEST_F(AlarmLogTest, GroupsAreListedOneRowEachNewOnesRed) {
     Load();
     EXPECT_EQ(window.GetWindowText(), "Alarm Monitor[]");
     ASSERT_EQ(Grid().Rows(), 4);
-    EXPECT_EQ(Row(0), (std::vector<std::string>{"Date/Time", "Site Description",
-                                                "Site Serial Number", "Camera", "Type", "Pre",
-                                                "Main", "Post", "Format"}));
+    EXPECT_EQ(Row(0),
+              (std::vector<std::string>{"Date/Time", "Site Description", "Site Serial Number",
+                                        "Camera", "Type", "Pre", "Main", "Post", "Format"}));
     const int widths[] = {1900, 1500, 1600, 1500, 700, 500, 500, 500, 600};
     for (int c = 0; c < frmAlarmLog::kGridCols; ++c) {
         EXPECT_EQ(Grid().ColWidth(c), widths[c]) << c;
     }
     // Groups in the order they first appear: 5, 3, 7.
-    EXPECT_EQ(Row(1), (std::vector<std::string>{UnitTimeText(1001), "North gate [10.0.0.5]",
-                                                "SN-0001", "1-Gate", "Alarm", "2", "3", "1",
-                                                "PAL"}));
-    EXPECT_EQ(Row(2), (std::vector<std::string>{UnitTimeText(2001), "10.0.0.6 [10.0.0.6]",
-                                                "SN-0002", "2-Yard", "Alarm", "1", "0", "",
-                                                "PAL"}));
+    EXPECT_EQ(Row(1),
+              (std::vector<std::string>{UnitTimeText(1001), "North gate [10.0.0.5]", "SN-0001",
+                                        "1-Gate", "Alarm", "2", "3", "1", "PAL"}));
+    EXPECT_EQ(Row(2),
+              (std::vector<std::string>{UnitTimeText(2001), "10.0.0.6 [10.0.0.6]", "SN-0002",
+                                        "2-Yard", "Alarm", "1", "0", "", "PAL"}));
     EXPECT_EQ(window.GroupOfRow(3), 7);
     EXPECT_EQ(Grid().TextMatrix(3, 0), UnitTimeText(3000)); // not the post row's time
     for (int r = 1; r <= 3; ++r) {
@@ -162,8 +162,8 @@ TEST_F(AlarmLogTest, SelectionsPickGroupsOrKindsOfImages) {
     ASSERT_FALSE(selections.empty());
     EXPECT_EQ(selections.back(), (std::vector<int32_t>{1, 2}));
     EXPECT_TRUE(window.SelectionCommandsEnabled());
-    EXPECT_EQ(AlarmInfoWindow().InfoText().rfind("North gate [10.0.0.5]\r\n\r\nRecord Mode: Yes", 0),
-              0u);
+    EXPECT_EQ(
+        AlarmInfoWindow().InfoText().rfind("North gate [10.0.0.5]\r\n\r\nRecord Mode: Yes", 0), 0u);
     // An empty count cell: the whole row, every record of group 3.
     Click(2, 7);
     EXPECT_EQ(selections.back(), (std::vector<int32_t>{4, 5}));
@@ -234,8 +234,9 @@ TEST_F(AlarmLogTest, DeletingGroupsKeepsSharedStatusRows) {
     window.Grid_KeyUp(46);
     EXPECT_EQ(counts(), "3|6|1\n");
     // Two rows at once.
-    ASSERT_EQ(Sqlite3(file, "INSERT INTO AlarmInfo(AlarmGroup, AlarmType, UnitStatusIndex) VALUES "
-                            "(8, 0, 1)",
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmInfo(AlarmGroup, AlarmType, UnitStatusIndex) VALUES "
+                      "(8, 0, 1)",
                       true),
               "");
     window.UpdateTheGrid();
@@ -276,8 +277,9 @@ TEST_F(AlarmLogTest, NewAlarmsArriveLiveAndScrollIntoView) {
 }
 
 TEST_F(AlarmLogTest, TheSystemLogSortsByTimeCopiesAndClears) {
-    ASSERT_EQ(Sqlite3(file, "INSERT INTO AlarmLog(UnitID, DateTime, Log) VALUES ('10.0.0.7', "
-                            "1000000000, 'late'), ('10.0.0.8', 999999999, 'early')",
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmLog(UnitID, DateTime, Log) VALUES ('10.0.0.7', "
+                      "1000000000, 'late'), ('10.0.0.8', 999999999, 'early')",
                       true),
               "");
     Load();
@@ -289,22 +291,29 @@ TEST_F(AlarmLogTest, TheSystemLogSortsByTimeCopiesAndClears) {
     for (int i = 0; i < List().ItemCount(); ++i) {
         order.push_back(List().ItemText(i, 2));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"Call received", "Download complete", "early",
-                                               "late"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Call received", "Download complete", "early", "late"}));
     win::FakeClock clock(win::MakeLocalTime(2026, 12, 15, 9, 0, 0));
     win::ScopedClock scoped(clock);
     window.CopySystemLog();
-    EXPECT_EQ(GetClipboardText(),
-              "System Log - Printed at 12/15/2026 9:00:00 AM\r\n\r\n"
-              "10.0.0.5\t" + UnitTimeText(1000) + "\tCall received\r\n"
-              "10.0.0.6\t" + UnitTimeText(2000) + "\tDownload complete\r\n"
-              "10.0.0.8\t" + UnitTimeText(999999999) + "\tearly\r\n"
-              "10.0.0.7\t" + UnitTimeText(1000000000) + "\tlate\r\n");
+    EXPECT_EQ(GetClipboardText(), "System Log - Printed at 12/15/2026 9:00:00 AM\r\n\r\n"
+                                  "10.0.0.5\t" +
+                                      UnitTimeText(1000) +
+                                      "\tCall received\r\n"
+                                      "10.0.0.6\t" +
+                                      UnitTimeText(2000) +
+                                      "\tDownload complete\r\n"
+                                      "10.0.0.8\t" +
+                                      UnitTimeText(999999999) +
+                                      "\tearly\r\n"
+                                      "10.0.0.7\t" +
+                                      UnitTimeText(1000000000) + "\tlate\r\n");
     // Copying while another holds the clipboard says so.
     ASSERT_TRUE(OpenClipboard(nullptr));
     window.CopySystemLog();
     CloseClipboard();
-    EXPECT_EQ(prompts.Texts().back(), "The system log could not be copied: the clipboard is in use.");
+    EXPECT_EQ(prompts.Texts().back(),
+              "The system log could not be copied: the clipboard is in use.");
 
     prompts.AnswerMessageBox(IDNO);
     List().ClickRight();
