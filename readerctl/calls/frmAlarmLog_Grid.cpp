@@ -58,6 +58,23 @@ mor::Result<int32_t> FieldLong(const dao::Recordset& rs, std::string_view name) 
     return value.value().IsNull() ? mor::Result<int32_t>(0) : value.value().AsLong();
 }
 
+// Each record of a group as its Index and one more field, in the order they were stored.
+mor::Result<std::vector<std::pair<int32_t, int32_t>>>
+GroupRecords(dao::Database& db, const char* field, int32_t group) {
+    auto rs = GroupRows(db, (std::string("AlarmInfo.Index, ") + field).c_str(), group);
+    DAO_TRY(rs);
+    std::vector<std::pair<int32_t, int32_t>> records;
+    for (dao::Recordset& rows = rs.value(); !rows.IsEOF();) {
+        auto index = FieldLong(rows, "Index");
+        DAO_TRY(index);
+        auto value = FieldLong(rows, field);
+        DAO_TRY(value);
+        records.emplace_back(index.value(), value.value());
+        DAO_TRY(rows.MoveNext());
+    }
+    return records;
+}
+
 } // namespace
 
 int32_t frmAlarmLog::GroupOfRow(int row) const {
@@ -257,17 +274,12 @@ void frmAlarmLog::RefreshSelection() {
     std::string text = "--";
     auto read = [&]() -> mor::Result<void> {
         for (int r = first; r <= last; ++r) {
-            auto rs = GroupRows(db, "AlarmInfo.Index, AlarmType", GroupOfRow(r));
-            DAO_TRY(rs);
-            for (dao::Recordset& group = rs.value(); !group.IsEOF();) {
-                auto index = FieldLong(group, "Index");
-                DAO_TRY(index);
-                auto type = FieldLong(group, "AlarmType");
-                DAO_TRY(type);
-                if (taken(type.value())) {
-                    indexes.push_back(index.value());
+            auto records = GroupRecords(db, "AlarmType", GroupOfRow(r));
+            DAO_TRY(records);
+            for (const auto& [index, type] : records.value()) {
+                if (taken(type)) {
+                    indexes.push_back(index);
                 }
-                DAO_TRY(group.MoveNext());
             }
         }
         return mor::Ok();
@@ -316,20 +328,9 @@ void frmAlarmLog::DeleteSelectedGroups() {
         auto transaction = db.BeginTrans();
         DAO_TRY(transaction);
         for (int r = first; r <= last; ++r) {
-            std::vector<std::pair<int32_t, int32_t>> rows;
-            {
-                auto rs = GroupRows(db, "AlarmInfo.Index, UnitStatusIndex", GroupOfRow(r));
-                DAO_TRY(rs);
-                for (dao::Recordset& group = rs.value(); !group.IsEOF();) {
-                    auto index = FieldLong(group, "Index");
-                    DAO_TRY(index);
-                    auto status = FieldLong(group, "UnitStatusIndex");
-                    DAO_TRY(status);
-                    rows.emplace_back(index.value(), status.value());
-                    DAO_TRY(group.MoveNext());
-                }
-            }
-            for (const auto& [index, status] : rows) {
+            auto records = GroupRecords(db, "UnitStatusIndex", GroupOfRow(r));
+            DAO_TRY(records);
+            for (const auto& [index, status] : records.value()) {
                 const dao::Value keys[] = {dao::Value::Long(status), dao::Value::Long(index)};
                 auto others = db.OpenRecordset("SELECT AlarmInfo.Index From AlarmInfo WHERE "
                                                "(UnitStatusIndex = ?) AND (AlarmInfo.Index <> ?)",

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "readerctl/core/TextHelpers.h"
+#include "readerctl/core/UnitTypeCodes.h"
 
 #include <vector>
 
@@ -53,16 +54,6 @@ public:
 
 private:
     std::span<const uint8_t> m_data;
-};
-
-enum UnitType : uint8_t {
-    kVorne = 0,
-    kOstrel = 1,
-    kOstrelPlay = 2,
-    kVorneTriplex = 3,
-    kSarovane9 = 4,
-    kMarnox = 80,
-    kPelquin = 96,
 };
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "platform/vb/VbPrompts.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/AlarmUnitStatus.h"
-
-#include <random>
+#include "readerctl/database/NewDatabaseFile.h"
 
 namespace mor::readerctl {
 
@@ -94,16 +93,6 @@ mor::Result<void> FillNewAlarmDatabase(dao::Database& db) {
     return db.Close();
 }
 
-std::string BesideName(const std::string& dbName) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = dbName + ".new-";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[random() % (sizeof kLetters - 1)];
-    }
-    return name;
-}
-
 mor::Result<int32_t> LongField(const dao::Recordset& rs, std::string_view name) {
     auto value = rs.GetField(name);
     DAO_TRY(value);
@@ -179,6 +168,15 @@ mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
 
 namespace {
 
+// Puts the recordset on the row its last Update stored.
+mor::Result<void> MoveToLastModified(dao::Recordset& rs) {
+    const auto last = rs.LastModified();
+    if (!last) {
+        return MakeError("The new row has no bookmark.");
+    }
+    return rs.SetBookmark(*last);
+}
+
 // The AlarmInfo row of that Index, the recordset standing on it; NoMatch when there is none.
 mor::Result<dao::Recordset> OpenAlarmInfoRow(dao::Database& db, int32_t index) {
     const Value key = Value::Long(index);
@@ -218,17 +216,8 @@ int32_t clsAlmDBAccess::CreateNewDatabase(const std::string& dbName) {
     if (dbName.empty()) {
         return 1;
     }
-    // Built beside the final name and renamed over it only when whole: a failure leaves the old
-    // file as it was.
-    const std::string built = BesideName(dbName);
-    auto result = [&]() -> mor::Result<void> {
-        auto db = dao::CreateDatabase(built);
-        DAO_TRY(db);
-        DAO_TRY(FillNewAlarmDatabase(db.value()));
-        return dao::ReplaceDatabaseFile(built, dbName);
-    }();
+    auto result = BuildNewDatabase(dbName, FillNewAlarmDatabase);
     if (!result.ok()) {
-        (void)dao::DeleteDatabaseFile(built);
         Message("Create DataBase Error: " + result.error().message);
         return 1;
     }
@@ -301,8 +290,7 @@ int32_t clsAlmDBAccess::AddAlarmInfoToDatabase(const AlarmInfoEntry& entry, bool
         ++m_groupCounter;
         group = m_groupCounter;
     }
-    AlarmGridRow row;
-    auto added = [&]() -> mor::Result<void> {
+    auto added = [&]() -> mor::Result<AlarmGridRow> {
         auto transaction = m_db.BeginTrans();
         DAO_TRY(transaction);
         auto rs = OpenAlarmInfoRow(m_db, 0);
@@ -326,23 +314,26 @@ int32_t clsAlmDBAccess::AddAlarmInfoToDatabase(const AlarmInfoEntry& entry, bool
         DAO_TRY(info.SetField("UnitStatusIndex", Value::Long(unitStatusIndex)));
         DAO_TRY(info.SetField("UserFlags", Value::Byte(0)));
         DAO_TRY(info.Update());
-        const auto last = info.LastModified();
-        if (!last) {
-            return MakeError("The new row has no bookmark.");
-        }
-        DAO_TRY(info.SetBookmark(*last));
+        DAO_TRY(MoveToLastModified(info));
         auto read = ReadAlarmGridRow(info);
         DAO_TRY(read);
-        row = read.value();
-        return transaction.value().CommitTrans();
+        DAO_TRY(transaction.value().CommitTrans());
+        return read;
     }();
-    if (!added.ok()) {
-        Message("AddAlarmInfoToDatabase: " + added.error().message);
+    if (added.ok()) {
+        alarmInfoIndex = added.value().index;
+    }
+    return ReportRowChange("AddAlarmInfoToDatabase: ", added);
+}
+
+int32_t clsAlmDBAccess::ReportRowChange(const std::string& prefix,
+                                        const mor::Result<AlarmGridRow>& changed) {
+    if (!changed.ok()) {
+        Message(prefix + changed.error().message);
         return 1;
     }
-    alarmInfoIndex = row.index;
     if (m_alarmLog != nullptr) {
-        m_alarmLog->UpdateGridRow(row, true);
+        m_alarmLog->UpdateGridRow(changed.value(), true);
     }
     return 0;
 }
@@ -370,8 +361,7 @@ int32_t clsAlmDBAccess::AddLogDataToDatabase(const std::string& unitAddress,
 }
 
 int32_t clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
-    AlarmGridRow row;
-    auto added = [&]() -> mor::Result<void> {
+    auto added = [&]() -> mor::Result<AlarmGridRow> {
         auto transaction = m_db.BeginTrans();
         DAO_TRY(transaction);
         // The row is sought first: an image is never stored without its alarm.
@@ -408,17 +398,10 @@ int32_t clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
         DAO_TRY(info.Update());
         auto read = ReadAlarmGridRow(info);
         DAO_TRY(read);
-        row = read.value();
-        return transaction.value().CommitTrans();
+        DAO_TRY(transaction.value().CommitTrans());
+        return read;
     }();
-    if (!added.ok()) {
-        Message("AddAlarmDataToDatabase: " + added.error().message);
-        return 1;
-    }
-    if (m_alarmLog != nullptr) {
-        m_alarmLog->UpdateGridRow(row, true);
-    }
-    return 0;
+    return ReportRowChange("AddAlarmDataToDatabase: ", added);
 }
 
 int32_t clsAlmDBAccess::UpdateCaptureStatus(int32_t alarmInfoIndex, int32_t status) {
@@ -484,11 +467,7 @@ int32_t clsAlmDBAccess::AddUnitStatusToDatabase(std::span<const uint8_t> data,
         DAO_TRY(status.SetField("CurrentColor", Value::Long(0)));
         DAO_TRY(status.SetField("SerialNumber", Value::Text(s.serialNumber)));
         DAO_TRY(status.Update());
-        const auto last = status.LastModified();
-        if (!last) {
-            return MakeError("The new row has no bookmark.");
-        }
-        DAO_TRY(status.SetBookmark(*last));
+        DAO_TRY(MoveToLastModified(status));
         auto read = LongField(status, "Index");
         DAO_TRY(read);
         index = read.value();

@@ -119,6 +119,8 @@ public:
 
 private:
     void Message(const std::string& text);
+    // A changed AlarmInfo row told to the alarm log; a failure shown after its prefix. 0 or 1.
+    int32_t ReportRowChange(const std::string& prefix, const mor::Result<AlarmGridRow>& changed);
     mor::Result<void> SeekPlaybackImage();
     mor::Result<void> ReadStep(AlarmImage& image);
     mor::Result<void> OpenPlayImages();
