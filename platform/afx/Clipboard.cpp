@@ -11,6 +11,7 @@ namespace {
 struct ClipboardState {
     bool open = false;
     std::unique_ptr<CBitmap> bitmap;
+    std::string text;
 };
 
 ClipboardState& State() {
@@ -35,6 +36,7 @@ BOOL EmptyClipboard() {
         return FALSE;
     }
     state.bitmap.reset();
+    state.text.clear();
     return TRUE;
 }
 
@@ -63,4 +65,20 @@ BOOL CloseClipboard() {
 
 const CBitmap* GetClipboardBitmap() {
     return State().bitmap.get();
+}
+
+BOOL SetClipboardText(const std::string& text) {
+    ClipboardState& state = State();
+    if (!state.open) {
+        return FALSE;
+    }
+    if (QGuiApplication::instance()) {
+        QGuiApplication::clipboard()->setText(mor::afx::ToQt(text));
+    }
+    state.text = text;
+    return TRUE;
+}
+
+std::string GetClipboardText() {
+    return State().text;
 }

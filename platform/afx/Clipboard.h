@@ -5,6 +5,7 @@
 #include "platform/afx/AfxTypes.h"
 
 #include <memory>
+#include <string>
 
 class CBitmap;
 class CWnd;
@@ -20,3 +21,9 @@ BOOL SetClipboardData(UINT format, std::unique_ptr<CBitmap> bitmap);
 BOOL CloseClipboard();
 // The bitmap on the clipboard, or null.
 const CBitmap* GetClipboardBitmap();
+
+constexpr UINT CF_TEXT = 1;
+// Plain text (CF_TEXT), only while the clipboard is open; the desktop's clipboard gets it too.
+BOOL SetClipboardText(const std::string& text);
+// The text on the clipboard, empty when it holds none.
+std::string GetClipboardText();

@@ -61,6 +61,7 @@ void VbFlexGrid::SetRows(int rows) {
     const int last = std::max(rows - 1, 0);
     m_row = std::min(m_row, last);
     m_rowSel = std::min(m_rowSel, last);
+    m_topRow = std::min(m_topRow, std::max(m_fixedRows, Rows() - 1));
     Redraw();
 }
 
@@ -227,7 +228,10 @@ CRect VbFlexGrid::CellRect(int row, int col) const {
     }
     const int height = TwipsToPixels(kRowHeightTwips);
     const int width = col >= 0 && col < m_cols ? TwipsToPixels(m_colWidths[size_t(col)]) : 0;
-    return CRect(left, row * height, left + width, (row + 1) * height);
+    // Rows between the fixed ones and the top row are scrolled out, above the window.
+    const int shown =
+        row < m_fixedRows ? row : row - (std::max(m_topRow, m_fixedRows) - m_fixedRows);
+    return CRect(left, shown * height, left + width, (shown + 1) * height);
 }
 
 bool VbFlexGrid::CellAt(CPoint point, int& row, int& col) const {
@@ -235,6 +239,9 @@ bool VbFlexGrid::CellAt(CPoint point, int& row, int& col) const {
         return false;
     }
     row = point.y / TwipsToPixels(kRowHeightTwips);
+    if (row >= m_fixedRows) {
+        row += std::max(m_topRow, m_fixedRows) - m_fixedRows;
+    }
     int left = 0;
     for (col = 0; col < m_cols; ++col) {
         const int width = TwipsToPixels(m_colWidths[size_t(col)]);
@@ -257,7 +264,7 @@ void VbFlexGrid::MoveCurrent(int row, int col) {
 }
 
 void VbFlexGrid::Redraw() {
-    if (m_hWnd) {
+    if (m_hWnd && m_redraw) {
         Invalidate(FALSE);
     }
 }
@@ -270,7 +277,7 @@ void VbFlexGrid::OnPaint() {
     CPaintDC dc(this);
     CRect client;
     GetClientRect(&client);
-    dc.FillSolidRect(&client, kEmptyBack);
+    dc.FillSolidRect(&client, m_backColorBkg != 0 ? m_backColorBkg : kEmptyBack);
     dc.SetBkMode(TRANSPARENT);
     CFont cellFont;
     MakeFont(font, cellFont);
@@ -281,12 +288,16 @@ void VbFlexGrid::OnPaint() {
     for (int r = 0; r < Rows(); ++r) {
         for (int c = 0; c < m_cols; ++c) {
             CRect cell = CellRect(r, c);
-            if (cell.Width() == 0 || cell.top > client.bottom) {
+            if (cell.Width() == 0 || cell.top > client.bottom || !RowIsVisible(r)) {
                 continue;
             }
             const bool fixed = r < m_fixedRows;
             const bool lit = !fixed && highlight && Selected(r, c);
-            dc.FillSolidRect(&cell, fixed ? kFixedBack : lit ? kHighlightBack : kCellBack);
+            const COLORREF own = m_cells[size_t(r)][size_t(c)].backColor;
+            dc.FillSolidRect(&cell, fixed      ? kFixedBack
+                                    : lit      ? kHighlightBack
+                                    : own != 0 ? own
+                                               : kCellBack);
             dc.MoveTo(cell.right - 1, cell.top);
             dc.LineTo(cell.right - 1, cell.bottom - 1);
             dc.LineTo(cell.left - 1, cell.bottom - 1);
@@ -300,15 +311,97 @@ void VbFlexGrid::OnPaint() {
     dc.SelectObject(oldFont);
 }
 
-void VbFlexGrid::OnLButtonDown(UINT, CPoint point) {
+void VbFlexGrid::OnLButtonDown(UINT nFlags, CPoint point) {
     SetFocus();
     int row = 0, col = 0;
-    if (CellAt(point, row, col) && row >= m_fixedRows) {
-        MoveCurrent(row, col);
+    const bool inCell = CellAt(point, row, col);
+    if (inCell && row >= m_fixedRows) {
+        // Shift extends the selection from the current cell.
+        if (nFlags & MK_SHIFT) {
+            m_rowSel = row;
+            m_colSel = col;
+            Redraw();
+        } else {
+            MoveCurrent(row, col);
+        }
+    }
+    MouseDown(1, nFlags, point);
+    if (inCell && row >= m_fixedRows && onSelChange) {
+        onSelChange();
     }
     if (onClick) {
         onClick();
     }
+}
+
+void VbFlexGrid::OnRButtonDown(UINT nFlags, CPoint point) {
+    MouseDown(2, nFlags, point);
+}
+
+void VbFlexGrid::MouseDown(int button, UINT flags, CPoint point) {
+    int row = 0, col = 0;
+    if (CellAt(point, row, col)) {
+        m_mouseRow = row;
+        m_mouseCol = col;
+    } else {
+        m_mouseRow = m_mouseCol = -1;
+    }
+    if (onMouseDown) {
+        const int shift = ((flags & MK_SHIFT) ? 1 : 0) | ((flags & MK_CONTROL) ? 2 : 0);
+        onMouseDown(button, shift, float(point.x), float(point.y));
+    }
+}
+
+void VbFlexGrid::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (onKeyUp) {
+        onKeyUp(int(nChar), 0);
+        return;
+    }
+    CWnd::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+void VbFlexGrid::SetCellBackColor(int row, int col, COLORREF color) {
+    if (Inside(row, col)) {
+        m_cells[size_t(row)][size_t(col)].backColor = color;
+        Redraw();
+    }
+}
+
+COLORREF VbFlexGrid::CellBackColor(int row, int col) const {
+    return Inside(row, col) ? m_cells[size_t(row)][size_t(col)].backColor : 0;
+}
+
+void VbFlexGrid::SetBackColorBkg(COLORREF color) {
+    m_backColorBkg = color;
+    Redraw();
+}
+
+void VbFlexGrid::SetTopRow(int row) {
+    m_topRow = std::clamp(row, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
+    Redraw();
+}
+
+bool VbFlexGrid::RowIsVisible(int row) const {
+    if (row < 0 || row >= Rows()) {
+        return false;
+    }
+    if (row < m_fixedRows) {
+        return true;
+    }
+    if (row < std::max(m_topRow, m_fixedRows)) {
+        return false;
+    }
+    if (!m_hWnd) {
+        return true;
+    }
+    CRect client;
+    GetClientRect(&client);
+    return CellRect(row, 0).bottom <= client.bottom;
+}
+
+void VbFlexGrid::SetRedraw(bool redraw) {
+    m_redraw = redraw;
+    Redraw();
 }
 
 void VbFlexGrid::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {

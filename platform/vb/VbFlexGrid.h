@@ -78,6 +78,29 @@ public:
     bool CellAt(CPoint point, int& row, int& col) const;
     CRect CellRect(int row, int col) const;
 
+    // Cell background colours; 0 gives a cell the grid's own colours.
+    void SetCellBackColor(int row, int col, COLORREF color);
+    COLORREF CellBackColor(int row, int col) const;
+    // The colour outside the cells.
+    void SetBackColorBkg(COLORREF color);
+    COLORREF BackColorBkg() const { return m_backColorBkg; }
+    // The first row below the fixed ones that is shown; rows above it are scrolled out.
+    void SetTopRow(int row);
+    int TopRow() const { return m_topRow; }
+    // Whether the row lies within the window as it is scrolled now (fixed rows always do).
+    bool RowIsVisible(int row) const;
+    // While false, changes are kept and painted when it is set again.
+    void SetRedraw(bool redraw);
+    bool RedrawOn() const { return m_redraw; }
+    // The cell under the pointer at the last mouse event; -1 outside the cells.
+    int MouseRow() const { return m_mouseRow; }
+    int MouseCol() const { return m_mouseCol; }
+    // Button 1 left, 2 right; shift 1 Shift, 2 Ctrl. Raised after the grid took the click.
+    std::function<void(int button, int shift, float x, float y)> onMouseDown;
+    std::function<void(int keyCode, int shift)> onKeyUp;
+    // The selection changed by the user (a click, a key).
+    std::function<void()> onSelChange;
+
     std::function<void()> onClick;
     std::function<void(int keyAscii)> onKeyPress;
     std::function<void()> onRowColChange;
@@ -87,6 +110,8 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnSetFocus(CWnd* pOldWnd) override;
     void OnKillFocus(CWnd* pNewWnd) override;
 
@@ -95,6 +120,7 @@ private:
         std::string text;
         // None: the column's.
         int alignment = 0;
+        COLORREF backColor = 0;
     };
     bool Inside(int row, int col) const {
         return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
@@ -110,6 +136,11 @@ private:
     VbFlexHighlight m_highlight = VbFlexHighlight::Always;
     int m_row = 1, m_col = 0, m_rowSel = 1, m_colSel = 0;
     bool m_focused = false;
+    COLORREF m_backColorBkg = 0;
+    int m_topRow = 1;
+    bool m_redraw = true;
+    int m_mouseRow = -1, m_mouseCol = -1;
+    void MouseDown(int button, UINT flags, CPoint point);
 };
 
 } // namespace mor::vb

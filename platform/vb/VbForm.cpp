@@ -237,7 +237,11 @@ bool VbForm::CreateFromTemplate(CWnd* owner) {
             line = PushButton(id, text, pixels, WS_TABSTOP | disabled);
             break;
         case VbControlKind::TextBox:
-            line = Edit(id, pixels, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | disabled);
+            line = Edit(id, pixels,
+                        ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | disabled |
+                            (c.style == kTextBoxMultiLine
+                                 ? ES_MULTILINE | ES_AUTOVSCROLL | WS_HSCROLL | WS_VSCROLL
+                                 : 0));
             break;
         case VbControlKind::CheckBox:
             line = Check(id, text, pixels, BS_AUTOCHECKBOX | WS_TABSTOP | disabled);

@@ -60,6 +60,8 @@ struct VbTwipsRect {
     int height = 0;
 };
 
+inline constexpr int kTextBoxMultiLine = 1;
+
 struct VbControlLine {
     VbControlKind kind = VbControlKind::None;
     std::string name;
@@ -75,7 +77,8 @@ struct VbControlLine {
     bool visible = true;
     // An up-down's buddy, by name (a control of the same form, made before it).
     std::string buddy = {};
-    // A combo box's style: 0 drop-down combo, 2 drop-down list.
+    // A combo box's style: 0 drop-down combo, 2 drop-down list. A text box's: 0 one line,
+    // kTextBoxMultiLine several lines with both scroll bars.
     int style = 0;
 };
 

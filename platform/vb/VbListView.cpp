@@ -221,6 +221,27 @@ void VbListView::SetSorted(bool sorted) {
     }
 }
 
+bool VbListView::SetItemSortText(int index, int column, const std::string& key) {
+    if (index < 0 || index >= ItemCount() || column < 0) {
+        return false;
+    }
+    auto& keys = m_rows[size_t(index)].sortTexts;
+    if (keys.size() <= size_t(column)) {
+        keys.resize(size_t(column) + 1);
+    }
+    keys[size_t(column)] = key;
+    if (m_sorted) {
+        Sort();
+    }
+    return true;
+}
+
+void VbListView::ClickRight() {
+    if (onRightButtonDown) {
+        onRightButtonDown();
+    }
+}
+
 void VbListView::Sort() {
     const int selected = SelectedItem();
     std::vector<size_t> order(m_rows.size());
@@ -229,7 +250,11 @@ void VbListView::Sort() {
     }
     std::vector<std::string> texts(m_rows.size());
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        texts[i] = Lower(ItemText(int(i), m_sortKey));
+        const auto& keys = m_rows[i].sortTexts;
+        const size_t column = size_t(std::max(m_sortKey, 0));
+        texts[i] = column < keys.size() && !keys[column].empty()
+                       ? keys[column]
+                       : Lower(ItemText(int(i), m_sortKey));
     }
     const bool descending = m_sortOrder == VbSortOrder::Descending;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -318,6 +343,11 @@ BOOL VbListView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     case NM_CLICK:
         if (nm->iItem >= 0 && nm->iItem < ItemCount() && onItemClick) {
             onItemClick(nm->iItem);
+        }
+        return TRUE;
+    case NM_RCLICK:
+        if (onRightButtonDown) {
+            onRightButtonDown();
         }
         return TRUE;
     case LVN_COLUMNCLICK:

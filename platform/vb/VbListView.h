@@ -71,15 +71,21 @@ public:
     VbSortOrder SortOrder() const { return m_sortOrder; }
     void SetSorted(bool sorted);
     bool Sorted() const { return m_sorted; }
+    // What a row sorts by in a column instead of its text (a time's digits for a date text);
+    // compared as it stands.
+    bool SetItemSortText(int index, int column, const std::string& key);
 
     // As a person's clicks make them.
     void ClickItem(int index);
     void ClickColumn(int column);
     void ClickCheck(int index);
+    void ClickRight();
 
     std::function<void(int index)> onItemClick;
     std::function<void(int index)> onItemCheck;
     std::function<void(int column)> onColumnClick;
+    // The right button pressed on the list.
+    std::function<void()> onRightButtonDown;
 
 protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
@@ -95,6 +101,8 @@ private:
         std::string key;
         std::vector<std::string> cells;
         bool checked = false;
+        // Per column; empty: the text.
+        std::vector<std::string> sortTexts;
     };
     void Sort();
     // Writes every row into the list again (after a sort).

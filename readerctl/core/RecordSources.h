@@ -1,8 +1,8 @@
 #pragma once
 // The sources the engine steps record by record rather than field by field: a recording
-// database or the image log (SourceKind 3), a remote viewer served in server mode (4) and an
-// alarm database (5). Their readers belong to the database and calls parts of the control;
-// until those are part of it, a step shows nothing.
+// database or the image log (SourceKind 3). Their readers belong to the database part of the
+// control; until it is part of it, a step shows nothing. The alarm database (5) and server
+// mode (4) are stepped by playback's AlarmPlayback.
 
 #include <cstdint>
 
@@ -24,12 +24,6 @@ public:
     // The next or previous record of the recording database.
     virtual RecordStepEnd NextRecord() { return RecordStepEnd::None; }
     virtual RecordStepEnd PreviousRecord() { return RecordStepEnd::None; }
-
-    // SourceKind 4: one step for the remote viewer.
-    virtual void ServeStep(bool forward) { (void)forward; }
-
-    // SourceKind 5: 0 forward, -1 reverse.
-    virtual void AlarmStep(int direction) { (void)direction; }
 };
 
 } // namespace mor::readerctl

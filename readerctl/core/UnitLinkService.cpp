@@ -48,4 +48,10 @@ bool UnitLinkService::TakeDiscoveryPending() {
     return pending;
 }
 
+void UnitLinkService::SetAlarmDownloadSettings(const std::array<uint8_t, 3>& imageCounts,
+                                               bool autoDisconnect) {
+    Options().alarmImageCounts = imageCounts;
+    Options().autoDisconnect = autoDisconnect;
+}
+
 } // namespace mor::readerctl

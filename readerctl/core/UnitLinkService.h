@@ -39,6 +39,9 @@ public:
     void SetUseExtraInterval(bool use);
     // True once for a discovery request that was asked for, which it clears.
     bool TakeDiscoveryPending();
+    // What an alarm download fetches (pre, main and post images per camera) and whether a
+    // finished one disconnects.
+    void SetAlarmDownloadSettings(const std::array<uint8_t, 3>& imageCounts, bool autoDisconnect);
 
 protected:
     static LinkOptions& Options() { return LinkSlot::Write(); }

@@ -8,6 +8,7 @@
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/RecordSources.h"
+#include "readerctl/playback/AlarmPlayback.h"
 #include "readerctl/playback/frmCDRead.h"
 
 #include <array>
@@ -97,6 +98,8 @@ public:
     void SetBrowseWindows(std::unique_ptr<BrowseWindows> windows);
     // The browsing windows, shared with the unit link's image handler.
     BrowseWindows& Browse() { return *m_browse; }
+    // The steps of alarm playback (SourceKind 5) and of server mode (4).
+    AlarmPlayback& Alarm() { return m_alarm; }
 
     // The open raw recorded file: its name, the block cache, the block in hand and the 32-byte
     // mini header of each block (of the clip's header file when there is one).
@@ -147,6 +150,7 @@ private:
     std::shared_ptr<Life> m_life = std::make_shared<Life>();
     std::unique_ptr<RecordSources> m_sources = std::make_unique<RecordSources>();
     std::unique_ptr<BrowseWindows> m_browse = std::make_unique<BrowseWindows>();
+    AlarmPlayback m_alarm{m_control, State()};
     // The field being shown.
     std::vector<uint8_t> m_picture;
     std::vector<uint8_t> m_sound;

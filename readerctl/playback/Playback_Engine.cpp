@@ -183,10 +183,14 @@ void Playback::EngineTick() {
         DatabaseStep();
         break;
     case SourceKind::ServerRemote:
-        m_sources->ServeStep(forward);
+        if (forward) {
+            m_alarm.StepAlarmIndexForward();
+        } else {
+            m_alarm.StepAlarmIndexBack();
+        }
         break;
     case SourceKind::AlarmDatabase:
-        m_sources->AlarmStep(forward ? 0 : -1);
+        m_alarm.ShowAlarmImage(forward ? 0 : -1);
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "readerctl/core/UnitTimeText.h"
+#include "readerctl/core/UnitTypeCodes.h"
 
 #include <vector>
 
@@ -11,17 +12,6 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kSixteenBlanks = "                ";
-
-// Unit type codes (byte 0 without its layout flag).
-enum UnitTypeCode : uint8_t {
-    kVorne = 0,
-    kOstrel = 1,
-    kOstrelPlay = 2,
-    kVorneTriplex = 3,
-    kSarovane9 = 4,
-    kMarnox = 80,
-    kPelquin = 96,
-};
 
 // Bytes every layout reads before its tail: the head and bytes 20 to 42 (type 4 has its own).
 constexpr size_t kCommonBytes = 43;

@@ -1,0 +1,241 @@
+#include "readerctl/calls/AlarmMonitor.h"
+
+#include "platform/vb/VbPictureBox.h"
+#include "platform/vb/VbPrompts.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/UnitLinkService.h"
+#include "readerctl/core/UserTexts.h"
+#include "readerctl/database/clsAlmDBAccess.h"
+
+namespace mor::readerctl {
+
+namespace {
+
+constexpr int16_t kAlarmMonitorOpened = 10;
+constexpr int16_t kConnectingToAlarmSite = 20;
+constexpr int16_t kAlarmPlayClosed = 22;
+constexpr int16_t kAlarmPlayStarted = 23;
+constexpr int16_t kAlarmMonitorClosed = 131;
+
+} // namespace
+
+AlarmMonitor::AlarmMonitor(ControlContext& control)
+    : m_control(control), m_callWindows(std::make_unique<AlarmCallWindows>()) {}
+
+AlarmMonitor::~AlarmMonitor() {
+    ReleaseDatabase();
+}
+
+void AlarmMonitor::SetCallWindows(std::unique_ptr<AlarmCallWindows> windows) {
+    m_callWindows = windows ? std::move(windows) : std::make_unique<AlarmCallWindows>();
+}
+
+void AlarmMonitor::ReleaseDatabase() {
+    if (m_neighbours.setPlaybackDatabase) {
+        m_neighbours.setPlaybackDatabase(nullptr);
+    }
+    m_database.reset();
+}
+
+int32_t AlarmMonitor::AlarmMonitorCommand(int32_t command, std::string& text) {
+    switch (command) {
+    case 0:
+        m_databaseName = text;
+        return 0;
+    case 1:
+        return Start();
+    case 2:
+        m_callWindows->UnloadListener();
+        if (m_logWindows != nullptr && m_logWindows->LogLoaded()) {
+            m_logWindows->UnloadLog();
+        }
+        return 0;
+    case 3:
+        if (m_open && m_logWindows != nullptr) {
+            m_logWindows->ShowLog();
+        }
+        return 0;
+    case 4:
+        text = m_databaseName;
+        return 0;
+    case 5:
+        if (m_logWindows != nullptr) {
+            m_logWindows->ShowSettingsModal();
+        }
+        return 0;
+    case 6:
+        if (m_open && m_logWindows != nullptr && m_logWindows->LogLoaded()) {
+            m_logWindows->BringLogToFront();
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int32_t AlarmMonitor::Start() {
+    if (!m_callWindows->ListenerLoaded()) {
+        m_callWindows->LoadListener();
+    }
+    if (m_open) {
+        return 0;
+    }
+    auto database = std::make_unique<clsAlmDBAccess>();
+    if (database->OpenDatabase(m_databaseName) != 0) {
+        vb::MsgBox(GetResText(6388) + "\"" + m_databaseName + "\"", vb::vbExclamation,
+                   GetResText(6009));
+        m_databaseName.clear();
+        m_open = false;
+        return 1;
+    }
+    m_database = std::move(database);
+    if (m_neighbours.setPlaybackDatabase) {
+        m_neighbours.setPlaybackDatabase(m_database.get());
+    }
+    m_open = true;
+    m_control.Raise().GenericCommand(kAlarmMonitorOpened);
+    return 0;
+}
+
+void AlarmMonitor::SetAlarmLogSelection(std::vector<int32_t> indexes) {
+    if (m_database) {
+        m_database->SetAlarmLogSelection(std::move(indexes));
+    }
+}
+
+void AlarmMonitor::AlarmMonitorConnect(int32_t group) {
+    if (CurrentLink().linkUp) {
+        vb::MsgBox(GetResText(6342), vb::vbInformation, GetResText(6009));
+        return;
+    }
+    std::string address;
+    int32_t camera = 0, block = 0;
+    uint8_t field = 0;
+    // A group whose site cannot be read is not connected to: there is no address to call.
+    if (!m_database ||
+        m_database->GetAlarmInfoInOrderToConnect(group, address, camera, block, field) != 0) {
+        vb::MsgBox(GetResText(6384), vb::vbInformation, GetResText(6009));
+        return;
+    }
+    if (m_neighbours.connectTo) {
+        m_neighbours.connectTo(address, block, field);
+    }
+    m_control.Raise().GenericCommand(kConnectingToAlarmSite);
+    m_control.Raise().GenericStringCommand(7, address);
+}
+
+void AlarmMonitor::CloseTheAlarmMachine() {
+    m_callWindows->UnloadListener();
+    m_callWindows->CloseAllDownloads();
+    ReleaseDatabase();
+    m_databaseName.clear();
+    m_open = false;
+    if (m_control.Source().kind == SourceKind::AlarmDatabase) {
+        if (m_neighbours.stopPlay) {
+            m_neighbours.stopPlay();
+        }
+        SourceState source = m_control.Source();
+        source.kind = SourceKind::RawFile;
+        source.open = false;
+        m_control.SetSource(source);
+        m_control.Raise().GenericCommand(kAlarmPlayClosed);
+        m_control.Picture1().Cls();
+        m_control.Display().ShowLayout(m_control.Display().Layout().ScreenMode);
+    }
+    m_control.Raise().GenericCommand(kAlarmMonitorClosed);
+}
+
+void AlarmMonitor::AlarmPlayMode(bool startPlay) {
+    if (m_control.Source().kind == SourceKind::AlarmDatabase) {
+        if (startPlay && m_neighbours.startPlayForward) {
+            m_neighbours.startPlayForward();
+        }
+        return;
+    }
+    if (!startPlay) {
+        return;
+    }
+    if (CurrentLink().linkUp) {
+        vb::MsgBox(GetResText(6340), vb::vbOKOnly, GetResText(6009));
+        return;
+    }
+    SourceState source = m_control.Source();
+    source.open = true;
+    source.kind = SourceKind::AlarmDatabase;
+    m_control.SetSource(source);
+    if (m_neighbours.startPlayForward) {
+        m_neighbours.startPlayForward();
+    }
+    m_control.Raise().GenericCommand(kAlarmPlayStarted);
+    m_control.Raise().GenericCommand(kAlarmMonitorOpened);
+}
+
+void AlarmMonitor::OpenNewDatabase(const std::string& fileName) {
+    if (m_logWindows != nullptr && m_logWindows->LogLoaded()) {
+        m_logWindows->UnloadLog();
+    }
+    std::string name = fileName;
+    AlarmMonitorCommand(0, name);
+    if (AlarmMonitorCommand(1, name) == 0) {
+        AlarmMonitorCommand(3, name);
+    }
+}
+
+void AlarmMonitor::LoadFormInfo(const std::string& window, WindowPosition& position) {
+    m_control.Raise().GenericStringDataCommand(0, window, position.left, position.top, 0);
+    if (m_neighbours.readPosition) {
+        m_neighbours.readPosition(window, position);
+    }
+    const auto read = [&](const char* key, int32_t defaultValue) {
+        m_control.Raise().GenericStringDataCommand(10, key, defaultValue, defaultValue, 0);
+        return m_neighbours.readSetting ? m_neighbours.readSetting(key, defaultValue)
+                                        : defaultValue;
+    };
+    // Counts outside what a download can fetch keep their defaults.
+    const auto count = [&](const char* key, uint8_t defaultValue) {
+        const int32_t value = read(key, defaultValue);
+        return value >= 0 && value <= 20 ? uint8_t(value) : defaultValue;
+    };
+    const AlarmMonitorSettings defaults;
+    m_settings.alarmGridView = read("AlarmGridView", defaults.alarmGridView);
+    m_settings.showAlarmProgress = read("ShowAlarmProgress", defaults.showAlarmProgress);
+    m_settings.autoDisconnect = read("AutoDisconnect", 1) != 0;
+    m_settings.preAlarmImages = count("PreAlarmImages", defaults.preAlarmImages);
+    m_settings.mainAlarmImages = count("MainAlarmImages", defaults.mainAlarmImages);
+    m_settings.postAlarmImages = count("PostAlarmImages", defaults.postAlarmImages);
+    ApplyDownloadSettings();
+}
+
+void AlarmMonitor::SaveFormInfo(const std::string& window, const WindowPosition& position) {
+    VidmoraEvents& raise = m_control.Raise();
+    raise.GenericStringDataCommand(1, window, position.left, position.top, position.state);
+    raise.GenericStringDataCommand(11, "AlarmGridView", m_settings.alarmGridView, 0, 0);
+    raise.GenericStringDataCommand(11, "ShowAlarmProgress", m_settings.showAlarmProgress, 0, 0);
+    raise.GenericStringDataCommand(11, "AutoDisconnect", m_settings.autoDisconnect ? 1 : 0, 0, 0);
+    raise.GenericStringDataCommand(11, "PreAlarmImages", m_settings.preAlarmImages, 0, 0);
+    raise.GenericStringDataCommand(11, "MainAlarmImages", m_settings.mainAlarmImages, 0, 0);
+    raise.GenericStringDataCommand(11, "PostAlarmImages", m_settings.postAlarmImages, 0, 0);
+    raise.GenericStringDataCommand(12, m_databaseName, 1, 0, 0);
+}
+
+void AlarmMonitor::GetUnitDescription(std::string& text) {
+    if (text == "OPEN") {
+        m_control.Raise().GenericStringCommand(103, "");
+    } else if (text == "CLOSE") {
+        m_control.Raise().GenericStringCommand(104, "");
+    } else {
+        m_control.Raise().GenericStringCommand(102, text);
+        if (m_neighbours.describeUnit) {
+            m_neighbours.describeUnit(text);
+        }
+    }
+}
+
+void AlarmMonitor::ApplyDownloadSettings() {
+    m_control.UnitLink().SetAlarmDownloadSettings(
+        {m_settings.preAlarmImages, m_settings.mainAlarmImages, m_settings.postAlarmImages},
+        m_settings.autoDisconnect);
+}
+
+} // namespace mor::readerctl

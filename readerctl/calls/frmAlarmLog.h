@@ -1,0 +1,118 @@
+#pragma once
+// The alarm log window, the alarm monitor's main window: a grid of the alarm groups of the open
+// alarm database (one row a group, new alarms red), the system log below it, and the commands
+// on the selection (connect to the site, site information, play, mark as new or seen). Split by
+// topic: the frame (frmAlarmLog.cpp), the grid (_Grid) and the system log (_SystemLog).
+
+#include "platform/dao/Dao.h"
+#include "platform/vb/VbForm.h"
+#include "readerctl/core/ActiveAlarmLog.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mor::readerctl {
+
+class clsAlmDBAccess;
+
+class frmAlarmLog : public vb::VbForm, public ActiveAlarmLog {
+public:
+    static const vb::VbFormTemplate kTemplate;
+    static constexpr int kGridCols = 9;
+    static constexpr COLORREF kNewAlarmColour = RGB(255, 0, 0);
+
+    // viewMode: the library's AlarmViewMode (0 all alarms, 1 only new ones), shared with the
+    // control, which loads and saves it.
+    frmAlarmLog(clsAlmDBAccess* database, int32_t& viewMode);
+    ~frmAlarmLog() override;
+
+    // The window's events, handled by the control.
+    struct Events {
+        std::function<void(std::vector<int32_t> indexes)> setAlarmLogSelection;
+        std::function<void(int32_t group)> alarmMonitorConnect;
+        std::function<void()> closeTheAlarmMachine;
+        std::function<void(bool startPlay)> alarmPlayMode;
+        std::function<void(const std::string& fileName)> openNewDatabase;
+        std::function<void(frmAlarmLog& window)> loadFormInfo;
+        std::function<void(frmAlarmLog& window)> saveFormInfo;
+        std::function<void(std::string& text)> getUnitDescription;
+        // The settings window, shown modally.
+        std::function<void()> showSettings;
+    };
+    Events events;
+    // The database of the next load; the window reports to it while loaded.
+    void SetDatabase(clsAlmDBAccess* database) { m_database = database; }
+    // The open database's path name and the folder File > Open starts in.
+    std::string databaseName;
+    std::string fileSaveFolder;
+
+    // The grid (frmAlarmLog_Grid.cpp).
+    // Lists the system log and the alarm groups again from the database.
+    void UpdateTheGrid();
+    void UpdateGridRow(const AlarmGridRow& row, bool autoScroll) override;
+    // The group shown in a grid row; 0 for the header row and rows past the end.
+    int32_t GroupOfRow(int row) const;
+    COLORREF RowColour(int row) const;
+    // The grid's mouse button pressed and its key released, as the grid raises them.
+    void Grid_MouseDown(int button);
+    void Grid_KeyUp(int keyCode);
+    void RefreshSelection();
+    bool SelectionCommandsEnabled() const { return m_selectionCommands; }
+    // Times the hourglass pointer was shown (a long selection or deletion, a reload).
+    int HourglassShown() const { return m_hourglassShown; }
+
+    // The system log (frmAlarmLog_SystemLog.cpp).
+    void AddLogItem(const std::string& unitAddress, uint32_t unitTime,
+                    const std::string& logText) override;
+    void LV1_ColumnClick(int column);
+    void LV1_RightButtonDown();
+    // The clipboard's text of Copy System Log.
+    std::string SystemLogText() const;
+    void CopySystemLog();
+
+    // The frame (frmAlarmLog.cpp): the tool bar's buttons by key ("Connect", "SiteInfo",
+    // "View", "Play"), the View menu's entries 1 to 5, File > Open, Setup.
+    void ToolbarClick(const std::string& key);
+    void ViewMenuClick(int entry);
+    void FileOpen();
+    void SetupAlarmMonitorSettings();
+    std::string ViewCaption() const { return m_viewCaption; }
+
+    // The control's unload: SaveFormInfo, then CloseTheAlarmMachine.
+    bool UnloadLog();
+
+protected:
+    void OnSize(UINT nType, int cx, int cy) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct GroupRow {
+        int32_t group = 0;
+        COLORREF rowColour = 0;
+    };
+    void Form_Load();
+    void Form_Unload();
+    void ClearGridSelection();
+    void EnableSelectionCommands(bool enabled);
+    void SetGridRowColour(int row, COLORREF colour);
+    void SetGridColumns();
+    void DeleteSelectedGroups();
+    bool RefillSystemLog();
+    void ShowHourglass() { ++m_hourglassShown; }
+
+    // The open database, or a closed one when there is none.
+    dao::Database ActiveDatabase() const;
+
+    clsAlmDBAccess* m_database = nullptr;
+    bool m_attached = false;
+    int32_t& m_viewMode;
+    std::vector<GroupRow> m_groupRows{GroupRow{}};
+    bool m_selectionCommands = false;
+    int m_hourglassShown = 0;
+    std::string m_viewCaption;
+    bool m_unloading = false;
+};
+
+} // namespace mor::readerctl

@@ -1,0 +1,20 @@
+#pragma once
+// The alarm calls of recorder units as the alarm monitor reaches them: the listener that accepts
+// calls and the download windows that fetch each call's alarms. Until those windows are part of
+// the control, this one listens to nothing and has no downloads.
+
+namespace mor::readerctl {
+
+class AlarmCallWindows {
+public:
+    virtual ~AlarmCallWindows() = default;
+
+    virtual bool ListenerLoaded() const { return false; }
+    // Loads the listener, which starts listening for alarm calls.
+    virtual void LoadListener() {}
+    virtual void UnloadListener() {}
+    // Unloads every download window, each ending its call.
+    virtual void CloseAllDownloads() {}
+};
+
+} // namespace mor::readerctl

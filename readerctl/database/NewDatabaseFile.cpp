@@ -1,0 +1,36 @@
+#include "readerctl/database/NewDatabaseFile.h"
+
+#include <random>
+
+namespace mor::readerctl {
+
+namespace {
+
+std::string BesideName(const std::string& dbName) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string name = dbName + ".new-";
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+} // namespace
+
+mor::Result<void> BuildNewDatabase(const std::string& dbName,
+                                   const std::function<mor::Result<void>(dao::Database&)>& fill) {
+    const std::string built = BesideName(dbName);
+    auto result = [&]() -> mor::Result<void> {
+        auto db = dao::CreateDatabase(built);
+        DAO_TRY(db);
+        DAO_TRY(fill(db.value()));
+        return dao::ReplaceDatabaseFile(built, dbName);
+    }();
+    if (!result.ok()) {
+        (void)dao::DeleteDatabaseFile(built);
+    }
+    return result;
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,17 @@
+#pragma once
+// A new database file made whole beside its final name and renamed over it: a failure leaves
+// an old file of that name as it was and no half-made one.
+
+#include "platform/base/Result.h"
+#include "platform/dao/Dao.h"
+
+#include <functional>
+#include <string>
+
+namespace mor::readerctl {
+
+// `fill` gives the new database its properties and tables (and closes it).
+mor::Result<void> BuildNewDatabase(const std::string& dbName,
+                                   const std::function<mor::Result<void>(dao::Database&)>& fill);
+
+} // namespace mor::readerctl

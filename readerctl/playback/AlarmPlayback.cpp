@@ -1,0 +1,133 @@
+#include "readerctl/playback/AlarmPlayback.h"
+
+#include "platform/vb/VbPictureBox.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/OwnedState.h"
+#include "readerctl/core/UserTexts.h"
+#include "readerctl/database/clsAlmDBAccess.h"
+
+namespace mor::readerctl {
+
+namespace {
+
+constexpr int16_t kAlarmReadFailed = 11;
+constexpr int32_t kCameraCount = 32;
+
+} // namespace
+
+std::string AlarmTypeText(int32_t alarmType) {
+    switch (alarmType) {
+    case 0:
+        return GetResText(6033);
+    case 1:
+        return GetResText(6043);
+    case 2:
+        return GetResText(6042);
+    case 100:
+        return GetResText(6360);
+    case 101:
+        return GetResText(6372);
+    case 102:
+        return GetResText(6371);
+    default:
+        return "??? - ";
+    }
+}
+
+bool AlarmPlayback::TakeCell(int32_t camera) {
+    ScreenLayoutState& layout = m_control.Display().Layout();
+    if (layout.SingleView == 1) {
+        return true;
+    }
+    const uint8_t cell = layout.CellOfCamera[size_t(camera)];
+    if (cell == kCameraNotShown) {
+        return false;
+    }
+    layout.ShownCell = cell;
+    return true;
+}
+
+void AlarmPlayback::EndSingleStep() {
+    if (m_play.stopAfterStep) {
+        m_play.stopAfterStep = false;
+        m_play.playing = false;
+    }
+}
+
+void AlarmPlayback::ShowAlarmImage(int16_t backward) {
+    AlarmImage image;
+    const int32_t result = m_database == nullptr ? 1
+                           : backward == 0       ? m_database->GetNextImageFromDatabase(image)
+                                                 : m_database->GetPreviousImageFromDatabase(image);
+    if (result != 0) {
+        m_play.paused = false;
+        m_play.playing = false;
+        m_control.Raise().GenericCommand(kAlarmReadFailed);
+        return;
+    }
+    m_control.Raise().DisplayMessage(AlarmTypeText(image.alarmType) + GetResText(6339) + " [" +
+                                     std::to_string(int64_t{image.imageNumber} + 1) + "]");
+    // Cameras beyond the control's 32 have no cell and no title: the image is passed over.
+    if (image.cameraNumber < 0 || image.cameraNumber >= kCameraCount) {
+        return;
+    }
+    DisplayService& display = m_control.Display();
+    ScreenLayoutState& layout = display.Layout();
+    const size_t camera = size_t(image.cameraNumber);
+    const bool pal = image.palVideoStandard;
+    const auto playCamera = m_control.StoredProperty("PlayCamera").ToLong();
+    const bool cameraChanged = !playCamera.ok() || playCamera.value() != image.cameraNumber;
+    if (cameraChanged || pal != m_control.Source().isPal ||
+        image.cameraTitle != m_control.CameraTitles()[camera] || image.imageNumber < 0) {
+        m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(uint8_t(camera)));
+        m_control.CameraTitles()[camera] = image.cameraTitle;
+        SourceState source = m_control.Source();
+        if (layout.SingleView == 1) {
+            source.isPal = pal;
+            m_control.SetSource(source);
+            // The picture size again for the new standard: the size code holds 10 more for
+            // a source that is not PAL.
+            const uint8_t read = CurrentDisplay().fullScreenSizeCode;
+            const uint8_t code = read >= 10 ? uint8_t(read - 10) : read;
+            m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Byte(code));
+            display.SetFullScreenSizeCode(pal ? code : uint8_t(code + 10));
+            m_control.Picture1().Cls();
+            display.ShowLayout(0);
+        } else {
+            if (pal != source.isPal) {
+                m_control.Picture1().Cls();
+            }
+            source.isPal = pal;
+            m_control.SetSource(source);
+            display.ShowLayout(layout.ScreenMode);
+        }
+        layout.LastStampTime = -1;
+    }
+    if (!TakeCell(image.cameraNumber)) {
+        return;
+    }
+    EndSingleStep();
+    layout.ShownFieldTime = image.time;
+    if (image.imageNumber < 0) {
+        display.DrawTimeStamp();
+        return;
+    }
+    layout.FieldLength = int32_t(image.imageData.size());
+    display.DrawWaveletField(image.imageData, "", 0);
+}
+
+void AlarmPlayback::StepAlarmIndexForward() {
+    m_control.Raise().DisplayMessage(GetResText(6341) + " [0]");
+    if (!TakeCell(0)) {
+        return;
+    }
+    EndSingleStep();
+    m_control.Display().Layout().ShownFieldTime = 0;
+}
+
+void AlarmPlayback::StepAlarmIndexBack() {
+    StepAlarmIndexForward();
+}
+
+} // namespace mor::readerctl

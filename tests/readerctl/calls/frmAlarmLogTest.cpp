@@ -1,0 +1,363 @@
+// The alarm log window on the offscreen platform over alarm databases built from hand-written
+// SQL: its grid of groups, the selection it hands on, deleting groups, rows arriving live, the
+// system log, and the window's own life.
+#include "DaoTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "platform/afx/Clipboard.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/vb/VbFlexGrid.h"
+#include "platform/vb/VbListView.h"
+#include "platform/win/Clock.h"
+#include "readerctl/calls/frmAlarmInfo.h"
+#include "readerctl/calls/frmAlarmLog.h"
+#include "readerctl/core/UnitTimeText.h"
+#include "readerctl/database/clsAlmDBAccess.h"
+
+namespace mor::readerctl {
+namespace {
+
+using daotest::CopyFixture;
+using daotest::Sqlite3;
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+class AlarmLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        afx::test::EnsureQtApp();
+        file = CopyFixture(folder, "alarm-log", "log.mdb");
+        database.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
+            classMessages.push_back(text);
+        });
+        ASSERT_EQ(database.OpenDatabase(file.string()), 0);
+        window.databaseName = "";
+        window.events.setAlarmLogSelection = [this](std::vector<int32_t> indexes) {
+            selections.push_back(indexes);
+            database.SetAlarmLogSelection(indexes);
+        };
+        window.events.alarmPlayMode = [this](bool start) {
+            happened.push_back(start ? "play" : "no play");
+        };
+        window.events.alarmMonitorConnect = [this](int32_t group) {
+            happened.push_back("connect " + std::to_string(group));
+        };
+        window.events.getUnitDescription = [this](std::string& text) {
+            described.push_back(text);
+            if (text == "10.0.0.5") {
+                text = "North gate";
+            }
+        };
+        window.events.saveFormInfo = [this](frmAlarmLog&) { happened.push_back("save"); };
+        window.events.closeTheAlarmMachine = [this] { happened.push_back("close"); };
+        window.events.openNewDatabase = [this](const std::string& name) {
+            happened.push_back("open " + name);
+        };
+    }
+    void TearDown() override {
+        if (window.Loaded()) {
+            window.Unload();
+        }
+        AlarmInfoWindow().Unload();
+    }
+    void Load() {
+        ASSERT_TRUE(window.Load());
+        window.UpdateTheGrid();
+        happened.clear();
+        described.clear();
+    }
+    vb::VbFlexGrid& Grid() { return *window.FlexGrid("Grid"); }
+    vb::VbListView& List() { return *window.ListView("LV1"); }
+    void Click(int row, int col, bool shift = false) {
+        const CRect cell = Grid().CellRect(row, col);
+        Grid().SendMessage(WM_LBUTTONDOWN, shift ? MK_SHIFT : 0,
+                           MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
+    }
+    std::vector<std::string> Row(int row) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < frmAlarmLog::kGridCols; ++c) {
+            cells.push_back(Grid().TextMatrix(row, c));
+        }
+        return cells;
+    }
+    bool Red(int row) {
+        for (int c = 0; c < frmAlarmLog::kGridCols; ++c) {
+            if (Grid().CellBackColor(row, c) != kRed) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    ScopedTempDir folder;
+    std::filesystem::path file;
+    afx::ScriptedPrompts prompts;
+    clsAlmDBAccess database;
+    int32_t viewMode = 0;
+    frmAlarmLog window{&database, viewMode};
+    std::vector<std::vector<int32_t>> selections;
+    std::vector<std::string> happened;
+    std::vector<std::string> described;
+    std::vector<std::string> classMessages;
+};
+
+TEST_F(AlarmLogTest, GroupsAreListedOneRowEachNewOnesRed) {
+    Load();
+    EXPECT_EQ(window.GetWindowText(), "Alarm Monitor[]");
+    ASSERT_EQ(Grid().Rows(), 4);
+    EXPECT_EQ(Row(0),
+              (std::vector<std::string>{"Date/Time", "Site Description", "Site Serial Number",
+                                        "Camera", "Type", "Pre", "Main", "Post", "Format"}));
+    const int widths[] = {1900, 1500, 1600, 1500, 700, 500, 500, 500, 600};
+    for (int c = 0; c < frmAlarmLog::kGridCols; ++c) {
+        EXPECT_EQ(Grid().ColWidth(c), widths[c]) << c;
+    }
+    // Groups in the order they first appear: 5, 3, 7.
+    EXPECT_EQ(Row(1),
+              (std::vector<std::string>{UnitTimeText(1001), "North gate [10.0.0.5]", "SN-0001",
+                                        "1-Gate", "Alarm", "2", "3", "1", "PAL"}));
+    EXPECT_EQ(Row(2),
+              (std::vector<std::string>{UnitTimeText(2001), "10.0.0.6 [10.0.0.6]", "SN-0002",
+                                        "2-Yard", "Alarm", "1", "0", "", "PAL"}));
+    EXPECT_EQ(window.GroupOfRow(3), 7);
+    EXPECT_EQ(Grid().TextMatrix(3, 0), UnitTimeText(3000)); // not the post row's time
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(Red(r)) << r;
+    }
+    EXPECT_EQ(List().ItemCount(), 2);
+    EXPECT_EQ(List().ItemText(1, 2), "Download complete");
+
+    // Reloaded, the OPEN and CLOSE notices frame the addresses.
+    window.UpdateTheGrid();
+    ASSERT_EQ(described.size(), 9u);
+    EXPECT_EQ(described.front(), "OPEN");
+    EXPECT_EQ(described.back(), "CLOSE");
+    EXPECT_EQ(happened, std::vector<std::string>{"no play"});
+    EXPECT_FALSE(window.SelectionCommandsEnabled());
+}
+
+TEST_F(AlarmLogTest, AnEmptyLogHasTheHeaderOnly) {
+    ASSERT_EQ(Sqlite3(file, "DELETE FROM AlarmInfo; DELETE FROM AlarmLog", true), "");
+    Load();
+    window.UpdateTheGrid();
+    EXPECT_EQ(Grid().Rows(), 1);
+    EXPECT_TRUE(described.empty());
+    EXPECT_EQ(window.HourglassShown(), 0);
+    EXPECT_EQ(List().ItemCount(), 0);
+    // The system log: only the heading, and no question on a right click.
+    win::FakeClock clock(win::MakeLocalTime(2026, 3, 4, 13, 5, 9));
+    win::ScopedClock scoped(clock);
+    EXPECT_EQ(window.SystemLogText(), "System Log - Printed at 3/4/2026 1:05:09 PM\r\n\r\n");
+    window.CopySystemLog();
+    EXPECT_EQ(GetClipboardText(), "System Log - Printed at 3/4/2026 1:05:09 PM\r\n\r\n");
+    List().ClickRight();
+    EXPECT_TRUE(prompts.Texts().empty());
+}
+
+TEST_F(AlarmLogTest, SelectionsPickGroupsOrKindsOfImages) {
+    Load();
+    // Columns 5 and 6 of group 5: its pre-alarm and main records, not its post-alarm one.
+    Click(1, 5);
+    Click(1, 6, true);
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(window.SelectionCommandsEnabled());
+    EXPECT_EQ(
+        AlarmInfoWindow().InfoText().rfind("North gate [10.0.0.5]\r\n\r\nRecord Mode: Yes", 0), 0u);
+    // An empty count cell: the whole row, every record of group 3.
+    Click(2, 7);
+    EXPECT_EQ(selections.back(), (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(Grid().Col(), 0);
+    EXPECT_EQ(Grid().ColSel(), 8);
+    // Two rows from the date column.
+    Click(1, 0);
+    Click(3, 0, true);
+    EXPECT_EQ(selections.back(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    // The commands on the selection.
+    window.ToolbarClick("Play");
+    window.ToolbarClick("Connect");
+    EXPECT_EQ(happened, (std::vector<std::string>{"play", "connect 5"}));
+    EXPECT_TRUE(classMessages.empty());
+}
+
+TEST_F(AlarmLogTest, ASelectionWithoutRecordsShowsTwoDashes) {
+    Load();
+    ASSERT_EQ(Sqlite3(file, "DELETE FROM AlarmInfo WHERE AlarmGroup = 3", true), "");
+    Click(2, 0);
+    EXPECT_TRUE(selections.empty());
+    EXPECT_EQ(AlarmInfoWindow().InfoText(), "--");
+}
+
+TEST_F(AlarmLogTest, MarkingAndTheViewOfNewAlarms) {
+    Load();
+    Click(3, 0);
+    window.ViewMenuClick(5); // Unmark as New: group 7 seen
+    EXPECT_EQ(Sqlite3(file, "SELECT UserFlags FROM AlarmInfo WHERE AlarmGroup = 7"), "1\n1\n");
+    EXPECT_FALSE(Red(3));
+    EXPECT_TRUE(Red(1));
+    // Only new alarms: group 7 goes, group 5 shows its new post-alarm record alone.
+    window.ToolbarClick("View");
+    EXPECT_EQ(viewMode, 1);
+    EXPECT_EQ(window.ViewCaption(), "New");
+    ASSERT_EQ(Grid().Rows(), 3);
+    EXPECT_EQ(window.GroupOfRow(1), 5);
+    EXPECT_EQ(window.GroupOfRow(2), 3);
+    EXPECT_EQ(Row(1)[0], "");
+    EXPECT_EQ(Row(1)[5] + Row(1)[6] + Row(1)[7], "1");
+    window.ViewMenuClick(2); // "New" again: stays so, reloads
+    EXPECT_EQ(viewMode, 1);
+    window.ToolbarClick("View");
+    EXPECT_EQ(window.ViewCaption(), "All");
+    EXPECT_EQ(Grid().Rows(), 4);
+}
+
+TEST_F(AlarmLogTest, DeletingGroupsKeepsSharedStatusRows) {
+    Load();
+    const auto counts = [this] {
+        return Sqlite3(file, "SELECT (SELECT count(*) FROM AlarmInfo), (SELECT count(*) FROM "
+                             "AlarmData), (SELECT group_concat(\"Index\") FROM UnitStatus)");
+    };
+    EXPECT_EQ(counts(), "7|10|1,2\n");
+    // Group 7 shares status row 1 with group 5: the row stays.
+    Click(3, 0);
+    prompts.AnswerMessageBox(IDCANCEL);
+    window.Grid_KeyUp(46);
+    EXPECT_EQ(counts(), "7|10|1,2\n");
+    prompts.AnswerMessageBox(IDOK);
+    window.Grid_KeyUp(46);
+    EXPECT_EQ(prompts.Texts().back(), "Are you sure you want to delete the selected alarm?");
+    EXPECT_EQ(counts(), "5|7|1,2\n");
+    EXPECT_EQ(Grid().Rows(), 3);
+    // Group 3 alone names status row 2: it goes with the group.
+    Click(2, 0);
+    prompts.AnswerMessageBox(IDOK);
+    window.Grid_KeyUp(46);
+    EXPECT_EQ(counts(), "3|6|1\n");
+    // Two rows at once.
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmInfo(AlarmGroup, AlarmType, UnitStatusIndex) VALUES "
+                      "(8, 0, 1)",
+                      true),
+              "");
+    window.UpdateTheGrid();
+    Click(1, 0);
+    Click(2, 0, true);
+    prompts.AnswerMessageBox(IDOK);
+    window.Grid_KeyUp(46);
+    EXPECT_EQ(prompts.Texts().back(),
+              "2 alarms are selected. Are you sure you want to delete them?");
+    EXPECT_EQ(counts(), "0|0|\n");
+    EXPECT_EQ(Grid().Rows(), 1);
+}
+
+TEST_F(AlarmLogTest, NewAlarmsArriveLiveAndScrollIntoView) {
+    Load();
+    const int before = Grid().Rows();
+    for (int i = 0; i < 40; ++i) {
+        AlarmInfoEntry entry;
+        entry.timeDate = 5000 + uint32_t(i);
+        entry.phoneIP = "10.0.0.9";
+        int32_t group = 0, index = 0;
+        ASSERT_EQ(database.AddAlarmInfoToDatabase(entry, true, group, index, 1), 0);
+    }
+    EXPECT_EQ(Grid().Rows(), before + 40);
+    const int last = Grid().Rows() - 1;
+    EXPECT_TRUE(Red(last));
+    EXPECT_EQ(window.GroupOfRow(last), 48);
+    EXPECT_GT(Grid().TopRow(), 1);
+    EXPECT_TRUE(Grid().RowIsVisible(last));
+    // Images counted on their row as they come.
+    const std::vector<uint8_t> image{1};
+    ASSERT_EQ(database.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = 47}), 0);
+    EXPECT_EQ(Grid().TextMatrix(last, 6), "1");
+    // A system log line arrives too.
+    ASSERT_EQ(database.AddLogDataToDatabase("10.0.0.9", "Call received", 5000), 0);
+    EXPECT_EQ(List().ItemCount(), 3);
+    EXPECT_EQ(List().ItemText(2, 1), UnitTimeText(5000));
+}
+
+TEST_F(AlarmLogTest, TheSystemLogSortsByTimeCopiesAndClears) {
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmLog(UnitID, DateTime, Log) VALUES ('10.0.0.7', "
+                      "1000000000, 'late'), ('10.0.0.8', 999999999, 'early')",
+                      true),
+              "");
+    Load();
+    ASSERT_EQ(List().ItemCount(), 4);
+    // 12/30/1991 comes before 9/9/1991 as text; by time it comes after.
+    window.LV1_ColumnClick(1); // descending
+    window.LV1_ColumnClick(1); // ascending
+    std::vector<std::string> order;
+    for (int i = 0; i < List().ItemCount(); ++i) {
+        order.push_back(List().ItemText(i, 2));
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Call received", "Download complete", "early", "late"}));
+    win::FakeClock clock(win::MakeLocalTime(2026, 12, 15, 9, 0, 0));
+    win::ScopedClock scoped(clock);
+    window.CopySystemLog();
+    EXPECT_EQ(GetClipboardText(), "System Log - Printed at 12/15/2026 9:00:00 AM\r\n\r\n"
+                                  "10.0.0.5\t" +
+                                      UnitTimeText(1000) +
+                                      "\tCall received\r\n"
+                                      "10.0.0.6\t" +
+                                      UnitTimeText(2000) +
+                                      "\tDownload complete\r\n"
+                                      "10.0.0.8\t" +
+                                      UnitTimeText(999999999) +
+                                      "\tearly\r\n"
+                                      "10.0.0.7\t" +
+                                      UnitTimeText(1000000000) + "\tlate\r\n");
+    // Copying while another holds the clipboard says so.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    window.CopySystemLog();
+    CloseClipboard();
+    EXPECT_EQ(prompts.Texts().back(),
+              "The system log could not be copied: the clipboard is in use.");
+
+    prompts.AnswerMessageBox(IDNO);
+    List().ClickRight();
+    EXPECT_EQ(List().ItemCount(), 4);
+    prompts.AnswerMessageBox(IDYES);
+    List().ClickRight();
+    EXPECT_EQ(prompts.Texts().back(), "Do you want to clear the System Log?");
+    EXPECT_EQ(List().ItemCount(), 0);
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmLog"), "0\n");
+}
+
+TEST_F(AlarmLogTest, OpeningAnotherFileAndUnloading) {
+    window.databaseName = (folder / "log.mdb").string();
+    Load();
+    const std::string caption = window.GetWindowText();
+    EXPECT_EQ(caption.rfind("Alarm Monitor[", 0), 0u) << caption;
+    EXPECT_EQ(caption.back(), ']');
+    EXPECT_NE(caption.find("log.mdb"), std::string::npos) << caption;
+    const std::string other = (folder / "fresh.mdb").string();
+    prompts.AnswerFileDialog(other);
+    window.FileOpen();
+    prompts.AnswerFileDialog("");
+    window.FileOpen(); // cancelled: nothing
+    EXPECT_EQ(happened, std::vector<std::string>{"open " + other});
+    happened.clear();
+    ASSERT_TRUE(window.UnloadLog());
+    EXPECT_EQ(happened, (std::vector<std::string>{"save", "close"}));
+    // No log loaded: the writers store all the same.
+    AlarmInfoEntry entry;
+    int32_t group = 0, index = 0;
+    EXPECT_EQ(database.AddAlarmInfoToDatabase(entry, true, group, index, 1), 0);
+}
+
+TEST_F(AlarmLogTest, ALowWindowKeepsTheGridAtNoHeight) {
+    Load();
+    const int top = vb::TwipsToPixels(450);
+    window.SendMessage(WM_SIZE, 0, MAKELPARAM(640, top + 5));
+    CRect grid;
+    Grid().GetWindowRect(&grid);
+    EXPECT_EQ(grid.Height(), 0);
+    window.SendMessage(WM_SIZE, 0, MAKELPARAM(640, 400));
+    Grid().GetWindowRect(&grid);
+    EXPECT_EQ(grid.Height(), 300 - top);
+}
+
+} // namespace
+} // namespace mor::readerctl

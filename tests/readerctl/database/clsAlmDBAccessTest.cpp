@@ -1,0 +1,614 @@
+// The alarm database's class on real files: the new file's layout, opening, the writers of a
+// download, the stored unit status, the site report, reconnecting and the endless image walk.
+#include "DaoTestSupport.h"
+
+#include "readerctl/core/UnitTimeText.h"
+#include "readerctl/database/clsAlmDBAccess.h"
+
+#include <fstream>
+
+using namespace daotest;
+using mor::readerctl::ActiveAlarmLog;
+using mor::readerctl::AlarmDataEntry;
+using mor::readerctl::AlarmGridRow;
+using mor::readerctl::AlarmImage;
+using mor::readerctl::AlarmInfoEntry;
+using mor::readerctl::clsAlmDBAccess;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The alarm log window as the database sees it: what it was told, in order.
+struct FakeAlarmLog : ActiveAlarmLog {
+    std::vector<std::string> items;
+    std::vector<AlarmGridRow> rows;
+    std::vector<bool> scrolls;
+    void AddLogItem(const std::string& unit, uint32_t time, const std::string& text) override {
+        items.push_back(unit + "|" + mor::readerctl::UnitTimeText(time) + "|" + text);
+    }
+    void UpdateGridRow(const AlarmGridRow& row, bool scroll) override {
+        rows.push_back(row);
+        scrolls.push_back(scroll);
+    }
+};
+
+struct Alarms {
+    clsAlmDBAccess db;
+    FakeAlarmLog log;
+    std::vector<std::string> messages;
+    explicit Alarms(bool withLog = true) {
+        db.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
+            messages.push_back(text);
+        });
+        if (withLog) {
+            db.SetAlarmLog(&log);
+        }
+    }
+};
+
+AlarmInfoEntry Entry(uint8_t type = 0, std::string title = "Gate") {
+    AlarmInfoEntry e;
+    e.timeDate = 2000000000u;
+    e.cameraNumber = 3;
+    e.cameraTitle = std::move(title);
+    e.blockNumber = 1234;
+    e.fieldNumber = 5;
+    e.imageTotal = 10;
+    e.videoFormat = 1;
+    e.alarmType = type;
+    e.serialNumber = "SN-9";
+    e.phoneIP = "192.168.1.20";
+    return e;
+}
+
+std::vector<uint8_t> Hex(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    std::string digits;
+    bool comment = false;
+    for (const char c : text) {
+        if (c == '/') {
+            comment = true;
+        } else if (c == '\n') {
+            comment = false;
+        } else if (!comment && std::isxdigit(static_cast<unsigned char>(c))) {
+            digits.push_back(c);
+            if (digits.size() == 2) {
+                bytes.push_back(static_cast<uint8_t>(std::stoi(digits, nullptr, 16)));
+                digits.clear();
+            }
+        }
+    }
+    return bytes;
+}
+
+TEST(clsAlmDBAccess, NewFileHasTheAlarmLayout) {
+    ScopedTempDir folder;
+    Alarms a;
+    EXPECT_EQ(a.db.CreateNewDatabase(""), 1);
+    EXPECT_TRUE(a.messages.empty());
+    EXPECT_TRUE(folder.Entries().empty());
+    const auto file = folder / "alarms.mdb";
+    std::ofstream(file) << "an old file";
+    ASSERT_EQ(a.db.CreateNewDatabase(file.string()), 0);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"alarms.mdb"});
+    EXPECT_EQ(
+        Sqlite3(file, "SELECT sql FROM sqlite_master WHERE tbl_name IN "
+                      "('AlarmInfo','AlarmData','UnitStatus','AlarmLog') ORDER BY rowid"),
+        "CREATE TABLE \"AlarmInfo\"(\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, \"LocalTime\" "
+        "DATETIME, \"TimeDate\" LONG, \"CameraNumber\" LONG, \"CameraTitle\" TEXT(20) COLLATE "
+        "NOCASE, \"BlockNumber\" LONG, \"FieldNumber\" BYTE, \"VideoFormat\" BYTE, \"AlarmGroup\" "
+        "LONG, \"AlarmType\" BYTE, \"ImageCount\" LONG, \"ImageTotal\" LONG, \"CaptureStatus\" "
+        "LONG, \"UnitSerialNumber\" TEXT(32) COLLATE NOCASE, \"PhoneIP\" TEXT(30) COLLATE NOCASE, "
+        "\"UnitStatusIndex\" LONG, \"UserFlags\" BYTE)\n"
+        "CREATE TABLE \"AlarmData\"(\"AlarmInfoIndex\" LONG, \"ImageNumber\" LONG, "
+        "\"BlockNumber\" LONG, \"FieldNumber\" BYTE, \"VideoFormat\" BYTE, \"Time\" LONG, "
+        "\"Flags\" BYTE, \"Image\" LONGBINARY, \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT)\n"
+        "CREATE INDEX \"_dao_keys_AlarmData\" ON \"AlarmData\"(\"_dao_row\")\n"
+        "CREATE TABLE \"UnitStatus\"(\"Index\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "\"ResponseVersion\" BYTE, \"ServerSocketPriority\" BYTE, \"StreamSocketPriority\" BYTE, "
+        "\"ServerSocketIP\" TEXT(30) COLLATE NOCASE, \"StreamSocketIP\" TEXT(30) COLLATE NOCASE, "
+        "\"RecordStatus\" BYTE, \"RecordDuration\" LONG, \"RecordTimeLeft\" LONG, "
+        "\"ArchiveStatus\" BYTE, \"ArchiveDuration\" LONG, \"ArchiveTimeLeft\" LONG, "
+        "\"CurrentTime\" LONG, \"PowerOnDuration\" LONG, \"MainSWVersion\" TEXT(20) COLLATE "
+        "NOCASE, \"PPCSWVersion\" TEXT(20) COLLATE NOCASE, \"DiskCapacity\" TEXT(20) COLLATE "
+        "NOCASE, \"CurrentAlarm\" LONG, \"CurrentVidloss\" LONG, \"HistoryAlarm\" LONG, "
+        "\"HistoryVidloss\" LONG, \"CurrentRecording\" LONG, \"CurrentColor\" LONG, "
+        "\"SerialNumber\" TEXT(32) COLLATE NOCASE)\n"
+        "CREATE TABLE \"AlarmLog\"(\"UnitID\" TEXT(40) COLLATE NOCASE, \"DateTime\" LONG, \"Log\" "
+        "TEXT(80) COLLATE NOCASE, \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT)\n"
+        "CREATE INDEX \"_dao_ix_AlarmInfo_AlarmGroup\" ON \"AlarmInfo\"(\"AlarmGroup\")\n"
+        "CREATE INDEX \"_dao_ix_AlarmInfo_UnitStatusIndex\" ON "
+        "\"AlarmInfo\"(\"UnitStatusIndex\")\n"
+        "CREATE INDEX \"_dao_ix_AlarmData_AlarmInfoIndex_ImageNumber\" ON "
+        "\"AlarmData\"(\"AlarmInfoIndex\", \"ImageNumber\")\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT table_name || '.' || field_name FROM _dao_field_props "
+                            "WHERE unsigned32 ORDER BY 1"),
+              "AlarmData.Time\nAlarmInfo.TimeDate\nAlarmLog.DateTime\nUnitStatus.CurrentTime\n");
+    const std::string properties =
+        Sqlite3(file, "SELECT name, type, value FROM _dao_properties ORDER BY ordinal");
+    EXPECT_EQ(properties.substr(0, properties.find("Time of Creation|8|")),
+              "Version Number|10|1.3\nFile Type|10|Alarm Log\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT (SELECT count(*) FROM AlarmInfo) + (SELECT count(*) FROM "
+                            "AlarmData) + (SELECT count(*) FROM UnitStatus) + (SELECT count(*) "
+                            "FROM AlarmLog)"),
+              "0\n");
+}
+
+TEST(clsAlmDBAccess, GroupsAreNumberedFromTheHighestStored) {
+    ScopedTempDir folder;
+    {
+        // A name that does not exist is created; its first group is 1.
+        Alarms a;
+        ASSERT_EQ(a.db.OpenDatabase((folder / "new.mdb").string()), 0);
+        int32_t group = 0, index = 0;
+        ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, 0), 0);
+        EXPECT_EQ(group, 1);
+        EXPECT_EQ(index, 1);
+    }
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    int32_t group = 42, index = 0;
+    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), false, group, index, 1), 0);
+    EXPECT_EQ(group, 42);
+    EXPECT_EQ(index, 8);
+    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, 1), 0);
+    EXPECT_EQ(group, 9); // highest stored group 7, plus 2
+    EXPECT_EQ(Sqlite3(folder / "log.mdb", "SELECT AlarmGroup FROM AlarmInfo WHERE \"Index\" > 7"),
+              "42\n9\n");
+}
+
+TEST(clsAlmDBAccess, FilesOfAnotherKindAreRefusedUnchanged) {
+    ScopedTempDir folder;
+    const auto other = folder / "other.mdb";
+    ASSERT_EQ(Sqlite3(CopyFixture(folder, "alarm-log", "other.mdb"),
+                      "UPDATE _dao_properties SET value = 'Recording' WHERE name = 'File Type'",
+                      true),
+              "");
+    const auto missing = CopyFixture(folder, "alarm-log", "missing.mdb");
+    ASSERT_EQ(Sqlite3(missing, "DELETE FROM _dao_properties WHERE name = 'File Type'", true), "");
+    const auto jet = folder / "jet.mdb";
+    {
+        std::string bytes("\x00\x01\x00\x00", 4);
+        bytes += "Standard Jet DB";
+        bytes += std::string(2048 - bytes.size(), '\0');
+        std::ofstream(jet, std::ios::binary) << bytes;
+    }
+    for (const auto& file : {other, missing, jet}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string before = Sha256(file);
+        Alarms a;
+        EXPECT_NE(a.db.OpenDatabase(file.string()), 0);
+        EXPECT_FALSE(a.db.IsOpen());
+        EXPECT_TRUE(a.messages.empty());
+        EXPECT_EQ(Sha256(file), before);
+    }
+}
+
+TEST(clsAlmDBAccess, AlarmInfoRowsAreStoredAndShownInTheLog) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    int32_t group = 0, index = 0;
+    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(1), true, group, index, 2), 0);
+    EXPECT_EQ(Sqlite3(file, "SELECT TimeDate, CameraNumber, CameraTitle, BlockNumber, FieldNumber, "
+                            "VideoFormat, AlarmGroup, AlarmType, ImageCount, ImageTotal, "
+                            "CaptureStatus, UnitSerialNumber, PhoneIP, UnitStatusIndex, UserFlags "
+                            "FROM AlarmInfo WHERE \"Index\" = 8"),
+              "2000000000|3|Gate|1234|5|1|9|1|0|10|0|SN-9|192.168.1.20|2|0\n");
+    ASSERT_EQ(a.log.rows.size(), 1u);
+    EXPECT_EQ(a.log.rows[0].index, 8);
+    EXPECT_EQ(a.log.rows[0].alarmGroup, 9);
+    EXPECT_EQ(a.log.rows[0].timeDate, 2000000000u);
+    EXPECT_TRUE(a.log.scrolls[0]);
+
+    // A title over its 20 characters: a message, nothing stored.
+    EXPECT_EQ(a.db.AddAlarmInfoToDatabase(Entry(0, std::string(21, 'T')), false, group, index, 2),
+              1);
+    ASSERT_EQ(a.messages.size(), 1u);
+    EXPECT_EQ(a.messages[0].rfind("AddAlarmInfoToDatabase: ", 0), 0u) << a.messages[0];
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmInfo"), "8\n");
+}
+
+TEST(clsAlmDBAccess, WritersStoreWithoutALoadedLog) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    Alarms a(false);
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    int32_t group = 0, index = 0, status = 0;
+    EXPECT_EQ(a.db.AddUnitStatusToDatabase(std::vector<uint8_t>(100, 0), status), 0);
+    EXPECT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, status), 0);
+    const std::vector<uint8_t> image{1, 2, 3};
+    EXPECT_EQ(a.db.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = index}), 0);
+    EXPECT_EQ(a.db.AddLogDataToDatabase("10.0.0.5", "Download complete", 86400), 0);
+    EXPECT_EQ(a.db.UpdateCaptureStatus(index, 4), 0);
+    EXPECT_TRUE(a.messages.empty());
+    EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, CaptureStatus, UnitStatusIndex FROM AlarmInfo "
+                            "WHERE \"Index\" = 8; SELECT count(*) FROM AlarmData WHERE "
+                            "AlarmInfoIndex = 8; SELECT * FROM AlarmLog ORDER BY _dao_row DESC "
+                            "LIMIT 1"),
+              "1|4|3\n1\n10.0.0.5|86400|Download complete|3\n");
+}
+
+TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    const std::vector<uint8_t> image(1000, 0xAB);
+    AlarmDataEntry first{.blockNumber = 900,
+                         .fieldNumber = 3,
+                         .image = image,
+                         .imageNumber = 1,
+                         .time = 4000000000u,
+                         .videoFormat = 1,
+                         .flags = 0x41,
+                         .alarmInfoIndex = 4,
+                         .direction = 1};
+    AlarmDataEntry second = first;
+    second.blockNumber = 899;
+    second.fieldNumber = 7;
+    second.imageNumber = 2;
+    ASSERT_EQ(a.db.AddAlarmDataToDatabase(first), 0);
+    ASSERT_EQ(a.db.AddAlarmDataToDatabase(second), 0);
+    EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, BlockNumber, FieldNumber FROM AlarmInfo WHERE "
+                            "\"Index\" = 4; SELECT ImageNumber, BlockNumber, FieldNumber, "
+                            "VideoFormat, Time, Flags, length(Image) FROM AlarmData WHERE "
+                            "AlarmInfoIndex = 4 ORDER BY _dao_row"),
+              "3|899|7\n0|400|1|0|2000|0|2\n1|900|3|1|4000000000|65|1000\n"
+              "2|899|7|1|4000000000|65|1000\n");
+    ASSERT_EQ(a.log.rows.size(), 2u);
+    EXPECT_EQ(a.log.rows[1].imageCount, 3);
+
+    // Without direction the row keeps its place.
+    first.direction = 0;
+    first.alarmInfoIndex = 3;
+    ASSERT_EQ(a.db.AddAlarmDataToDatabase(first), 0);
+    EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, BlockNumber, FieldNumber FROM AlarmInfo WHERE "
+                            "\"Index\" = 3"),
+              "2|300|0\n");
+
+    // A row that does not exist: a message and no image.
+    const std::string images = Sqlite3(file, "SELECT count(*) FROM AlarmData");
+    first.alarmInfoIndex = 77;
+    EXPECT_EQ(a.db.AddAlarmDataToDatabase(first), 1);
+    EXPECT_EQ(a.messages, std::vector<std::string>{
+                              "AddAlarmDataToDatabase: Can't find Index in AlarmInfo table"});
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmData"), images);
+    EXPECT_EQ(a.db.UpdateCaptureStatus(77, 2), 1);
+    EXPECT_EQ(a.messages.back(), "UpdateCaptureStatus: Can't find Index in AlarmInfo table");
+}
+
+TEST(clsAlmDBAccess, IndexesPast32767AreHandedBack) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    ASSERT_EQ(Sqlite3(file,
+                      "UPDATE sqlite_sequence SET seq = 32767 WHERE name IN "
+                      "('AlarmInfo','UnitStatus')",
+                      true),
+              "");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    int32_t status = 0, group = 0, index = 0;
+    ASSERT_EQ(a.db.AddUnitStatusToDatabase(std::vector<uint8_t>(100, 2), status), 0);
+    EXPECT_EQ(status, 32768);
+    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, status), 0);
+    EXPECT_EQ(index, 32768);
+    const std::vector<uint8_t> image{9};
+    EXPECT_EQ(a.db.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = index}), 0);
+    EXPECT_TRUE(a.messages.empty());
+    EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, UnitStatusIndex FROM AlarmInfo WHERE \"Index\" = "
+                            "32768"),
+              "1|32768\n");
+}
+
+TEST(clsAlmDBAccess, LogLinesAreStoredAndShown) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.db.AddLogDataToDatabase("10.0.0.7", "Alarm on camera 3", 4000000000u), 0);
+    EXPECT_EQ(a.log.items,
+              std::vector<std::string>{"10.0.0.7|" + mor::readerctl::UnitTimeText(4000000000u) +
+                                       "|Alarm on camera 3"});
+    EXPECT_EQ(a.db.AddLogDataToDatabase(std::string(41, 'U'), "x", 1), 1);
+    EXPECT_EQ(a.messages.at(0).rfind("AddlogDataToDatabase: ", 0), 0u);
+    EXPECT_EQ(a.log.items.size(), 1u);
+    EXPECT_EQ(Sqlite3(file, "SELECT UnitID, DateTime, Log FROM AlarmLog ORDER BY _dao_row"),
+              "10.0.0.5|1000|Call received\n10.0.0.6|2000|Download complete\n"
+              "10.0.0.7|4000000000|Alarm on camera 3\n");
+}
+
+struct ConnectCase {
+    const char* name;
+    int32_t group;
+    int16_t result;
+    std::string phoneIP;
+    int32_t camera, block;
+    uint8_t field;
+};
+
+TEST(clsAlmDBAccess, ReconnectingTakesTheGroupsMainRow) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmInfo(AlarmGroup, AlarmType, PhoneIP) VALUES (11, 101, "
+                      "'10.9.9.9')",
+                      true),
+              "");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    const ConnectCase cases[] = {
+        {"PreRowFirstIsSkipped", 5, 0, "10.0.0.5", 0, 200, 2},
+        {"PreRowFirstInGroup3", 3, 0, "10.0.0.6", 1, 500, 3},
+        {"MainRowFirstIsTaken", 7, 0, "10.0.0.5", 2, 600, 0},
+        {"NoSuchGroup", 99, 1, "unchanged", -1, -1, 99},
+        {"OnlyAVideoLossPreRow", 11, 1, "unchanged", -1, -1, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string phone = "unchanged";
+        int32_t camera = -1, block = -1;
+        uint8_t field = 99;
+        EXPECT_EQ(a.db.GetAlarmInfoInOrderToConnect(c.group, phone, camera, block, field),
+                  c.result);
+        EXPECT_EQ(phone, c.phoneIP);
+        EXPECT_EQ(camera, c.camera);
+        EXPECT_EQ(block, c.block);
+        EXPECT_EQ(field, c.field);
+    }
+    EXPECT_TRUE(a.messages.empty());
+}
+
+struct StatusCase {
+    const char* name;
+    std::string hex;
+    size_t length;
+    // The stored columns, as the sqlite3 tool lists them.
+    std::string row;
+};
+
+TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
+    const StatusCase cases[] = {
+        {"TripleHeadType3",
+         "03          // unit type 3, older layout\n"
+         "01 0A000007 // normal connection: level 2, 10.0.0.7\n"
+         "0B C0A80102 // live connection: level 2, 192.168.1.2\n"
+         "03 00000E8B 0006C1B5 // recording, disk full; 1:02:03; 123:00:05\n"
+         "05 00000000 0000003B // archiving; 0; 59 seconds\n"
+         "00015180 0001FC2D    // clock 01/02/1960; powered 36:08:13\n"
+         "02 05 03 7B 50 00    // main 2.05, processor 3.123, disk 80.00\n"
+         "FFFF0005 00008000 00010000 00000003 // four masks, cameras 17-32 first\n"
+         "01 // playing\n"
+         "4D4F44454C 000000000000000000000000000000 // model name \"MODEL\", 20 bytes\n"
+         "73657269616C2D6E756D6265722D3132333435 3637 // 21 bytes from 80, no zero byte\n",
+         101,
+         "3|1|11|10.0.0.7|192.168.1.2|3|3723|442805|5|0|59|86400|130093|2.05|3.123|80.00|5|"
+         "32768|0|3|0|0|SERIAL-NUMBER-123456"},
+        {"NewerLayoutOstrelSerialAt59",
+         "81 00 0A000001 0A 0A000002 00 00000000 00000000\n"
+         "00 00000000 00000000 00000000 00000000 // no archive, clock 0\n"
+         "01 02 04 05 01F4    // main 1.02, processor 4.05, 500 GB (newer layout)\n"
+         "00000001 00000002 00000004 00000008\n"
+         "41424300 // serial \"ABC\", then its zero byte\n",
+         63, "129|0|10|10.0.0.1|10.0.0.2|0|0|0|0|0|0|0|0|1.02|4.05|500|1|2|4|8|0|0|ABC"},
+        {"SixteenCamerasType0HasNoSerial",
+         "00 02 01020304 0C 05060708 01 0000003C 00000000\n"
+         "01 00000000 00000000 00000064 00000000\n"
+         "02 0A 02 0B 28 00 // 2.10, 2.11, 40.00\n"
+         "0001 0002 0004 0008 // masks of cameras 1-16\n",
+         51, "0|2|12|1.2.3.4|5.6.7.8|1|60|0|1|0|0|100|0|2.10|2.11|40.00|1|2|4|8|0|0|"},
+        {"Type4HasItsOwnPlaces",
+         "04 00 0A000003 0A 00000000 00 00000000 00000000\n"
+         "00000E10 00000005 // clock 3600, powered 5 seconds\n"
+         "07 08 0020        // processor 7.08, disk 0.32 (older layout)\n"
+         "0010 0020 0040 0080 // masks\n"
+         "4D4F44454C2D3400000000000000000000000000 // model (20)\n"
+         "7361726F76616E65000000000000000000000000 // serial (20)\n",
+         80, "4|0|10|10.0.0.3|0.0.0.0|0|0|0|0|0|0|3600|5||7.08|0.32|16|32|64|128|0|0|SAROVANE"},
+        {"ASixtyByteReplyKeepsWhatItHolds",
+         "02 00 0A000007 0A 0A000008 01 00000001 00000002\n"
+         "00 00000000 00000000 00000009 0000000A\n"
+         "02 05 03 07 0050 // 2.05, 3.07, 0.80\n"
+         "00000001 00000000 00000000 00000000 // masks\n"
+         "00 // play status: the reply ends at byte 59\n",
+         60, "2|0|10|10.0.0.7|10.0.0.8|1|1|2|0|0|0|9|10|2.05|3.07|0.80|1|0|0|0|0|0|"},
+        {"AZeroAtByte80GivesAnEmptySerial",
+         "02 00 0A000007 0A 0A000008 00 00000000 00000000\n"
+         "00 00000000 00000000 00000000 00000000 0000 0000 0000\n"
+         "00000000 00000000 00000000 00000000 00\n"
+         "0000000000000000000000000000000000000000 // model\n"
+         "00414243 // serial starts with its zero byte\n",
+         84, "2|0|10|10.0.0.7|10.0.0.8|0|0|0|0|0|0|0|0|0.00|0.00|0.00|0|0|0|0|0|0|"},
+    };
+    ScopedTempDir folder;
+    const auto file = folder / "status.mdb";
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t index = 0;
+        ASSERT_EQ(Hex(c.hex).size(), c.length);
+        ASSERT_EQ(a.db.AddUnitStatusToDatabase(Hex(c.hex), index), 0);
+        EXPECT_EQ(Sqlite3(file, "SELECT ResponseVersion, ServerSocketPriority, "
+                                "StreamSocketPriority, ServerSocketIP, StreamSocketIP, "
+                                "RecordStatus, RecordDuration, RecordTimeLeft, ArchiveStatus, "
+                                "ArchiveDuration, ArchiveTimeLeft, CurrentTime, PowerOnDuration, "
+                                "MainSWVersion, PPCSWVersion, DiskCapacity, CurrentAlarm, "
+                                "CurrentVidloss, HistoryAlarm, HistoryVidloss, CurrentRecording, "
+                                "CurrentColor, SerialNumber FROM UnitStatus WHERE \"Index\" = " +
+                                    std::to_string(index)),
+                  c.row + "\n");
+    }
+    int32_t index = -5;
+    EXPECT_EQ(a.db.AddUnitStatusToDatabase({}, index), 1);
+    EXPECT_EQ(index, -5);
+    EXPECT_EQ(a.messages,
+              std::vector<std::string>{"AddUnitStatusToDatabase: The status reply is empty."});
+}
+
+TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {
+    ScopedTempDir folder;
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    std::string site = "Gate at the north yard\r\n\r\n";
+    ASSERT_EQ(a.db.GetSiteInfo(2, site), 0);
+    EXPECT_EQ(site, "Gate at the north yard\r\n\r\n"
+                    "Record Mode: Yes\r\n"
+                    "Disk Full: Yes\r\n"
+                    "Record Duration : 01:02:03\r\n"
+                    "Record Time Left: 123:00:05\r\n"
+                    "Archive Mode: Yes\r\n"
+                    "Archive Full: No\r\n"
+                    "Archive Busy: Yes\r\n"
+                    "Archive Duration : 00:00:00\r\n"
+                    "Archive Time Left: 00:00:59\r\n"
+                    "Current Date and Time: " +
+                        mor::readerctl::UnitTimeText(86400) +
+                        "\r\n"
+                        "Power On Duration: 25:01:01\r\n"
+                        "Main Software Version : 2.05\r\n"
+                        "PPC Software Version : 3.123\r\n"
+                        "Disk Capacity : 80 GB\r\n"
+                        "Current Alarm : 0000000000000101\r\n"
+                        "Current Vidloss: 1000000000000000\r\n"
+                        "Alarm History: 0000000000000000\r\n"
+                        "Vidloss History: 0000000000000000\r\n"
+                        "Current Recording: 0000000000000000\r\n"
+                        "Serial Number: SN-0001");
+    EXPECT_EQ(mor::readerctl::UnitTimeText(86400), "1/2/1960");
+    for (const int32_t row : {7, 55}) {
+        SCOPED_TRACE(row);
+        std::string kept = "Dock\r\n\r\n";
+        EXPECT_EQ(a.db.GetSiteInfo(row, kept), 1);
+        EXPECT_EQ(kept, "Dock\r\n\r\n");
+        EXPECT_EQ(a.messages.back(), "GetSiteInfo: ");
+    }
+}
+
+// The image walk over the fixture: "row:number" of each step.
+struct Walker {
+    Alarms& a;
+    std::string Next() {
+        AlarmImage image;
+        if (a.db.GetNextImageFromDatabase(image) != 0) {
+            return "failed";
+        }
+        return Text(image);
+    }
+    std::string Previous() {
+        AlarmImage image;
+        if (a.db.GetPreviousImageFromDatabase(image) != 0) {
+            return "failed";
+        }
+        return Text(image);
+    }
+    static std::string Text(const AlarmImage& image) {
+        if (image.imageNumber < 0) {
+            return "no images@" + std::to_string(image.time);
+        }
+        return std::to_string(image.imageData.at(0) >> 4) + ":" + std::to_string(image.imageNumber);
+    }
+};
+
+TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
+    ScopedTempDir folder;
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    Walker w{a};
+    EXPECT_EQ(w.Next(), "failed"); // nothing selected yet
+    EXPECT_EQ(a.messages.back().rfind("GetNextImageFromDatabase: ", 0), 0u);
+
+    // One row of three images stored out of order.
+    a.db.SetAlarmLogSelection({2});
+    EXPECT_EQ(w.Next(), "2:0");
+    EXPECT_EQ(w.Next(), "2:1");
+    EXPECT_EQ(w.Next(), "2:2");
+    EXPECT_EQ(w.Next(), "2:0");
+    EXPECT_EQ(w.Previous(), "2:2");
+
+    // Groups 5 and 3, given in any order: group 3's rows first; row 5 has no images.
+    a.db.SetAlarmLogSelection({3, 1, 5, 4});
+    EXPECT_EQ(w.Previous(), "3:0"); // straight after the selection: the last image
+    a.db.SetAlarmLogSelection({3, 1, 5, 4});
+    const std::vector<std::string> forward = {"4:0", "no images@2001", "1:0", "1:1", "3:0", "4:0"};
+    for (const auto& expected : forward) {
+        EXPECT_EQ(w.Next(), expected);
+    }
+    EXPECT_EQ(w.Previous(), "3:0");
+    EXPECT_EQ(w.Previous(), "1:1");
+    EXPECT_EQ(w.Next(), "3:0");
+
+    // Two rows of two images each.
+    a.db.SetAlarmLogSelection({6, 1});
+    EXPECT_EQ(w.Next(), "1:0");
+    EXPECT_EQ(w.Next(), "1:1");
+    EXPECT_EQ(w.Next(), "6:0");
+    EXPECT_EQ(w.Previous(), "1:1");
+    EXPECT_EQ(w.Next(), "6:0");
+
+    AlarmImage image;
+    a.db.SetAlarmLogSelection({2});
+    ASSERT_EQ(a.db.GetNextImageFromDatabase(image), 0);
+    EXPECT_EQ(image.alarmType, 0);
+    EXPECT_EQ(image.cameraNumber, 0);
+    EXPECT_EQ(image.cameraTitle, "Gate");
+    EXPECT_EQ(image.time, 1001u);
+    EXPECT_FALSE(image.palVideoStandard);
+    EXPECT_EQ(image.imageData, (std::vector<uint8_t>{0x20, 0x00}));
+}
+
+TEST(clsAlmDBAccess, SelectionsThatPlayNothing) {
+    ScopedTempDir folder;
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    EXPECT_EQ(a.db.InitDBPlayback(), 1);
+    EXPECT_EQ(a.messages.back().rfind("InitDBPlayback: ", 0), 0u);
+    const size_t shown = a.messages.size();
+    a.db.SetAlarmLogSelection({5});
+    EXPECT_EQ(a.db.InitDBPlayback(), 1); // a row without images: no message
+    a.db.SetAlarmLogSelection({404});
+    EXPECT_EQ(a.db.InitDBPlayback(), 1);
+    EXPECT_EQ(a.messages.size(), shown);
+    Walker w{a};
+    EXPECT_EQ(w.Next(), "failed");
+    a.db.SetAlarmLogSelection({5});
+    EXPECT_EQ(w.Next(), "no images@2001");
+    EXPECT_EQ(w.Next(), "no images@2001");
+}
+
+TEST(clsAlmDBAccess, MarkingKeepsThePlaybackWhereItStood) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    Walker w{a};
+    a.db.SetAlarmLogSelection({1, 2});
+    EXPECT_EQ(w.Next(), "1:0");
+    EXPECT_EQ(w.Next(), "1:1");
+    ASSERT_TRUE(a.db.MarkSelection(true).ok());
+    EXPECT_EQ(Sqlite3(file, "SELECT UserFlags FROM AlarmInfo WHERE \"Index\" IN (1, 2)"), "0\n2\n");
+    EXPECT_EQ(w.Next(), "2:0");
+    ASSERT_TRUE(a.db.MarkSelection(false).ok());
+    EXPECT_EQ(Sqlite3(file, "SELECT UserFlags FROM AlarmInfo WHERE \"Index\" IN (1, 2)"), "1\n3\n");
+    EXPECT_EQ(w.Previous(), "1:1");
+    EXPECT_TRUE(a.messages.empty());
+}
+
+TEST(clsAlmDBAccess, LongImagesComeBackWhole) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    ASSERT_EQ(Sqlite3(file,
+                      "UPDATE AlarmData SET Image = zeroblob(250000) WHERE "
+                      "AlarmInfoIndex = 6 AND ImageNumber = 0",
+                      true),
+              "");
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    a.db.SetAlarmLogSelection({6});
+    AlarmImage image;
+    ASSERT_EQ(a.db.GetNextImageFromDatabase(image), 0);
+    EXPECT_EQ(image.imageData.size(), 250000u);
+}
+
+} // namespace
