@@ -81,7 +81,7 @@ const vb::VbFormTemplate kFrmDiskView{
         Hidden(VbLabelLine("lbllabel1", 5, {5640, 600, 400, 255}, 6125)),
         VbPictureLine("picStat", -1, {1080, 960, 4935, 555}, ""),
         Literal(VbCheckLine("chkUpperCameras", {120, 1080, 855, 255}, 0), "17-32"),
-        VbLabelLine("Label1", 0, {120, 1800, 945, 195}, 0),
+        VbLabelLine("Label1", 0, {60, 1800, 1020, 195}, 0),
         VbPictureLine("picContainer", -1, {1080, kContainerTop, 4935, 2655}, ""),
         VbPictureLine("picBarGraph", 0, {-30, kBarTop, 4935, 255}, "picContainer"),
         VbButtonLine("cmdZoomOut", {1050, 4500, 645, 525}, 0),
