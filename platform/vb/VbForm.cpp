@@ -654,6 +654,24 @@ void VbForm::ForceUnload() {
 }
 
 LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOR_GETCONTROLS && lParam != 0) {
+        auto* controls = reinterpret_cast<std::vector<std::string>*>(lParam);
+        for (const auto& [key, slot] : m_slots) {
+            if (!slot.window || !slot.window->GetSafeHwnd()) {
+                continue;
+            }
+            CRect r;
+            slot.window->GetWindowRect(&r);
+            std::string name = key.first;
+            if (key.second >= 0) {
+                name += "(" + std::to_string(key.second) + ")";
+            }
+            controls->push_back(name + " " + std::to_string(r.left) + " " + std::to_string(r.top) +
+                                " " + std::to_string(r.Width()) + " " +
+                                std::to_string(r.Height()));
+        }
+        return controls->empty() ? 0 : 1;
+    }
     if (message != WM_MOR_GETROWS || !m_template || lParam == 0) {
         return VbContainer::WindowProc(message, wParam, lParam);
     }

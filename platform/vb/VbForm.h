@@ -107,7 +107,8 @@ public:
     const VbFormTemplate* Template() const { return m_template; }
 
 protected:
-    // Answers WM_MOR_GETROWS with the rows of its first grid or list.
+    // Answers WM_MOR_GETROWS with the rows of its first grid or list, and WM_MOR_GETCONTROLS
+    // with its controls and their places on the screen.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
