@@ -464,6 +464,71 @@ TEST_F(DiskViewTest, TheWindowStandsAtTheDefaultPlaceThenWhereItLastClosed) {
     EXPECT_EQ(r.top, 50);
 }
 
+TEST_F(DiskViewTest, GenericEventsBecomeTheControlsCommandsAndRequests) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int32_t value1, value2;
+        std::vector<CustomCall> customs;
+        int stops, closes;
+        bool asksForVolumesAndMap;
+    };
+    const Case cases[] = {
+        {"0 stops play and closes the file", 'R', 0, 0, {}, 1, 1, false},
+        {"1 flushes and asks for the block at once", 'R', 1, 77, {{113, 0, 0}, {104, 77, 0}}, 0,
+         0, false},
+        {"2 on a unit with volumes marks the list and the map", 'P', 2, 0, {}, 0, 0, true},
+        {"3 makes the volume current and asks again", 'P', 3, 1, {{1003, 1, 0}}, 0, 0, true},
+        {"4 with 0 switches drawing off", 'R', 4, 0, {}, 0, 0, false},
+        {"5 sets the multi-screen mode 40", 'R', 5, 0, {}, 0, 0, false},
+        {"9 does nothing", 'R', 9, 0, {}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        customs.clear();
+        stops = fileCloses = 0;
+        control.unitLink.SetRequests(std::make_unique<UnitRequests>());
+        SetUnit(c.kind);
+        SetPlainRecorderMap(8);
+        frmDiskView& view = Show();
+        control.events.rows.clear();
+        view.GenericCommand(c.value1, c.value2);
+        EXPECT_EQ(customs, c.customs);
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_EQ(fileCloses, c.closes);
+        const UnitRequests& requests = control.unitLink.Requests();
+        EXPECT_EQ(requests.IsSet(RequestFlag::Code148), c.asksForVolumesAndMap);
+        EXPECT_EQ(requests.IsSet(RequestFlag::DiskHeaders101), c.asksForVolumesAndMap);
+        if (c.value1 == 4) {
+            EXPECT_FALSE(control.stored["WaveletDisplayEnable"].ToBoolean().value());
+        }
+        if (c.value1 == 5) {
+            EXPECT_EQ(control.stored["Multi_Screen_Mode"].ToLong().value(), 40);
+        }
+        if (c.value1 == 0) {
+            EXPECT_EQ(control.events.Of<row::GenericCommand>().at(0).command, 11);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(DiskViewTest, SearchAsksTheContainerForTheTimesUnderTheSelection) {
+    SetUnit('R');
+    SetPlainRecorderMap(27);
+    frmDiskView& view = Show();
+    afx::ScriptedPrompts prompts;
+    prompts.AnswerMenu(3); // Search
+    Press(view, 1.5);
+    Release(view, 1.5);
+    const auto asked = control.events.Of<row::GenericStringDataCommand>();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().command, 16);
+    EXPECT_EQ(asked.back().str, "ShowSearch");
+    EXPECT_EQ(asked.back().val1, 1000 + 10 * 9);
+    EXPECT_EQ(asked.back().val2, 1009 + 10 * 17);
+}
+
 TEST_F(DiskViewTest, ScreenshotOfARecorderView) {
     SetUnit('P');
     Tables().DiskCount = 1;
