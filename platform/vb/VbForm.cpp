@@ -1,5 +1,6 @@
 #include "platform/vb/VbForm.h"
 
+#include "platform/afx/Button.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
@@ -9,7 +10,6 @@
 #include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbHScrollBar.h"
 #include "platform/vb/VbListBox.h"
-#include "platform/afx/Button.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbMonthView.h"
 #include "platform/vb/VbPictureBox.h"
@@ -287,7 +287,8 @@ bool VbForm::MakeControl(const VbControlLine& c, UINT id, CWnd*& previous) {
         line = Check(id, text, pixels, BS_AUTOCHECKBOX | WS_TABSTOP | disabled);
         break;
     case VbControlKind::OptionButton:
-        line = Radio(id, text, pixels, BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0) | disabled);
+        line =
+            Radio(id, text, pixels, BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0) | disabled);
         break;
     case VbControlKind::Frame:
         line = Group(id, text, pixels, disabled);
@@ -667,8 +668,7 @@ LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 name += "(" + std::to_string(key.second) + ")";
             }
             controls->push_back(name + " " + std::to_string(r.left) + " " + std::to_string(r.top) +
-                                " " + std::to_string(r.Width()) + " " +
-                                std::to_string(r.Height()));
+                                " " + std::to_string(r.Width()) + " " + std::to_string(r.Height()));
         }
         return controls->empty() ? 0 : 1;
     }

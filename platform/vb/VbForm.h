@@ -13,11 +13,11 @@
 
 #include <functional>
 #include <map>
-#include <vector>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class CButton;
 

@@ -104,9 +104,9 @@ public:
     VbLine& AddLine(const VbLine& line);
     VbLabel& AddLabel(const VbLabel& label);
 
-    // The kit's mouse events, in scale units of the picture (pixels until a scale is set). Button: 1 left, 2 right, 4 middle (for
-    // a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt. The second press of a double
-    // click raises DblClick instead of MouseDown.
+    // The kit's mouse events, in scale units of the picture (pixels until a scale is set). Button:
+    // 1 left, 2 right, 4 middle (for a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt. The
+    // second press of a double click raises DblClick instead of MouseDown.
     using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
     MouseHandler onMouseDown;
     MouseHandler onMouseMove;

@@ -222,9 +222,8 @@ void DiskBrowse::OpenMotionSearchGrids() {
         m_actGrid = std::make_unique<frmActGrid>(static_cast<ActGridEvents&>(*this));
     }
     const auto played = m_control.StoredProperty("PlayCamera").ToLong();
-    uint8_t camera = played.ok() && played.value() >= 0 && played.value() <= 255
-                         ? uint8_t(played.value())
-                         : 0;
+    uint8_t camera =
+        played.ok() && played.value() >= 0 && played.value() <= 255 ? uint8_t(played.value()) : 0;
     m_actGrid->InitMotionSearchGridForTriplex(camera);
     m_actGrid->Show();
 }

@@ -345,7 +345,8 @@ void frmActGrid::EditAll(uint8_t value) {
 
 void frmActGrid::ConfirmGridSave() {
     if (m_dirty) {
-        const vb::VbMsgBoxResult answer = vb::MsgBox(GetResText(6014), vb::vbYesNo, GetResText(6009));
+        const vb::VbMsgBoxResult answer =
+            vb::MsgBox(GetResText(6014), vb::vbYesNo, GetResText(6009));
         if (answer == vb::vbYes) {
             if (clsActGrid* grid = Current()) {
                 grid->SaveAct = true;

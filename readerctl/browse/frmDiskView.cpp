@@ -50,9 +50,9 @@ struct LegendEntry {
     COLORREF colour;
 };
 constexpr LegendEntry kLegend[] = {
-    {480, 720, 6019, RGB(255, 0, 0)},      {1455, 1740, 6119, RGB(255, 255, 0)},
-    {2490, 2760, 6132, RGB(0, 0, 255)},    {3525, 3810, 6124, RGB(0, 255, 0)},
-    {4560, 4845, 6114, RGB(0, 0, 0)},      {5400, 5640, 6125, RGB(255, 128, 0)},
+    {480, 720, 6019, RGB(255, 0, 0)},   {1455, 1740, 6119, RGB(255, 255, 0)},
+    {2490, 2760, 6132, RGB(0, 0, 255)}, {3525, 3810, 6124, RGB(0, 255, 0)},
+    {4560, 4845, 6114, RGB(0, 0, 0)},   {5400, 5640, 6125, RGB(255, 128, 0)},
 };
 
 // The form as designed; the height, and the places below the bars, are set at load.
@@ -183,9 +183,9 @@ void frmDiskView::BuildMenu() {
         int text;
     };
     const Item items[] = {
-        {"mnuPlay", 6040},   {"mnuSave", 6127},       {"mnuSearch", 6129},
-        {"mnuPlayCycle", 6122}, {"mnuEventCycle", 6123}, {"mnuProtect", 6125},
-        {"mnuUnprotect", 6131}, {"mnuGetLog", 6120},   {"mnuErase", 6117},
+        {"mnuPlay", 6040},        {"mnuSave", 6127},       {"mnuSearch", 6129},
+        {"mnuPlayCycle", 6122},   {"mnuEventCycle", 6123}, {"mnuProtect", 6125},
+        {"mnuUnprotect", 6131},   {"mnuGetLog", 6120},     {"mnuErase", 6117},
         {"mnuEraseSelect", 6118},
     };
     for (const Item& item : items) {
@@ -256,7 +256,8 @@ void frmDiskView::Form_Load() {
     }
 
     // 3: "17-32" on 32-camera units only.
-    const bool thirtyTwo = (kind >= 0x20 && kind <= 0x2F) || (kind == 'P' && view.UnitCameraCount == 32);
+    const bool thirtyTwo =
+        (kind >= 0x20 && kind <= 0x2F) || (kind == 'P' && view.UnitCameraCount == 32);
     ShowControl("chkUpperCameras", thirtyTwo);
     m_upperCameras = false;
 

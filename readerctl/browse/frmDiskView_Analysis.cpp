@@ -74,7 +74,8 @@ void frmDiskView::ReadTable() {
     const SharedTables& tables = Tables();
     m_tableCamera = 0xFF;
     if (IsMobile()) {
-        const size_t n = std::min(tables.DiskBlockTable.size(), size_t(std::max(tables.DiskMapCount, 0)));
+        const size_t n =
+            std::min(tables.DiskBlockTable.size(), size_t(std::max(tables.DiskMapCount, 0)));
         m_table.assign(n, kelvadi::DiskBlockRecord{});
         static_assert(sizeof(DiskBlockEntry) == sizeof(kelvadi::DiskBlockRecord));
         for (size_t i = 0; i < n; ++i) {
@@ -297,8 +298,8 @@ void frmDiskView::ShowStatus(float x) {
     m_statusFirstBlock = int32_t(b);
     m_statusLastBlock = int32_t(c);
     if (m_selecting) {
-        m_status = GeneralDateText(FirstTime(int32_t(b))) + " - " +
-                   GeneralDateText(LastTime(int32_t(c)));
+        m_status =
+            GeneralDateText(FirstTime(int32_t(b))) + " - " + GeneralDateText(LastTime(int32_t(c)));
     } else {
         m_status = GeneralDateText(FirstTime(int32_t(b)));
     }

@@ -102,8 +102,8 @@ void frmDiskView::BarMouseUp(int16_t button, float x) {
             m_menu.Find("mnuProtect")->caption =
                 GetResText(6125) + " [" + std::to_string(2 * int64_t(c - b)) + "MB]";
         } else {
-            for (const char* item : {"mnuProtect", "mnuUnprotect", "mnuPlayCycle",
-                                     "mnuEventCycle", "mnuGetLog", "mnuErase", "mnuEraseSelect"}) {
+            for (const char* item : {"mnuProtect", "mnuUnprotect", "mnuPlayCycle", "mnuEventCycle",
+                                     "mnuGetLog", "mnuErase", "mnuEraseSelect"}) {
                 m_menu.Find(item)->visible = false;
             }
         }
@@ -131,8 +131,8 @@ void frmDiskView::mnuPlay_Click() {
 }
 
 void frmDiskView::AskAndSend(int which) {
-    const vb::VbMsgBoxResult answer = vb::MsgBox(
-        GetResText(6130), vb::vbYesNoCancel | vb::vbExclamation, GetResText(6108));
+    const vb::VbMsgBoxResult answer =
+        vb::MsgBox(GetResText(6130), vb::vbYesNoCancel | vb::vbExclamation, GetResText(6108));
     if (answer != vb::vbYes) {
         return;
     }
@@ -213,7 +213,8 @@ void frmDiskView::PlaceMarker(vb::VbLine* line, int32_t pos) {
     const int z = view.ZoomLevel;
     line->visible = false;
     if (pos >= view.WindowFirstBlock[z] && pos <= view.WindowLastBlock[z]) {
-        const double x = double(pos - view.WindowFirstBlock[z]) / std::max(view.BlocksPerColumn[z], 1);
+        const double x =
+            double(pos - view.WindowFirstBlock[z]) / std::max(view.BlocksPerColumn[z], 1);
         line->x1 = line->x2 = holder->ScaleToPixelX(x);
         line->visible = true;
     }

@@ -31,8 +31,8 @@ void frmDiskView::ZoomIn() {
     const int z = view.ZoomLevel;
     if (z < 2) {
         ShowControl("scrBar", true);
-        const int64_t first =
-            int64_t(view.WindowFirstBlock[z]) + int64_t(view.BlocksPerColumn[z]) * view.ZoomColumn[z];
+        const int64_t first = int64_t(view.WindowFirstBlock[z]) +
+                              int64_t(view.BlocksPerColumn[z]) * view.ZoomColumn[z];
         view.WindowFirstBlock[z + 1] = int32_t(first);
         view.WindowLastBlock[z + 1] = LimitTo(first + view.BlocksPerColumn[z] - 1, m_count - 1);
         view.ZoomLevel = uint8_t(z + 1);

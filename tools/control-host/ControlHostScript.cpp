@@ -325,8 +325,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
             return Fail("controls: no window \"" + title + "\"");
         }
         std::vector<std::string> controls;
-        if (window->SendMessage(WM_MOR_GETCONTROLS, 0, reinterpret_cast<LPARAM>(&controls)) ==
-            0) {
+        if (window->SendMessage(WM_MOR_GETCONTROLS, 0, reinterpret_cast<LPARAM>(&controls)) == 0) {
             return Fail("controls: \"" + title + "\" has no controls");
         }
         for (const std::string& control : controls) {

@@ -74,8 +74,8 @@ protected:
         std::vector<std::array<uint8_t, 32>> entries;
         entries.reserve(size_t(n));
         for (int32_t i = 0; i < n; ++i) {
-            entries.push_back(MiniHeader(uint32_t(i), 1000 + 10 * uint32_t(i),
-                                         1009 + 10 * uint32_t(i), 0x0001));
+            entries.push_back(
+                MiniHeader(uint32_t(i), 1000 + 10 * uint32_t(i), 1009 + 10 * uint32_t(i), 0x0001));
         }
         SetRecorderMap(entries);
     }

@@ -64,13 +64,13 @@ TEST_F(DiskViewTest, RecorderColumnsTakeTheStrongestStateOfTheirCamera) {
     SetRecorderMap({
         // block 7  first 0x1000  last 0x1001   presence: cameras 1, 2, 3, 4 (0x000F)
         // video loss: cameras 2, 3 (0x0006)  alarm: camera 4 (0x0008)  event: camera 3 (0x0004)
-        {0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10, 0x01,
-         0x00, 0x30, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x06, 0x00, 0x08, 0x00, 0x04,
-         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x10,
+         0x01, 0x00, 0x30, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x06, 0x00, 0x08,
+         0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
         // block 8: nobody present, no state bits
-        {0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x10, 0x02, 0x00, 0x00, 0x10, 0x03,
-         0x00, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+        {0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x10, 0x02, 0x00, 0x00, 0x10,
+         0x03, 0x00, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
     });
     frmDiskView& view = Show();
     // N = 2: one entry a column, two columns filling the bar.
@@ -198,8 +198,8 @@ TEST_F(DiskViewTest, BlockCommandsSendExactlyTheSelectedEntries) {
     control.settings.Bandwidth.EnableProductionMenus = true;
     frmDiskView& view = Show();
     // The items as a mobile unit with production menus shows them at level 0.
-    const char* order[] = {"mnuPlay",       "mnuSave",    "mnuSearch",    "mnuPlayCycle",
-                           "mnuEventCycle", "mnuProtect", "mnuUnprotect", "mnuGetLog",
+    const char* order[] = {"mnuPlay",       "mnuSave",       "mnuSearch",    "mnuPlayCycle",
+                           "mnuEventCycle", "mnuProtect",    "mnuUnprotect", "mnuGetLog",
                            "mnuErase",      "mnuEraseSelect"};
     struct Case {
         const char* name;
@@ -254,7 +254,7 @@ TEST_F(DiskViewTest, OnlyYesGoesOnAndEraseAllAsksToo) {
     };
     // Erase All is item 9, Protect 6 (Play Cycle and the others are visible for mobile units).
     const Case cases[] = {
-        {"erase all, Yes", 9, IDYES, 1},  {"erase all, No", 9, IDNO, 0},
+        {"erase all, Yes", 9, IDYES, 1},       {"erase all, No", 9, IDNO, 0},
         {"erase all, Cancel", 9, IDCANCEL, 0}, {"protect, No", 6, IDNO, 0},
         {"protect, Cancel", 6, IDCANCEL, 0},
     };
@@ -318,8 +318,7 @@ TEST_F(DiskViewTest, DraggingShrinksButNeverBelowTheFirstColumnAndFarReleasesOpe
     EXPECT_EQ(view.LX, 2);
     Drag(view, 0.2); // left of the start: the end stays
     EXPECT_EQ(view.LX, 2);
-    EXPECT_EQ(view.StatusText(),
-              GeneralDateText(1000) + " - " + GeneralDateText(1009 + 10 * 17));
+    EXPECT_EQ(view.StatusText(), GeneralDateText(1000) + " - " + GeneralDateText(1009 + 10 * 17));
     // Released far right: the selection is set, no menu opens.
     view.BarMouseUp(vb::VbPictureBox::kLeftButton, 3.5f);
     EXPECT_TRUE(prompts.Menus().empty());
@@ -475,8 +474,14 @@ TEST_F(DiskViewTest, GenericEventsBecomeTheControlsCommandsAndRequests) {
     };
     const Case cases[] = {
         {"0 stops play and closes the file", 'R', 0, 0, {}, 1, 1, false},
-        {"1 flushes and asks for the block at once", 'R', 1, 77, {{113, 0, 0}, {104, 77, 0}}, 0,
-         0, false},
+        {"1 flushes and asks for the block at once",
+         'R',
+         1,
+         77,
+         {{113, 0, 0}, {104, 77, 0}},
+         0,
+         0,
+         false},
         {"2 on a unit with volumes marks the list and the map", 'P', 2, 0, {}, 0, 0, true},
         {"3 makes the volume current and asks again", 'P', 3, 1, {{1003, 1, 0}}, 0, 0, true},
         {"4 with 0 switches drawing off", 'R', 4, 0, {}, 0, 0, false},
@@ -536,9 +541,9 @@ TEST_F(DiskViewTest, ScreenshotOfARecorderView) {
     std::vector<std::array<uint8_t, 32>> entries;
     for (uint32_t i = 0; i < 300; ++i) {
         const uint16_t present = uint16_t(i % 40 < 30 ? 0xFFFF : 0x00FF);
-        entries.push_back(MiniHeader(i, 1'331'715'600 + 400 * i, 1'331'975'199 + 400 * i,
-                                     present, i % 50 == 7 ? 0x0004 : 0,
-                                     i % 37 == 3 ? 0x0011 : 0, i % 23 == 5 ? 0x0120 : 0));
+        entries.push_back(MiniHeader(i, 1'331'715'600 + 400 * i, 1'331'715'999 + 400 * i, present,
+                                     i % 50 == 7 ? 0x0004 : 0, i % 37 == 3 ? 0x0011 : 0,
+                                     i % 23 == 5 ? 0x0120 : 0));
     }
     SetRecorderMap(entries);
     frmDiskView& view = Show();
