@@ -181,6 +181,15 @@ VbControlLine VbComboLine(std::string name, int index, VbTwipsRect rect, int sty
     line.style = style;
     return line;
 }
+VbControlLine VbHidden(VbControlLine line) {
+    line.visible = false;
+    return line;
+}
+VbControlLine VbLiteral(VbControlLine line, std::string caption) {
+    line.captionText = 0;
+    line.caption = std::move(caption);
+    return line;
+}
 VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect) {
     return Line(VbControlKind::HScrollBar, std::move(name), rect, 0);
 }

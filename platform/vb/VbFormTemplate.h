@@ -103,6 +103,9 @@ VbControlLine VbCheckListLine(std::string name, VbTwipsRect rect);
 VbControlLine VbComboLine(std::string name, int index, VbTwipsRect rect, int style);
 VbControlLine VbTextBoxLine(std::string name, int index, VbTwipsRect rect);
 VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect);
+// The line made hidden at load, and the line with a literal caption instead of a text number.
+VbControlLine VbHidden(VbControlLine line);
+VbControlLine VbLiteral(VbControlLine line, std::string caption);
 VbControlLine VbListBoxLine(std::string name, VbTwipsRect rect);
 // `index` -1: not in a control array; `container`: the picture box it sits in ("" the form).
 VbControlLine VbPictureLine(std::string name, int index, VbTwipsRect rect, std::string container);

@@ -16,20 +16,12 @@ namespace {
 
 using vb::VbButtonLine;
 using vb::VbFrameLine;
+using vb::VbHidden;
 using vb::VbLabelLine;
 using vb::VbListBoxLine;
+using vb::VbLiteral;
 using vb::VbOptionLine;
 using vb::VbPictureLine;
-
-vb::VbControlLine Hidden(vb::VbControlLine line) {
-    line.visible = false;
-    return line;
-}
-vb::VbControlLine Literal(vb::VbControlLine line, std::string caption) {
-    line.captionText = 0;
-    line.caption = std::move(caption);
-    return line;
-}
 
 const vb::VbFormTemplate kFrmActGrid{
     .name = "frmActGrid",
@@ -51,10 +43,10 @@ const vb::VbFormTemplate kFrmActGrid{
         VbOptionLine("optBrush", 0, {6800, 1290, 1150, 255}, 6016),
         VbOptionLine("optBrush", 1, {6800, 1545, 1150, 255}, 6012),
         VbOptionLine("optBrush", 2, {6800, 1800, 1150, 255}, 6003),
-        Literal(VbOptionLine("optBrush", 3, {6800, 2055, 1150, 255}, 0), "3x3 "),
+        VbLiteral(VbOptionLine("optBrush", 3, {6800, 2055, 1150, 255}, 0), "3x3 "),
         VbButtonLine("cmdEnAll", {6700, 2460, 1350, 375}, 6008),
         VbButtonLine("cmdDisAll", {6700, 2880, 1350, 375}, 6005),
-        Hidden(VbButtonLine("cmdSave", {6700, 3300, 1350, 375}, 6013)),
+        VbHidden(VbButtonLine("cmdSave", {6700, 3300, 1350, 375}, 6013)),
         VbButtonLine("cmdOK", {6700, 3720, 650, 375}, 6011),
         VbButtonLine("cmdCancel", {7400, 3720, 650, 375}, 6002),
     }};

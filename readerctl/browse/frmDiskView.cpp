@@ -19,19 +19,11 @@ namespace {
 using vb::VbButtonLine;
 using vb::VbCheckLine;
 using vb::VbComboLine;
+using vb::VbHidden;
 using vb::VbHScrollLine;
 using vb::VbLabelLine;
+using vb::VbLiteral;
 using vb::VbPictureLine;
-
-vb::VbControlLine Hidden(vb::VbControlLine line) {
-    line.visible = false;
-    return line;
-}
-vb::VbControlLine Literal(vb::VbControlLine line, std::string caption) {
-    line.captionText = 0;
-    line.caption = std::move(caption);
-    return line;
-}
 
 constexpr int kFormWidth = 6045;
 constexpr int kContainerTop = 1680;
@@ -65,33 +57,33 @@ const vb::VbFormTemplate kFrmDiskView{
     .maxButton = false,
     .startUp = vb::VbStartUpPosition::Manual,
     .controls = {
-        Hidden(VbComboLine("cboDisk", -1, {1080, 90, 4920, 315}, 2)),
-        Hidden(VbLabelLine("lblDisk", {120, 120, 900, 255}, 6133)),
+        VbHidden(VbComboLine("cboDisk", -1, {1080, 90, 4920, 315}, 2)),
+        VbHidden(VbLabelLine("lblDisk", {120, 120, 900, 255}, 6133)),
         VbPictureLine("Shape1", 0, {480, 600, 225, 210}, ""),
         VbPictureLine("Shape1", 1, {1455, 600, 225, 210}, ""),
         VbPictureLine("Shape1", 2, {2490, 600, 225, 210}, ""),
         VbPictureLine("Shape1", 3, {3525, 600, 225, 210}, ""),
         VbPictureLine("Shape1", 4, {4560, 600, 225, 210}, ""),
-        Hidden(VbPictureLine("Shape1", 5, {5400, 600, 225, 210}, "")),
+        VbHidden(VbPictureLine("Shape1", 5, {5400, 600, 225, 210}, "")),
         VbLabelLine("lbllabel1", 0, {720, 600, 720, 255}, 6019),
         VbLabelLine("lbllabel1", 1, {1740, 600, 740, 255}, 6119),
         VbLabelLine("lbllabel1", 2, {2760, 600, 760, 255}, 6132),
         VbLabelLine("lbllabel1", 3, {3810, 600, 740, 255}, 6124),
         VbLabelLine("lbllabel1", 4, {4845, 600, 700, 255}, 6114),
-        Hidden(VbLabelLine("lbllabel1", 5, {5640, 600, 400, 255}, 6125)),
+        VbHidden(VbLabelLine("lbllabel1", 5, {5640, 600, 400, 255}, 6125)),
         VbPictureLine("picStat", -1, {1080, 960, 4935, 555}, ""),
-        Literal(VbCheckLine("chkUpperCameras", {120, 1080, 855, 255}, 0), "17-32"),
+        VbLiteral(VbCheckLine("chkUpperCameras", {120, 1080, 855, 255}, 0), "17-32"),
         VbLabelLine("Label1", 0, {60, 1800, 1020, 195}, 0),
         VbPictureLine("picContainer", -1, {1080, kContainerTop, 4935, 2655}, ""),
         VbPictureLine("picBarGraph", 0, {-30, kBarTop, 4935, 255}, "picContainer"),
         VbButtonLine("cmdZoomOut", {1050, 4500, 645, 525}, 0),
         VbButtonLine("cmdZoomIn", {5352, 4500, 645, 525}, 0),
         VbHScrollLine("scrBar", {1860, 4600, 3315, kScrollHeight}),
-        Hidden(VbButtonLine("cmdRefresh", {150, 5200, 975, kButtonHeight}, 6126)),
-        Hidden(VbPictureLine("picNewData", -1, {1260, 5200, 3555, 345}, "")),
+        VbHidden(VbButtonLine("cmdRefresh", {150, 5200, 975, kButtonHeight}, 6126)),
+        VbHidden(VbPictureLine("picNewData", -1, {1260, 5200, 3555, 345}, "")),
         VbButtonLine("cmdExit", {4980, 5200, 975, kButtonHeight}, 6056),
-        Hidden(Literal(VbButtonLine("cmdAnalyze", {120, 5200, 975, kButtonHeight}, 0),
-                       "Analyze Disc")),
+        VbHidden(VbLiteral(VbButtonLine("cmdAnalyze", {120, 5200, 975, kButtonHeight}, 0),
+                           "Analyze Disc")),
     }};
 
 // A unit with a volume list.

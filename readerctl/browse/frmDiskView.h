@@ -133,6 +133,7 @@ private:
     void SetUpScrollBar();
     void OnScrollChange();
     void FollowZoomButtons();
+    void AfterZoom();
 
     // frmDiskView_Selection.cpp: mouse, menu and markers.
     int32_t FirstEntryOfColumn(float column) const;

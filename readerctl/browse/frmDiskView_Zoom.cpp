@@ -26,6 +26,19 @@ void frmDiskView::FollowZoomButtons() {
     m_menu.Find("mnuZoomOut")->visible = ControlVisible("cmdZoomOut");
 }
 
+void frmDiskView::AfterZoom() {
+    // The menu follows the buttons; the play marker is placed again, the record marker waits
+    // for the unit's next report.
+    FollowZoomButtons();
+    SetPlayMarker(m_playMarkerBlock);
+    if (m_lineRecord) {
+        m_lineRecord->visible = false;
+    }
+    if (vb::VbPictureBox* holder = Container()) {
+        holder->Refresh();
+    }
+}
+
 void frmDiskView::ZoomIn() {
     DiskViewState& view = DiskView();
     const int z = view.ZoomLevel;
@@ -41,14 +54,7 @@ void frmDiskView::ZoomIn() {
     }
     ShowControl("cmdZoomIn", view.ZoomLevel < 2);
     ShowControl("cmdZoomOut", true);
-    FollowZoomButtons();
-    SetPlayMarker(m_playMarkerBlock);
-    if (m_lineRecord) {
-        m_lineRecord->visible = false;
-    }
-    if (vb::VbPictureBox* holder = Container()) {
-        holder->Refresh();
-    }
+    AfterZoom();
 }
 
 void frmDiskView::ZoomOut() {
@@ -63,14 +69,7 @@ void frmDiskView::ZoomOut() {
         ShowControl("cmdZoomOut", false);
     }
     ShowControl("cmdZoomIn", true);
-    FollowZoomButtons();
-    SetPlayMarker(m_playMarkerBlock);
-    if (m_lineRecord) {
-        m_lineRecord->visible = false;
-    }
-    if (vb::VbPictureBox* holder = Container()) {
-        holder->Refresh();
-    }
+    AfterZoom();
 }
 
 void frmDiskView::SetUpScrollBar() {
