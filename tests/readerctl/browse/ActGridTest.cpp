@@ -111,6 +111,19 @@ TEST_F(ActGridTest, OpeningAsksForCameraOneAndShowsItsGridWhenItComes) {
     EXPECT_EQ(control.stored["Full_Screen_Mode"].ToLong().value(), 1);
     EXPECT_TRUE(control.unitLink.Requests().IsSet(RequestFlag::Quality121));
     EXPECT_EQ(control.display.Layout().GridImageRequested, -1);
+    std::vector<int16_t> commands;
+    for (const auto& c : control.events.Of<row::GenericCommand>()) {
+        commands.push_back(c.command);
+    }
+    // The request's showing, then the second selection of Init showing camera 1 again.
+    EXPECT_EQ(commands, (std::vector<int16_t>{19, 17, 18, 18}));
+    // The next decoded field becomes the grid's picture, under the cells.
+    ASSERT_NE(control.display.ActivityGrid(), nullptr);
+    vb::VbPictureBox field;
+    field.SetPictureSize(64, 48);
+    field.SetBackColor(RGB(0, 0, 200));
+    control.display.ActivityGrid()->TakeGridPicture(field);
+    EXPECT_EQ(editor.Picture()->Point(8, 0.5), RGB(0, 0, 200));
     browse->SendDataBlk1(Grid(0x80));
     EXPECT_EQ(GridOf(editor, 0).GetGrid(0, 0), 1);
     EXPECT_EQ(editor.Picture()->Point(0.5, 1.5), frmActGrid::kEnabledColour);
