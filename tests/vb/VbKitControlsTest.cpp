@@ -19,21 +19,20 @@ using namespace mor::vb;
 
 namespace {
 
-const VbFormTemplate kKit{
-    .name = "frmKit",
-    .caption = "Kit",
-    .width = 6000,
-    .height = 4000,
-    .controls = {
-        VbHScrollLine("scrBar", {120, 120, 3000, 255}),
-        VbListBoxLine("lstCam", {120, 600, 1200, 1500}),
-        VbPictureLine("picContainer", -1, {1500, 600, 3000, 1500}, ""),
-        VbPictureLine("picBarGraph", 0, {0, 60, 3000, 150}, "picContainer"),
-        VbLabelLine("Label1", 0, {120, 2400, 900, 255}, 0),
-        VbOptionLine("optBrush", 0, {120, 2800, 900, 255}, 0),
-        VbOptionLine("optBrush", 1, {1100, 2800, 900, 255}, 0),
-        VbButtonLine("cmdOK", {120, 3300, 900, 375}, 0),
-    }};
+const VbFormTemplate kKit{.name = "frmKit",
+                          .caption = "Kit",
+                          .width = 6000,
+                          .height = 4000,
+                          .controls = {
+                              VbHScrollLine("scrBar", {120, 120, 3000, 255}),
+                              VbListBoxLine("lstCam", {120, 600, 1200, 1500}),
+                              VbPictureLine("picContainer", -1, {1500, 600, 3000, 1500}, ""),
+                              VbPictureLine("picBarGraph", 0, {0, 60, 3000, 150}, "picContainer"),
+                              VbLabelLine("Label1", 0, {120, 2400, 900, 255}, 0),
+                              VbOptionLine("optBrush", 0, {120, 2800, 900, 255}, 0),
+                              VbOptionLine("optBrush", 1, {1100, 2800, 900, 255}, 0),
+                              VbButtonLine("cmdOK", {120, 3300, 900, 375}, 0),
+                          }};
 
 class VbKitControlsTest : public ::testing::Test {
 protected:
