@@ -87,3 +87,8 @@ int CScrollBar::GetScrollPos() const {
     auto* s = As<QScrollBar>(this);
     return s ? s->value() : 0;
 }
+
+int CScrollBar::GetTrackPos() const {
+    auto* s = As<QScrollBar>(this);
+    return s ? s->sliderPosition() : 0;
+}

@@ -11,4 +11,6 @@ public:
     void GetScrollRange(int* lpMinPos, int* lpMaxPos) const;
     int SetScrollPos(int nPos, BOOL bRedraw = TRUE);
     int GetScrollPos() const;
+    // Where a person drags the thumb to, before the position follows it.
+    int GetTrackPos() const;
 };

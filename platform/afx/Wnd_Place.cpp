@@ -88,15 +88,25 @@ BOOL CWnd::IsZoomed() const {
     return w && w->isMaximized() ? TRUE : FALSE;
 }
 
+namespace {
+
+// A window without a sizing border is fixed for the user only: code may still size it.
+void ResizeWidget(QWidget* w, int cx, int cy) {
+    const QSize size(std::max(cx, 0), std::max(cy, 0));
+    if (w->isWindow() && w->minimumSize() == w->maximumSize()) {
+        w->setFixedSize(size);
+    } else {
+        w->resize(size);
+    }
+}
+
+} // namespace
+
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint) {
     MOR_CHECK_GUI_THREAD(return );
     if (QWidget* w = m_pImpl->m_window) {
         w->move(x, y);
-        // A window of fixed border keeps the person from resizing it, not the code.
-        if (w->isWindow() && w->minimumSize() == w->maximumSize()) {
-            w->setFixedSize(std::max(nWidth, 0), std::max(nHeight, 0));
-        }
-        w->resize(std::max(nWidth, 0), std::max(nHeight, 0));
+        ResizeWidget(w, nWidth, nHeight);
         if (bRepaint) {
             Invalidate(TRUE);
         }
@@ -117,7 +127,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         w->move(x, y);
     }
     if (!(nFlags & SWP_NOSIZE)) {
-        w->resize(std::max(cx, 0), std::max(cy, 0));
+        ResizeWidget(w, cx, cy);
     }
     if (!(nFlags & SWP_NOZORDER) && pWndInsertAfter) {
         if (pWndInsertAfter == &wndBottom) {

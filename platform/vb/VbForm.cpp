@@ -1,5 +1,6 @@
 #include "platform/vb/VbForm.h"
 
+#include "platform/afx/Button.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
@@ -7,6 +8,8 @@
 #include "platform/vb/VbCheckList.h"
 #include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbFlexGrid.h"
+#include "platform/vb/VbHScrollBar.h"
+#include "platform/vb/VbListBox.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbMonthView.h"
 #include "platform/vb/VbPictureBox.h"
@@ -97,6 +100,10 @@ const char* VbControlKindName(VbControlKind kind) {
         return "CheckList";
     case VbControlKind::ComboBox:
         return "ComboBox";
+    case VbControlKind::HScrollBar:
+        return "HScrollBar";
+    case VbControlKind::ListBox:
+        return "ListBox";
     case VbControlKind::None:
         break;
     }
@@ -174,6 +181,32 @@ VbControlLine VbComboLine(std::string name, int index, VbTwipsRect rect, int sty
     line.style = style;
     return line;
 }
+VbControlLine VbHidden(VbControlLine line) {
+    line.visible = false;
+    return line;
+}
+VbControlLine VbLiteral(VbControlLine line, std::string caption) {
+    line.captionText = 0;
+    line.caption = std::move(caption);
+    return line;
+}
+VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::HScrollBar, std::move(name), rect, 0);
+}
+VbControlLine VbListBoxLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::ListBox, std::move(name), rect, 0);
+}
+VbControlLine VbPictureLine(std::string name, int index, VbTwipsRect rect, std::string container) {
+    VbControlLine line = Line(VbControlKind::PictureBox, std::move(name), rect, 0);
+    line.index = index;
+    line.container = std::move(container);
+    return line;
+}
+VbControlLine VbLabelLine(std::string name, int index, VbTwipsRect rect, int captionText) {
+    VbControlLine line = Line(VbControlKind::Label, std::move(name), rect, captionText);
+    line.index = index;
+    return line;
+}
 VbControlLine VbTextBoxLine(std::string name, int index, VbTwipsRect rect) {
     VbControlLine line = Line(VbControlKind::TextBox, std::move(name), rect, 0);
     line.index = index;
@@ -218,100 +251,220 @@ bool VbForm::CreateFromTemplate(CWnd* owner) {
     if (!CreateEx(FormExStyle(t), nullptr, caption.c_str(), FormStyle(t), client, owner, 0)) {
         return false;
     }
-    UINT id = kFirstControlId;
+    m_nextId = kFirstControlId;
+    m_keysById.clear();
     CWnd* previous = nullptr;
-    std::string previousName;
     for (const VbControlLine& c : t.controls) {
-        const Key key{c.name, c.index};
-        const CRect r = PixelRect(c.rect);
-        const ControlRect pixels{r.left, r.top, r.Width(), r.Height()};
-        const std::string text = CaptionOf(c.captionText, c.caption);
-        const DWORD disabled = c.enabled ? 0 : WS_DISABLED;
-        Slot slot{c.kind};
-        DialogControl line;
-        switch (c.kind) {
-        case VbControlKind::Label:
-            line = Static(id, text, pixels, SS_LEFT | disabled);
-            break;
-        case VbControlKind::CommandButton:
-            line = PushButton(id, text, pixels, WS_TABSTOP | disabled);
-            break;
-        case VbControlKind::TextBox:
-            line = Edit(id, pixels,
-                        ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | disabled |
-                            (c.style == kTextBoxMultiLine
-                                 ? ES_MULTILINE | ES_AUTOVSCROLL | WS_HSCROLL | WS_VSCROLL
-                                 : 0));
-            break;
-        case VbControlKind::CheckBox:
-            line = Check(id, text, pixels, BS_AUTOCHECKBOX | WS_TABSTOP | disabled);
-            break;
-        case VbControlKind::OptionButton:
-            // A control array's options are one group; a new name starts another.
-            line = Radio(id, text, pixels,
-                         BS_AUTORADIOBUTTON | (c.name != previousName ? WS_GROUP : 0) | disabled);
-            break;
-        case VbControlKind::Frame:
-            line = Group(id, text, pixels, disabled);
-            break;
-        case VbControlKind::PictureBox: {
-            auto& picture = m_pictures[key];
-            if (!picture) {
-                picture = std::make_unique<VbPictureBox>();
-            }
-            if (picture->Create(this, id, r, c.visible)) {
-                slot.window = picture.get();
-            }
-            break;
-        }
-        case VbControlKind::Animation: {
-            auto& animation = m_animations[key];
-            if (!animation) {
-                animation = std::make_unique<VbAnimation>(*this);
-            }
-            animation->Close();
-            if (animation->Create(this, id, r, c.visible)) {
-                slot.window = animation.get();
-            }
-            break;
-        }
-        case VbControlKind::Timer: {
-            auto& timer = m_timers[key];
-            if (!timer) {
-                timer = std::make_unique<VbTimer>(*this, 0);
-            }
-            timer->SetInterval(static_cast<uint32_t>(std::max(c.intervalMs, 0)));
-            timer->SetEnabled(c.enabled);
-            slot.timer = timer.get();
-            break;
-        }
-        case VbControlKind::FlexGrid:
-        case VbControlKind::ListView:
-        case VbControlKind::ProgressBar:
-        case VbControlKind::MonthView:
-        case VbControlKind::UpDown:
-        case VbControlKind::CheckList:
-        case VbControlKind::ComboBox:
-            slot.window = MakeCommonControl(c, id, r);
-            break;
-        case VbControlKind::None:
-            break;
-        }
-        if (line.kind) {
-            if (!c.visible) {
-                line = line.Hidden();
-            }
-            slot.window = AfxCreateTemplateControl(this, line, pixels, previous);
-        }
-        if (slot.window) {
-            previous = slot.window;
-        }
-        m_slots[key] = slot;
-        previousName = c.name;
-        ++id;
+        MakeControl(c, m_nextId++, previous);
     }
     PlaceAtStart(owner);
     return true;
+}
+
+bool VbForm::MakeControl(const VbControlLine& c, UINT id, CWnd*& previous) {
+    const Key key{c.name, c.index};
+    const CRect r = PixelRect(c.rect);
+    const ControlRect pixels{r.left, r.top, r.Width(), r.Height()};
+    const std::string text = CaptionOf(c.captionText, c.caption);
+    const DWORD disabled = c.enabled ? 0 : WS_DISABLED;
+    // The option buttons of one array are one group; a new array starts another.
+    bool firstOfGroup = true;
+    for (const auto& [otherKey, otherSlot] : m_slots) {
+        if (otherKey.first == c.name && otherSlot.kind == VbControlKind::OptionButton) {
+            firstOfGroup = false;
+        }
+    }
+    CWnd* parent = this;
+    if (!c.container.empty()) {
+        if (VbPictureBox* holder = PictureBox(c.container)) {
+            parent = holder;
+        }
+    }
+    Slot slot{c.kind};
+    DialogControl line;
+    switch (c.kind) {
+    case VbControlKind::Label:
+        line = Static(id, text, pixels, SS_LEFT | disabled);
+        break;
+    case VbControlKind::CommandButton:
+        line = PushButton(id, text, pixels, WS_TABSTOP | disabled);
+        break;
+    case VbControlKind::TextBox:
+        line = Edit(id, pixels,
+                    ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | disabled |
+                        (c.style == kTextBoxMultiLine
+                             ? ES_MULTILINE | ES_AUTOVSCROLL | WS_HSCROLL | WS_VSCROLL
+                             : 0));
+        break;
+    case VbControlKind::CheckBox:
+        line = Check(id, text, pixels, BS_AUTOCHECKBOX | WS_TABSTOP | disabled);
+        break;
+    case VbControlKind::OptionButton:
+        line =
+            Radio(id, text, pixels, BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0) | disabled);
+        break;
+    case VbControlKind::Frame:
+        line = Group(id, text, pixels, disabled);
+        break;
+    case VbControlKind::PictureBox: {
+        auto& picture = m_pictures[key];
+        if (!picture) {
+            picture = std::make_unique<VbPictureBox>();
+        }
+        if (picture->Create(parent, id, r, c.visible)) {
+            slot.window = picture.get();
+        }
+        break;
+    }
+    case VbControlKind::Animation: {
+        auto& animation = m_animations[key];
+        if (!animation) {
+            animation = std::make_unique<VbAnimation>(*this);
+        }
+        animation->Close();
+        if (animation->Create(this, id, r, c.visible)) {
+            slot.window = animation.get();
+        }
+        break;
+    }
+    case VbControlKind::Timer: {
+        auto& timer = m_timers[key];
+        if (!timer) {
+            timer = std::make_unique<VbTimer>(*this, 0);
+        }
+        timer->SetInterval(static_cast<uint32_t>(std::max(c.intervalMs, 0)));
+        timer->SetEnabled(c.enabled);
+        slot.timer = timer.get();
+        break;
+    }
+    case VbControlKind::FlexGrid:
+    case VbControlKind::ListView:
+    case VbControlKind::ProgressBar:
+    case VbControlKind::MonthView:
+    case VbControlKind::UpDown:
+    case VbControlKind::CheckList:
+    case VbControlKind::ComboBox:
+    case VbControlKind::HScrollBar:
+    case VbControlKind::ListBox:
+        slot.window = MakeCommonControl(c, id, r);
+        break;
+    case VbControlKind::None:
+        break;
+    }
+    if (line.kind) {
+        if (!c.visible) {
+            line = line.Hidden();
+        }
+        slot.window = AfxCreateTemplateControl(parent, line, pixels, previous);
+    }
+    if (slot.window) {
+        previous = slot.window;
+    }
+    m_slots[key] = slot;
+    m_keysById[id] = key;
+    return slot.window != nullptr || slot.timer != nullptr;
+}
+
+bool VbForm::LoadControl(std::string_view name, int index) {
+    if (!m_hWnd || !m_template || m_slots.count(Key{std::string(name), index})) {
+        return false;
+    }
+    const VbControlLine* model = nullptr;
+    for (const auto& loaded : m_loadedLines) {
+        if (loaded->name == name && (!model || loaded->index < model->index)) {
+            model = loaded.get();
+        }
+    }
+    for (const VbControlLine& line : m_template->controls) {
+        if (line.name == name && line.index >= 0 && (!model || line.index < model->index)) {
+            model = &line;
+        }
+    }
+    if (!model) {
+        return false;
+    }
+    switch (model->kind) {
+    case VbControlKind::Label:
+    case VbControlKind::CommandButton:
+    case VbControlKind::CheckBox:
+    case VbControlKind::PictureBox:
+        break;
+    default:
+        return false;
+    }
+    auto copy = std::make_unique<VbControlLine>(*model);
+    copy->index = index;
+    copy->visible = true;
+    // The new element takes the model's current text.
+    if (CWnd* modelWindow = Control(model->name, model->index);
+        modelWindow && model->kind != VbControlKind::PictureBox) {
+        copy->captionText = 0;
+        copy->caption = modelWindow->GetWindowText();
+    }
+    CWnd* previous = nullptr;
+    const bool made = MakeControl(*copy, m_nextId++, previous);
+    m_loadedLines.push_back(std::move(copy));
+    return made;
+}
+
+BOOL VbForm::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const auto found = m_keysById.find(LOWORD(wParam));
+    if (found != m_keysById.end() && HIWORD(wParam) == BN_CLICKED) {
+        const auto slot = m_slots.find(found->second);
+        if (slot != m_slots.end() && (slot->second.kind == VbControlKind::CommandButton ||
+                                      slot->second.kind == VbControlKind::CheckBox ||
+                                      slot->second.kind == VbControlKind::OptionButton)) {
+            if (onControlClick) {
+                const Key key = found->second; // the handler may unload the form
+                onControlClick(key.first, key.second);
+            }
+            return TRUE;
+        }
+    }
+    return VbContainer::OnCommand(wParam, lParam);
+}
+
+CButton* VbForm::Button(std::string_view name, int index) const {
+    auto it = m_slots.find(Key{std::string(name), index});
+    if (it == m_slots.end()) {
+        return nullptr;
+    }
+    switch (it->second.kind) {
+    case VbControlKind::CommandButton:
+    case VbControlKind::CheckBox:
+    case VbControlKind::OptionButton:
+        return dynamic_cast<CButton*>(it->second.window);
+    default:
+        return nullptr;
+    }
+}
+
+bool VbForm::ButtonValue(std::string_view name, int index) const {
+    CButton* button = Button(name, index);
+    return button && button->GetCheck() == BST_CHECKED;
+}
+
+void VbForm::SetButtonValue(std::string_view name, int index, bool value) {
+    CButton* button = Button(name, index);
+    if (!button) {
+        return;
+    }
+    const auto slot = m_slots.find(Key{std::string(name), index});
+    if (value && slot->second.kind == VbControlKind::OptionButton) {
+        for (int other : Indexes(name)) {
+            if (CButton* b = Button(name, other); b && other != index) {
+                b->SetCheck(BST_UNCHECKED);
+            }
+        }
+    }
+    button->SetCheck(value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+VbHScrollBar* VbForm::HScrollBar(std::string_view name, int index) const {
+    return Common<VbHScrollBar>(name, index, VbControlKind::HScrollBar);
+}
+VbListBox* VbForm::ListBox(std::string_view name, int index) const {
+    return Common<VbListBox>(name, index, VbControlKind::ListBox);
 }
 
 CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pixels) {
@@ -354,6 +507,18 @@ CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pi
     }
     case VbControlKind::CheckList: {
         auto list = std::make_unique<VbCheckList>();
+        created = list->Create(this, id, pixels, c.visible);
+        made = std::move(list);
+        break;
+    }
+    case VbControlKind::HScrollBar: {
+        auto bar = std::make_unique<VbHScrollBar>();
+        created = bar->Create(this, id, pixels, c.visible);
+        made = std::move(bar);
+        break;
+    }
+    case VbControlKind::ListBox: {
+        auto list = std::make_unique<VbListBox>();
         created = list->Create(this, id, pixels, c.visible);
         made = std::move(list);
         break;
@@ -505,6 +670,23 @@ void VbForm::ForceUnload() {
 }
 
 LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOR_GETCONTROLS && lParam != 0) {
+        auto* controls = reinterpret_cast<std::vector<std::string>*>(lParam);
+        for (const auto& [key, slot] : m_slots) {
+            if (!slot.window || !slot.window->GetSafeHwnd()) {
+                continue;
+            }
+            CRect r;
+            slot.window->GetWindowRect(&r);
+            std::string name = key.first;
+            if (key.second >= 0) {
+                name += "(" + std::to_string(key.second) + ")";
+            }
+            controls->push_back(name + " " + std::to_string(r.left) + " " + std::to_string(r.top) +
+                                " " + std::to_string(r.Width()) + " " + std::to_string(r.Height()));
+        }
+        return controls->empty() ? 0 : 1;
+    }
     if (message != WM_MOR_GETROWS || !m_template || lParam == 0) {
         return VbContainer::WindowProc(message, wParam, lParam);
     }
@@ -536,6 +718,8 @@ void VbForm::OnClose() {
 void VbForm::PostNcDestroy() {
     // The wrappers of the framework's controls went with the window.
     m_slots.clear();
+    m_keysById.clear();
+    m_loadedLines.clear();
     if (onUnload) {
         onUnload();
     }

@@ -17,6 +17,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+class CButton;
 
 namespace mor::vb {
 
@@ -24,6 +27,8 @@ class VbAnimation;
 class VbCheckList;
 class VbComboBox;
 class VbFlexGrid;
+class VbHScrollBar;
+class VbListBox;
 class VbListView;
 class VbMonthView;
 class VbPictureBox;
@@ -77,6 +82,24 @@ public:
     VbUpDown* UpDown(std::string_view name, int index = -1) const;
     VbCheckList* CheckList(std::string_view name, int index = -1) const;
     VbComboBox* ComboBox(std::string_view name, int index = -1) const;
+    VbHScrollBar* HScrollBar(std::string_view name, int index = -1) const;
+    VbListBox* ListBox(std::string_view name, int index = -1) const;
+    // A command button, check box or option button.
+    CButton* Button(std::string_view name, int index = -1) const;
+    // An option button's or check box's Value; setting an option clears the others of its
+    // array, as a click does, but raises no Click.
+    bool ButtonValue(std::string_view name, int index = -1) const;
+    void SetButtonValue(std::string_view name, int index, bool value);
+
+    // Load of a control array: a new element `index` made like the array's lowest element
+    // (same kind, container, rectangle and caption), shown. False when the array has no
+    // element yet, the index is taken, or the kind cannot be copied (labels, buttons, check
+    // boxes and picture boxes can).
+    bool LoadControl(std::string_view name, int index);
+
+    // Click of a command button, check box or option button (an option's Click comes when it
+    // becomes chosen), by the control's name and index in its array.
+    std::function<void(const std::string& name, int index)> onControlClick;
     // TextWidth of the form's font (MS Sans Serif, 8.25 points), in twips.
     int TextWidth(const std::string& text) const;
     // The indexes of a control array, ascending.
@@ -84,13 +107,17 @@ public:
     const VbFormTemplate* Template() const { return m_template; }
 
 protected:
-    // Answers WM_MOR_GETROWS with the rows of its first grid or list.
+    // Answers WM_MOR_GETROWS with the rows of its first grid or list, and WM_MOR_GETCONTROLS
+    // with its controls and their places on the screen.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
     void PostNcDestroy() override;
 
 private:
     bool CreateFromTemplate(CWnd* owner);
+    // Makes one control of a line with its id; false when it could not be made.
+    bool MakeControl(const VbControlLine& line, UINT id, CWnd*& previous);
     void PlaceAtStart(CWnd* owner);
     std::string CaptionOf(int textNumber, const std::string& literal) const;
     // Destroys the window whatever onQueryUnload says.
@@ -106,6 +133,10 @@ private:
     std::string m_caption;
     const VbFormTemplate* m_template = nullptr;
     std::map<Key, Slot, std::less<>> m_slots;
+    // The control of each id, for their clicks; and the lines loaded at run time.
+    std::map<UINT, Key> m_keysById;
+    std::vector<std::unique_ptr<VbControlLine>> m_loadedLines;
+    UINT m_nextId = 0;
     // Controls that are objects of the form: they outlive a reload.
     std::map<Key, std::unique_ptr<VbPictureBox>> m_pictures;
     std::map<Key, std::unique_ptr<VbAnimation>> m_animations;

@@ -50,6 +50,8 @@ enum class VbControlKind {
     UpDown,
     CheckList,
     ComboBox,
+    HScrollBar,
+    ListBox,
 };
 const char* VbControlKindName(VbControlKind kind);
 
@@ -80,6 +82,9 @@ struct VbControlLine {
     // A combo box's style: 0 drop-down combo, 2 drop-down list. A text box's: 0 one line,
     // kTextBoxMultiLine several lines with both scroll bars.
     int style = 0;
+    // A picture box placed inside another picture box of the form (made before it), by name;
+    // its rectangle is then in that picture's client area. Empty: on the form.
+    std::string container = {};
 };
 
 VbControlLine VbLabelLine(std::string name, VbTwipsRect rect, int captionText);
@@ -100,6 +105,14 @@ VbControlLine VbCheckListLine(std::string name, VbTwipsRect rect);
 // `index` -1: not in a control array.
 VbControlLine VbComboLine(std::string name, int index, VbTwipsRect rect, int style);
 VbControlLine VbTextBoxLine(std::string name, int index, VbTwipsRect rect);
+VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect);
+// The line made hidden at load, and the line with a literal caption instead of a text number.
+VbControlLine VbHidden(VbControlLine line);
+VbControlLine VbLiteral(VbControlLine line, std::string caption);
+VbControlLine VbListBoxLine(std::string name, VbTwipsRect rect);
+// `index` -1: not in a control array; `container`: the picture box it sits in ("" the form).
+VbControlLine VbPictureLine(std::string name, int index, VbTwipsRect rect, std::string container);
+VbControlLine VbLabelLine(std::string name, int index, VbTwipsRect rect, int captionText);
 
 enum class VbBorderStyle {
     None = 0,

@@ -6,6 +6,8 @@
 #include "platform/afx/Resources.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace mor::vb {
 
@@ -97,6 +99,64 @@ void VbPictureBox::Refresh() {
     }
 }
 
+void VbPictureBox::SetScale(double scaleWidth, double scaleHeight) {
+    m_scaleWidth = scaleWidth > 0 ? scaleWidth : 0;
+    m_scaleHeight = scaleHeight > 0 ? scaleHeight : 0;
+}
+
+double VbPictureBox::ScaleWidth() const {
+    return m_scaleWidth > 0 ? m_scaleWidth : double(m_imageSize.cx);
+}
+
+double VbPictureBox::ScaleHeight() const {
+    return m_scaleHeight > 0 ? m_scaleHeight : double(m_imageSize.cy);
+}
+
+int VbPictureBox::ScaleToPixelX(double x) const {
+    return int(std::lround(x * m_imageSize.cx / ScaleWidth()));
+}
+
+int VbPictureBox::ScaleToPixelY(double y) const {
+    return int(std::lround(y * m_imageSize.cy / ScaleHeight()));
+}
+
+double VbPictureBox::PixelToScaleX(int x) const {
+    return m_imageSize.cx > 0 ? x * ScaleWidth() / m_imageSize.cx : 0.0;
+}
+
+double VbPictureBox::PixelToScaleY(int y) const {
+    return m_imageSize.cy > 0 ? y * ScaleHeight() / m_imageSize.cy : 0.0;
+}
+
+void VbPictureBox::Line(double x1, double y1, double x2, double y2, COLORREF color) {
+    CDC& dc = ImageDC();
+    const int px1 = ScaleToPixelX(x1), py1 = ScaleToPixelY(y1);
+    const int px2 = ScaleToPixelX(x2), py2 = ScaleToPixelY(y2);
+    if (px1 == px2) {
+        // A vertical line as the kit draws it: DrawWidth pixels centred on x, ends included.
+        const int left = px1 - (m_drawWidth - 1) / 2;
+        dc.FillSolidRect(left, std::min(py1, py2), m_drawWidth, std::abs(py2 - py1) + 1, color);
+    } else {
+        CPen pen(PS_SOLID, m_drawWidth, color);
+        CPen* old = dc.SelectObject(&pen);
+        dc.MoveTo(px1, py1);
+        dc.LineTo(px2, py2);
+        dc.SelectObject(old);
+        dc.FillSolidRect(px2, py2, 1, 1, color);
+    }
+}
+
+void VbPictureBox::LineBF(double x1, double y1, double x2, double y2, COLORREF color) {
+    const int px1 = ScaleToPixelX(x1), py1 = ScaleToPixelY(y1);
+    const int px2 = ScaleToPixelX(x2), py2 = ScaleToPixelY(y2);
+    ImageDC().FillSolidRect(std::min(px1, px2), std::min(py1, py2), std::abs(px2 - px1) + 1,
+                            std::abs(py2 - py1) + 1, color);
+}
+
+COLORREF VbPictureBox::Point(double x, double y) {
+    return ImageDC().GetPixel(ScaleToPixelX(x), ScaleToPixelY(y));
+}
+
 VbShape& VbPictureBox::AddShape(const VbShape& shape) {
     m_shapes.push_back(std::make_unique<VbShape>(shape));
     return *m_shapes.back();
@@ -145,7 +205,8 @@ int16_t HeldButtons(UINT flags) {
 void VbPictureBox::RaiseMouse(const MouseHandler& handler, int16_t button, UINT flags,
                               CPoint point) {
     if (handler) {
-        handler(button, ShiftState(flags), float(point.x), float(point.y));
+        handler(button, ShiftState(flags), float(PixelToScaleX(point.x)),
+                float(PixelToScaleY(point.y)));
     }
 }
 

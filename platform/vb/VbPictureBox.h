@@ -79,14 +79,34 @@ public:
     // Shows what was drawn.
     void Refresh();
 
+    // The user scale: the picture is ScaleWidth by ScaleHeight units, origin at the top left
+    // (ScaleWidth / ScaleHeight assigned). Until one is set a unit is a pixel. Drawing and the
+    // mouse events below use it.
+    void SetScale(double scaleWidth, double scaleHeight);
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    int ScaleToPixelX(double x) const;
+    int ScaleToPixelY(double y) const;
+    double PixelToScaleX(int x) const;
+    double PixelToScaleY(int y) const;
+    // The pen's width in pixels for Line.
+    void SetDrawWidth(int pixels) { m_drawWidth = pixels < 1 ? 1 : pixels; }
+    int DrawWidth() const { return m_drawWidth; }
+    // Line (x1, y1)-(x2, y2), color: a line DrawWidth pixels wide, both ends drawn.
+    void Line(double x1, double y1, double x2, double y2, COLORREF color);
+    // Line (x1, y1)-(x2, y2), color, BF: a filled box, both corners inside it.
+    void LineBF(double x1, double y1, double x2, double y2, COLORREF color);
+    // The colour of the persistent image at a point in scale units (Point).
+    COLORREF Point(double x, double y);
+
     // Lightweight controls on the picture; the picture owns them.
     VbShape& AddShape(const VbShape& shape);
     VbLine& AddLine(const VbLine& line);
     VbLabel& AddLabel(const VbLabel& label);
 
-    // The kit's mouse events, in pixels of the picture. Button: 1 left, 2 right, 4 middle (for
-    // a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt. The second press of a double
-    // click raises DblClick instead of MouseDown.
+    // The kit's mouse events, in scale units of the picture (pixels until a scale is set). Button:
+    // 1 left, 2 right, 4 middle (for a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt. The
+    // second press of a double click raises DblClick instead of MouseDown.
     using MouseHandler = std::function<void(int16_t button, int16_t shift, float x, float y)>;
     MouseHandler onMouseDown;
     MouseHandler onMouseMove;
@@ -129,6 +149,10 @@ private:
     std::unique_ptr<CBitmap> m_image;
     CDC m_imageDC;
     CSize m_imageSize;
+    // 0: no user scale, a unit is a pixel.
+    double m_scaleWidth = 0;
+    double m_scaleHeight = 0;
+    int m_drawWidth = 1;
     std::vector<std::unique_ptr<VbShape>> m_shapes;
     std::vector<std::unique_ptr<VbLine>> m_lines;
     std::vector<std::unique_ptr<VbLabel>> m_labels;

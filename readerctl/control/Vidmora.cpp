@@ -78,6 +78,7 @@ Vidmora::Vidmora()
     AttachUnitLink();
     AttachSearches();
     AttachDatabases();
+    AttachDiskBrowse();
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
@@ -444,6 +445,9 @@ std::shared_ptr<MemberWindow> Vidmora::OpenMemberWindow(const std::string& class
 }
 
 void Vidmora::CloseMemberWindow(const std::string& className) {
+    if (className == frmDiskView::kName && m_diskBrowse) {
+        m_diskBrowse->UnloadDiskView();
+    }
     auto found = m_memberWindows.find(className);
     if (found == m_memberWindows.end()) {
         return;
@@ -456,6 +460,20 @@ void Vidmora::CloseMemberWindow(const std::string& className) {
 std::shared_ptr<MemberWindow> Vidmora::FindMemberWindow(const std::string& className) const {
     auto found = m_memberWindows.find(className);
     return found == m_memberWindows.end() ? nullptr : found->second;
+}
+
+void Vidmora::AttachDiskBrowse() {
+    DiskBrowseHooks hooks;
+    hooks.custom = [this](int16_t command, int32_t param1, int32_t param2) {
+        return Custom(command, param1, param2);
+    };
+    hooks.stopPlay = [this] { m_playback->Stop_Play(); };
+    hooks.closeRecordedFile = [this] { m_playback->CloseRawFile(); };
+    hooks.fileMiniHeaders = [this] { return &m_playback->MiniHeaderBuffer; };
+    auto browse = std::make_unique<DiskBrowse>(*this, std::move(hooks));
+    m_diskBrowse = browse.get();
+    m_commands.Add(browse->Commands());
+    m_playback->SetBrowseWindows(std::move(browse));
 }
 
 void Vidmora::CreateCallListener() {

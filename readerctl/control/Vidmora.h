@@ -9,6 +9,7 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
+#include "readerctl/browse/DiskBrowse.h"
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/CellProbe.h"
@@ -110,6 +111,7 @@ public:
     // playing of a recorder's database; both use the one recording database member.
     RecordFile& Recording() { return *m_recordFile; }
     DatabasePlayback& DatabasePlay() { return *m_databasePlayback; }
+    DiskBrowse& Browse() { return *m_diskBrowse; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -249,6 +251,9 @@ private:
     std::unique_ptr<PictureMouse> m_pictureMouse;
     std::unique_ptr<SearchWindows> m_searchWindows;
     std::unique_ptr<RecordedFileSearch> m_fileSearch;
+    // The disk view and the activity grid editor; playback owns it as its browse windows.
+    DiskBrowse* m_diskBrowse = nullptr;
+    void AttachDiskBrowse();
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

@@ -170,7 +170,10 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Method(0x600300B0, "SendDataBlk", VT_EMPTY, {{"cmdtype", VT_I2}, {"bvar", VT_VARIANT}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    readerctl::UnitLink* link = Link();
-                   if (link && a[1].Deref().ValueType() == VT_BYTES) {
+                   if (a[0].iVal() == 1 && a[1].Deref().ValueType() == VT_BYTES) {
+                       // An activity grid for the editor, whether or not a unit is linked.
+                       m_diskBrowse->SendDataBlk1(a[1].Deref().bytes());
+                   } else if (link && a[1].Deref().ValueType() == VT_BYTES) {
                        const std::vector<uint8_t>& bytes = a[1].Deref().bytes();
                        link->SendDataBlk(a[0].iVal(),
                                          std::vector<int32_t>(bytes.begin(), bytes.end()));

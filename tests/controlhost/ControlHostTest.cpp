@@ -167,6 +167,36 @@ TEST_F(ControlHostTest, RowsPrintsTheGridOrListOfAWindowByItsTitle) {
                             "rows File Search Results: 2", "rows: no window \"No Such Window\""}));
 }
 
+TEST_F(ControlHostTest, ControlsPrintsEachControlOfAWindowWithItsScreenRectangle) {
+    static const vb::VbFormTemplate kView{
+        .name = "frmDiskView",
+        .caption = "Disk Analysis",
+        .width = 3000,
+        .height = 2000,
+        .startUp = vb::VbStartUpPosition::Manual,
+        .controls = {vb::VbButtonLine("cmdExit", {150, 300, 975, 375}, 0),
+                     vb::VbPictureLine("picBarGraph", 0, {1500, 150, 1200, 300}, "")}};
+    vb::VbForm view(kView);
+    ASSERT_TRUE(view.Load());
+    ASSERT_TRUE(view.LoadControl("picBarGraph", 1));
+    view.Control("picBarGraph", 1)->MoveWindow(100, 60, 80, 20);
+    CRect form;
+    view.GetWindowRect(&form);
+    CRect client(0, 0, 0, 0);
+    view.ClientToScreen(&client);
+    int failures = 0;
+    const Lines lines = Run("controls Disk Analysis\ncontrols Nowhere\n", &failures);
+    EXPECT_EQ(failures, 1);
+    auto at = [&client](int x, int y, int w, int h) {
+        return std::to_string(client.left + x) + " " + std::to_string(client.top + y) + " " +
+               std::to_string(w) + " " + std::to_string(h);
+    };
+    EXPECT_EQ(lines, (Lines{"control cmdExit " + at(10, 20, 65, 25),
+                            "control picBarGraph(0) " + at(100, 10, 80, 20),
+                            "control picBarGraph(1) " + at(100, 60, 80, 20),
+                            "controls Disk Analysis: 3", "controls: no window \"Nowhere\""}));
+}
+
 // Runs the program with its output in a file; returns the exit code.
 int RunProgram(const std::vector<std::string>& args, const std::filesystem::path& output) {
     return programrunner::RunProgram(MOR_CONTROL_HOST_PROGRAM, args, output,

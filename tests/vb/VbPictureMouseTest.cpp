@@ -111,3 +111,27 @@ TEST_F(VbPictureMouseTest, TheCrossHairPointer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VbPictureMouseTest, AUserScaleGivesPositionsAndDrawingInItsUnits) {
+    // 200 pixels make 50 units across, 150 pixels 6 units down (a disk view's bar).
+    picture.SetScale(50, 6);
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(100, 75));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(40, 25));
+    EXPECT_EQ(raised, (std::vector<Raised>{{"MouseDown", 1, 0, 25, 3}, {"MouseUp", 1, 0, 10, 1}}));
+    // Line BF fills both corners; Line draws DrawWidth pixels about its x.
+    picture.SetBackColor(RGB(255, 255, 255));
+    picture.LineBF(10, 0, 11, 6, RGB(255, 0, 0));
+    EXPECT_EQ(picture.ImageDC().GetPixel(40, 0), RGB(255, 0, 0));
+    EXPECT_EQ(picture.ImageDC().GetPixel(44, 149), RGB(255, 0, 0));
+    EXPECT_EQ(picture.ImageDC().GetPixel(45, 10), RGB(255, 255, 255));
+    picture.SetDrawWidth(5);
+    picture.Line(20, 6, 20, 0, RGB(0, 0, 255));
+    for (int x : {78, 80, 82}) {
+        EXPECT_EQ(picture.Point(x / 4.0, 3), RGB(0, 0, 255)) << x;
+    }
+    EXPECT_EQ(picture.ImageDC().GetPixel(83, 10), RGB(255, 255, 255));
+}
+
+} // namespace

@@ -331,6 +331,24 @@ bool ControlHostScript::RunLine(std::string_view line) {
         return true;
     }
 
+    if (command == "controls") {
+        const std::string title(words.Rest());
+        AfxPumpPendingMessages();
+        CWnd* window = title.empty() ? nullptr : AfxFindTopLevelWindow(title);
+        if (window == nullptr) {
+            return Fail("controls: no window \"" + title + "\"");
+        }
+        std::vector<std::string> controls;
+        if (window->SendMessage(WM_MOR_GETCONTROLS, 0, reinterpret_cast<LPARAM>(&controls)) == 0) {
+            return Fail("controls: \"" + title + "\" has no controls");
+        }
+        for (const std::string& control : controls) {
+            m_output("control " + control);
+        }
+        m_output(mor::Format("controls %s: %zu", title.c_str(), controls.size()));
+        return true;
+    }
+
     static const char* const kControlCommands[] = {"destroy", "mode",   "save", "members", "get",
                                                    "put",     "putref", "call", "cells"};
     if (std::find(std::begin(kControlCommands), std::end(kControlCommands), command) ==

@@ -21,6 +21,9 @@
 //   screenshot FILE                         the host window as a PNG picture
 //   rows TITLE                              the rows of the grid or list of the window with
 //                                           that title, cells tab-separated ("row" and the text)
+//   controls TITLE                          each control of the window with that title: "control
+//                                           NAME X Y W H", NAME with "(INDEX)" in a control
+//                                           array, X Y W H its rectangle on the screen
 //   echo TEXT
 //
 // Values are written as in a bag file ("I2 12", "BSTR \"text\"", "BOOL True", "UI1() 01 02")

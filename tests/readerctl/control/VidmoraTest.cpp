@@ -1253,3 +1253,68 @@ TEST_F(VidmoraTest, TheRequestMethodsReachTheUnit) {
     EXPECT_EQ(sent[2], "FF FF 04 00 00 00 00 01 FF");
     EXPECT_EQ(sent[3], "FF FF 08 00 00 00 00 04 03 07 41 42");
 }
+
+namespace mor::readerctl {
+namespace {
+
+// The disk view and the grid editor as the control assembles them: shown by 151, unloaded by
+// the disk-map request 101 and live mode 114 but not by 150, which only sets the fast step, and
+// the container's grid bytes reaching the editor through SendDataBlk 1.
+class DiskBrowseControlTest : public VidmoraTest {};
+
+TEST_F(DiskBrowseControlTest, CommandsShowAndUnloadTheDiskView) {
+    auto c = Make();
+    SourceState source = c->Source();
+    source.kind = SourceKind::Unit;
+    source.unitKind = 'R';
+    source.diskMap = DiskMapSource::UnitDisk;
+    c->SetSource(source);
+    SharedTables& tables = Tables();
+    tables.DiskMapBytes.assign(3 * 32, 0);
+    for (uint8_t i = 0; i < 3; ++i) {
+        tables.DiskMapBytes[size_t(32 * i + 3)] = uint8_t(40 + i); // block numbers 40-42
+    }
+    tables.DiskMapCount = 3;
+    tables.DiskBlockTable.assign(3, DiskBlockEntry{});
+    struct Case {
+        const char* name;
+        int16_t command;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"150 only sets the fast step", 150, true},
+        {"101 asks for a new map without the view", 101, false},
+        {"114 goes live without the view", 114, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Call(*c, "Custom", {Variant::Integer(151), Variant::Long(0), Variant::Long(0)});
+        ASSERT_TRUE(c->Browse().HasDiskView());
+        EXPECT_EQ(tables.DiskBlockTable[2].blockNumber, 42u);
+        Call(*c, "Custom", {Variant::Integer(k.command), Variant::Long(0), Variant::Long(0)});
+        EXPECT_EQ(c->Browse().HasDiskView(), k.stays);
+    }
+    // Protect by table index names the unit's own blocks.
+    Call(*c, "Custom", {Variant::Integer(165), Variant::Long(1), Variant::Long(2)});
+    EXPECT_EQ(c->UnitLink().Requests().Params(RequestFlag::BlockRange165).param1, 41);
+    EXPECT_EQ(c->UnitLink().Requests().Params(RequestFlag::BlockRange165).param2, 42);
+    Tables() = SharedTables{};
+}
+
+TEST_F(DiskBrowseControlTest, GridBytesReachTheEditorThroughSendDataBlk) {
+    auto c = Make();
+    Call(*c, "Custom", {Variant::Integer(140), Variant::Long(2), Variant::Long(0)});
+    frmActGrid* editor = c->Browse().ActGridWindow();
+    ASSERT_NE(editor, nullptr);
+    std::vector<uint8_t> grid(32, 0);
+    grid[31] = 0x01;
+    Call(*c, "SendDataBlk", {Variant::Integer(1), Variant::Bytes(grid)});
+    clsActGrid* camera1 = nullptr;
+    ASSERT_EQ(editor->GetCamActGrid(0, camera1), 1);
+    EXPECT_EQ(camera1->GetGrid(15, 15), 1);
+    // Closing the control with the editor open leaves nothing behind.
+    c->Terminate();
+}
+
+} // namespace
+} // namespace mor::readerctl

@@ -1,0 +1,300 @@
+// The control's handlers of the disk view's and the activity grid editor's events, and the
+// disk view as playback and the unit link see it.
+#include "readerctl/browse/DiskBrowse.h"
+
+#include "platform/vb/VbPictureBox.h"
+#include "platform/win/Warning.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+#include "readerctl/core/OwnedState.h"
+#include "readerctl/core/UnitLinkService.h"
+
+#include <string>
+
+namespace mor::readerctl {
+
+namespace {
+
+bool HasVolumeList(uint8_t kind) {
+    return kind == 'P' || kind == 'p' || kind == '!';
+}
+
+} // namespace
+
+DiskBrowse::DiskBrowse(ControlContext& control, DiskBrowseHooks hooks)
+    : m_control(control), m_hooks(std::move(hooks)) {}
+
+DiskBrowse::~DiskBrowse() {
+    if (m_control.Display().ActivityGrid() == this) {
+        m_control.Display().SetActivityGrid(nullptr);
+    }
+}
+
+int32_t DiskBrowse::Custom(int16_t command, int32_t param1, int32_t param2) {
+    return m_hooks.custom ? m_hooks.custom(command, param1, param2) : 0;
+}
+
+frmDiskView* DiskBrowse::DiskViewWindow() const {
+    return m_diskView && m_diskView->Loaded() ? m_diskView.get() : nullptr;
+}
+
+frmActGrid* DiskBrowse::ActGridWindow() const {
+    return m_actGrid && m_actGrid->Loaded() ? m_actGrid.get() : nullptr;
+}
+
+// --- The disk view as playback and the unit link see it ---
+
+bool DiskBrowse::HasDiskView() const {
+    return DiskViewWindow() != nullptr;
+}
+
+void DiskBrowse::SetPlayMarker(int32_t block) {
+    if (frmDiskView* view = DiskViewWindow()) {
+        view->SetPlayMarker(block);
+    }
+}
+
+void DiskBrowse::NewDataFlags(uint8_t flags) {
+    if (frmDiskView* view = DiskViewWindow()) {
+        view->New_Data_Flags(flags);
+    }
+}
+
+void DiskBrowse::SetRecordMarker(int32_t position) {
+    if (frmDiskView* view = DiskViewWindow()) {
+        view->SetRecordMarker(position);
+    }
+}
+
+void DiskBrowse::SetPlayMarkerToEnd() {
+    if (frmDiskView* view = DiskViewWindow()) {
+        view->SetPlayMarkerToEnd();
+    }
+}
+
+void DiskBrowse::ShowDiskView() {
+    // One window; a new table is analysed in the window that shows.
+    if (!m_diskView) {
+        m_diskView = std::make_unique<frmDiskView>(static_cast<DiskViewEvents&>(*this));
+    }
+    frmDiskView& view = *m_diskView;
+    view.ProductionMenus = m_control.Settings().Bandwidth.EnableProductionMenus;
+    const DiskMapSource source = m_control.Source().diskMap;
+    const bool fromFile = source == DiskMapSource::RawFile || source == DiskMapSource::Clip;
+    view.SetMiniHeaders(fromFile && m_hooks.fileMiniHeaders ? m_hooks.fileMiniHeaders() : nullptr);
+    if (!view.Load()) {
+        return;
+    }
+    if (view.IsIconic()) {
+        view.ShowWindow(SW_RESTORE);
+    }
+    view.BringWindowToTop();
+    view.Show();
+    view.RefreshTheGraphs();
+}
+
+void DiskBrowse::UnloadDiskView() {
+    if (frmDiskView* view = DiskViewWindow()) {
+        view->Unload();
+    }
+}
+
+// --- DiscView_ handlers ---
+
+void DiskBrowse::PositionPlayPointer(int32_t& index) {
+    Custom(1, index, 0);
+    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(18);
+}
+
+void DiskBrowse::AskForDiskMapAgain() {
+    UnitRequests& requests = m_control.UnitLink().Requests();
+    if (HasVolumeList(m_control.Source().unitKind)) {
+        requests.Set(RequestFlag::Code148);
+        requests.Set(RequestFlag::DiskHeaders101);
+    } else if (CurrentPlay().playing) {
+        // Asked for once the engine is free of the play requests.
+        requests.DiskMapWanted = true;
+    } else {
+        requests.SendUnitCommand(101, 0, 0);
+    }
+}
+
+void DiskBrowse::GenericEvent(int32_t& value1, int32_t& value2) {
+    switch (value1) {
+    case 0:
+        if (m_hooks.stopPlay) {
+            m_hooks.stopPlay();
+        }
+        m_control.Raise().GenericCommand(11);
+        if (m_hooks.closeRecordedFile) {
+            m_hooks.closeRecordedFile();
+        }
+        break;
+    case 1:
+        Custom(113, 0, 0); // drops unit data not handled yet
+        Custom(104, value2, 0);
+        break;
+    case 2:
+        AskForDiskMapAgain();
+        break;
+    case 3: {
+        UnitRequests& requests = m_control.UnitLink().Requests();
+        const bool wanted = requests.DiskMapWanted;
+        Custom(1003, value2, 0); // the volume, as a byte
+        requests.DiskMapWanted = wanted;
+        requests.Set(RequestFlag::Code148);
+        requests.Set(RequestFlag::DiskHeaders101);
+        break;
+    }
+    case 4:
+        m_control.SetStoredProperty("WaveletDisplayEnable", com::Variant::Boolean(value2 != 0));
+        break;
+    case 5:
+        m_control.SetStoredProperty("Multi_Screen_Mode", com::Variant::Integer(40));
+        break;
+    default:
+        break;
+    }
+}
+
+void DiskBrowse::LoadFormInfo(frmDiskView& window) {
+    // The container answers by moving nothing back through the event: the window keeps the
+    // place it was given.
+    CRect r;
+    window.GetWindowRect(&r);
+    m_control.Raise().GenericStringDataCommand(0, frmDiskView::kName, vb::PixelsToTwips(r.left),
+                                               vb::PixelsToTwips(r.top), 0);
+}
+
+void DiskBrowse::SaveFormInfo(frmDiskView& window) {
+    CRect r;
+    window.GetWindowRect(&r);
+    const int32_t state = window.IsIconic() ? 1 : 0;
+    m_control.Raise().GenericStringDataCommand(1, frmDiskView::kName, vb::PixelsToTwips(r.left),
+                                               vb::PixelsToTwips(r.top), state);
+}
+
+void DiskBrowse::Protect(int32_t& first, int32_t& last) {
+    Custom(165, first, last);
+}
+
+void DiskBrowse::UnProtect(int32_t& first, int32_t& last) {
+    Custom(162, first, last);
+}
+
+void DiskBrowse::EraseSelect(int32_t& first, int32_t& last) {
+    Custom(173, first, last);
+}
+
+void DiskBrowse::EraseDisk() {
+    Custom(164);
+}
+
+void DiskBrowse::GetLogFile(uint32_t& firstTime, uint32_t& lastTime) {
+    Custom(156, int32_t(firstTime), int32_t(lastTime));
+}
+
+void DiskBrowse::ShowDiskSearch(uint32_t& startTime, uint32_t& endTime) {
+    m_control.Raise().GenericStringDataCommand(16, "ShowSearch", int32_t(startTime),
+                                               int32_t(endTime), 0);
+}
+
+// --- The activity grid editor ---
+
+void DiskBrowse::OpenActiveZones(int32_t cameras) {
+    if (cameras < 0 || cameras > 255) {
+        win::ReportWarning("activity grid: " + std::to_string(cameras) + " cameras is no byte");
+        return;
+    }
+    m_retired.clear();
+    if (!m_actGrid) {
+        m_actGrid = std::make_unique<frmActGrid>(static_cast<ActGridEvents&>(*this));
+    }
+    if (m_actGrid->Init(uint8_t(cameras))) {
+        m_actGrid->Show();
+    }
+}
+
+void DiskBrowse::OpenMotionSearchGrids() {
+    m_retired.clear();
+    if (!m_actGrid) {
+        m_actGrid = std::make_unique<frmActGrid>(static_cast<ActGridEvents&>(*this));
+    }
+    const auto played = m_control.StoredProperty("PlayCamera").ToLong();
+    uint8_t camera =
+        played.ok() && played.value() >= 0 && played.value() <= 255 ? uint8_t(played.value()) : 0;
+    m_actGrid->InitMotionSearchGridForTriplex(camera);
+    m_actGrid->Show();
+}
+
+void DiskBrowse::SendDataBlk1(std::span<const uint8_t> bytes) {
+    if (frmActGrid* editor = ActGridWindow()) {
+        editor->ReceiveGridBytes(bytes);
+    }
+}
+
+void DiskBrowse::ActCam(uint8_t& camera) {
+    const auto fullScreen = m_control.StoredProperty("Full_Screen_Mode").ToLong();
+    if (!fullScreen.ok() || fullScreen.value() != 1) {
+        m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Integer(1));
+        m_control.UnitLink().Requests().Set(RequestFlag::Quality121,
+                                            {CurrentLink().fullScreenQualityCode, 0});
+        m_control.Raise().GenericCommand(19);
+        m_control.Raise().GenericCommand(17);
+    }
+    m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(camera));
+    // The next field drawn comes to the editor as its grid's picture.
+    m_control.Display().SetActivityGrid(this);
+    m_control.Display().Layout().GridImageRequested = -1;
+    m_control.Raise().GenericCommand(18);
+}
+
+void DiskBrowse::ReqActData(uint8_t& camera) {
+    ActCam(camera);
+    m_control.Raise().GenericStringDataCommand(4, "Activity Grid", camera, 0, 0);
+}
+
+void DiskBrowse::ActDone() {
+    frmActGrid* editor = m_actGrid.get();
+    if (!editor) {
+        return;
+    }
+    for (int i = 0; i < editor->GetMaxCam(); ++i) {
+        clsActGrid* grid = nullptr;
+        if (editor->GetCamActGrid(uint8_t(i), grid) == 1 && grid && grid->SaveAct) {
+            std::vector<uint8_t> block(1 + clsActGrid::kBytes);
+            block[0] = uint8_t(i);
+            for (int b = 0; b < clsActGrid::kBytes; ++b) {
+                block[size_t(1 + b)] = grid->ActGrid(b);
+            }
+            m_control.Raise().UpLoadDataBlk(1, block);
+        }
+    }
+    editor->CloseEditor();
+    DropActGrid();
+}
+
+void DiskBrowse::ActCancel() {
+    if (m_actGrid) {
+        m_actGrid->CloseEditor();
+    }
+    DropActGrid();
+}
+
+void DiskBrowse::DropActGrid() {
+    if (m_actGrid) {
+        m_retired.push_back(std::move(m_actGrid));
+    }
+    if (m_control.Display().ActivityGrid() == this) {
+        m_control.Display().Layout().GridImageRequested = 0;
+    }
+}
+
+void DiskBrowse::TakeGridPicture(vb::VbPictureBox& picture) {
+    if (frmActGrid* editor = ActGridWindow()) {
+        editor->TakePicture(picture);
+    }
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,98 @@
+#pragma once
+// The control's disk analysis window and activity grid editor, and its handlers of their
+// events: the window's commands become the control's generic commands and unit requests, its
+// settings travel to the container, and the editor's grids go to the container or the motion
+// search. Playback and the unit link reach the disk view through BrowseWindows.
+
+#include "readerctl/browse/frmActGrid.h"
+#include "readerctl/browse/frmDiskView.h"
+#include "readerctl/core/ActivityGridHandOver.h"
+#include "readerctl/core/BrowseWindows.h"
+#include "readerctl/core/CommandRow.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace mor::readerctl {
+
+class ControlContext;
+
+// What the handlers need of the control beyond ControlContext, given by the facade.
+struct DiskBrowseHooks {
+    // The control's Custom entry.
+    std::function<int32_t(int16_t command, int32_t param1, int32_t param2)> custom;
+    // Stop_Play, and closing the open recorded file.
+    std::function<void()> stopPlay;
+    std::function<void()> closeRecordedFile;
+    // The open recorded file's mini headers (its block information), for a file's disk view.
+    std::function<const std::vector<uint8_t>*()> fileMiniHeaders;
+};
+
+class DiskBrowse : public BrowseWindows,
+                   private DiskViewEvents,
+                   private ActGridEvents,
+                   private ActivityGridHandOver {
+public:
+    DiskBrowse(ControlContext& control, DiskBrowseHooks hooks);
+    ~DiskBrowse() override;
+
+    // BrowseWindows: the disk view as playback and the unit link keep it in step.
+    bool HasDiskView() const override;
+    void SetPlayMarker(int32_t block) override;
+    void NewDataFlags(uint8_t flags) override;
+    void SetRecordMarker(int32_t position) override;
+    void ShowDiskView() override;
+    void SetPlayMarkerToEnd() override;
+
+    // Closes the disk view (Done, the live mode and the disk-map request do).
+    void UnloadDiskView();
+    // The editor: made when missing, then Init (active zones) or the motion search's grids.
+    void OpenActiveZones(int32_t cameras);
+    void OpenMotionSearchGrids();
+    // SendDataBlk 1: a camera's 32 grid bytes from the container; nothing without an editor.
+    void SendDataBlk1(std::span<const uint8_t> bytes);
+
+    // The rows 116, 140, 149 and 151 of Custom.
+    CommandRows Commands();
+
+    // The windows, for tests and the desktop checks; null when there is none.
+    frmDiskView* DiskViewWindow() const;
+    frmActGrid* ActGridWindow() const;
+
+private:
+    // DiskViewEvents: the DiscView_ handlers.
+    void PositionPlayPointer(int32_t& index) override;
+    void GenericEvent(int32_t& value1, int32_t& value2) override;
+    void LoadFormInfo(frmDiskView& window) override;
+    void SaveFormInfo(frmDiskView& window) override;
+    void Protect(int32_t& first, int32_t& last) override;
+    void GetLogFile(uint32_t& firstTime, uint32_t& lastTime) override;
+    void UnProtect(int32_t& first, int32_t& last) override;
+    void EraseDisk() override;
+    void EraseSelect(int32_t& first, int32_t& last) override;
+    void ShowDiskSearch(uint32_t& startTime, uint32_t& endTime) override;
+
+    // ActGridEvents: the fActGrid_ handlers.
+    void ActCam(uint8_t& camera) override;
+    void ReqActData(uint8_t& camera) override;
+    void ActDone() override;
+    void ActCancel() override;
+
+    // ActivityGridHandOver: the next decoded field for the editor.
+    void TakeGridPicture(vb::VbPictureBox& picture) override;
+
+    void AskForDiskMapAgain();
+    int32_t Custom(int16_t command, int32_t param1 = 0, int32_t param2 = 0);
+    // A window that is going is kept until its own call has returned.
+    void DropActGrid();
+
+    ControlContext& m_control;
+    DiskBrowseHooks m_hooks;
+    std::unique_ptr<frmDiskView> m_diskView;
+    std::unique_ptr<frmActGrid> m_actGrid;
+    std::vector<std::unique_ptr<vb::VbForm>> m_retired;
+};
+
+} // namespace mor::readerctl
