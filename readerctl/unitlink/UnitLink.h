@@ -189,6 +189,10 @@ public:
     int16_t ReplyStatus() const { return m_connectReplyStatus; }
     int32_t LinkPasswordDigest() const { return m_linkPasswordDigest; }
     UnitLinkFlags& LinkFlags() { return m_linkFlags; }
+    // The link was made from a stored address (the disk map then opens the disk view).
+    bool StoredAddressConnect() const { return m_storedAddressConnect; }
+    // The disk of a several-disk unit that the requests name.
+    void SetSelectedDisk(uint8_t disk) { Options().selectedDisk = disk; }
     clsSocketsDLL* SocketsDLL() { return m_socketsDLL.get(); }
 
     // The link entry: "1" dials first; the description shown; the address (or number).
