@@ -165,8 +165,8 @@ void ClipRecorder::CheckClipRange() {
     if (n == 0) {
         return;
     }
-    const bool inRange =
-        m_state.ClipUseTimeRange ? RangeByTime(n) : RangeByBlock(n);
+    m_state.ClipFirstEntry = m_state.ClipLastEntry = kNoClipEntry;
+    const bool inRange = m_state.ClipUseTimeRange ? RangeByTime(n) : RangeByBlock(n);
     if (!inRange) {
         return;
     }
@@ -201,7 +201,6 @@ void ClipRecorder::CheckClipRange() {
 
 bool ClipRecorder::RangeByBlock(int32_t n) {
     const std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
-    m_state.ClipFirstEntry = kNoClipEntry;
     const int32_t start = m_link.Requests().ClipStartBlock;
     // The last entry of the block wins.
     for (int32_t i = 0; i < n; ++i) {
@@ -230,7 +229,6 @@ bool ClipRecorder::RangeByTime(int32_t n) {
     }
     int32_t& first = m_state.ClipFirstEntry;
     int32_t& last = m_state.ClipLastEntry;
-    first = last = kNoClipEntry;
     // The earliest begin starts above every unit time (a time past mid-2026 is above the
     // entry marker 2,100,000,000).
     UnitTime earliest = std::numeric_limits<UnitTime>::max();
