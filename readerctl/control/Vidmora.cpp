@@ -77,6 +77,7 @@ Vidmora::Vidmora()
     m_commands.Add(DisplayCommands());
     AttachUnitLink();
     AttachSearches();
+    AttachDiskAndClip();
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
@@ -381,7 +382,11 @@ void Vidmora::SetControlSize(int32_t widthPx, int32_t heightPx) {
 }
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
+    m_replyHandlers.reset();
+    m_diskReplies.reset();
+    m_clip.reset();
     m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
+    AttachDiskAndClip();
     if (readerctl::UnitLink* link = Link()) {
         link->SetNeighbours(m_linkNeighbours.get());
     }

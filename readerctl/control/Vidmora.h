@@ -25,6 +25,9 @@
 #include "readerctl/playback/Playback.h"
 #include "readerctl/steering/PictureMouse.h"
 #include "readerctl/steering/PtzSteering.h"
+#include "readerctl/unitlink/ClipRecorder.h"
+#include "readerctl/unitlink/DiskNeighbours.h"
+#include "readerctl/unitlink/DiskReplyHandling.h"
 #include "readerctl/unitlink/UnitLink.h"
 
 #include <array>
@@ -109,6 +112,15 @@ public:
     readerctl::UnitLink* Link() const {
         return dynamic_cast<readerctl::UnitLink*>(m_unitLink.get());
     }
+
+    // Clips of a unit's disk (".60D"): 0 open, 1 failed, 2 the file exists; 0 started, 1 no
+    // clip file open; 0.
+    int32_t Open_Record_File_60D(const std::string& fileName, bool overwriteIfExists);
+    int32_t Start_Recording_60D(int32_t numberOfBlocks, bool useTimeRange);
+    int32_t Stop_Recording_60D_And_Close_File();
+    // The clip recorder and the disk replies of the unit link; none once a test replaced it.
+    ClipRecorder* Clip() const { return m_clip.get(); }
+    DiskReplyHandling* DiskReplies() const { return m_diskReplies.get(); }
 
     // CellProbe.
     std::vector<CellRect> CellRects() override;
@@ -212,6 +224,8 @@ private:
     void AttachUnitLink();
     // Hooks the search of the open raw recording to playback and to TmrTest.
     void AttachSearches();
+    // The disk replies and the clip recorder of the unit link, and the link's reply handlers.
+    void AttachDiskAndClip();
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
@@ -226,6 +240,10 @@ private:
     std::unique_ptr<PictureMouse> m_pictureMouse;
     std::unique_ptr<SearchWindows> m_searchWindows;
     std::unique_ptr<RecordedFileSearch> m_fileSearch;
+    std::unique_ptr<DiskNeighbours> m_diskNeighbours;
+    std::unique_ptr<ClipRecorder> m_clip;
+    std::unique_ptr<DiskReplyHandling> m_diskReplies;
+    std::unique_ptr<UnitReplyHandlers> m_replyHandlers;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

@@ -95,6 +95,7 @@ public:
     // windows. Replaced whole by their parts of the control (and by tests).
     void SetRecordSources(std::unique_ptr<RecordSources> sources);
     void SetBrowseWindows(std::unique_ptr<BrowseWindows> windows);
+    BrowseWindows& Browse() { return *m_browse; }
 
     // The open raw recorded file: its name, the block cache, the block in hand and the 32-byte
     // mini header of each block (of the clip's header file when there is one).
