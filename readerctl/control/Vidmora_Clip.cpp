@@ -3,6 +3,8 @@
 // windows show what came, and the link hands its disk, search, unit-file and clip replies on.
 #include "readerctl/control/Vidmora.h"
 
+#include "readerctl/unitlink/DiskClipReplies.h"
+
 namespace mor::readerctl {
 
 namespace {
@@ -26,28 +28,6 @@ private:
     SearchWindows& m_search;
 };
 
-// The replies the link hands on that the disk and clip handling serve; the others stay with
-// their null handlers until their parts are there.
-class DiskAndClipReplyHandlers : public UnitReplyHandlers {
-public:
-    DiskAndClipReplyHandlers(DiskReplyHandling& disk, ClipRecorder& clip)
-        : m_disk(disk), m_clip(clip) {}
-
-    void DiskMap(std::span<const uint8_t> data) override { m_disk.DiskMap(data); }
-    void MobileDiskMap(std::span<const uint8_t> data) override { m_disk.MobileDiskMap(data); }
-    void DiskList(std::span<const uint8_t> data) override { m_disk.DiskList(data); }
-    void SearchResults(std::span<const uint8_t> data) override { m_disk.SearchResults(data); }
-    void SearchProgress(uint8_t percent) override { m_disk.SearchProgress(percent); }
-    void UnitLogFile(std::span<const uint8_t> data) override { m_disk.UnitLogFile(data); }
-    void WalletFile(std::span<const uint8_t> data) override { m_disk.WalletFile(data); }
-    bool ClipRecording() const override { return m_clip.ClipRecording(); }
-    void SaveClipBlock(std::span<const uint8_t> data) override { m_clip.SaveClipBlock(data); }
-
-private:
-    DiskReplyHandling& m_disk;
-    ClipRecorder& m_clip;
-};
-
 } // namespace
 
 void Vidmora::AttachDiskAndClip() {
@@ -58,7 +38,7 @@ void Vidmora::AttachDiskAndClip() {
     m_diskNeighbours = std::make_unique<ControlDiskNeighbours>(*this, *m_searchWindows);
     m_clip = std::make_unique<ClipRecorder>(*this, *link, *m_diskNeighbours);
     m_diskReplies = std::make_unique<DiskReplyHandling>(*this, *link, *m_clip, *m_diskNeighbours);
-    m_replyHandlers = std::make_unique<DiskAndClipReplyHandlers>(*m_diskReplies, *m_clip);
+    m_replyHandlers = std::make_unique<DiskClipReplies>(*m_diskReplies, *m_clip);
     link->SetReplyHandlers(m_replyHandlers.get());
 }
 

@@ -40,7 +40,7 @@ protected:
         std::string error;
         ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
         replies = std::make_unique<DiskAndClipReplies>(context, *link);
-        link->SetReplyHandlers(replies.get());
+        link->SetReplyHandlers(&replies->handlers);
     }
     void TearDown() override {
         link->SetReplyHandlers(nullptr);

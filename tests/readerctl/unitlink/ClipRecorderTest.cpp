@@ -51,7 +51,7 @@ public:
         fs::create_directories(root.path() / "c" / "clips");
         link = std::make_unique<UnitLink>(context);
         replies = std::make_unique<DiskAndClipReplies>(context, *link);
-        link->SetReplyHandlers(replies.get());
+        link->SetReplyHandlers(&replies->handlers);
     }
     void TearDown() override {
         link->SetReplyHandlers(nullptr);

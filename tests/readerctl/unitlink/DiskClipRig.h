@@ -1,12 +1,12 @@
 #pragma once
-// The disk-map and clip handling wired as the control wires them: a reply-handler set that
-// hands the link's disk, search, unit-file and clip replies to DiskReplyHandling and the
+// The disk-map and clip handling wired as the control wires them: the reply handlers that hand
+// the link's disk, search, unit-file and clip replies to DiskReplyHandling and the
 // ClipRecorder, neighbours that say what they were asked, a clip volume with the test's free
 // space and file system, and disk maps written as the unit writes them (a 32-byte mini header
 // a block: block number, begin and end time, big-endian).
 
-#include "readerctl/core/UnitReplyHandlers.h"
 #include "readerctl/unitlink/ClipRecorder.h"
+#include "readerctl/unitlink/DiskClipReplies.h"
 #include "readerctl/unitlink/DiskNeighbours.h"
 #include "readerctl/unitlink/DiskReplyHandling.h"
 
@@ -51,28 +51,22 @@ struct FixedVolume : ClipVolume {
     }
 };
 
-// The link's replies to the disk and clip handling, as the control's reply handlers pass them.
-class DiskAndClipReplies : public UnitReplyHandlers {
+// The disk and clip handling with recording neighbours and a fixed volume, and the reply
+// handlers that the link hands their replies to.
+class DiskAndClipReplies {
 public:
     DiskAndClipReplies(ControlContext& control, UnitLink& link)
-        : clip(control, link, neighbours), disk(control, link, clip, neighbours) {
+        : clip(control, link, neighbours), disk(control, link, clip, neighbours),
+          handlers(disk, clip) {
         auto fixed = std::make_unique<FixedVolume>();
         volume = fixed.get();
         clip.SetVolume(std::move(fixed));
     }
-    void DiskMap(std::span<const uint8_t> data) override { disk.DiskMap(data); }
-    void MobileDiskMap(std::span<const uint8_t> data) override { disk.MobileDiskMap(data); }
-    void DiskList(std::span<const uint8_t> data) override { disk.DiskList(data); }
-    void SearchResults(std::span<const uint8_t> data) override { disk.SearchResults(data); }
-    void SearchProgress(uint8_t percent) override { disk.SearchProgress(percent); }
-    void UnitLogFile(std::span<const uint8_t> data) override { disk.UnitLogFile(data); }
-    void WalletFile(std::span<const uint8_t> data) override { disk.WalletFile(data); }
-    bool ClipRecording() const override { return clip.ClipRecording(); }
-    void SaveClipBlock(std::span<const uint8_t> data) override { clip.SaveClipBlock(data); }
 
     RecordingDiskNeighbours neighbours;
     ClipRecorder clip;
     DiskReplyHandling disk;
+    DiskClipReplies handlers;
     FixedVolume* volume = nullptr;
 };
 

@@ -66,7 +66,7 @@ public:
         fs::create_directories(root.path() / "c" / "data");
         context.settings.DataFolder = "c:\\data";
         replies = std::make_unique<DiskAndClipReplies>(context, *link);
-        link->SetReplyHandlers(replies.get());
+        link->SetReplyHandlers(&replies->handlers);
         StartUnit({"--connect-reply", "01 00 00 41"});
         // A link from the stored address: the disk map opens the disk view.
         link->LinkAddress = m_address;
