@@ -357,8 +357,8 @@ Result<void> ReplacingFile::Commit() {
         Sys().close(dirFd);
     }
     if (folderError != 0) {
-        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s",
-                             m_file.c_str(), folder.c_str(), ErrnoText(folderError).c_str()));
+        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s", m_file.c_str(),
+                             folder.c_str(), ErrnoText(folderError).c_str()));
     }
     return Ok();
 }

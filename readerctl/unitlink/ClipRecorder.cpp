@@ -1,11 +1,11 @@
 #include "readerctl/unitlink/ClipRecorder.h"
 
+#include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
-#include "platform/win/WinPath.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/SharedTables.h"
-#include "platform/base/Format.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/DiskNeighbours.h"
 #include "readerctl/unitlink/DiskReplies.h"
@@ -315,8 +315,8 @@ void ClipRecorder::SaveClipBlock(std::span<const uint8_t> data) {
                       " bytes instead of " + std::to_string(kClipBlockBytes));
         return;
     }
-    const Result<void> written = m_file->Append(
-        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    const Result<void> written =
+        m_file->Append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!written) {
         StopWithError(written.error().message);
         return;

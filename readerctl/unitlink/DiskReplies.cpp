@@ -50,8 +50,8 @@ std::vector<DiskBlockEntry> ToDiskBlockTable(std::span<const kelvadi::DiskBlockR
 
 std::vector<DiskBlockEntry> DecodeMiniHeaders(std::span<const uint8_t> bytes, int32_t count,
                                               uint8_t camera) {
-    const size_t whole = std::min(count < 0 ? size_t(0) : size_t(count),
-                                  bytes.size() / kRecorderMapEntryBytes);
+    const size_t whole =
+        std::min(count < 0 ? size_t(0) : size_t(count), bytes.size() / kRecorderMapEntryBytes);
     std::vector<kelvadi::DiskBlockRecord> records(whole);
     records.resize(kelvadi::read_mini_header(bytes, records, whole, camera));
     return ToDiskBlockTable(records);

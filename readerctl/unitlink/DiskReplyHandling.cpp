@@ -85,10 +85,9 @@ void DiskReplyHandling::MobileDiskMap(std::span<const uint8_t> data) {
         SharedTables& tables = Tables();
         tables.DiskMapBytes = std::move(reply.map.DiskMapBytes);
         tables.DiskMapCount = reply.map.DiskMapCount;
-        const size_t filled = std::min(reply.map.DiskBlockTable.size(),
-                                       static_cast<size_t>(reply.map.DiskMapCount));
-        tables.DiskBlockTable =
-            ToDiskBlockTable(std::span(reply.map.DiskBlockTable).first(filled));
+        const size_t filled =
+            std::min(reply.map.DiskBlockTable.size(), static_cast<size_t>(reply.map.DiskMapCount));
+        tables.DiskBlockTable = ToDiskBlockTable(std::span(reply.map.DiskBlockTable).first(filled));
         MapLoaded(tables.DiskMapCount);
         m_neighbours.ShowDiskView();
         m_control.Raise().GenericCommand(2);

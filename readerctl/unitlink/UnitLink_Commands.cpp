@@ -240,8 +240,7 @@ CommandRows UnitLink::Commands() {
                     Requests().Set(RequestFlag::LogRange156, {0, 0});
                     return 0;
                 }
-                if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitLogFile);
-                    !shown) {
+                if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitLogFile); !shown) {
                     return shown.error();
                 }
                 return 0;

@@ -990,10 +990,9 @@ TEST_F(VidmoraTest, AClipOfThreeBlocksOfAUnitsDiskIsSavedAsServedAndOpens) {
     std::filesystem::create_directories(root.path() / "c" / "clips");
     const std::filesystem::path served = root.path() / "served.bin";
     const std::string address = recorderpeer::OwnLoopbackAddress();
-    recorderpeer::RecorderPeer unit(
-        address, {"--connect-reply", "01 00 00 41", "--recording",
-                  (root.path() / "rec" / "sample.raw").string(), "--disk-map", "--served-blocks",
-                  served.string()});
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41", "--recording",
+                                              (root.path() / "rec" / "sample.raw").string(),
+                                              "--disk-map", "--served-blocks", served.string()});
     scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
     auto c = Make();
     Variant host = Variant::String(address);

@@ -129,6 +129,7 @@ TEST_F(ClipRecorderTest, TheClipsRangeFromTheDiskMap) {
     // Times past mid-2026 lie above the entry marker 2,100,000,000.
     const uint32_t late = 2'150'000'000;
     const double plenty = 1e12;
+    // clang-format off
     const RangeCase cases[] = {
         {"by block, 0 blocks from entry 95 of 100: to the end", LinearDisk(100), false, 1095, 0, 0,
          0, plenty, "NTFS", {}, true, 95, 5},
@@ -167,6 +168,7 @@ TEST_F(ClipRecorderTest, TheClipsRangeFromTheDiskMap) {
         {"FAT32 and 2,048 blocks: 2,047", LinearDisk(2048), false, 1000, 0, 0, 0, plenty, "FAT32",
          {{8, "Filesystem is FAT32. Only 2047 x 2Mb will be saved."}}, true, 0, 2047},
     };
+    // clang-format on
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
         context.events.rows.clear();
@@ -208,7 +210,8 @@ TEST_F(ClipRecorderTest, OpeningAndStarting) {
     { std::ofstream(ClipPath(), std::ios::binary) << "old clip"; }
     EXPECT_EQ(Clip().Open_Record_File_60D(kClip, false), 2);
     EXPECT_FALSE(Clip().ClipRecording());
-    EXPECT_EQ(FileBytes(ClipPath()), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'l', 'i', 'p'}));
+    EXPECT_EQ(FileBytes(ClipPath()),
+              (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'l', 'i', 'p'}));
 
     // A folder that is not there: 1, told with the system's text.
     EXPECT_EQ(Clip().Open_Record_File_60D("c:\\nowhere\\unit.60D", true), 1);
@@ -249,7 +252,8 @@ TEST_F(ClipRecorderTest, OpeningAndStarting) {
     EXPECT_EQ(Clip().CloseClipFile(), 0);
     EXPECT_FALSE(Clip().ClipRecording());
     // Nothing was recorded: the old clip stays.
-    EXPECT_EQ(FileBytes(ClipPath()), (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'l', 'i', 'p'}));
+    EXPECT_EQ(FileBytes(ClipPath()),
+              (std::vector<uint8_t>{'o', 'l', 'd', ' ', 'c', 'l', 'i', 'p'}));
 }
 
 TEST_F(ClipRecorderTest, AStopDuringATransferWritesTheBlockInTransfer) {
@@ -319,10 +323,10 @@ TEST_F(ClipRecorderTest, TheOldClipStaysWhenTheNewOneFailsBeforeItsFirstBlock) {
         std::function<void(ClipRecorderTest&)> fail;
     };
     const Case cases[] = {
-        {"a short block", [](ClipRecorderTest& t) {
-             t.link->HandleUnitMessage(101, 101, Block(1, 1000));
-         }},
-        {"a failed write", [](ClipRecorderTest& t) {
+        {"a short block",
+         [](ClipRecorderTest& t) { t.link->HandleUnitMessage(101, 101, Block(1, 1000)); }},
+        {"a failed write",
+         [](ClipRecorderTest& t) {
              mor::win::ScopedSysCallFaults faults{{mor::win::SysCall::Write, 1, EIO}};
              t.link->HandleUnitMessage(101, 101, Block(1));
          }},

@@ -30,8 +30,8 @@ using Events = std::vector<EventRow>;
 std::vector<uint8_t> MobileMap(size_t records) {
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < records; ++i) {
-        const auto record = kelvadi::make_mobile_record({1, 300 + i, 5000 + 10 * i, 5009 + 10 * i,
-                                                         12, 0x01});
+        const auto record =
+            kelvadi::make_mobile_record({1, 300 + i, 5000 + 10 * i, 5009 + 10 * i, 12, 0x01});
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
     return bytes;
@@ -92,7 +92,8 @@ public:
     std::unique_ptr<DiskAndClipReplies> replies;
     Strings started;
     mor::win::ScopedProgramStarter starter{
-        [this](const std::string& program, const std::vector<std::string>& args) -> mor::Result<void> {
+        [this](const std::string& program,
+               const std::vector<std::string>& args) -> mor::Result<void> {
             std::string line = program;
             for (const std::string& arg : args) {
                 line += " | " + arg;
@@ -123,11 +124,12 @@ TEST_F(DiskReplyHandlingTest, RepliesAsATable) {
     using GSDC = row::GenericStringDataCommand;
     const std::string noData = "There is no recorded data available on the disk...";
     std::vector<uint8_t> threeDisks = {
-        0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, // disk 0: empty
-        0, 0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    0, // disk 1: empty
-        0, 0, 0, 1, 0, 0, 0x30, 0, 0, 0, 0x40, 0, // disk 2: used, 12288 to 16384
-        0x20,                                     // the unit's variant
+        0,    0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, // disk 0: empty
+        0,    0, 0, 0, 0, 0, 0,    0, 0, 0, 0,    0, // disk 1: empty
+        0,    0, 0, 1, 0, 0, 0x30, 0, 0, 0, 0x40, 0, // disk 2: used, 12288 to 16384
+        0x20,                                        // the unit's variant
     };
+    // clang-format off
     const ReplyCase cases[] = {
         {"100/0 of 30 bytes: no recorded data", 100, 0, std::vector<uint8_t>(30, 0xAA), {},
          {"Stop_Play"}, {GC{11}}, {noData}, {}},
@@ -172,7 +174,7 @@ TEST_F(DiskReplyHandlingTest, RepliesAsATable) {
          {"RQ read header error"}, {}},
         {"109/1 of 16 bytes: no recorded data", 109, 1, std::vector<uint8_t>(16, 1), {},
          {"Stop_Play"}, {GC{11}}, {noData}, {}},
-        {"110/0 of 37 bytes: 3 disks, the empty selected disk gives way to the first used one", 110, 0,
+        {"110/0 of 37 bytes: 3 disks, the empty selected disk gives way to the first used", 110, 0,
          threeDisks, [](DiskReplyHandlingTest& t) { t.Link().SetSelectedDisk(1); }, {},
          {GSDC{3, "", 'A', 0x20, 0}}, {},
          [](DiskReplyHandlingTest& t) {
@@ -228,6 +230,7 @@ TEST_F(DiskReplyHandlingTest, RepliesAsATable) {
         {"100/6: the progress window moves", 100, 6, {42}, {}, {"UpdateSearchProgress 42"}, {}, {},
          {}},
     };
+    // clang-format on
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetSearchResults();
@@ -261,9 +264,9 @@ TEST_F(DiskReplyHandlingTest, TheUnitLogIsWrittenBesideAndShownByArguments) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "AB\n");
     EXPECT_EQ(started, Strings{"xdg-open | " + Data("rq9log.dat").string()});
     // Nothing but the file is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(root.path() / "c" / "data"),
-                            fs::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(root.path() / "c" / "data"), fs::directory_iterator()),
+        1);
 
     // The viewer of the setting gets the file's path as one argument, whatever it holds.
     started.clear();
