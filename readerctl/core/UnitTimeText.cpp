@@ -51,7 +51,7 @@ std::string GeneralDateText(int64_t unitTime) {
                          hour < 12 ? "AM" : "PM");
 }
 
-UnitDateParts UnitTimeParts(UnitTime unitTime) {
+EventTime UnitTimeParts(UnitTime unitTime) {
     const int64_t seconds = int64_t(unitTime) % kSecondsPerDay;
     const CivilDate date = CivilFromDays(int64_t(unitTime) / kSecondsPerDay - kDays1960To1970);
     return {int16_t(seconds / 3'600), int16_t(seconds / 60 % 60), int16_t(seconds % 60),

@@ -26,11 +26,6 @@ constexpr int32_t kFat32Blocks = 2047;
 // A 2 MiB block over a slow line takes long; no other request may flush it meanwhile.
 constexpr int32_t kBlockTimeoutMs = 30'000;
 
-EventTime EventTimeOf(UnitTime time) {
-    const UnitDateParts p = UnitTimeParts(time);
-    return {p.hours, p.minutes, p.seconds, p.day, p.month, p.year};
-}
-
 bool NamesAClip(const std::string& fileName) {
     return ToLowerAscii(fileName).find(".60d") != std::string::npos;
 }
@@ -323,7 +318,7 @@ void ClipRecorder::SaveClipBlock(std::span<const uint8_t> data) {
     }
     const int32_t index = m_state.ClipBlockIndex;
     m_control.Raise().Recorded60DBlock(m_state.ClipBlocksRecorded + 1, m_state.ClipBlockCount,
-                                       EventTimeOf(BeginOf(index)), EventTimeOf(EndOf(index)));
+                                       UnitTimeParts(BeginOf(index)), UnitTimeParts(EndOf(index)));
     ++m_state.ClipBlocksRecorded;
     ++m_state.ClipBlockIndex;
     if (m_state.ClipStopRequested || m_state.ClipBlocksRecorded >= m_state.ClipBlockCount ||

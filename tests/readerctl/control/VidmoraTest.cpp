@@ -111,6 +111,12 @@ protected:
         EXPECT_TRUE(v.ok()) << name;
         return v.ok() ? v.value() : Variant();
     }
+    // Connect through the dispatch interface: its result.
+    int16_t ConnectTo(Vidmora& c, const std::string& address, int port) {
+        Variant host = Variant::String(address);
+        return Call(c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(port)})
+            .iVal();
+    }
 
     CWnd host;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
@@ -995,11 +1001,7 @@ TEST_F(VidmoraTest, AClipOfThreeBlocksOfAUnitsDiskIsSavedAsServedAndOpens) {
                                               "--disk-map", "--served-blocks", served.string()});
     scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
     auto c = Make();
-    Variant host = Variant::String(address);
-    ASSERT_EQ(
-        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
-            .iVal(),
-        1);
+    ASSERT_EQ(ConnectTo(*c, address, unit.Port()), 1);
     const Variant clipName = Variant::String("c:\\clips\\evidence.60D");
     EXPECT_EQ(Call(*c, "Open_Record_File_60D", {clipName, Variant::Boolean(false)}).lVal(), 0);
     EXPECT_EQ(Call(*c, "Start_Recording_60D", {Variant::Long(3), Variant::Boolean(false)}).lVal(),
@@ -1215,11 +1217,7 @@ TEST_F(VidmoraTest, TheRequestMethodsReachTheUnit) {
     recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
     scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
     auto c = Make();
-    Variant host = Variant::String(address);
-    ASSERT_EQ(
-        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
-            .iVal(),
-        1);
+    ASSERT_EQ(ConnectTo(*c, address, unit.Port()), 1);
     sink->rows.clear();
     Call(*c, "Set_Menu_Block", {Variant::Bytes(std::vector<uint8_t>(10, 1))});
     scheduler.Advance(std::chrono::milliseconds(300));

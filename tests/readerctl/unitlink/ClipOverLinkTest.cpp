@@ -5,12 +5,10 @@
 
 #include "readerctl/unitlink/DiskClipRig.h"
 #include "readerctl/unitlink/LinkFixture.h"
-#include "win/ScopedTempDir.h"
 
 #include "readerctl/core/SharedTables.h"
 #include "tools/sample-recording/SampleRecording.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -30,9 +28,6 @@ class ClipOverLinkTest : public linkfixture::UnitLinkTest {
 protected:
     void SetUp() override {
         UnitLinkTest::SetUp();
-        const char* old = std::getenv("MOR_DRIVE_ROOT");
-        m_oldRoot = old ? old : "";
-        setenv("MOR_DRIVE_ROOT", root.path().c_str(), 1);
         fs::create_directories(root.path() / "c" / "clips");
         samplerecording::Options options;
         options.folder = root.path() / "rec";
@@ -46,11 +41,6 @@ protected:
         link->SetReplyHandlers(nullptr);
         replies.reset();
         UnitLinkTest::TearDown();
-        if (m_oldRoot.empty()) {
-            unsetenv("MOR_DRIVE_ROOT");
-        } else {
-            setenv("MOR_DRIVE_ROOT", m_oldRoot.c_str(), 1);
-        }
     }
     // Lets the link run until the clip stopped (or a generous number of passes went by).
     void RunUntilStopped() {
@@ -60,11 +50,8 @@ protected:
         }
     }
 
-    ScopedTempDir root;
+    ScopedDriveRoot root;
     std::unique_ptr<DiskAndClipReplies> replies;
-
-private:
-    std::string m_oldRoot;
 };
 
 TEST_F(ClipOverLinkTest, ThreeBlocksFromTheFirstImagesBlockEqualWhatTheUnitServed) {

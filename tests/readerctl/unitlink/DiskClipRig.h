@@ -10,7 +10,10 @@
 #include "readerctl/unitlink/DiskNeighbours.h"
 #include "readerctl/unitlink/DiskReplyHandling.h"
 
+#include "win/ScopedTempDir.h"
+
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,30 @@
 namespace diskcliprig {
 
 using namespace mor::readerctl;
+
+// The control's Windows paths ("c:\clips\a.60D") under a temporary drive root for its life.
+class ScopedDriveRoot {
+public:
+    ScopedDriveRoot() {
+        const char* old = std::getenv("MOR_DRIVE_ROOT");
+        m_old = old ? old : "";
+        setenv("MOR_DRIVE_ROOT", root.path().c_str(), 1);
+    }
+    ~ScopedDriveRoot() {
+        if (m_old.empty()) {
+            unsetenv("MOR_DRIVE_ROOT");
+        } else {
+            setenv("MOR_DRIVE_ROOT", m_old.c_str(), 1);
+        }
+    }
+    ScopedDriveRoot(const ScopedDriveRoot&) = delete;
+    ScopedDriveRoot& operator=(const ScopedDriveRoot&) = delete;
+    const std::filesystem::path& path() const { return root.path(); }
+
+private:
+    ScopedTempDir root;
+    std::string m_old;
+};
 
 struct RecordingDiskNeighbours : DiskNeighbours {
     std::vector<std::string> calls;

@@ -5,14 +5,12 @@
 
 #include "readerctl/unitlink/DiskClipRig.h"
 #include "readerctl/unitlink/LinkFixture.h"
-#include "win/ScopedTempDir.h"
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/ProgramLauncher.h"
 #include "readerctl/core/SharedTables.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -60,9 +58,6 @@ class DiskReplyHandlingTest : public linkfixture::UnitLinkTest {
 public:
     void SetUp() override {
         UnitLinkTest::SetUp();
-        const char* old = std::getenv("MOR_DRIVE_ROOT");
-        m_oldRoot = old ? old : "";
-        setenv("MOR_DRIVE_ROOT", root.path().c_str(), 1);
         fs::create_directories(root.path() / "c" / "data");
         context.settings.DataFolder = "c:\\data";
         replies = std::make_unique<DiskAndClipReplies>(context, *link);
@@ -78,17 +73,12 @@ public:
         link->SetReplyHandlers(nullptr);
         replies.reset();
         UnitLinkTest::TearDown();
-        if (m_oldRoot.empty()) {
-            unsetenv("MOR_DRIVE_ROOT");
-        } else {
-            setenv("MOR_DRIVE_ROOT", m_oldRoot.c_str(), 1);
-        }
     }
     UnitLink& Link() { return *link; }
     mor::readerctl::test::LinkTestContext& Context() { return context; }
     fs::path Data(const char* name) const { return root.path() / "c" / "data" / name; }
 
-    ScopedTempDir root;
+    ScopedDriveRoot root;
     std::unique_ptr<DiskAndClipReplies> replies;
     Strings started;
     mor::win::ScopedProgramStarter starter{
@@ -101,9 +91,6 @@ public:
             started.push_back(line);
             return mor::Ok();
         }};
-
-private:
-    std::string m_oldRoot;
 };
 
 struct ReplyCase {
