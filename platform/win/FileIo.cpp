@@ -254,8 +254,7 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_
     });
 }
 
-Result<void> WriteFileAtomically(const std::filesystem::path& path,
-                                 const std::function<bool(std::string& chunk)>& nextChunk) {
+Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesystem::path& path) {
     const Result<std::filesystem::path> resolved = ResolveLinks(path);
     if (!resolved) {
         return resolved.error();
@@ -280,40 +279,75 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path,
     if (fd < 0) {
         return SystemError("cannot create", temp, errno);
     }
-    auto giveUp = [&](std::string_view what, int error) -> Result<void> {
-        if (fd >= 0) {
-            Sys().close(fd);
-        }
-        Sys().unlink(temp.c_str());
-        return SystemError(what, file, error);
-    };
-    int error = 0;
-    std::string chunk;
-    while (nextChunk(chunk)) {
-        WriteAll(fd, chunk, error);
-        if (error != 0) {
-            return giveUp("cannot write", error);
-        }
-        chunk.clear();
+    return std::unique_ptr<ReplacingFile>(new ReplacingFile(file, temp, fd));
+}
+
+ReplacingFile::ReplacingFile(std::filesystem::path file, std::filesystem::path temp, int fd)
+    : m_file(std::move(file)), m_temp(std::move(temp)), m_fd(fd) {}
+
+ReplacingFile::~ReplacingFile() {
+    Discard();
+}
+
+Result<void> ReplacingFile::Append(std::string_view bytes) {
+    if (m_fd < 0) {
+        return SystemError("cannot write", m_file, EBADF);
     }
-    if ((error = FsyncRetrying(fd)) != 0) {
+    int error = 0;
+    const size_t written = WriteAll(m_fd, bytes, error);
+    if (error == 0) {
+        m_size += written;
+        return Ok();
+    }
+    // The file ends where it did: a later append or the commit never carries a part.
+    if (written > 0 && Sys().ftruncate(m_fd, (long long)m_size) != 0) {
+        const int cutError = errno;
+        return MakeError(Format("cannot write %s: %s; the part written could not be cut off: %s",
+                                m_file.c_str(), ErrnoText(error).c_str(),
+                                ErrnoText(cutError).c_str()));
+    }
+    if (written > 0) {
+        Sys().lseek(m_fd, (long long)m_size, SEEK_SET);
+    }
+    return SystemError("cannot write", m_file, error);
+}
+
+void ReplacingFile::Discard() {
+    if (m_fd >= 0) {
+        Sys().close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.empty()) {
+        Sys().unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
+
+Result<void> ReplacingFile::Commit() {
+    if (m_fd < 0) {
+        return SystemError("cannot replace", m_file, EBADF);
+    }
+    auto giveUp = [&](std::string_view what, int error) -> Result<void> {
+        Discard();
+        return SystemError(what, m_file, error);
+    };
+    if (const int error = FsyncRetrying(m_fd); error != 0) {
         return giveUp("cannot flush", error);
     }
+    const int fd = m_fd;
+    m_fd = -1;
     if (Sys().close(fd) != 0) {
         // The data may not have reached the disk; the old file stays.
-        const int closeError = errno;
-        Sys().unlink(temp.c_str());
-        return SystemError("cannot close", file, closeError);
+        return giveUp("cannot close", errno);
     }
-    if (Sys().rename(temp.c_str(), file.c_str()) != 0) {
-        const int renameError = errno;
-        Sys().unlink(temp.c_str());
-        return SystemError("cannot replace", file, renameError);
+    if (Sys().rename(m_temp.c_str(), m_file.c_str()) != 0) {
+        return giveUp("cannot replace", errno);
     }
+    m_temp.clear();
     // Make the rename itself durable. The new file is in place and whole either way, and the
     // old one is gone, so a failure here does not fail the save: only a crash before the
     // system writes the folder back could still bring the old file back. It is reported.
-    std::filesystem::path folder = file.parent_path();
+    std::filesystem::path folder = m_file.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
@@ -323,10 +357,26 @@ Result<void> WriteFileAtomically(const std::filesystem::path& path,
         Sys().close(dirFd);
     }
     if (folderError != 0) {
-        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s", file.c_str(),
+        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s", m_file.c_str(),
                              folder.c_str(), ErrnoText(folderError).c_str()));
     }
     return Ok();
+}
+
+Result<void> WriteFileAtomically(const std::filesystem::path& path,
+                                 const std::function<bool(std::string& chunk)>& nextChunk) {
+    Result<std::unique_ptr<ReplacingFile>> file = ReplacingFile::Create(path);
+    if (!file) {
+        return file.error();
+    }
+    std::string chunk;
+    while (nextChunk(chunk)) {
+        if (Result<void> appended = file.value()->Append(chunk); !appended) {
+            return appended;
+        }
+        chunk.clear();
+    }
+    return file.value()->Commit();
 }
 
 Result<bool> WriteNewFile(const std::filesystem::path& file, std::string_view bytes) {

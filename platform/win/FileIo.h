@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,39 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_
 // fills `chunk` with the next bytes and returns false when there are no more.
 Result<void> WriteFileAtomically(const std::filesystem::path& file,
                                  const std::function<bool(std::string& chunk)>& nextChunk);
+
+// A file written piece by piece under a temporary name beside `file` (".<name>.tmp-<process
+// id>-<n>", which RemoveStaleTempFiles knows), that takes the place of `file` only when it is
+// committed: until then an old file of that name stays as it was, and a file discarded (or
+// never committed) leaves nothing behind.
+class ReplacingFile {
+public:
+    // The temporary file, created empty.
+    static Result<std::unique_ptr<ReplacingFile>> Create(const std::filesystem::path& file);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Appends every byte, retrying interrupted and short writes. On failure the bytes of this
+    // append are cut off again, so the file holds only whole appends, and the error carries
+    // the system's text.
+    Result<void> Append(std::string_view bytes);
+    // Bytes appended so far.
+    uint64_t Size() const { return m_size; }
+    // Flushes and closes the file and renames it over `file`. On failure nothing replaced
+    // `file` and the temporary file is gone.
+    Result<void> Commit();
+    // Closes and removes the temporary file; `file` stays as it was.
+    void Discard();
+    const std::filesystem::path& Target() const { return m_file; }
+
+private:
+    ReplacingFile(std::filesystem::path file, std::filesystem::path temp, int fd);
+    std::filesystem::path m_file;
+    std::filesystem::path m_temp;
+    int m_fd = -1;
+    uint64_t m_size = 0;
+};
 
 // Writes a new file that must not exist yet: the name is taken exclusively, so a file of that
 // name made meanwhile by anyone is never written over. False when the name is taken; on any

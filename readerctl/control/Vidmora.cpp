@@ -79,6 +79,8 @@ Vidmora::Vidmora()
     AttachSearches();
     AttachDatabases();
     AttachDiskBrowse();
+    AttachDiskAndClip();
+    AttachReplyHandlers();
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
@@ -383,7 +385,14 @@ void Vidmora::SetControlSize(int32_t widthPx, int32_t heightPx) {
 }
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
+    if (readerctl::UnitLink* link = Link()) {
+        link->SetReplyHandlers(nullptr);
+    }
+    m_unitReplies.reset();
+    m_diskReplies.reset();
+    m_clip.reset();
     m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
+    AttachDiskAndClip();
     if (readerctl::UnitLink* link = Link()) {
         link->SetNeighbours(m_linkNeighbours.get());
     }

@@ -28,6 +28,9 @@
 #include "readerctl/playback/Playback.h"
 #include "readerctl/steering/PictureMouse.h"
 #include "readerctl/steering/PtzSteering.h"
+#include "readerctl/unitlink/ClipRecorder.h"
+#include "readerctl/unitlink/DiskNeighbours.h"
+#include "readerctl/unitlink/DiskReplyHandling.h"
 #include "readerctl/unitlink/ImagePackets.h"
 #include "readerctl/unitlink/UnitLink.h"
 
@@ -118,6 +121,15 @@ public:
     readerctl::UnitLink* Link() const {
         return dynamic_cast<readerctl::UnitLink*>(m_unitLink.get());
     }
+
+    // Clips of a unit's disk (".60D"): 0 open, 1 failed, 2 the file exists; 0 started, 1 no
+    // clip file open; 0.
+    int32_t Open_Record_File_60D(const std::string& fileName, bool overwriteIfExists);
+    int32_t Start_Recording_60D(int32_t numberOfBlocks, bool useTimeRange);
+    int32_t Stop_Recording_60D_And_Close_File();
+    // The clip recorder and the disk replies of the unit link; none once a test replaced it.
+    ClipRecorder* Clip() const { return m_clip.get(); }
+    DiskReplyHandling* DiskReplies() const { return m_diskReplies.get(); }
 
     // CellProbe.
     std::vector<CellRect> CellRects() override;
@@ -230,6 +242,8 @@ private:
     void AttachDatabases();
     // A played database's search events to the search windows, its copies to the data folder.
     void AttachDatabaseWindows(clsDBAccess& db);
+    // The disk replies and the clip recorder of the unit link.
+    void AttachDiskAndClip();
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
@@ -254,6 +268,9 @@ private:
     // The disk view and the activity grid editor; playback owns it as its browse windows.
     DiskBrowse* m_diskBrowse = nullptr;
     void AttachDiskBrowse();
+    std::unique_ptr<DiskNeighbours> m_diskNeighbours;
+    std::unique_ptr<ClipRecorder> m_clip;
+    std::unique_ptr<DiskReplyHandling> m_diskReplies;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

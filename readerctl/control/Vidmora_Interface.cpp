@@ -301,10 +301,19 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    return Variant::Long(m_recordFile->Close_Record_File());
                }),
         Method(0x600300F1, "Open_Record_File_60D", VT_I4,
-               {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}}, Later(Variant::Long(0))),
+               {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Long(Open_Record_File_60D(a[0].bstrVal(), a[1].boolVal()));
+               }),
         Method(0x600300F3, "Start_Recording_60D", VT_I4,
-               {{"NumberOfBlocks", VT_I4}, {"UseTimeRange", VT_BOOL}}, Later(Variant::Long(0))),
-        Method(0x600300F4, "Stop_Recording_60D_And_Close_File", VT_I4, {}, Later(Variant::Long(0))),
+               {{"NumberOfBlocks", VT_I4}, {"UseTimeRange", VT_BOOL}},
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   return Variant::Long(Start_Recording_60D(a[0].lVal(), a[1].boolVal()));
+               }),
+        Method(0x600300F4, "Stop_Recording_60D_And_Close_File", VT_I4, {},
+               [this](std::span<Variant>) -> DispResult<Variant> {
+                   return Variant::Long(Stop_Recording_60D_And_Close_File());
+               }),
         Method(0x600300F8, "Connect_Live", VT_VARIANT, {{"IPAddr", VT_BSTR}, {"port", VT_I4}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    readerctl::UnitLink* link = Link();

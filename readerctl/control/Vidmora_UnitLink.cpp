@@ -76,6 +76,7 @@ public:
     int32_t PlayCamera() const override { return m_control.Player().PlayCamera(); }
     bool ReportBlockAndField() const override { return m_control.Player().InfoWithPosition; }
     BrowseWindows& Browse() override { return m_control.Player().Browse(); }
+    UnitImageRecording& Recording() override { return m_control.Recording(); }
 
 private:
     static constexpr com::DISPID kFullScreenModeId = 0x68030007;
@@ -87,14 +88,19 @@ private:
 
 void Vidmora::AttachReplyHandlers() {
     readerctl::UnitLink* link = Link();
-    if (!link) {
+    // The disk replies and the clip recorder are made for the link there is.
+    if (!link || !m_diskReplies || !m_clip) {
+        if (link) {
+            link->SetReplyHandlers(nullptr);
+        }
         m_unitReplies.reset();
         return;
     }
     if (!m_liveImages) {
         m_liveImages = std::make_unique<ControlLiveImages>(*this);
     }
-    m_unitReplies = std::make_unique<UnitReplies>(*this, *link, *m_liveImages);
+    m_unitReplies =
+        std::make_unique<UnitReplies>(*this, *link, *m_liveImages, *m_diskReplies, *m_clip);
     link->SetReplyHandlers(m_unitReplies.get());
 }
 

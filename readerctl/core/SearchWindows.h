@@ -78,6 +78,10 @@ public:
     virtual void ClearEventSearchResults() {}
     // Lets the message loop run once, so that windows stay live and Cancel can be pressed.
     virtual void Yield() {}
+    // A unit's event search: its progress window (frmEventSearchProgress) moves, when it is
+    // open; its results window (frmSearchResults), made anew, shows the results table.
+    virtual void UpdateEventSearchProgress(int16_t percent) { (void)percent; }
+    virtual void ShowEventSearchResults() {}
 
 private:
     bool m_resultsMade = false;

@@ -34,6 +34,12 @@ public:
     virtual void RecordImage(const UnitImage& image, bool singleCameraLayout) {
         (void)image, (void)singleCameraLayout;
     }
+    // A camera-title block from the unit, added while a record file is open.
+    virtual void AddRecordFileCameraTitles(std::span<const uint8_t> titleBlock) {
+        (void)titleBlock;
+    }
+    // Another source takes over the recording database member.
+    virtual void ReleaseRecordDatabase() {}
 };
 
 } // namespace mor::readerctl

@@ -51,6 +51,13 @@ std::string GeneralDateText(int64_t unitTime) {
                          hour < 12 ? "AM" : "PM");
 }
 
+EventTime UnitTimeParts(UnitTime unitTime) {
+    const int64_t seconds = int64_t(unitTime) % kSecondsPerDay;
+    const CivilDate date = CivilFromDays(int64_t(unitTime) / kSecondsPerDay - kDays1960To1970);
+    return {int16_t(seconds / 3'600), int16_t(seconds / 60 % 60), int16_t(seconds % 60),
+            int16_t(date.day),        int16_t(date.month),        int16_t(date.year)};
+}
+
 std::string UnitTimeText(UnitTime unitTime) {
     return GeneralDateText(int64_t(unitTime));
 }

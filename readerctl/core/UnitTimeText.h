@@ -13,6 +13,18 @@ namespace mor::readerctl {
 using UnitTime = uint32_t;
 
 std::string GeneralDateText(int64_t unitTime);
+
+// Hours to year of a unit time, as the clip recording's events carry each end of a block.
+struct EventTime {
+    int16_t hours = 0;
+    int16_t minutes = 0;
+    int16_t seconds = 0;
+    int16_t day = 0;
+    int16_t month = 0;
+    int16_t year = 0;
+    bool operator==(const EventTime&) const = default;
+};
+EventTime UnitTimeParts(UnitTime unitTime);
 // The date and time of a unit time.
 std::string UnitTimeText(UnitTime unitTime);
 // A count of seconds as hours (two digits or more), minutes and seconds: "100:00:00".

@@ -4,23 +4,13 @@
 // facade turns each into its numbered event, and a container or a test may turn them back.
 
 #include "platform/com/Variant.h"
+#include "readerctl/core/UnitTimeText.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace mor::readerctl {
-
-// Hours to year of one end of a clip recording's time range.
-struct EventTime {
-    int16_t hours = 0;
-    int16_t minutes = 0;
-    int16_t seconds = 0;
-    int16_t day = 0;
-    int16_t month = 0;
-    int16_t year = 0;
-    bool operator==(const EventTime&) const = default;
-};
 
 class VidmoraEvents {
 public:

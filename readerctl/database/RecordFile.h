@@ -53,8 +53,8 @@ public:
 
     // What the reply dispatch forwards: a camera-title block while the file is open (paused or
     // not), and the release of the database member when another source takes over.
-    void AddRecordFileCameraTitles(std::span<const uint8_t> titleBlock);
-    void ReleaseRecordDatabase();
+    void AddRecordFileCameraTitles(std::span<const uint8_t> titleBlock) override;
+    void ReleaseRecordDatabase() override;
 
     // The state, for the windows and the tests.
     const std::string& RecordFileName() const { return m_recordFileName; }

@@ -2,6 +2,7 @@
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/LibraryAudio.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/playback/Playback.h"
 
@@ -58,15 +59,15 @@ CommandRows Playback::Commands() {
              }
              return 0;
          }},
-        // An entry of the unit's disk map: the read pointer goes to its block at the next tick.
-        // An entry outside the map changes nothing, as for files: no jump to a block that no
-        // entry named.
+        // An entry of the unit's disk map: play jumps to its block. An entry outside the map
+        // changes nothing, as for files.
         {E::Custom, 1, B::Unit,
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              const std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
-             if (call.param1 >= 0 && size_t(call.param1) < table.size()) {
-                 JumpTo(int32_t(table[size_t(call.param1)].blockNumber), 0, JumpKind::BlockEdge);
+             if (call.param1 < 0 || size_t(call.param1) >= table.size()) {
+                 return 0;
              }
+             JumpTo(int32_t(table[size_t(call.param1)].blockNumber), 0, JumpKind::BlockEdge);
              return 0;
          }},
         // Play forward, fast when param1 is not 0.

@@ -4,6 +4,7 @@
 #include "readerctl/core/BlockTables.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mor::readerctl {
 
@@ -27,6 +28,34 @@ int32_t MiddleEntry(int32_t m) {
 }
 
 } // namespace
+
+DiskBlockEntry ToDiskBlockEntry(const kelvadi::DiskBlockRecord& record) {
+    DiskBlockEntry entry;
+    std::memcpy(&entry.head, record.opaque, sizeof entry.head);
+    entry.beginTime = static_cast<UnitTime>(record.begin);
+    entry.endTime = static_cast<UnitTime>(record.end);
+    entry.blockNumber = static_cast<uint32_t>(record.block);
+    std::memcpy(&entry.tail, &record.presence, sizeof entry.tail);
+    return entry;
+}
+
+std::vector<DiskBlockEntry> ToDiskBlockTable(std::span<const kelvadi::DiskBlockRecord> records) {
+    std::vector<DiskBlockEntry> table;
+    table.reserve(records.size());
+    for (const kelvadi::DiskBlockRecord& record : records) {
+        table.push_back(ToDiskBlockEntry(record));
+    }
+    return table;
+}
+
+std::vector<DiskBlockEntry> DecodeMiniHeaders(std::span<const uint8_t> bytes, int32_t count,
+                                              uint8_t camera) {
+    const size_t whole =
+        std::min(count < 0 ? size_t(0) : size_t(count), bytes.size() / kRecorderMapEntryBytes);
+    std::vector<kelvadi::DiskBlockRecord> records(whole);
+    records.resize(kelvadi::read_mini_header(bytes, records, whole, camera));
+    return ToDiskBlockTable(records);
+}
 
 DiskMapReply ReadRecorderDiskMap(std::span<const uint8_t> payload) {
     DiskMapReply reply;

@@ -39,6 +39,15 @@ struct DiskMapReply {
     std::vector<std::string> codecMessages;
 };
 
+// The codec's records as entries of the shared disk block table: the five 32-bit words of each
+// 20-byte record, the times and the block number read as numbers.
+DiskBlockEntry ToDiskBlockEntry(const kelvadi::DiskBlockRecord& record);
+std::vector<DiskBlockEntry> ToDiskBlockTable(std::span<const kelvadi::DiskBlockRecord> records);
+// A recorder's mini headers (32 bytes an entry) decoded for one camera: `count` entries, each
+// whole in `bytes`; fewer when the bytes end first.
+std::vector<DiskBlockEntry> DecodeMiniHeaders(std::span<const uint8_t> bytes, int32_t count,
+                                              uint8_t camera);
+
 // 100/0: the count only; the block table is zeroed (the disk view reads the mini headers for
 // the camera it shows).
 DiskMapReply ReadRecorderDiskMap(std::span<const uint8_t> payload);

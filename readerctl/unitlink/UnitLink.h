@@ -195,8 +195,9 @@ public:
     int16_t ReplyStatus() const { return m_connectReplyStatus; }
     int32_t LinkPasswordDigest() const { return m_linkPasswordDigest; }
     UnitLinkFlags& LinkFlags() { return m_linkFlags; }
-    // The disk of a several-disk unit that the requests name (the image trailer follows the
-    // unit's own switch).
+    // The link was made from a stored address (the disk map then opens the disk view).
+    bool StoredAddressConnect() const { return m_storedAddressConnect; }
+    // The disk of a several-disk unit that the requests name.
     void SetSelectedDisk(uint8_t disk) { Options().selectedDisk = disk; }
     clsSocketsDLL* SocketsDLL() { return m_socketsDLL.get(); }
 

@@ -7,6 +7,7 @@
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/unitlink/UnitFiles.h"
 
 #include <optional>
 #include <string>
@@ -236,6 +237,31 @@ CommandRows UnitLink::Commands() {
         row(164, raise(RequestFlag::Code164)),
         row(165, blockRange(RequestFlag::BlockRange165)),
         row(173, blockRange(RequestFlag::BlockRange173)),
+        // The unit log: asked of a linked unit, else the one kept is shown.
+        row(167,
+            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
+                if (LinkUp()) {
+                    Requests().Set(RequestFlag::LogRange156, {0, 0});
+                    return 0;
+                }
+                if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitLogFile); !shown) {
+                    return shown.error();
+                }
+                return 0;
+            }),
+        // The wallet: asked of a mobile unit, else the one kept is shown.
+        row(169,
+            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
+                if (UnitKind() == UnitRequests::kMobileUnitKind) {
+                    Requests().Set(RequestFlag::Code169);
+                    return 0;
+                }
+                if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitWalletFile);
+                    !shown) {
+                    return shown.error();
+                }
+                return 0;
+            }),
         row(178,
             [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
                 m_linkFlags.unitDate = UnitTime(call.param1);

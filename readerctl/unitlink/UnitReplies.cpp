@@ -6,8 +6,9 @@ namespace {
 constexpr int16_t kConnectedUnit = 1;
 } // namespace
 
-UnitReplies::UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host)
-    : m_images(control, link, host) {}
+UnitReplies::UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host,
+                         DiskReplyHandling& disk, ClipRecorder& clip)
+    : DiskClipReplies(disk, clip), m_host(host), m_images(control, link, host) {}
 
 bool UnitReplies::HandleImagePacket(std::span<const uint8_t> data) {
     return m_images.HandleImagePacket(data, ImageForm::Plain, false, std::string(), 0);
@@ -23,6 +24,18 @@ void UnitReplies::HandleVideoFormat(std::span<const uint8_t> data) {
 
 void UnitReplies::ForgetLastBlockShown() {
     m_images.LastBlockShown = -1;
+}
+
+bool UnitReplies::RecordFileOpen() const {
+    return m_host.Recording().RecordFileOpen();
+}
+
+void UnitReplies::AddRecordFileCameraTitles(std::span<const uint8_t> data) {
+    m_host.Recording().AddRecordFileCameraTitles(data);
+}
+
+void UnitReplies::ReleaseRecordDatabase() {
+    m_host.Recording().ReleaseRecordDatabase();
 }
 
 } // namespace mor::readerctl

@@ -1,13 +1,10 @@
 #pragma once
 // The control's handlers of a unit's replies beyond the link itself: image packets with and
-// without sound and the audio replies go to the image handler.
-//
-// The disk map (100/0, 109/1), the disk list, the search results and progress, the unit log and
-// wallet files, and the clip recording's members (ClipRecording, SaveClipBlock) are handled by
-// the disk replies and the clip recorder: this class forwards them there once they are part of
-// the control; until then they keep the null handlers' behaviour.
+// without sound and the audio replies go to the image handler; the disk maps, the disk list,
+// search results and progress, the unit files and the clip's blocks to the disk replies and the
+// clip recorder; the record file's title rows and release to the record file.
 
-#include "readerctl/core/UnitReplyHandlers.h"
+#include "readerctl/unitlink/DiskClipReplies.h"
 #include "readerctl/unitlink/ImagePackets.h"
 
 #include <cstdint>
@@ -18,9 +15,10 @@ namespace mor::readerctl {
 class ControlContext;
 class UnitLink;
 
-class UnitReplies : public UnitReplyHandlers {
+class UnitReplies : public DiskClipReplies {
 public:
-    UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host);
+    UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host,
+                DiskReplyHandling& disk, ClipRecorder& clip);
 
     bool HandleImagePacket(std::span<const uint8_t> data) override;
     // Only a connected unit's packets (source 1) may go into the mobile unit's database.
@@ -28,9 +26,14 @@ public:
     void HandleVideoFormat(std::span<const uint8_t> data) override;
     void ForgetLastBlockShown() override;
 
+    bool RecordFileOpen() const override;
+    void AddRecordFileCameraTitles(std::span<const uint8_t> data) override;
+    void ReleaseRecordDatabase() override;
+
     ImagePackets& Images() { return m_images; }
 
 private:
+    LiveImageControl& m_host;
     ImagePackets m_images;
 };
 

@@ -17,6 +17,7 @@
 
 using mor::win::AppendToFile;
 using mor::win::ReadFileIfExists;
+using mor::win::ReplacingFile;
 using mor::win::ScopedSysCallFaults;
 using mor::win::SysCall;
 using mor::win::SysCallFault;
@@ -208,6 +209,43 @@ std::string TempName(const char* file, long pid, int counter) {
 
 // Temporary files of saves cut short by a crash go at the next load or save; a save that may
 // still be writing its file, or anything else, stays.
+// A file made across many appends (a clip, block by block): a failed append takes back what of
+// it went out, so the file holds whole appends only; it takes the old file's place only when
+// committed.
+TEST(ReplacingFile, HoldsWholeAppendsAndReplacesOnlyWhenCommitted) {
+    ScopedTempDir dir;
+    WriteBytes(dir / "clip.60D", "old clip");
+    {
+        auto file = ReplacingFile::Create(dir / "clip.60D");
+        ASSERT_TRUE(file.ok()) << file.error().message;
+        ASSERT_TRUE(file.value()->Append("first ").ok());
+        {
+            // Part of the second append goes out, then the disk is full.
+            ScopedSysCallFaults faults({{.call = SysCall::Write, .shortBytes = 2},
+                                        {.call = SysCall::Write, .nth = 2, .error = ENOSPC}});
+            const mor::Result<void> second = file.value()->Append("second ");
+            ASSERT_FALSE(second.ok());
+            EXPECT_NE(second.error().message.find("No space left on device"), std::string::npos);
+        }
+        EXPECT_EQ(file.value()->Size(), 6u);
+        ASSERT_TRUE(file.value()->Append("third").ok());
+        EXPECT_EQ(ReadBytes(dir / "clip.60D"), "old clip"); // not yet
+        EXPECT_EQ(dir.Entries().size(), 2u);
+        ASSERT_TRUE(file.value()->Commit().ok());
+    }
+    EXPECT_EQ(ReadBytes(dir / "clip.60D"), "first third");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clip.60D"});
+
+    // Never committed: the old file stays and nothing else is left.
+    {
+        auto file = ReplacingFile::Create(dir / "clip.60D");
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file.value()->Append("lost").ok());
+    }
+    EXPECT_EQ(ReadBytes(dir / "clip.60D"), "first third");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clip.60D"});
+}
+
 TEST(RemoveStaleTempFiles, RemovesOnlyTheSavesNoRunningProcessCanOwn) {
     const long dead = UnusedProcessId();
     const long self = long(::getpid());

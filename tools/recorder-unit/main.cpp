@@ -15,6 +15,8 @@
 
 #include "LiveImages.h"
 #include "UnitPacket.h"
+#include "DiskServing.h"
+
 #include "platform/base/StreamAssembler.h"
 #include "tools/recorder-unit/Discovery.h"
 
@@ -59,6 +61,9 @@ constexpr const char* kUsage =
     "  --connect-reply HEX   payload of the 105/0 reply to a connection request (01 00 00);\n"
     "                        @FILE: the payload in a hex file; none: no answer\n"
     "  --recording FILE      a raw recorded file: request 104 gets its block as 101/101\n"
+    "  --disk-map            the disk map request (0/0) gets the recording's mini headers\n"
+    "                        as 100/0\n"
+    "  --served-blocks FILE  every block served is appended to FILE (emptied at the start)\n"
     "  --replies DIR         other requests get the packets of DIR/<class>-<type>.hex\n"
     "                        (hex text, blanks ignored, # to the end of a line a comment;\n"
     "                        a missing file: no answer)\n"
@@ -89,6 +94,8 @@ struct Options {
     int port = 1024;
     std::optional<Bytes> connectReply = Bytes{1, 0, 0};
     std::filesystem::path recording;
+    bool diskMap = false;
+    std::filesystem::path servedBlocks;
     std::filesystem::path replies;
     // Files for single requests, by class * 256 + type; before the replies folder.
     std::map<int, std::filesystem::path> replyFiles;
@@ -178,7 +185,8 @@ uint32_t BigEndian(const uint8_t* p, size_t width) {
 
 class RecorderUnit {
 public:
-    explicit RecorderUnit(Options options) : m_options(std::move(options)) {}
+    explicit RecorderUnit(Options options)
+        : m_options(std::move(options)), m_disk(m_options.recording, m_options.servedBlocks) {}
 
     int Run();
 
@@ -209,6 +217,7 @@ private:
 
     Options m_options;
     std::unique_ptr<recorderunit::LiveImages> m_live;
+    recorderunit::DiskServing m_disk;
     Clock::time_point m_start = Clock::now();
     uint64_t m_virtualMs = 0;
     int m_listen = -1;
@@ -343,19 +352,19 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         }
         return {Packet(105, 0, *m_options.connectReply)};
     }
+    if (messageClass == 0 && messageType == 0 && m_options.diskMap) {
+        return {Packet(100, 0, m_disk.DiskMap())};
+    }
     const bool blockRequest = (messageClass == 1 && (messageType == 3 || messageType == 103)) ||
                               (messageClass == 10 && messageType == 2);
     if (blockRequest && !m_options.recording.empty()) {
         const uint32_t block = messageType == 3 && size >= 2 ? BigEndian(payload, 2)
                                : size >= 4                   ? BigEndian(payload, 4)
                                                              : 0;
-        std::ifstream in(m_options.recording, std::ios::binary);
-        Bytes head{uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8), uint8_t(block),
-                   0};
-        Bytes data(2 * 1024 * 1024);
-        in.seekg(std::streamoff(block) * std::streamoff(data.size()));
-        if (in && in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()))) {
-            head.insert(head.end(), data.begin(), data.end());
+        if (std::optional<Bytes> data = m_disk.Block(block)) {
+            Bytes head{uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8),
+                       uint8_t(block), 0};
+            head.insert(head.end(), data->begin(), data->end());
             return {Packet(101, 101, head)};
         }
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
@@ -613,6 +622,10 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--recording") {
             options.recording = next();
+        } else if (arg == "--disk-map") {
+            options.diskMap = true;
+        } else if (arg == "--served-blocks") {
+            options.servedBlocks = next();
         } else if (arg == "--replies") {
             options.replies = next();
         } else if (arg == "--reply") {

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 using namespace mor::readerctl;
@@ -109,6 +110,12 @@ protected:
         auto v = c.CallMethod(name, args);
         EXPECT_TRUE(v.ok()) << name;
         return v.ok() ? v.value() : Variant();
+    }
+    // Connect through the dispatch interface: its result.
+    int16_t ConnectTo(Vidmora& c, const std::string& address, int port) {
+        Variant host = Variant::String(address);
+        return Call(c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(port)})
+            .iVal();
     }
 
     CWnd host;
@@ -1028,6 +1035,51 @@ TEST_F(VidmoraTest, TheEnginesRequestsGoOutThroughTheLinkOnItsTicks) {
     EXPECT_FALSE(c->UnitLink().Requests().IsSet(RequestFlag::CameraMask106));
 }
 
+// A clip of a unit's disk through the dispatch interface, on the control's own link, engine and
+// reply dispatch against tools/recorder-unit serving the sample recording: three blocks from the
+// block of the first image, saved exactly as served, and the clip then opens for play. (The
+// image handler hands the first image's block to the clip; here the test stands in for it.)
+TEST_F(VidmoraTest, AClipOfThreeBlocksOfAUnitsDiskIsSavedAsServedAndOpens) {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
+    samplerecording::Options options;
+    options.folder = root.path() / "rec";
+    options.secondsPerBlock = 1;
+    std::string error;
+    ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
+    std::filesystem::create_directories(root.path() / "c" / "clips");
+    const std::filesystem::path served = root.path() / "served.bin";
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41", "--recording",
+                                              (root.path() / "rec" / "sample.raw").string(),
+                                              "--disk-map", "--served-blocks", served.string()});
+    scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
+    auto c = Make();
+    ASSERT_EQ(ConnectTo(*c, address, unit.Port()), 1);
+    const Variant clipName = Variant::String("c:\\clips\\evidence.60D");
+    EXPECT_EQ(Call(*c, "Open_Record_File_60D", {clipName, Variant::Boolean(false)}).lVal(), 0);
+    EXPECT_EQ(Call(*c, "Start_Recording_60D", {Variant::Long(3), Variant::Boolean(false)}).lVal(),
+              0);
+    c->Clip()->ImageShown(0);
+    sink->rows.clear();
+    for (int step = 0; step < 100 && sink->Of<row::RecordingStopped60D>().empty(); ++step) {
+        scheduler.Advance(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(sink->Of<row::Recorded60DBlock>().size(), 3u);
+    EXPECT_EQ(sink->Of<row::RecordingStopped60D>(), std::vector<row::RecordingStopped60D>{{3}});
+    EXPECT_TRUE(sink->Of<row::RecordingError>().empty());
+    auto bytes = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::vector<char> clip = bytes(root.path() / "c" / "clips" / "evidence.60D");
+    EXPECT_EQ(clip.size(), 3u * 2'097'152u);
+    EXPECT_TRUE(clip == bytes(served));
+    Call(*c, "Disconnect", {});
+    EXPECT_EQ(Call(*c, "OpenFile", {clipName}).iVal(), 0);
+}
+
 namespace {
 
 // A dome console that keeps what the container handed it.
@@ -1220,11 +1272,7 @@ TEST_F(VidmoraTest, TheRequestMethodsReachTheUnit) {
     recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 41"});
     scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
     auto c = Make();
-    Variant host = Variant::String(address);
-    ASSERT_EQ(
-        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
-            .iVal(),
-        1);
+    ASSERT_EQ(ConnectTo(*c, address, unit.Port()), 1);
     sink->rows.clear();
     Call(*c, "Set_Menu_Block", {Variant::Bytes(std::vector<uint8_t>(10, 1))});
     scheduler.Advance(std::chrono::milliseconds(300));

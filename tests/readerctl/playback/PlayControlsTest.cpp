@@ -4,6 +4,8 @@
 
 #include "readerctl/playback/PlaybackRig.h"
 
+#include "readerctl/core/SharedTables.h"
+
 using namespace mor::readerctl;
 using namespace mor::readerctl::test;
 
@@ -152,6 +154,37 @@ TEST_F(PlayControlsTest, RowsOfTheGenericCommands) {
     EXPECT_TRUE(playback->InfoWithPosition);
     ASSERT_TRUE(Run(154, 0).ok());
     EXPECT_FALSE(playback->InfoWithPosition);
+}
+
+// Custom 1 on a unit's disk: the block of the disk map's entry; an entry outside the map
+// changes nothing (no jump is left pending for the engine to send).
+TEST_F(PlayControlsTest, AnEntryOfTheUnitsDiskMapJumpsToItsBlock) {
+    std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
+    table.clear();
+    for (uint32_t i = 0; i < 10; ++i) {
+        table.push_back({0, 1000 + i, 1100 + i, 500 + i * 3, 0});
+    }
+    struct Case {
+        const char* name;
+        int32_t entry;
+        bool jumps;
+        int32_t block;
+    };
+    const Case cases[] = {
+        {"the last entry: its block", 9, true, 527},
+        {"one past the table: nothing", 10, false, 0},
+        {"a negative entry: nothing", -1, false, 0},
+        {"the first entry", 0, true, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLibraryStateForTests(); // no jump pending, target block 0
+        ASSERT_TRUE(Run(1, c.entry, 0, SourceBranch::Unit).ok());
+        EXPECT_EQ(CurrentPlay().jumpPending, c.jumps);
+        EXPECT_EQ(CurrentPlay().targetBlock, c.block);
+        EXPECT_EQ(CurrentPlay().targetField, 0);
+    }
+    table.clear();
 }
 
 TEST_F(PlayControlsTest, TheEnginesIntervalWhileConnected) {

@@ -1,0 +1,64 @@
+#include "readerctl/unitlink/UnitFiles.h"
+
+#include "platform/win/FileIo.h"
+#include "platform/win/ProgramLauncher.h"
+#include "platform/win/WinPath.h"
+#include "readerctl/core/ControlSettings.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace mor::readerctl {
+
+namespace {
+
+Result<std::filesystem::path> UnitFilePath(const ControlSettings& settings, const char* name) {
+    return win::ToNativePath(settings.FilePath(name));
+}
+
+} // namespace
+
+Result<void> WriteUnitFile(const ControlSettings& settings, const char* name,
+                           std::span<const uint8_t> data) {
+    const Result<std::filesystem::path> file = UnitFilePath(settings, name);
+    if (!file) {
+        return file.error();
+    }
+    std::string text;
+    text.reserve(data.size());
+    for (const uint8_t byte : data) {
+        if (byte != 0) {
+            text.push_back(static_cast<char>(byte));
+        }
+    }
+    return win::WriteFileAtomically(file.value(), text);
+}
+
+Result<void> ShowUnitFile(const ControlSettings& settings, const char* name) {
+    const Result<std::filesystem::path> file = UnitFilePath(settings, name);
+    if (!file) {
+        return file.error();
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(file.value(), error)) {
+        return Ok();
+    }
+    const std::string& viewer = settings.Registry.AppFilePath;
+    if (viewer.empty()) {
+        return win::OpenInViewer(file.value());
+    }
+    // A program named with a folder is a path in the system's form; a bare name is looked for
+    // on the search path.
+    std::string program = viewer;
+    if (viewer.find_first_of("\\:") != std::string::npos) {
+        const Result<std::filesystem::path> native = win::ToNativePath(viewer);
+        if (!native) {
+            return native.error();
+        }
+        program = native.value().string();
+    }
+    return win::StartProgram(program, {file.value().string()});
+}
+
+} // namespace mor::readerctl
