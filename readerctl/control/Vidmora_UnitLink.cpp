@@ -88,19 +88,15 @@ private:
 
 void Vidmora::AttachReplyHandlers() {
     readerctl::UnitLink* link = Link();
-    // The disk replies and the clip recorder are made for the link there is.
-    if (!link || !m_diskReplies || !m_clip) {
-        if (link) {
-            link->SetReplyHandlers(nullptr);
-        }
+    if (!link) {
         m_unitReplies.reset();
         return;
     }
     if (!m_liveImages) {
         m_liveImages = std::make_unique<ControlLiveImages>(*this);
     }
-    m_unitReplies =
-        std::make_unique<UnitReplies>(*this, *link, *m_liveImages, *m_diskReplies, *m_clip);
+    m_unitReplies = std::make_unique<UnitReplies>(*this, *link, *m_liveImages, m_diskReplies.get(),
+                                                  m_clip.get());
     link->SetReplyHandlers(m_unitReplies.get());
 }
 

@@ -7,7 +7,7 @@ constexpr int16_t kConnectedUnit = 1;
 } // namespace
 
 UnitReplies::UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host,
-                         DiskReplyHandling& disk, ClipRecorder& clip)
+                         DiskReplyHandling* disk, ClipRecorder* clip)
     : DiskClipReplies(disk, clip), m_host(host), m_images(control, link, host) {}
 
 bool UnitReplies::HandleImagePacket(std::span<const uint8_t> data) {

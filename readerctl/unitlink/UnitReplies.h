@@ -17,8 +17,9 @@ class UnitLink;
 
 class UnitReplies : public DiskClipReplies {
 public:
+    // Without the disk replies or the clip recorder their members do what the null handlers do.
     UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host,
-                DiskReplyHandling& disk, ClipRecorder& clip);
+                DiskReplyHandling* disk = nullptr, ClipRecorder* clip = nullptr);
 
     bool HandleImagePacket(std::span<const uint8_t> data) override;
     // Only a connected unit's packets (source 1) may go into the mobile unit's database.
