@@ -233,6 +233,7 @@ void Vidmora::Initialize() {
     m_picture1.SetBackColor(kLightBlue);
     m_steering->ResetPtzSteering();
     AlarmSearchRequest = false;
+    ResetContainerSearchForInitialize();
     AssignProperty("WaveletInfoEnable", WaveletInfoEnable, Variant::Boolean(false));
     AssignProperty("WaveletDisplayEnable", WaveletDisplayEnable, Variant::Boolean(true));
     CreateAudio();

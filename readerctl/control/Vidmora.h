@@ -9,6 +9,7 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
+#include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/CellProbe.h"
@@ -103,6 +104,8 @@ public:
     ImageMenu& CameraMapMenu() { return *m_imageMenu; }
     // The search of the open raw recording.
     RecordedFileSearch& FileSearch() { return *m_fileSearch; }
+    // The container's search members.
+    ContainerSearch& UnitSearch() { return *m_containerSearch; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -226,6 +229,7 @@ private:
     std::unique_ptr<PictureMouse> m_pictureMouse;
     std::unique_ptr<SearchWindows> m_searchWindows;
     std::unique_ptr<RecordedFileSearch> m_fileSearch;
+    std::unique_ptr<ContainerSearch> m_containerSearch;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

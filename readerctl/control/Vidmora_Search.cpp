@@ -47,6 +47,15 @@ void Vidmora::AttachSearches() {
         Raise().GenericStringCommand(6, "");
     };
     m_fileSearch = std::make_unique<RecordedFileSearch>(Raise(), *m_searchWindows, std::move(play));
+    ContainerSearchPlay unitPlay;
+    unitPlay.stepForward = [this] { m_playback->StepOneField(true); };
+    unitPlay.jumpTo = [this](int32_t block, int32_t field) {
+        m_playback->JumpTo(block, field, Playback::JumpKind::BlockEdge);
+    };
+    unitPlay.playing = [] { return CurrentPlay().playing; };
+    unitPlay.oneCameraShown = [this] { return m_display->Layout().SingleView == 1; };
+    unitPlay.setPlayCamera = [this](int32_t camera) { (void)m_playback->SetPlayCamera(camera); };
+    m_containerSearch = std::make_unique<ContainerSearch>(*this, std::move(unitPlay));
     // A scan is scheduled by setting the interval to 250 and enabling the timer; its tick runs
     // it, and the interval back at 300 lets the next one be scheduled.
     TmrTest.onTimer = [this] {
