@@ -2,6 +2,7 @@
 
 #include "platform/com/Font.h"
 #include "platform/win/Warning.h"
+#include "readerctl/browse/Searches.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
 #include "readerctl/core/LibraryAudio.h"
@@ -443,6 +444,9 @@ std::shared_ptr<MemberWindow> Vidmora::OpenMemberWindow(const std::string& class
 }
 
 void Vidmora::CloseMemberWindow(const std::string& className) {
+    if (className == "frmEventSearchProgress" && m_searches) {
+        m_searches->CloseUnitSearchProgress();
+    }
     auto found = m_memberWindows.find(className);
     if (found == m_memberWindows.end()) {
         return;

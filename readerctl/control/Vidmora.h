@@ -35,6 +35,8 @@
 
 namespace mor::readerctl {
 
+class Searches;
+
 class Vidmora : public com::ControlObject,
                 public ControlContext,
                 public VidmoraEvents,
@@ -106,6 +108,8 @@ public:
     RecordedFileSearch& FileSearch() { return *m_fileSearch; }
     // The container's search members.
     ContainerSearch& UnitSearch() { return *m_containerSearch; }
+    // The search windows and their handlers.
+    Searches& SearchWindowSet() { return *m_searches; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -228,6 +232,8 @@ private:
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;
     std::unique_ptr<SearchWindows> m_searchWindows;
+    // The same object: the search windows and their handlers.
+    Searches* m_searches = nullptr;
     std::unique_ptr<RecordedFileSearch> m_fileSearch;
     std::unique_ptr<ContainerSearch> m_containerSearch;
     CommandTable m_commands;
