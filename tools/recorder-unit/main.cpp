@@ -12,6 +12,8 @@
 // over time (dripping) runs on the test's time.
 // Standard input also takes "close" and "reset" (end the connection now) and "quit".
 
+#include "SearchPages.h"
+
 #include "platform/base/StreamAssembler.h"
 
 #include <arpa/inet.h>
@@ -59,6 +61,9 @@ constexpr const char* kUsage =
     "                        a missing file: no answer)\n"
     "  --reply C/T=FILE      a request of class C type T gets the packets of FILE instead\n"
     "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
+    "  --search-pages DIR    the search (0/4, 0/104) gets DIR/page-0.hex, each more-results\n"
+    "                        request (0/5) the next page (an empty page past the last); the\n"
+    "                        progress query (0/6) 100/6 with 25, 50, .. 100, or a cancel\n"
     "misbehaviour:\n"
     "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
     "  --two-per-write       write two reply packets in one write where there are two\n"
@@ -90,6 +95,7 @@ struct Options {
     size_t junk = 0;
     int closeOn = -1; // class * 256 + type
     int resetOn = -1;
+    std::filesystem::path searchPages;
 };
 
 // Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
@@ -172,9 +178,36 @@ uint32_t BigEndian(const uint8_t* p, size_t width) {
     return v;
 }
 
+// The packets of a hex reply file, cut by their lengths so that misbehaviour works packet by
+// packet; none when the file cannot be read or is not hex.
+std::optional<std::vector<Bytes>> PacketsOfFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::optional<Bytes> bytes = ParseHex(text);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::vector<Bytes> packets;
+    size_t at = 0;
+    while (at < bytes->size()) {
+        size_t length = bytes->size() - at;
+        if (length >= 8) {
+            length = std::min<size_t>(length, 8 + BigEndian(bytes->data() + at + 4, 4));
+        }
+        packets.emplace_back(bytes->begin() + std::ptrdiff_t(at),
+                             bytes->begin() + std::ptrdiff_t(at + length));
+        at += length;
+    }
+    return packets;
+}
+
 class RecorderUnit {
 public:
-    explicit RecorderUnit(Options options) : m_options(std::move(options)) {}
+    explicit RecorderUnit(Options options)
+        : m_options(std::move(options)), m_searchPages(m_options.searchPages, PacketsOfFile) {}
 
     int Run();
 
@@ -220,6 +253,7 @@ private:
     uint64_t m_reportedReceived = 0;
     uint64_t m_reportedSent = 0;
     std::string m_input;
+    recorderunit::SearchPages m_searchPages;
 };
 
 bool RecorderUnit::Listen() {
@@ -356,6 +390,11 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
     }
+    if (!m_options.searchPages.empty()) {
+        if (auto pages = m_searchPages.RepliesTo(messageClass, messageType, payload, size)) {
+            return *pages;
+        }
+    }
     const auto single = m_options.replyFiles.find(messageClass * 256 + messageType);
     const bool hasFile = single != m_options.replyFiles.end() || !m_options.replies.empty();
     const std::filesystem::path file =
@@ -368,25 +407,12 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no reply\n", (unsigned long long)NowMs());
         return {};
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::optional<Bytes> bytes = ParseHex(text);
-    if (!bytes) {
+    std::optional<std::vector<Bytes>> packets = PacketsOfFile(file);
+    if (!packets) {
         std::printf("%llu bad reply file %s\n", (unsigned long long)NowMs(), file.c_str());
         return {};
     }
-    // Cut into packets by their lengths, so misbehaviour works packet by packet.
-    std::vector<Bytes> packets;
-    size_t at = 0;
-    while (at < bytes->size()) {
-        size_t length = bytes->size() - at;
-        if (length >= 8) {
-            length = std::min<size_t>(length, 8 + BigEndian(bytes->data() + at + 4, 4));
-        }
-        packets.emplace_back(bytes->begin() + std::ptrdiff_t(at),
-                             bytes->begin() + std::ptrdiff_t(at + length));
-        at += length;
-    }
-    return packets;
+    return *packets;
 }
 
 void RecorderUnit::Queue(std::vector<Bytes> packets) {
@@ -598,6 +624,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.replyFiles[code] = value.substr(equals + 1);
+        } else if (arg == "--search-pages") {
+            options.searchPages = next();
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
         } else if (arg == "--write-bytes") {
