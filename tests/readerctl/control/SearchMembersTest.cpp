@@ -131,6 +131,8 @@ protected:
     void SetUp() override {
         DriveRootTest::SetUp();
         ResetLibraryStateForTests();
+        ResetSearchResults();
+        Tables().Search = {};
         mor::afx::test::EnsureQtApp();
         host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
         pages = root.path() / "pages";
