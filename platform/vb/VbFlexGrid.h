@@ -4,8 +4,10 @@
 // twips, alignment by column or by cell, the current cell (Row, Col) and the selection's other
 // corner (RowSel, ColSel), shown highlighted never, always or while the grid has the focus.
 // A click on a cell makes it current and raises Click; Enter raises KeyPress with 13; the
-// up and down keys move the current row.
+// up and down keys move the current row. Rows and columns that do not fit scroll under the
+// fixed rows: scroll bars appear when they are needed, and the current row is kept in sight.
 
+#include "platform/afx/ScrollBar.h"
 #include "platform/afx/Wnd.h"
 #include "platform/vb/VbPictureBox.h"
 
@@ -78,6 +80,16 @@ public:
     bool CellAt(CPoint point, int& row, int& col) const;
     CRect CellRect(int row, int col) const;
 
+    // The first scrolling row shown (at least FixedRows) and the first column shown.
+    int TopRow() const { return m_topRow; }
+    bool SetTopRow(int row);
+    int LeftCol() const { return m_leftCol; }
+    bool SetLeftCol(int col);
+    // The scrolling rows that fit below the fixed rows (at least 1).
+    int VisibleRows() const;
+    bool VScrollShown() const { return m_vShown; }
+    bool HScrollShown() const { return m_hShown; }
+
     std::function<void()> onClick;
     std::function<void(int keyAscii)> onKeyPress;
     std::function<void()> onRowColChange;
@@ -88,6 +100,9 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnSetFocus(CWnd* pOldWnd) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnKillFocus(CWnd* pNewWnd) override;
 
 private:
@@ -101,6 +116,15 @@ private:
     }
     void MoveCurrent(int row, int col);
     void Redraw();
+    // Which scroll bars the content needs, their ranges and places; the first row and column
+    // shown stay within what can scroll.
+    void Layout();
+    // The area the cells are drawn in: the window without its scroll bars.
+    CRect CellArea() const;
+    int ContentWidthPx() const;
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+    void KeepRowInSight(int row);
 
     std::vector<std::vector<Cell>> m_cells;
     int m_cols = 2;
@@ -110,6 +134,12 @@ private:
     VbFlexHighlight m_highlight = VbFlexHighlight::Always;
     int m_row = 1, m_col = 0, m_rowSel = 1, m_colSel = 0;
     bool m_focused = false;
+    int m_topRow = 1;
+    int m_leftCol = 0;
+    CScrollBar m_vScroll;
+    CScrollBar m_hScroll;
+    bool m_vShown = false;
+    bool m_hShown = false;
 };
 
 } // namespace mor::vb
