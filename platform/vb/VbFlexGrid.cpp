@@ -418,7 +418,8 @@ CRect VbFlexGrid::CellRect(int row, int col) const {
     const int height = TwipsToPixels(kRowHeightTwips);
     const int width = col >= 0 && col < m_cols ? TwipsToPixels(m_colWidths[size_t(col)]) : 0;
     const int line = row < m_fixedRows ? row : row - m_topRow + m_fixedRows;
-    const int top = row >= m_fixedRows && row < m_topRow ? -(m_topRow - row) * height : line * height;
+    const int top =
+        row >= m_fixedRows && row < m_topRow ? -(m_topRow - row) * height : line * height;
     return CRect(left, top, left + width, top + height);
 }
 

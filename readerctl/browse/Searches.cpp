@@ -41,8 +41,8 @@ public:
     void SetParent(const std::string& parent) override { m_window.SetParent(parent); }
     void BlockUpdate() override { m_window.BlockUpdate(); }
     void Add60DItem(const RawSearchHit& hit) override {
-        m_window.Add60DItem(hit.startTime, hit.endTime, hit.block, hit.field, hit.camera,
-                            hit.text, hit.typeText, hit.cameraText);
+        m_window.Add60DItem(hit.startTime, hit.endTime, hit.block, hit.field, hit.camera, hit.text,
+                            hit.typeText, hit.cameraText);
     }
     void FreeUpdate() override { m_window.FreeUpdate(); }
     void SelectFirstItem() override { m_window.SelectFirstItem(); }
@@ -155,8 +155,8 @@ void Searches::SaveFormInfo(vb::VbForm& form) {
 frmSearchResults& Searches::SearchResultsWindow() {
     if (!m_searchResults) {
         m_searchResults = std::make_unique<frmSearchResults>();
-        m_searchResults->PositionPlayPointer = [this](int32_t block, int32_t field,
-                                                      int32_t spare, int16_t camera) {
+        m_searchResults->PositionPlayPointer = [this](int32_t block, int32_t field, int32_t spare,
+                                                      int16_t camera) {
             SearchResults_PositionPlayPointer(block, field, spare, camera);
         };
         m_searchResults->LoadFormInfo = [this](vb::VbForm& form) { LoadFormInfo(form); };
@@ -311,9 +311,7 @@ FileSearchResultsWindow& Searches::OpenFileSearch60D(bool& created) {
         m_fileSearch60D->LoadFormInfo = [this](vb::VbForm& form) { LoadFormInfo(form); };
         m_fileSearch60D->SaveFormInfo = [this](vb::VbForm& form) { SaveFormInfo(form); };
         m_fileSearch60D->ShowAdSearchForm = [this] { frmFileSearch60D_ShowAdSearchForm(); };
-        m_fileSearch60D->ShowRetailSearchForm = [this] {
-            frmFileSearch60D_ShowRetailSearchForm();
-        };
+        m_fileSearch60D->ShowRetailSearchForm = [this] { frmFileSearch60D_ShowRetailSearchForm(); };
         m_rawResults = std::make_unique<RawResults>(*m_fileSearch60D);
     }
     m_fileSearch60D->Load();

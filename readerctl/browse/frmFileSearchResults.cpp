@@ -45,8 +45,7 @@ std::optional<int64_t> ParseGeneralDate(const std::string& text) {
     }
     int64_t seconds = 0;
     if (size_t(used) < text.size()) {
-        if (std::sscanf(text.c_str() + used, " %d:%d:%d %2s", &hour, &minute, &second, half) !=
-            4) {
+        if (std::sscanf(text.c_str() + used, " %d:%d:%d %2s", &hour, &minute, &second, half) != 4) {
             return std::nullopt;
         }
         const std::string marker = Upper(half);
@@ -167,7 +166,7 @@ void frmFileSearchResults::AddItem(const std::string& timeText, int32_t camera,
                                    const std::string& typeText, const std::string& serialText,
                                    int32_t recId) {
     Row row;
-    row.cells = {Format("%06d", int(m_rows.size())), timeText, typeText,
+    row.cells = {Format("%06d", int(m_rows.size())),  timeText,   typeText,
                  std::to_string(int64_t(camera) + 1), serialText, "Rec" + std::to_string(recId)};
     row.times = {std::nullopt, ParseGeneralDate(timeText)};
     AddRow(std::move(row));
@@ -175,8 +174,7 @@ void frmFileSearchResults::AddItem(const std::string& timeText, int32_t camera,
 
 void frmFileSearchResults::Add60DItem(UnitTime startTime, UnitTime endTime, int32_t block,
                                       uint8_t field, uint8_t camera, const std::string& text,
-                                      const std::string& typeText,
-                                      const std::string& cameraText) {
+                                      const std::string& typeText, const std::string& cameraText) {
     Row row;
     row.cells = {Format("%06d", int(m_rows.size())),
                  UnitTimeText(startTime),

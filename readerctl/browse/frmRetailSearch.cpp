@@ -83,11 +83,10 @@ std::vector<VbControlLine> Controls() {
         VbButtonLine("cmdDone", {6120, 7620, 1620, 375}, 6056),
     };
     for (int i = 0; i < frmRetailSearch::kCameraBoxes; ++i) {
-        c.push_back(Literal(InArray(VbCheckLine("Check1", {240 + (i % 6) * 480,
-                                                             3720 + (i / 6) * 360, 480, 255},
-                                                0),
-                                    i),
-                            std::to_string(i + 1)));
+        c.push_back(Literal(
+            InArray(VbCheckLine("Check1", {240 + (i % 6) * 480, 3720 + (i / 6) * 360, 480, 255}, 0),
+                    i),
+            std::to_string(i + 1)));
     }
     for (int i = 0; i < frmRetailSearch::kConditionRows; ++i) {
         const int top = 5820 + i * 330;
@@ -343,8 +342,8 @@ void frmRetailSearch::LoadInfo() {
 
 void frmRetailSearch::SaveInfo() {
     try {
-        for (const char* key : {"Search\\cond", "Search\\str", "Search\\camera", "Search\\date",
-                                "Search"}) {
+        for (const char* key :
+             {"Search\\cond", "Search\\str", "Search\\camera", "Search\\date", "Search"}) {
             vb::DeleteSetting(kApp, key);
         }
         auto put = [](const std::string& section, const std::string& key,
@@ -448,10 +447,9 @@ int frmRetailSearch::SetParams() {
                 continue;
             }
             vb::VbComboBox* box = ComboBox("cboOperator", i);
-            search.Conditions[size_t(i)] = {Upper(Text("txtlop", i)),
-                                            Upper(box ? box->Text() : std::string("=")),
-                                            Upper(Text("txtRop", i)),
-                                            Upper(Text("txtAdText", i)), true};
+            search.Conditions[size_t(i)] = {
+                Upper(Text("txtlop", i)), Upper(box ? box->Text() : std::string("=")),
+                Upper(Text("txtRop", i)), Upper(Text("txtAdText", i)), true};
         }
         return 0;
     } catch (const std::exception& e) {
@@ -570,10 +568,9 @@ void frmRetailSearch::Default() {
         return;
     }
     list->Clear();
-    for (const char* word :
-         {"NO SALE", "VOID", "CANCEL", "RETURN", "REFUND", "PRICE LOOKUP", "OVERRIDE",
-          "SAFE DROP", "STORE COUPON", "MANUFACTURER COUPON", "DEPOSIT RETURN", "DISCOUNT",
-          "DEBIT CARD", "CREDIT CARD"}) {
+    for (const char* word : {"NO SALE", "VOID", "CANCEL", "RETURN", "REFUND", "PRICE LOOKUP",
+                             "OVERRIDE", "SAFE DROP", "STORE COUPON", "MANUFACTURER COUPON",
+                             "DEPOSIT RETURN", "DISCOUNT", "DEBIT CARD", "CREDIT CARD"}) {
         list->AddItem(word);
     }
     UpdateListCaption();

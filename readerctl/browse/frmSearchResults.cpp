@@ -127,8 +127,8 @@ void frmSearchResults::UpdateGrid() {
     grid->SetColSel(4);
     grid->allowUserResizing = true;
     if (m_firstFill) {
-        const std::string widths[] = {"05/08/2000 12:00:04 AM", "05/08/2000 12:00:04 AM",
-                                      "  9999", "Motion", std::string(520, 'M')};
+        const std::string widths[] = {"05/08/2000 12:00:04 AM", "05/08/2000 12:00:04 AM", "  9999",
+                                      "Motion", std::string(520, 'M')};
         for (int col = 0; col < 5; ++col) {
             grid->SetColWidth(col, TextWidth(widths[col]));
         }

@@ -64,7 +64,7 @@ UnitDateParts UnitDatePartsOf(UnitTime unitTime) {
     const int64_t days = int64_t(unitTime) / kSecondsPerDay;
     const int64_t seconds = int64_t(unitTime) % kSecondsPerDay;
     const CivilDate date = CivilFromDays(days - kDays1960To1970);
-    return {int(date.year), date.month,           date.day, int(seconds / 3'600),
+    return {int(date.year),         date.month,       date.day, int(seconds / 3'600),
             int(seconds / 60 % 60), int(seconds % 60)};
 }
 

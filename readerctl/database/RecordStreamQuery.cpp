@@ -29,8 +29,8 @@ std::string BuildRecordStreamQuery(const SearchParameters& search) {
     } else {
         query += "Time >= ";
     }
-    query += std::to_string(search.SearchStartTime) + " and time<=" +
-             std::to_string(search.SearchStopTime) + ")";
+    query += std::to_string(search.SearchStartTime) +
+             " and time<=" + std::to_string(search.SearchStopTime) + ")";
     return query;
 }
 

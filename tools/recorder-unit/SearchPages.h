@@ -17,7 +17,8 @@ using Bytes = std::vector<uint8_t>;
 class SearchPages {
 public:
     // The reply packets of a hex file; none when the file cannot be read.
-    using LoadPackets = std::function<std::optional<std::vector<Bytes>>(const std::filesystem::path&)>;
+    using LoadPackets =
+        std::function<std::optional<std::vector<Bytes>>(const std::filesystem::path&)>;
 
     SearchPages(std::filesystem::path folder, LoadPackets load);
 

@@ -32,7 +32,9 @@ namespace {
 
 using namespace mor::readerctl::test;
 
-class Sink : public EventRecorder, public mor::com::IEventSink, public mor::com::IPropertyNotifySink {
+class Sink : public EventRecorder,
+             public mor::com::IEventSink,
+             public mor::com::IPropertyNotifySink {
 public:
     void* QueryInterface(const mor::com::IID& iid) override {
         if (iid == mor::com::IID_IEventSink) {
@@ -46,9 +48,7 @@ public:
     void OnEvent(const mor::com::EventCall& call) override {
         EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
     }
-    void OnChanged(mor::com::DISPID, std::string_view name) override {
-        notices.emplace_back(name);
-    }
+    void OnChanged(mor::com::DISPID, std::string_view name) override { notices.emplace_back(name); }
     std::vector<std::string> notices;
 };
 
@@ -175,8 +175,9 @@ protected:
     std::vector<std::string> UnitOptions(std::vector<std::string> more = {}) {
         const std::filesystem::path map = root.path() / "disk-map.hex";
         std::ofstream(map) << "FF FF 64 00 00 00 00 00 # reply 100/0, no blocks\n";
-        std::vector<std::string> options = {"--connect-reply", "01 00 00 41", "--search-pages",
-                                            pages.string(), "--reply", "1/0=" + map.string()};
+        std::vector<std::string> options = {"--connect-reply", "01 00 00 41",
+                                            "--search-pages",  pages.string(),
+                                            "--reply",         "1/0=" + map.string()};
         options.insert(options.end(), more.begin(), more.end());
         return options;
     }
@@ -196,10 +197,10 @@ protected:
         replies.control = control.get();
         control->Link()->SetReplyHandlers(&replies);
         Variant address = Variant::String(host_);
-        ASSERT_EQ(Call("Connect", {Variant::Ref(address, mor::com::VT_BSTR),
-                                   Variant::Long(unit.Port())})
-                      .iVal(),
-                  1);
+        ASSERT_EQ(
+            Call("Connect", {Variant::Ref(address, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+                .iVal(),
+            1);
     }
     // Connected and playing, with nothing else waiting to be asked.
     void ConnectAndPlay(recorderpeer::RecorderPeer& unit) {
@@ -298,7 +299,8 @@ TEST_F(SearchMembersTest, StartsPagesAndMoreResultsOverTheWire) {
     std::vector<std::string> sent = SearchRequests(unit);
     ASSERT_EQ(sent.size(), 1u);
     // 72 bytes: alarm mask 1, no event mask, 1/1/2040 00:00:00 and :01, the trimmed text.
-    std::string request = "FF FF 00 04 00 00 00 40 00 01 00 00 96 7A 76 00 96 7A 76 01 00 04 56 4F 49 44";
+    std::string request =
+        "FF FF 00 04 00 00 00 40 00 01 00 00 96 7A 76 00 96 7A 76 01 00 04 56 4F 49 44";
     for (int i = 0; i < 46; ++i) {
         request += " 00";
     }
