@@ -151,24 +151,28 @@ void ContainerSearch::Start(ContainerSearchKind kind) {
     }
 }
 
-Result<void> ContainerSearch::SetBeginTime(int16_t hours, int16_t minutes, int16_t seconds,
-                                           int16_t day, int16_t month, int16_t year) {
+namespace {
+
+Result<void> StoreTime(UnitTime& slot, int16_t hours, int16_t minutes, int16_t seconds, int16_t day,
+                       int16_t month, int16_t year) {
     std::optional<UnitTime> time = UnitTimeOfDate(year, month, day, hours, minutes, seconds);
     if (!time) {
-        return MakeError("a begin time past the last unit time");
+        return MakeError("a time past the last unit time");
     }
-    SearchTimeRange().begin = *time;
+    slot = *time;
     return Ok();
+}
+
+} // namespace
+
+Result<void> ContainerSearch::SetBeginTime(int16_t hours, int16_t minutes, int16_t seconds,
+                                           int16_t day, int16_t month, int16_t year) {
+    return StoreTime(SearchTimeRange().begin, hours, minutes, seconds, day, month, year);
 }
 
 Result<void> ContainerSearch::SetEndTime(int16_t hours, int16_t minutes, int16_t seconds,
                                          int16_t day, int16_t month, int16_t year) {
-    std::optional<UnitTime> time = UnitTimeOfDate(year, month, day, hours, minutes, seconds);
-    if (!time) {
-        return MakeError("an end time past the last unit time");
-    }
-    SearchTimeRange().end = *time;
-    return Ok();
+    return StoreTime(SearchTimeRange().end, hours, minutes, seconds, day, month, year);
 }
 
 std::string ContainerSearch::GetResult(int16_t& number) {

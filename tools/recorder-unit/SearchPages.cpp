@@ -5,8 +5,6 @@
 
 namespace recorderunit {
 
-namespace {
-
 Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
     const uint32_t n = uint32_t(payload.size());
     Bytes out{0xFF,
@@ -20,8 +18,6 @@ Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
-
-} // namespace
 
 SearchPages::SearchPages(std::filesystem::path folder, LoadPackets load)
     : m_folder(std::move(folder)), m_load(std::move(load)) {}

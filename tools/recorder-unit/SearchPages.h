@@ -14,6 +14,10 @@ namespace recorderunit {
 
 using Bytes = std::vector<uint8_t>;
 
+// A whole packet: FF FF, class, type, the payload's length (most significant byte first) and the
+// payload.
+Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload);
+
 class SearchPages {
 public:
     // The reply packets of a hex file; none when the file cannot be read.

@@ -156,19 +156,7 @@ int ClassType(const std::string& text) {
     return std::atoi(text.c_str()) * 256 + std::atoi(text.c_str() + slash + 1);
 }
 
-Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
-    const uint32_t n = uint32_t(payload.size());
-    Bytes out{0xFF,
-              0xFF,
-              messageClass,
-              messageType,
-              uint8_t(n >> 24),
-              uint8_t(n >> 16),
-              uint8_t(n >> 8),
-              uint8_t(n)};
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
+using recorderunit::Packet;
 
 uint32_t BigEndian(const uint8_t* p, size_t width) {
     uint32_t v = 0;
