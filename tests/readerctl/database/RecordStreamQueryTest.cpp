@@ -28,10 +28,7 @@ TEST(RecordStreamQueryTest, CamerasOfTheMasksAndTheTimeRange) {
          "Select * from RecordStream where ( [Camera Number] = 1 or [Camera Number] = 16 or "
          "[Camera Number] = 1 ) and ( Time >= 0 and time<=4294967295)"},
         {"a text search leaves the event masks out",
-         {.SearchStartTime = 5,
-          .SearchStopTime = 6,
-          .EventMask16 = 0x0001,
-          .SearchText = "VOID"},
+         {.SearchStartTime = 5, .SearchStopTime = 6, .EventMask16 = 0x0001, .SearchText = "VOID"},
          "Select * from RecordStream where (Time >= 5 and time<=6)"},
     };
     for (const Case& c : cases) {
