@@ -63,8 +63,8 @@ std::vector<VbControlLine> Controls() {
         vb::VbUpDownLine("UpDown3", {7230, 2610, 255, 315}, "Text1"),
         VbCheckLine("ChkDate", {120, 3180, 300, 255}, 0),
         VbFrameLine("Frame7", {120, 3480, 3780, 1380}, 6026),
-        VbButtonLine("Command2", {3120, 3720, 660, 375}, 0),
-        VbButtonLine("Command3", {3120, 4200, 660, 375}, 0),
+        Literal(VbButtonLine("Command2", {2480, 4440, 500, 330}, 0), "1st"),
+        Literal(VbButtonLine("Command3", {3040, 4440, 500, 330}, 0), "All"),
         VbCheckLine("ChkCamera", {120, 4920, 300, 255}, 0),
         VbFrameLine("FrSearchList", {4080, 3480, 3780, 2820}, 6266),
         vb::VbCheckListLine("List1", {4200, 3720, 2160, 2040}),
@@ -75,26 +75,26 @@ std::vector<VbControlLine> Controls() {
         VbButtonLine("cmdDefault", {6480, 4980, 1260, 375}, 6262),
         VbCheckLine("chkList", {4080, 6360, 300, 255}, 0),
         VbFrameLine("Frame3", {120, 5280, 3780, 2220}, 6261),
-        VbLabelLine("lblText", {540, 5520, 900, 255}, 6142),
-        VbLabelLine("lblCondition", {1440, 5520, 600, 255}, 6260),
-        VbLabelLine("lblValue", {2040, 5520, 800, 255}, 6271),
-        VbLabelLine("lblAdditional", {2840, 5520, 1000, 255}, 6259),
+        VbLabelLine("lblText", {540, 5460, 780, 360}, 6142),
+        VbLabelLine("lblCondition", {1380, 5460, 780, 360}, 6260),
+        VbLabelLine("lblValue", {2220, 5460, 660, 360}, 6271),
+        VbLabelLine("lblAdditional", {2940, 5460, 900, 360}, 6259),
         VbButtonLine("cmdStartSearch", {4320, 7620, 1620, 375}, 6267),
         VbButtonLine("cmdDone", {6120, 7620, 1620, 375}, 6056),
     };
     for (int i = 0; i < frmRetailSearch::kCameraBoxes; ++i) {
         c.push_back(Literal(
-            InArray(VbCheckLine("Check1", {240 + (i % 6) * 480, 3720 + (i / 6) * 360, 480, 255}, 0),
+            InArray(VbCheckLine("Check1", {240 + (i % 6) * 560, 3720 + (i / 6) * 360, 560, 255}, 0),
                     i),
             std::to_string(i + 1)));
     }
     for (int i = 0; i < frmRetailSearch::kConditionRows; ++i) {
         const int top = 5820 + i * 330;
         c.push_back(InArray(VbCheckLine("ChkCond", {240, top, 255, 255}, 0), i));
-        c.push_back(vb::VbTextBoxLine("txtlop", i, {540, top, 900, 300}));
-        c.push_back(vb::VbComboLine("cboOperator", i, {1440, top, 600, 300}, 0));
-        c.push_back(vb::VbTextBoxLine("txtRop", i, {2040, top, 800, 300}));
-        c.push_back(vb::VbTextBoxLine("txtAdText", i, {2840, top, 1000, 300}));
+        c.push_back(vb::VbTextBoxLine("txtlop", i, {540, top, 780, 300}));
+        c.push_back(vb::VbComboLine("cboOperator", i, {1380, top, 780, 300}, 0));
+        c.push_back(vb::VbTextBoxLine("txtRop", i, {2220, top, 660, 300}));
+        c.push_back(vb::VbTextBoxLine("txtAdText", i, {2940, top, 900, 300}));
     }
     return c;
 }

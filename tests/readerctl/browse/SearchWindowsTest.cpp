@@ -8,6 +8,7 @@
 #include "readerctl/FakeControlContext.h"
 
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/vb/VbCheckList.h"
 #include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbListView.h"
@@ -24,6 +25,8 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 
+#include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace mor::readerctl;
@@ -421,6 +424,31 @@ TEST_F(RetailSearchTest, ValidateStopsTheStartAndTheQueryCoversTheRange) {
     dialog.rawRecordingWithoutLink = [] { return true; };
     dialog.ClickButton("cmdStartSearch");
     EXPECT_EQ(started, std::vector<std::string>{"60D"});
+}
+
+// Pictures of the two windows an operator reads most, kept for a look.
+TEST_F(RetailSearchTest, PicturesOfTheDialogAndTheResults) {
+    ASSERT_TRUE(dialog.Load());
+    dialog.ClickButton("cmdDefault");
+    dialog.SetText("txtlop", "TOTAL", 0);
+    dialog.SetText("txtRop", "100", 0);
+    dialog.SetChecked("ChkCond", true, 0);
+    dialog.Show();
+    mor::afx::test::Pump();
+    const QImage retail = mor::afx::WindowWidget(&dialog)->grab().toImage();
+    ASSERT_FALSE(retail.isNull());
+    retail.save(QString::fromStdString(std::string(MOR_TEST_OUTPUT_DIR) + "/retail-search.png"));
+
+    StoreResults(13);
+    frmSearchResults results;
+    ASSERT_TRUE(results.Load());
+    results.Show();
+    results.UpdateGrid();
+    mor::afx::test::Pump();
+    const QImage grid = mor::afx::WindowWidget(&results)->grab().toImage();
+    ASSERT_FALSE(grid.isNull());
+    grid.save(QString::fromStdString(std::string(MOR_TEST_OUTPUT_DIR) + "/event-results.png"));
+    results.Unload();
 }
 
 } // namespace
