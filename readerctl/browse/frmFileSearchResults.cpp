@@ -286,6 +286,11 @@ void frmFileSearchResults::Refill() {
     }
 }
 
+void frmFileSearchResults::OnSize(UINT nType, int cx, int cy) {
+    SearchForm::OnSize(nType, cx, cy);
+    Arrange();
+}
+
 void frmFileSearchResults::Arrange() {
     if (!GetSafeHwnd() || IsIconic()) {
         return;

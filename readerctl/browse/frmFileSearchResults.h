@@ -65,6 +65,9 @@ public:
     std::function<void()> ShowRetailSearchForm;
     std::function<void()> ShowAdSearchForm;
 
+protected:
+    void OnSize(UINT nType, int cx, int cy) override;
+
 private:
     struct Row {
         std::vector<std::string> cells;

@@ -16,6 +16,7 @@
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmEventSearchProgress.h"
+#include "readerctl/browse/frmRetailSearch.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/core/SharedTables.h"
@@ -406,6 +407,40 @@ TEST_F(SearchMembersTest, APageArrivingDuringTheProgressWaitIsKept) {
     Run(300);
     EXPECT_EQ(Tables().ResultCount, 3);
     EXPECT_EQ(searches.SearchProgress(), nullptr);
+}
+
+// The search commands: masks and text by CustomWithString, the retail dialog by Custom 189, and
+// one raw-recording scan scheduled at a time.
+TEST_F(SearchMembersTest, TheSearchCommands) {
+    Make();
+    control->CustomWithString(127, 5, 2, "  VOID  ");
+    control->CustomWithString(136, 1, 4, "ignored");
+    const SearchParameters& search = Tables().Search;
+    EXPECT_EQ(search.SearchMask16, 5);
+    EXPECT_EQ(search.EventMask16, 2);
+    EXPECT_EQ(search.SearchText, "VOID");
+    EXPECT_EQ(search.SearchMask32, 1);
+    EXPECT_EQ(search.EventMask32, 4);
+
+    Searches& searches = control->SearchWindowSet();
+    EXPECT_EQ(searches.RetailSearch(), nullptr);
+    control->Custom(189, 0, 0);
+    ASSERT_NE(searches.RetailSearch(), nullptr);
+    EXPECT_TRUE(searches.RetailSearch()->IsWindowVisible());
+
+    // The dialog's raw-recording road: one scan scheduled, a second request dropped.
+    searches.RetailSearch_Start60DSearch();
+    EXPECT_EQ(control->TmrTest.Interval(), Searches::kTmrTestScheduledMs);
+    EXPECT_TRUE(control->TmrTest.Enabled());
+    EXPECT_EQ(Tables().Search.SearchText, "*");
+    control->TmrTest.SetEnabled(false);
+    searches.ScheduleFileSearch();
+    EXPECT_FALSE(control->TmrTest.Enabled());
+    // Its tick runs the scan (nothing is open: it finds nothing) and makes it idle again.
+    control->TmrTest.SetEnabled(true);
+    control->TmrTest.Tick();
+    EXPECT_FALSE(control->TmrTest.Enabled());
+    EXPECT_EQ(control->TmrTest.Interval(), Searches::kTmrTestIdleMs);
 }
 
 TEST_F(SearchMembersTest, PlayingFromAResult) {
