@@ -133,7 +133,14 @@ void Searches::ReleaseRetired() {
 
 void Searches::LoadFormInfo(vb::VbForm& form) {
     const vb::VbFormTemplate* layout = form.Template();
-    m_control.Raise().GenericStringDataCommand(0, layout ? layout->name : std::string(), 0, 0, 0);
+    int32_t left = 0, top = 0, unused = 0;
+    m_control.Raise().AskStringDataCommand(0, layout ? layout->name : std::string(), left, top,
+                                           unused);
+    // Where the container kept the window; the screen's corner when it keeps nothing.
+    if (form.GetSafeHwnd()) {
+        form.SetWindowPos(nullptr, vb::TwipsToPixels(left), vb::TwipsToPixels(top), 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER);
+    }
 }
 
 void Searches::SaveFormInfo(vb::VbForm& form) {

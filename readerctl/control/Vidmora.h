@@ -142,6 +142,8 @@ public:
     void MenuBlock(const com::Variant& data) override;
     void GenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
                                   int32_t val2, int32_t val3) override;
+    void AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1, int32_t& val2,
+                              int32_t& val3) override;
     void GenericStringCommand(int16_t command, const std::string& str) override;
     void GenericCommand(int16_t command) override;
     void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) override;

@@ -17,6 +17,7 @@
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmEventSearchProgress.h"
 #include "readerctl/browse/frmRetailSearch.h"
+#include "readerctl/browse/frmSearchResults.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/core/SharedTables.h"
@@ -48,6 +49,11 @@ public:
     }
     void OnEvent(const mor::com::EventCall& call) override {
         EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
+        // The container keeps window places: asked with command 0, it answers 1500, 3000.
+        if (call.name == "GenericStringDataCommand" && call.args[0].Deref().iVal() == 0) {
+            (void)call.args[2].Assign(Variant::Long(1500));
+            (void)call.args[3].Assign(Variant::Long(3000));
+        }
     }
     void OnChanged(mor::com::DISPID, std::string_view name) override { notices.emplace_back(name); }
     std::vector<std::string> notices;
@@ -441,6 +447,35 @@ TEST_F(SearchMembersTest, TheSearchCommands) {
     control->TmrTest.Tick();
     EXPECT_FALSE(control->TmrTest.Enabled());
     EXPECT_EQ(control->TmrTest.Interval(), Searches::kTmrTestIdleMs);
+}
+
+// Arriving results outside container mode open the results window where the container kept
+// it; after a start member they are held for the container and nothing opens.
+TEST_F(SearchMembersTest, ResultsOpenTheWindowWhereTheContainerKeptItUnlessHeld) {
+    Make();
+    Searches& searches = control->SearchWindowSet();
+    Tables().SearchResultTable[0] = {-1, 100, 200, 0x0001, 0, 5, 1, 1, "VOID"};
+    Tables().ResultCount = 1;
+    Tables().ResultsAvailable = 1;
+    searches.ShowUnitSearchResults();
+    ASSERT_NE(searches.SearchResults(), nullptr);
+    ASSERT_TRUE(searches.SearchResults()->IsWindowVisible());
+    CRect place;
+    searches.SearchResults()->GetWindowRect(&place);
+    EXPECT_EQ(place.left, 100);
+    EXPECT_EQ(place.top, 200);
+    const auto asked = sink->Of<row::GenericStringDataCommand>();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].str, "frmSearchResults");
+    searches.SearchResults()->ClickButton("Command1");
+    EXPECT_FALSE(searches.SearchResults()->Loaded());
+
+    Call("Start_Event_Search");
+    Tables().SearchResultTable[0].InUse = -1;
+    Tables().ResultCount = 1;
+    Tables().ResultsAvailable = 1;
+    searches.ShowUnitSearchResults();
+    EXPECT_FALSE(searches.SearchResults()->Loaded());
 }
 
 TEST_F(SearchMembersTest, PlayingFromAResult) {
