@@ -19,6 +19,9 @@ constexpr COLORREF kHighlightBack = RGB(0x00, 0x00, 0x80);
 constexpr COLORREF kHighlightText = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr int kTextPadPx = 2;
+constexpr int kScrollBarPx = 16;
+constexpr UINT kVScrollId = 1;
+constexpr UINT kHScrollId = 2;
 
 UINT DrawFormat(VbFlexAlignment alignment) {
     const UINT common = DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
@@ -52,7 +55,189 @@ VbFlexGrid::~VbFlexGrid() {
 
 BOOL VbFlexGrid::Create(CWnd* parent, UINT id, const CRect& rect, bool visible) {
     const DWORD style = WS_CHILD | WS_TABSTOP | WS_BORDER | (visible ? WS_VISIBLE : 0);
-    return CWnd::Create(nullptr, "", style, rect, parent, id);
+    if (!CWnd::Create(nullptr, "", style, rect, parent, id)) {
+        return FALSE;
+    }
+    m_vScroll.Create(WS_CHILD | SBS_VERT, CRect(0, 0, kScrollBarPx, kScrollBarPx), this,
+                     kVScrollId);
+    m_hScroll.Create(WS_CHILD | SBS_HORZ, CRect(0, 0, kScrollBarPx, kScrollBarPx), this,
+                     kHScrollId);
+    Layout();
+    return TRUE;
+}
+
+int VbFlexGrid::ContentWidthPx() const {
+    int width = 0;
+    for (int c = 0; c < m_cols; ++c) {
+        width += TwipsToPixels(m_colWidths[size_t(c)]);
+    }
+    return width;
+}
+
+CRect VbFlexGrid::CellArea() const {
+    CRect client(0, 0, 0, 0);
+    if (m_hWnd) {
+        GetClientRect(&client);
+    }
+    if (m_vShown) {
+        client.right = std::max(client.left, client.right - kScrollBarPx);
+    }
+    if (m_hShown) {
+        client.bottom = std::max(client.top, client.bottom - kScrollBarPx);
+    }
+    return client;
+}
+
+int VbFlexGrid::VisibleRows() const {
+    const int height = TwipsToPixels(kRowHeightTwips);
+    const int below = CellArea().Height() - m_fixedRows * height;
+    return std::max(1, below / height);
+}
+
+int VbFlexGrid::MaxTopRow() const {
+    return std::max(m_fixedRows, Rows() - VisibleRows());
+}
+
+int VbFlexGrid::MaxLeftCol() const {
+    // The last columns that fit the area end the scroll.
+    const int area = CellArea().Width();
+    int width = 0;
+    int col = m_cols;
+    while (col > 0 && width + TwipsToPixels(m_colWidths[size_t(col - 1)]) <= area) {
+        --col;
+        width += TwipsToPixels(m_colWidths[size_t(col)]);
+    }
+    return std::min(col, std::max(0, m_cols - 1));
+}
+
+void VbFlexGrid::Layout() {
+    if (!m_hWnd) {
+        m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
+        return;
+    }
+    CRect client;
+    GetClientRect(&client);
+    const int rowHeight = TwipsToPixels(kRowHeightTwips);
+    const int contentHeight = Rows() * rowHeight;
+    const int contentWidth = ContentWidthPx();
+    // A bar takes room from the other direction: decide twice.
+    bool vertical = contentHeight > client.Height();
+    bool horizontal = contentWidth > client.Width() - (vertical ? kScrollBarPx : 0);
+    vertical = contentHeight > client.Height() - (horizontal ? kScrollBarPx : 0);
+    m_vShown = vertical;
+    m_hShown = horizontal;
+    m_topRow = std::clamp(m_topRow, m_fixedRows, MaxTopRow());
+    m_leftCol = std::clamp(m_leftCol, 0, m_vShown || m_hShown ? MaxLeftCol() : 0);
+    if (!m_hShown) {
+        m_leftCol = 0;
+    }
+    if (!m_vShown) {
+        m_topRow = m_fixedRows;
+    }
+    const CRect area = CellArea();
+    if (m_vScroll.m_hWnd) {
+        m_vScroll.MoveWindow(area.right, 0, kScrollBarPx, area.Height());
+        m_vScroll.SetScrollRange(0, MaxTopRow() - m_fixedRows, FALSE);
+        m_vScroll.SetScrollPos(m_topRow - m_fixedRows);
+        m_vScroll.ShowWindow(m_vShown ? SW_SHOW : SW_HIDE);
+    }
+    if (m_hScroll.m_hWnd) {
+        m_hScroll.MoveWindow(0, area.bottom, area.Width(), kScrollBarPx);
+        m_hScroll.SetScrollRange(0, MaxLeftCol(), FALSE);
+        m_hScroll.SetScrollPos(m_leftCol);
+        m_hScroll.ShowWindow(m_hShown ? SW_SHOW : SW_HIDE);
+    }
+    Redraw();
+}
+
+bool VbFlexGrid::SetTopRow(int row) {
+    if (row < m_fixedRows || row >= Rows()) {
+        return false;
+    }
+    m_topRow = row;
+    Layout();
+    return true;
+}
+
+bool VbFlexGrid::SetLeftCol(int col) {
+    if (col < 0 || col >= m_cols) {
+        return false;
+    }
+    m_leftCol = col;
+    Layout();
+    return true;
+}
+
+void VbFlexGrid::KeepRowInSight(int row) {
+    if (row < m_fixedRows) {
+        return;
+    }
+    if (row < m_topRow) {
+        m_topRow = row;
+        Layout();
+    } else if (row >= m_topRow + VisibleRows()) {
+        m_topRow = row - VisibleRows() + 1;
+        Layout();
+    }
+}
+
+void VbFlexGrid::OnSize(UINT nType, int cx, int cy) {
+    CWnd::OnSize(nType, cx, cy);
+    Layout();
+}
+
+void VbFlexGrid::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    int top = m_topRow;
+    switch (nSBCode) {
+    case SB_LINEUP:
+        --top;
+        break;
+    case SB_LINEDOWN:
+        ++top;
+        break;
+    case SB_PAGEUP:
+        top -= VisibleRows();
+        break;
+    case SB_PAGEDOWN:
+        top += VisibleRows();
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        top = m_fixedRows + int(nPos);
+        break;
+    default:
+        CWnd::OnVScroll(nSBCode, nPos, pScrollBar);
+        return;
+    }
+    m_topRow = std::clamp(top, m_fixedRows, MaxTopRow());
+    Layout();
+}
+
+void VbFlexGrid::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    int left = m_leftCol;
+    switch (nSBCode) {
+    case SB_LINELEFT:
+        --left;
+        break;
+    case SB_LINERIGHT:
+        ++left;
+        break;
+    case SB_PAGELEFT:
+        left -= 2;
+        break;
+    case SB_PAGERIGHT:
+        left += 2;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        left = int(nPos);
+        break;
+    default:
+        CWnd::OnHScroll(nSBCode, nPos, pScrollBar);
+        return;
+    }
+    m_leftCol = std::clamp(left, 0, MaxLeftCol());
+    Layout();
 }
 
 void VbFlexGrid::SetRows(int rows) {
@@ -61,8 +246,7 @@ void VbFlexGrid::SetRows(int rows) {
     const int last = std::max(rows - 1, 0);
     m_row = std::min(m_row, last);
     m_rowSel = std::min(m_rowSel, last);
-    m_topRow = std::min(m_topRow, std::max(m_fixedRows, Rows() - 1));
-    Redraw();
+    Layout();
 }
 
 void VbFlexGrid::SetCols(int cols) {
@@ -74,12 +258,12 @@ void VbFlexGrid::SetCols(int cols) {
     m_colAlignments.resize(size_t(m_cols), VbFlexAlignment::Left);
     m_col = std::min(m_col, m_cols - 1);
     m_colSel = std::min(m_colSel, m_cols - 1);
-    Redraw();
+    Layout();
 }
 
 void VbFlexGrid::SetFixedRows(int fixedRows) {
     m_fixedRows = std::clamp(fixedRows, 0, Rows());
-    Redraw();
+    Layout();
 }
 
 std::string VbFlexGrid::TextMatrix(int row, int col) const {
@@ -131,14 +315,14 @@ bool VbFlexGrid::AddItem(const std::string& tabbedText, int index) {
         from = tab + 1;
     }
     m_cells.insert(index < 0 ? m_cells.end() : m_cells.begin() + index, std::move(row));
-    Redraw();
+    Layout();
     return true;
 }
 
 void VbFlexGrid::SetColWidth(int col, int twips) {
     if (col >= 0 && col < m_cols) {
         m_colWidths[size_t(col)] = std::max(twips, 0);
-        Redraw();
+        Layout();
     }
 }
 
@@ -222,28 +406,32 @@ bool VbFlexGrid::ShowsHighlight() const {
 }
 
 CRect VbFlexGrid::CellRect(int row, int col) const {
+    // Columns left of the first shown lie at negative x, rows scrolled away above the fixed
+    // rows at negative y.
     int left = 0;
-    for (int c = 0; c < col && c < m_cols; ++c) {
+    for (int c = m_leftCol; c < col && c < m_cols; ++c) {
         left += TwipsToPixels(m_colWidths[size_t(c)]);
+    }
+    for (int c = col; c < m_leftCol && c >= 0; ++c) {
+        left -= TwipsToPixels(m_colWidths[size_t(c)]);
     }
     const int height = TwipsToPixels(kRowHeightTwips);
     const int width = col >= 0 && col < m_cols ? TwipsToPixels(m_colWidths[size_t(col)]) : 0;
-    // Rows between the fixed ones and the top row are scrolled out, above the window.
-    const int shown =
-        row < m_fixedRows ? row : row - (std::max(m_topRow, m_fixedRows) - m_fixedRows);
-    return CRect(left, shown * height, left + width, (shown + 1) * height);
+    const int line = row < m_fixedRows ? row : row - m_topRow + m_fixedRows;
+    const int top =
+        row >= m_fixedRows && row < m_topRow ? -(m_topRow - row) * height : line * height;
+    return CRect(left, top, left + width, top + height);
 }
 
 bool VbFlexGrid::CellAt(CPoint point, int& row, int& col) const {
-    if (point.x < 0 || point.y < 0) {
+    const CRect area = CellArea();
+    if (point.x < 0 || point.y < 0 || (m_hWnd && !area.PtInRect(point))) {
         return false;
     }
-    row = point.y / TwipsToPixels(kRowHeightTwips);
-    if (row >= m_fixedRows) {
-        row += std::max(m_topRow, m_fixedRows) - m_fixedRows;
-    }
+    const int line = point.y / TwipsToPixels(kRowHeightTwips);
+    row = line < m_fixedRows ? line : line - m_fixedRows + m_topRow;
     int left = 0;
-    for (col = 0; col < m_cols; ++col) {
+    for (col = m_leftCol; col < m_cols; ++col) {
         const int width = TwipsToPixels(m_colWidths[size_t(col)]);
         if (point.x < left + width) {
             return row < Rows();
@@ -257,6 +445,7 @@ void VbFlexGrid::MoveCurrent(int row, int col) {
     const bool moved = row != m_row || col != m_col;
     m_row = m_rowSel = row;
     m_col = m_colSel = col;
+    KeepRowInSight(row);
     Redraw();
     if (moved && onRowColChange) {
         onRowColChange();
@@ -275,8 +464,7 @@ BOOL VbFlexGrid::OnEraseBkgnd(CDC*) {
 
 void VbFlexGrid::OnPaint() {
     CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
+    const CRect client = CellArea();
     dc.FillSolidRect(&client, m_backColorBkg != 0 ? m_backColorBkg : kEmptyBack);
     dc.SetBkMode(TRANSPARENT);
     CFont cellFont;
@@ -287,8 +475,11 @@ void VbFlexGrid::OnPaint() {
     const bool highlight = ShowsHighlight();
     for (int r = 0; r < Rows(); ++r) {
         for (int c = 0; c < m_cols; ++c) {
+            if ((r >= m_fixedRows && r < m_topRow) || c < m_leftCol) {
+                continue; // scrolled away
+            }
             CRect cell = CellRect(r, c);
-            if (cell.Width() == 0 || cell.top > client.bottom || !RowIsVisible(r)) {
+            if (cell.Width() == 0 || cell.top > client.bottom || cell.left > client.right) {
                 continue;
             }
             const bool fixed = r < m_fixedRows;
@@ -376,11 +567,6 @@ void VbFlexGrid::SetBackColorBkg(COLORREF color) {
     Redraw();
 }
 
-void VbFlexGrid::SetTopRow(int row) {
-    m_topRow = std::clamp(row, m_fixedRows, std::max(m_fixedRows, Rows() - 1));
-    Redraw();
-}
-
 bool VbFlexGrid::RowIsVisible(int row) const {
     if (row < 0 || row >= Rows()) {
         return false;
@@ -394,9 +580,8 @@ bool VbFlexGrid::RowIsVisible(int row) const {
     if (!m_hWnd) {
         return true;
     }
-    CRect client;
-    GetClientRect(&client);
-    return CellRect(row, 0).bottom <= client.bottom;
+    // Above the horizontal scroll bar when there is one.
+    return CellRect(row, m_leftCol).bottom <= CellArea().bottom;
 }
 
 void VbFlexGrid::SetRedraw(bool redraw) {

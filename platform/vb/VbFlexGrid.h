@@ -4,8 +4,10 @@
 // twips, alignment by column or by cell, the current cell (Row, Col) and the selection's other
 // corner (RowSel, ColSel), shown highlighted never, always or while the grid has the focus.
 // A click on a cell makes it current and raises Click; Enter raises KeyPress with 13; the
-// up and down keys move the current row.
+// up and down keys move the current row. Rows and columns that do not fit scroll under the
+// fixed rows: scroll bars appear when they are needed, and the current row is kept in sight.
 
+#include "platform/afx/ScrollBar.h"
 #include "platform/afx/Wnd.h"
 #include "platform/vb/VbPictureBox.h"
 
@@ -78,15 +80,21 @@ public:
     bool CellAt(CPoint point, int& row, int& col) const;
     CRect CellRect(int row, int col) const;
 
+    // The first scrolling row shown (at least FixedRows) and the first column shown.
+    int TopRow() const { return m_topRow; }
+    bool SetTopRow(int row);
+    int LeftCol() const { return m_leftCol; }
+    bool SetLeftCol(int col);
+    // The scrolling rows that fit below the fixed rows (at least 1).
+    int VisibleRows() const;
+    bool VScrollShown() const { return m_vShown; }
+    bool HScrollShown() const { return m_hShown; }
     // Cell background colours; 0 gives a cell the grid's own colours.
     void SetCellBackColor(int row, int col, COLORREF color);
     COLORREF CellBackColor(int row, int col) const;
     // The colour outside the cells.
     void SetBackColorBkg(COLORREF color);
     COLORREF BackColorBkg() const { return m_backColorBkg; }
-    // The first row below the fixed ones that is shown; rows above it are scrolled out.
-    void SetTopRow(int row);
-    int TopRow() const { return m_topRow; }
     // Whether the row lies within the window as it is scrolled now (fixed rows always do).
     bool RowIsVisible(int row) const;
     // While false, changes are kept and painted when it is set again.
@@ -113,6 +121,9 @@ protected:
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnRButtonDown(UINT nFlags, CPoint point) override;
     void OnSetFocus(CWnd* pOldWnd) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnKillFocus(CWnd* pNewWnd) override;
 
 private:
@@ -127,6 +138,15 @@ private:
     }
     void MoveCurrent(int row, int col);
     void Redraw();
+    // Which scroll bars the content needs, their ranges and places; the first row and column
+    // shown stay within what can scroll.
+    void Layout();
+    // The area the cells are drawn in: the window without its scroll bars.
+    CRect CellArea() const;
+    int ContentWidthPx() const;
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+    void KeepRowInSight(int row);
 
     std::vector<std::vector<Cell>> m_cells;
     int m_cols = 2;
@@ -136,8 +156,13 @@ private:
     VbFlexHighlight m_highlight = VbFlexHighlight::Always;
     int m_row = 1, m_col = 0, m_rowSel = 1, m_colSel = 0;
     bool m_focused = false;
-    COLORREF m_backColorBkg = 0;
     int m_topRow = 1;
+    int m_leftCol = 0;
+    CScrollBar m_vScroll;
+    CScrollBar m_hScroll;
+    bool m_vShown = false;
+    bool m_hShown = false;
+    COLORREF m_backColorBkg = 0;
     bool m_redraw = true;
     int m_mouseRow = -1, m_mouseCol = -1;
     void MouseDown(int button, UINT flags, CPoint point);

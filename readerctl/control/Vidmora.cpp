@@ -2,6 +2,7 @@
 
 #include "platform/com/Font.h"
 #include "platform/win/Warning.h"
+#include "readerctl/browse/Searches.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
 #include "readerctl/core/LibraryAudio.h"
@@ -237,6 +238,7 @@ void Vidmora::Initialize() {
     m_picture1.SetBackColor(kLightBlue);
     m_steering->ResetPtzSteering();
     AlarmSearchRequest = false;
+    ResetContainerSearchForInitialize();
     AssignProperty("WaveletInfoEnable", WaveletInfoEnable, Variant::Boolean(false));
     AssignProperty("WaveletDisplayEnable", WaveletDisplayEnable, Variant::Boolean(true));
     CreateAudio();
@@ -456,6 +458,9 @@ std::shared_ptr<MemberWindow> Vidmora::OpenMemberWindow(const std::string& class
 void Vidmora::CloseMemberWindow(const std::string& className) {
     if (className == frmDiskView::kName && m_diskBrowse) {
         m_diskBrowse->UnloadDiskView();
+    }
+    if (className == "frmEventSearchProgress" && m_searches) {
+        m_searches->CloseUnitSearchProgress();
     }
     auto found = m_memberWindows.find(className);
     if (found == m_memberWindows.end()) {

@@ -9,6 +9,7 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbUserControl.h"
+#include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/DiskBrowse.h"
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/control/CommandTable.h"
@@ -40,6 +41,8 @@
 #include <string>
 
 namespace mor::readerctl {
+
+class Searches;
 
 class Vidmora : public com::ControlObject,
                 public ControlContext,
@@ -115,6 +118,10 @@ public:
     RecordFile& Recording() { return *m_recordFile; }
     DatabasePlayback& DatabasePlay() { return *m_databasePlayback; }
     DiskBrowse& Browse() { return *m_diskBrowse; }
+    // The container's search members.
+    ContainerSearch& UnitSearch() { return *m_containerSearch; }
+    // The search windows and their handlers.
+    Searches& SearchWindowSet() { return *m_searches; }
     void SetDisplay(std::unique_ptr<DisplayService> display);
     void SetUnitLink(std::unique_ptr<UnitLinkService> unitLink);
     // The unit link the control made; none once a test replaced it.
@@ -156,6 +163,8 @@ public:
     void MenuBlock(const com::Variant& data) override;
     void GenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
                                   int32_t val2, int32_t val3) override;
+    void AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1, int32_t& val2,
+                              int32_t& val3) override;
     void GenericStringCommand(int16_t command, const std::string& str) override;
     void GenericCommand(int16_t command) override;
     void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) override;
@@ -264,6 +273,8 @@ private:
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;
     std::unique_ptr<SearchWindows> m_searchWindows;
+    // The same object: the search windows and their handlers.
+    Searches* m_searches = nullptr;
     std::unique_ptr<RecordedFileSearch> m_fileSearch;
     // The disk view and the activity grid editor; playback owns it as its browse windows.
     DiskBrowse* m_diskBrowse = nullptr;
@@ -271,6 +282,7 @@ private:
     std::unique_ptr<DiskNeighbours> m_diskNeighbours;
     std::unique_ptr<ClipRecorder> m_clip;
     std::unique_ptr<DiskReplyHandling> m_diskReplies;
+    std::unique_ptr<ContainerSearch> m_containerSearch;
     CommandTable m_commands;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;

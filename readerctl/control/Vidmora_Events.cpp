@@ -33,6 +33,19 @@ void Vidmora::GenericStringDataCommand(int16_t command, const std::string& str, 
     RaiseEvent(2, args);
 }
 
+void Vidmora::AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1,
+                                   int32_t& val2, int32_t& val3) {
+    Variant args[] = {Variant::Integer(command), Variant::String(str), Variant::Long(val1),
+                      Variant::Long(val2), Variant::Long(val3)};
+    RaiseEvent(2, args);
+    for (auto [arg, value] : {std::pair{&args[2], &val1}, {&args[3], &val2}, {&args[4], &val3}}) {
+        com::DispResult<int32_t> written = arg->ToLong();
+        if (written.ok()) {
+            *value = written.value();
+        }
+    }
+}
+
 void Vidmora::GenericStringCommand(int16_t command, const std::string& str) {
     Variant args[] = {Variant::Integer(command), Variant::String(str)};
     RaiseEvent(3, args);

@@ -50,6 +50,10 @@ std::vector<com::ParamInfo> TimeParams() {
     return params;
 }
 
+// "Subscript out of range" and "Invalid property value", as the kit numbers them.
+constexpr int32_t kErrSubscriptOutOfRange = 9;
+constexpr int32_t kErrInvalidPropertyValue = 380;
+
 } // namespace
 
 std::vector<com::MemberInfo> Vidmora::BuildMembers() {
@@ -163,8 +167,27 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Stored(0x68030004, "Search_Using_Time_And_Date_Range", VT_I2,
                &Vidmora::Search_Using_Time_And_Date_Range),
         Method(0x600300AF, "Search_Get_Result", VT_BSTR, {{"Number", VT_I2}},
-               Later(Variant::String(""))),
-        Stored(0x68030003, "Search_Text", VT_BSTR, &Vidmora::Search_Text),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   int16_t number = a[0].iVal();
+                   std::string line = m_containerSearch->GetResult(number);
+                   a[0] = Variant::Integer(number);
+                   return Variant::String(std::move(line));
+               }),
+        Property(
+            0x68030003, "Search_Text", VT_BSTR,
+            [this] { return Search_Text.ChangeType(VT_BSTR).value(); },
+            [this](const Variant& value) -> DispStatus {
+                DispResult<std::string> text = value.ToString();
+                if (!text.ok()) {
+                    return text.error();
+                }
+                // A unit takes 50 characters; a longer text is refused and the old one stays.
+                if (text.value().size() > kSearchTextChars) {
+                    return com::MakeDispError(kErrInvalidPropertyValue);
+                }
+                AssignProperty("Search_Text", Search_Text, Variant::String(text.value()));
+                return {};
+            }),
         Stored(0x68030002, "Search_Results_Are_Available", VT_I2,
                &Vidmora::Search_Results_Are_Available),
         Method(0x600300B0, "SendDataBlk", VT_EMPTY, {{"cmdtype", VT_I2}, {"bvar", VT_VARIANT}},
@@ -200,14 +223,39 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    Set_Play_Position(a[0].lVal());
                    return Variant();
                }),
-        Method(0x600300BD, "Start_Alarm_Search", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300BE, "Start_Event_Search", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300BF, "Start_Text_Search", VT_EMPTY, {}, Later(Variant())),
-        Method(0x600300C0, "Search_Begin_Time", VT_EMPTY, TimeParams(), Later(Variant())),
-        Method(0x600300C1, "Search_End_Time", VT_EMPTY, TimeParams(), Later(Variant())),
+        Method(0x600300BD, "Start_Alarm_Search", VT_EMPTY, {},
+               Does([this] { m_containerSearch->Start(ContainerSearchKind::Alarm); })),
+        Method(0x600300BE, "Start_Event_Search", VT_EMPTY, {},
+               Does([this] { m_containerSearch->Start(ContainerSearchKind::Event); })),
+        Method(0x600300BF, "Start_Text_Search", VT_EMPTY, {},
+               Does([this] { m_containerSearch->Start(ContainerSearchKind::Text); })),
+        Method(0x600300C0, "Search_Begin_Time", VT_EMPTY, TimeParams(),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   if (!m_containerSearch->SetBeginTime(a[0].iVal(), a[1].iVal(), a[2].iVal(),
+                                                        a[3].iVal(), a[4].iVal(), a[5].iVal())) {
+                       return com::MakeDispError(com::kErrOverflow);
+                   }
+                   return Variant();
+               }),
+        Method(0x600300C1, "Search_End_Time", VT_EMPTY, TimeParams(),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   if (!m_containerSearch->SetEndTime(a[0].iVal(), a[1].iVal(), a[2].iVal(),
+                                                      a[3].iVal(), a[4].iVal(), a[5].iVal())) {
+                       return com::MakeDispError(com::kErrOverflow);
+                   }
+                   return Variant();
+               }),
         Method(0x600300C2, "Search_Go_To_Result_Number", VT_EMPTY, {{"Number", VT_I4}},
-               Later(Variant())),
-        Method(0x600300C3, "Search_For_More_Results", VT_EMPTY, {}, Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   int32_t number = a[0].lVal();
+                   if (!m_containerSearch->GoToResultNumber(number)) {
+                       return com::MakeDispError(kErrSubscriptOutOfRange);
+                   }
+                   a[0] = Variant::Long(number);
+                   return Variant();
+               }),
+        Method(0x600300C3, "Search_For_More_Results", VT_EMPTY, {},
+               Does([this] { m_containerSearch->ForMoreResults(); })),
         Method(0x600300C4, "Enter_Live_Look_In_Mode", VT_EMPTY, {},
                Does([this] { Enter_Live_Look_In_Mode(); })),
         Method(0x600300C5, "Enter_Playback_Mode", VT_EMPTY, {},

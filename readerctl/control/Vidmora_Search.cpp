@@ -1,28 +1,28 @@
 #include "readerctl/control/Vidmora.h"
 
-#include "platform/vb/VbWait.h"
-
-#include <chrono>
+#include "readerctl/browse/Searches.h"
 
 namespace mor::readerctl {
 
-namespace {
-
-// The search windows of the control until the browsing windows are part of it: nothing is
-// shown, and the scan still lets the message loop run once per block.
-class ControlSearchWindows final : public SearchWindows {
-public:
-    void Yield() override {
-        vb::WaitPumping([] { return true; }, std::chrono::milliseconds(0));
-    }
-};
-
-constexpr uint32_t kTmrTestIdleMs = 300;
-
-} // namespace
-
 void Vidmora::AttachSearches() {
-    m_searchWindows = std::make_unique<ControlSearchWindows>();
+    SearchesControl hooks;
+    hooks.jumpTo = [this](int32_t block, int32_t field, bool exact) {
+        m_playback->JumpTo(block, field,
+                           exact ? Playback::JumpKind::ExactField : Playback::JumpKind::BlockEdge);
+    };
+    hooks.stopPlay = [this] { m_playback->Stop_Play(); };
+    hooks.stepForward = [this] { m_playback->StepOneField(true); };
+    hooks.layOutScreens = [this] {
+        m_picture1.Cls();
+        m_display->ShowLayout(m_display->Layout().ScreenMode);
+    };
+    hooks.dialUpLink = [this] { return Link() != nullptr && Link()->UseDialUp == "1"; };
+    hooks.runFileSearch = [this] { m_fileSearch->SearchRecordedFile(); };
+    hooks.openFileName = [this] { return m_playback->OpenFileName; };
+    hooks.alarmSearchWanted = [this] { return AlarmSearchRequest; };
+    auto searches = std::make_unique<Searches>(*this, std::move(hooks));
+    m_searches = searches.get();
+    m_searchWindows = std::move(searches);
     RecordedFilePlay play;
     play.openFile = [this]() -> std::optional<RecordedFileReader> {
         if (!Source().open || Source().kind != SourceKind::RawFile ||
@@ -47,13 +47,19 @@ void Vidmora::AttachSearches() {
         Raise().GenericStringCommand(6, "");
     };
     m_fileSearch = std::make_unique<RecordedFileSearch>(Raise(), *m_searchWindows, std::move(play));
-    // A scan is scheduled by setting the interval to 250 and enabling the timer; its tick runs
-    // it, and the interval back at 300 lets the next one be scheduled.
-    TmrTest.onTimer = [this] {
-        TmrTest.SetEnabled(false);
-        m_fileSearch->SearchRecordedFile();
-        TmrTest.SetInterval(kTmrTestIdleMs);
+    ContainerSearchPlay unitPlay;
+    unitPlay.stepForward = [this] { m_playback->StepOneField(true); };
+    unitPlay.jumpTo = [this](int32_t block, int32_t field) {
+        m_playback->JumpTo(block, field, Playback::JumpKind::BlockEdge);
     };
+    unitPlay.playing = [] { return CurrentPlay().playing; };
+    unitPlay.oneCameraShown = [this] { return m_display->Layout().SingleView == 1; };
+    unitPlay.setPlayCamera = [this](int32_t camera) { (void)m_playback->SetPlayCamera(camera); };
+    m_containerSearch = std::make_unique<ContainerSearch>(*this, std::move(unitPlay));
+    m_searches->goToFilePosition = [this](uint32_t unitTime) {
+        return m_fileSearch->GoToFilePosition(unitTime);
+    };
+    m_commands.Add(m_searches->Commands());
 }
 
 } // namespace mor::readerctl

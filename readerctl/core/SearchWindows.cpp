@@ -7,4 +7,9 @@ bool& SearchStopRequested() {
     return requested;
 }
 
+bool& ResultsForContainer() {
+    thread_local bool forContainer = false;
+    return forContainer;
+}
+
 } // namespace mor::readerctl

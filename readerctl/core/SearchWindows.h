@@ -15,6 +15,11 @@ namespace mor::readerctl {
 // before each block or record. One per thread.
 bool& SearchStopRequested();
 
+// Unit search results are held for the container (its search members started the search) and
+// not shown in the event search results window. False when a control of the thread is
+// initialised; one per thread.
+bool& ResultsForContainer();
+
 // One row of a raw-file search: a text, motion, alarm or event hit. Times are UnitTime.
 struct RawSearchHit {
     uint32_t startTime = 0;
@@ -82,6 +87,14 @@ public:
     // open; its results window (frmSearchResults), made anew, shows the results table.
     virtual void UpdateEventSearchProgress(int16_t percent) { (void)percent; }
     virtual void ShowEventSearchResults() {}
+
+    // A page of a unit's search results is in the table: unless the results are held for the
+    // container, the event search results window shows the last ten stored and plays the first.
+    virtual void ShowUnitSearchResults() {}
+    // The unit's progress of its search (0-100) on the unit search's progress window.
+    virtual void UnitSearchProgress(uint8_t percent) { (void)percent; }
+    // Closes the unit search's progress window when it is open.
+    virtual void CloseUnitSearchProgress() {}
 
 private:
     bool m_resultsMade = false;

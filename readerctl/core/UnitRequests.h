@@ -71,6 +71,9 @@ public:
     virtual bool BusyConnecting() const { return false; }
     // Starts the time-out of the request about to be sent and marks it outstanding.
     virtual void ArmRequestTimeout(int32_t intervalMs) { (void)intervalMs; }
+    // The same without emptying the socket's input first: a reply to an earlier request (a
+    // page of search results) may be on its way and is kept.
+    virtual void ArmReplyWait(int32_t intervalMs) { ArmRequestTimeout(intervalMs); }
     virtual void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) {
         (void)code;
         (void)param1;

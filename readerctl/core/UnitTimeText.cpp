@@ -30,7 +30,43 @@ CivilDate CivilFromDays(int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
+// Days from 1970-01-01 to a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146'097 + dayOfEra - 719'468;
+}
+
 } // namespace
+
+std::optional<UnitTime> UnitTimeOfDate(int64_t year, int64_t month, int64_t day, int64_t hours,
+                                       int64_t minutes, int64_t seconds) {
+    // Months carry into years first, then days run on from the first of the month.
+    const int64_t monthIndex = month - 1;
+    const int64_t yearCarry = monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12;
+    const int64_t days =
+        DaysFromCivil(year + yearCarry, monthIndex - yearCarry * 12 + 1, 1) + day - 1;
+    int64_t dateSeconds = (days + kDays1960To1970) * kSecondsPerDay;
+    if (dateSeconds < 0) {
+        dateSeconds = 0;
+    }
+    const int64_t total = dateSeconds + hours * 3'600 + minutes * 60 + seconds;
+    if (total < 0 || total > int64_t(UINT32_MAX)) {
+        return std::nullopt;
+    }
+    return UnitTime(total);
+}
+
+UnitDateParts UnitDatePartsOf(UnitTime unitTime) {
+    const int64_t days = int64_t(unitTime) / kSecondsPerDay;
+    const int64_t seconds = int64_t(unitTime) % kSecondsPerDay;
+    const CivilDate date = CivilFromDays(days - kDays1960To1970);
+    return {int(date.year),         date.month,       date.day, int(seconds / 3'600),
+            int(seconds / 60 % 60), int(seconds % 60)};
+}
 
 std::string GeneralDateText(int64_t unitTime) {
     int64_t days = unitTime / kSecondsPerDay;

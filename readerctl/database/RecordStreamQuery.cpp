@@ -33,4 +33,18 @@ RecordStreamQuery BuildRecordStreamQuery(const SearchParameters& search) {
     return query;
 }
 
+std::string RecordStreamQueryText(const SearchParameters& search) {
+    const RecordStreamQuery query = BuildRecordStreamQuery(search);
+    std::string text;
+    size_t next = 0;
+    for (const char c : query.text) {
+        if (c == '?' && next < query.params.size()) {
+            text += std::to_string(query.params[next++].Integer());
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace mor::readerctl

@@ -20,5 +20,8 @@ struct RecordStreamQuery {
 // 1 and 4 from 100 to 200: Select * from RecordStream where ( [Camera Number] = ? or
 // [Camera Number] = ? ) and ( Time >= ? and time<=?) with 0, 3, 100, 200.
 RecordStreamQuery BuildRecordStreamQuery(const SearchParameters& search);
+// The same query as one text, its values written in where the marks stand, for the searches
+// that take a query text (the database layer binds the numbers again when it reads it).
+std::string RecordStreamQueryText(const SearchParameters& search);
 
 } // namespace mor::readerctl

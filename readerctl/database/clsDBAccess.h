@@ -6,7 +6,7 @@
 
 #include "platform/base/Result.h"
 #include "platform/dao/Dao.h"
-#include "readerctl/database/FileSearchResults.h"
+#include "readerctl/core/FileSearchResults.h"
 
 #include <cstdint>
 #include <functional>

@@ -24,6 +24,9 @@ public:
     bool RequestPending() const override { return m_link.RequestPending(); }
     bool BusyConnecting() const override { return m_link.BusyConnecting(); }
     void ArmRequestTimeout(int32_t intervalMs) override { m_link.ArmRequestTimeout(intervalMs); }
+    void ArmReplyWait(int32_t intervalMs) override {
+        m_link.ArmRequestTimeout(intervalMs, UnitLink::InputOnArm::Keep);
+    }
     void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) override {
         m_link.SendUnitCommand(code, param1, param2);
     }
@@ -72,7 +75,7 @@ vb::VbTimer* UnitLink::Timer(const char* name) const {
     return m_control.Timer(name);
 }
 
-void UnitLink::ArmRequestTimeout(int32_t intervalMs) {
+void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
     vb::VbTimer* timeout = Timer("tmrTimeout");
     if (timeout) {
         timeout->SetEnabled(false);
@@ -82,7 +85,7 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs) {
     }
     m_requestPending = true;
     // While Connect waits for the socket, a flush would end that wait as a failure.
-    if (m_socketsDLL && !m_busyConnecting) {
+    if (m_socketsDLL && !m_busyConnecting && input == InputOnArm::Flush) {
         m_socketsDLL->FlushInputBuffers();
     }
     if (timeout) {

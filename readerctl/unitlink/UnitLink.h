@@ -144,7 +144,9 @@ public:
 
     // The request time-out: armed before every request, cleared by the reply that ends it or
     // when tmrTimeout fires. An '@' unit on a slow link waits 30 s for the long ones.
-    void ArmRequestTimeout(int32_t intervalMs);
+    // What arming a reply wait does with the bytes the socket holds.
+    enum class InputOnArm : uint8_t { Flush = 0, Keep };
+    void ArmRequestTimeout(int32_t intervalMs, InputOnArm input = InputOnArm::Flush);
     void tmrTimeout_Timer();
     bool RequestPending() const { return m_requestPending; }
     // A reply ended the request.

@@ -170,6 +170,60 @@ TEST_F(VbCommonControlsTest, FlexGridCellsSelectionAndHighlight) {
     EXPECT_EQ(grid.Rows(), 4);
 }
 
+// Rows and columns that do not fit scroll under the header: the bars come when needed, the
+// current row stays in sight, and clicks and cells follow the scroll.
+TEST_F(VbCommonControlsTest, FlexGridScrollsWhatDoesNotFit) {
+    VbFlexGrid& grid = *form.FlexGrid("Grid");
+    grid.SetCols(5);
+    grid.SetRows(3);
+    EXPECT_FALSE(grid.VScrollShown());
+    EXPECT_FALSE(grid.HScrollShown());
+    grid.SetRows(40);
+    for (int r = 1; r < 40; ++r) {
+        grid.SetTextMatrix(r, 0, "row " + std::to_string(r));
+    }
+    ASSERT_TRUE(grid.VScrollShown());
+    EXPECT_FALSE(grid.HScrollShown());
+    const int shown = grid.VisibleRows();
+    ASSERT_GT(shown, 1);
+    ASSERT_LT(shown, 39);
+
+    // The down key past the last row shown scrolls by one.
+    QWidget* widget = WindowWidget(&grid);
+    grid.SetRow(1);
+    for (int i = 0; i < shown; ++i) {
+        QTest::keyClick(widget, Qt::Key_Down);
+    }
+    mor::afx::test::Pump();
+    EXPECT_EQ(grid.Row(), 1 + shown);
+    EXPECT_EQ(grid.TopRow(), 2);
+
+    // A click on the first line under the header takes the top row shown, not row 1.
+    ASSERT_TRUE(grid.SetTopRow(20));
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 16 + 8));
+    mor::afx::test::Pump();
+    EXPECT_EQ(grid.Row(), 20);
+    EXPECT_EQ(grid.CellRect(20, 0).top, 16);
+    EXPECT_EQ(grid.CellRect(0, 0).top, 0); // the header stays
+    // The top row never leaves a gap under the last row.
+    ASSERT_TRUE(grid.SetTopRow(39));
+    EXPECT_EQ(grid.TopRow(), 40 - shown);
+
+    // A wide column brings the horizontal bar; the first column shown starts at the left.
+    grid.SetColWidth(0, 4000);
+    EXPECT_TRUE(grid.HScrollShown());
+    ASSERT_TRUE(grid.SetLeftCol(1));
+    EXPECT_EQ(grid.CellRect(5, 1).left, 0);
+    EXPECT_LT(grid.CellRect(5, 0).right, 1);
+    // Fewer rows again: no bar, the first row back at the top.
+    grid.SetColWidth(0, 960);
+    grid.SetRows(3);
+    EXPECT_FALSE(grid.VScrollShown());
+    EXPECT_FALSE(grid.HScrollShown());
+    EXPECT_EQ(grid.TopRow(), 1);
+    EXPECT_EQ(grid.LeftCol(), 0);
+}
+
 TEST_F(VbCommonControlsTest, ListViewKeysSubItemsSortingClicksAndChecks) {
     VbListView& list = *form.ListView("ListView1");
     list.AddColumn("#", 700);

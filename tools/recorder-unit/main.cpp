@@ -13,10 +13,10 @@
 // Standard input also takes "close" and "reset" (end the connection now), "announce" and "quit".
 // On the network beside its link it answers discovery and announces itself (Discovery.h).
 
-#include "LiveImages.h"
-#include "UnitPacket.h"
 #include "DiskServing.h"
-
+#include "LiveImages.h"
+#include "SearchPages.h"
+#include "UnitPacket.h"
 #include "platform/base/StreamAssembler.h"
 #include "tools/recorder-unit/Discovery.h"
 
@@ -75,6 +75,9 @@ constexpr const char* kUsage =
     "                        names, or for a mobile unit ('@') as 101/102 with its mu-law;\n"
     "                        audio requests (11/0) get 111/0, camera titles (0/1) 100/1\n"
     "  --served-audio FILE   with --live: write every mu-law byte served to FILE\n"
+    "  --search-pages DIR    the search (0/4, 0/104) gets DIR/page-0.hex, each more-results\n"
+    "                        request (0/5) the next page (an empty page past the last); the\n"
+    "                        progress query (0/6) 100/6 with 25, 50, .. 100, or a cancel\n"
     "misbehaviour:\n"
     "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
     "  --two-per-write       write two reply packets in one write where there are two\n"
@@ -113,6 +116,7 @@ struct Options {
     recorderunit::DiscoveryOptions discovery;
     // Sends the unit's announcements again.
     std::function<int()> announce;
+    std::filesystem::path searchPages;
 };
 
 // Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
@@ -183,10 +187,37 @@ uint32_t BigEndian(const uint8_t* p, size_t width) {
     return v;
 }
 
+// The packets of a hex reply file, cut by their lengths so that misbehaviour works packet by
+// packet; none when the file cannot be read or is not hex.
+std::optional<std::vector<Bytes>> PacketsOfFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::optional<Bytes> bytes = ParseHex(text);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::vector<Bytes> packets;
+    size_t at = 0;
+    while (at < bytes->size()) {
+        size_t length = bytes->size() - at;
+        if (length >= 8) {
+            length = std::min<size_t>(length, 8 + BigEndian(bytes->data() + at + 4, 4));
+        }
+        packets.emplace_back(bytes->begin() + std::ptrdiff_t(at),
+                             bytes->begin() + std::ptrdiff_t(at + length));
+        at += length;
+    }
+    return packets;
+}
+
 class RecorderUnit {
 public:
     explicit RecorderUnit(Options options)
-        : m_options(std::move(options)), m_disk(m_options.recording, m_options.servedBlocks) {}
+        : m_options(std::move(options)), m_disk(m_options.recording, m_options.servedBlocks),
+          m_searchPages(m_options.searchPages, PacketsOfFile) {}
 
     int Run();
 
@@ -234,6 +265,7 @@ private:
     uint64_t m_reportedReceived = 0;
     uint64_t m_reportedSent = 0;
     std::string m_input;
+    recorderunit::SearchPages m_searchPages;
 };
 
 bool RecorderUnit::Listen() {
@@ -370,6 +402,11 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
     }
+    if (!m_options.searchPages.empty()) {
+        if (auto pages = m_searchPages.RepliesTo(messageClass, messageType, payload, size)) {
+            return *pages;
+        }
+    }
     if (m_live) {
         const Bytes& reply = m_options.connectReply ? *m_options.connectReply : Bytes{};
         const uint8_t kind = reply.size() > 3 ? reply[3] : 0;
@@ -389,25 +426,12 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no reply\n", (unsigned long long)NowMs());
         return {};
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::optional<Bytes> bytes = ParseHex(text);
-    if (!bytes) {
+    std::optional<std::vector<Bytes>> packets = PacketsOfFile(file);
+    if (!packets) {
         std::printf("%llu bad reply file %s\n", (unsigned long long)NowMs(), file.c_str());
         return {};
     }
-    // Cut into packets by their lengths, so misbehaviour works packet by packet.
-    std::vector<Bytes> packets;
-    size_t at = 0;
-    while (at < bytes->size()) {
-        size_t length = bytes->size() - at;
-        if (length >= 8) {
-            length = std::min<size_t>(length, 8 + BigEndian(bytes->data() + at + 4, 4));
-        }
-        packets.emplace_back(bytes->begin() + std::ptrdiff_t(at),
-                             bytes->begin() + std::ptrdiff_t(at + length));
-        at += length;
-    }
-    return packets;
+    return *packets;
 }
 
 void RecorderUnit::Queue(std::vector<Bytes> packets) {
@@ -641,6 +665,8 @@ int main(int argc, char** argv) {
             options.live = next();
         } else if (arg == "--served-audio") {
             options.servedAudio = next();
+        } else if (arg == "--search-pages") {
+            options.searchPages = next();
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
         } else if (arg == "--write-bytes") {

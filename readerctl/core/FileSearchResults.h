@@ -1,6 +1,6 @@
 #pragma once
-// The results window of the recording searches as the class uses it; the window itself is
-// the control's (frmFileSearchResults), a test's fake stands in for it here.
+// The results window of the recording database searches as the database class uses it; the
+// window itself is the control's (frmFileSearchResults) and a test's fake stands in for it.
 
 #include <cstdint>
 #include <string>
