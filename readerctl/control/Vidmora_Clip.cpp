@@ -4,6 +4,8 @@
 // replies to them.
 #include "readerctl/control/Vidmora.h"
 
+#include <algorithm>
+
 namespace mor::readerctl {
 
 namespace {
@@ -18,9 +20,9 @@ public:
     void PlayFromEntry(int32_t entry) override { m_control.Custom(1, entry, 0); }
     void ShowDiskView() override { m_control.Player().Browse().ShowDiskView(); }
     void UpdateSearchProgress(int16_t percent) override {
-        m_search.UpdateEventSearchProgress(percent);
+        m_search.UnitSearchProgress(uint8_t(std::clamp<int16_t>(percent, 0, 100)));
     }
-    void ShowSearchResults() override { m_search.ShowEventSearchResults(); }
+    void ShowSearchResults() override { m_search.ShowUnitSearchResults(); }
 
 private:
     Vidmora& m_control;

@@ -83,11 +83,6 @@ public:
     virtual void ClearEventSearchResults() {}
     // Lets the message loop run once, so that windows stay live and Cancel can be pressed.
     virtual void Yield() {}
-    // A unit's event search: its progress window (frmEventSearchProgress) moves, when it is
-    // open; its results window (frmSearchResults), made anew, shows the results table.
-    virtual void UpdateEventSearchProgress(int16_t percent) { (void)percent; }
-    virtual void ShowEventSearchResults() {}
-
     // A page of a unit's search results is in the table: unless the results are held for the
     // container, the event search results window shows the last ten stored and plays the first.
     virtual void ShowUnitSearchResults() {}
