@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mor::vb {
 
@@ -56,6 +57,8 @@ public:
     // Asks onQueryUnload (FormCode) and destroys the window; false when it refused.
     bool Unload();
     bool Loaded() const { return m_hWnd != nullptr; }
+    // The forms loaded on this thread, in the order they loaded: the kit's Forms collection.
+    static std::vector<VbForm*> LoadedForms();
 
     std::function<void()> onLoad;
     std::function<void()> onUnload;

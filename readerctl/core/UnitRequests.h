@@ -117,6 +117,9 @@ public:
     int32_t ClipStartBlock = 0;
     static constexpr int32_t kClipTakesNextImage = 2'100'000'000;
     static constexpr int32_t kClipWaitsForJump = 2'100'000'001;
+    // The next search of the unit asks for alarms (request 149) rather than events (Custom
+    // 152).
+    bool AlarmSearch = false;
     // The unit's audio stream runs (its audio reply said so).
     bool UnitAudioRunning = false;
     // The two audio sizes request 168 carries beside the camera.
