@@ -8,10 +8,14 @@
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
 #include "console/frame/CTopBar.h"
 #include "console/services/CLogEntry.h"
+#include "platform/afx/DisplayInfo.h"
 
 int CMor3App::ExitInstance() {
     // 1
     m_pTopBar.reset();
+    // The bar's rows of the screen are free again.
+    CRect wholeScreen;
+    SystemParametersInfo(SPI_SETWORKAREA, 0, &wholeScreen, 0);
     m_pScheduleRunner.reset();
     m_pPresetPanel.reset();
     // The frame and the document have gone with the main window.

@@ -26,6 +26,7 @@
 #include "platform/afx/MultiDocTemplate.h"
 #include "platform/afx/Prompts.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -276,6 +277,11 @@ void CMor3App::CreateCompanions() {
     m_pTopBar = std::make_unique<CTopBar>(m_pMainFrame);
     m_pTopBar->MoveWindow(0, 0, 800, height);
     m_pTopBar->ShowWindow(SW_SHOW);
+    // The bar keeps its rows of the screen: dialogs are placed below it.
+    CRect workArea;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0);
+    workArea.top = std::max<int>(workArea.top, height);
+    SystemParametersInfo(SPI_SETWORKAREA, 0, &workArea, 0);
     // The bars of the frame go below the top bar, which stands over the frame's top rows.
     m_pMainFrame->RecalcLayout();
 

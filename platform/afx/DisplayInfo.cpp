@@ -15,6 +15,12 @@ DisplayProvider& Provider() {
     return provider;
 }
 
+// The application's work area; empty while it set none.
+CRect& ApplicationWorkArea() {
+    static CRect area;
+    return area;
+}
+
 } // namespace
 
 DisplayInfo QueryDisplay() {
@@ -66,5 +72,36 @@ int GetSystemMetrics(int nIndex) {
         return 19;
     default:
         return 0;
+    }
+}
+
+BOOL SystemParametersInfo(UINT uiAction, UINT, CRect* pRect, UINT) {
+    if (pRect == nullptr) {
+        return FALSE;
+    }
+    CRect& application = mor::afx::ApplicationWorkArea();
+    switch (uiAction) {
+    case SPI_SETWORKAREA:
+        application = pRect->IsRectEmpty() ? CRect() : *pRect;
+        return TRUE;
+    case SPI_GETWORKAREA: {
+        const mor::afx::DisplayInfo info = mor::afx::CurrentDisplay();
+        CRect area(0, 0, info.screenWidth, info.screenHeight);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect available = screen->availableGeometry();
+            area = CRect(available.left(), available.top(), available.left() + available.width(),
+                         available.top() + available.height());
+        }
+        if (!application.IsRectEmpty()) {
+            CRect within;
+            if (within.IntersectRect(area, application)) {
+                area = within;
+            }
+        }
+        *pRect = area;
+        return TRUE;
+    }
+    default:
+        return FALSE;
     }
 }

@@ -2,6 +2,9 @@
 // What the console asks of the display at start (screen size, colour depth, system font), behind
 // a seam: tests set the answers, a real run asks the screen.
 
+#include "platform/afx/AfxTypes.h"
+#include "platform/afx/Geometry.h"
+
 #include <functional>
 
 namespace mor::afx {
@@ -39,3 +42,12 @@ private:
 } // namespace mor::afx
 
 int GetSystemMetrics(int nIndex);
+
+// SystemParametersInfo actions.
+constexpr UINT SPI_SETWORKAREA = 0x002F;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+// SPI_GETWORKAREA: the part of the screen where windows are placed: the screen less what the
+// window manager's panels keep, and less what the application gave to its own bars.
+// SPI_SETWORKAREA: the application's work area (an empty rectangle gives the whole available
+// screen back), as a bar along an edge of the screen sets it. Other actions are refused.
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, CRect* pRect, UINT fWinIni);

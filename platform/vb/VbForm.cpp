@@ -64,6 +64,17 @@ CRect PixelRect(const VbTwipsRect& r) {
     return CRect(left, top, left + TwipsToPixels(r.width), top + TwipsToPixels(r.height));
 }
 
+// This thread's loaded forms.
+std::vector<VbForm*>& ThreadForms() {
+    thread_local std::vector<VbForm*> forms;
+    return forms;
+}
+
+void Forget(VbForm* form) {
+    std::vector<VbForm*>& forms = ThreadForms();
+    forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+}
+
 } // namespace
 
 const char* VbControlKindName(VbControlKind kind) {
@@ -218,6 +229,7 @@ VbForm::VbForm(std::string caption) : m_caption(std::move(caption)) {}
 VbForm::VbForm(const VbFormTemplate& form) : m_caption(form.caption), m_template(&form) {}
 
 VbForm::~VbForm() {
+    Forget(this);
     *m_alive = false;
     onUnload = nullptr;
     onQueryUnload = nullptr;
@@ -238,10 +250,15 @@ bool VbForm::Load(CWnd* owner) {
                          owner, 0)) {
         return false;
     }
+    ThreadForms().push_back(this);
     if (onLoad) {
         onLoad();
     }
     return true;
+}
+
+std::vector<VbForm*> VbForm::LoadedForms() {
+    return ThreadForms();
 }
 
 bool VbForm::CreateFromTemplate(CWnd* owner) {
@@ -716,6 +733,7 @@ void VbForm::OnClose() {
 }
 
 void VbForm::PostNcDestroy() {
+    Forget(this);
     // The wrappers of the framework's controls went with the window.
     m_slots.clear();
     m_keysById.clear();

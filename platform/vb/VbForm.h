@@ -61,6 +61,8 @@ public:
     // Asks onQueryUnload (FormCode) and destroys the window; false when it refused.
     bool Unload();
     bool Loaded() const { return m_hWnd != nullptr; }
+    // The forms loaded on this thread, in the order they loaded: the kit's Forms collection.
+    static std::vector<VbForm*> LoadedForms();
 
     std::function<void()> onLoad;
     std::function<void()> onUnload;

@@ -57,11 +57,6 @@ void StoreSearchMasks32(int32_t alarmMask, int32_t eventMask) {
     search.EventMask32 = eventMask;
 }
 
-ContainerSearchTimes& SearchTimeRange() {
-    thread_local ContainerSearchTimes times;
-    return times;
-}
-
 void ResetContainerSearchForInitialize() {
     SearchTimeRange() = {};
     ResultsForContainer() = false;

@@ -6,6 +6,7 @@
 // stores the pages in the shared result table; these members expose that table.
 
 #include "platform/base/Result.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <cstdint>
@@ -32,12 +33,8 @@ void StoreSearchMasks32(int32_t alarmMask, int32_t eventMask);
 // The text without its leading and trailing spaces.
 std::string TrimSpaces(std::string_view text);
 
-// The begin and end of the container's time range, both 0 when a control is initialised.
-struct ContainerSearchTimes {
-    UnitTime begin = 0;
-    UnitTime end = 0;
-};
-ContainerSearchTimes& SearchTimeRange();
+// The container's time range (SearchTimeRange) lives in the shared tables: clip recording by
+// time reads it too.
 // What a control's initialisation clears of the container's search on its thread.
 void ResetContainerSearchForInitialize();
 

@@ -131,12 +131,24 @@ CommandRows Searches::Commands() {
              StoreSearchMasks32(call.param1, call.param2);
              return 0;
          }},
-        {E::Custom, 127, B::Unit,
-         [this](ControlContext&, const CommandCall& call) { return Custom127ForUnit(call); }},
-        {E::Custom, 127, B::LocalFile,
-         [this](ControlContext&, const CommandCall& call) { return Custom127ForRawFile(call); }},
-        {E::Custom, 122, B::LocalFile,
-         [this](ControlContext&, const CommandCall& call) { return Custom122ForRawFile(call); }},
+    };
+}
+
+SourceHandlers Searches::SourceCommands() {
+    using S = CommandSource;
+    auto unitSearch = [this](ControlContext&, const CommandCall& call) {
+        return Custom127ForUnit(call);
+    };
+    auto fileSearch = [this](ControlContext&, const CommandCall& call) {
+        return Custom127ForRawFile(call);
+    };
+    auto fileTime = [this](ControlContext&, const CommandCall& call) {
+        return Custom122ForRawFile(call);
+    };
+    return {
+        {kSearchCommand, S::Unit, unitSearch}, {kSearchCommand, S::RawFile, fileSearch},
+        {kSearchCommand, S::Clip, fileSearch}, {kGoToTimeCommand, S::RawFile, fileTime},
+        {kGoToTimeCommand, S::Clip, fileTime},
     };
 }
 

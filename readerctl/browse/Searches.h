@@ -9,6 +9,7 @@
 
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/SearchWindows.h"
+#include "readerctl/core/SourceCommands.h"
 
 #include <cstdint>
 #include <functional>
@@ -128,6 +129,8 @@ public:
     // The rows of the search commands (Custom 189, CustomWithString 127 and 136, Custom 127
     // and 122 of a unit and of a raw file).
     CommandRows Commands();
+    // Custom 127 for a unit and a raw file or clip, 122 for a raw file or clip.
+    SourceHandlers SourceCommands();
     // Custom 127 while a unit is linked, and for a raw file; Custom 122 for a raw file.
     Result<int32_t> Custom127ForUnit(const CommandCall& call);
     Result<int32_t> Custom127ForRawFile(const CommandCall& call);

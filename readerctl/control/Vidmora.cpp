@@ -76,6 +76,9 @@ Vidmora::Vidmora()
     m_commands.Add(CoreCommands());
     m_commands.Add(m_playback->Commands());
     m_commands.Add(DisplayCommands());
+    m_commands.Add(SourceRows());
+    m_commands.Add(ControlCommands());
+    m_sourceHandlers.Add(m_playback->SourceCommands());
     AttachUnitLink();
     AttachSearches();
     AttachDatabases();
@@ -172,6 +175,9 @@ Vidmora::Vidmora()
     for (const std::string& finding : m_commands.SelfCheck()) {
         win::ReportWarning("Vidmora: the command table: " + finding);
     }
+    for (const std::string& finding : m_sourceHandlers.SelfCheck()) {
+        win::ReportWarning("Vidmora: the source handlers: " + finding);
+    }
 }
 
 Vidmora::~Vidmora() {
@@ -237,7 +243,7 @@ void Vidmora::Initialize() {
     m_display->SetDisplayFormat(m_picture1.BitsPerPixel());
     m_picture1.SetBackColor(kLightBlue);
     m_steering->ResetPtzSteering();
-    AlarmSearchRequest = false;
+    requests.AlarmSearch = false;
     ResetContainerSearchForInitialize();
     AssignProperty("WaveletInfoEnable", WaveletInfoEnable, Variant::Boolean(false));
     AssignProperty("WaveletDisplayEnable", WaveletDisplayEnable, Variant::Boolean(true));

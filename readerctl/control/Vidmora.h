@@ -19,6 +19,7 @@
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/MemberWindow.h"
 #include "readerctl/core/SearchWindows.h"
+#include "readerctl/core/SourceCommands.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/VidmoraEvents.h"
 #include "readerctl/core/WaitBox.h"
@@ -70,6 +71,21 @@ public:
     const CommandTable& Commands() const { return m_commands; }
     // Custom 123 with a value of 0-65535 (any other value is 0); its failure is not told.
     void Set_Play_Position(int32_t value);
+    // Custom 122 with the unit time of that moment; a date that is none, or a moment before
+    // 1960's first second or past the last unit time, asks for nothing.
+    void Go_To_Time_Date(int16_t hours, int16_t minutes, int16_t seconds, int16_t day,
+                         int16_t month, int16_t year);
+    // A connection set (0), the badge texts (2), the search and recording time range (100);
+    // any other message type does nothing.
+    void CustomWithManyStrings(int32_t messageType, int32_t p1, int32_t p2, int32_t p3,
+                               const std::string& str1, const std::string& str2,
+                               const std::string& str3, const std::string& str4);
+    // The handlers each source gave for the commands that act by source; replaced whole by
+    // tests.
+    const SourceCommandHandlers& SourceHandlers() const { return m_sourceHandlers; }
+    void SetSourceHandlers(SourceCommandHandlers handlers) {
+        m_sourceHandlers = std::move(handlers);
+    }
 
     // The methods that ask the unit for something: each stores what the request carries and
     // raises its flag (or passes a code to Custom); the engine sends it on a later tick.
@@ -225,7 +241,6 @@ public:
     bool Connecting = false;
     uint8_t VideoStandard = 10;
     int32_t PasswordDigest = 0;
-    bool AlarmSearchRequest = false;
     bool MenuHiddenAsBar = false;
     // The enhancement window; the control never shows it.
     std::unique_ptr<frmVidmoraStudio> VidmoraStudio;
@@ -253,6 +268,10 @@ private:
     void AttachDatabaseWindows(clsDBAccess& db);
     // The disk replies and the clip recorder of the unit link.
     void AttachDiskAndClip();
+    // The rows of the commands that act by source (Source_Commands.cpp), and the control's
+    // own rows (Control_Commands.cpp).
+    CommandRows SourceRows();
+    CommandRows ControlCommands();
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
@@ -284,6 +303,7 @@ private:
     std::unique_ptr<DiskReplyHandling> m_diskReplies;
     std::unique_ptr<ContainerSearch> m_containerSearch;
     CommandTable m_commands;
+    SourceCommandHandlers m_sourceHandlers;
     std::shared_ptr<ControlLink> m_link;
     std::map<std::string, std::shared_ptr<MemberWindow>> m_memberWindows;
     bool m_terminated = false;

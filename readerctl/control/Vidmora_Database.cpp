@@ -14,7 +14,7 @@ void Vidmora::AttachDatabases() {
     m_databasePlayback->StepOneFieldForward = [this] { m_playback->StepOneField(true); };
     m_databasePlayback->AttachWindows = [this](clsDBAccess& db) { AttachDatabaseWindows(db); };
     m_commands.Add(m_recordFile->Commands());
-    m_commands.Add(m_databasePlayback->Commands());
+    m_sourceHandlers.Add(m_databasePlayback->SourceCommands());
     m_playback->SetRecordSources(std::make_unique<DatabasePlayback::Sources>(*m_databasePlayback));
 }
 

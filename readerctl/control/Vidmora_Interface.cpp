@@ -310,7 +310,12 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                 {"str2", VT_BSTR},
                 {"str3", VT_BSTR},
                 {"Str4", VT_BSTR}},
-               Later(Variant())),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   CustomWithManyStrings(a[0].lVal(), a[1].lVal(), a[2].lVal(), a[3].lVal(),
+                                         a[4].bstrVal(), a[5].bstrVal(), a[6].bstrVal(),
+                                         a[7].bstrVal());
+                   return Variant();
+               }),
         Stored(0x68030001, "WaveletInfoEnable", VT_BOOL, &Vidmora::WaveletInfoEnable),
         Stored(0x68030000, "WaveletDisplayEnable", VT_BOOL, &Vidmora::WaveletDisplayEnable),
         Method(0x600300E0, "Get_Camera_Title", VT_BSTR, {{"CameraNumber", VT_I2}},
@@ -321,13 +326,18 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                    }
                    return Variant::String(m_cameraTitles[size_t(camera)]);
                }),
-        Method(0x600300E1, "Go_To_Time_Date", VT_EMPTY, TimeParams(), Later(Variant())),
+        Method(0x600300E1, "Go_To_Time_Date", VT_EMPTY, TimeParams(),
+               [this](std::span<Variant> a) -> DispResult<Variant> {
+                   Go_To_Time_Date(a[0].iVal(), a[1].iVal(), a[2].iVal(), a[3].iVal(), a[4].iVal(),
+                                   a[5].iVal());
+                   return Variant();
+               }),
         Method(0x600300E4, "EnableAudio", VT_EMPTY, {{"Value", VT_BOOL}},
                [](std::span<Variant> a) -> DispResult<Variant> {
                    LibraryAudio::EnableAudio(a[0].ChangeType(VT_I2).value().iVal());
                    return Variant();
                }),
-        Method(0x600300E9, "ShowVidmoraStudio", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300E9, "ShowVidmoraStudio", VT_EMPTY, {}, Does([this] { Custom(135, 0, 0); })),
         Method(0x600300ED, "Open_Record_File", VT_I4,
                {{"Filename", VT_BSTR}, {"OverwriteIfExists", VT_BOOL}},
                [this](std::span<Variant> a) -> DispResult<Variant> {

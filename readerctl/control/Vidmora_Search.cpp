@@ -19,7 +19,7 @@ void Vidmora::AttachSearches() {
     hooks.dialUpLink = [this] { return Link() != nullptr && Link()->UseDialUp == "1"; };
     hooks.runFileSearch = [this] { m_fileSearch->SearchRecordedFile(); };
     hooks.openFileName = [this] { return m_playback->OpenFileName; };
-    hooks.alarmSearchWanted = [this] { return AlarmSearchRequest; };
+    hooks.alarmSearchWanted = [this] { return m_unitLink->Requests().AlarmSearch; };
     auto searches = std::make_unique<Searches>(*this, std::move(hooks));
     m_searches = searches.get();
     m_searchWindows = std::move(searches);
@@ -60,6 +60,7 @@ void Vidmora::AttachSearches() {
         return m_fileSearch->GoToFilePosition(unitTime);
     };
     m_commands.Add(m_searches->Commands());
+    m_sourceHandlers.Add(m_searches->SourceCommands());
 }
 
 } // namespace mor::readerctl

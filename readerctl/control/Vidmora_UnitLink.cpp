@@ -109,6 +109,7 @@ void Vidmora::AttachUnitLink() {
     link->SetNeighbours(m_linkNeighbours.get());
     AttachReplyHandlers();
     m_commands.Add(link->Commands());
+    m_sourceHandlers.Add(link->SourceCommands());
     tmrTimeout.onTimer = [this] {
         if (readerctl::UnitLink* current = Link()) {
             current->tmrTimeout_Timer();

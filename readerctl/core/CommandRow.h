@@ -1,8 +1,8 @@
 #pragma once
 // One row of the control's generic entries Custom and CustomWithString. Each folder of the
 // control gives its rows in its own <Topic>_Commands.cpp; the facade's command table finds them.
-// A command that acts by what is open has one row per source branch, each from the branch's
-// owner.
+// The commands that act by what is open (1, 122, 123, 127) have one row each in the control,
+// which runs the handler the source registered (SourceCommands.h).
 
 #include "platform/base/Result.h"
 

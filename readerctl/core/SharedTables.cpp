@@ -13,6 +13,11 @@ SharedTables& Tables() {
     return tables;
 }
 
+ContainerSearchTimes& SearchTimeRange() {
+    thread_local ContainerSearchTimes times;
+    return times;
+}
+
 void ResetCameraRecord(CameraRecord& record) {
     record = CameraRecord{};
     record.reservedAfterZoom = -1;

@@ -136,6 +136,15 @@ struct SharedTables {
 // This thread's tables.
 SharedTables& Tables();
 
+// The begin and end of the container's time range (Search_Begin_Time, Search_End_Time,
+// CustomWithManyStrings 100): the container's searches and clip recording by time read it.
+// Both 0 when a control is initialised.
+struct ContainerSearchTimes {
+    UnitTime begin = 0;
+    UnitTime end = 0;
+};
+ContainerSearchTimes& SearchTimeRange();
+
 // One record as "Restore" clears it, and all 32 as "Restore All" does.
 void ResetCameraRecord(CameraRecord& record);
 void ResetCameraTable();

@@ -124,6 +124,9 @@ public:
     // the engine's audio step asks for images instead of audio. An image packet with audio
     // lowers it.
     bool NoMoreAudio = false;
+    // The next search of the unit asks for alarms (request 149) rather than events (Custom
+    // 152).
+    bool AlarmSearch = false;
     // The two audio sizes request 168 carries beside the camera.
     int32_t RawAudioBytesMin = 0;
     int32_t RawAudioBytesMax = 0;

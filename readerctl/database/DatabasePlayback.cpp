@@ -155,12 +155,11 @@ void DatabasePlayback::dbcls_PositionFilePlay() {
     }
 }
 
-CommandRows DatabasePlayback::Commands() {
-    using E = CommandEntry;
-    constexpr SourceBranch kDatabase = SourceBranch::Database;
+SourceHandlers DatabasePlayback::SourceCommands() {
+    constexpr CommandSource kDatabase = CommandSource::Database;
     return {
         // An entry of the table: a position in percent of the recording.
-        {E::Custom, 1, kDatabase,
+        {1, kDatabase,
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              if (m_dbcls) {
                  m_dbcls->SetPlayPosition(float(call.param1));
@@ -168,7 +167,7 @@ CommandRows DatabasePlayback::Commands() {
              return 0;
          }},
         // A time (UnitTime, unsigned): the nearest record.
-        {E::Custom, 122, kDatabase,
+        {122, kDatabase,
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              if (call.param2 == 0 && m_dbcls) {
                  m_dbcls->GotoTimeSearch(uint32_t(call.param1));
@@ -176,7 +175,7 @@ CommandRows DatabasePlayback::Commands() {
              return 0;
          }},
         // A position of 65,536 steps.
-        {E::Custom, 123, kDatabase,
+        {123, kDatabase,
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              if (call.param2 == 0 && m_dbcls) {
                  m_dbcls->SetPlayPercentage(call.param1);
@@ -185,7 +184,7 @@ CommandRows DatabasePlayback::Commands() {
          }},
         // The search of the recording between two times, with the search settings of the
         // cameras and the text.
-        {E::Custom, 127, kDatabase,
+        {127, kDatabase,
          [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
              SearchParameters& search = Tables().Search;
              search.SearchStartTime = UnitTime(uint32_t(call.param1));

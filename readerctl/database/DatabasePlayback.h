@@ -9,6 +9,7 @@
 
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/RecordSources.h"
+#include "readerctl/core/SourceCommands.h"
 #include "readerctl/database/clsDBAccess.h"
 
 #include <cstdint>
@@ -48,7 +49,7 @@ public:
     void dbcls_PositionFilePlay();
 
     // Custom 1, 122, 123 and 127 while a database is the source.
-    CommandRows Commands();
+    SourceHandlers SourceCommands();
 
     // The engine's view of this source: the record steps, for the control's record sources.
     class Sources;

@@ -8,6 +8,7 @@
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/RecordSources.h"
+#include "readerctl/core/SourceCommands.h"
 #include "readerctl/playback/AlarmPlayback.h"
 #include "readerctl/playback/frmCDRead.h"
 
@@ -88,9 +89,14 @@ public:
     Result<void> SetPlayCamera(int32_t camera);
     // Tears the unit connection down; a server-mode play loop ends.
     void Disconnect();
+    // Recording databases of mobile units are named by date (Custom 170).
+    void SetDatedRq9Database(bool dated) { State().datedRq9Database = dated; }
 
     // The rows of playback, for this control.
     CommandRows Commands();
+    // Its handlers of the commands that act by source: a block or a position of the open raw
+    // file or clip, a block of the unit's disk map.
+    SourceHandlers SourceCommands();
 
     // The neighbours the steps report to: the readers of sources 3 to 5, and the browsing
     // windows. Replaced whole by their parts of the control (and by tests).

@@ -11,8 +11,9 @@
 #include <algorithm>
 
 // The generic entries' commands of playback: the camera of cell 0, play forward and back, the
-// fast value, WaveletInfo with positions, the engine's interval, the audio switch, and the
-// branches for an open raw file or clip of the commands that position play by source.
+// fast value, WaveletInfo with positions, the engine's interval, the audio switch; and the
+// handlers of the open raw file, clip and unit disk for the commands that position play by
+// source.
 
 namespace mor::readerctl {
 
@@ -51,25 +52,6 @@ CommandRows Playback::Commands() {
              cells[size_t(call.param1)] = 0;
              return 0;
          }},
-        // A block of the file's disk table: a block outside the file changes nothing.
-        {E::Custom, 1, B::LocalFile,
-         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-             if (call.param1 >= 0 && call.param1 < CurrentPlay().blockCount) {
-                 JumpTo(call.param1, 0, JumpKind::BlockEdge);
-             }
-             return 0;
-         }},
-        // An entry of the unit's disk map: play jumps to its block. An entry outside the map
-        // changes nothing, as for files.
-        {E::Custom, 1, B::Unit,
-         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-             const std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
-             if (call.param1 < 0 || size_t(call.param1) >= table.size()) {
-                 return 0;
-             }
-             JumpTo(int32_t(table[size_t(call.param1)].blockNumber), 0, JumpKind::BlockEdge);
-             return 0;
-         }},
         // Play forward, fast when param1 is not 0.
         {E::Custom, 107, B::Any,
          [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
@@ -96,14 +78,6 @@ CommandRows Playback::Commands() {
              state.cyclePlay = false;
              EraseBorderForMobileUnits(control);
              StartPlayReverse();
-             return 0;
-         }},
-        // A fraction (0-65535) of the file.
-        {E::Custom, 123, B::LocalFile,
-         [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-             if (Result<void> done = GoToFilePositionByFraction(call.param1); !done) {
-                 return done.error();
-             }
              return 0;
          }},
         {E::Custom, 150, B::Any,
@@ -149,6 +123,40 @@ CommandRows Playback::Commands() {
              LibraryAudio::SetAudioOff(call.param1 != 1);
              return 0;
          }},
+    };
+}
+
+SourceHandlers Playback::SourceCommands() {
+    using S = CommandSource;
+    // A block of the file's disk table: a block outside the file changes nothing.
+    auto fileBlock = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+        if (call.param1 >= 0 && call.param1 < CurrentPlay().blockCount) {
+            JumpTo(call.param1, 0, JumpKind::BlockEdge);
+        }
+        return 0;
+    };
+    // A fraction (0-65535) of the file.
+    auto filePosition = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+        if (Result<void> done = GoToFilePositionByFraction(call.param1); !done) {
+            return done.error();
+        }
+        return 0;
+    };
+    // An entry of the unit's disk map: play asks the unit for that block next. An entry
+    // outside the map changes nothing, as for files: no jump to a block no entry named.
+    auto unitBlock = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+        const std::vector<DiskBlockEntry>& map = Tables().DiskBlockTable;
+        if (call.param1 >= 0 && size_t(call.param1) < map.size()) {
+            JumpTo(int32_t(map[size_t(call.param1)].blockNumber), 0, JumpKind::BlockEdge);
+        }
+        return 0;
+    };
+    return {
+        {kGoToBlockCommand, S::RawFile, fileBlock},
+        {kGoToBlockCommand, S::Clip, fileBlock},
+        {kGoToBlockCommand, S::Unit, unitBlock},
+        {kGoToPositionCommand, S::RawFile, filePosition},
+        {kGoToPositionCommand, S::Clip, filePosition},
     };
 }
 

@@ -115,7 +115,7 @@ int32_t ClipRecorder::Start_Recording_60D(int32_t numberOfBlocks, bool useTimeRa
     if (useTimeRange) {
         if (m_link.LinkUp()) {
             requests.Set(RequestFlag::GoToTime122,
-                         {static_cast<int32_t>(Tables().Search.SearchStartTime), 0});
+                         {static_cast<int32_t>(SearchTimeRange().begin), 0});
         }
         requests.ClipStartBlock = UnitRequests::kClipWaitsForJump;
     } else {
@@ -216,8 +216,8 @@ bool ClipRecorder::RangeByBlock(int32_t n) {
 
 bool ClipRecorder::RangeByTime(int32_t n) {
     VidmoraEvents& raise = m_control.Raise();
-    const UnitTime begin = Tables().Search.SearchStartTime;
-    const UnitTime end = Tables().Search.SearchStopTime;
+    const UnitTime begin = SearchTimeRange().begin;
+    const UnitTime end = SearchTimeRange().end;
     if (end < begin || end == 0 || begin == 0) {
         raise.RecordingError(kClipEndBeforeBegin, GetResText(6352));
         return false;

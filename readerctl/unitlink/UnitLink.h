@@ -6,6 +6,7 @@
 
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/MobileUnitDatabase.h"
+#include "readerctl/core/SourceCommands.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/UnitReplyHandlers.h"
 #include "readerctl/unitlink/UnitLinkNeighbours.h"
@@ -75,8 +76,10 @@ struct UnitLinkFlags {
     uint32_t unitDate = 0;
     // The last byte of the last disk list a unit sent.
     uint8_t unitVariant = 0;
-    // The badge of the current mobile-unit call, given by the container.
+    // The badge of the current mobile-unit call, given by the container, and the text the
+    // call list shows beside it.
     std::string callBadgeID;
+    std::string callBadgeText;
 };
 
 // ---- The values the requests carry ------------------------------------------------------------
@@ -100,6 +103,20 @@ struct UnitRequestStore {
     int32_t searchCameraBit = 1;
 };
 // -----------------------------------------------------------------------------------------------
+
+// A whole link entry from the container (CustomWithManyStrings 0).
+struct ConnectionSet {
+    // The container's FAST setting; otherwise the link is slow.
+    bool fast = false;
+    // Reached by dial-up ("POTS"), else over the network.
+    bool dialUp = false;
+    std::string description;
+    std::string dialNumber;
+    std::string password;
+    // The site's cameras, bit n for camera n + 1, of cameras 1-16 and 17-32.
+    int32_t siteCameraMask16 = 0xFFFF;
+    int32_t siteCameraMask32 = 0xFFFF;
+};
 
 class UnitLink : public UnitLinkService, private clsSocketsDLLEvents {
 public:
@@ -140,6 +157,11 @@ public:
     void Disconnect() { TearDownConnection(); }
     void TearDownConnection() override;
     void Set_Password(const std::string& password);
+    // Takes a whole link entry: the entry, the password's digest and the site's cameras; a
+    // dial-up at the FAST setting asks the operator whether to use SLOW instead.
+    void TakeConnectionSet(const ConnectionSet& set);
+    // The operator's answer to that question (Yes: the link is slow).
+    void AskForSlowDialUp();
     static int32_t PasswordDigest(const std::string& text);
 
     // The request time-out: armed before every request, cleared by the reply that ends it or
@@ -189,6 +211,8 @@ public:
 
     // The link's rows of Custom.
     CommandRows Commands();
+    // Its handlers of the commands that act by source: a time or a position asked of the unit.
+    SourceHandlers SourceCommands();
 
     // State others read.
     bool LinkUp() const { return CurrentLink().linkUp; }

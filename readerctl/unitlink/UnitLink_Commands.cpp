@@ -1,6 +1,7 @@
 // The unit link's rows of Custom: requests sent at once, the requests the engine sends later
 // with the values stored here, live and playback modes, the connection's priority and socket
-// type, the slow-link flag, and the flush and dial-up check of 113.
+// type, the slow-link flag, and the flush and dial-up check of 113; and its handlers of the
+// time and position commands that act by source.
 #include "readerctl/unitlink/UnitLink.h"
 
 #include "platform/vb/VbPictureBox.h"
@@ -74,21 +75,6 @@ CommandRows UnitLink::Commands() {
                 return last.error();
             }
             Requests().Set(flag, {first.value(), last.value()});
-            return 0;
-        };
-    };
-    // Go to a time, or to a position (0-65535) of the unit's disk, while linked; param2 not 0
-    // takes back the request not yet sent.
-    auto jumpRequest = [this](RequestFlag flag) {
-        return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-            if (!LinkUp()) {
-                return 0;
-            }
-            if (call.param2 != 0) {
-                Requests().Clear(flag);
-            } else {
-                Requests().Set(flag, {call.param1, 0});
-            }
             return 0;
         };
     };
@@ -196,8 +182,6 @@ CommandRows UnitLink::Commands() {
                 m_neighbours->StartPlayForward();
                 return 0;
             }),
-        {CommandEntry::Custom, 122, SourceBranch::Unit, jumpRequest(RequestFlag::GoToTime122)},
-        {CommandEntry::Custom, 123, SourceBranch::Unit, jumpRequest(RequestFlag::PlayPosition123)},
         // The image quality and the full-screen one; a value outside 0-9 leaves its code as
         // it was.
         row(124,
@@ -295,6 +279,28 @@ CommandRows UnitLink::Commands() {
                 return 0;
             }),
         row(1004, raise(RequestFlag::Code148)),
+    };
+}
+
+SourceHandlers UnitLink::SourceCommands() {
+    // Go to a time (a UnitTime, its bits carried as they are), or to a position (0-65535) of
+    // the unit's disk, while linked; param2 not 0 takes back the request not yet sent.
+    auto jumpRequest = [this](RequestFlag flag) {
+        return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+            if (!LinkUp()) {
+                return 0;
+            }
+            if (call.param2 != 0) {
+                Requests().Clear(flag);
+            } else {
+                Requests().Set(flag, {call.param1, 0});
+            }
+            return 0;
+        };
+    };
+    return {
+        {kGoToTimeCommand, CommandSource::Unit, jumpRequest(RequestFlag::GoToTime122)},
+        {kGoToPositionCommand, CommandSource::Unit, jumpRequest(RequestFlag::PlayPosition123)},
     };
 }
 

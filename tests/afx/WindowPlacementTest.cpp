@@ -5,6 +5,7 @@
 #include "AfxTestSupport.h"
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/DisplayInfo.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/AfxQt.h"
@@ -131,6 +132,58 @@ TEST_F(WindowPlacementTest, DialogsStandWhereTheirTemplateSaysWithTheFrameItsSty
         EXPECT_EQ((shown->flags & Qt::FramelessWindowHint) != 0, c.frameless);
         EXPECT_EQ((shown->flags & Qt::WindowType_Mask) == Qt::Tool, c.tool);
     }
+}
+
+// With a bar keeping the screen's top rows (the application's work area), a centred dialog
+// stands wholly within what is left: centred there without an owner, and pushed below the bar,
+// or onto the screen, when centring over its owner would put it under the bar or past an edge.
+TEST_F(WindowPlacementTest, CentredDialogsStayInTheWorkArea) {
+    CRect whole;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &whole, 0));
+    ASSERT_EQ(whole.TopLeft(), CPoint(0, 0));
+    ASSERT_EQ(whole.Width(), 800);
+    const int bottom = whole.bottom;
+    CRect belowBar(0, 79, 800, bottom);
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETWORKAREA, 0, &belowBar, 0));
+    CRect area;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area, belowBar);
+    struct Case {
+        const char* name;
+        bool owned;
+        QSize size;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"no owner: centred in the work area",
+         false,
+         {100, 50},
+         {350, 79 + (bottom - 79 - 50) / 2}},
+        {"over the owner", true, {100, 50}, {350, 40 + (560 - 50) / 2}},
+        {"over the owner it would reach under the bar", true, {300, 500}, {250, 79}},
+        {"taller than the work area: its top shows", false, {300, bottom}, {250, 79}},
+        {"wider than the screen: its left shows", true, {900, 50}, {0, 40 + (560 - 50) / 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DialogTemplate t{.id = 1146,
+                               .caption = "",
+                               .cx = c.size.width(),
+                               .cy = c.size.height(),
+                               .units = TemplateUnits::Pixels,
+                               .style = WS_POPUP | WS_CAPTION | DS_CENTER};
+        CDialog dialog(t, c.owned ? frame : nullptr);
+        ASSERT_TRUE(dialog.Create());
+        const std::optional<ShowRecorder::Shown> shown = recorder->Of(dialog);
+        dialog.DestroyWindow();
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->geometry.topLeft(), c.place);
+    }
+    // An empty work area gives the whole screen back.
+    CRect none;
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETWORKAREA, 0, &none, 0));
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area, whole);
 }
 
 TEST_F(WindowPlacementTest, ADialogClosedFromOutsideIsCancelledNotJustHidden) {

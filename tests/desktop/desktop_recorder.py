@@ -9,7 +9,8 @@ recorder (tools/recorder-unit) serving the sample recording on the sample record
 Logged in as admin, on the ground floor:
 
   - an xdotool click on the recorder icon maps the window "Vorn Main Vorn, IP Address
-    127.0.0.1";
+    127.0.0.1", its frame (title bar and borders, as the window manager reports them) wholly on
+    the screen and below the console's top bar;
   - the recorder logs the connection request (class 5, type 0) first, then image requests
     (class 1);
   - a screenshot of the window playing the recording is kept for people to look at.
@@ -19,6 +20,7 @@ Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are 
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -38,6 +40,7 @@ RECORDER_WINDOW = "Vorn Main Vorn, IP Address 127.0.0.1"
 CONNECTION_REQUEST = "FF FF 05 00"
 IMAGE_REQUEST = "FF FF 01 "
 PLAYING_S = 4
+SCREEN = (800, 600)
 
 
 def on_screen(point, centre=12):
@@ -59,6 +62,35 @@ def requests(path):
         return [line.split(" request ", 1)[1].strip() for line in f if " request " in line]
 
 
+def frame_of(desk, wid):
+    """The window's frame on the screen as (left, top, right, bottom): its client area as
+    xwininfo sees it (xdotool's getwindowgeometry counts a reparenting window manager's frame
+    offset twice), grown by the frame extents the window manager reports."""
+    client = desk.info(wid)
+    if not client:
+        raise Failure(f"window {wid} is gone")
+    xprop = desk.run("xprop", "-id", wid, "_NET_FRAME_EXTENTS").stdout
+    extents = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", xprop)
+    if not extents:
+        raise Failure(f"the window manager reports no frame of window {wid}: {xprop.strip()}")
+    left, right, top, bottom = (int(v) for v in extents.groups())
+    return (client["x"] - left, client["y"] - top, client["x"] + client["w"] + right,
+            client["y"] + client["h"] + bottom)
+
+
+def expect_placed_below(frame, bar):
+    """The frame wholly on the 800 x 600 screen, and not over the top bar."""
+    left, top, right, bottom = frame
+    if left < 0 or top < 0 or right > SCREEN[0] or bottom > SCREEN[1]:
+        raise Failure(f"the recorder window's frame {frame} is not wholly on the screen")
+    bar_bottom = bar["y"] + bar["h"]
+    if top < bar_bottom and left < bar["x"] + bar["w"] and right > bar["x"]:
+        raise Failure(f"the recorder window's frame {frame} covers the top bar, which ends at "
+                      f"{bar_bottom}")
+    log(f"the recorder window's frame {frame} stands on the screen, below the top bar "
+        f"(ending at {bar_bottom})")
+
+
 def recorder_window(args, desk):
     desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
     recording = os.path.join(desk.work, "recording")
@@ -75,7 +107,7 @@ def recorder_window(args, desk):
 
     console, program, _, _, box = start_console(args, desk, registry_lines())
     type_login(desk, box, ADMIN)
-    poll("console after the login", lambda: logged_in_windows(desk, program), 60)
+    _, bar = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
     desk.run("xdotool", "mousemove", *on_screen(GROUND_FLOOR_LINK), "click", "1")
     time.sleep(1)
     desk.shot("recorder-ground-floor.png")
@@ -90,6 +122,9 @@ def recorder_window(args, desk):
         raise Failure(f"{failure}; windows: {[w['name'] for w in desk.windows(program)]}")
     log(f"\"{RECORDER_WINDOW}\" mapped at ({window['x']}, {window['y']}), "
         f"{window['w']} x {window['h']}")
+    # The window manager may still be framing it: its frame settles before it is judged.
+    time.sleep(1)
+    expect_placed_below(frame_of(desk, window["id"]), bar)
 
     def image_requests():
         logged = requests(unit_log)
@@ -106,6 +141,8 @@ def recorder_window(args, desk):
         f"image requests and more ({len(logged)} requests)")
     time.sleep(PLAYING_S)
     shot = desk.shot("recorder-window.png")
+    # Laid out for its pictures, it still stands where it was placed.
+    expect_placed_below(frame_of(desk, window["id"]), bar)
     colours = desk.colours(shot, window)
     if colours < 20:
         raise Failure(f"the recorder window shows {colours} colours: no pictures")

@@ -67,7 +67,8 @@ const DialogTemplate& CRecorderLinkDlg::Template() {
         .cx = 252,
         .cy = 286,
         .controls = LinkControls(),
-        .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+        // Centred in the work area: below the console's top bar, wholly on the screen.
+        .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_CENTER,
     };
     return kTemplate;
 }

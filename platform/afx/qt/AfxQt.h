@@ -198,9 +198,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 };
 
-// Where a window of `size` (its client area) stands centred over `owner` (over the primary
-// screen without one), as the place of its frame's top-left corner, which is what moving a
-// window sets. A window manager's frame is taken to be as wide as the owner's.
+// Where a window of `size` (its client area) stands centred over `owner` (over the work area
+// without one), as the place of its frame's top-left corner, which is what moving a window
+// sets; kept wholly within the work area, as a window manager places a dialog. A window
+// manager's frame is taken to be as wide as the owner's (or the main window's).
 QPoint CentredOver(QSize size, const QWidget* owner);
 
 // Cuts our widgets off from the CWnd they carried, so their late events reach nothing.

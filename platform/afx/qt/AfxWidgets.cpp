@@ -1,5 +1,6 @@
 // The widgets that carry the framework's own windows: they hand their events to the CWnd.
 
+#include "platform/afx/DisplayInfo.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
 
@@ -16,16 +17,30 @@
 namespace mor::afx {
 
 QPoint CentredOver(QSize size, const QWidget* owner) {
-    QRect over;
-    QSize frame = size;
-    if (owner && owner->isVisible()) {
-        over = owner->frameGeometry();
-        frame += over.size() - owner->size();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        over = screen->geometry();
+    CRect workArea;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0);
+    const QRect work(workArea.left, workArea.top, workArea.Width(), workArea.Height());
+    const bool overOwner = owner && owner->isVisible();
+    // The frame a window manager puts around a window: as around the owner, else as around the
+    // main window; none known before either shows.
+    const QWidget* framed = overOwner ? owner : WindowWidget(AfxGetMainWnd());
+    QMargins margins;
+    if (framed && framed->isVisible() && framed->isWindow()) {
+        const QRect outer = framed->frameGeometry();
+        const QRect inner = framed->geometry();
+        margins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                           outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
-    return QPoint(over.x() + (over.width() - frame.width()) / 2,
-                  over.y() + (over.height() - frame.height()) / 2);
+    const QSize frame = size.grownBy(margins);
+    const QRect over = overOwner ? owner->frameGeometry() : work;
+    QPoint at(over.x() + (over.width() - frame.width()) / 2,
+              over.y() + (over.height() - frame.height()) / 2);
+    // Wholly within the work area; a window larger than it keeps its title bar on the screen.
+    if (!work.isEmpty()) {
+        at.setX(std::max(work.left(), std::min(at.x(), work.x() + work.width() - frame.width())));
+        at.setY(std::max(work.top(), std::min(at.y(), work.y() + work.height() - frame.height())));
+    }
+    return at;
 }
 
 AfxWidget::AfxWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags)

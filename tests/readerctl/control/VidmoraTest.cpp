@@ -762,7 +762,7 @@ TEST_F(OpenFileTest, CustomFindsItsRowBySource) {
                                           row::GenericStringCommand{6, ""}};
     const Case cases[] = {
         {"a number no row names does nothing", 999, 2, 0, false, {}, nullptr},
-        {"135 and 142 have no row", 135, 2, 0, false, {}, nullptr},
+        {"135 does nothing", 135, 2, 0, false, {}, nullptr},
         {"1 past the file's last block changes nothing", 1, 3, 0, false, {}, nullptr},
         {"1 on a raw file: the file's branch sets the target", 1, 2, 2, true, {}, nullptr},
         {"123 at the middle: 1.5 blocks go to the even one", 123, 32767, 2, true, jumped, nullptr},
@@ -773,7 +773,7 @@ TEST_F(OpenFileTest, CustomFindsItsRowBySource) {
          0,
          true,
          {},
-         "Vidmora: Custom 123 (local file) failed: a position outside 0-65535: 70000"},
+         "Vidmora: Custom 123 failed: a position outside 0-65535: 70000"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

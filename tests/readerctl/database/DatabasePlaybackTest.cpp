@@ -78,12 +78,12 @@ protected:
         return result;
     }
     mor::Result<int32_t> RunDatabase(int16_t command, int32_t param1, int32_t param2 = 0) {
-        for (CommandRow& row : player.Commands()) {
-            if (row.command == command) {
-                return row.act(control, CommandCall{command, param1, param2, {}});
+        for (SourceHandler& handler : player.SourceCommands()) {
+            if (handler.command == command) {
+                return handler.act(control, CommandCall{command, param1, param2, {}});
             }
         }
-        return mor::MakeError("no row");
+        return mor::MakeError("no handler");
     }
 
     std::unique_ptr<clsDBAccess> dbcls;

@@ -46,7 +46,7 @@ TEST_F(AudioPacingTest, Kind32ChunksOf100MsShowEachFourthFieldAndAJumpShowsAtOnc
         control.screen.drawn.clear();
         const int writes = device->Writes();
         if (c.jumpFirst) {
-            ASSERT_TRUE(Run(1, 0, 0, SourceBranch::LocalFile).ok());
+            ASSERT_TRUE(RunFor(CommandSource::RawFile, 1, 0).ok());
         }
         ASSERT_TRUE(Run(107).ok());
         TickUntil([&] { return device->Writes() - writes == 8; });

@@ -263,14 +263,23 @@ protected:
     void Ticks(int n) {
         TickUntil([] { return false; }, n);
     }
-    mor::Result<int32_t> Run(int16_t command, int32_t param1 = 0, int32_t param2 = 0,
-                             SourceBranch branch = SourceBranch::Any) {
+    mor::Result<int32_t> Run(int16_t command, int32_t param1 = 0, int32_t param2 = 0) {
         for (CommandRow& row : playback->Commands()) {
-            if (row.command == command && (row.branch == branch)) {
+            if (row.command == command) {
                 return row.act(control, CommandCall{command, param1, param2, {}});
             }
         }
         return mor::MakeError("no row");
+    }
+    // Playback's handler of a command that acts by source.
+    mor::Result<int32_t> RunFor(CommandSource source, int16_t command, int32_t param1 = 0,
+                                int32_t param2 = 0) {
+        for (SourceHandler& handler : playback->SourceCommands()) {
+            if (handler.command == command && handler.source == source) {
+                return handler.act(control, CommandCall{command, param1, param2, {}});
+            }
+        }
+        return mor::MakeError("no handler");
     }
     std::filesystem::path Temp(const std::string& name) { return temp.path() / name; }
 

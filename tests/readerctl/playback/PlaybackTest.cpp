@@ -8,6 +8,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/SharedTables.h"
 #include "readerctl/core/clsAudio.h"
 #include "readerctl/playback/Playback.h"
 #include "tools/sample-recording/SampleRecording.h"
@@ -37,13 +38,13 @@ protected:
         ResetLibraryStateForTests();
         DriveRootTest::TearDown();
     }
-    mor::Result<int32_t> RunRow(int16_t command, SourceBranch branch, int32_t param1) {
-        for (CommandRow& row : playback.Commands()) {
-            if (row.command == command && row.branch == branch) {
-                return row.act(control, CommandCall{command, param1, 0, {}});
+    mor::Result<int32_t> RunHandler(int16_t command, CommandSource source, int32_t param1) {
+        for (SourceHandler& handler : playback.SourceCommands()) {
+            if (handler.command == command && handler.source == source) {
+                return handler.act(control, CommandCall{command, param1, 0, {}});
             }
         }
-        return mor::MakeError("no row");
+        return mor::MakeError("no handler");
     }
 
     mor::afx::ScriptedPrompts prompts;
@@ -91,7 +92,7 @@ TEST_F(PlaybackTest, PositionRowsOfTheOpenFile) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         control.events.rows.clear();
-        mor::Result<int32_t> result = RunRow(k.command, SourceBranch::LocalFile, k.param1);
+        mor::Result<int32_t> result = RunHandler(k.command, CommandSource::RawFile, k.param1);
         EXPECT_EQ(result.ok(), k.ok);
         EXPECT_EQ(CurrentPlay().targetBlock, k.targetBlock);
         EXPECT_EQ(control.events.rows.size(), k.events);
@@ -100,6 +101,34 @@ TEST_F(PlaybackTest, PositionRowsOfTheOpenFile) {
     ASSERT_TRUE(CurrentPlay().jumpPending);
     ASSERT_EQ(playback.OpenRawFile((root.path() / "sample.raw").string()), 0);
     EXPECT_FALSE(CurrentPlay().jumpPending);
+}
+
+// Custom 1 on a unit's disk names an entry of its disk map: play asks for the unit's own number
+// of that block. An entry outside the map changes nothing, as for files.
+TEST_F(PlaybackTest, AnEntryOfTheUnitsDiskMapIsItsOwnBlockNumber) {
+    Tables().DiskBlockTable = {{.blockNumber = 700}, {.blockNumber = 12}, {.blockNumber = 9001}};
+    struct Case {
+        const char* name;
+        int32_t entry;
+        int32_t targetBlock;
+        int32_t targetField;
+    };
+    const Case cases[] = {
+        {"the last entry", 2, 9001, 0},
+        {"the first entry", 0, 700, 0},
+        {"past the map: the jump asked before stays", 3, 5, 7},
+        {"below the map", -1, 5, 7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        playback.JumpTo(5, 7, Playback::JumpKind::ExactField); // the jump asked for before
+        mor::Result<int32_t> result = RunHandler(1, CommandSource::Unit, k.entry);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(CurrentPlay().targetBlock, k.targetBlock);
+        EXPECT_EQ(CurrentPlay().targetField, k.targetField);
+        EXPECT_TRUE(CurrentPlay().jumpPending);
+    }
+    Tables().DiskBlockTable.clear();
 }
 
 TEST_F(PlaybackTest, ResetLibraryStateForTestsRestoresEveryDefault) {

@@ -174,8 +174,8 @@ TEST_F(ClipRecorderTest, TheClipsRangeFromTheDiskMap) {
         context.events.rows.clear();
         replies->volume->freeBytes = c.freeBytes;
         replies->volume->fileSystem = c.fileSystem;
-        Tables().Search.SearchStartTime = c.begin;
-        Tables().Search.SearchStopTime = c.end;
+        SearchTimeRange().begin = c.begin;
+        SearchTimeRange().end = c.end;
         ASSERT_EQ(Clip().Open_Record_File_60D(kClip, true), 0);
         ASSERT_EQ(Clip().Start_Recording_60D(c.numberOfBlocks, c.byTime), 0);
         if (!c.byTime) {
@@ -244,7 +244,7 @@ TEST_F(ClipRecorderTest, OpeningAndStarting) {
     EXPECT_EQ(link->Requests().ClipStartBlock, 1002);
 
     // By time: the go-to-time request with the search's begin.
-    Tables().Search.SearchStartTime = 123456;
+    SearchTimeRange().begin = 123456;
     link->Requests().Clear(RequestFlag::GoToTime122);
     EXPECT_EQ(Clip().Start_Recording_60D(0, true), 0);
     EXPECT_EQ(link->Requests().ClipStartBlock, UnitRequests::kClipWaitsForJump);

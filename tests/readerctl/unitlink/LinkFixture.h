@@ -90,13 +90,19 @@ protected:
     RecordingNeighbours neighbours;
 };
 
-// Runs the link's row of a Custom command (the first of its number): its result, -1 when it
-// failed, -2 when the link has no row of that number.
+// Runs the link's row of a Custom command (the first of its number), or the link's handler of
+// a command that acts by source: its result, -1 when it failed, -2 when the link has neither.
 inline int32_t RunRow(UnitLink& link, ControlContext& control, int16_t command, int32_t p1 = 0,
                       int32_t p2 = 0) {
     for (const CommandRow& row : link.Commands()) {
         if (row.command == command) {
             mor::Result<int32_t> result = row.act(control, {command, p1, p2, {}});
+            return result ? result.value() : -1;
+        }
+    }
+    for (const SourceHandler& handler : link.SourceCommands()) {
+        if (handler.command == command && handler.source == CommandSource::Unit) {
+            mor::Result<int32_t> result = handler.act(control, {command, p1, p2, {}});
             return result ? result.value() : -1;
         }
     }
