@@ -22,8 +22,8 @@ constexpr int kListWidth = 5460;
 constexpr int kListHeight = 2340;
 constexpr int kBottomRow = 2580;
 
-vb::VbControlLine Button(const char* name, vb::VbTwipsRect rect, const char* caption,
-                         bool visible = true) {
+vb::VbControlLine ButtonLine(const char* name, vb::VbTwipsRect rect, const char* caption,
+                             bool visible = true) {
     return vb::VbControlLine{.kind = vb::VbControlKind::CommandButton,
                              .name = name,
                              .rect = rect,
@@ -55,18 +55,18 @@ const vb::VbFormTemplate frmListEditSelect::kTemplate{
     .maxButton = false,
     .startUp = vb::VbStartUpPosition::CenterScreen,
     .controls = {
-        Button("mnuFile", {0, 0, 600, 285}, "File", false),
-        Button("cmdAdd", {120, kMenuStrip + 120, 780, 375}, "Add", false),
-        Button("cmdEdit", {120, kMenuStrip + 600, 780, 375}, "Edit", false),
-        Button("cmdRemove", {120, kMenuStrip + 1080, 780, 375}, "Remove", false),
-        Button("cmdCopy", {120, kMenuStrip + 1560, 780, 375}, "Copy", false),
+        ButtonLine("mnuFile", {0, 0, 600, 285}, "File", false),
+        ButtonLine("cmdAdd", {120, kMenuStrip + 120, 780, 375}, "Add", false),
+        ButtonLine("cmdEdit", {120, kMenuStrip + 600, 780, 375}, "Edit", false),
+        ButtonLine("cmdRemove", {120, kMenuStrip + 1080, 780, 375}, "Remove", false),
+        ButtonLine("cmdCopy", {120, kMenuStrip + 1560, 780, 375}, "Copy", false),
         vb::VbControlLine{.kind = vb::VbControlKind::CheckBox,
                           .name = "chkEdit",
                           .rect = {120, kBottomRow + 60, 1300, 255},
                           .caption = "Edit List"},
-        Button("cmdPlay", {1800, kBottomRow, 1100, 375}, "Connect and Play", false),
-        Button("cmdDone", {3060, kBottomRow, 1200, 375}, "Connect"),
-        Button("cmdCancel", {4380, kBottomRow, 1200, 375}, "Cancel"),
+        ButtonLine("cmdPlay", {1800, kBottomRow, 1100, 375}, "Connect and Play", false),
+        ButtonLine("cmdDone", {3060, kBottomRow, 1200, 375}, "Connect"),
+        ButtonLine("cmdCancel", {4380, kBottomRow, 1200, 375}, "Cancel"),
     }};
 
 frmListEditSelect::frmListEditSelect() : vb::VbForm(kTemplate) {
