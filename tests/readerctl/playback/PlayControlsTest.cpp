@@ -179,7 +179,7 @@ TEST_F(PlayControlsTest, AnEntryOfTheUnitsDiskMapJumpsToItsBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetLibraryStateForTests(); // no jump pending, target block 0
-        ASSERT_TRUE(Run(1, c.entry, 0, SourceBranch::Unit).ok());
+        ASSERT_TRUE(RunFor(CommandSource::Unit, 1, c.entry).ok());
         EXPECT_EQ(CurrentPlay().jumpPending, c.jumps);
         EXPECT_EQ(CurrentPlay().targetBlock, c.block);
         EXPECT_EQ(CurrentPlay().targetField, 0);

@@ -211,7 +211,7 @@ TEST_F(RequestPhaseTest, PlayFromAnEntryOfTheUnitsDiskMap) {
     for (uint32_t i = 0; i < 10; ++i) {
         Tables().DiskBlockTable[i].blockNumber = 1000 + i;
     }
-    ASSERT_TRUE(Run(1, 9, 0, SourceBranch::Unit).ok());
+    ASSERT_TRUE(RunFor(CommandSource::Unit, 1, 9).ok());
     EXPECT_TRUE(CurrentPlay().jumpPending);
     EXPECT_EQ(CurrentPlay().targetBlock, 1009);
     EXPECT_EQ(CurrentPlay().targetField, 0);
@@ -223,7 +223,7 @@ TEST_F(RequestPhaseTest, PlayFromAnEntryOfTheUnitsDiskMap) {
 
     for (int32_t entry : {10, -1}) {
         SCOPED_TRACE(entry);
-        ASSERT_TRUE(Run(1, entry, 0, SourceBranch::Unit).ok());
+        ASSERT_TRUE(RunFor(CommandSource::Unit, 1, entry).ok());
         EXPECT_FALSE(CurrentPlay().jumpPending);
         EXPECT_EQ(CurrentPlay().targetBlock, 1009);
     }
