@@ -50,9 +50,8 @@ CommandRows Vidmora::ControlCommands() {
     using E = CommandEntry;
     using B = SourceBranch;
     // Rows other parts of the control give as they land.
-    m_commands.Await(E::Custom,
-                     {116, 131, 140, 149, 151, 153, 161, 163, 166, 167, 169, 177, 181, 185, 189});
-    m_commands.Await(E::CustomWithString, {127, 129, 132, 136});
+    m_commands.Await(E::Custom, {153, 161, 163, 166, 177, 181, 185});
+    m_commands.Await(E::CustomWithString, {132});
     return {
         // ShowVidmoraStudio's number: the enhancement window is never shown.
         {E::Custom, 135, B::Any, Nothing},

@@ -69,7 +69,14 @@ protected:
     vb::VbFlexGrid& Grid() { return *window.FlexGrid("Grid"); }
     vb::VbListView& List() { return *window.ListView("LV1"); }
     void Click(int row, int col, bool shift = false) {
-        const CRect cell = Grid().CellRect(row, col);
+        CRect cell = Grid().CellRect(row, col);
+        CRect client;
+        Grid().GetClientRect(&client);
+        // A column scrolled out of sight is scrolled in first, as a person would.
+        if (cell.left < 0 || cell.right > client.right) {
+            Grid().SetLeftCol(col);
+            cell = Grid().CellRect(row, col);
+        }
         Grid().SendMessage(WM_LBUTTONDOWN, shift ? MK_SHIFT : 0,
                            MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y));
     }
