@@ -197,11 +197,11 @@ TEST_F(ControlCommandsTest, EveryNumberHasItsRowOrAwaitsIt) {
     EXPECT_TRUE(sink->rows.empty());
 
     // A number whose row has not landed answers 0 and says so.
-    EXPECT_EQ(c.Custom(140, 4, 0), 0);
-    EXPECT_EQ(c.CustomWithString(129, 1, 0, "c:\\data\\a.rdb"), 0);
+    EXPECT_EQ(c.Custom(153, 4, 0), 0);
+    EXPECT_EQ(c.CustomWithString(132, 1, 0, "c:\\data\\a.alm"), 0);
     EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Vidmora: Custom 140 is not available yet: nothing done",
-                            "Vidmora: CustomWithString 129 is not available yet: nothing done"}));
+                            "Vidmora: Custom 153 is not available yet: nothing done",
+                            "Vidmora: CustomWithString 132 is not available yet: nothing done"}));
 }
 
 // Custom 1 follows where the disk table comes from; 122, 123 and 127 a linked unit first, then
