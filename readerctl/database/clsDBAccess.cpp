@@ -1,8 +1,7 @@
 #include "clsDBAccess.h"
 
 #include "platform/vb/VbPrompts.h"
-
-#include <random>
+#include "readerctl/database/NewDatabaseFile.h"
 
 namespace mor::readerctl {
 
@@ -24,16 +23,6 @@ dao::TableDef CameraTitlesTable() {
             {FieldDef{"Index", Type::Long, 0, dao::dbAutoIncrField},
              FieldDef{"Camera Title Data", Type::LongBinary}},
             {dao::IndexDef{"CTIndex", {"Index"}}}};
-}
-
-std::string BesideName(const std::string& dbName) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = dbName + ".new-";
-    for (int i = 0; i < 6; ++i) {
-        name += kLetters[random() % (sizeof kLetters - 1)];
-    }
-    return name;
 }
 
 // The new file's whole content, as a recording starts.
@@ -73,15 +62,8 @@ int32_t clsDBAccess::CreateNewDatabase(const std::string& dbName) {
     }
     // Built beside the final name and renamed over it only when whole: a failure leaves the
     // old file as it was and no half-made one.
-    const std::string built = BesideName(dbName);
-    auto result = [&]() -> mor::Result<void> {
-        auto db = dao::CreateDatabase(built);
-        DAO_TRY(db);
-        DAO_TRY(FillNewRecording(db.value()));
-        return dao::ReplaceDatabaseFile(built, dbName);
-    }();
+    const mor::Result<void> result = BuildNewDatabase(dbName, FillNewRecording);
     if (!result.ok()) {
-        (void)dao::DeleteDatabaseFile(built);
         Message(result.error().message);
         return 1;
     }
