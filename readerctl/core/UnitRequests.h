@@ -120,6 +120,14 @@ public:
     int32_t ClipStartBlock = 0;
     static constexpr int32_t kClipTakesNextImage = 2'100'000'000;
     static constexpr int32_t kClipWaitsForJump = 2'100'000'001;
+    // An image of `block` came: a clip that waited for its first block starts at this one,
+    // and the disk's mini headers are asked for.
+    void TakeClipStartBlock(int32_t block) {
+        if (ClipStartBlock == kClipTakesNextImage) {
+            ClipStartBlock = block;
+            Set(RequestFlag::DiskHeaders101);
+        }
+    }
     // The unit has no further audio for now (its last audio reply said so, or it sent none):
     // the engine's audio step asks for images instead of audio. An image packet with audio
     // lowers it.

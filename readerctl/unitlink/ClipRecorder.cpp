@@ -131,11 +131,7 @@ int32_t ClipRecorder::Stop_Recording_60D_And_Close_File() {
 }
 
 void ClipRecorder::ImageShown(int32_t block) {
-    UnitRequests& requests = m_link.Requests();
-    if (requests.ClipStartBlock == UnitRequests::kClipTakesNextImage) {
-        requests.ClipStartBlock = block;
-        requests.Set(RequestFlag::DiskHeaders101);
-    }
+    m_link.Requests().TakeClipStartBlock(block);
 }
 
 bool ClipRecorder::TakesDiskMap() const {

@@ -259,11 +259,7 @@ void ImagePackets::Handle(std::span<const uint8_t> data, const ImagePacketParts&
     const int32_t block = parts.block;
 
     ImageTime = parts.unitTime;
-    if (requests.ClipStartBlock == UnitRequests::kClipTakesNextImage) {
-        // The clip that waited for its first block starts at this one.
-        requests.ClipStartBlock = block;
-        requests.Set(RequestFlag::DiskHeaders101);
-    }
+    requests.TakeClipStartBlock(block);
     if (const std::optional<PlayCycleRange> cycle = m_host.PlayCycle();
         cycle && cycle->endEntry != -1) {
         const auto& table = Tables().DiskBlockTable;
