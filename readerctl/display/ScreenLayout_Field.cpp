@@ -69,8 +69,10 @@ bool ScreenLayout::EnsureDecodeTarget(int32_t width, int32_t height, int bitsPer
         return false;
     }
     // The new target is selected before the old one goes: the DC never holds a freed bitmap.
+    // What the first target replaced is the DC's own (none for a new DC), to go back at the end;
+    // a later target replaces only our previous one.
     CBitmap* replaced = m_decodeDC->SelectObject(bitmap.get());
-    if (m_oldBitmap == nullptr) {
+    if (!m_decodeBitmap) {
         m_oldBitmap = replaced;
     }
     m_decodeBitmap = std::move(bitmap);

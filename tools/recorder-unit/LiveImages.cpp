@@ -20,6 +20,11 @@ constexpr uint8_t kMobileUnit = '@';
 constexpr size_t kImageAudioBytes = 400;
 constexpr size_t kAudioReplyBytes = 4000;
 constexpr size_t kTitleBytes = 16;
+// A mobile unit's image trailer: its kind at 0, the vehicle at 98 (15 bytes), the quality at 118.
+constexpr size_t kTrailerBytes = 119;
+constexpr size_t kTrailerVehicleAt = 98;
+constexpr size_t kTrailerVehicleBytes = 15;
+constexpr size_t kTrailerQualityAt = 118;
 
 void Put32(Bytes& out, uint32_t v) {
     out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
@@ -122,6 +127,14 @@ bool LiveImages::SetServedAudioFile(const std::filesystem::path& file) {
     return m_served != nullptr;
 }
 
+void LiveImages::SetVehicle(const std::string& vehicleId, uint8_t quality) {
+    m_trailer.assign(kTrailerBytes, 0);
+    m_trailer[0] = kMobileUnit;
+    std::copy_n(vehicleId.begin(), std::min(vehicleId.size(), kTrailerVehicleBytes),
+                m_trailer.begin() + kTrailerVehicleAt);
+    m_trailer[kTrailerQualityAt] = quality;
+}
+
 Bytes LiveImages::NextAudio(size_t count) {
     Bytes out;
     while (out.size() < count) {
@@ -157,10 +170,11 @@ Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
         Put32(payload, field.time);
         payload.insert(payload.end(), {flags, 0});
         Put32(payload, uint32_t(field.wire.size())); // L
-        Put16(payload, 0);                           // T: no trailer
+        Put16(payload, uint32_t(m_trailer.size()));  // T
         Put16(payload, 0);                           // X: no text
         Put16(payload, uint32_t(sound.size()));      // A
         payload.insert(payload.end(), field.wire.begin(), field.wire.end());
+        payload.insert(payload.end(), m_trailer.begin(), m_trailer.end());
         payload.insert(payload.end(), sound.begin(), sound.end());
         return Packet(101, 102, payload);
     }

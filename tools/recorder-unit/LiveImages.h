@@ -1,8 +1,9 @@
 #pragma once
 // What recorder-unit serves live with --live: the fields of a raw recorded file, one per image
 // request, in the form the unit's kind takes (plain 101/0 with the header base of the kind, or
-// 101/102 with sound for a mobile unit '@'), the recording's mu-law in the packets with sound and
-// in the audio replies (111/0), and the titles of its cameras (100/1).
+// 101/102 with sound for a mobile unit '@', its trailer naming the vehicle and the image
+// quality), the recording's mu-law in the packets with sound and in the audio replies (111/0),
+// and the titles of its cameras (100/1).
 
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,9 @@ public:
 
     // Appends every mu-law byte served to this file.
     bool SetServedAudioFile(const std::filesystem::path& file);
+    // What a mobile unit's trailer says: the vehicle (its first 15 characters, zero-padded) and
+    // the image quality.
+    void SetVehicle(const std::string& vehicleId, uint8_t quality);
 
     // The reply packets to a request, for a unit of this kind; none when the request is not
     // one that live images answer.
@@ -55,6 +59,7 @@ private:
     size_t m_audioAt = 0;
     uint8_t m_cameraCount = 0;
     std::FILE* m_served = nullptr;
+    Bytes m_trailer;
 };
 
 } // namespace recorderunit

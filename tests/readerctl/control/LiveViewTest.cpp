@@ -1,8 +1,8 @@
 // Live view as an operator gets it: the control host loads the control from its library and
 // connects it to tools/recorder-unit, a process of its own serving the 16-camera sample
 // recording live. The sixteen cells fill with pictures (a screenshot is kept for people to look
-// at), and a mobile unit's sound reaches the wave file exactly as sox decodes the mu-law the unit
-// served.
+// at), a mobile unit's sound reaches the wave file exactly as sox decodes the mu-law the unit
+// served, and a clip recorded from the unit's disk holds exactly the blocks it served and plays.
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -123,23 +124,43 @@ protected:
     // until `done` says so or a minute has gone, then runs `after`.
     bool RunUntil(const std::string& script, const std::function<bool(ControlHostScript&)>& done,
                   const std::string& after) {
+        return RunPhases({{std::string(kRegister) + script, done}}, after) == 1;
+    }
+    // The phases one after another in one host window: each phase's script, then its wait as
+    // in RunUntil; a phase not reached ends the run. How many phases were reached.
+    struct Phase {
+        std::string script;
+        std::function<bool(ControlHostScript&)> done;
+    };
+    int RunPhases(const std::vector<Phase>& phases, const std::string& after) {
         auto print = [&](const std::string& line) { m_lines.push_back(line); };
         mor::win::ScopedWarningHandler log(
             [&](std::string_view text) { m_lines.push_back("log: " + std::string(text)); });
         CControlHostWnd host(print);
         EXPECT_TRUE(host.Create(nullptr));
-        bool reached = false;
+        int reached = 0;
         {
             ControlHostScript runner(host, print);
-            EXPECT_EQ(runner.Run(std::string(kRegister) + script), 0) << Joined();
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-            while (!(reached = done(runner)) && std::chrono::steady_clock::now() < deadline) {
-                runner.RunLine("wait 200");
+            for (const Phase& phase : phases) {
+                EXPECT_EQ(runner.Run(phase.script), 0) << Joined();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                bool done = false;
+                while (!(done = phase.done(runner)) &&
+                       std::chrono::steady_clock::now() < deadline) {
+                    runner.RunLine("wait 200");
+                }
+                if (!done) {
+                    break;
+                }
+                ++reached;
             }
             runner.Run(after);
         }
         host.DestroyWindow();
         return reached;
+    }
+    bool Heard(const std::string& line) const {
+        return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
     }
     std::string Joined() const {
         std::string all;
@@ -271,6 +292,90 @@ TEST_F(LiveViewTest, AMobileUnitsSoundIsPlayedAsSoxDecodesWhatItServed) {
     const std::string log = unit.Log();
     EXPECT_NE(log.find("request FF FF 0B 00"), std::string::npos) << log;
     EXPECT_NE(log.find("request FF FF 01 00"), std::string::npos) << log;
+}
+
+TEST_F(LiveViewTest, AClipOfThreeBlocksIsWhatTheUnitServedAndPlaysWhenOpened) {
+    const fs::path sample = m_folder / "sample.raw";
+    const fs::path served = m_folder / "served.bin";
+    LiveUnit unit(m_folder,
+                  {"--live", sample.string(), "--recording", sample.string(), "--disk-map",
+                   "--served-blocks", served.string(), "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    fs::create_directories(root.path() / "c" / "clips");
+    const fs::path clip = root.path() / "c" / "clips" / "evidence.60D";
+    const fs::path shot = fs::path(MOR_TEST_OUTPUT_DIR) / "clip-playback-16.png";
+    fs::remove(shot);
+    // Connected, nothing playing: the clip starts at the block of the one image that
+    // Start_Recording_60D asks for, the first of the unit's disk.
+    const std::string record = std::string(kRegister) +
+                               "size 740 620\n"
+                               "create v Trevicon.Vidmora at 0 0 720 600\n"
+                               "call v SetVideoStandard 0\n"
+                               "put v Multi_Screen_Mode 2\n"
+                               "call v Connect \"127.0.0.1\" | " +
+                               std::to_string(unit.Port()) +
+                               "\n"
+                               "call v Open_Record_File_60D \"c:\\clips\\evidence.60D\" | False\n"
+                               "call v Start_Recording_60D 3 | False\n";
+    const std::string play = "call v Disconnect\n"
+                             "call v OpenFile \"" +
+                             clip.string() +
+                             "\"\n"
+                             "cells v\n"
+                             "call v Play\n";
+    const int reached = RunPhases(
+        {{record,
+          [&](ControlHostScript&) {
+              return std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& l) {
+                  return l.starts_with("event v.RecordingStopped60D(");
+              });
+          }},
+         {play,
+          [&](ControlHostScript& runner) {
+              const std::vector<CellRect> cells = CellsOf(m_lines);
+              if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
+                  return false;
+              }
+              const QImage image(QString::fromStdString(shot.string()));
+              return std::all_of(cells.begin(), cells.end(),
+                                 [&](const CellRect& cell) { return ShowsAPicture(image, cell); });
+          }}},
+        "call v Stop_Play\n"
+        "destroy v\n");
+    ASSERT_GE(reached, 1) << "the clip did not stop\n" << Joined() << unit.Log().substr(0, 4000);
+
+    // Three blocks, each reported, then the stop with all three.
+    for (const char* line :
+         {"v.Open_Record_File_60D(\"c:\\clips\\evidence.60D\", False) = 0",
+          "v.Start_Recording_60D(3, False) = 0", "event v.RecordingStopped60D(3)"}) {
+        EXPECT_TRUE(Heard(line)) << line << "\n" << Joined();
+    }
+    std::vector<std::string> blocks;
+    for (const std::string& line : m_lines) {
+        if (line.starts_with("event v.Recorded60DBlock(")) {
+            blocks.push_back(line.substr(0, line.find(',', line.find(',') + 1)));
+        }
+    }
+    EXPECT_EQ(blocks, (Lines{"event v.Recorded60DBlock(1, 3", "event v.Recorded60DBlock(2, 3",
+                             "event v.Recorded60DBlock(3, 3"}))
+        << Joined();
+    EXPECT_EQ(Joined().find("RecordingError"), std::string::npos) << Joined();
+    // The clip is, byte for byte, the blocks the unit served, the first three of its disk.
+    std::error_code error;
+    EXPECT_EQ(fs::file_size(clip, error), 3u * 2'097'152u);
+    EXPECT_EQ(programrunner::RunProgram("/usr/bin/cmp", {clip.string(), served.string()},
+                                        m_folder / "cmp.txt"),
+              0)
+        << ReadAll(m_folder / "cmp.txt");
+    EXPECT_EQ(programrunner::RunProgram("/usr/bin/cmp", {clip.string(), sample.string()},
+                                        m_folder / "cmp-sample.txt"),
+              0)
+        << ReadAll(m_folder / "cmp-sample.txt");
+
+    // Opened, the clip plays: its three blocks, block 0 first, and every cell a picture.
+    EXPECT_EQ(reached, 2) << "not every cell shows a picture; see " << shot << "\n" << Joined();
+    EXPECT_TRUE(Heard("v.OpenFile(\"" + clip.string() + "\") = 0")) << Joined();
+    EXPECT_TRUE(Heard("event v.New2MBBlockLoaded(0, 0, 2)")) << Joined();
 }
 
 } // namespace

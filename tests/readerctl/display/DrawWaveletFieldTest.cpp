@@ -210,6 +210,18 @@ INSTANTIATE_TEST_SUITE_P(Fields, FieldPositions,
                              return name + "_" + std::to_string(std::get<1>(info.param)) + "bits";
                          });
 
+TEST_F(FieldDrawing, ADecodeTargetMadeAgainLeavesTheDCItsOwnBitmapToRestore) {
+    // Fields at 32, then 24, then 16 bits a pixel: the decode target is made again twice. When
+    // the display goes (at the test's end) its DC gets back the bitmap it came with, not the
+    // first target, which is gone.
+    Layout(true, 1);
+    for (int bits : {32, 24, 16}) {
+        display.SetDisplayFormat(bits);
+        ASSERT_TRUE(Draw(2, PatternField(360, 288, 2))) << bits;
+        EXPECT_NE(Pixel(CellOf(2).Left + 10, CellOf(2).Top + 10), kDisplayBackColour) << bits;
+    }
+}
+
 TEST_F(FieldDrawing, TheStepFrameMarksTheCellAndErasesTheOthers) {
     control.settings.Bandwidth.ShowRq9Menus = true; // mobile-unit mode
     display.SetDisplayFormat(32);

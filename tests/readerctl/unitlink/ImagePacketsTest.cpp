@@ -13,10 +13,12 @@
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/unitlink/ImagePackets.h"
 #include "readerctl/unitlink/UnitReplies.h"
+#include "tools/sample-recording/SampleRecording.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -745,5 +747,33 @@ TEST_F(MobileImagesTest, AFullDatabaseIsClosedAndSaidOnceAfterThePacketIsDone) {
     EXPECT_EQ(context.events.Of<row::WaveletInfo>().size(), 3u);
 }
 
+TEST_F(MobileImagesTest, AMobileUnitServingLiveNamesItsVehicleInEveryRow) {
+    // tools/recorder-unit as a mobile unit serving the sample live: its image trailers carry the
+    // vehicle and the quality it was given.
+    samplerecording::Options options;
+    options.folder = root.path() / "rec";
+    std::string error;
+    ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
+    link->Disconnect();
+    StartUnit({"--live", (root.path() / "rec" / "sample.raw").string(), "--vehicle", "VAN 42",
+               "--image-quality", "3", "--connect-reply", "@" + kFixtures + "/connect/mobile.hex"});
+    ASSERT_EQ(ConnectToUnit(), kConnected);
+    ASSERT_TRUE(link->RqDatabaseOpen());
+    SetPal();
+    rows.clear();
+    // An image asked for whenever none is awaited, until three came.
+    for (int pass = 0; pass < 300 && rows.size() < 3; ++pass) {
+        if (!link->RequestPending()) {
+            link->SendPreparedRequest(true);
+        }
+        Pass(10);
+    }
+    // Fifteen characters, the rest of the 15 zero bytes as the unit sent them.
+    const std::string vehicle = std::string("VAN 42") + std::string(9, '\0');
+    ASSERT_EQ(rows.size(), 3u);
+    for (const std::string& row : rows) {
+        EXPECT_TRUE(row.ends_with(" [" + vehicle + "] 3")) << row;
+    }
+}
 } // namespace
 } // namespace mor::readerctl
