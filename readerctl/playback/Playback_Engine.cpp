@@ -165,6 +165,11 @@ void Playback::EngineTick() {
     if (!CurrentPlay().playing) {
         return;
     }
+    // Play state is the thread's: a control that went while playing leaves it on for the next
+    // one, which has no file open yet and nothing to step.
+    if (kind == SourceKind::RawFile && !m_control.Source().open) {
+        return;
+    }
     const bool forward = CurrentPlay().playDirection == 1;
     switch (kind) {
     case SourceKind::RawFile:
