@@ -742,6 +742,23 @@ TEST_F(OpenFileTest, ResetPlayStateLeavesNothingOpen) {
     EXPECT_EQ(CurrentPlay().currentBlock, 0);
 }
 
+// Play state is the thread's: a control that went while playing leaves it on. The next control
+// has no file open, and its engine's ticks step nothing and show no read failure.
+TEST_F(OpenFileTest, TheNextControlDoesNotPlayTheFileOfOneThatWent) {
+    auto first = Make();
+    ASSERT_EQ(first->OpenFile(SampleRaw()), 0);
+    Call(*first, "Play", {});
+    ASSERT_TRUE(CurrentPlay().playing);
+    controls.clear();
+    first.reset();
+    auto second = Make();
+    ASSERT_FALSE(CurrentSource().open);
+    for (int tick = 0; tick < 5; ++tick) {
+        second->tmrUpdate.onTimer();
+    }
+    EXPECT_TRUE(prompts.Messages().empty()) << prompts.Messages()[0].text;
+}
+
 // The generic entries through the command table, on an open raw file of three blocks: known and
 // unknown numbers, the rows that act by source, and a failing row that is logged, not raised.
 TEST_F(OpenFileTest, CustomFindsItsRowBySource) {
