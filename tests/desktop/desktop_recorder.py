@@ -40,6 +40,8 @@ RECORDER_WINDOW = "Vorn Main Vorn, IP Address 127.0.0.1"
 CONNECTION_REQUEST = "FF FF 05 00"
 IMAGE_REQUEST = "FF FF 01 "
 PLAYING_S = 4
+# Writing the sixteen cameras' sample takes half a minute on a busy machine.
+SAMPLE_TIMEOUT_S = 300
 SCREEN = (800, 600)
 
 
@@ -94,11 +96,13 @@ def expect_placed_below(frame, bar):
 def recorder_window(args, desk):
     desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
     recording = os.path.join(desk.work, "recording")
-    desk.run(args.sample_recording, "--folder", recording, check=True)
+    desk.run(args.sample_recording, "--folder", recording, "--cameras", "16", check=True,
+             timeout=SAMPLE_TIMEOUT_S)
     unit_log = os.path.join(args.out, "recorder-unit.txt")
     with open(unit_log, "w") as out:
-        recorder = desk.start([args.recorder_unit, "--listen", "127.0.0.1:1024", "--recording",
-                               os.path.join(recording, "sample.raw")],
+        recorder = desk.start([args.recorder_unit, "--listen", "127.0.0.1:1024", "--live",
+                               os.path.join(recording, "sample.raw"), "--connect-reply",
+                               "01 00 00 41"],
                               stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
     poll("recorder listening",
          lambda: recorder.poll() is not None or open(unit_log).read().startswith("listening"), 20)

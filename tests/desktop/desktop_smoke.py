@@ -93,8 +93,8 @@ class Desktop:
         self.processes = []
         self.shots = []
 
-    def run(self, *args, check=False):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30,
+    def run(self, *args, check=False, timeout=30):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
                               check=check)
 
     def start(self, args, **kwargs):
