@@ -11,8 +11,10 @@ Logged in as admin, on the ground floor:
   - an xdotool click on the recorder icon maps the window "Vorn Main Vorn, IP Address
     127.0.0.1", its frame (title bar and borders, as the window manager reports them) wholly on
     the screen and below the console's top bar;
-  - the recorder logs the connection request (class 5, type 0) first, then image requests
-    (class 1);
+  - the recorder, serving the 16-camera sample recording live, logs the connection request
+    (class 5, type 0) first, then image requests (class 1);
+  - pictures arrive: each of the sixteen parts of the control's picture area shows many colours
+    (a picture with its caption), where the empty numbered grid shows its blue and a digit;
   - a screenshot of the window playing the recording is kept for people to look at.
 
 Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
@@ -40,6 +42,12 @@ RECORDER_WINDOW = "Vorn Main Vorn, IP Address 127.0.0.1"
 CONNECTION_REQUEST = "FF FF 05 00"
 IMAGE_REQUEST = "FF FF 01 "
 PLAYING_S = 4
+# The control's picture area in the window's client area (left, top, width, height), cut into
+# four rows of four for the pictures of sixteen cameras.
+PICTURE_AREA = (10, 10, 358, 323)
+PICTURE_PARTS = 4
+# An empty part of the grid shows its blue and a digit, antialiased: a few dozen colours.
+PICTURE_COLOURS = 100
 # Writing the sixteen cameras' sample takes half a minute on a busy machine.
 SAMPLE_TIMEOUT_S = 300
 SCREEN = (800, 600)
@@ -143,15 +151,37 @@ def recorder_window(args, desk):
     first_image = next(i for i, r in enumerate(logged) if r.startswith(IMAGE_REQUEST))
     log(f"the recorder got the connection request, then {len(logged) - first_image} "
         f"image requests and more ({len(logged)} requests)")
+    try:
+        poll("pictures in every part of the picture area",
+             lambda: pictures_shown(desk, window, desk.shot("recorder-window.png")), 60,
+             step_s=1)
+    except Failure as failure:
+        shot = os.path.join(args.out, "recorder-window.png")
+        raise Failure(f"{failure}; colours by part: {part_colours(desk, window, shot)}")
+    log(f"pictures in the window; colours by part: "
+        f"{part_colours(desk, window, os.path.join(args.out, 'recorder-window.png'))}")
     time.sleep(PLAYING_S)
-    shot = desk.shot("recorder-window.png")
+    desk.shot("recorder-window.png")
     # Laid out for its pictures, it still stands where it was placed.
     expect_placed_below(frame_of(desk, window["id"]), bar)
-    colours = desk.colours(shot, window)
-    if colours < 20:
-        raise Failure(f"the recorder window shows {colours} colours: no pictures")
-    log(f"the recorder window shows {colours} colours")
     recorder.stdin.close()
+
+
+def part_colours(desk, window, shot):
+    """The colours of each of the picture area's sixteen parts, row by row."""
+    left, top, width, height = PICTURE_AREA
+    counts = []
+    for row in range(PICTURE_PARTS):
+        for column in range(PICTURE_PARTS):
+            part = {"x": window["x"] + left + column * width // PICTURE_PARTS,
+                    "y": window["y"] + top + row * height // PICTURE_PARTS,
+                    "w": width // PICTURE_PARTS, "h": height // PICTURE_PARTS}
+            counts.append(desk.colours(shot, part))
+    return counts
+
+
+def pictures_shown(desk, window, shot):
+    return all(count > PICTURE_COLOURS for count in part_colours(desk, window, shot))
 
 
 def main():
