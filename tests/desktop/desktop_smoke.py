@@ -171,7 +171,8 @@ class Desktop:
     def shot(self, name):
         path = os.path.join(self.out, name)
         self.run("import", "-window", "root", path, check=True)
-        self.shots.append(path)
+        if path not in self.shots:
+            self.shots.append(path)
         return path
 
     def colours(self, shot, w):

@@ -47,7 +47,9 @@ SAMPLE_TIMEOUT_S = 300
 def host_script(port, work):
     return "\n".join([
         f"register {VIDMORA} Trevicon.Vidmora Trevicon.dll",
-        "create v Trevicon.Vidmora at 0 0 400 320",
+        # The window fits the picture at half size, with the date above and the title below.
+        "size 350 290",
+        "create v Trevicon.Vidmora at 0 0 350 290",
         "call v SetVideoStandard 0",
         "put v Full_Screen_Mode 1",
         f"call v Connect \"127.0.0.1\" | {port}",
@@ -99,6 +101,18 @@ def expect_pixel(desk, shot, point, colour, what):
         raise Failure(f"{what}: the pixel at {point} of {os.path.basename(shot)} is {got}, "
                       f"not {colour}")
     log(f"{what}: {colour} at {point}")
+
+
+def shot_showing(desk, name, point, colour, what):
+    """Screenshots until the pixel at point has the colour (the control draws on its next
+    paint); the last one is kept."""
+    def shown():
+        return pixel(desk, desk.shot(name), *point) == colour
+    try:
+        poll(what, shown, 20, step_s=0.5)
+    except Failure:
+        pass  # expect_pixel says what the screen showed
+    expect_pixel(desk, os.path.join(desk.out, name), point, colour, what)
 
 
 def sixty4ths(offset, length):
@@ -208,8 +222,9 @@ def steering(args, desk):
     desk.run("xdotool", "mousemove", str(middle[0] + DRAG_PX), str(middle[1]))
     poll(f"request 142 with {PAN_RIGHT_SLOWEST}",
          lambda: PAN_RIGHT_SLOWEST in dome_messages(unit_log, DOME_REQUEST), 30)
-    # The marks are drawn before the pump hands the start over: they are there by now.
-    shot = desk.shot("steering-drag.png")
+    shot_showing(desk, "steering-drag.png", (middle[0] + 15, middle[1]), RED, "the drag's line")
+    expect_pixel(desk, os.path.join(args.out, "steering-drag.png"),
+                 (middle[0] - 10, middle[1] + 10), GREEN, "the drag's square")
     desk.run("xdotool", "mouseup", "1")
     poll(f"request 142 with {PAN_STOP} after the release",
          lambda: PAN_STOP in dome_messages(unit_log, DOME_REQUEST), 30)
@@ -218,8 +233,6 @@ def steering(args, desk):
     if PAN_STOP not in sent[start + 1:]:
         raise Failure(f"the stop did not follow the start: {sent}")
     log(f"the recorder got the dome messages {sent}")
-    expect_pixel(desk, shot, (middle[0] + 15, middle[1]), RED, "the drag's line")
-    expect_pixel(desk, shot, (middle[0] - 10, middle[1] + 10), GREEN, "the drag's square")
 
     # Custom 147 (6, 1) arms the zoom box; a box drawn from the press to the release.
     open(os.path.join(desk.work, "dragged"), "w").close()
@@ -230,8 +243,8 @@ def steering(args, desk):
     desk.run("xdotool", "mousemove", str((press[0] + release[0]) // 2),
              str((press[1] + release[1]) // 2))
     desk.run("xdotool", "mousemove", str(release[0]), str(release[1]))
-    time.sleep(1)  # for the picture to be drawn again with the box
-    shot = desk.shot("steering-box.png")
+    shot_showing(desk, "steering-box.png", ((press[0] + release[0]) // 2, press[1]), YELLOW,
+                 "the box's top")
     desk.run("xdotool", "mouseup", "1")
     expected = expected_box_message((press[0] - left, press[1] - top),
                                     (release[0] - left, release[1] - top), cell)
@@ -243,7 +256,6 @@ def steering(args, desk):
     if tracked != [expected]:
         raise Failure(f"request 190 carried {tracked}, not [{expected}]")
     log(f"the recorder got request 190 with {expected}")
-    expect_pixel(desk, shot, ((press[0] + release[0]) // 2, press[1]), YELLOW, "the box's top")
 
     open(os.path.join(desk.work, "boxed"), "w").close()
     try:
