@@ -29,8 +29,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, SKIP, Failure, log, logged_in_windows, poll,  # noqa: E402
-                           run_on_desktop, start_console, type_login)
+from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll, run_timed,  # noqa: E402
+                           start_console, type_login)
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
 # The map view's origin on the screen, and the icons of the sample (their top-left corners,
@@ -204,16 +204,7 @@ def main():
             return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
                                    os.path.abspath(__file__)] + sys.argv[1:]).returncode
 
-    def remove_old_shots():
-        for old in os.listdir(args.out):
-            if old.startswith("recorder-") and old.endswith(".png"):
-                os.remove(os.path.join(args.out, old))
-
-    started = time.monotonic()
-    result = run_on_desktop(args, "desktop-recorder-", recorder_window, before=remove_old_shots)
-    if result != SKIP:
-        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
-    return result
+    return run_timed(args, "desktop-recorder-", recorder_window, "recorder-")
 
 
 if __name__ == "__main__":

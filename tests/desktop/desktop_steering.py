@@ -22,10 +22,9 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import SKIP, Failure, log, poll, run_on_desktop  # noqa: E402
+from desktop_smoke import Failure, expect_exit_zero, log, poll, run_timed  # noqa: E402
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
 HOST_WINDOW = "Control Host"
@@ -258,12 +257,7 @@ def steering(args, desk):
     log(f"the recorder got request 190 with {expected}")
 
     open(os.path.join(desk.work, "boxed"), "w").close()
-    try:
-        code = host.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        raise Failure("the control host did not end after its script")
-    if code != 0:
-        raise Failure(f"the control host ended with {code}")
+    expect_exit_zero(desk, host, "the control host", "its script", timeout_s=60)
     failed = [line for line in lines_of(host_log) if line.startswith("log: ")]
     if failed:
         raise Failure(f"the control host logged {failed}")
@@ -278,18 +272,7 @@ def main():
     parser.add_argument("--sample-recording", required=True)
     parser.add_argument("--control-dir", required=True, help="the folder of the Trevicon library")
     parser.add_argument("--out", required=True, help="folder for the screenshots")
-    args = parser.parse_args()
-
-    def remove_old_shots():
-        for old in os.listdir(args.out):
-            if old.startswith("steering-") and old.endswith(".png"):
-                os.remove(os.path.join(args.out, old))
-
-    started = time.monotonic()
-    result = run_on_desktop(args, "desktop-steering-", steering, before=remove_old_shots)
-    if result != SKIP:
-        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
-    return result
+    return run_timed(parser.parse_args(), "desktop-steering-", steering, "steering-")
 
 
 if __name__ == "__main__":
