@@ -101,21 +101,33 @@ def expect_placed_below(frame, bar):
         f"(ending at {bar_bottom})")
 
 
-def recorder_window(args, desk):
+def start_live_recorder(args, desk, address):
+    """The simulated recorder serving the 16-camera sample recording live on address (port 0:
+    a free one), its requests logged to recorder-unit.txt of the screenshots' folder. Returns
+    the process, the log's path and the port."""
     desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
     recording = os.path.join(desk.work, "recording")
     desk.run(args.sample_recording, "--folder", recording, "--cameras", "16", check=True,
              timeout=SAMPLE_TIMEOUT_S)
     unit_log = os.path.join(args.out, "recorder-unit.txt")
     with open(unit_log, "w") as out:
-        recorder = desk.start([args.recorder_unit, "--listen", "127.0.0.1:1024", "--live",
+        recorder = desk.start([args.recorder_unit, "--listen", address, "--live",
                                os.path.join(recording, "sample.raw"), "--connect-reply",
                                "01 00 00 41"],
                               stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
-    poll("recorder listening",
-         lambda: recorder.poll() is not None or open(unit_log).read().startswith("listening"), 20)
-    if recorder.poll() is not None:
-        raise Failure(f"the recorder did not start: {open(unit_log).read().strip()}")
+
+    def first_line():
+        with open(unit_log) as f:
+            return recorder.poll() is not None or f.readline().strip()
+    listening = re.fullmatch(r"listening (\d+)", str(poll("recorder listening", first_line, 20)))
+    if recorder.poll() is not None or not listening:
+        with open(unit_log) as f:
+            raise Failure(f"the recorder did not start: {f.read().strip()}")
+    return recorder, unit_log, int(listening.group(1))
+
+
+def recorder_window(args, desk):
+    recorder, unit_log, _ = start_live_recorder(args, desk, "127.0.0.1:1024")
 
     console, program, _, _, box = start_console(args, desk, registry_lines())
     type_login(desk, box, ADMIN)

@@ -24,6 +24,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_recorder import requests, start_live_recorder  # noqa: E402
 from desktop_smoke import Failure, expect_exit_zero, log, poll, run_timed  # noqa: E402
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
@@ -39,8 +40,6 @@ PAN_STOP = "41 00 41"
 BOX_FROM = (-70, -50)
 BOX_TO = (40, 30)
 RED, GREEN, YELLOW = (255, 0, 0), (0, 255, 0), (255, 255, 0)
-# Writing the sixteen cameras' sample takes half a minute on a busy machine.
-SAMPLE_TIMEOUT_S = 300
 
 
 def host_script(port, work):
@@ -72,12 +71,6 @@ def lines_of(path):
         return []
     with open(path, errors="replace") as f:
         return [line.rstrip("\n") for line in f]
-
-
-def requests(unit_log):
-    """The requests the recorder logged, as hex, in order."""
-    return [line.split(" request ", 1)[1].strip() for line in lines_of(unit_log)
-            if " request " in line]
 
 
 def dome_messages(unit_log, prefix):
@@ -157,26 +150,11 @@ def steering(args, desk):
     desk.start_display()
     desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
     desk.env["QT_QPA_PLATFORM"] = "xcb"
-    desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
-
-    recording = os.path.join(desk.work, "recording")
-    desk.run(args.sample_recording, "--folder", recording, "--cameras", "16", check=True,
-             timeout=SAMPLE_TIMEOUT_S)
-    unit_log = os.path.join(args.out, "recorder-unit.txt")
-    with open(unit_log, "w") as out:
-        recorder = desk.start([args.recorder_unit, "--listen", "127.0.0.1:0", "--live",
-                               os.path.join(recording, "sample.raw"), "--connect-reply",
-                               "01 00 00 41"],
-                              stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
-    first = poll("recorder listening",
-                 lambda: recorder.poll() is not None or (lines_of(unit_log) or [None])[0], 20)
-    port = re.fullmatch(r"listening (\d+)", str(first))
-    if not port:
-        raise Failure(f"the recorder did not start: {' '.join(lines_of(unit_log))}")
+    recorder, unit_log, port = start_live_recorder(args, desk, "127.0.0.1:0")
 
     script = os.path.join(desk.work, "steering.txt")
     with open(script, "w") as f:
-        f.write(host_script(port.group(1), desk.work))
+        f.write(host_script(port, desk.work))
     host_log = os.path.join(args.out, "control-host.txt")
     with open(host_log, "w") as out:
         host = desk.start([args.control_host, "--registry", os.path.join(desk.work, "reg.txt"),
