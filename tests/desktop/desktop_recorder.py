@@ -49,7 +49,7 @@ PICTURE_PARTS = 4
 # An empty part of the grid shows its blue and a digit, antialiased: a few dozen colours.
 PICTURE_COLOURS = 100
 # Writing the sixteen cameras' sample takes half a minute on a busy machine.
-SAMPLE_TIMEOUT_S = 300
+SAMPLE_TIMEOUT_S = 120
 SCREEN = (800, 600)
 
 
