@@ -36,12 +36,17 @@ Result<void> WriteUnitFile(const ControlSettings& settings, const char* name,
 }
 
 Result<void> ShowUnitFile(const ControlSettings& settings, const char* name) {
+    // Without a data folder the name would stand for a file at the drive's root.
+    if (settings.DataFolder.empty()) {
+        return Ok();
+    }
     const Result<std::filesystem::path> file = UnitFilePath(settings, name);
     if (!file) {
         return file.error();
     }
+    // Only a file is handed to the viewer: a folder of the name opens nothing.
     std::error_code error;
-    if (!std::filesystem::exists(file.value(), error)) {
+    if (!std::filesystem::is_regular_file(file.value(), error)) {
         return Ok();
     }
     const std::string& viewer = settings.Registry.AppFilePath;

@@ -17,6 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 namespace mor::com::test {
 namespace {
 
@@ -129,6 +133,43 @@ TEST_F(ControlHostTest, BadLinesAreReportedAndTheScriptGoesOn) {
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2], c.printed);
         EXPECT_EQ(lines.back(), "still running");
+    }
+}
+
+// A check outside the host works the mouse while the host waits, and says it is done with a file.
+TEST_F(ControlHostTest, WaitfileGoesOnOnceTheFileIsThereAndFailsWhenItNeverComes) {
+    const std::filesystem::path there = m_folder / "there";
+    ASSERT_TRUE(win::WriteFileAtomically(there, "").ok());
+    const std::filesystem::path later = m_folder / "later";
+    const std::filesystem::path never = m_folder / "never";
+    struct Case {
+        std::string line;
+        std::string printed;
+        int failures;
+    };
+    const Case cases[] = {
+        {"waitfile " + there.string() + " 60000", "file " + there.string(), 0},
+        {"waitfile " + later.string() + " 60000", "file " + later.string(), 0},
+        {"waitfile " + never.string() + " 50", "waitfile: no " + never.string() + " within 50 ms",
+         1},
+        {"waitfile " + never.string(), "waitfile needs a file and milliseconds (0 to 600000)", 1},
+        {"waitfile", "waitfile needs a file and milliseconds (0 to 600000)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // The file the host waits for comes while it waits.
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_TRUE(win::WriteFileAtomically(later, "").ok());
+        });
+        int failures = 0;
+        const Lines lines = Run(c.line + "\necho still running\n", &failures);
+        writer.join();
+        std::filesystem::remove(later);
+        EXPECT_EQ(failures, c.failures);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.printed);
+        EXPECT_EQ(lines[1], "still running");
     }
 }
 

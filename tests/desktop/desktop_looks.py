@@ -22,8 +22,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll,  # noqa: E402
-                           run_on_desktop, start_console, type_login)
+from desktop_smoke import (ADMIN, Failure, expect_exit_zero, log, logged_in_windows,  # noqa: E402
+                           poll, run_on_desktop, start_console, type_login)
 
 # The Program button of the top bar. The site-type tool bar stands below the top bar, whose
 # bottom edge is 39 pixels below the main frame's top.
@@ -137,12 +137,7 @@ def looks(args, desk):
 
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])
     desk.run("xdotool", "key", "alt+F4")
-    try:
-        code = console.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        raise Failure("the console did not end after the window manager closed it")
-    if code != 0:
-        raise Failure(f"the console ended with {code}")
+    expect_exit_zero(desk, console, "the console", "the window manager closed it")
 
 
 def main():

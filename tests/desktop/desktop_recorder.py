@@ -11,8 +11,10 @@ Logged in as admin, on the ground floor:
   - an xdotool click on the recorder icon maps the window "Vorn Main Vorn, IP Address
     127.0.0.1", its frame (title bar and borders, as the window manager reports them) wholly on
     the screen and below the console's top bar;
-  - the recorder logs the connection request (class 5, type 0) first, then image requests
-    (class 1);
+  - the recorder, serving the 16-camera sample recording live, logs the connection request
+    (class 5, type 0) first, then image requests (class 1);
+  - pictures arrive: each of the sixteen parts of the control's picture area shows many colours
+    (a picture with its caption), where the empty numbered grid shows its blue and a digit;
   - a screenshot of the window playing the recording is kept for people to look at.
 
 Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
@@ -27,8 +29,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, SKIP, Failure, log, logged_in_windows, poll,  # noqa: E402
-                           run_on_desktop, start_console, type_login)
+from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll, run_timed,  # noqa: E402
+                           start_console, type_login)
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
 # The map view's origin on the screen, and the icons of the sample (their top-left corners,
@@ -40,6 +42,14 @@ RECORDER_WINDOW = "Vorn Main Vorn, IP Address 127.0.0.1"
 CONNECTION_REQUEST = "FF FF 05 00"
 IMAGE_REQUEST = "FF FF 01 "
 PLAYING_S = 4
+# The control's picture area in the window's client area (left, top, width, height), cut into
+# four rows of four for the pictures of sixteen cameras.
+PICTURE_AREA = (10, 10, 358, 323)
+PICTURE_PARTS = 4
+# An empty part of the grid shows its blue and a digit, antialiased: a few dozen colours.
+PICTURE_COLOURS = 100
+# Writing the sixteen cameras' sample takes half a minute on a busy machine.
+SAMPLE_TIMEOUT_S = 120
 SCREEN = (800, 600)
 
 
@@ -91,19 +101,33 @@ def expect_placed_below(frame, bar):
         f"(ending at {bar_bottom})")
 
 
-def recorder_window(args, desk):
+def start_live_recorder(args, desk, address):
+    """The simulated recorder serving the 16-camera sample recording live on address (port 0:
+    a free one), its requests logged to recorder-unit.txt of the screenshots' folder. Returns
+    the process, the log's path and the port."""
     desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
     recording = os.path.join(desk.work, "recording")
-    desk.run(args.sample_recording, "--folder", recording, check=True)
+    desk.run(args.sample_recording, "--folder", recording, "--cameras", "16", check=True,
+             timeout=SAMPLE_TIMEOUT_S)
     unit_log = os.path.join(args.out, "recorder-unit.txt")
     with open(unit_log, "w") as out:
-        recorder = desk.start([args.recorder_unit, "--listen", "127.0.0.1:1024", "--recording",
-                               os.path.join(recording, "sample.raw")],
+        recorder = desk.start([args.recorder_unit, "--listen", address, "--live",
+                               os.path.join(recording, "sample.raw"), "--connect-reply",
+                               "01 00 00 41"],
                               stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
-    poll("recorder listening",
-         lambda: recorder.poll() is not None or open(unit_log).read().startswith("listening"), 20)
-    if recorder.poll() is not None:
-        raise Failure(f"the recorder did not start: {open(unit_log).read().strip()}")
+
+    def first_line():
+        with open(unit_log) as f:
+            return recorder.poll() is not None or f.readline().strip()
+    listening = re.fullmatch(r"listening (\d+)", str(poll("recorder listening", first_line, 20)))
+    if recorder.poll() is not None or not listening:
+        with open(unit_log) as f:
+            raise Failure(f"the recorder did not start: {f.read().strip()}")
+    return recorder, unit_log, int(listening.group(1))
+
+
+def recorder_window(args, desk):
+    recorder, unit_log, _ = start_live_recorder(args, desk, "127.0.0.1:1024")
 
     console, program, _, _, box = start_console(args, desk, registry_lines())
     type_login(desk, box, ADMIN)
@@ -139,15 +163,37 @@ def recorder_window(args, desk):
     first_image = next(i for i, r in enumerate(logged) if r.startswith(IMAGE_REQUEST))
     log(f"the recorder got the connection request, then {len(logged) - first_image} "
         f"image requests and more ({len(logged)} requests)")
+    try:
+        poll("pictures in every part of the picture area",
+             lambda: pictures_shown(desk, window, desk.shot("recorder-window.png")), 60,
+             step_s=1)
+    except Failure as failure:
+        shot = os.path.join(args.out, "recorder-window.png")
+        raise Failure(f"{failure}; colours by part: {part_colours(desk, window, shot)}")
+    log(f"pictures in the window; colours by part: "
+        f"{part_colours(desk, window, os.path.join(args.out, 'recorder-window.png'))}")
     time.sleep(PLAYING_S)
-    shot = desk.shot("recorder-window.png")
+    desk.shot("recorder-window.png")
     # Laid out for its pictures, it still stands where it was placed.
     expect_placed_below(frame_of(desk, window["id"]), bar)
-    colours = desk.colours(shot, window)
-    if colours < 20:
-        raise Failure(f"the recorder window shows {colours} colours: no pictures")
-    log(f"the recorder window shows {colours} colours")
     recorder.stdin.close()
+
+
+def part_colours(desk, window, shot):
+    """The colours of each of the picture area's sixteen parts, row by row."""
+    left, top, width, height = PICTURE_AREA
+    counts = []
+    for row in range(PICTURE_PARTS):
+        for column in range(PICTURE_PARTS):
+            part = {"x": window["x"] + left + column * width // PICTURE_PARTS,
+                    "y": window["y"] + top + row * height // PICTURE_PARTS,
+                    "w": width // PICTURE_PARTS, "h": height // PICTURE_PARTS}
+            counts.append(desk.colours(shot, part))
+    return counts
+
+
+def pictures_shown(desk, window, shot):
+    return all(count > PICTURE_COLOURS for count in part_colours(desk, window, shot))
 
 
 def main():
@@ -170,16 +216,7 @@ def main():
             return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
                                    os.path.abspath(__file__)] + sys.argv[1:]).returncode
 
-    def remove_old_shots():
-        for old in os.listdir(args.out):
-            if old.startswith("recorder-") and old.endswith(".png"):
-                os.remove(os.path.join(args.out, old))
-
-    started = time.monotonic()
-    result = run_on_desktop(args, "desktop-recorder-", recorder_window, before=remove_old_shots)
-    if result != SKIP:
-        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
-    return result
+    return run_timed(args, "desktop-recorder-", recorder_window, "recorder-")
 
 
 if __name__ == "__main__":

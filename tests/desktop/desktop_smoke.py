@@ -93,8 +93,8 @@ class Desktop:
         self.processes = []
         self.shots = []
 
-    def run(self, *args, check=False):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=30,
+    def run(self, *args, check=False, timeout=30):
+        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
                               check=check)
 
     def start(self, args, **kwargs):
@@ -171,7 +171,8 @@ class Desktop:
     def shot(self, name):
         path = os.path.join(self.out, name)
         self.run("import", "-window", "root", path, check=True)
-        self.shots.append(path)
+        if path not in self.shots:
+            self.shots.append(path)
         return path
 
     def colours(self, shot, w):
@@ -469,13 +470,8 @@ def smoke(args, desk):
     # The window manager closes the main window while oper is logged in.
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])
     desk.run("xdotool", "key", "alt+F4")
-    try:
-        code = console.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        desk.shot("not-closed.png")
-        raise Failure("the console did not end after the window manager closed it")
-    if code != 0:
-        raise Failure(f"the console ended with {code}")
+    expect_exit_zero(desk, console, "the console", "the window manager closed it",
+                     "not-closed.png")
     with open(os.path.join(site, "logfile.txt"), encoding="latin-1") as f:
         lines = [line.rstrip("\r\n")[16:] for line in f]
     missing = [line for line in SHUTDOWN_LINES if line not in lines]
@@ -514,24 +510,40 @@ def run_on_desktop(args, prefix, body, before=None):
                 log(f"screenshot {path}")
 
 
+def run_timed(args, prefix, body, shots=""):
+    """run_on_desktop once the screenshots named shots*.png of an earlier run are gone; says
+    how it went and how long it took."""
+    def remove_old_shots():
+        for old in os.listdir(args.out):
+            if old.startswith(shots) and old.endswith(".png"):
+                os.remove(os.path.join(args.out, old))
+
+    started = time.monotonic()
+    result = run_on_desktop(args, prefix, body, before=remove_old_shots)
+    if result != SKIP:
+        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
+    return result
+
+
+def expect_exit_zero(desk, process, what, why, shot=None, timeout_s=30):
+    """The process ends after `why`, with 0; a screenshot named `shot` when it stays."""
+    try:
+        code = process.wait(timeout=timeout_s)
+    except subprocess.TimeoutExpired:
+        if shot:
+            desk.shot(shot)
+        raise Failure(f"{what} did not end after {why}")
+    if code != 0:
+        raise Failure(f"{what} ended with {code}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--console", required=True)
     parser.add_argument("--sample-site", required=True)
     parser.add_argument("--interface-unit", required=True)
     parser.add_argument("--out", required=True, help="folder for the screenshots")
-    args = parser.parse_args()
-
-    def remove_old_shots():
-        for old in os.listdir(args.out):
-            if old.endswith(".png"):
-                os.remove(os.path.join(args.out, old))
-
-    started = time.monotonic()
-    result = run_on_desktop(args, "desktop-smoke-", smoke, before=remove_old_shots)
-    if result != SKIP:
-        log(f"{'passed' if result == 0 else 'failed'} in {time.monotonic() - started:.0f} s")
-    return result
+    return run_timed(parser.parse_args(), "desktop-smoke-", smoke)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -128,6 +130,22 @@ std::vector<std::string_view> SplitArguments(std::string_view text) {
         text = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 3);
     }
     return parts;
+}
+
+// Processes messages (timers tick, the mouse is taken) until `done` or `ms` have passed; whether
+// `done` came.
+bool PumpUntil(long long ms, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        AfxPumpPendingMessages();
+        if (done()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace
@@ -281,12 +299,20 @@ bool ControlHostScript::RunLine(std::string_view line) {
         if (!ParseWhole(words.Next(), ms) || ms < 0 || ms > 60000) {
             return Fail("wait needs milliseconds (0 to 60000)");
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do {
-            AfxPumpPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while (std::chrono::steady_clock::now() < end);
-        AfxPumpPendingMessages();
+        PumpUntil(ms, [] { return false; });
+        return true;
+    }
+    if (command == "waitfile") {
+        const std::string file = words.Next();
+        long long ms = 0;
+        if (file.empty() || !ParseWhole(words.Next(), ms) || ms < 0 || ms > 600000) {
+            return Fail("waitfile needs a file and milliseconds (0 to 600000)");
+        }
+        std::error_code error;
+        if (!PumpUntil(ms, [&] { return std::filesystem::exists(file, error); })) {
+            return Fail(mor::Format("waitfile: no %s within %lld ms", file.c_str(), ms));
+        }
+        m_output("file " + file);
         return true;
     }
     if (command == "size") {

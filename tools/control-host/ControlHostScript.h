@@ -17,6 +17,9 @@
 //                                           the cell's centre on the screen
 //   destroy NAME
 //   wait MS                                 processes messages that long (timers tick)
+//   waitfile FILE MS                        processes messages until FILE exists ("file FILE"),
+//                                           at most MS; a check outside the host creates FILE
+//                                           when it has done what it does meanwhile
 //   size W H                                the host window's size in pixels (420 x 340 at first)
 //   screenshot FILE                         the host window as a PNG picture
 //   rows TITLE                              the rows of the grid or list of the window with

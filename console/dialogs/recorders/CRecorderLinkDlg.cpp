@@ -38,14 +38,21 @@ constexpr int kControlMargin = 10;
 constexpr int kButtonSize = 24;
 constexpr int kButtonsPerRow = 9;
 // A window without its control keeps the control's place at this size.
-constexpr int kPlaceholderWidth = 352;
+constexpr int kPlaceholderWidth = 358;
 constexpr int kPlaceholderHeight = 240;
+// The window's height below the control when the camera list shows.
+constexpr int kCameraListExtraHeight = 165;
+// The input, camera number and map columns, the list's borders and room for a vertical scroll
+// bar when more than three cameras are wired: the camera name takes the rest.
+constexpr int kGridFixedColumnsWidth = 196;
 
 std::vector<DialogControl> LinkControls() {
     std::vector<DialogControl> controls;
+    // Sixteen cameras of a PAL recorder, four rows of pictures with their labels, fit the
+    // control (358 x 323 pixels); an NTSC recorder's smaller pictures fit too.
     controls.push_back(
-        ActiveX(CRecorderLinkDlg::IDC_VIDMORA, C_Vidmora::kClassId, {6, 6, 234, 180}, WS_TABSTOP));
-    controls.push_back(Static(CRecorderLinkDlg::IDC_NO_CONTROL, "", {6, 6, 234, 180}).Hidden());
+        ActiveX(CRecorderLinkDlg::IDC_VIDMORA, C_Vidmora::kClassId, {6, 6, 239, 199}, WS_TABSTOP));
+    controls.push_back(Static(CRecorderLinkDlg::IDC_NO_CONTROL, "", {6, 6, 239, 199}).Hidden());
     for (int i = 0; i < CRecorderLinkDlg::kButtons; ++i) {
         const int column = i % kButtonsPerRow;
         const int row = i / kButtonsPerRow;
@@ -270,18 +277,25 @@ void CRecorderLinkDlg::SetScreenMode(UINT mode) {
         if (mode == ID_SCREEN_ALL) {
             m_Vidmora.SetMulti_Screen_Mode(30);
         }
-        PlaceControls(170);
+        PlaceControls(kCameraListExtraHeight);
         m_nLinkFlags = (m_nLinkFlags & ~screenBits) |
                        (mode == ID_SCREEN_ALL ? LinkMultiScreen : LinkMediumScreen);
         CRect control(0, 0, kPlaceholderWidth, kPlaceholderHeight);
         if (m_Vidmora.m_hWnd) {
             m_Vidmora.GetClientRect(&control);
         }
-        const int widths[] = {0, 35, 60, std::max(20, control.Width() - 176), 80};
+        // The list takes the window's width and the height below the buttons: its heading and
+        // three rows show without scroll bars.
+        const int widths[] = {0, 35, 60, std::max(20, control.Width() - kGridFixedColumnsWidth),
+                              80};
         for (ROWCOL col = 0; col <= CRecorderGrid::kColumns; ++col) {
             m_Grid.SetColWidth(col, widths[col]);
         }
-        m_Grid.MoveWindow(6, control.bottom + 65, control.Width(), 72);
+        const int buttonRows = (kButtons + kButtonsPerRow - 1) / kButtonsPerRow;
+        const int gridTop =
+            kControlMargin + control.Height() + 6 + buttonRows * (kButtonSize + 2) + 2;
+        m_Grid.MoveWindow(kControlMargin, gridTop, control.Width(),
+                          control.bottom + kCameraListExtraHeight - kControlMargin - gridTop);
         m_Grid.ShowWindow(SW_SHOW);
     }
     UpdateButtonStates(TRUE);

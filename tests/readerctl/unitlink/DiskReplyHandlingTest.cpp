@@ -281,10 +281,21 @@ TEST_F(DiskReplyHandlingTest, Custom167AsksALinkedUnitAndShowsTheKeptLogOtherwis
     ASSERT_FALSE(link->LinkUp());
     EXPECT_EQ(linkfixture::RunRow(*link, context, 167), 0); // no log kept: nothing
     EXPECT_TRUE(started.empty());
+    fs::create_directory(Data("rq9log.dat")); // a folder of the log's name: nothing
+    EXPECT_EQ(linkfixture::RunRow(*link, context, 167), 0);
+    EXPECT_TRUE(started.empty());
+    fs::remove(Data("rq9log.dat"));
     { std::ofstream(Data("rq9log.dat")) << "kept"; }
     context.settings.Registry.AppFilePath = "less";
     EXPECT_EQ(linkfixture::RunRow(*link, context, 167), 0);
     EXPECT_EQ(started, Strings{"less | " + Data("rq9log.dat").string()});
+
+    // No data folder set: a log at the drive's root is not shown.
+    started.clear();
+    { std::ofstream(root.path() / "c" / "rq9log.dat") << "elsewhere"; }
+    context.settings.DataFolder.clear();
+    EXPECT_EQ(linkfixture::RunRow(*link, context, 167), 0);
+    EXPECT_TRUE(started.empty());
 }
 
 } // namespace
