@@ -32,6 +32,7 @@ constexpr AlarmRequest kAlarmRequests[] = {
 };
 
 constexpr uint8_t kConnectionPriority = 3;
+constexpr size_t kLogTextChars = 80;
 
 std::string KindWord(uint8_t alarmType) {
     switch (alarmType % kVideoLossKind) {
@@ -602,7 +603,9 @@ void frmGetAlarmData::Log(const std::string& text) {
         m_logTimeKnown = true;
     }
     if (m_services.database != nullptr) {
-        AddTextToLog(*m_services.database, m_callerAddress, text, m_logTime);
+        // The log's column holds 80 characters; a longer reason is told whole as a warning.
+        AddTextToLog(*m_services.database, m_callerAddress, text.substr(0, kLogTextChars),
+                     m_logTime);
     }
 }
 

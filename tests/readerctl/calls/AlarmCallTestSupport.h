@@ -60,6 +60,7 @@ inline bool ClosedByPeer(int fd) {
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,8 +96,6 @@ public:
     ScriptedRecorder(std::string address, const std::string& monitor, int monitorPort,
                      Script script, int unitPort = 1024)
         : m_address(std::move(address)), m_script(std::move(script)) {
-        m_baseSent = mor::vb::VbWinsock::BytesSentOnThread();
-        m_baseReceived = mor::vb::VbWinsock::BytesReceivedOnThread();
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int yes = 1;
         ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -122,19 +121,9 @@ public:
         }
     }
 
-    // True when the control heard all the recorder said and the recorder answered all the
-    // control sent.
-    bool CaughtUp() const {
-        using mor::vb::VbWinsock;
-        return (m_closed.load() ||
-                m_answered.load() == VbWinsock::BytesSentOnThread() - m_baseSent) &&
-               m_written.load() == VbWinsock::BytesReceivedOnThread() - m_baseReceived &&
-               VbWinsock::ConnectsPendingOnThread() == 0;
-    }
-    void CatchUp() {
-        EXPECT_TRUE(mor::afx::test::PumpUntil([this] { return CaughtUp(); }))
-            << "the recorder and the control did not catch up";
-    }
+    // Bytes of the control taken and answered, and bytes written to it.
+    uint64_t Answered() const { return m_answered.load(); }
+    uint64_t Written() const { return m_written.load(); }
     std::vector<std::string> Requests() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_requests;
@@ -228,10 +217,39 @@ private:
     std::atomic<bool> m_closed{false};
     std::atomic<uint64_t> m_answered{0};
     std::atomic<uint64_t> m_written{0};
-    uint64_t m_baseSent = 0;
-    uint64_t m_baseReceived = 0;
     std::mutex m_lock;
     std::vector<std::string> m_requests;
+};
+
+// The recorders of a test and the control heard each other out: every byte the control sent
+// answered, every byte the recorders wrote read. Counted from when the group was made.
+class RecorderGroup {
+public:
+    RecorderGroup()
+        : m_baseSent(mor::vb::VbWinsock::BytesSentOnThread()),
+          m_baseReceived(mor::vb::VbWinsock::BytesReceivedOnThread()) {}
+    std::vector<std::unique_ptr<ScriptedRecorder>> recorders;
+
+    bool CaughtUp() const {
+        using mor::vb::VbWinsock;
+        uint64_t answered = 0;
+        uint64_t written = 0;
+        for (const auto& recorder : recorders) {
+            answered += recorder->Answered();
+            written += recorder->Written();
+        }
+        return answered == VbWinsock::BytesSentOnThread() - m_baseSent &&
+               written == VbWinsock::BytesReceivedOnThread() - m_baseReceived &&
+               VbWinsock::ConnectsPendingOnThread() == 0;
+    }
+    void CatchUp() const {
+        EXPECT_TRUE(mor::afx::test::PumpUntil([this] { return CaughtUp(); }))
+            << "the recorders and the control did not catch up";
+    }
+
+private:
+    uint64_t m_baseSent;
+    uint64_t m_baseReceived;
 };
 
 } // namespace alarmcalltest

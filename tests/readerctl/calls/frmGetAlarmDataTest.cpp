@@ -165,16 +165,12 @@ protected:
             window->Init(requestID);
             downloads.push_back(std::move(window));
         };
-        scheduler.beforeTimeMoves = [this](uint64_t) {
-            for (auto& recorder : recorders) {
-                recorder->CatchUp();
-            }
-        };
+        scheduler.beforeTimeMoves = [this](uint64_t) { group.CatchUp(); };
     }
     void TearDown() override {
         downloads.clear();
         listener.reset();
-        recorders.clear();
+        group.recorders.clear();
         (void)database.CloseDatabase();
         vb::VbWinsock::SetListenAddress("0.0.0.0");
     }
@@ -221,7 +217,8 @@ protected:
     std::vector<std::string> socketEvents;
     std::unique_ptr<frmAlarmListen> listener;
     std::vector<std::unique_ptr<frmGetAlarmData>> downloads;
-    std::vector<std::unique_ptr<ScriptedRecorder>> recorders;
+    alarmcalltest::RecorderGroup group;
+    std::vector<std::unique_ptr<ScriptedRecorder>>& recorders = group.recorders;
 };
 
 TEST_F(frmGetAlarmDataTest, AnAlarmIsFetchedPreMainAndPostIntoOneGroup) {
@@ -270,6 +267,228 @@ TEST_F(frmGetAlarmDataTest, AnAlarmIsFetchedPreMainAndPostIntoOneGroup) {
     EXPECT_EQ(IntegrityCheck(file), "ok\n");
     EXPECT_TRUE(recorder.CallClosedByMonitor()) << "the call to the alarm port is closed";
     EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(frmGetAlarmDataTest, MisbehavingRecordersEndInALogLineAndAClosedCall) {
+    // Request numbers of a call: 0 connection, 1 status, 2 actions, 3 alarm information,
+    // 4 read pointer, 5 first image.
+    const Bytes cutInfo = Packet(106, 0, Hex("00 02 31 00 " + Record("1C", "2F", "1E")));
+    struct Case {
+        const char* name;
+        std::map<int, Answer> overrides;
+        std::string firstActions;
+        const char* logSays; // in the last log line
+        int alarmRows;
+        int imageRows;
+    };
+    const Case cases[] = {
+        {"status without the unit's time",
+         {{1, {{Packet(105, 1, Hex("01 02 03"))}}}},
+         "",
+         "without the unit's time",
+         0,
+         0},
+        {"alarm information with records of 0 bytes",
+         {{3, {{Packet(106, 0, Hex("00 02 00 00 " + Record("1C", "2F", "1E")))}}}},
+         "",
+         "record size 0",
+         0,
+         0},
+        {"alarm information with records of 48 bytes",
+         {{3, {{Packet(106, 0, Hex("00 02 30 00 " + Record("1C", "2F", "1E")))}}}},
+         "",
+         "record size 48",
+         0,
+         0},
+        {"alarm information with a record cut short",
+         {{3, {{Packet(106, 0, Hex("00 02 31 00 " + Record("1C", "2F", "1E") + " 03 00"))}}}},
+         "",
+         "cut short",
+         0,
+         0},
+        {"unit actions under 8 bytes",
+         {{2, {{Packet(106, 1, Hex("01 00 01"))}}}},
+         "",
+         "unit actions",
+         0,
+         0},
+        {"a history count that runs past its end",
+         {{3, {{Packet(106, 2, Hex("03 0A 00 00 19"))}}}},
+         "40 00 01 00 00 00 00 00",
+         "connection history",
+         0,
+         0},
+        {"an alarm reply cut in two and the call closed",
+         {{3, {{Bytes(cutInfo.begin(), cutInfo.begin() + 30)}, true}}},
+         "",
+         "The unit closed the connection",
+         0,
+         0},
+        {"closed in the middle of an image",
+         // 49 bytes claimed, 12 sent
+         {{5, {{Hex("FF FF 65 00 00 00 00 31  02 07 01 00 3B 9A C9 FF 00 57 00 00")}, true}}},
+         "",
+         "The unit closed the connection",
+         1,
+         0},
+        {"an image whose length runs past its reply",
+         {{5,
+           {{Packet(101, 0,
+                    Hex("02 07 01 00 3B 9A C9 FF 00 "
+                        "57 00 00 00 00 01 09 00 00 00 00 02 00 00 10 0A"
+                        "00 2D 00 24 01 01 00 00 00 00 00 00 00 00 00 00"
+                        "00 00 00 01 AA BB CC DD"))}}}},
+         "",
+         "image header",
+         3,
+         6},
+        {"a stalled recorder", {{1, {}}}, "", "No reply from the unit for 20 seconds", 0, 0},
+    };
+    int from = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderScript script;
+        script.overrides = c.overrides;
+        if (!std::string(c.firstActions).empty()) {
+            script.firstActions = c.firstActions;
+        }
+        ScriptedRecorder& recorder = Call(from, script);
+        frmGetAlarmData& download = *downloads.back();
+        ASSERT_TRUE(RunUntil([&] { return download.Finished(); }, 60000));
+        EXPECT_TRUE(afx::test::PumpUntil([&] { return recorder.CallbackClosed(); }));
+        const std::string address = OwnAddress(from);
+        const std::string lastLog = Sql("SELECT Log FROM AlarmLog WHERE UnitID = '" + address +
+                                        "' ORDER BY rowid DESC LIMIT 1;");
+        EXPECT_NE(lastLog.find(c.logSays), std::string::npos) << lastLog;
+        EXPECT_EQ(Sql("SELECT count(*) FROM AlarmInfo WHERE PhoneIP = '" + address + "';"),
+                  std::to_string(c.alarmRows) + "\n");
+        EXPECT_EQ(Sql("SELECT count(*) FROM AlarmData d JOIN AlarmInfo i ON i.\"Index\" ="
+                      " d.AlarmInfoIndex WHERE i.PhoneIP = '" +
+                      address + "';"),
+                  std::to_string(c.imageRows) + "\n");
+        ++from;
+    }
+    EXPECT_EQ(Sql("SELECT count(*) FROM AlarmData WHERE AlarmInfoIndex NOT IN"
+                  " (SELECT \"Index\" FROM AlarmInfo);"),
+              "0\n")
+        << "no orphan image";
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(frmGetAlarmDataTest, ReadsRepliesHoweverTheyArrive) {
+    struct Case {
+        const char* name;
+        Answer connection;
+    };
+    const Bytes accepted = kAccepted;
+    const Case cases[] = {
+        {"garbage before the sync bytes", {{Hex("00 13 37 FF 00 42"), accepted}}},
+        {"a header split over two arrivals",
+         {{Bytes(accepted.begin(), accepted.begin() + 5),
+           Bytes(accepted.begin() + 5, accepted.end())}}},
+        {"a byte a write", {[&] {
+             std::vector<Bytes> writes;
+             for (uint8_t b : accepted) {
+                 writes.push_back({b});
+             }
+             return writes;
+         }()}},
+        {"a reply and an unasked image in one write", {{[&] {
+             Bytes both = accepted;
+             const Bytes image =
+                 Packet(101, 0, Hex("02 07 01 00 3B 9A C9 FF 00 " + std::string(kWireField)));
+             both.insert(both.end(), image.begin(), image.end());
+             return both;
+         }()}}},
+    };
+    int from = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecorderScript script;
+        script.overrides[0] = c.connection;
+        Call(from, script);
+        frmGetAlarmData& download = *downloads.back();
+        ASSERT_TRUE(RunUntil([&] { return download.Finished(); }));
+        EXPECT_EQ(Sql("SELECT count(*) FROM AlarmData d JOIN AlarmInfo i ON i.\"Index\" ="
+                      " d.AlarmInfoIndex WHERE i.PhoneIP = '" +
+                      OwnAddress(from) + "';"),
+                  "7\n");
+        ++from;
+    }
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+}
+
+TEST_F(frmGetAlarmDataTest, ARejectedCallIsLoggedAtTheMonitorsTime) {
+    RecorderScript script;
+    script.overrides[0] = {{Hex("FF FF 69 00 00 00 00 01  00")}};
+    ScriptedRecorder& recorder = Call(2, script);
+    ASSERT_TRUE(RunUntil([&] { return AllFinished(); }));
+    // 15/12/2026 03:00:00 of the monitor's clock.
+    EXPECT_EQ(Sql("SELECT UnitID, DateTime, Log FROM AlarmLog;"),
+              OwnAddress(2) + "|2112922800|Caller rejected the connection!\n");
+    EXPECT_EQ(recorder.Requests().size(), 1u);
+    EXPECT_EQ(Sql("SELECT count(*) FROM AlarmInfo;"), "0\n");
+}
+
+TEST_F(frmGetAlarmDataTest, AMainAlarmEndsAtItsFirstFieldOutsideTheAlarm) {
+    RecorderScript script;
+    script.alarmInfo = "00 02 31 00 " + Record("04", "00", "00");
+    script.unflaggedFrom = kAlarmTime + 2; // the third field carries no alarm flag
+    Call(2, script);
+    frmGetAlarmData& download = *downloads.back();
+    ASSERT_TRUE(RunUntil([&] { return download.Finished(); }));
+    EXPECT_EQ(Sql("SELECT ImageTotal, ImageCount FROM AlarmInfo;"), "3|2\n");
+    EXPECT_EQ(Sql("SELECT ImageNumber, Time FROM AlarmData ORDER BY rowid;"),
+              "0|1000000000\n1|1000000001\n");
+}
+
+TEST_F(frmGetAlarmDataTest, TwoRecordersAtOnceFileTwoGroups) {
+    Call(2, RecorderScript{});
+    Call(3, RecorderScript{});
+    ASSERT_TRUE(RunUntil([&] { return AllFinished(); }));
+    EXPECT_EQ(Sql("SELECT PhoneIP, count(*), count(DISTINCT AlarmGroup) FROM AlarmInfo"
+                  " GROUP BY PhoneIP ORDER BY PhoneIP;"),
+              std::min(OwnAddress(2), OwnAddress(3)) + "|3|1\n" +
+                  std::max(OwnAddress(2), OwnAddress(3)) + "|3|1\n");
+    EXPECT_EQ(Sql("SELECT count(DISTINCT AlarmGroup), count(*) FROM AlarmInfo;"), "2|6\n");
+    EXPECT_EQ(Sql("SELECT count(*) FROM AlarmData;"), "14\n");
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+}
+
+TEST_F(frmGetAlarmDataTest, ClosingTheWindowByHandMarksTheAlarm) {
+    RecorderScript script;
+    script.overrides[6] = {}; // the second image never comes
+    Call(2, script);
+    frmGetAlarmData& download = *downloads.back();
+    ASSERT_TRUE(
+        RunUntil([&] { return download.State() == 10 && recorders[0]->Requests().size() >= 7; }));
+    download.SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return download.Finished(); }, 10));
+    EXPECT_EQ(Sql("SELECT AlarmType, ImageCount, CaptureStatus FROM AlarmInfo;"), "1|1|-2\n");
+}
+
+TEST_F(frmGetAlarmDataTest, WithoutAutoDisconnectTheCallIsHeldAndKeptAlive) {
+    autoDisconnect = false;
+    ScriptedRecorder& recorder = Call(2, RecorderScript{});
+    frmGetAlarmData& download = *downloads.back();
+    ASSERT_TRUE(RunUntil([&] { return download.State() == 12; }));
+    EXPECT_FALSE(download.Finished());
+    EXPECT_FALSE(download.IsWindowVisible());
+    ASSERT_EQ(handOvers.size(), 1u);
+    EXPECT_EQ(handOvers[0].kind, "0");
+    EXPECT_EQ(handOvers[0].address, OwnAddress(2));
+    EXPECT_EQ(handOvers[0].blockNumber, 0x100u) << "the first entry's place: the pre-alarm set";
+    EXPECT_EQ(socketEvents, std::vector<std::string>{"0 " + OwnAddress(2)});
+    // A keep-alive every 5 seconds, on the tick count, whatever the time of day.
+    clock.SetLocal(win::MakeLocalTime(2026, 12, 15, 23, 59, 58));
+    scheduler.Advance(std::chrono::milliseconds(16000));
+    EXPECT_EQ(std::count(socketEvents.begin(), socketEvents.end(), "6 0"), 3);
+    EXPECT_FALSE(recorder.CallbackClosed());
+    // The monitor stopping ends it.
+    download.CloseDownload();
+    EXPECT_TRUE(download.Finished());
+    EXPECT_TRUE(afx::test::PumpUntil([&] { return recorder.CallbackClosed(); }));
 }
 
 } // namespace
