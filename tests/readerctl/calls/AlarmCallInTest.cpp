@@ -3,6 +3,7 @@
 // read back with the sqlite3 tool. The unit's misbehaviours end the download cleanly.
 #include "DaoTestSupport.h"
 #include "readerctl/FakeControlContext.h"
+#include "readerctl/calls/AlarmCallTestSupport.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "afx/AfxTestSupport.h"
@@ -59,12 +60,9 @@ protected:
     }
 
     const std::string address = recorderpeer::OwnLoopbackAddress();
-    win::FakeClock clock{win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    win::ScopedClock scopedClock{clock};
-    vb::VirtualScheduler scheduler{clock};
-    vb::ScopedScheduler scoped{scheduler};
-    std::vector<std::string> warnings;
-    win::ScopedWarningHandler quiet{[this](std::string_view text) { warnings.emplace_back(text); }};
+    alarmcalltest::VirtualTimeRig rig;
+    win::FakeClock& clock = rig.clock;
+    vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
     ScopedTempDir folder;
     std::filesystem::path file = folder.path() / "alarms.mdb";
@@ -120,7 +118,7 @@ TEST_P(AlarmCallInTest, TheCallIsDownloadedIntoTheAlarmDatabase) {
               "999999995|1000000009|15\n");
     EXPECT_EQ(Sqlite3(file, "SELECT Log FROM AlarmLog ORDER BY rowid;"),
               "Recording Started\n"
-                  "127.0.0.1 Connect  Normal 9/9/1991 1:45:40 AM\n");
+              "127.0.0.1 Connect  Normal 9/9/1991 1:45:40 AM\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -56,6 +56,9 @@ inline bool ClosedByPeer(int fd) {
 } // namespace alarmcalltest
 
 #include "platform/vb/VbWinsock.h"
+#include "platform/vb/VirtualScheduler.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Warning.h"
 
 #include <atomic>
 #include <cstdint>
@@ -219,6 +222,17 @@ private:
     std::atomic<uint64_t> m_written{0};
     std::mutex m_lock;
     std::vector<std::string> m_requests;
+};
+
+// Virtual time on a fixed clock (15/12/2026 03:00:00), and the warnings told meanwhile.
+struct VirtualTimeRig {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    mor::win::ScopedClock scopedClock{clock};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler scoped{scheduler};
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler quiet{
+        [this](std::string_view text) { warnings.emplace_back(text); }};
 };
 
 // The recorders of a test and the control heard each other out: every byte the control sent

@@ -66,12 +66,9 @@ protected:
         return monitor.AlarmMonitorCommand(command, text);
     }
 
-    win::FakeClock clock{win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    win::ScopedClock scopedClock{clock};
-    vb::VirtualScheduler scheduler{clock};
-    vb::ScopedScheduler scoped{scheduler};
-    std::vector<std::string> warnings;
-    win::ScopedWarningHandler quiet{[this](std::string_view text) { warnings.emplace_back(text); }};
+    alarmcalltest::VirtualTimeRig rig;
+    win::FakeClock& clock = rig.clock;
+    vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
     ScopedTempDir folder;
     FakeControlContext control;

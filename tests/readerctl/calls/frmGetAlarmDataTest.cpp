@@ -5,6 +5,7 @@
 #include "DaoTestSupport.h"
 #include "readerctl/calls/AlarmCallTestSupport.h"
 #include "support/HexFixture.h"
+#include "tools/recorder-unit/UnitPacket.h"
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VirtualScheduler.h"
@@ -38,19 +39,7 @@ Bytes Hex(std::string_view text) {
     return out;
 }
 
-Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
-    const uint32_t n = uint32_t(payload.size());
-    Bytes packet{0xFF,
-                 0xFF,
-                 messageClass,
-                 messageType,
-                 uint8_t(n >> 24),
-                 uint8_t(n >> 16),
-                 uint8_t(n >> 8),
-                 uint8_t(n)};
-    packet.insert(packet.end(), payload.begin(), payload.end());
-    return packet;
-}
+using recorderunit::Packet;
 
 constexpr uint32_t kAlarmTime = 1000000000;
 constexpr uint32_t kPreTime = 999999990;
@@ -202,12 +191,9 @@ protected:
     }
     std::string Sql(const std::string& query) { return Sqlite3(file, query); }
 
-    win::FakeClock clock{win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    win::ScopedClock scopedClock{clock};
-    vb::VirtualScheduler scheduler{clock};
-    vb::ScopedScheduler scoped{scheduler};
-    std::vector<std::string> warnings;
-    win::ScopedWarningHandler quiet{[this](std::string_view text) { warnings.emplace_back(text); }};
+    alarmcalltest::VirtualTimeRig rig;
+    win::FakeClock& clock = rig.clock;
+    vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
     ScopedTempDir folder;
     std::filesystem::path file = folder.path() / "alarms.mdb";
