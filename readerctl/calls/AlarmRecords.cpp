@@ -26,8 +26,7 @@ ByteReader ReaderOf(std::span<const uint8_t> bytes) {
 }
 
 uint32_t Be32At(std::span<const uint8_t> bytes, size_t offset) {
-    return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 |
-           uint32_t(bytes[offset + 2]) << 8 | uint32_t(bytes[offset + 3]);
+    return kelvadi::be32(bytes.data() + offset);
 }
 
 // The image sets of one whole alarm record, appended in fetch order: pre, main, post.

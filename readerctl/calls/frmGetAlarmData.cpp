@@ -1,6 +1,7 @@
 #include "readerctl/calls/frmGetAlarmData.h"
 
 #include "platform/base/Format.h"
+#include "platform/codec/kelvadi.h"
 #include "platform/vb/VbProgressBar.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/win/Clock.h"
@@ -482,8 +483,7 @@ void frmGetAlarmData::UnitStatusReply(uint8_t, const std::vector<uint8_t>& paylo
         return;
     }
     m_unitStatus = payload;
-    m_logTime = uint32_t(payload[29]) << 24 | uint32_t(payload[30]) << 16 |
-                uint32_t(payload[31]) << 8 | uint32_t(payload[32]);
+    m_logTime = kelvadi::be32(payload.data() + 29);
     m_logTimeKnown = true;
     m_unitSerialNumber = FixedNameFromBytes(payload, 80);
     m_state = 13;
