@@ -265,6 +265,11 @@ VbError VbWinsock::Listen() {
     return {};
 }
 
+std::string VbWinsock::OfferedAddress(int32_t requestID) {
+    const auto offered = Sockets().offered.find(int(requestID));
+    return offered == Sockets().offered.end() ? std::string() : offered->second;
+}
+
 VbError VbWinsock::Accept(int32_t requestID) {
     if (m_state != VbSocketState::Closed) {
         return SocketError(win::kSckBadState);

@@ -64,6 +64,9 @@ public:
     VbError Listen();
     // Takes over a connection offered by ConnectionRequest of a listening control.
     VbError Accept(int32_t requestID);
+    // Where a connection offered by ConnectionRequest and not yet taken comes from; empty when
+    // no such connection is on offer.
+    static std::string OfferedAddress(int32_t requestID);
     // Queues the bytes; SendComplete follows once every byte queued has gone out.
     VbError SendData(std::span<const uint8_t> bytes);
     // Every byte received and not taken yet; with UDP, the datagram that DataArrival told of.

@@ -43,6 +43,26 @@ std::filesystem::path NativeOf(const std::string& windowsPath) {
     return native.ok() ? native.value() : std::filesystem::path();
 }
 
+// "10.0.0.5, 10.0.0.6" or "10.0.0.5 10.0.0.6": the addresses in order.
+std::vector<std::string> SplitAddressList(std::string_view text) {
+    std::vector<std::string> addresses;
+    std::string address;
+    for (const char c : text) {
+        if (c == ',' || c == ' ' || c == '\t' || c == ';') {
+            if (!address.empty()) {
+                addresses.push_back(std::move(address));
+            }
+            address.clear();
+        } else {
+            address.push_back(c);
+        }
+    }
+    if (!address.empty()) {
+        addresses.push_back(std::move(address));
+    }
+    return addresses;
+}
+
 } // namespace
 
 std::string ControlSettings::FilePath(const std::string& name) const {
@@ -119,6 +139,9 @@ BandwidthSettings ControlSettings::ParseBandwidth(const std::vector<std::string>
     s.AudioWindowWidth = inRange(look16("AUDIO_WINDOW_WIDTH", 10000), 2000, 20000, 10000);
     s.GenericOem = look16("GENERIC_OEM", 0) != 0;
     s.AlarmListenPort = inRange(LookUpSetting("ALARM_LISTEN_PORT", lines, 1027), 1024, 65535, 1027);
+    LastSettingText.clear();
+    LookUpSetting("ALARM_CALLERS", lines, 0);
+    s.AlarmCallers = SplitAddressList(LastSettingText);
     s.BandwidthChunkDelay = inRange(look16("BANDWIDTH_CHUNK_DELAY", 0), 0, 1000, 0);
     s.BandwidthChunkSize = inRange(look16("BANDWIDTH_CHUNK_SIZE", 50), 1, 100, 50);
 

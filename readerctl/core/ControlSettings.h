@@ -30,6 +30,9 @@ struct BandwidthSettings {
     int32_t AudioWindowWidth = 0;
     bool GenericOem = false;
     int32_t AlarmListenPort = 0;
+    // The recorders allowed to place alarm calls (ALARM_CALLERS, addresses apart by commas or
+    // blanks); empty: any recorder.
+    std::vector<std::string> AlarmCallers;
     int32_t BandwidthChunkDelay = 0;
     int32_t BandwidthChunkSize = 0;
 };

@@ -13,6 +13,7 @@
 // Standard input also takes "close" and "reset" (end the connection now), "announce" and "quit".
 // On the network beside its link it answers discovery and announces itself (Discovery.h).
 
+#include "AlarmCallIn.h"
 #include "DiskServing.h"
 #include "LiveImages.h"
 #include "SearchPages.h"
@@ -88,6 +89,9 @@ constexpr const char* kUsage =
     "                        the rest goes out when the next request comes\n"
     "  --over-cap            the first reply claims a length of 0x7FFFFFF0\n"
     "  --junk N              N bytes (00 11 22 ..) before every reply\n"
+    "  --call-in ADDR:PORT   a recorder with an alarm: call the monitor there from the\n"
+    "                        listen address, then serve its call-back (see AlarmCallIn.h)\n"
+    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex\n"
     "  --close-on C/T        on request class C type T: send half its reply and close\n"
     "  --reset-on C/T        the same, then reset the connection\n";
 
@@ -120,6 +124,8 @@ struct Options {
     // Sends the unit's announcements again.
     std::function<int()> announce;
     std::filesystem::path searchPages;
+    std::string callIn;
+    std::filesystem::path alarmInfo;
 };
 
 // Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
@@ -269,6 +275,7 @@ private:
     uint64_t m_reportedSent = 0;
     std::string m_input;
     recorderunit::SearchPages m_searchPages;
+    std::unique_ptr<recorderunit::AlarmCallIn> m_callIn;
 };
 
 bool RecorderUnit::Listen() {
@@ -404,6 +411,11 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         }
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
+    }
+    if (m_callIn) {
+        if (auto replies = m_callIn->RepliesTo(messageClass, messageType, payload, size)) {
+            return std::move(*replies);
+        }
     }
     if (!m_options.searchPages.empty()) {
         if (auto pages = m_searchPages.RepliesTo(messageClass, messageType, payload, size)) {
@@ -568,6 +580,21 @@ int RecorderUnit::Run() {
     if (!Listen()) {
         return 1;
     }
+    if (!m_options.callIn.empty()) {
+        m_callIn = std::make_unique<recorderunit::AlarmCallIn>();
+        std::optional<std::vector<Bytes>> info = PacketsOfFile(m_options.alarmInfo);
+        Bytes payload;
+        for (const Bytes& piece : info.value_or(std::vector<Bytes>{})) {
+            payload.insert(payload.end(), piece.begin(), piece.end());
+        }
+        std::string why;
+        if (!m_callIn->Load(payload, why) ||
+            !m_callIn->Call(m_options.address, m_options.callIn, why)) {
+            std::fprintf(stderr, "recorder-unit: --call-in: %s\n", why.c_str());
+            return 2;
+        }
+        std::printf("%llu called %s\n", (unsigned long long)NowMs(), m_options.callIn.c_str());
+    }
     ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
     bool input = true;
     for (;;) {
@@ -688,6 +715,10 @@ int main(int argc, char** argv) {
             options.overCap = true;
         } else if (arg == "--junk") {
             options.junk = size_t(std::atol(next().c_str()));
+        } else if (arg == "--call-in") {
+            options.callIn = next();
+        } else if (arg == "--alarm-info") {
+            options.alarmInfo = next();
         } else if (arg == "--close-on") {
             options.closeOn = ClassType(next());
         } else if (arg == "--reset-on") {

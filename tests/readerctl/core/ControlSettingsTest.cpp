@@ -128,6 +128,13 @@ TEST_F(ControlSettingsTest, SecurityPathAndReports) {
     LoadFrom("SECURITY_DB_PATH_AND_FILENAME=d:\\a=b.mdb\r\n");
     EXPECT_EQ(settings.Bandwidth.SecurityDbPath, "c:\\data\\VMSecurity.mdb");
 
+    // The recorders allowed to call the alarm monitor; none listed lets any call.
+    LoadFrom("ALARM_CALLERS= 10.0.0.5, 10.0.0.6 10.0.0.7\r\n");
+    EXPECT_EQ(settings.Bandwidth.AlarmCallers,
+              (std::vector<std::string>{"10.0.0.5", "10.0.0.6", "10.0.0.7"}));
+    LoadFrom("ALARM_LISTEN_PORT=2000\r\n");
+    EXPECT_TRUE(settings.Bandwidth.AlarmCallers.empty());
+
     int listeners = 0;
     settings.createBroadcastListener = [&] { ++listeners; };
     settings.createCallListener = [&] { listeners += 10; };

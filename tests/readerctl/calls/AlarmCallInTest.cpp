@@ -1,0 +1,137 @@
+// A recorder process (tools/recorder-unit --call-in) calls the monitor on loopback and serves
+// the call-back on its port 1024; the monitor downloads the call into a fresh alarm database,
+// read back with the sqlite3 tool. The unit's misbehaviours end the download cleanly.
+#include "DaoTestSupport.h"
+#include "readerctl/FakeControlContext.h"
+#include "readerctl/calls/AlarmCallTestSupport.h"
+#include "readerctl/unitlink/RecorderPeer.h"
+
+#include "afx/AfxTestSupport.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/vb/VirtualScheduler.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Warning.h"
+#include "readerctl/calls/AlarmCalls.h"
+#include "readerctl/calls/AlarmMonitor.h"
+#include "readerctl/core/OwnedState.h"
+
+#include <gtest/gtest.h>
+
+namespace mor::readerctl::test {
+namespace {
+
+using daotest::IntegrityCheck;
+using daotest::Sqlite3;
+
+struct Mode {
+    const char* name;
+    std::vector<std::string> options;
+    bool whole; // every image stored; else the download ends early
+};
+
+class AlarmCallInTest : public ::testing::TestWithParam<Mode> {
+protected:
+    void SetUp() override {
+        afx::test::EnsureQtApp();
+        ResetLibraryStateForTests();
+        vb::VbWinsock::SetListenAddress(address);
+        control.settings.Bandwidth.AlarmListenPort = 0;
+        auto made = MakeAlarmCalls(monitor, control, {}, {});
+        calls = made.get();
+        monitor.SetCallWindows(std::move(made));
+        std::string name = file.string();
+        monitor.AlarmMonitorCommand(0, name);
+        ASSERT_EQ(monitor.AlarmMonitorCommand(1, name), 0);
+    }
+    void TearDown() override {
+        monitor.SetCallWindows(nullptr);
+        peer.reset();
+        vb::VbWinsock::SetListenAddress("0.0.0.0");
+        ResetLibraryStateForTests();
+    }
+    void StartRecorder(std::vector<std::string> misbehaviour) {
+        std::vector<std::string> options{
+            "--listen",     address + ":1024",
+            "--call-in",    address + ":" + std::to_string(calls->Listener()->LocalPort()),
+            "--alarm-info", std::string(RECORDER_UNIT_FIXTURES) + "/alarm/one-alarm.hex"};
+        options.insert(options.end(), misbehaviour.begin(), misbehaviour.end());
+        peer = std::make_unique<recorderpeer::RecorderPeer>(address, options);
+        scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
+    }
+
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    alarmcalltest::VirtualTimeRig rig;
+    win::FakeClock& clock = rig.clock;
+    vb::VirtualScheduler& scheduler = rig.scheduler;
+    afx::ScriptedPrompts prompts;
+    ScopedTempDir folder;
+    std::filesystem::path file = folder.path() / "alarms.mdb";
+    FakeControlContext control;
+    AlarmMonitor monitor{control};
+    AlarmCalls* calls = nullptr;
+    std::unique_ptr<recorderpeer::RecorderPeer> peer;
+};
+
+TEST_P(AlarmCallInTest, TheCallIsDownloadedIntoTheAlarmDatabase) {
+    const Mode& mode = GetParam();
+    StartRecorder(mode.options);
+    ASSERT_TRUE(afx::test::PumpUntil([&] { return calls->Downloads().size() == 1; }));
+    for (int ms = 0; ms < 60000 && calls->RunningDownloads() > 0; ++ms) {
+        scheduler.Advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(calls->RunningDownloads(), 0u);
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmData WHERE AlarmInfoIndex NOT IN"
+                            " (SELECT \"Index\" FROM AlarmInfo);"),
+              "0\n");
+    EXPECT_TRUE(prompts.Messages().empty());
+    if (!mode.whole) {
+        EXPECT_LT(std::stoi(Sqlite3(file, "SELECT count(*) FROM AlarmData;")), 15);
+        return;
+    }
+    const std::string status = "FF FF 05 01 00 00 00 00";
+    const std::string actions = "FF FF 06 01 00 00 00 00";
+    const std::string atAlarm = "FF FF 0A 03 00 00 00 06 05 00 00 01 00 00";
+    const std::string backward = "FF FF 01 01 00 00 00 03 03 00 07";
+    const std::string forward = "FF FF 01 00 00 00 00 03 03 00 07";
+    std::vector<std::string> expected{"FF FF 05 00 00 00 00 05 03 00 00 00 00",
+                                      status,
+                                      actions,
+                                      "FF FF 06 02 00 00 00 00",
+                                      "FF FF 06 00 00 00 00 00",
+                                      atAlarm};
+    expected.insert(expected.end(), 5, backward); // the 5 fields before the alarm
+    expected.push_back(atAlarm);
+    expected.insert(expected.end(), 6, forward); // the sixth is past the alarm: the main set ends
+    expected.push_back("FF FF 0A 03 00 00 00 06 09 00 00 01 10 00");
+    expected.insert(expected.end(), 5, forward);
+    expected.push_back(actions);
+    std::vector<std::string> requests;
+    for (const std::string& line : peer->Requests()) {
+        requests.push_back(line);
+    }
+    EXPECT_EQ(requests, expected);
+    EXPECT_EQ(Sqlite3(file, "SELECT AlarmType, AlarmGroup, ImageTotal, ImageCount, CaptureStatus,"
+                            " UnitSerialNumber FROM AlarmInfo ORDER BY \"Index\";"),
+              "1|1|5|5|0|SIM0001\n0|1|10|5|0|SIM0001\n2|1|5|5|7|SIM0001\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT min(Time), max(Time), count(*) FROM AlarmData;"),
+              "999999995|1000000009|15\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT Log FROM AlarmLog ORDER BY rowid;"),
+              "Recording Started\n"
+              "127.0.0.1 Connect  Normal 9/9/1991 1:45:40 AM\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AlarmCallInTest,
+    ::testing::Values(Mode{"plain", {}, true},
+                      Mode{"junk_before_every_reply", {"--junk", "7"}, true},
+                      Mode{"three_bytes_a_write", {"--write-bytes", "3"}, true},
+                      Mode{"two_replies_a_write", {"--two-per-write"}, true},
+                      Mode{"drip", {"--drip-ms", "1", "--write-bytes", "1"}, true},
+                      Mode{"closed_mid_image", {"--close-on", "1/0"}, false},
+                      Mode{"reset_mid_image", {"--reset-on", "1/1"}, false},
+                      Mode{"stalled", {"--stall-at", "300"}, false}),
+    [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mor::readerctl::test

@@ -1,0 +1,152 @@
+#include "AlarmCallIn.h"
+
+#include "UnitPacket.h"
+#include "platform/codec/kelvadi.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace recorderunit {
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(uint8_t(value >> shift));
+    }
+}
+
+bool ParseAddress(const std::string& text, sockaddr_in& out) {
+    const size_t colon = text.rfind(':');
+    out = {};
+    out.sin_family = AF_INET;
+    out.sin_port =
+        htons(uint16_t(colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1)));
+    return ::inet_pton(AF_INET, text.substr(0, colon).c_str(), &out.sin_addr) == 1;
+}
+
+} // namespace
+
+bool AlarmCallIn::Load(const Bytes& alarmInfo, std::string& why) {
+    if (alarmInfo.size() < 4 || alarmInfo[2] < 49) {
+        why = "the alarm information needs a head of 4 bytes and records of 49 bytes or more";
+        return false;
+    }
+    m_alarmInfo = alarmInfo;
+    const size_t size = alarmInfo[2];
+    for (size_t at = 4; at + size <= alarmInfo.size(); at += size) {
+        const uint8_t* r = alarmInfo.data() + at;
+        m_records.push_back(
+            {Be32(r + 18), Be32(r + 22), Be32(r + 26), Be32(r + 34), Be32(r + 38), Be32(r + 42)});
+    }
+    // The sample picture: a small grey field of camera 3.
+    kelvadi::Planes planes;
+    planes.width = 16;
+    planes.height = 8;
+    planes.y.assign(size_t(planes.width * planes.height), 120);
+    kelvadi::EncodeParams params;
+    params.camera = 3;
+    params.lossless = true;
+    if (kelvadi::encode_field(planes, params, m_field) != kelvadi::Status::Ok) {
+        why = "the sample picture cannot be encoded";
+        return false;
+    }
+    return true;
+}
+
+bool AlarmCallIn::Call(const std::string& from, const std::string& monitor, std::string& why) {
+    sockaddr_in source{};
+    sockaddr_in target{};
+    if (!ParseAddress(from + ":0", source) || !ParseAddress(monitor, target)) {
+        why = "bad address " + monitor;
+        return false;
+    }
+    m_call = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::bind(m_call, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
+        ::connect(m_call, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        why = std::strerror(errno);
+        HangUp();
+        return false;
+    }
+    return true;
+}
+
+void AlarmCallIn::HangUp() {
+    if (m_call >= 0) {
+        ::close(m_call);
+        m_call = -1;
+    }
+}
+
+std::optional<std::vector<AlarmCallIn::Bytes>> AlarmCallIn::RepliesTo(uint8_t messageClass,
+                                                                      uint8_t messageType,
+                                                                      const uint8_t* payload,
+                                                                      size_t size) {
+    const uint32_t now = m_records.empty() ? 0 : m_records.front().alarmTime;
+    if (messageClass == 5 && messageType == 1) {
+        Bytes status(96, 0);
+        status[0] = 1;
+        for (int i = 0; i < 4; ++i) {
+            status[29 + size_t(i)] = uint8_t(now >> (24 - 8 * i));
+        }
+        const char serial[] = "SIM0001";
+        std::memcpy(status.data() + 80, serial, sizeof serial - 1);
+        return std::vector<Bytes>{Packet(105, 1, status)};
+    }
+    if (messageClass == 6 && messageType == 1) {
+        // The alarm once (recording started, an alarm occurred, the history wanted); then
+        // nothing new.
+        const Bytes actions = m_actionsAsked++ == 0 ? Bytes{0x41, 0, 1, 0, 0, 0, 0, 0}
+                                                    : Bytes{0, 0, 0, 0, 0, 0, 0, 0};
+        return std::vector<Bytes>{Packet(106, 1, actions)};
+    }
+    if (messageClass == 6 && messageType == 2) {
+        Bytes history{1, 127, 0, 0, 1};
+        PutBe32(history, now - 60);
+        history.push_back(0x05); // connect, normal
+        return std::vector<Bytes>{Packet(106, 2, history)};
+    }
+    if (messageClass == 6 && messageType == 0) {
+        return std::vector<Bytes>{Packet(106, 0, m_alarmInfo)};
+    }
+    if (messageClass == 10 && messageType == 3 && size >= 5) {
+        const uint32_t block = Be32(payload + 1);
+        // The record and the time its block stands for.
+        for (const Record& record : m_records) {
+            if (block == record.alarmBlock || block == record.preBlock ||
+                block == record.postBlock) {
+                m_current = &record;
+                m_pointerTime = block == record.preBlock    ? record.preTime
+                                : block == record.postBlock ? record.postTime
+                                                            : record.alarmTime;
+                break;
+            }
+        }
+        return std::vector<Bytes>{};
+    }
+    if (messageClass == 1 && (messageType == 0 || messageType == 1) && m_current != nullptr) {
+        return std::vector<Bytes>{ImageReply(messageType == 1)};
+    }
+    return std::nullopt;
+}
+
+AlarmCallIn::Bytes AlarmCallIn::ImageReply(bool backward) {
+    const uint32_t time = backward ? --m_pointerTime : m_pointerTime++;
+    const bool alarmField = time >= m_current->alarmTime && time < m_current->postTime;
+    Bytes image{0x02, uint8_t(time % 60), 0x01, 0x00};
+    PutBe32(image, time);
+    image.push_back(alarmField ? 0x04 : 0x00);
+    image.insert(image.end(), m_field.begin(), m_field.end());
+    return Packet(101, 0, image);
+}
+
+} // namespace recorderunit
