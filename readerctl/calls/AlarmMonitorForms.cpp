@@ -43,8 +43,11 @@ void AlarmMonitorForms::ShowLog() {
         events.saveFormInfo = [this](frmAlarmLog& window) {
             CRect place;
             window.GetWindowRect(&place);
-            m_monitor.SaveFormInfo("frmAlarmLog", {vb::PixelsToTwips(place.left),
-                                                   vb::PixelsToTwips(place.top), window.IsIconic() ? 1 : window.IsZoomed() ? 2 : 0});
+            m_monitor.SaveFormInfo("frmAlarmLog",
+                                   {vb::PixelsToTwips(place.left), vb::PixelsToTwips(place.top),
+                                    window.IsIconic()   ? 1
+                                    : window.IsZoomed() ? 2
+                                                        : 0});
         };
         events.getUnitDescription = [this](std::string& text) {
             m_monitor.GetUnitDescription(text);

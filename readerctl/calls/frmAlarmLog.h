@@ -72,8 +72,9 @@ public:
     std::string SystemLogText() const;
     void CopySystemLog();
 
-    // The frame (frmAlarmLog.cpp): the tool bar's buttons by key ("Connect", "SiteInfo",
-    // "View", "Play"), the View menu's entries 1 to 5, File > Open, Setup.
+    // The frame (frmAlarmLog.cpp): the tool bar "tlbTool" with its buttons by key ("Connect",
+    // "SiteInfo", "View" with its menu, "Play"), the View menu's entries 1 to 5, and the menu
+    // bar "mnuBar": File (Open, Copy System Log) and Setup (Alarm Monitor Settings).
     void ToolbarClick(const std::string& key);
     void ViewMenuClick(int entry);
     void FileOpen();
@@ -85,7 +86,6 @@ public:
 
 protected:
     void OnSize(UINT nType, int cx, int cy) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct GroupRow {
@@ -93,6 +93,10 @@ private:
         COLORREF rowColour = 0;
     };
     void Form_Load();
+    // The captions and tool tips of the tool bar, its View menu and the menu bar (the
+    // buttons and menus made at the first load).
+    void ApplyWindowTexts();
+    void SetViewCaption(const std::string& caption);
     void Form_Unload();
     void ClearGridSelection();
     void EnableSelectionCommands(bool enabled);

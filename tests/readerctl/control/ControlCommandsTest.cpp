@@ -11,10 +11,10 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/Wnd.h"
 #include "platform/com/DispatchObject.h"
+#include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbForm.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
-#include "platform/vb/VbFlexGrid.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/core/SharedTables.h"
@@ -206,8 +206,8 @@ TEST_F(ControlCommandsTest, EveryNumberHasItsRowOrAwaitsIt) {
 
     // A number whose row has not landed answers 0 and says so.
     EXPECT_EQ(c.Custom(153, 4, 0), 0);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Vidmora: Custom 153 is not available yet: nothing done"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"Vidmora: Custom 153 is not available yet: nothing done"}));
     // The alarm monitor's row has landed: 4 hands back the name 0 stored.
     EXPECT_FALSE(c.Commands().Awaited(E::CustomWithString, 132));
     EXPECT_EQ(c.CustomWithString(132, 0, 0, "c:\\data\\a.mdb"), 0);
