@@ -10,6 +10,7 @@
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbToolbar.h"
 #include "platform/win/Clock.h"
+#include "readerctl/SiteText.h"
 #include "readerctl/calls/frmAlarmInfo.h"
 #include "readerctl/calls/frmAlarmLog.h"
 #include "readerctl/core/UnitTimeText.h"
@@ -170,8 +171,8 @@ TEST_F(AlarmLogTest, SelectionsPickGroupsOrKindsOfImages) {
     ASSERT_FALSE(selections.empty());
     EXPECT_EQ(selections.back(), (std::vector<int32_t>{1, 2}));
     EXPECT_TRUE(window.SelectionCommandsEnabled());
-    EXPECT_EQ(
-        AlarmInfoWindow().InfoText().rfind("North gate [10.0.0.5]\r\n\r\nRecord Mode: Yes", 0), 0u);
+    EXPECT_EQ(AlarmInfoWindow().InfoText(),
+              "North gate [10.0.0.5]\r\n\r\n" + test::SiteText(SITE_TEXTS, "status-1.txt"));
     // An empty count cell: the whole row, every record of group 3.
     Click(2, 7);
     EXPECT_EQ(selections.back(), (std::vector<int32_t>{4, 5}));
