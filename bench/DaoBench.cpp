@@ -10,7 +10,7 @@
 #include "platform/dao/Dao.h"
 #include "readerctl/database/clsDBAccess.h"
 
-#include "CountingTool.h"
+#include "SqliteTool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,29 +59,7 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The median of ten runs of the sqlite3 tool after two warm-up runs; -1 when it cannot run.
-double ToolSeconds(const fs::path& file, const std::string& sql, long* count = nullptr) {
-    std::vector<double> times;
-    for (int run = 0; run < 12; ++run) {
-        double seconds = 0;
-        const long printed = benchtool::RunCountingTool(
-            {"sqlite3", "-cmd", ".output /dev/null", file.string(), sql}, seconds);
-        const long counted =
-            count != nullptr ? benchtool::RunCountingTool({"sqlite3", file.string(), sql}, seconds)
-                             : printed;
-        if (printed < 0 || counted < 0) {
-            return -1;
-        }
-        if (count != nullptr) {
-            *count = counted;
-        }
-        if (run >= 2) {
-            times.push_back(seconds);
-        }
-    }
-    std::sort(times.begin(), times.end());
-    return (times[4] + times[5]) / 2;
-}
+using benchtool::ToolSeconds;
 
 dao::TableDef RecordStreamDef() {
     using dao::FieldDef;
