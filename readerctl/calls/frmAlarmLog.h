@@ -104,7 +104,19 @@ private:
     void SetGridColumns();
     void DeleteSelectedGroups();
     bool RefillSystemLog();
-    void ShowHourglass() { ++m_hourglassShown; }
+    // The hourglass pointer from a long operation's start until the outermost operation ends
+    // (an OperationScope at the top of each), however it ends.
+    void ShowHourglass();
+    class OperationScope {
+    public:
+        explicit OperationScope(frmAlarmLog& window);
+        ~OperationScope();
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+
+    private:
+        frmAlarmLog& m_window;
+    };
 
     // The open database, or a closed one when there is none.
     dao::Database ActiveDatabase() const;
@@ -115,6 +127,8 @@ private:
     std::vector<GroupRow> m_groupRows{GroupRow{}};
     bool m_selectionCommands = false;
     int m_hourglassShown = 0;
+    int m_operations = 0;
+    bool m_waitPointer = false;
     std::string m_viewCaption;
     bool m_unloading = false;
 };
