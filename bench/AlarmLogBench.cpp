@@ -12,11 +12,10 @@
 #include "readerctl/calls/frmAlarmLog.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
+#include "BenchFolder.h"
 #include "SqliteTool.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -47,18 +46,8 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-struct BenchFolder {
-    fs::path path;
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& Folder() {
-    static const BenchFolder folder{fs::temp_directory_path() /
-                                    ("mor-alarm-bench-" + std::to_string(::getpid()))};
-    fs::create_directories(folder.path);
+    static const benchtool::BenchFolder folder("mor-alarm-bench");
     return folder.path;
 }
 
@@ -187,8 +176,9 @@ void BM_AddAlarmImage(benchmark::State& state) {
     const double tool = benchtool::ToolSeconds(
         copy, "BEGIN; INSERT INTO \"AlarmData\"(\"AlarmInfoIndex\", \"ImageNumber\", \"Image\") "
               "VALUES (" +
-                  index + ", 0, zeroblob(2048)); UPDATE \"AlarmInfo\" SET \"ImageCount\" = "
-                          "\"ImageCount\" + 1 WHERE \"Index\" = " +
+                  index +
+                  ", 0, zeroblob(2048)); UPDATE \"AlarmInfo\" SET \"ImageCount\" = "
+                  "\"ImageCount\" + 1 WHERE \"Index\" = " +
                   index + "; COMMIT;");
     state.counters["ours_ms"] = ours * 1e3;
     state.counters["tool_ms"] = tool * 1e3;
@@ -231,8 +221,9 @@ void BM_SelectGroups(benchmark::State& state) {
     }
     ours /= double(state.iterations());
     const double tool = benchtool::ToolSeconds(
-        AlarmFile(), "SELECT \"Index\", \"AlarmType\" FROM \"AlarmInfo\" WHERE \"AlarmGroup\" IN (" +
-                         GroupList(SelectedGroups()) + ") ORDER BY \"AlarmGroup\", \"Index\"");
+        AlarmFile(),
+        "SELECT \"Index\", \"AlarmType\" FROM \"AlarmInfo\" WHERE \"AlarmGroup\" IN (" +
+            GroupList(SelectedGroups()) + ") ORDER BY \"AlarmGroup\", \"Index\"");
     state.counters["rows_selected"] = double(log.selected);
     state.counters["ours_ms"] = ours * 1e3;
     state.counters["tool_ms"] = tool * 1e3;

@@ -10,11 +10,10 @@
 #include "platform/dao/Dao.h"
 #include "readerctl/database/clsDBAccess.h"
 
+#include "BenchFolder.h"
 #include "SqliteTool.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,18 +39,8 @@ int AlarmRows() {
     return Full() ? 30000 : 600;
 }
 
-struct BenchFolder {
-    fs::path path;
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& Folder() {
-    static const BenchFolder folder{fs::temp_directory_path() /
-                                    ("mor-dao-bench-" + std::to_string(::getpid()))};
-    fs::create_directories(folder.path);
+    static const benchtool::BenchFolder folder("mor-dao-bench");
     return folder.path;
 }
 

@@ -114,10 +114,7 @@ void VbToolbar::MakeWindows(Button& button, UINT id) {
             m_tips.AddTool(button.arrow.get(), button.toolTip);
         }
     }
-    button.window->EnableWindow(button.enabled);
-    if (button.arrow) {
-        button.arrow->EnableWindow(button.enabled);
-    }
+    button.ForEachWindow([&](CButton& window) { window.EnableWindow(button.enabled); });
 }
 
 void VbToolbar::Layout() {
@@ -134,10 +131,8 @@ void VbToolbar::Layout() {
             continue;
         }
         const bool shown = button->visible;
-        button->window->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-        if (button->arrow) {
-            button->arrow->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-        }
+        button->ForEachWindow(
+            [shown](CButton& window) { window.ShowWindow(shown ? SW_SHOW : SW_HIDE); });
         if (!shown) {
             continue;
         }
@@ -199,12 +194,10 @@ void VbToolbar::SetToolTipText(const std::string& key, const std::string& text) 
         return;
     }
     button->toolTip = text;
-    for (CButton* window : {button->window.get(), button->arrow.get()}) {
-        if (window != nullptr) {
-            m_tips.DelTool(window);
-            m_tips.AddTool(window, text);
-        }
-    }
+    button->ForEachWindow([&](CButton& window) {
+        m_tips.DelTool(&window);
+        m_tips.AddTool(&window, text);
+    });
 }
 
 bool VbToolbar::ButtonEnabled(const std::string& key) const {
@@ -218,11 +211,7 @@ void VbToolbar::SetButtonEnabled(const std::string& key, bool enabled) {
         return;
     }
     button->enabled = enabled;
-    for (CButton* window : {button->window.get(), button->arrow.get()}) {
-        if (window != nullptr) {
-            window->EnableWindow(enabled);
-        }
-    }
+    button->ForEachWindow([enabled](CButton& window) { window.EnableWindow(enabled); });
 }
 
 bool VbToolbar::ButtonVisible(const std::string& key) const {

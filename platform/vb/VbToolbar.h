@@ -102,6 +102,15 @@ private:
         VbMenuItem menu;
         std::unique_ptr<CButton> window;
         std::unique_ptr<CButton> arrow;
+        // The button's window and its arrow's, those that exist.
+        template <class F>
+        void ForEachWindow(F f) {
+            for (CButton* made : {window.get(), arrow.get()}) {
+                if (made != nullptr) {
+                    f(*made);
+                }
+            }
+        }
     };
     Button* Find(const std::string& key);
     const Button* Find(const std::string& key) const;
