@@ -10,11 +10,10 @@
 #include "platform/dao/Dao.h"
 #include "readerctl/database/clsDBAccess.h"
 
-#include "CountingTool.h"
+#include "BenchFolder.h"
+#include "SqliteTool.h"
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,18 +39,8 @@ int AlarmRows() {
     return Full() ? 30000 : 600;
 }
 
-struct BenchFolder {
-    fs::path path;
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 const fs::path& Folder() {
-    static const BenchFolder folder{fs::temp_directory_path() /
-                                    ("mor-dao-bench-" + std::to_string(::getpid()))};
-    fs::create_directories(folder.path);
+    static const benchtool::BenchFolder folder("mor-dao-bench");
     return folder.path;
 }
 
@@ -59,29 +48,7 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The median of ten runs of the sqlite3 tool after two warm-up runs; -1 when it cannot run.
-double ToolSeconds(const fs::path& file, const std::string& sql, long* count = nullptr) {
-    std::vector<double> times;
-    for (int run = 0; run < 12; ++run) {
-        double seconds = 0;
-        const long printed = benchtool::RunCountingTool(
-            {"sqlite3", "-cmd", ".output /dev/null", file.string(), sql}, seconds);
-        const long counted =
-            count != nullptr ? benchtool::RunCountingTool({"sqlite3", file.string(), sql}, seconds)
-                             : printed;
-        if (printed < 0 || counted < 0) {
-            return -1;
-        }
-        if (count != nullptr) {
-            *count = counted;
-        }
-        if (run >= 2) {
-            times.push_back(seconds);
-        }
-    }
-    std::sort(times.begin(), times.end());
-    return (times[4] + times[5]) / 2;
-}
+using benchtool::ToolSeconds;
 
 dao::TableDef RecordStreamDef() {
     using dao::FieldDef;

@@ -17,6 +17,7 @@
 #include "platform/vb/VbScheduler.h"
 #include "platform/vb/VbTextMetrics.h"
 #include "platform/vb/VbTimer.h"
+#include "platform/vb/VbToolbar.h"
 #include "platform/vb/VbUpDown.h"
 
 #include <algorithm>
@@ -115,6 +116,8 @@ const char* VbControlKindName(VbControlKind kind) {
         return "HScrollBar";
     case VbControlKind::ListBox:
         return "ListBox";
+    case VbControlKind::Toolbar:
+        return "Toolbar";
     case VbControlKind::None:
         break;
     }
@@ -206,6 +209,9 @@ VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect) {
 }
 VbControlLine VbListBoxLine(std::string name, VbTwipsRect rect) {
     return Line(VbControlKind::ListBox, std::move(name), rect, 0);
+}
+VbControlLine VbToolbarLine(std::string name, VbTwipsRect rect) {
+    return Line(VbControlKind::Toolbar, std::move(name), rect, 0);
 }
 VbControlLine VbPictureLine(std::string name, int index, VbTwipsRect rect, std::string container) {
     VbControlLine line = Line(VbControlKind::PictureBox, std::move(name), rect, 0);
@@ -363,6 +369,7 @@ bool VbForm::MakeControl(const VbControlLine& c, UINT id, CWnd*& previous) {
     case VbControlKind::ComboBox:
     case VbControlKind::HScrollBar:
     case VbControlKind::ListBox:
+    case VbControlKind::Toolbar:
         slot.window = MakeCommonControl(c, id, r);
         break;
     case VbControlKind::None:
@@ -483,6 +490,9 @@ VbHScrollBar* VbForm::HScrollBar(std::string_view name, int index) const {
 VbListBox* VbForm::ListBox(std::string_view name, int index) const {
     return Common<VbListBox>(name, index, VbControlKind::ListBox);
 }
+VbToolbar* VbForm::Toolbar(std::string_view name, int index) const {
+    return Common<VbToolbar>(name, index, VbControlKind::Toolbar);
+}
 
 CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pixels) {
     const Key key{c.name, c.index};
@@ -538,6 +548,12 @@ CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pi
         auto list = std::make_unique<VbListBox>();
         created = list->Create(this, id, pixels, c.visible);
         made = std::move(list);
+        break;
+    }
+    case VbControlKind::Toolbar: {
+        auto bar = std::make_unique<VbToolbar>();
+        created = bar->Create(this, id, pixels, c.visible);
+        made = std::move(bar);
         break;
     }
     case VbControlKind::ComboBox: {

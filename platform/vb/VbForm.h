@@ -34,6 +34,7 @@ class VbMonthView;
 class VbPictureBox;
 class VbProgressBar;
 class VbTimer;
+class VbToolbar;
 class VbUpDown;
 
 // Why a form is being unloaded, as QueryUnload hears it.
@@ -86,6 +87,7 @@ public:
     VbComboBox* ComboBox(std::string_view name, int index = -1) const;
     VbHScrollBar* HScrollBar(std::string_view name, int index = -1) const;
     VbListBox* ListBox(std::string_view name, int index = -1) const;
+    VbToolbar* Toolbar(std::string_view name, int index = -1) const;
     // A command button, check box or option button.
     CButton* Button(std::string_view name, int index = -1) const;
     // An option button's or check box's Value; setting an option clears the others of its

@@ -52,6 +52,7 @@ enum class VbControlKind {
     ComboBox,
     HScrollBar,
     ListBox,
+    Toolbar,
 };
 const char* VbControlKindName(VbControlKind kind);
 
@@ -110,6 +111,8 @@ VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect);
 VbControlLine VbHidden(VbControlLine line);
 VbControlLine VbLiteral(VbControlLine line, std::string caption);
 VbControlLine VbListBoxLine(std::string name, VbTwipsRect rect);
+// A tool bar; its buttons are added by code once the form loads.
+VbControlLine VbToolbarLine(std::string name, VbTwipsRect rect);
 // `index` -1: not in a control array; `container`: the picture box it sits in ("" the form).
 VbControlLine VbPictureLine(std::string name, int index, VbTwipsRect rect, std::string container);
 VbControlLine VbLabelLine(std::string name, int index, VbTwipsRect rect, int captionText);

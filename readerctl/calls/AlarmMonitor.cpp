@@ -2,6 +2,7 @@
 
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbPrompts.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/UnitLinkService.h"
@@ -81,8 +82,11 @@ int32_t AlarmMonitor::Start() {
     if (m_open) {
         return 0;
     }
+    // The container names the file as a Windows path; one that maps to no file here fails as
+    // a file that cannot be opened.
+    const Result<std::filesystem::path> native = win::ToNativePath(m_databaseName);
     auto database = std::make_unique<clsAlmDBAccess>();
-    if (database->OpenDatabase(m_databaseName) != 0) {
+    if (m_databaseName.empty() || !native || database->OpenDatabase(native.value().string()) != 0) {
         vb::MsgBox(GetResText(6388) + "\"" + m_databaseName + "\"", vb::vbExclamation,
                    GetResText(6009));
         m_databaseName.clear();

@@ -36,12 +36,18 @@ void AlarmMonitorForms::ShowLog() {
         events.loadFormInfo = [this](frmAlarmLog& window) {
             WindowPosition at;
             m_monitor.LoadFormInfo("frmAlarmLog", at);
-            window.SetWindowPos(nullptr, at.left, at.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            // The container keeps places in twips.
+            window.SetWindowPos(nullptr, vb::TwipsToPixels(at.left), vb::TwipsToPixels(at.top), 0,
+                                0, SWP_NOSIZE | SWP_NOZORDER);
         };
         events.saveFormInfo = [this](frmAlarmLog& window) {
             CRect place;
             window.GetWindowRect(&place);
-            m_monitor.SaveFormInfo("frmAlarmLog", {place.left, place.top, 0});
+            m_monitor.SaveFormInfo("frmAlarmLog",
+                                   {vb::PixelsToTwips(place.left), vb::PixelsToTwips(place.top),
+                                    window.IsIconic()   ? 1
+                                    : window.IsZoomed() ? 2
+                                                        : 0});
         };
         events.getUnitDescription = [this](std::string& text) {
             m_monitor.GetUnitDescription(text);
@@ -50,7 +56,7 @@ void AlarmMonitorForms::ShowLog() {
     }
     m_log->SetDatabase(m_monitor.Database());
     m_log->databaseName = m_monitor.DatabaseName();
-    m_log->fileSaveFolder = fileSaveFolder;
+    m_log->fileSaveFolder = fileSaveFolder ? fileSaveFolder() : std::string();
     if (!m_log->Loaded()) {
         m_log->Load();
     }

@@ -6,7 +6,9 @@
 #include "readerctl/calls/AlarmMonitor.h"
 #include "readerctl/calls/frmAlarmLog.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace mor::readerctl {
 
@@ -23,8 +25,8 @@ public:
 
     // The log window, once it was shown.
     frmAlarmLog* Log() const { return m_log.get(); }
-    // The folder File > Open starts in.
-    std::string fileSaveFolder;
+    // The folder File > Open starts in, asked each time the log shows.
+    std::function<std::string()> fileSaveFolder;
 
 private:
     AlarmMonitor& m_monitor;

@@ -4,20 +4,25 @@
 #include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
+#include "platform/vb/VbToolbar.h"
 #include "readerctl/calls/frmAlarmInfo.h"
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace mor::readerctl {
 
 namespace {
 
-constexpr int kGridTopTwips = 450;
+// The menu bar above the tool bar; the grid starts below both.
+constexpr int kMenuBarHeightTwips = 300;
+constexpr int kToolbarHeightTwips = 420;
+constexpr int kGridTopTwips = kMenuBarHeightTwips + 450;
 
-// The tool bar's buttons: key, caption and tool tip.
+// The tool bar's buttons: key, caption and tool tip; the View button drops its menu down.
 struct ToolButton {
     const char* key;
     int caption;
@@ -26,30 +31,53 @@ struct ToolButton {
 constexpr ToolButton kToolButtons[] = {
     {"Connect", 6154, 6027},
     {"SiteInfo", 6017, 6053},
-    {"View", 0, 6401},
+    {"View", 6024, 6401},
     {"Play", 6040, 6041},
 };
+// The View button's menu, entries 1 to 5 (0: the separator).
+constexpr int kViewMenuTexts[] = {6024, 6036, 0, 6034, 6051};
 
-vb::VbControlLine ToolLine(const char* key, int left) {
-    return vb::VbButtonLine(std::string("tlb") + key, {left, 0, 1200, 420}, 0);
-}
+// The buttons' pictures, one a button, in their order.
+const std::vector<vb::VbImageList::Ink> kInks = {
+    {'k', RGB(0, 0, 0)}, {'g', RGB(0, 0x80, 0)}, {'b', RGB(0, 0, 0xC0)}, {'r', RGB(0xC0, 0, 0)}};
+const std::vector<std::string> kPictures[] = {
+    // Connect: two plugs meeting.
+    {"................", "................", "................", "..kk........kk..",
+     "..kk........kk..", "kkkkkk....kkkkkk", "kggggk....kggggk", "kggggkkkkkkggggk",
+     "kggggkkkkkkggggk", "kggggk....kggggk", "kkkkkk....kkkkkk", "..kk........kk..",
+     "..kk........kk..", "................", "................", "................"},
+    // Site Info: the letter i in a circle.
+    {"................", ".....bbbbbb.....", "...bb......bb...", "..b....kk....b..",
+     ".b.....kk.....b.", ".b............b.", "b.....kkk......b", "b......kk......b",
+     "b......kk......b", "b......kk......b", ".b.....kk.....b.", ".b....kkkk....b.",
+     "..b..........b..", "...bb......bb...", ".....bbbbbb.....", "................"},
+    // View: an eye.
+    {"................", "................", "................", "................",
+     ".....kkkkkk.....", "...kk......kk...", "..k....bb....k..", ".k....bbbb....k.",
+     ".k....bbbb....k.", "..k....bb....k..", "...kk......kk...", ".....kkkkkk.....",
+     "................", "................", "................", "................"},
+    // Play: a triangle.
+    {"................", "................", "...kk...........", "...kgk..........",
+     "...kggk.........", "...kgggk........", "...kggggk.......", "...kgggggk......",
+     "...kgggggk......", "...kggggk.......", "...kgggk........", "...kggk.........",
+     "...kgk..........", "...kk...........", "................", "................"},
+};
 
 } // namespace
 
-// 9645 x 5670 twips: the tool bar along the top, the grid of groups, the system log below.
+// 9645 x 5970 twips: the menu bar and the tool bar along the top, the grid of groups, the
+// system log below.
 const vb::VbFormTemplate frmAlarmLog::kTemplate{
     .name = "frmAlarmLog",
     .captionText = 6021,
     .width = 9645,
-    .height = 5670,
+    .height = 5670 + kMenuBarHeightTwips,
     .border = vb::VbBorderStyle::Sizable,
     .controls = {
-        ToolLine("Connect", 0),
-        ToolLine("SiteInfo", 1200),
-        ToolLine("View", 2400),
-        ToolLine("Play", 3600),
+        vb::VbToolbarLine("mnuBar", {0, 0, 9645, kMenuBarHeightTwips}),
+        vb::VbToolbarLine("tlbTool", {0, kMenuBarHeightTwips, 9645, kToolbarHeightTwips}),
         vb::VbFlexGridLine("Grid", {150, kGridTopTwips, 5610, 3405}),
-        vb::VbListViewLine("LV1", {150, 4170, 7530, 1320}),
+        vb::VbListViewLine("LV1", {150, 4170 + kMenuBarHeightTwips, 7530, 1320}),
     }};
 
 frmAlarmLog::frmAlarmLog(clsAlmDBAccess* database, int32_t& viewMode)
@@ -72,17 +100,13 @@ dao::Database frmAlarmLog::ActiveDatabase() const {
 void frmAlarmLog::Form_Load() {
     // The texts of the frame, the tool bar and the menus.
     SetWindowText(GetResText(6021));
-    for (const ToolButton& button : kToolButtons) {
-        if (CWnd* control = Control(std::string("tlb") + button.key); control && button.caption) {
-            control->SetWindowText(GetResText(button.caption));
-        }
-    }
+    ApplyWindowTexts();
     if (events.loadFormInfo) {
         events.loadFormInfo(*this);
     }
-    m_viewCaption = GetResText(m_viewMode == 1 ? 6036 : 6024);
-    if (CWnd* view = Control("tlbView")) {
-        view->SetWindowText(m_viewCaption);
+    SetViewCaption(GetResText(m_viewMode == 1 ? 6036 : 6024));
+    if (vb::VbToolbar* menus = Toolbar("mnuBar")) {
+        menus->SetButtonVisible("Setup", true);
     }
     SetWindowText(GetResText(6023) + "[" + ExpandPath(databaseName) + "]");
     if (m_database != nullptr) {
@@ -129,6 +153,14 @@ bool frmAlarmLog::UnloadLog() {
 
 void frmAlarmLog::OnSize(UINT nType, int cx, int cy) {
     vb::VbForm::OnSize(nType, cx, cy);
+    // The bars keep the window's width.
+    for (const auto& [name, top, height] :
+         {std::tuple{"mnuBar", 0, kMenuBarHeightTwips},
+          std::tuple{"tlbTool", kMenuBarHeightTwips, kToolbarHeightTwips}}) {
+        if (vb::VbToolbar* bar = Toolbar(name)) {
+            bar->MoveWindow(0, vb::TwipsToPixels(top), cx, vb::TwipsToPixels(height));
+        }
+    }
     vb::VbFlexGrid* grid = FlexGrid("Grid");
     vb::VbListView* list = ListView("LV1");
     if (grid == nullptr || list == nullptr) {
@@ -145,24 +177,74 @@ void frmAlarmLog::OnSize(UINT nType, int cx, int cy) {
     list->MoveWindow(0, logTop, cx, cy - logTop);
 }
 
-BOOL frmAlarmLog::OnCommand(WPARAM wParam, LPARAM lParam) {
-    if (HIWORD(wParam) == BN_CLICKED) {
+void frmAlarmLog::ApplyWindowTexts() {
+    if (vb::VbToolbar* tools = Toolbar("tlbTool")) {
+        if (tools->ButtonCount() == 0) {
+            for (const ToolButton& button : kToolButtons) {
+                tools->imageList.Add(std::string("frmAlarmLog.") + button.key,
+                                     kPictures[tools->imageList.Count()], kInks);
+            }
+            int image = 0;
+            for (const ToolButton& button : kToolButtons) {
+                const bool view = std::string_view(button.key) == "View";
+                tools->AddButton(button.key, {}, {},
+                                 view ? vb::VbButtonStyle::DropDown : vb::VbButtonStyle::Default,
+                                 image++);
+            }
+            vb::VbMenuItem& viewMenu = *tools->ButtonMenu("View");
+            for (int entry = 1; entry <= 5; ++entry) {
+                vb::VbMenuItem& item = kViewMenuTexts[entry - 1] == 0
+                                           ? viewMenu.AddSeparator("View" + std::to_string(entry))
+                                           : viewMenu.Add("View" + std::to_string(entry), {});
+                item.onClick = [this, entry] { ViewMenuClick(entry); };
+            }
+            tools->onButtonClick = [this](const std::string& key) { ToolbarClick(key); };
+        }
         for (const ToolButton& button : kToolButtons) {
-            CWnd* control = Control(std::string("tlb") + button.key);
-            if (control != nullptr && LOWORD(wParam) == UINT(control->GetDlgCtrlID())) {
-                ToolbarClick(button.key);
-                return TRUE;
+            tools->SetCaption(button.key, GetResText(button.caption));
+            tools->SetToolTipText(button.key, GetResText(button.tooltip));
+        }
+        vb::VbMenuItem& viewMenu = *tools->ButtonMenu("View");
+        for (int entry = 1; entry <= 5; ++entry) {
+            if (const int text = kViewMenuTexts[entry - 1]; text != 0) {
+                viewMenu.items[size_t(entry - 1)]->caption = GetResText(text);
             }
         }
     }
-    return vb::VbForm::OnCommand(wParam, lParam);
+    if (vb::VbToolbar* menus = Toolbar("mnuBar")) {
+        if (menus->ButtonCount() == 0) {
+            menus->AddButton("File", {}, {}, vb::VbButtonStyle::Menu);
+            vb::VbMenuItem& file = *menus->ButtonMenu("File");
+            file.Add("mnuFileOpen", {}).onClick = [this] { FileOpen(); };
+            file.Add("mnuCopySystemLog", {}).onClick = [this] { CopySystemLog(); };
+            menus->AddButton("Setup", {}, {}, vb::VbButtonStyle::Menu);
+            menus->ButtonMenu("Setup")->Add("mnuAlarmMonitorSettings", {}).onClick = [this] {
+                SetupAlarmMonitorSettings();
+            };
+            // Shown once the window has its place.
+            menus->SetButtonVisible("Setup", false);
+        }
+        menus->SetCaption("File", GetResText(6031));
+        menus->SetCaption("Setup", GetResText(6044));
+        vb::VbMenuItem& file = *menus->ButtonMenu("File");
+        file.Find("mnuFileOpen")->caption = GetResText(6037);
+        file.Find("mnuCopySystemLog")->caption = GetResText(6028);
+        menus->ButtonMenu("Setup")->Find("mnuAlarmMonitorSettings")->caption = GetResText(6022);
+    }
+}
+
+void frmAlarmLog::SetViewCaption(const std::string& caption) {
+    m_viewCaption = caption;
+    if (vb::VbToolbar* tools = Toolbar("tlbTool")) {
+        tools->SetCaption("View", caption);
+    }
 }
 
 void frmAlarmLog::EnableSelectionCommands(bool enabled) {
     m_selectionCommands = enabled;
-    for (const char* name : {"tlbConnect", "tlbSiteInfo", "tlbPlay"}) {
-        if (CWnd* control = Control(name)) {
-            control->EnableWindow(enabled);
+    if (vb::VbToolbar* tools = Toolbar("tlbTool")) {
+        for (const char* key : {"Connect", "SiteInfo", "Play"}) {
+            tools->SetButtonEnabled(key, enabled);
         }
     }
 }
@@ -180,10 +262,7 @@ void frmAlarmLog::ToolbarClick(const std::string& key) {
         }
     } else if (key == "View") {
         m_viewMode = m_viewMode == 0 ? 1 : 0;
-        m_viewCaption = GetResText(m_viewMode == 1 ? 6036 : 6024);
-        if (CWnd* view = Control("tlbView")) {
-            view->SetWindowText(m_viewCaption);
-        }
+        SetViewCaption(GetResText(m_viewMode == 1 ? 6036 : 6024));
         UpdateTheGrid();
     } else if (key == "Play") {
         if (m_selectionCommands && events.alarmPlayMode) {
@@ -197,10 +276,7 @@ void frmAlarmLog::ViewMenuClick(int entry) {
     case 1:
     case 2:
         m_viewMode = entry - 1;
-        m_viewCaption = GetResText(entry == 2 ? 6036 : 6024);
-        if (CWnd* view = Control("tlbView")) {
-            view->SetWindowText(m_viewCaption);
-        }
+        SetViewCaption(GetResText(entry == 2 ? 6036 : 6024));
         break;
     case 4:
     case 5:

@@ -72,8 +72,9 @@ public:
     std::string SystemLogText() const;
     void CopySystemLog();
 
-    // The frame (frmAlarmLog.cpp): the tool bar's buttons by key ("Connect", "SiteInfo",
-    // "View", "Play"), the View menu's entries 1 to 5, File > Open, Setup.
+    // The frame (frmAlarmLog.cpp): the tool bar "tlbTool" with its buttons by key ("Connect",
+    // "SiteInfo", "View" with its menu, "Play"), the View menu's entries 1 to 5, and the menu
+    // bar "mnuBar": File (Open, Copy System Log) and Setup (Alarm Monitor Settings).
     void ToolbarClick(const std::string& key);
     void ViewMenuClick(int entry);
     void FileOpen();
@@ -85,7 +86,6 @@ public:
 
 protected:
     void OnSize(UINT nType, int cx, int cy) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct GroupRow {
@@ -93,6 +93,10 @@ private:
         COLORREF rowColour = 0;
     };
     void Form_Load();
+    // The captions and tool tips of the tool bar, its View menu and the menu bar (the
+    // buttons and menus made at the first load).
+    void ApplyWindowTexts();
+    void SetViewCaption(const std::string& caption);
     void Form_Unload();
     void ClearGridSelection();
     void EnableSelectionCommands(bool enabled);
@@ -100,7 +104,19 @@ private:
     void SetGridColumns();
     void DeleteSelectedGroups();
     bool RefillSystemLog();
-    void ShowHourglass() { ++m_hourglassShown; }
+    // The hourglass pointer from a long operation's start until the outermost operation ends
+    // (an OperationScope at the top of each), however it ends.
+    void ShowHourglass();
+    class OperationScope {
+    public:
+        explicit OperationScope(frmAlarmLog& window);
+        ~OperationScope();
+        OperationScope(const OperationScope&) = delete;
+        OperationScope& operator=(const OperationScope&) = delete;
+
+    private:
+        frmAlarmLog& m_window;
+    };
 
     // The open database, or a closed one when there is none.
     dao::Database ActiveDatabase() const;
@@ -111,6 +127,8 @@ private:
     std::vector<GroupRow> m_groupRows{GroupRow{}};
     bool m_selectionCommands = false;
     int m_hourglassShown = 0;
+    int m_operations = 0;
+    bool m_waitPointer = false;
     std::string m_viewCaption;
     bool m_unloading = false;
 };

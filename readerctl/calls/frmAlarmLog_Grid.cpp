@@ -105,7 +105,27 @@ void frmAlarmLog::SetGridColumns() {
     }
 }
 
+void frmAlarmLog::ShowHourglass() {
+    ++m_hourglassShown;
+    if (!m_waitPointer) {
+        m_waitPointer = true;
+        BeginWaitCursor();
+    }
+}
+
+frmAlarmLog::OperationScope::OperationScope(frmAlarmLog& window) : m_window(window) {
+    ++m_window.m_operations;
+}
+
+frmAlarmLog::OperationScope::~OperationScope() {
+    if (--m_window.m_operations == 0 && m_window.m_waitPointer) {
+        m_window.m_waitPointer = false;
+        m_window.EndWaitCursor();
+    }
+}
+
 void frmAlarmLog::UpdateTheGrid() {
+    const OperationScope operation(*this);
     vb::VbFlexGrid* grid = FlexGrid("Grid");
     if (grid == nullptr) {
         return;
@@ -244,6 +264,7 @@ void frmAlarmLog::Grid_MouseDown(int) {
 }
 
 void frmAlarmLog::RefreshSelection() {
+    const OperationScope operation(*this);
     vb::VbFlexGrid* grid = FlexGrid("Grid");
     if (grid == nullptr || grid->Row() == 0 || grid->RowSel() == 0) {
         return;
@@ -307,6 +328,7 @@ void frmAlarmLog::Grid_KeyUp(int keyCode) {
 }
 
 void frmAlarmLog::DeleteSelectedGroups() {
+    const OperationScope operation(*this);
     vb::VbFlexGrid* grid = FlexGrid("Grid");
     if (grid->Row() == 0 || grid->RowSel() == 0) {
         return;
@@ -332,9 +354,11 @@ void frmAlarmLog::DeleteSelectedGroups() {
             DAO_TRY(records);
             for (const auto& [index, status] : records.value()) {
                 const dao::Value keys[] = {dao::Value::Long(status), dao::Value::Long(index)};
-                auto others = db.OpenRecordset("SELECT AlarmInfo.Index From AlarmInfo WHERE "
-                                               "(UnitStatusIndex = ?) AND (AlarmInfo.Index <> ?)",
-                                               dao::RecordsetType::Dynaset, keys);
+                // One other row is enough to keep the status row.
+                auto others = db.OpenRecordset(
+                    "SELECT TOP 1 AlarmInfo.Index From AlarmInfo WHERE (UnitStatusIndex = ?) AND "
+                    "(AlarmInfo.Index <> ?)",
+                    dao::RecordsetType::Dynaset, keys);
                 DAO_TRY(others);
                 if (others.value().IsEOF()) {
                     DAO_TRY(db.Execute("DELETE FROM UnitStatus WHERE (Index = ?)", {&keys[0], 1}));

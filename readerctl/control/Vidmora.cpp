@@ -85,6 +85,7 @@ Vidmora::Vidmora()
     AttachDiskBrowse();
     AttachDiskAndClip();
     AttachReplyHandlers();
+    AttachAlarmMonitor();
     for (const PersistedProperty& p : kPersisted) {
         this->*p.slot = p.defaultValue();
     }
@@ -304,6 +305,8 @@ void Vidmora::Terminate() {
         window->onUnload = nullptr;
         window->Unload();
     }
+    // The alarm log goes with the control: it saves its place and closes the monitor.
+    m_alarmForms->UnloadLog();
     m_unitLink->ReleaseAddressBook();
     LibraryAudio::Release();
     m_playback->CloseRawFile();

@@ -12,6 +12,8 @@
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/DiskBrowse.h"
 #include "readerctl/browse/RecordedFileSearch.h"
+#include "readerctl/calls/AlarmMonitor.h"
+#include "readerctl/calls/AlarmMonitorForms.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/CellProbe.h"
 #include "readerctl/core/ControlContext.h"
@@ -145,6 +147,10 @@ public:
         return dynamic_cast<readerctl::UnitLink*>(m_unitLink.get());
     }
 
+    // The alarm monitor (CustomWithString 132) and its windows.
+    AlarmMonitor& Alarms() { return *m_alarmMonitor; }
+    AlarmMonitorForms& AlarmWindows() { return *m_alarmForms; }
+
     // Clips of a unit's disk (".60D"): 0 open, 1 failed, 2 the file exists; 0 started, 1 no
     // clip file open; 0.
     int32_t Open_Record_File_60D(const std::string& fileName, bool overwriteIfExists);
@@ -268,6 +274,8 @@ private:
     void AttachDatabaseWindows(clsDBAccess& db);
     // The disk replies and the clip recorder of the unit link.
     void AttachDiskAndClip();
+    // The alarm monitor, its windows and what it asks of playback, the link and the container.
+    void AttachAlarmMonitor();
     // The rows of the commands that act by source (Source_Commands.cpp), and the control's
     // own rows (Control_Commands.cpp).
     CommandRows SourceRows();
@@ -288,6 +296,18 @@ private:
     std::unique_ptr<Playback> m_playback;
     std::unique_ptr<RecordFile> m_recordFile;
     std::unique_ptr<DatabasePlayback> m_databasePlayback;
+    // After playback, which the monitor hands its database to; the windows after the monitor.
+    std::unique_ptr<AlarmMonitor> m_alarmMonitor;
+    std::unique_ptr<AlarmMonitorForms> m_alarmForms;
+    // What the container wrote into the last GenericStringDataCommand and GenericStringCommand
+    // it heard: the answers the alarm monitor reads after it asks.
+    struct StringDataAnswer {
+        int16_t command = -1;
+        std::string str;
+        int32_t val1 = 0, val2 = 0, val3 = 0;
+    };
+    StringDataAnswer m_stringDataAnswer;
+    std::pair<int16_t, std::string> m_stringAnswer{-1, {}};
     std::unique_ptr<PtzSteering> m_steering;
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;

@@ -31,24 +31,29 @@ void Vidmora::GenericStringDataCommand(int16_t command, const std::string& str, 
     Variant args[] = {Variant::Integer(command), Variant::String(str), Variant::Long(val1),
                       Variant::Long(val2), Variant::Long(val3)};
     RaiseEvent(2, args);
-}
-
-void Vidmora::AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1,
-                                   int32_t& val2, int32_t& val3) {
-    Variant args[] = {Variant::Integer(command), Variant::String(str), Variant::Long(val1),
-                      Variant::Long(val2), Variant::Long(val3)};
-    RaiseEvent(2, args);
-    for (auto [arg, value] : {std::pair{&args[2], &val1}, {&args[3], &val2}, {&args[4], &val3}}) {
-        com::DispResult<int32_t> written = arg->ToLong();
-        if (written.ok()) {
+    m_stringDataAnswer = {command, str, val1, val2, val3};
+    for (auto [arg, value] : {std::pair{&args[2], &m_stringDataAnswer.val1},
+                              {&args[3], &m_stringDataAnswer.val2},
+                              {&args[4], &m_stringDataAnswer.val3}}) {
+        if (com::DispResult<int32_t> written = arg->ToLong(); written.ok()) {
             *value = written.value();
         }
     }
 }
 
+void Vidmora::AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1,
+                                   int32_t& val2, int32_t& val3) {
+    GenericStringDataCommand(command, str, val1, val2, val3);
+    val1 = m_stringDataAnswer.val1;
+    val2 = m_stringDataAnswer.val2;
+    val3 = m_stringDataAnswer.val3;
+}
+
 void Vidmora::GenericStringCommand(int16_t command, const std::string& str) {
     Variant args[] = {Variant::Integer(command), Variant::String(str)};
     RaiseEvent(3, args);
+    com::DispResult<std::string> written = args[1].ToString();
+    m_stringAnswer = {command, written.ok() ? written.value() : str};
 }
 
 void Vidmora::GenericCommand(int16_t command) {

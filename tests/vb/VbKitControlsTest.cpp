@@ -5,10 +5,12 @@
 #include "afx/AfxTestSupport.h"
 
 #include "platform/afx/Button.h"
+#include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbForm.h"
 #include "platform/vb/VbHScrollBar.h"
 #include "platform/vb/VbListBox.h"
 #include "platform/vb/VbPictureBox.h"
+#include "platform/vb/VbToolbar.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ const VbFormTemplate kKit{.name = "frmKit",
                               VbOptionLine("optBrush", 0, {120, 2800, 900, 255}, 0),
                               VbOptionLine("optBrush", 1, {1100, 2800, 900, 255}, 0),
                               VbButtonLine("cmdOK", {120, 3300, 900, 375}, 0),
+                              VbToolbarLine("tlbTool", {3200, 120, 2700, 420}),
                           }};
 
 class VbKitControlsTest : public ::testing::Test {
@@ -101,6 +104,50 @@ TEST_F(VbKitControlsTest, OptionButtonsAreOneGroupAndClicksCarryNameAndIndex) {
     form.Button("cmdOK")->Click();
     EXPECT_TRUE(form.ButtonValue("optBrush", 1));
     EXPECT_EQ(clicked, (std::vector<std::string>{"optBrush(1)", "cmdOK(-1)"}));
+}
+
+// The tool bar: plain buttons raise ButtonClick by key, a drop-down button's arrow shows its
+// own menu, a menu button drops its menu on a click; disabled and hidden buttons do nothing.
+TEST_F(VbKitControlsTest, TheToolBarClicksByKeyAndDropsItsMenus) {
+    VbToolbar& bar = *form.Toolbar("tlbTool");
+    EXPECT_EQ(bar.imageList.Add("kit.ragged", {"ab", "c"}, {}), -1);
+    const int picture = bar.imageList.Add("kit.dot", {"..", ".k"}, {{'k', RGB(0, 0, 0)}});
+    ASSERT_EQ(picture, 0);
+    ASSERT_TRUE(bar.AddButton("Go", "Go", "Go on", VbButtonStyle::Default, picture));
+    ASSERT_TRUE(bar.AddButton("Pick", "Pick", "", VbButtonStyle::DropDown));
+    ASSERT_TRUE(bar.AddButton("File", "File", "", VbButtonStyle::Menu));
+    EXPECT_FALSE(bar.AddButton("Go", "again"));
+    std::vector<std::string> heard;
+    bar.onButtonClick = [&](const std::string& key) { heard.push_back("click " + key); };
+    for (const char* key : {"Pick", "File"}) {
+        for (const char* entry : {"One", "Two"}) {
+            bar.ButtonMenu(key)->Add(entry, entry).onClick = [&heard, key, entry] {
+                heard.push_back(std::string(key) + " " + entry);
+            };
+        }
+    }
+    EXPECT_EQ(bar.ButtonMenu("Go"), nullptr);
+    mor::afx::ScriptedPrompts prompts;
+    bar.ButtonWindow("Go")->Click();
+    bar.ButtonWindow("Pick")->Click(); // the button itself: a plain click
+    prompts.AnswerMenu(2);
+    bar.ArrowWindow("Pick")->Click();
+    prompts.AnswerMenu(1);
+    bar.ButtonWindow("File")->Click(); // a menu button: its menu, no ButtonClick
+    EXPECT_FALSE(bar.ClickArrow("File"));
+    EXPECT_FALSE(bar.ClickButton("None"));
+    bar.SetButtonEnabled("Go", false);
+    EXPECT_FALSE(bar.ClickButton("Go"));
+    EXPECT_FALSE(bar.ButtonWindow("Go")->IsWindowEnabled());
+    bar.SetButtonVisible("Pick", false);
+    EXPECT_FALSE(bar.ClickArrow("Pick"));
+    EXPECT_FALSE(bar.ArrowWindow("Pick")->IsWindowVisible());
+    EXPECT_EQ(heard, (std::vector<std::string>{"click Go", "click Pick", "Pick Two", "File One"}));
+    bar.SetCaption("File", "Datei");
+    EXPECT_EQ(bar.ButtonWindow("File")->GetWindowText(), "Datei");
+    EXPECT_EQ(bar.ToolTipText("Go"), "Go on");
+    EXPECT_NE(bar.imageList.Picture(bar.Image("Go")), nullptr);
+    EXPECT_EQ(bar.imageList.Picture(5), nullptr);
 }
 
 } // namespace

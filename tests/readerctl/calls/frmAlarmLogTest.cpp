@@ -8,7 +8,9 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbListView.h"
+#include "platform/vb/VbToolbar.h"
 #include "platform/win/Clock.h"
+#include "readerctl/SiteText.h"
 #include "readerctl/calls/frmAlarmInfo.h"
 #include "readerctl/calls/frmAlarmLog.h"
 #include "readerctl/core/UnitTimeText.h"
@@ -169,8 +171,8 @@ TEST_F(AlarmLogTest, SelectionsPickGroupsOrKindsOfImages) {
     ASSERT_FALSE(selections.empty());
     EXPECT_EQ(selections.back(), (std::vector<int32_t>{1, 2}));
     EXPECT_TRUE(window.SelectionCommandsEnabled());
-    EXPECT_EQ(
-        AlarmInfoWindow().InfoText().rfind("North gate [10.0.0.5]\r\n\r\nRecord Mode: Yes", 0), 0u);
+    EXPECT_EQ(AlarmInfoWindow().InfoText(),
+              "North gate [10.0.0.5]\r\n\r\n" + test::SiteText(SITE_TEXTS, "status-1.txt"));
     // An empty count cell: the whole row, every record of group 3.
     Click(2, 7);
     EXPECT_EQ(selections.back(), (std::vector<int32_t>{4, 5}));
@@ -216,6 +218,88 @@ TEST_F(AlarmLogTest, MarkingAndTheViewOfNewAlarms) {
     window.ToolbarClick("View");
     EXPECT_EQ(window.ViewCaption(), "All");
     EXPECT_EQ(Grid().Rows(), 4);
+}
+
+// The tool bar and the menu bar as the operator meets them: buttons with their captions, tool
+// tips and pictures, the commands on the selection enabled by one, the View button's own
+// menu, and File and Setup dropping their menus down.
+TEST_F(AlarmLogTest, TheToolBarAndTheMenusCarryTheirTextsAndCommands) {
+    Load();
+    vb::VbToolbar& tools = *window.Toolbar("tlbTool");
+    EXPECT_EQ(tools.Keys(), (std::vector<std::string>{"Connect", "SiteInfo", "View", "Play"}));
+    struct Expected {
+        const char* key;
+        const char* caption;
+        const char* toolTip;
+    };
+    const Expected buttons[] = {
+        {"Connect", "Connect", "Connect To Site"},
+        {"SiteInfo", "Site Info", "View Site Info"},
+        {"View", "All", "View All Alarms Or Only New Alarms"},
+        {"Play", "Play", "Play Alarm Images"},
+    };
+    for (const Expected& b : buttons) {
+        SCOPED_TRACE(b.key);
+        EXPECT_EQ(tools.Caption(b.key), b.caption);
+        EXPECT_EQ(tools.ToolTipText(b.key), b.toolTip);
+        EXPECT_NE(tools.imageList.Picture(tools.Image(b.key)), nullptr);
+        EXPECT_EQ(tools.ButtonWindow(b.key)->GetWindowText(), b.caption);
+    }
+    EXPECT_NE(tools.ArrowWindow("View"), nullptr);
+    EXPECT_EQ(tools.ArrowWindow("Play"), nullptr);
+    // Nothing selected: the commands on the selection wait, a click does nothing.
+    for (const char* key : {"Connect", "SiteInfo", "Play"}) {
+        EXPECT_FALSE(tools.ButtonEnabled(key)) << key;
+    }
+    EXPECT_TRUE(tools.ButtonEnabled("View"));
+    EXPECT_FALSE(tools.ClickButton("Play"));
+    Click(1, 0);
+    EXPECT_TRUE(tools.ButtonWindow("Play")->IsWindowEnabled());
+    // A press of the window's own button reaches the window's command.
+    tools.ButtonWindow("Play")->Click();
+    EXPECT_EQ(happened, (std::vector<std::string>{"play"}));
+
+    // The View button's menu: "New" from it, then Mark as New on group 5.
+    const auto captions = [](vb::VbMenuItem& menu) {
+        std::vector<std::string> texts;
+        for (const auto& item : menu.items) {
+            texts.push_back(item->caption);
+        }
+        return texts;
+    };
+    EXPECT_EQ(captions(*tools.ButtonMenu("View")),
+              (std::vector<std::string>{"All", "New", "-", "Mark as New", "Unmark as New"}));
+    prompts.AnswerMenu(2);
+    EXPECT_TRUE(tools.ClickArrow("View"));
+    EXPECT_EQ(prompts.Menus().size(), 1u);
+    EXPECT_EQ(viewMode, 1);
+    EXPECT_EQ(tools.Caption("View"), "New");
+    // The arrow without a choice changes nothing; a click on the button itself toggles.
+    EXPECT_FALSE(tools.ClickArrow("View"));
+    tools.ButtonWindow("View")->Click();
+    EXPECT_EQ(viewMode, 0);
+    EXPECT_EQ(tools.Caption("View"), "All");
+
+    // The menu bar: File (Open, Copy System Log) and Setup, shown once the window loaded.
+    vb::VbToolbar& menus = *window.Toolbar("mnuBar");
+    EXPECT_EQ(menus.Caption("File"), "File");
+    EXPECT_EQ(menus.Caption("Setup"), "Setup");
+    EXPECT_TRUE(menus.ButtonVisible("Setup"));
+    win::FakeClock clock(win::MakeLocalTime(2026, 3, 4, 13, 5, 9));
+    win::ScopedClock scoped(clock);
+    EXPECT_EQ(captions(*menus.ButtonMenu("File")),
+              (std::vector<std::string>{"Open", "Copy System Log"}));
+    EXPECT_EQ(captions(*menus.ButtonMenu("Setup")),
+              (std::vector<std::string>{"Alarm Monitor Settings"}));
+    prompts.AnswerMenu(2);
+    menus.ButtonWindow("File")->Click();
+    EXPECT_EQ(GetClipboardText().rfind("System Log - Printed at 3/4/2026 1:05:09 PM\r\n\r\n", 0),
+              0u);
+    int settingsShown = 0;
+    window.events.showSettings = [&] { ++settingsShown; };
+    prompts.AnswerMenu(1);
+    EXPECT_TRUE(menus.ClickButton("Setup"));
+    EXPECT_EQ(settingsShown, 1);
 }
 
 TEST_F(AlarmLogTest, DeletingGroupsKeepsSharedStatusRows) {
@@ -356,7 +440,15 @@ TEST_F(AlarmLogTest, OpeningAnotherFileAndUnloading) {
 
 TEST_F(AlarmLogTest, ALowWindowKeepsTheGridAtNoHeight) {
     Load();
-    const int top = vb::TwipsToPixels(450);
+    // The grid's top, below the menu bar and the tool bar.
+    int topTwips = 0;
+    for (const vb::VbControlLine& line : frmAlarmLog::kTemplate.controls) {
+        if (line.name == "Grid") {
+            topTwips = line.rect.top;
+        }
+    }
+    ASSERT_EQ(topTwips, 750);
+    const int top = vb::TwipsToPixels(topTwips);
     window.SendMessage(WM_SIZE, 0, MAKELPARAM(640, top + 5));
     CRect grid;
     Grid().GetWindowRect(&grid);

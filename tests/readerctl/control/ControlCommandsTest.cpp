@@ -11,6 +11,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/Wnd.h"
 #include "platform/com/DispatchObject.h"
+#include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbForm.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
@@ -35,7 +36,14 @@ public:
     void* QueryInterface(const mor::com::IID& iid) override {
         return iid == mor::com::IID_IEventSink ? static_cast<mor::com::IEventSink*>(this) : nullptr;
     }
-    void OnEvent(const mor::com::EventCall& call) override { DeliverVidmoraEvent(call, *this); }
+    void OnEvent(const mor::com::EventCall& call) override {
+        if (answer) {
+            answer(call);
+        }
+        DeliverVidmoraEvent(call, *this);
+    }
+    // The container's answer written into the event's values, as a container writes them.
+    std::function<void(const mor::com::EventCall&)> answer;
 };
 
 // The link's options as a linked unit has them.
@@ -198,10 +206,14 @@ TEST_F(ControlCommandsTest, EveryNumberHasItsRowOrAwaitsIt) {
 
     // A number whose row has not landed answers 0 and says so.
     EXPECT_EQ(c.Custom(153, 4, 0), 0);
-    EXPECT_EQ(c.CustomWithString(132, 1, 0, "c:\\data\\a.alm"), 0);
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Vidmora: Custom 153 is not available yet: nothing done",
-                            "Vidmora: CustomWithString 132 is not available yet: nothing done"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"Vidmora: Custom 153 is not available yet: nothing done"}));
+    // The alarm monitor's row has landed: 4 hands back the name 0 stored.
+    EXPECT_FALSE(c.Commands().Awaited(E::CustomWithString, 132));
+    EXPECT_EQ(c.CustomWithString(132, 0, 0, "c:\\data\\a.mdb"), 0);
+    std::string name;
+    EXPECT_EQ(c.Alarms().AlarmMonitorCommand(4, name), 0);
+    EXPECT_EQ(name, "c:\\data\\a.mdb");
 }
 
 // Custom 1 follows where the disk table comes from; 122, 123 and 127 a linked unit first, then
@@ -467,6 +479,78 @@ TEST_F(ControlCommandsTest, CustomWithString141SetsTheLinkEntry) {
     EXPECT_EQ(c.CustomWithString(141, 0, 0, "10.0.0.7"), 0);
     EXPECT_EQ(c.Link()->UseDialUp, "0");
     EXPECT_EQ(c.Link()->LinkAddress, "10.0.0.7");
+}
+
+// The alarm monitor through the control: CustomWithString 132 opens the database and shows the
+// log, whose questions the container answers through the events' values; the log's commands
+// reach playback and the link.
+TEST_F(ControlCommandsTest, TheAlarmMonitorAsksTheContainerAndDrivesPlaybackAndTheLink) {
+    Vidmora& c = Make();
+    const std::filesystem::path file = DataFolder() / "alarms.mdb";
+    ASSERT_EQ(std::system(("cd '" + std::string(ALARM_FIXTURES) + "' && '" + DAO_SQLITE3 +
+                           "' -bail '" + file.string() + "' < alarm-log.sql")
+                              .c_str()),
+              0);
+    sink->answer = [](const mor::com::EventCall& call) {
+        if (call.args.size() < 2) {
+            return;
+        }
+        const auto command = call.args[0].ToLong();
+        const auto text = call.args[1].ToString();
+        if (call.name == "GenericStringDataCommand" && command.value() == 0 &&
+            text.value() == "frmAlarmLog") {
+            (void)call.args[2].Assign(Variant::Long(1500)); // twips
+            (void)call.args[3].Assign(Variant::Long(750));
+        } else if (call.name == "GenericStringDataCommand" && command.value() == 10 &&
+                   text.value() == "PreAlarmImages") {
+            (void)call.args[3].Assign(Variant::Long(8));
+        } else if (call.name == "GenericStringCommand" && command.value() == 102 &&
+                   text.value() == "10.0.0.5") {
+            (void)call.args[1].Assign(Variant::String("North gate"));
+        }
+    };
+    EXPECT_EQ(c.CustomWithString(132, 0, 0, "c:\\data\\alarms.mdb"), 0);
+    EXPECT_EQ(c.CustomWithString(132, 1, 0, ""), 0);
+    EXPECT_EQ(c.CustomWithString(132, 3, 0, ""), 0);
+    frmAlarmLog* log = c.AlarmWindows().Log();
+    ASSERT_NE(log, nullptr);
+    ASSERT_TRUE(log->Loaded());
+    CRect place;
+    log->GetWindowRect(&place);
+    EXPECT_EQ(std::pair(place.left, place.top), std::pair(100, 50));
+    EXPECT_EQ(c.Alarms().Settings().preAlarmImages, 8);
+    EXPECT_EQ(CurrentLink().alarmImageCounts, (std::array<uint8_t, 3>{8, 10, 5}));
+    mor::vb::VbFlexGrid& grid = *log->FlexGrid("Grid");
+    ASSERT_EQ(grid.Rows(), 4);
+    EXPECT_EQ(grid.TextMatrix(1, 1), "North gate [10.0.0.5]");
+    EXPECT_EQ(grid.TextMatrix(2, 1), "10.0.0.6 [10.0.0.6]");
+    // Playback steps through the monitor's database.
+    EXPECT_EQ(c.Player().Alarm().Database(), c.Alarms().Database());
+
+    // Connecting to group 5: its main row's unit, block and field.
+    c.Alarms().AlarmMonitorConnect(5);
+    EXPECT_EQ(c.Link()->UseDialUp, "0");
+    EXPECT_EQ(c.Link()->LinkAddress, "10.0.0.5");
+    EXPECT_EQ(c.Link()->LinkDescription, "10.0.0.5");
+    EXPECT_EQ(std::tie(CurrentPlay().targetBlock, CurrentPlay().targetField,
+                       CurrentPlay().jumpExact, CurrentPlay().jumpPending),
+              std::make_tuple(200, 2, true, true));
+
+    // Alarm play: the source becomes the alarm database and play starts.
+    c.Alarms().AlarmPlayMode(true);
+    EXPECT_EQ(c.Source().kind, SourceKind::AlarmDatabase);
+    EXPECT_TRUE(CurrentPlay().playing);
+
+    // Closing the log closes the monitor: playback loses the database, play stops.
+    sink->rows.clear();
+    EXPECT_EQ(c.CustomWithString(132, 2, 0, ""), 0);
+    EXPECT_FALSE(log->Loaded());
+    EXPECT_FALSE(c.Alarms().IsOpen());
+    EXPECT_EQ(c.Player().Alarm().Database(), nullptr);
+    EXPECT_EQ(c.Source().kind, SourceKind::RawFile);
+    EXPECT_FALSE(CurrentPlay().playing);
+    using mor::readerctl::test::row::GenericCommand;
+    EXPECT_EQ(sink->Of<GenericCommand>(), (std::vector<GenericCommand>{{22}, {131}}));
 }
 
 } // namespace

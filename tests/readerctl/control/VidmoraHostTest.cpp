@@ -277,3 +277,48 @@ TEST_F(VidmoraHostTest, PlaysARecordersDatabaseForwardAndBackWithWrapAround) {
 }
 
 } // namespace
+
+// The alarm monitor through the container's command: 132 names the database, opens it and
+// shows the alarm log with a row for each of the file's alarm groups; stopping unloads the log,
+// which saves its place and closes the monitor.
+TEST_F(VidmoraHostTest, CustomWithString132OpensTheAlarmDatabaseAndShowsTheLog) {
+    const std::filesystem::path file = DataFolder() / "alarms.mdb";
+    const std::string name = "c:\\data\\alarms.mdb";
+    ASSERT_EQ(std::system(("cd '" + std::string(ALARM_FIXTURES) + "' && '" + DAO_SQLITE3 +
+                           "' -bail '" + file.string() + "' < alarm-log.sql")
+                              .c_str()),
+              0);
+    const std::string title = "Alarm Monitor[" + name + "]";
+    const Lines lines = Run("create v Trevicon.Vidmora\n"
+                            "call v CustomWithString 132 | 0 | 0 | \"" +
+                            name +
+                            "\"\n"
+                            "call v CustomWithString 132 | 1 | 0 | \"\"\n"
+                            "call v CustomWithString 132 | 3 | 0 | \"\"\n"
+                            "rows " +
+                            title +
+                            "\n"
+                            "call v CustomWithString 132 | 2 | 0 | \"\"\n"
+                            "call v CustomWithString 132 | 3 | 0 | \"\"\n");
+    const std::string all = Joined(lines);
+    for (const std::string& expected : {
+             std::string("v.CustomWithString(132, 0, 0, \"" + name + "\") = 0"),
+             std::string("v.CustomWithString(132, 1, 0, \"\") = 0"),
+             std::string("event v.GenericCommand(10)"),
+             std::string("event v.GenericStringDataCommand(0, \"frmAlarmLog\", 0, 0, 0)"),
+             std::string("event v.GenericStringDataCommand(10, \"AlarmGridView\", 0, 0, 0)"),
+             std::string("event v.GenericStringCommand(103, \"\")"),
+             std::string("event v.GenericStringCommand(102, \"10.0.0.5\")"),
+             std::string("event v.GenericStringCommand(104, \"\")"),
+             // The header and groups 5, 3 and 7 in the order they first appear.
+             "rows " + title + ": 4",
+             std::string("event v.GenericStringDataCommand(12, \"" + name + "\", 1, 0, 0)"),
+             std::string("event v.GenericCommand(131)"),
+         }) {
+        EXPECT_TRUE(Has(lines, expected)) << expected << "\n" << all;
+    }
+    // Once stopped, 3 shows nothing: the monitor is closed.
+    const auto stopped = std::find(lines.begin(), lines.end(), "event v.GenericCommand(131)");
+    EXPECT_EQ(std::count(stopped, lines.end(), "event v.GenericStringCommand(103, \"\")"), 0)
+        << all;
+}

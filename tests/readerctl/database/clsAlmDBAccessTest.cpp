@@ -2,6 +2,7 @@
 // download, the stored unit status, the site report, reconnecting and the endless image walk.
 #include "DaoTestSupport.h"
 
+#include "readerctl/SiteText.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
@@ -451,32 +452,21 @@ TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {
     ScopedTempDir folder;
     Alarms a;
     ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
-    std::string site = "Gate at the north yard\r\n\r\n";
-    ASSERT_EQ(a.db.GetSiteInfo(2, site), 0);
-    EXPECT_EQ(site, "Gate at the north yard\r\n\r\n"
-                    "Record Mode: Yes\r\n"
-                    "Disk Full: Yes\r\n"
-                    "Record Duration : 01:02:03\r\n"
-                    "Record Time Left: 123:00:05\r\n"
-                    "Archive Mode: Yes\r\n"
-                    "Archive Full: No\r\n"
-                    "Archive Busy: Yes\r\n"
-                    "Archive Duration : 00:00:00\r\n"
-                    "Archive Time Left: 00:00:59\r\n"
-                    "Current Date and Time: " +
-                        mor::readerctl::UnitTimeText(86400) +
-                        "\r\n"
-                        "Power On Duration: 25:01:01\r\n"
-                        "Main Software Version : 2.05\r\n"
-                        "PPC Software Version : 3.123\r\n"
-                        "Disk Capacity : 80 GB\r\n"
-                        "Current Alarm : 0000000000000101\r\n"
-                        "Current Vidloss: 1000000000000000\r\n"
-                        "Alarm History: 0000000000000000\r\n"
-                        "Vidloss History: 0000000000000000\r\n"
-                        "Current Recording: 0000000000000000\r\n"
-                        "Serial Number: SN-0001");
+    // Row 2 names status 1; row 4 status 2, a unit that reported nothing but its addresses.
+    const struct {
+        int32_t row;
+        const char* file;
+    } reports[] = {{2, "status-1.txt"}, {4, "status-2.txt"}};
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.file);
+        std::string site = "Gate at the north yard\r\n\r\n";
+        ASSERT_EQ(a.db.GetSiteInfo(report.row, site), 0);
+        EXPECT_EQ(site, "Gate at the north yard\r\n\r\n" +
+                            mor::readerctl::test::SiteText(SITE_TEXTS, report.file));
+    }
+    // The files write the unit's dates as this machine's date text shows them.
     EXPECT_EQ(mor::readerctl::UnitTimeText(86400), "1/2/1960");
+    EXPECT_EQ(mor::readerctl::UnitTimeText(0), "1/1/1960");
     for (const int32_t row : {7, 55}) {
         SCOPED_TRACE(row);
         std::string kept = "Dock\r\n\r\n";

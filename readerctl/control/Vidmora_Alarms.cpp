@@ -1,0 +1,53 @@
+// The alarm monitor hooked to the control: its row of CustomWithString (132), its alarm log and
+// settings windows, and what it asks of playback, the unit link and the container.
+#include "readerctl/control/Vidmora.h"
+
+namespace mor::readerctl {
+
+void Vidmora::AttachAlarmMonitor() {
+    m_alarmMonitor = std::make_unique<AlarmMonitor>(*this);
+    m_alarmForms = std::make_unique<AlarmMonitorForms>(*m_alarmMonitor);
+    m_alarmMonitor->SetLogWindows(m_alarmForms.get());
+    m_alarmForms->fileSaveFolder = [this] {
+        com::DispResult<std::string> folder = FileSaveFolder.ToString();
+        return folder.ok() ? folder.value() : std::string();
+    };
+
+    AlarmMonitor::Neighbours n;
+    n.setPlaybackDatabase = [this](clsAlmDBAccess* database) {
+        m_playback->Alarm().SetDatabase(database);
+    };
+    n.startPlayForward = [this] { m_playback->StartPlayForward(); };
+    n.stopPlay = [this] { m_playback->Stop_Play(); };
+    // The alarm's unit over the network: its address as the link's description and address;
+    // play starts at the alarm's field once linked.
+    n.connectTo = [this](const std::string& address, int32_t block, uint8_t field) {
+        if (readerctl::UnitLink* link = Link()) {
+            link->UseDialUp = "0";
+            link->LinkDescription = address;
+            link->LinkAddress = address;
+        }
+        m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
+    };
+    // The monitor raised the question just before; the container's answer is what it wrote.
+    n.readSetting = [this](const std::string& key, int32_t defaultValue) {
+        const StringDataAnswer& answer = m_stringDataAnswer;
+        return answer.command == 10 && answer.str == key ? answer.val2 : defaultValue;
+    };
+    n.readPosition = [this](const std::string& window, WindowPosition& position) {
+        const StringDataAnswer& answer = m_stringDataAnswer;
+        if (answer.command == 0 && answer.str == window) {
+            position.left = answer.val1;
+            position.top = answer.val2;
+        }
+    };
+    n.describeUnit = [this](std::string& text) {
+        if (m_stringAnswer.first == 102) {
+            text = m_stringAnswer.second;
+        }
+    };
+    m_alarmMonitor->SetNeighbours(std::move(n));
+    m_commands.Add(m_alarmMonitor->Commands());
+}
+
+} // namespace mor::readerctl
