@@ -276,6 +276,9 @@ private:
     void AttachDiskAndClip();
     // The alarm monitor, its windows and what it asks of playback, the link and the container.
     void AttachAlarmMonitor();
+    // The alarm's unit for the next connect, and play placed at its field.
+    void SelectAlarmUnit(const std::string& kind, const std::string& description,
+                         const std::string& address, int32_t block, uint8_t field);
     // The rows of the commands that act by source (Source_Commands.cpp), and the control's
     // own rows (Control_Commands.cpp).
     CommandRows SourceRows();

@@ -2,6 +2,8 @@
 // settings windows, and what it asks of playback, the unit link and the container.
 #include "readerctl/control/Vidmora.h"
 
+#include "readerctl/calls/AlarmCalls.h"
+
 namespace mor::readerctl {
 
 void Vidmora::AttachAlarmMonitor() {
@@ -22,12 +24,7 @@ void Vidmora::AttachAlarmMonitor() {
     // The alarm's unit over the network: its address as the link's description and address;
     // play starts at the alarm's field once linked.
     n.connectTo = [this](const std::string& address, int32_t block, uint8_t field) {
-        if (readerctl::UnitLink* link = Link()) {
-            link->UseDialUp = "0";
-            link->LinkDescription = address;
-            link->LinkAddress = address;
-        }
-        m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
+        SelectAlarmUnit("0", address, address, block, field);
     };
     // The monitor raised the question just before; the container's answer is what it wrote.
     n.readSetting = [this](const std::string& key, int32_t defaultValue) {
@@ -47,7 +44,25 @@ void Vidmora::AttachAlarmMonitor() {
         }
     };
     m_alarmMonitor->SetNeighbours(std::move(n));
+    // A call held open by its recorder (AutoDisconnect off) leaves its unit and alarm field for
+    // the next connect.
+    m_alarmMonitor->SetCallWindows(MakeAlarmCalls(
+        *m_alarmMonitor, *this, [this]() -> AlarmLogWindows* { return m_alarmForms.get(); },
+        [this](const AlarmHandOver& held) {
+            SelectAlarmUnit(held.kind, std::string(), held.address,
+                            static_cast<int32_t>(held.blockNumber), held.fieldNumber);
+        }));
     m_commands.Add(m_alarmMonitor->Commands());
+}
+
+void Vidmora::SelectAlarmUnit(const std::string& kind, const std::string& description,
+                              const std::string& address, int32_t block, uint8_t field) {
+    if (readerctl::UnitLink* link = Link()) {
+        link->UseDialUp = kind;
+        link->LinkDescription = description;
+        link->LinkAddress = address;
+    }
+    m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
 }
 
 } // namespace mor::readerctl
