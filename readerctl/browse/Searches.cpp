@@ -287,11 +287,6 @@ void Searches::CloseSearchProgress60D() {
 
 void Searches::SearchProgress60D_Cancel() {
     SearchStopRequested() = true;
-    if (m_hooks.database) {
-        if (clsDBAccess* database = m_hooks.database()) {
-            database->SearchCancelled = true;
-        }
-    }
 }
 
 void Searches::SearchProgress60D_FormClosedbyUser() {

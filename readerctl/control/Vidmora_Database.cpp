@@ -20,15 +20,9 @@ void Vidmora::AttachDatabases() {
 
 void Vidmora::AttachDatabaseWindows(clsDBAccess& db) {
     constexpr int16_t kProgressShowDelayMs = 300;
-    // The progress window's Cancel sets the searches' one cancel flag; the class looks at its
-    // own after each yield.
-    db.YieldToMessages = [this, &db] {
-        m_searchWindows->Yield();
-        if (SearchStopRequested()) {
-            SearchStopRequested() = false;
-            db.SearchCancelled = true;
-        }
-    };
+    // The progress window's Cancel sets the searches' one cancel flag, which the class reads
+    // before each record.
+    db.YieldToMessages = [this] { m_searchWindows->Yield(); };
     db.StartAdSearch = [this] {
         Raise().GenericCommand(31);
         m_searchWindows->OpenSearchProgress60D().ShowQuick(kProgressShowDelayMs);

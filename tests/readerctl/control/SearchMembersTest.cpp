@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
+#include "readerctl/control/ContainerSink.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/ScriptedPrompts.h"
@@ -34,30 +35,13 @@ namespace {
 
 using namespace mor::readerctl::test;
 
-class Sink : public EventRecorder,
-             public mor::com::IEventSink,
-             public mor::com::IPropertyNotifySink {
-public:
-    void* QueryInterface(const mor::com::IID& iid) override {
-        if (iid == mor::com::IID_IEventSink) {
-            return static_cast<mor::com::IEventSink*>(this);
-        }
-        if (iid == mor::com::IID_IPropertyNotifySink) {
-            return static_cast<mor::com::IPropertyNotifySink*>(this);
-        }
-        return nullptr;
+// The container keeps window places: asked with command 0, it answers 1500, 3000.
+void AnswerWindowPlaces(const mor::com::EventCall& call) {
+    if (call.name == "GenericStringDataCommand" && call.args[0].Deref().iVal() == 0) {
+        (void)call.args[2].Assign(Variant::Long(1500));
+        (void)call.args[3].Assign(Variant::Long(3000));
     }
-    void OnEvent(const mor::com::EventCall& call) override {
-        EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
-        // The container keeps window places: asked with command 0, it answers 1500, 3000.
-        if (call.name == "GenericStringDataCommand" && call.args[0].Deref().iVal() == 0) {
-            (void)call.args[2].Assign(Variant::Long(1500));
-            (void)call.args[3].Assign(Variant::Long(3000));
-        }
-    }
-    void OnChanged(mor::com::DISPID, std::string_view name) override { notices.emplace_back(name); }
-    std::vector<std::string> notices;
-};
+}
 
 // What the link's search-result handler does with a page: the container hears of it first,
 // then the page is stored and, unless held for the container, shown.
@@ -141,6 +125,7 @@ protected:
         ResetSearchResults();
         Tables().Search = {};
         mor::afx::test::EnsureQtApp();
+        sink->answer = AnswerWindowPlaces;
         host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
         pages = root.path() / "pages";
         std::filesystem::create_directories(pages);
@@ -230,7 +215,7 @@ protected:
     std::string host_ = recorderpeer::OwnLoopbackAddress();
     std::filesystem::path pages;
     CWnd host;
-    std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+    std::shared_ptr<ContainerSink> sink = std::make_shared<ContainerSink>();
     std::unique_ptr<mor::com::AmbientSite> site;
     std::shared_ptr<Vidmora> control;
     StoringReplies replies;
@@ -300,8 +285,7 @@ TEST_F(SearchMembersTest, StartsPagesAndMoreResultsOverTheWire) {
     Call("Start_Text_Search");
     // Both masks were 0: camera 1, told to the container.
     EXPECT_EQ(Get("Search_Camera_Mask_16"), 1);
-    EXPECT_NE(std::find(sink->notices.begin(), sink->notices.end(), "Search_Camera_Mask_16"),
-              sink->notices.end());
+    EXPECT_TRUE(sink->Noticed("Search_Camera_Mask_16"));
     Run(500);
     std::vector<std::string> sent = SearchRequests(unit);
     ASSERT_EQ(sent.size(), 1u);
@@ -385,9 +369,10 @@ TEST_F(SearchMembersTest, TheProgressQueryAndItsCancel) {
 TEST_F(SearchMembersTest, APageArrivingDuringTheProgressWaitIsKept) {
     WritePage(pages / "page-0.hex", Entries(3, 100));
     // The unit stops inside the page (after the connection reply's 12 bytes and 800 of the
-    // page) and sends the rest when the progress query comes: the part that came first must
-    // still be there then.
-    recorderpeer::RecorderPeer unit(host_, UnitOptions({"--stall-at", "812"}));
+    // page) and sends the rest a second later on its clock, after the progress query has gone
+    // out and its wait begun: the part that came first must still be there then.
+    recorderpeer::RecorderPeer unit(host_,
+                                    UnitOptions({"--stall-at", "812", "--stall-for", "1000"}));
     scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
     Connect(unit);
     Searches& searches = control->SearchWindowSet();
@@ -408,9 +393,13 @@ TEST_F(SearchMembersTest, APageArrivingDuringTheProgressWaitIsKept) {
     }
     ASSERT_TRUE(stalled());
     unit.CatchUp();
+    // The unit wrote the first part before it said so: the control takes it in now, so that
+    // the part is held, half a page, when the progress query goes out.
+    Run(300);
     ASSERT_EQ(Tables().ResultCount, 0);
     searches.SearchProgress_RequestProgress();
-    Run(300);
+    ASSERT_EQ(Tables().ResultCount, 0) << "the rest of the page came before the wait began";
+    Run(2000);
     EXPECT_EQ(Tables().ResultCount, 3);
     EXPECT_EQ(searches.SearchProgress(), nullptr);
 }
