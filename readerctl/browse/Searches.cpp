@@ -343,8 +343,6 @@ void Searches::frmFileSearch60D_ShowRetailSearchForm() {
 // The recording database's events.
 
 void Searches::AttachDatabase(clsDBAccess& database) {
-    database.PositionAsPercentage = [this](float percent) { dbcls_PositionAsPercentage(percent); };
-    database.PositionFilePlay = [this] { dbcls_PositionFilePlay(); };
     database.StartSearch = [this] { dbcls_StartSearch(); };
     database.StopSearch = [this] { dbcls_StopSearch(); };
     database.StartAdSearch = [this] { dbcls_StartAdSearch(); };

@@ -12,18 +12,24 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/Wnd.h"
 #include "platform/com/DispatchObject.h"
+#include "platform/vb/VbListView.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmEventSearchProgress.h"
+#include "readerctl/browse/frmFileSearchResults.h"
 #include "readerctl/browse/frmRetailSearch.h"
 #include "readerctl/browse/frmSearchResults.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
+#include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/database/clsDBAccess.h"
 #include "readerctl/unitlink/DiskReplies.h"
+#include "tools/sample-recording/SampleRecording.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -402,6 +408,89 @@ TEST_F(SearchMembersTest, APageArrivingDuringTheProgressWaitIsKept) {
     Run(2000);
     EXPECT_EQ(Tables().ResultCount, 3);
     EXPECT_EQ(searches.SearchProgress(), nullptr);
+}
+
+// A recorder's database played by the control and searched through the control's own search
+// row: the hits reach the results window, the progress window comes and goes with the search,
+// its Cancel stops the next search before its next record, and no search copy is left.
+TEST_F(SearchMembersTest, APlayedRecordersDatabaseIsSearchedAndTheProgressWindowCancelsIt) {
+    const std::filesystem::path file = DataFolder() / "till.rdb";
+    {
+        clsDBAccess writer;
+        uint8_t format = 0;
+        ASSERT_EQ(writer.CreateNewDatabase(file.string()), 0);
+        ASSERT_EQ(writer.OpenDatabase(file.string(), "RecordStream", format, false), 0);
+        for (int row = 0; row < 8; ++row) {
+            const uint32_t time = 0x2A300000u + uint32_t(row);
+            std::string error;
+            const std::vector<uint8_t> field =
+                samplerecording::SampleField(row % 4, time, 1, error);
+            ASSERT_FALSE(field.empty()) << error;
+            std::vector<uint8_t> text;
+            for (char c : std::string(row % 2 == 0 ? "TOTAL 12.50" : "")) {
+                text.push_back(uint8_t(c));
+                text.push_back(0);
+            }
+            ASSERT_EQ(writer.AddToDatabase(time, 0, row % 4, text, field), 0);
+        }
+        ASSERT_TRUE(writer.CloseDatabase().ok());
+    }
+    Make();
+    // The container names its data folder: the search copies go there.
+    control->CustomWithString(0, 0, 0, "c:\\data");
+    Variant name = Variant::String(file.string());
+    ASSERT_EQ(Call("OpenFile", {Variant::Ref(name, mor::com::VT_BSTR)}).iVal(), 0);
+    auto results = [] {
+        for (mor::vb::VbForm* form : mor::vb::VbForm::LoadedForms()) {
+            if (auto* window = dynamic_cast<frmFileSearchResults*>(form)) {
+                return window;
+            }
+        }
+        return static_cast<frmFileSearchResults*>(nullptr);
+    };
+    auto copies = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder())) {
+            found += entry.path().filename().string().rfind("temp", 0) == 0;
+        }
+        return found;
+    };
+    Searches& searches = control->SearchWindowSet();
+
+    // Every row with text, over the whole recording.
+    control->CustomWithString(127, 0, 0, "*");
+    sink->rows.clear();
+    control->Custom(127, 0, -1);
+    ASSERT_NE(results(), nullptr) << "the search made no results window";
+    EXPECT_EQ(results()->List()->ItemCount(), 4);
+    EXPECT_EQ(results()->List()->ItemText(0, 4), "TOTAL 12.50");
+    EXPECT_EQ(sink->Of<row::GenericCommand>().front().command, 11);
+    EXPECT_EQ(searches.SearchProgress60D(), nullptr) << "closed when the search ended";
+    EXPECT_EQ(copies(), 0);
+
+    // Cancel in the progress window, at the first look at the messages: the rows seen so far,
+    // and not one more.
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(searches.SearchProgress60D(), nullptr) << "no progress window while searching";
+        searches.SearchProgress60D()->ClickButton("cmdCancel");
+        clicked = true;
+    });
+    control->Custom(127, 0, -1);
+    EXPECT_TRUE(clicked);
+    ASSERT_NE(results(), nullptr);
+    EXPECT_LT(results()->List()->ItemCount(), 4);
+    EXPECT_EQ(searches.SearchProgress60D(), nullptr);
+    EXPECT_FALSE(SearchStopRequested()) << "the Cancel was taken by this search";
+    EXPECT_EQ(copies(), 0);
+
+    // The retail dialog's road searches the same recording: without criteria, every text.
+    searches.RetailSearch_StartRetailSearch(
+        "Select * from RecordStream where (Time >= 0 and time<=4294967295)");
+    ASSERT_NE(results(), nullptr);
+    EXPECT_EQ(results()->Parent(), "RetailSearch");
+    EXPECT_EQ(results()->List()->ItemCount(), 4);
+    EXPECT_EQ(copies(), 0);
 }
 
 // The search commands: masks and text by CustomWithString, the retail dialog by Custom 189, and
