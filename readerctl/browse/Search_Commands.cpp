@@ -25,18 +25,6 @@ void StoreTimeRange(const CommandCall& call) {
     search.SearchStopTime = UnitTime(call.param2);
 }
 
-std::string UpperName(std::string name) {
-    for (char& c : name) {
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name;
-}
-
-bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 } // namespace
 
 Result<int32_t> Searches::Custom127ForUnit(const CommandCall& call) {
@@ -71,34 +59,6 @@ Result<int32_t> Searches::Custom127ForRawFile(const CommandCall& call) {
     m_control.Raise().GenericCommand(11);
     RawSearch().retailMode = false;
     ScheduleFileSearch();
-    return 0;
-}
-
-Result<int32_t> Searches::Custom127ForDatabase(const CommandCall& call) {
-    StoreTimeRange(call);
-    ResetSearchResults();
-    m_control.UnitLink().Requests().Clear(RequestFlag::MoreResults);
-    ClearEventSearchResults();
-    if (m_hooks.stopPlay) {
-        m_hooks.stopPlay();
-    }
-    m_control.Raise().GenericCommand(11);
-    const SearchParameters& search = Tables().Search;
-    const std::string query = RecordStreamQueryText(search);
-    const std::string name = UpperName(m_hooks.openFileName ? m_hooks.openFileName() : "");
-    if (EndsWith(name, ".RQB") || !EndsWith(name, ".RDB")) {
-        return 0;
-    }
-    clsDBAccess* database = m_hooks.database ? m_hooks.database() : nullptr;
-    if (database == nullptr) {
-        return 0;
-    }
-    RecordSearchSettings settings{search.SearchText, uint16_t(search.SearchMask16),
-                                  uint16_t(search.EventMask16), uint16_t(search.SearchMask32),
-                                  uint16_t(search.EventMask32)};
-    if (Result<void> searched = database->Search(query, settings); !searched) {
-        return searched.error();
-    }
     return 0;
 }
 

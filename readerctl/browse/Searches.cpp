@@ -287,11 +287,6 @@ void Searches::CloseSearchProgress60D() {
 
 void Searches::SearchProgress60D_Cancel() {
     SearchStopRequested() = true;
-    if (m_hooks.database) {
-        if (clsDBAccess* database = m_hooks.database()) {
-            database->SearchCancelled = true;
-        }
-    }
 }
 
 void Searches::SearchProgress60D_FormClosedbyUser() {
@@ -348,8 +343,6 @@ void Searches::frmFileSearch60D_ShowRetailSearchForm() {
 // The recording database's events.
 
 void Searches::AttachDatabase(clsDBAccess& database) {
-    database.PositionAsPercentage = [this](float percent) { dbcls_PositionAsPercentage(percent); };
-    database.PositionFilePlay = [this] { dbcls_PositionFilePlay(); };
     database.StartSearch = [this] { dbcls_StartSearch(); };
     database.StopSearch = [this] { dbcls_StopSearch(); };
     database.StartAdSearch = [this] { dbcls_StartAdSearch(); };

@@ -135,8 +135,6 @@ public:
     Result<int32_t> Custom127ForUnit(const CommandCall& call);
     Result<int32_t> Custom127ForRawFile(const CommandCall& call);
     Result<int32_t> Custom122ForRawFile(const CommandCall& call);
-    // Custom 127 with a recording database open (the query, then dbcls.Search).
-    Result<int32_t> Custom127ForDatabase(const CommandCall& call);
     // Plays from the field nearest a unit time in the raw recording.
     std::function<Result<void>(uint32_t unitTime)> goToFilePosition;
 

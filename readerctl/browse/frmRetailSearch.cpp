@@ -61,11 +61,11 @@ std::vector<VbControlLine> Controls() {
         Literal(VbLabelLine("lblS2", {6480, 2640, 300, 255}, 0), "S:"),
         vb::VbTextBoxLine("Text1", {6780, 2610, 450, 315}),
         vb::VbUpDownLine("UpDown3", {7230, 2610, 255, 315}, "Text1"),
-        VbCheckLine("ChkDate", {120, 3180, 300, 255}, 0),
+        Literal(VbCheckLine("ChkDate", {120, 3180, 3780, 255}, 0), "Use the time range"),
         VbFrameLine("Frame7", {120, 3480, 3780, 1380}, 6026),
         Literal(VbButtonLine("Command2", {2480, 4440, 500, 330}, 0), "1st"),
         Literal(VbButtonLine("Command3", {3040, 4440, 500, 330}, 0), "All"),
-        VbCheckLine("ChkCamera", {120, 4920, 300, 255}, 0),
+        Literal(VbCheckLine("ChkCamera", {120, 4920, 3780, 255}, 0), "Use the camera selection"),
         VbFrameLine("FrSearchList", {4080, 3480, 3780, 2820}, 6266),
         vb::VbCheckListLine("List1", {4200, 3720, 2160, 2040}),
         vb::VbTextBoxLine("txtList", {4200, 5820, 2160, 315}),
@@ -73,10 +73,10 @@ std::vector<VbControlLine> Controls() {
         VbButtonLine("cmdRemove", {6480, 4140, 1260, 375}, 6238),
         VbButtonLine("cmdClear", {6480, 4560, 1260, 375}, 6061),
         VbButtonLine("cmdDefault", {6480, 4980, 1260, 375}, 6262),
-        VbCheckLine("chkList", {4080, 6360, 300, 255}, 0),
+        Literal(VbCheckLine("chkList", {4080, 6360, 3780, 255}, 0), "Use the search list"),
         VbFrameLine("Frame3", {120, 5280, 3780, 2220}, 6261),
-        VbLabelLine("lblText", {540, 5460, 780, 360}, 6142),
-        VbLabelLine("lblCondition", {1380, 5460, 780, 360}, 6260),
+        VbLabelLine("lblText", {540, 5460, 720, 360}, 6142),
+        VbLabelLine("lblCondition", {1320, 5460, 900, 360}, 6260),
         VbLabelLine("lblValue", {2220, 5460, 660, 360}, 6271),
         VbLabelLine("lblAdditional", {2940, 5460, 900, 360}, 6259),
         VbButtonLine("cmdStartSearch", {4320, 7620, 1620, 375}, 6267),
@@ -91,8 +91,8 @@ std::vector<VbControlLine> Controls() {
     for (int i = 0; i < frmRetailSearch::kConditionRows; ++i) {
         const int top = 5820 + i * 330;
         c.push_back(InArray(VbCheckLine("ChkCond", {240, top, 255, 255}, 0), i));
-        c.push_back(vb::VbTextBoxLine("txtlop", i, {540, top, 780, 300}));
-        c.push_back(vb::VbComboLine("cboOperator", i, {1380, top, 780, 300}, 0));
+        c.push_back(vb::VbTextBoxLine("txtlop", i, {540, top, 720, 300}));
+        c.push_back(vb::VbComboLine("cboOperator", i, {1320, top, 840, 300}, 0));
         c.push_back(vb::VbTextBoxLine("txtRop", i, {2220, top, 660, 300}));
         c.push_back(vb::VbTextBoxLine("txtAdText", i, {2940, top, 900, 300}));
     }

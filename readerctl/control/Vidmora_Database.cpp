@@ -3,7 +3,7 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "platform/win/WinPath.h"
-#include "readerctl/core/SearchWindows.h"
+#include "readerctl/browse/Searches.h"
 
 namespace mor::readerctl {
 
@@ -19,29 +19,9 @@ void Vidmora::AttachDatabases() {
 }
 
 void Vidmora::AttachDatabaseWindows(clsDBAccess& db) {
-    constexpr int16_t kProgressShowDelayMs = 300;
-    // The progress window's Cancel sets the searches' one cancel flag; the class looks at its
-    // own after each yield.
-    db.YieldToMessages = [this, &db] {
-        m_searchWindows->Yield();
-        if (SearchStopRequested()) {
-            SearchStopRequested() = false;
-            db.SearchCancelled = true;
-        }
-    };
-    db.StartAdSearch = [this] {
-        Raise().GenericCommand(31);
-        m_searchWindows->OpenSearchProgress60D().ShowQuick(kProgressShowDelayMs);
-    };
-    db.StartSearch = [this] {
-        m_searchWindows->UnloadRetailSearch();
-        m_searchWindows->OpenSearchProgress60D().ShowQuick(kProgressShowDelayMs);
-    };
-    db.UpdateSearch = [this](int16_t percent) {
-        m_searchWindows->OpenSearchProgress60D().UpdateProgressbar(percent);
-    };
-    db.StopAdSearch = [this] { m_searchWindows->CloseSearchProgress60D(); };
-    db.StopSearch = [this] { m_searchWindows->CloseSearchProgress60D(); };
+    // The searches' results window, their progress window (whose Cancel sets the searches' one
+    // cancel flag) and the message pump.
+    m_searches->AttachDatabase(db);
     // The search copies go to the application folder; none while it is unset.
     if (!m_settings.DataFolder.empty()) {
         if (auto folder = win::ToNativePath(m_settings.DataFolder); folder.ok()) {

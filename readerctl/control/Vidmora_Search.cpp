@@ -19,6 +19,8 @@ void Vidmora::AttachSearches() {
     hooks.dialUpLink = [this] { return Link() != nullptr && Link()->UseDialUp == "1"; };
     hooks.runFileSearch = [this] { m_fileSearch->SearchRecordedFile(); };
     hooks.openFileName = [this] { return m_playback->OpenFileName; };
+    // The retail dialog searches the recorder's database being played, not a record file.
+    hooks.database = [this] { return Source().rdbSource ? m_dbcls.get() : nullptr; };
     hooks.alarmSearchWanted = [this] { return m_unitLink->Requests().AlarmSearch; };
     auto searches = std::make_unique<Searches>(*this, std::move(hooks));
     m_searches = searches.get();

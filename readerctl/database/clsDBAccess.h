@@ -109,8 +109,9 @@ public:
     mor::Result<void> DeleteCurrentRecord();
 
     // Searches: the results window the class makes at the first search, the folder of the
-    // search copies (the control's AppFolder), the message pump run after each row, and the
-    // cancel flag the progress window sets.
+    // search copies (the control's AppFolder) and the message pump run after each row. The
+    // progress window's Cancel sets the searches' one cancel flag (SearchStopRequested), read
+    // before each record.
     std::function<std::unique_ptr<FileSearchResults>()> MakeResultsWindow;
     std::function<void()> YieldToMessages;
     std::function<void()> StartAdSearch;
@@ -119,7 +120,6 @@ public:
     std::function<void()> StartSearch;
     std::function<void()> StopSearch;
     void SetSearchFolder(std::string folder) { m_searchFolder = std::move(folder); }
-    bool SearchCancelled = false;
     // The event, alarm and text search over `strSQL` (a SELECT over RecordStream): hits go to
     // the results window, the first is played. Failures to run the SQL go to the caller; a
     // search entered again while it yields returns at once.

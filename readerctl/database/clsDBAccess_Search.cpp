@@ -2,6 +2,7 @@
 #include "clsDBAccess.h"
 
 #include "platform/dao/Cp1252.h"
+#include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTimeText.h"
@@ -193,6 +194,8 @@ clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner, 
 mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::string& owner,
                                          dao::Params params, const SearchEvents& events,
                                          const std::function<void(const SearchRow&)>& onRow) {
+    // A Cancel left from an earlier search does not stop this one.
+    SearchStopRequested() = false;
     dao::Database copy;
     CopyGuard guard(copy);
     std::optional<dao::Recordset> walk;
@@ -215,8 +218,8 @@ mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::s
     dao::Recordset& rows = *walk;
     const int32_t count = rows.RecordCount();
     for (int32_t k = 0; !rows.IsEOF(); ++k) {
-        if (SearchCancelled) {
-            SearchCancelled = false;
+        if (SearchStopRequested()) {
+            SearchStopRequested() = false;
             stop();
             return mor::Ok();
         }

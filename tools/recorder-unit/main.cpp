@@ -87,6 +87,8 @@ constexpr const char* kUsage =
     "  --drip-ms N           one byte every N ms of the unit's clock\n"
     "  --stall-at N          stop sending after N bytes, inside the reply that holds byte N;\n"
     "                        the rest goes out when the next request comes\n"
+    "  --stall-for MS        with --stall-at: the rest goes out MS later on the unit's clock\n"
+    "                        instead, whatever requests come meanwhile\n"
     "  --over-cap            the first reply claims a length of 0x7FFFFFF0\n"
     "  --junk N              N bytes (00 11 22 ..) before every reply\n"
     "  --call-in ADDR:PORT   a recorder with an alarm: call the monitor there from the\n"
@@ -116,6 +118,7 @@ struct Options {
     bool twoPerWrite = false;
     uint64_t dripMs = 0;
     uint64_t stallAt = 0;
+    uint64_t stallForMs = 0;
     bool overCap = false;
     size_t junk = 0;
     int closeOn = -1; // class * 256 + type
@@ -267,6 +270,7 @@ private:
     std::deque<Bytes> m_writes;
     uint64_t m_nextDripMs = 0;
     bool m_stalled = false;
+    uint64_t m_stallEndsMs = 0; // with --stall-for
     bool m_overCapDone = false;
     int m_endAfterWrites = 0; // 1 close, 2 reset once the queue is out
     uint64_t m_received = 0;
@@ -368,7 +372,9 @@ void RecorderUnit::ReadClient() {
 
 void RecorderUnit::OnRequest(const uint8_t* frame, size_t size) {
     std::printf("%llu request %s\n", (unsigned long long)NowMs(), Hex(frame, size).c_str());
-    m_stalled = false; // a stalled reply goes on when the next request comes
+    if (m_options.stallForMs == 0) {
+        m_stalled = false; // a stalled reply goes on when the next request comes
+    }
     const uint8_t messageClass = frame[2];
     const uint8_t messageType = frame[3];
     std::vector<Bytes> replies = RepliesTo(messageClass, messageType, frame + 8, size - 8);
@@ -488,6 +494,9 @@ void RecorderUnit::Queue(std::vector<Bytes> packets) {
 }
 
 void RecorderUnit::WriteDue() {
+    if (m_stalled && m_options.stallForMs > 0 && NowMs() >= m_stallEndsMs) {
+        m_stalled = false;
+    }
     while (m_client >= 0 && !m_writes.empty() && !m_stalled) {
         if (m_options.dripMs > 0) {
             if (NowMs() < m_nextDripMs) {
@@ -516,6 +525,7 @@ void RecorderUnit::WriteDue() {
         if (m_options.stallAt > 0 && m_sent == m_options.stallAt && !m_writes.empty()) {
             std::printf("%llu stalled\n", (unsigned long long)NowMs());
             m_stalled = true;
+            m_stallEndsMs = NowMs() + m_options.stallForMs;
             m_options.stallAt = 0; // once
             return;
         }
@@ -608,13 +618,17 @@ int RecorderUnit::Run() {
         const nfds_t clientAt = count;
         if (m_client >= 0) {
             // Writable is asked only while a write is due, or poll would spin on a drip.
-            const bool due = !m_writes.empty() && !m_stalled &&
+            const bool stallOver = m_options.stallForMs > 0 && NowMs() >= m_stallEndsMs;
+            const bool due = !m_writes.empty() && (!m_stalled || stallOver) &&
                              (m_options.dripMs == 0 || NowMs() >= m_nextDripMs);
             fds[count++] = {m_client, short(POLLIN | (due ? POLLOUT : 0)), 0};
         }
         int timeoutMs = -1;
         if (m_options.dripMs > 0 && !m_writes.empty() && !m_options.virtualTime) {
             timeoutMs = int(m_nextDripMs > NowMs() ? m_nextDripMs - NowMs() : 0);
+        }
+        if (m_stalled && m_options.stallForMs > 0 && !m_options.virtualTime) {
+            timeoutMs = int(m_stallEndsMs > NowMs() ? m_stallEndsMs - NowMs() : 0);
         }
         if (::poll(fds, count, timeoutMs) < 0 && errno != EINTR) {
             return 1;
@@ -711,6 +725,8 @@ int main(int argc, char** argv) {
             options.dripMs = uint64_t(std::atol(next().c_str()));
         } else if (arg == "--stall-at") {
             options.stallAt = uint64_t(std::atol(next().c_str()));
+        } else if (arg == "--stall-for") {
+            options.stallForMs = uint64_t(std::atol(next().c_str()));
         } else if (arg == "--over-cap") {
             options.overCap = true;
         } else if (arg == "--junk") {

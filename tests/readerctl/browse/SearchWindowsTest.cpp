@@ -25,7 +25,10 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -424,6 +427,47 @@ TEST_F(RetailSearchTest, ValidateStopsTheStartAndTheQueryCoversTheRange) {
     dialog.rawRecordingWithoutLink = [] { return true; };
     dialog.ClickButton("cmdStartSearch");
     EXPECT_EQ(started, std::vector<std::string>{"60D"});
+}
+
+// Every caption of the dialog can be read whole: the three boxes that switch the time range,
+// the camera selection and the search list on say so, and no heading or box is cut.
+TEST_F(RetailSearchTest, EveryCaptionCanBeReadWhole) {
+    ASSERT_TRUE(dialog.Load());
+    dialog.Show();
+    mor::afx::test::Pump();
+    for (const char* box : {"ChkDate", "ChkCamera", "chkList"}) {
+        auto* check = qobject_cast<QCheckBox*>(mor::afx::WindowWidget(dialog.Control(box)));
+        ASSERT_NE(check, nullptr) << box;
+        EXPECT_FALSE(check->text().trimmed().isEmpty()) << box << " has no caption";
+    }
+    QWidget* window = mor::afx::WindowWidget(&dialog);
+    ASSERT_NE(window, nullptr);
+    int looked = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QFontMetrics metrics = w->fontMetrics();
+        QString text;
+        int needed = 0;
+        if (auto* check = qobject_cast<QCheckBox*>(w)) {
+            text = check->text();
+            needed = text.isEmpty()
+                         ? 0
+                         : metrics.horizontalAdvance(text) +
+                               w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+                               w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            // A label that wraps needs its longest word's width, one that does not its text's.
+            for (const QString& word :
+                 label->wordWrap() ? text.split(' ', Qt::SkipEmptyParts) : QStringList{text}) {
+                needed = std::max(needed, metrics.horizontalAdvance(word));
+            }
+        } else {
+            continue;
+        }
+        ++looked;
+        EXPECT_LE(needed, w->width()) << "\"" << text.toStdString() << "\" is cut";
+    }
+    EXPECT_GT(looked, 20);
 }
 
 // Pictures of the two windows an operator reads most, kept for a look.

@@ -214,6 +214,18 @@ bool ShowsAPicture(const QImage& image, const CellRect& cell) {
     return colours.size() > 20;
 }
 
+// The host printed sixteen cells, and each shows a picture in a screenshot taken now.
+bool AllSixteenCellsShowPictures(const Lines& lines, ControlHostScript& runner,
+                                 const fs::path& shot) {
+    const std::vector<CellRect> cells = CellsOf(lines);
+    if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
+        return false;
+    }
+    const QImage image(QString::fromStdString(shot.string()));
+    return std::all_of(cells.begin(), cells.end(),
+                       [&](const CellRect& cell) { return ShowsAPicture(image, cell); });
+}
+
 TEST_F(LiveViewTest, SixteenCamerasOfARecorderFillTheSixteenCells) {
     LiveUnit unit(m_folder,
                   {"--live", (m_folder / "sample.raw").string(), "--connect-reply", "01 00 00 41"});
@@ -226,17 +238,7 @@ TEST_F(LiveViewTest, SixteenCamerasOfARecorderFillTheSixteenCells) {
         "cells v\n" +
             Connect(unit.Port()),
         [&](ControlHostScript& runner) {
-            const std::vector<CellRect> cells = CellsOf(m_lines);
-            if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
-                return false;
-            }
-            const QImage image(QString::fromStdString(shot.string()));
-            for (const CellRect& cell : cells) {
-                if (!ShowsAPicture(image, cell)) {
-                    return false;
-                }
-            }
-            return true;
+            return AllSixteenCellsShowPictures(m_lines, runner, shot);
         },
         "destroy v\n");
     EXPECT_TRUE(filled) << "not every cell shows a picture; see " << shot << "\n"
@@ -376,6 +378,108 @@ TEST_F(LiveViewTest, AClipOfThreeBlocksIsWhatTheUnitServedAndPlaysWhenOpened) {
     EXPECT_EQ(reached, 2) << "not every cell shows a picture; see " << shot << "\n" << Joined();
     EXPECT_TRUE(Heard("v.OpenFile(\"" + clip.string() + "\") = 0")) << Joined();
     EXPECT_TRUE(Heard("event v.New2MBBlockLoaded(0, 0, 2)")) << Joined();
+}
+
+// A recording taken from a recorder and played back: the control records the unit's live
+// pictures into a recorder's database through the record-database command, closes it, and a
+// second control opens the file and plays it. The rows hold what the unit served: every camera,
+// times in arrival order, pictures that decode into the cells again.
+TEST_F(LiveViewTest, ALiveRecordingIntoARecordersDatabasePlaysBack) {
+    LiveUnit unit(m_folder,
+                  {"--live", (m_folder / "sample.raw").string(), "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    const fs::path rdb = m_folder / "evidence.rdb";
+    const fs::path liveShot = fs::path(MOR_TEST_OUTPUT_DIR) / "live-recorded.png";
+    const fs::path playShot = fs::path(MOR_TEST_OUTPUT_DIR) / "recording-played.png";
+    fs::remove(liveShot);
+    fs::remove(playShot);
+    auto sawLine = [&](const std::string& expected) {
+        return std::find(m_lines.begin(), m_lines.end(), expected) != m_lines.end();
+    };
+
+    // Recording until every cell has shown a picture, and a little more.
+    const bool recorded = RunUntil(
+        "size 740 620\n"
+        "create v Trevicon.Vidmora at 0 0 720 600\n"
+        "cells v\n"
+        "call v CustomWithString 129 | 0 | 0 | \"" +
+            rdb.string() +
+            "\"\n"
+            "call v CustomWithString 129 | 1 | 0 | \"\"\n" +
+            Connect(unit.Port()),
+        [&](ControlHostScript& runner) {
+            return AllSixteenCellsShowPictures(m_lines, runner, liveShot);
+        },
+        "wait 1000\n"
+        "call v CustomWithString 129 | 2 | 0 | \"\"\n"
+        "destroy v\n");
+    ASSERT_TRUE(recorded) << Joined() << unit.Log().substr(0, 4000);
+    EXPECT_TRUE(sawLine("event v.GenericStringCommand(1, \"\")")) << Joined();
+    EXPECT_TRUE(sawLine("event v.GenericStringCommand(2, \"\")")) << Joined();
+    ASSERT_TRUE(fs::exists(rdb));
+
+    // The rows as the database engine's own tool reads them: the order they were added in.
+    const fs::path rowsText = m_folder / "rows.txt";
+    ASSERT_EQ(programrunner::RunProgram("/usr/bin/sqlite3",
+                                        {"-readonly", "-separator", " ", rdb.string(),
+                                         "SELECT \"Camera Number\", \"Time\", "
+                                         "length(\"Image Data\") FROM RecordStream ORDER BY rowid"},
+                                        rowsText),
+              0)
+        << ReadAll(rowsText);
+    std::istringstream rows(ReadAll(rowsText));
+    std::set<int> cameras;
+    int64_t camera = 0, time = 0, bytes = 0, lastTime = -1, count = 0;
+    while (rows >> camera >> time >> bytes) {
+        ++count;
+        EXPECT_TRUE(camera >= 0 && camera < 16) << "row " << count << ": camera " << camera;
+        EXPECT_GE(time, lastTime) << "row " << count << " is older than the row before it";
+        EXPECT_GT(bytes, 0) << "row " << count << " has no picture";
+        cameras.insert(int(camera));
+        lastTime = time;
+    }
+    EXPECT_GE(count, 16) << ReadAll(rowsText);
+    EXPECT_EQ(cameras.size(), 16u) << ReadAll(rowsText);
+    // The unit's camera titles went in as a title row, and the pictures point at it.
+    const fs::path titlesText = m_folder / "titles.txt";
+    ASSERT_EQ(programrunner::RunProgram(
+                  "/usr/bin/sqlite3",
+                  {"-readonly", "-separator", " ", rdb.string(),
+                   "SELECT count(*), sum(instr(\"Camera Title Data\", CAST('CAM 16' AS BLOB)) > 0) "
+                   "FROM \"Camera Titles\"; SELECT count(*) FROM RecordStream WHERE "
+                   "\"Camera Titles Index\" IN (SELECT \"Index\" FROM \"Camera Titles\")"},
+                  titlesText),
+              0)
+        << ReadAll(titlesText);
+    std::istringstream titles(ReadAll(titlesText));
+    int64_t titleRows = 0, titledWithCam16 = 0, rowsWithTitles = 0;
+    titles >> titleRows >> titledWithCam16 >> rowsWithTitles;
+    EXPECT_GE(titleRows, 1) << ReadAll(titlesText);
+    EXPECT_GE(titledWithCam16, 1) << ReadAll(titlesText);
+    EXPECT_GT(rowsWithTitles, 0) << ReadAll(titlesText);
+
+    // Played back by a control of its own: the file opens as a recorder's database and its
+    // pictures decode into every cell.
+    m_lines.clear();
+    const bool played = RunUntil(
+        "size 740 620\n"
+        "create w Trevicon.Vidmora at 0 0 720 600\n"
+        "cells w\n"
+        "call w SetVideoStandard 0\n"
+        "put w Multi_Screen_Mode 2\n"
+        "call w OpenFile \"" +
+            rdb.string() +
+            "\"\n"
+            "call w Play\n",
+        [&](ControlHostScript& runner) {
+            return AllSixteenCellsShowPictures(m_lines, runner, playShot);
+        },
+        "call w Stop_Play\n"
+        "destroy w\n");
+    EXPECT_TRUE(sawLine("w.OpenFile(\"" + rdb.string() + "\") = 0")) << Joined();
+    EXPECT_TRUE(sawLine("event w.GenericStringDataCommand(15, \"\", 1, 0, 0)")) << Joined();
+    EXPECT_TRUE(played) << "not every cell shows a recorded picture; see " << playShot << "\n"
+                        << Joined();
 }
 
 } // namespace

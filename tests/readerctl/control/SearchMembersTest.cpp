@@ -6,23 +6,30 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
+#include "readerctl/control/ContainerSink.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/Wnd.h"
 #include "platform/com/DispatchObject.h"
+#include "platform/vb/VbListView.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmEventSearchProgress.h"
+#include "readerctl/browse/frmFileSearchResults.h"
 #include "readerctl/browse/frmRetailSearch.h"
 #include "readerctl/browse/frmSearchResults.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
+#include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/database/clsDBAccess.h"
 #include "readerctl/unitlink/DiskReplies.h"
+#include "tools/sample-recording/SampleRecording.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,30 +41,13 @@ namespace {
 
 using namespace mor::readerctl::test;
 
-class Sink : public EventRecorder,
-             public mor::com::IEventSink,
-             public mor::com::IPropertyNotifySink {
-public:
-    void* QueryInterface(const mor::com::IID& iid) override {
-        if (iid == mor::com::IID_IEventSink) {
-            return static_cast<mor::com::IEventSink*>(this);
-        }
-        if (iid == mor::com::IID_IPropertyNotifySink) {
-            return static_cast<mor::com::IPropertyNotifySink*>(this);
-        }
-        return nullptr;
+// The container keeps window places: asked with command 0, it answers 1500, 3000.
+void AnswerWindowPlaces(const mor::com::EventCall& call) {
+    if (call.name == "GenericStringDataCommand" && call.args[0].Deref().iVal() == 0) {
+        (void)call.args[2].Assign(Variant::Long(1500));
+        (void)call.args[3].Assign(Variant::Long(3000));
     }
-    void OnEvent(const mor::com::EventCall& call) override {
-        EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
-        // The container keeps window places: asked with command 0, it answers 1500, 3000.
-        if (call.name == "GenericStringDataCommand" && call.args[0].Deref().iVal() == 0) {
-            (void)call.args[2].Assign(Variant::Long(1500));
-            (void)call.args[3].Assign(Variant::Long(3000));
-        }
-    }
-    void OnChanged(mor::com::DISPID, std::string_view name) override { notices.emplace_back(name); }
-    std::vector<std::string> notices;
-};
+}
 
 // What the link's search-result handler does with a page: the container hears of it first,
 // then the page is stored and, unless held for the container, shown.
@@ -141,6 +131,7 @@ protected:
         ResetSearchResults();
         Tables().Search = {};
         mor::afx::test::EnsureQtApp();
+        sink->answer = AnswerWindowPlaces;
         host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
         pages = root.path() / "pages";
         std::filesystem::create_directories(pages);
@@ -230,7 +221,7 @@ protected:
     std::string host_ = recorderpeer::OwnLoopbackAddress();
     std::filesystem::path pages;
     CWnd host;
-    std::shared_ptr<Sink> sink = std::make_shared<Sink>();
+    std::shared_ptr<ContainerSink> sink = std::make_shared<ContainerSink>();
     std::unique_ptr<mor::com::AmbientSite> site;
     std::shared_ptr<Vidmora> control;
     StoringReplies replies;
@@ -300,8 +291,7 @@ TEST_F(SearchMembersTest, StartsPagesAndMoreResultsOverTheWire) {
     Call("Start_Text_Search");
     // Both masks were 0: camera 1, told to the container.
     EXPECT_EQ(Get("Search_Camera_Mask_16"), 1);
-    EXPECT_NE(std::find(sink->notices.begin(), sink->notices.end(), "Search_Camera_Mask_16"),
-              sink->notices.end());
+    EXPECT_TRUE(sink->Noticed("Search_Camera_Mask_16"));
     Run(500);
     std::vector<std::string> sent = SearchRequests(unit);
     ASSERT_EQ(sent.size(), 1u);
@@ -385,9 +375,10 @@ TEST_F(SearchMembersTest, TheProgressQueryAndItsCancel) {
 TEST_F(SearchMembersTest, APageArrivingDuringTheProgressWaitIsKept) {
     WritePage(pages / "page-0.hex", Entries(3, 100));
     // The unit stops inside the page (after the connection reply's 12 bytes and 800 of the
-    // page) and sends the rest when the progress query comes: the part that came first must
-    // still be there then.
-    recorderpeer::RecorderPeer unit(host_, UnitOptions({"--stall-at", "812"}));
+    // page) and sends the rest a second later on its clock, after the progress query has gone
+    // out and its wait begun: the part that came first must still be there then.
+    recorderpeer::RecorderPeer unit(host_,
+                                    UnitOptions({"--stall-at", "812", "--stall-for", "1000"}));
     scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
     Connect(unit);
     Searches& searches = control->SearchWindowSet();
@@ -408,11 +399,98 @@ TEST_F(SearchMembersTest, APageArrivingDuringTheProgressWaitIsKept) {
     }
     ASSERT_TRUE(stalled());
     unit.CatchUp();
+    // The unit wrote the first part before it said so: the control takes it in now, so that
+    // the part is held, half a page, when the progress query goes out.
+    Run(300);
     ASSERT_EQ(Tables().ResultCount, 0);
     searches.SearchProgress_RequestProgress();
-    Run(300);
+    ASSERT_EQ(Tables().ResultCount, 0) << "the rest of the page came before the wait began";
+    Run(2000);
     EXPECT_EQ(Tables().ResultCount, 3);
     EXPECT_EQ(searches.SearchProgress(), nullptr);
+}
+
+// A recorder's database played by the control and searched through the control's own search
+// row: the hits reach the results window, the progress window comes and goes with the search,
+// its Cancel stops the next search before its next record, and no search copy is left.
+TEST_F(SearchMembersTest, APlayedRecordersDatabaseIsSearchedAndTheProgressWindowCancelsIt) {
+    const std::filesystem::path file = DataFolder() / "till.rdb";
+    {
+        clsDBAccess writer;
+        uint8_t format = 0;
+        ASSERT_EQ(writer.CreateNewDatabase(file.string()), 0);
+        ASSERT_EQ(writer.OpenDatabase(file.string(), "RecordStream", format, false), 0);
+        for (int row = 0; row < 8; ++row) {
+            const uint32_t time = 0x2A300000u + uint32_t(row);
+            std::string error;
+            const std::vector<uint8_t> field =
+                samplerecording::SampleField(row % 4, time, 1, error);
+            ASSERT_FALSE(field.empty()) << error;
+            std::vector<uint8_t> text;
+            for (char c : std::string(row % 2 == 0 ? "TOTAL 12.50" : "")) {
+                text.push_back(uint8_t(c));
+                text.push_back(0);
+            }
+            ASSERT_EQ(writer.AddToDatabase(time, 0, row % 4, text, field), 0);
+        }
+        ASSERT_TRUE(writer.CloseDatabase().ok());
+    }
+    Make();
+    // The container names its data folder: the search copies go there.
+    control->CustomWithString(0, 0, 0, "c:\\data");
+    Variant name = Variant::String(file.string());
+    ASSERT_EQ(Call("OpenFile", {Variant::Ref(name, mor::com::VT_BSTR)}).iVal(), 0);
+    auto results = [] {
+        for (mor::vb::VbForm* form : mor::vb::VbForm::LoadedForms()) {
+            if (auto* window = dynamic_cast<frmFileSearchResults*>(form)) {
+                return window;
+            }
+        }
+        return static_cast<frmFileSearchResults*>(nullptr);
+    };
+    auto copies = [&] {
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(DataFolder())) {
+            found += entry.path().filename().string().rfind("temp", 0) == 0;
+        }
+        return found;
+    };
+    Searches& searches = control->SearchWindowSet();
+
+    // Every row with text, over the whole recording.
+    control->CustomWithString(127, 0, 0, "*");
+    sink->rows.clear();
+    control->Custom(127, 0, -1);
+    ASSERT_NE(results(), nullptr) << "the search made no results window";
+    EXPECT_EQ(results()->List()->ItemCount(), 4);
+    EXPECT_EQ(results()->List()->ItemText(0, 4), "TOTAL 12.50");
+    EXPECT_EQ(sink->Of<row::GenericCommand>().front().command, 11);
+    EXPECT_EQ(searches.SearchProgress60D(), nullptr) << "closed when the search ended";
+    EXPECT_EQ(copies(), 0);
+
+    // Cancel in the progress window, at the first look at the messages: the rows seen so far,
+    // and not one more.
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(searches.SearchProgress60D(), nullptr) << "no progress window while searching";
+        searches.SearchProgress60D()->ClickButton("cmdCancel");
+        clicked = true;
+    });
+    control->Custom(127, 0, -1);
+    EXPECT_TRUE(clicked);
+    ASSERT_NE(results(), nullptr);
+    EXPECT_LT(results()->List()->ItemCount(), 4);
+    EXPECT_EQ(searches.SearchProgress60D(), nullptr);
+    EXPECT_FALSE(SearchStopRequested()) << "the Cancel was taken by this search";
+    EXPECT_EQ(copies(), 0);
+
+    // The retail dialog's road searches the same recording: without criteria, every text.
+    searches.RetailSearch_StartRetailSearch(
+        "Select * from RecordStream where (Time >= 0 and time<=4294967295)");
+    ASSERT_NE(results(), nullptr);
+    EXPECT_EQ(results()->Parent(), "RetailSearch");
+    EXPECT_EQ(results()->List()->ItemCount(), 4);
+    EXPECT_EQ(copies(), 0);
 }
 
 // The search commands: masks and text by CustomWithString, the retail dialog by Custom 189, and

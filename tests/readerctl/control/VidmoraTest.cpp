@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
+#include "readerctl/control/ContainerSink.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/DisplayInfo.h"
@@ -41,28 +42,7 @@ namespace {
 
 using namespace mor::readerctl::test;
 
-// The container's side: the events read back as typed rows, and the property notices.
-class RecordingSink : public EventRecorder,
-                      public mor::com::IEventSink,
-                      public mor::com::IPropertyNotifySink {
-public:
-    void* QueryInterface(const mor::com::IID& iid) override {
-        if (iid == mor::com::IID_IEventSink) {
-            return static_cast<mor::com::IEventSink*>(this);
-        }
-        if (iid == mor::com::IID_IPropertyNotifySink) {
-            return static_cast<mor::com::IPropertyNotifySink*>(this);
-        }
-        return nullptr;
-    }
-    void OnEvent(const mor::com::EventCall& call) override {
-        EXPECT_TRUE(DeliverVidmoraEvent(call, *this)) << call.name;
-    }
-    void OnChanged(mor::com::DISPID id, std::string_view name) override {
-        notices.emplace_back(id, std::string(name));
-    }
-    std::vector<std::pair<mor::com::DISPID, std::string>> notices;
-};
+using RecordingSink = ContainerSink;
 
 class VidmoraTest : public DriveRootTest {
 protected:

@@ -3,6 +3,7 @@
 #include "DaoTestSupport.h"
 
 #include "platform/win/SysCalls.h"
+#include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/clsDBAccess.h"
@@ -11,6 +12,7 @@
 
 using namespace daotest;
 using mor::readerctl::clsDBAccess;
+using mor::readerctl::SearchStopRequested;
 using mor::readerctl::StreamRecord;
 namespace fs = std::filesystem;
 
@@ -436,7 +438,7 @@ TEST(clsDBAccessSearch, NoRowsCancelAndFailuresLeaveNoCopy) {
     // Cancelled from the progress window after the second row; the hits so far stay.
     s.r.db.YieldToMessages = [&] {
         if (s.progress.size() == 2) {
-            s.r.db.SearchCancelled = true;
+            SearchStopRequested() = true;
         }
         EXPECT_TRUE(s.r.db.Search(kAllRows, {}).ok()) << "entered again: returns at once";
     };
@@ -444,8 +446,16 @@ TEST(clsDBAccessSearch, NoRowsCancelAndFailuresLeaveNoCopy) {
     EXPECT_EQ(s.events, (std::vector<std::string>{"start", "stop"}));
     EXPECT_FALSE(s.results->shown);
     EXPECT_EQ(s.Ids(), (std::vector<int32_t>{0, 1}));
-    EXPECT_FALSE(s.r.db.SearchCancelled);
+    EXPECT_FALSE(SearchStopRequested());
     EXPECT_TRUE(s.Copies().empty());
+
+    // A Cancel left standing from before (the raw-file scan's progress window shares the flag)
+    // does not stop the next search.
+    s.events.clear();
+    s.r.db.YieldToMessages = [] {};
+    SearchStopRequested() = true;
+    Must(s.r.db.Search(kAllRows, {}));
+    EXPECT_EQ(s.Ids().size(), 4u);
 
     // The recording closed by a handler while the search yields.
     s.events.clear();
