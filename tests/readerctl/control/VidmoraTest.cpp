@@ -14,6 +14,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
+#include "platform/vb/VbComboBox.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
@@ -1374,20 +1375,55 @@ protected:
                                                       mor::vb::VirtualScheduler& scheduler) {
         char reply[16];
         std::snprintf(reply, sizeof reply, "01 00 00 %02X", kind);
+        std::vector<std::string> options{"--connect-reply", reply, "--recording",
+                                         (root.path() / "rec" / "sample.raw").string(),
+                                         "--disk-map"};
+        if (kind == 'P') {
+            // A unit of volumes answers its volume's map (10/4) and its volume list (10/0).
+            WriteVolumeUnitReplies();
+            for (const char* file : {"10/4=map.hex", "10/0=volumes.hex"}) {
+                const std::string text = file;
+                options.push_back("--reply");
+                options.push_back(text.substr(0, 5) + (root.path() / text.substr(5)).string());
+            }
+        }
         const std::string address = recorderpeer::OwnLoopbackAddress();
-        auto unit = std::make_unique<recorderpeer::RecorderPeer>(
-            address,
-            std::vector<std::string>{"--connect-reply", reply, "--recording",
-                                     (root.path() / "rec" / "sample.raw").string(), "--disk-map"});
+        auto unit = std::make_unique<recorderpeer::RecorderPeer>(address, options);
         scheduler.beforeTimeMoves = [u = unit.get()](uint64_t ms) { u->MoveTime(ms); };
+        Tables() = SharedTables{};
         c = Make();
+        // A fast link: over a slow one the engine does not ask for mini headers.
+        Call(*c, "Custom", {Variant::Integer(125), Variant::Long(1), Variant::Long(0)});
         EXPECT_EQ(ConnectTo(*c, address, unit->Port()), 1);
         Call(*c, "Custom", {Variant::Integer(101), Variant::Long(0), Variant::Long(0)});
-        Ticks(scheduler);
+        if (kind == 'P') {
+            Call(*c, "Custom", {Variant::Integer(1004), Variant::Long(0), Variant::Long(0)});
+        }
+        // Long enough for every request of the connection to be answered or to time out.
+        for (int i = 0; i < 10; ++i) {
+            Ticks(scheduler);
+        }
         EXPECT_EQ(Tables().DiskMapCount, 3);
         Call(*c, "Custom", {Variant::Integer(151), Variant::Long(0), Variant::Long(0)});
         EXPECT_TRUE(c->Browse().HasDiskView());
         return unit;
+    }
+    // A recorder of volumes: a volume's map of three blocks from 0x10, and a list of two used
+    // volumes of 32 cameras.
+    void WriteVolumeUnitReplies() {
+        std::ofstream(root.path() / "map.hex")
+            << "FF FF 64 00 00 00 00 60  # 100/0, three mini headers\n"
+               "00 00 00 10 4F 60 5E 10 4F 60 5E 1F 00 30 FF FF  # block 0x10, 15 s, present\n"
+               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+               "00 00 00 11 4F 60 5E 20 4F 60 5E 2F 00 30 FF FF  # block 0x11, alarm on camera 1\n"
+               "00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00\n"
+               "00 00 00 12 4F 60 5E 30 4F 60 5E 3F 00 30 FF FF  # block 0x12\n"
+               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
+        std::ofstream(root.path() / "volumes.hex")
+            << "FF FF 6E 00 00 00 00 19  # 110/0, 25 bytes\n"
+               "00 00 00 01 4F 5F 0C 90 4F 60 50 00  # volume 1: used, the day before\n"
+               "00 00 00 01 4F 60 5E 10 4F 62 31 18  # volume 2: used, 3/14 9:00 on\n"
+               "20                                   # 32 cameras\n";
     }
     static void Ticks(mor::vb::VirtualScheduler& scheduler) {
         for (int i = 0; i < 5; ++i) {
@@ -1419,24 +1455,19 @@ TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
         std::function<void(Vidmora&, RecordingSink&)> check;
     };
     const Case cases[] = {
-        {"1 asks for the block at once",
-         'R',
-         1,
-         2,
-         {"FF FF 01 03 00 00 00 06 00 00 00 02 00 00"},
-         {}},
+        {"1 asks for the block at once", 'R', 1, 2, {"FF FF 01 67 00 00 00 04 00 00 00 02"}, {}},
         {"2 asks a unit without volumes for its map", 'R', 2, 0, {"FF FF 00 00 00 00 00 00"}, {}},
         {"2 asks a unit with volumes for its list and the volume's map",
          'P',
          2,
          0,
-         {"FF FF 0A 00 00 00 00 00", "FF FF 0A 01 00 00 00 01 00"},
+         {"FF FF 0A 00 00 00 00 00", "FF FF 0A 04 00 00 00 01 00"},
          {}},
         {"3 chooses the second volume: its list and its map",
          'P',
          3,
          1,
-         {"FF FF 0A 00 00 00 00 00", "FF FF 0A 01 00 00 00 01 01"},
+         {"FF FF 0A 00 00 00 00 00", "FF FF 0A 04 00 00 00 01 01"},
          [](Vidmora&, RecordingSink&) { EXPECT_EQ(CurrentLink().selectedDisk, 1); }},
         {"4 with 0 stops the drawing",
          'R',
@@ -1478,8 +1509,11 @@ TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
         int32_t v1 = k.value1;
         int32_t v2 = k.value2;
         c->Browse().DiskViewWindow()->GenericCommand(v1, v2);
-        Ticks(scheduler);
-        EXPECT_EQ(NewRequests(*unit), k.requests);
+        for (int i = 0; i < 6; ++i) {
+            Ticks(scheduler);
+        }
+        EXPECT_EQ(NewRequests(*unit), k.requests)
+            << "the unit's log: " << ::testing::PrintToString(unit->Lines());
         if (k.check) {
             k.check(*c, *sink);
         }
@@ -1495,29 +1529,17 @@ TEST_F(UnitDiskViewTest, TheVolumeListOfAThirtyTwoCameraUnitReachesTheView) {
     mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
     mor::vb::VirtualScheduler scheduler{clock};
     mor::vb::ScopedScheduler virtualTime{scheduler};
-    const std::filesystem::path volumes = root.path() / "volumes.hex";
-    std::ofstream(volumes) << "FF FF 6E 00 00 00 00 19  # 110/0, 25 bytes\n"
-                              "00 00 00 01 4F 60 5E 10 4F 62 31 18  # volume 1: used, its times\n"
-                              "00 00 00 00 00 00 00 00 00 00 00 00  # volume 2: not used\n"
-                              "20                                   # 32 cameras\n";
-    const std::string address = recorderpeer::OwnLoopbackAddress();
-    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 50", "--recording",
-                                              (root.path() / "rec" / "sample.raw").string(),
-                                              "--disk-map", "--reply", "10/0=" + volumes.string()});
-    scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
-    auto c = Make();
-    ASSERT_EQ(ConnectTo(*c, address, unit.Port()), 1);
-    sink->rows.clear();
-    Call(*c, "Custom", {Variant::Integer(1004), Variant::Long(0), Variant::Long(0)});
-    Ticks(scheduler);
+    std::shared_ptr<Vidmora> c;
+    auto unit = Serve('P', c, scheduler);
     EXPECT_EQ(DiskView().UnitCameraCount, 32);
-    const auto told = sink->Of<row::GenericStringDataCommand>();
-    ASSERT_FALSE(told.empty());
-    EXPECT_EQ(told.back().val1, 'P');
-    EXPECT_EQ(told.back().val2, 32);
-    Call(*c, "Custom", {Variant::Integer(101), Variant::Long(0), Variant::Long(0)});
-    Ticks(scheduler);
-    Call(*c, "Custom", {Variant::Integer(151), Variant::Long(0), Variant::Long(0)});
+    bool told = false;
+    for (const auto& row : sink->Of<row::GenericStringDataCommand>()) {
+        told |= row.command == 3 && row.val1 == 'P' && row.val2 == 32;
+    }
+    EXPECT_TRUE(told) << "the container hears the unit's kind and camera count";
+    // The unit's own block numbers, from the hand-written map.
+    ASSERT_EQ(Tables().DiskBlockTable.size(), 3u);
+    EXPECT_EQ(Tables().DiskBlockTable[2].blockNumber, 0x12u);
     frmDiskView* view = c->Browse().DiskViewWindow();
     ASSERT_NE(view, nullptr);
     CWnd* upper = view->Control("chkUpperCameras");
@@ -1525,19 +1547,19 @@ TEST_F(UnitDiskViewTest, TheVolumeListOfAThirtyTwoCameraUnitReachesTheView) {
     EXPECT_TRUE(upper->IsWindowVisible());
     vb::VbComboBox* list = view->ComboBox("cboDisk");
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->ListCount(), 1);
-    EXPECT_EQ(list->List(0), "No 1: <3/14/2002 9:00:00 AM - 3/15/2002 6:12:40 PM>");
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->List(1), "No 2: <3/14/2002 9:00:00 AM - 3/15/2002 6:12:40 PM>");
 }
 
 // Protect, Unprotect, Erase Select, Erase All and the log: each item asks, then its request goes
-// out on the engine's next tick with the unit's own block numbers (or times) big-endian; a
-// second mark before that tick replaces the first.
+// out on the engine's next tick with the unit's own block numbers (0x10-0x12 for entries 0-2)
+// or times, big-endian; a second mark before that tick replaces the first.
 TEST_F(UnitDiskViewTest, TheViewsBlockCommandsGoToTheUnitOnTheNextTick) {
     mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
     mor::vb::VirtualScheduler scheduler{clock};
     mor::vb::ScopedScheduler virtualTime{scheduler};
     std::shared_ptr<Vidmora> c;
-    auto unit = Serve('R', c, scheduler);
+    auto unit = Serve('P', c, scheduler);
     NewRequests(*unit);
     frmDiskView& view = *c->Browse().DiskViewWindow();
     auto click = [&](const char* item, int32_t first, int32_t end, bool yes) {
@@ -1554,19 +1576,19 @@ TEST_F(UnitDiskViewTest, TheViewsBlockCommandsGoToTheUnitOnTheNextTick) {
     const Case cases[] = {
         {"Protect of entries 0 and 1",
          [&] { click("mnuProtect", 0, 2, true); },
-         {"FF FF 09 00 00 00 00 08 00 00 00 00 00 00 00 01"}},
+         {"FF FF 09 00 00 00 00 08 00 00 00 10 00 00 00 11"}},
         {"Unprotect: the later mark replaces the earlier",
          [&] {
              click("mnuUnprotect", 0, 1, true);
              click("mnuUnprotect", 1, 3, true);
          },
-         {"FF FF 09 06 00 00 00 08 00 00 00 01 00 00 00 02"}},
+         {"FF FF 09 06 00 00 00 08 00 00 00 11 00 00 00 12"}},
         {"Erase Select answered No sends nothing",
          [&] { click("mnuEraseSelect", 0, 3, false); },
          {}},
         {"Erase Select of entry 2",
          [&] { click("mnuEraseSelect", 2, 3, true); },
-         {"FF FF 09 0B 00 00 00 08 00 00 00 02 00 00 00 02"}},
+         {"FF FF 09 0B 00 00 00 08 00 00 00 12 00 00 00 12"}},
         {"Erase All asks too, and No keeps the disk", [&] { click("mnuErase", 0, 0, false); }, {}},
         {"Erase All answered Yes",
          [&] { click("mnuErase", 0, 0, true); },
@@ -1585,7 +1607,8 @@ TEST_F(UnitDiskViewTest, TheViewsBlockCommandsGoToTheUnitOnTheNextTick) {
     Ticks(scheduler);
     const std::vector<std::string> log = NewRequests(*unit);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].substr(0, 23), "FF FF 09 02 00 00 00 08");
+    // From the first time of block 0x10 to the last time of block 0x11.
+    EXPECT_EQ(log[0], "FF FF 09 02 00 00 00 08 4F 60 5E 10 4F 60 5E 2F");
 }
 
 TEST_F(DiskBrowseControlTest, GridBytesReachTheEditorThroughSendDataBlk) {
