@@ -25,7 +25,7 @@ using vb::VbLabelLine;
 using vb::VbLiteral;
 using vb::VbPictureLine;
 
-constexpr int kFormWidth = 6045;
+constexpr int kFormWidth = 6345;
 constexpr int kContainerTop = 1680;
 constexpr int kBarTop = 60;
 constexpr int kBarHeight = 200;
@@ -52,7 +52,7 @@ const vb::VbFormTemplate kFrmDiskView{
     .startUp = vb::VbStartUpPosition::Manual,
     .controls = {
         // The volume row is as wide as its longest text, two full dates.
-        VbHidden(VbComboLine("cboDisk", -1, {840, 90, 5160, 315}, 2)),
+        VbHidden(VbComboLine("cboDisk", -1, {840, 90, 5400, 315}, 2)),
         VbHidden(VbLabelLine("lblDisk", {120, 120, 720, 255}, 6133)),
         // Each label ends before the next square, "Videoloss" the widest.
         VbPictureLine("Shape1", 0, {240, 600, 225, 210}, ""),
