@@ -1371,8 +1371,7 @@ protected:
     }
     // A unit of that kind serving the sample recording's map; the control connected, the map
     // asked for and shown.
-    std::unique_ptr<recorderpeer::RecorderPeer> Serve(uint8_t kind, std::shared_ptr<Vidmora>& c,
-                                                      mor::vb::VirtualScheduler& scheduler) {
+    std::unique_ptr<recorderpeer::RecorderPeer> Serve(uint8_t kind, std::shared_ptr<Vidmora>& c) {
         char reply[16];
         std::snprintf(reply, sizeof reply, "01 00 00 %02X", kind);
         std::vector<std::string> options{"--connect-reply", reply, "--recording",
@@ -1401,7 +1400,7 @@ protected:
         }
         // Long enough for every request of the connection to be answered or to time out.
         for (int i = 0; i < 10; ++i) {
-            Ticks(scheduler);
+            Ticks();
         }
         EXPECT_EQ(Tables().DiskMapCount, 3);
         Call(*c, "Custom", {Variant::Integer(151), Variant::Long(0), Variant::Long(0)});
@@ -1425,7 +1424,7 @@ protected:
                "00 00 00 01 4F 60 5E 10 4F 62 31 18  # volume 2: used, 3/14 9:00 on\n"
                "20                                   # 32 cameras\n";
     }
-    static void Ticks(mor::vb::VirtualScheduler& scheduler) {
+    void Ticks() {
         for (int i = 0; i < 5; ++i) {
             scheduler.Advance(std::chrono::milliseconds(100));
         }
@@ -1439,12 +1438,13 @@ protected:
         return fresh;
     }
     size_t m_seen = 0;
-};
-
-TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
+    // The unit and the control on one virtual clock.
     mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
     mor::vb::VirtualScheduler scheduler{clock};
     mor::vb::ScopedScheduler virtualTime{scheduler};
+};
+
+TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
     struct Case {
         const char* name;
         uint8_t kind;
@@ -1503,14 +1503,14 @@ TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
         SCOPED_TRACE(k.name);
         m_seen = 0;
         std::shared_ptr<Vidmora> c;
-        auto unit = Serve(k.kind, c, scheduler);
+        auto unit = Serve(k.kind, c);
         NewRequests(*unit);
         sink->rows.clear();
         int32_t v1 = k.value1;
         int32_t v2 = k.value2;
         c->Browse().DiskViewWindow()->GenericCommand(v1, v2);
         for (int i = 0; i < 6; ++i) {
-            Ticks(scheduler);
+            Ticks();
         }
         EXPECT_EQ(NewRequests(*unit), k.requests)
             << "the unit's log: " << ::testing::PrintToString(unit->Lines());
@@ -1526,11 +1526,8 @@ TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
 // A 32-camera unit of kind 'P' tells its camera count with its volume list: the unit link keeps
 // it for the disk view, which then offers the upper cameras and lists the used volumes.
 TEST_F(UnitDiskViewTest, TheVolumeListOfAThirtyTwoCameraUnitReachesTheView) {
-    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    mor::vb::VirtualScheduler scheduler{clock};
-    mor::vb::ScopedScheduler virtualTime{scheduler};
     std::shared_ptr<Vidmora> c;
-    auto unit = Serve('P', c, scheduler);
+    auto unit = Serve('P', c);
     EXPECT_EQ(DiskView().UnitCameraCount, 32);
     bool told = false;
     for (const auto& row : sink->Of<row::GenericStringDataCommand>()) {
@@ -1555,11 +1552,8 @@ TEST_F(UnitDiskViewTest, TheVolumeListOfAThirtyTwoCameraUnitReachesTheView) {
 // out on the engine's next tick with the unit's own block numbers (0x10-0x12 for entries 0-2)
 // or times, big-endian; a second mark before that tick replaces the first.
 TEST_F(UnitDiskViewTest, TheViewsBlockCommandsGoToTheUnitOnTheNextTick) {
-    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
-    mor::vb::VirtualScheduler scheduler{clock};
-    mor::vb::ScopedScheduler virtualTime{scheduler};
     std::shared_ptr<Vidmora> c;
-    auto unit = Serve('P', c, scheduler);
+    auto unit = Serve('P', c);
     NewRequests(*unit);
     frmDiskView& view = *c->Browse().DiskViewWindow();
     auto click = [&](const char* item, int32_t first, int32_t end, bool yes) {
@@ -1597,14 +1591,14 @@ TEST_F(UnitDiskViewTest, TheViewsBlockCommandsGoToTheUnitOnTheNextTick) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         k.marks();
-        Ticks(scheduler);
+        Ticks();
         EXPECT_EQ(NewRequests(*unit), k.requests);
     }
     // The log of the selection's times.
     DiskView().SelectionStartBlock = 0;
     DiskView().SelectionEndBlock = 1;
     view.PopupMenu().Find("mnuGetLog")->onClick();
-    Ticks(scheduler);
+    Ticks();
     const std::vector<std::string> log = NewRequests(*unit);
     ASSERT_EQ(log.size(), 1u);
     // From the first time of block 0x10 to the last time of block 0x11.
