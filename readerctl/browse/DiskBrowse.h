@@ -46,6 +46,8 @@ public:
     void ShowDiskView() override;
     void SetPlayMarkerToEnd() override;
 
+    // The handler of the disk view's PositionPlayPointer, for a play cycle that starts again.
+    void PlayFromDiskViewEntry(int32_t entry) { PositionPlayPointer(entry); }
     // Closes the disk view (Done, the live mode and the disk-map request do).
     void UnloadDiskView();
     // The editor: made when missing, then Init (active zones) or the motion search's grids.

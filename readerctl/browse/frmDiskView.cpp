@@ -25,7 +25,7 @@ using vb::VbLabelLine;
 using vb::VbLiteral;
 using vb::VbPictureLine;
 
-constexpr int kFormWidth = 6045;
+constexpr int kFormWidth = 6345;
 constexpr int kContainerTop = 1680;
 constexpr int kBarTop = 60;
 constexpr int kBarHeight = 200;
@@ -34,17 +34,11 @@ constexpr int kButtonHeight = 375;
 constexpr int kScrollHeight = 375;
 constexpr COLORREF kPanelColour = RGB(128, 128, 255);
 
-// The legend: colour and text of each square.
-struct LegendEntry {
-    int left;
-    int labelLeft;
-    int text;
-    COLORREF colour;
-};
-constexpr LegendEntry kLegend[] = {
-    {480, 720, 6019, RGB(255, 0, 0)},   {1455, 1740, 6119, RGB(255, 255, 0)},
-    {2490, 2760, 6132, RGB(0, 0, 255)}, {3525, 3810, 6124, RGB(0, 255, 0)},
-    {4560, 4845, 6114, RGB(0, 0, 0)},   {5400, 5640, 6125, RGB(255, 128, 0)},
+// The legend's colours, square by square: alarm, event, video loss, present, absent, and the
+// mobile unit's protected blocks.
+constexpr COLORREF kLegend[] = {
+    RGB(255, 0, 0), RGB(255, 255, 0), RGB(0, 0, 255),
+    RGB(0, 255, 0), RGB(0, 0, 0),     RGB(255, 128, 0),
 };
 
 // The form as designed; the height, and the places below the bars, are set at load.
@@ -57,20 +51,22 @@ const vb::VbFormTemplate kFrmDiskView{
     .maxButton = false,
     .startUp = vb::VbStartUpPosition::Manual,
     .controls = {
-        VbHidden(VbComboLine("cboDisk", -1, {1080, 90, 4920, 315}, 2)),
-        VbHidden(VbLabelLine("lblDisk", {120, 120, 900, 255}, 6133)),
-        VbPictureLine("Shape1", 0, {480, 600, 225, 210}, ""),
-        VbPictureLine("Shape1", 1, {1455, 600, 225, 210}, ""),
-        VbPictureLine("Shape1", 2, {2490, 600, 225, 210}, ""),
-        VbPictureLine("Shape1", 3, {3525, 600, 225, 210}, ""),
-        VbPictureLine("Shape1", 4, {4560, 600, 225, 210}, ""),
-        VbHidden(VbPictureLine("Shape1", 5, {5400, 600, 225, 210}, "")),
-        VbLabelLine("lbllabel1", 0, {720, 600, 720, 255}, 6019),
-        VbLabelLine("lbllabel1", 1, {1740, 600, 740, 255}, 6119),
-        VbLabelLine("lbllabel1", 2, {2760, 600, 760, 255}, 6132),
-        VbLabelLine("lbllabel1", 3, {3810, 600, 740, 255}, 6124),
-        VbLabelLine("lbllabel1", 4, {4845, 600, 700, 255}, 6114),
-        VbHidden(VbLabelLine("lbllabel1", 5, {5640, 600, 400, 255}, 6125)),
+        // The volume row is as wide as its longest text, two full dates.
+        VbHidden(VbComboLine("cboDisk", -1, {840, 90, 5400, 315}, 2)),
+        VbHidden(VbLabelLine("lblDisk", {120, 120, 720, 255}, 6133)),
+        // Each label ends before the next square, "Videoloss" the widest.
+        VbPictureLine("Shape1", 0, {240, 600, 225, 210}, ""),
+        VbPictureLine("Shape1", 1, {1230, 600, 225, 210}, ""),
+        VbPictureLine("Shape1", 2, {2220, 600, 225, 210}, ""),
+        VbPictureLine("Shape1", 3, {3570, 600, 225, 210}, ""),
+        VbPictureLine("Shape1", 4, {4800, 600, 225, 210}, ""),
+        VbHidden(VbPictureLine("Shape1", 5, {2220, 600, 225, 210}, "")),
+        VbLabelLine("lbllabel1", 0, {510, 600, 600, 255}, 6019),
+        VbLabelLine("lbllabel1", 1, {1500, 600, 600, 255}, 6119),
+        VbLabelLine("lbllabel1", 2, {2490, 600, 960, 255}, 6132),
+        VbLabelLine("lbllabel1", 3, {3840, 600, 840, 255}, 6124),
+        VbLabelLine("lbllabel1", 4, {5070, 600, 780, 255}, 6114),
+        VbHidden(VbLabelLine("lbllabel1", 5, {2490, 600, 960, 255}, 6125)),
         VbPictureLine("picStat", -1, {1080, 960, 4935, 555}, ""),
         VbLiteral(VbCheckLine("chkUpperCameras", {120, 1080, 855, 255}, 0), "17-32"),
         VbLabelLine("Label1", 0, {60, 1800, 1020, 195}, 0),
@@ -234,7 +230,7 @@ void frmDiskView::Form_Load() {
     m_selectionEndWithinN = -1;
     for (int i = 0; i < 6; ++i) {
         if (vb::VbPictureBox* square = PictureBox("Shape1", i)) {
-            square->SetBackColor(kLegend[i].colour);
+            square->SetBackColor(kLegend[i]);
         }
     }
     if (vb::VbPictureBox* stat = PictureBox("picStat")) {

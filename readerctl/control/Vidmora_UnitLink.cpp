@@ -75,6 +75,9 @@ public:
     }
     int32_t PlayCamera() const override { return m_control.Player().PlayCamera(); }
     bool ReportBlockAndField() const override { return m_control.Player().InfoWithPosition; }
+    void PositionPlayPointer(int32_t entry) override {
+        m_control.Browse().PlayFromDiskViewEntry(entry);
+    }
     BrowseWindows& Browse() override { return m_control.Player().Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
 

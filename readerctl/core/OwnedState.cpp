@@ -1,5 +1,6 @@
 #include "readerctl/core/OwnedState.h"
 
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/clsAudio.h"
 
 namespace mor::readerctl {
@@ -10,6 +11,7 @@ void ResetLibraryStateForTests() {
     DisplaySlot::Slot() = {};
     LinkSlot::Slot() = {};
     AudioSlot::Slot() = {};
+    ResetDiskViewState();
 }
 
 } // namespace mor::readerctl

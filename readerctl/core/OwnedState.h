@@ -68,8 +68,6 @@ struct PlayState {
     bool stopAfterStep = false;
     // A field step was asked while audio exists: the next step does not wait for sound.
     bool stepWithAudio = false;
-    // The disk analysis window's play cycle runs.
-    bool cyclePlay = false;
     int32_t blockCount = 0;
     int32_t currentBlock = 0;
     // kBeforeFirstField when nothing of the block was shown yet: the next forward step shows

@@ -8,7 +8,6 @@
 #include "readerctl/core/OwnedState.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 
 namespace mor::readerctl {
@@ -60,8 +59,7 @@ public:
     virtual void AddRecordFileCameraTitles(std::span<const uint8_t> data) { (void)data; }
     virtual void ReleaseRecordDatabase() {}
 
-    // Play state. The start entry of a "Play Cycle" that runs to the last entry, if one runs.
-    virtual std::optional<int32_t> CycleToLastEntry() const { return std::nullopt; }
+    // Play state; the disk view's play cycle is read from DiskViewState.
     // Plays from an entry of the disk map (Custom 1).
     virtual void PlayFromEntry(int32_t entry) { (void)entry; }
     // The unit has no more recorded data: not playing, not paused.

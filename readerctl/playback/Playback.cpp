@@ -6,6 +6,7 @@
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
@@ -63,6 +64,11 @@ void Playback::ResetForInitialize() {
     state.datedRq9Database = false;
     state.cacheSlot = 0;
     state.recordDatabaseName.clear();
+    // No play cycle of an earlier disk view carries over.
+    DiskViewState& view = DiskView();
+    view.CyclePlay = false;
+    view.CycleStartBlock = 0;
+    view.CycleEndBlock = 0;
 }
 
 void Playback::ResetPlayState() {

@@ -1,5 +1,6 @@
 #include "platform/vb/VbTimer.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
@@ -75,7 +76,7 @@ CommandRows Playback::Commands() {
                  LibraryAudio::StopAndReset();
              }
              control.Display().Layout().SingleStep = 0;
-             state.cyclePlay = false;
+             DiskView().CyclePlay = false;
              EraseBorderForMobileUnits(control);
              StartPlayReverse();
              return 0;

@@ -5,6 +5,7 @@
 #include "platform/vb/VbWait.h"
 #include "platform/win/ReadOnlyFile.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/UnitLinkService.h"
@@ -148,7 +149,7 @@ int16_t Playback::Pause() {
 
 void Playback::Stop_Play() {
     PlayState& state = State();
-    state.cyclePlay = false;
+    DiskView().CyclePlay = false;
     EndSourceGeneration();
     if (!m_control.Source().open) {
         return;
@@ -202,7 +203,7 @@ void Playback::Field_Reverse() {
 }
 
 void Playback::FieldStep(bool forward) {
-    State().cyclePlay = false;
+    DiskView().CyclePlay = false;
     if (CurrentAudio().audio) {
         // The step shows its field at once, without waiting for sound.
         LibraryAudio::StopAndReset();

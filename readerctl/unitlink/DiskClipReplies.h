@@ -50,6 +50,11 @@ public:
             m_disk->WalletFile(data);
         }
     }
+    void PlayFromEntry(int32_t entry) override {
+        if (m_disk) {
+            m_disk->PlayFromEntry(entry);
+        }
+    }
     bool ClipRecording() const override { return m_clip && m_clip->ClipRecording(); }
     void SaveClipBlock(std::span<const uint8_t> data) override {
         if (m_clip) {

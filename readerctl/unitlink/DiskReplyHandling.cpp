@@ -3,6 +3,7 @@
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/ClipRecorder.h"
@@ -37,6 +38,10 @@ void DiskReplyHandling::NoRecordings() {
     m_control.Raise().GenericCommand(11);
 }
 
+void DiskReplyHandling::PlayFromEntry(int32_t entry) {
+    m_neighbours.PlayFromEntry(entry);
+}
+
 void DiskReplyHandling::MapLoaded(int32_t count) {
     SourceState source = m_control.Source();
     source.diskMap = DiskMapSource::UnitDisk;
@@ -61,7 +66,7 @@ void DiskReplyHandling::DiskMap(std::span<const uint8_t> data) {
     tables.DiskMapBytes = std::move(reply.map.DiskMapBytes);
     tables.DiskMapCount = reply.map.DiskMapCount;
     tables.DiskBlockTable = ToDiskBlockTable(reply.map.DiskBlockTable);
-    m_link.LinkFlags().diskChosenByUser = false;
+    DiskView().VolumeChosenByUser = false;
     if (m_clip.TakesDiskMap()) {
         m_clip.CheckClipRange();
         return;
@@ -72,8 +77,9 @@ void DiskReplyHandling::DiskMap(std::span<const uint8_t> data) {
     }
     m_neighbours.ShowDiskView();
     m_control.Raise().GenericCommand(2);
-    if (m_link.LinkFlags().diskSwitchedByUnit) {
-        m_link.LinkFlags().diskSwitchedByUnit = false;
+    // The view shown above put its play marker on the unit's block; play goes on there.
+    if (DiskView().VolumeChangedByUnit) {
+        DiskView().VolumeChangedByUnit = false;
     } else {
         m_neighbours.PlayFromEntry(0);
     }
@@ -111,17 +117,17 @@ void DiskReplyHandling::DiskList(std::span<const uint8_t> data) {
         tables.DiskTable[i] = {reply.disks[i].used, reply.disks[i].begin, reply.disks[i].end};
     }
     m_link.SetSelectedDisk(reply.SelectedDisk);
-    UnitLinkFlags& flags = m_link.LinkFlags();
+    DiskViewState& view = DiskView();
     if (reply.UnitVariant) {
-        flags.unitVariant = *reply.UnitVariant;
+        view.UnitCameraCount = *reply.UnitVariant;
     }
-    m_control.Raise().GenericStringDataCommand(3, "", m_link.UnitKind(), flags.unitVariant, 0);
+    m_control.Raise().GenericStringDataCommand(3, "", m_link.UnitKind(), view.UnitCameraCount, 0);
 }
 
 void DiskReplyHandling::SearchResults(std::span<const uint8_t> data) {
     m_control.SetStoredProperty("Search_Results_Are_Available", com::Variant::Integer(1));
     const SearchResultsReply reply =
-        ParseSearchResults(data, m_link.UnitKind(), m_link.LinkFlags().unitVariant, Tables());
+        ParseSearchResults(data, m_link.UnitKind(), DiskView().UnitCameraCount, Tables());
     if (reply.cutShort) {
         win::ReportWarning("unit search results: the reply ends inside result " +
                            std::to_string(reply.added + 1) + "; the results before it are kept");

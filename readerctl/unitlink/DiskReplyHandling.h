@@ -28,6 +28,8 @@ public:
     void SearchProgress(uint8_t percent);
     void UnitLogFile(std::span<const uint8_t> data);
     void WalletFile(std::span<const uint8_t> data);
+    // Plays from an entry of the disk map (a play cycle starting again at the end of the data).
+    void PlayFromEntry(int32_t entry);
 
 private:
     void NoRecordings();

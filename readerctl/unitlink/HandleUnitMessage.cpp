@@ -4,6 +4,7 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockTables.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/unitlink/UnitIdentity.h"
@@ -218,8 +219,9 @@ void UnitLink::EndOfRecordedData() {
     if (handlers.ExportDatabaseOpen()) {
         handlers.ExportImage(2'100'000'001);
     }
-    if (const std::optional<int32_t> start = handlers.CycleToLastEntry()) {
-        handlers.PlayFromEntry(*start);
+    // A play cycle that runs to the last entry starts again; any other play ends here.
+    if (const DiskViewState& cycle = DiskView(); cycle.CyclePlay && cycle.CycleEndBlock == -1) {
+        handlers.PlayFromEntry(cycle.CycleStartBlock);
     } else {
         handlers.EndOfPlay();
         Requests().DiskMapWanted = true;

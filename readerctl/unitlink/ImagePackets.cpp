@@ -6,6 +6,7 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockAudio.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/MobileUnitDatabase.h"
 #include "readerctl/core/SharedTables.h"
@@ -206,6 +207,8 @@ bool ImagePackets::HandleImageAudioPacket(std::span<const uint8_t> data, bool st
     }
     const ImagePacketParts& parts = read.value();
     m_audio.LastPacketBlock = parts.block;
+    // The block being played: after a switch of disks the new map's view marks it.
+    DiskView().LastReportedBlock = parts.block;
     // Checked whole above: the mu-law lies inside the packet.
     m_audio.TakePacketAudio(data, parts.audioOffset, parts.audioBytes);
     if (parts.audioBytes != 0) {
@@ -232,10 +235,10 @@ void ImagePackets::ReadImageTrailer(const ImageTrailer& trailer) {
     if (!trailer.hasDisk) {
         return;
     }
-    UnitLinkFlags& flags = m_link.LinkFlags();
-    if (trailer.disk != CurrentLink().selectedDisk && !flags.diskChosenByUser) {
+    DiskViewState& view = DiskView();
+    if (trailer.disk != CurrentLink().selectedDisk && !view.VolumeChosenByUser) {
         // The unit went on to another disk: follow it, with its list and its map.
-        flags.diskSwitchedByUnit = true;
+        view.VolumeChangedByUnit = true;
         m_link.SetSelectedDisk(trailer.disk);
         m_link.Requests().Set(RequestFlag::Code148);
         m_link.Requests().Set(RequestFlag::DiskHeaders101);
@@ -246,7 +249,7 @@ void ImagePackets::ReadImageTrailer(const ImageTrailer& trailer) {
             browse.SetRecordMarker(position);
         }
     }
-    flags.diskChosenByUser = false;
+    view.VolumeChosenByUser = false;
 }
 
 void ImagePackets::Handle(std::span<const uint8_t> data, const ImagePacketParts& parts, bool store,
@@ -260,12 +263,11 @@ void ImagePackets::Handle(std::span<const uint8_t> data, const ImagePacketParts&
 
     ImageTime = parts.unitTime;
     requests.TakeClipStartBlock(block);
-    if (const std::optional<PlayCycleRange> cycle = m_host.PlayCycle();
-        cycle && cycle->endEntry != -1) {
+    if (const DiskViewState& cycle = DiskView(); cycle.CyclePlay && cycle.CycleEndBlock != -1) {
         const auto& table = Tables().DiskBlockTable;
-        if (cycle->endEntry >= 0 && size_t(cycle->endEntry) < table.size() &&
-            uint32_t(block) == table[size_t(cycle->endEntry)].blockNumber) {
-            m_host.PositionPlayPointer(cycle->startEntry);
+        if (cycle.CycleEndBlock >= 0 && size_t(cycle.CycleEndBlock) < table.size() &&
+            uint32_t(block) == table[size_t(cycle.CycleEndBlock)].blockNumber) {
+            m_host.PositionPlayPointer(cycle.CycleStartBlock);
         }
     }
     const uint8_t flags = parts.flags;

@@ -95,12 +95,6 @@ Result<AudioReplyParts> ReadAudioReply(std::span<const uint8_t> data);
 
 // ---- What the handler asks of the control ------------------------------------------------------
 
-// The disk view's play cycle: entries of the disk block table, the end -1 to the last.
-struct PlayCycleRange {
-    int32_t startEntry = 0;
-    int32_t endEntry = -1;
-};
-
 class LiveImageControl {
 public:
     virtual ~LiveImageControl() = default;
@@ -114,8 +108,7 @@ public:
     virtual int32_t PlayCamera() const { return 0; }
     // WaveletInfo carries the disk, the block and the field (Custom 154).
     virtual bool ReportBlockAndField() const { return false; }
-    // The disk view's play cycle while one runs, and its play pointer put on an entry.
-    virtual std::optional<PlayCycleRange> PlayCycle() const { return std::nullopt; }
+    // The disk view's play pointer put on an entry: its play cycle (DiskViewState) starts again.
     virtual void PositionPlayPointer(int32_t entry) { (void)entry; }
     // The ATM/POS text log and the disk view; the record file; the export window.
     virtual BrowseWindows& Browse() { return m_noBrowse; }

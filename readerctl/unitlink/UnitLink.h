@@ -69,13 +69,10 @@ struct UnitLinkFlags {
     bool alarmHistoryWanted = false;
     // A search started by a method: its results are not shown in a window.
     bool searchStartedByMethod = false;
-    // The unit reported another disk in an image trailer; the user chose a disk at the control.
-    bool diskSwitchedByUnit = false;
-    bool diskChosenByUser = false;
+    // Whether the unit switched disks or the user chose one, and the disk list's camera count,
+    // are kept with the disk view that reads them (DiskViewState).
     // The last date a mobile unit sent, unit time.
     uint32_t unitDate = 0;
-    // The last byte of the last disk list a unit sent.
-    uint8_t unitVariant = 0;
     // The badge of the current mobile-unit call, given by the container, and the text the
     // call list shows beside it.
     std::string callBadgeID;

@@ -7,6 +7,7 @@
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitIdentity.h"
@@ -76,7 +77,8 @@ void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
     }
     const ConnectionReplyFields& fields = reply.value();
     SetUnitKind(fields.unitKind);
-    m_control.Raise().GenericStringDataCommand(3, "", fields.unitKind, m_linkFlags.unitVariant, 0);
+    m_control.Raise().GenericStringDataCommand(3, "", fields.unitKind, DiskView().UnitCameraCount,
+                                               0);
     switch (fields.result) {
     case 0:
         m_connectReplyStatus = fields.reason <= 3   ? kReplyAlreadyConnected

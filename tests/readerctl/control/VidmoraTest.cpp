@@ -15,6 +15,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
+#include "platform/vb/VbComboBox.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
@@ -23,6 +24,7 @@
 #include "readerctl/control/VidmoraClass.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "tools/sample-recording/SampleRecording.h"
@@ -31,7 +33,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -1344,6 +1348,258 @@ TEST_F(DiskBrowseControlTest, CommandsShowAndUnloadTheDiskView) {
     EXPECT_EQ(c->UnitLink().Requests().Params(RequestFlag::BlockRange165).param1, 41);
     EXPECT_EQ(c->UnitLink().Requests().Params(RequestFlag::BlockRange165).param2, 42);
     Tables() = SharedTables{};
+}
+
+// The disk view fed by a recorder unit of its own process: its map over the link, then what
+// the view's events ask of the unit, as the unit logs the requests.
+class UnitDiskViewTest : public DiskBrowseControlTest {
+protected:
+    void SetUp() override {
+        DiskBrowseControlTest::SetUp();
+        samplerecording::Options options;
+        options.folder = root.path() / "rec";
+        options.secondsPerBlock = 1;
+        std::string error;
+        ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
+    }
+    void TearDown() override {
+        Tables() = SharedTables{};
+        DiskBrowseControlTest::TearDown();
+    }
+    // A unit of that kind serving the sample recording's map; the control connected, the map
+    // asked for and shown.
+    std::unique_ptr<recorderpeer::RecorderPeer> Serve(uint8_t kind, std::shared_ptr<Vidmora>& c) {
+        char reply[16];
+        std::snprintf(reply, sizeof reply, "01 00 00 %02X", kind);
+        std::vector<std::string> options{"--connect-reply", reply, "--recording",
+                                         (root.path() / "rec" / "sample.raw").string(),
+                                         "--disk-map"};
+        if (kind == 'P') {
+            // A unit of volumes answers its volume's map (10/4) and its volume list (10/0).
+            WriteVolumeUnitReplies();
+            for (const char* file : {"10/4=map.hex", "10/0=volumes.hex"}) {
+                const std::string text = file;
+                options.push_back("--reply");
+                options.push_back(text.substr(0, 5) + (root.path() / text.substr(5)).string());
+            }
+        }
+        const std::string address = recorderpeer::OwnLoopbackAddress();
+        auto unit = std::make_unique<recorderpeer::RecorderPeer>(address, options);
+        scheduler.beforeTimeMoves = [u = unit.get()](uint64_t ms) { u->MoveTime(ms); };
+        Tables() = SharedTables{};
+        c = Make();
+        // A fast link: over a slow one the engine does not ask for mini headers.
+        Call(*c, "Custom", {Variant::Integer(125), Variant::Long(1), Variant::Long(0)});
+        EXPECT_EQ(ConnectTo(*c, address, unit->Port()), 1);
+        Call(*c, "Custom", {Variant::Integer(101), Variant::Long(0), Variant::Long(0)});
+        if (kind == 'P') {
+            Call(*c, "Custom", {Variant::Integer(1004), Variant::Long(0), Variant::Long(0)});
+        }
+        // Long enough for every request of the connection to be answered or to time out.
+        for (int i = 0; i < 10; ++i) {
+            Ticks();
+        }
+        EXPECT_EQ(Tables().DiskMapCount, 3);
+        Call(*c, "Custom", {Variant::Integer(151), Variant::Long(0), Variant::Long(0)});
+        EXPECT_TRUE(c->Browse().HasDiskView());
+        return unit;
+    }
+    // A recorder of volumes: a volume's map of three blocks from 0x10, and a list of two used
+    // volumes of 32 cameras.
+    void WriteVolumeUnitReplies() {
+        std::ofstream(root.path() / "map.hex")
+            << "FF FF 64 00 00 00 00 60  # 100/0, three mini headers\n"
+               "00 00 00 10 4F 60 5E 10 4F 60 5E 1F 00 30 FF FF  # block 0x10, 15 s, present\n"
+               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+               "00 00 00 11 4F 60 5E 20 4F 60 5E 2F 00 30 FF FF  # block 0x11, alarm on camera 1\n"
+               "00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00\n"
+               "00 00 00 12 4F 60 5E 30 4F 60 5E 3F 00 30 FF FF  # block 0x12\n"
+               "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n";
+        std::ofstream(root.path() / "volumes.hex")
+            << "FF FF 6E 00 00 00 00 19  # 110/0, 25 bytes\n"
+               "00 00 00 01 4F 5F 0C 90 4F 60 50 00  # volume 1: used, the day before\n"
+               "00 00 00 01 4F 60 5E 10 4F 62 31 18  # volume 2: used, 3/14 9:00 on\n"
+               "20                                   # 32 cameras\n";
+    }
+    void Ticks() {
+        for (int i = 0; i < 5; ++i) {
+            scheduler.Advance(std::chrono::milliseconds(100));
+        }
+    }
+    // The requests the unit logged since the last call.
+    std::vector<std::string> NewRequests(recorderpeer::RecorderPeer& unit) {
+        unit.CatchUp();
+        std::vector<std::string> all = unit.Requests();
+        std::vector<std::string> fresh(all.begin() + std::ptrdiff_t(m_seen), all.end());
+        m_seen = all.size();
+        return fresh;
+    }
+    size_t m_seen = 0;
+    // The unit and the control on one virtual clock.
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
+};
+
+TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int32_t value1;
+        int32_t value2;
+        // The unit's requests that follow, as it logs them.
+        std::vector<std::string> requests;
+        std::function<void(Vidmora&, RecordingSink&)> check;
+    };
+    const Case cases[] = {
+        {"1 asks for the block at once", 'R', 1, 2, {"FF FF 01 67 00 00 00 04 00 00 00 02"}, {}},
+        {"2 asks a unit without volumes for its map", 'R', 2, 0, {"FF FF 00 00 00 00 00 00"}, {}},
+        {"2 asks a unit with volumes for its list and the volume's map",
+         'P',
+         2,
+         0,
+         {"FF FF 0A 00 00 00 00 00", "FF FF 0A 04 00 00 00 01 00"},
+         {}},
+        {"3 chooses the second volume: its list and its map",
+         'P',
+         3,
+         1,
+         {"FF FF 0A 00 00 00 00 00", "FF FF 0A 04 00 00 00 01 01"},
+         [](Vidmora&, RecordingSink&) { EXPECT_EQ(CurrentLink().selectedDisk, 1); }},
+        {"4 with 0 stops the drawing",
+         'R',
+         4,
+         0,
+         {},
+         [](Vidmora& c, RecordingSink&) { EXPECT_FALSE(c.WaveletDisplayEnable.boolVal()); }},
+        {"4 with any other value draws again",
+         'R',
+         4,
+         7,
+         {},
+         [](Vidmora& c, RecordingSink&) { EXPECT_TRUE(c.WaveletDisplayEnable.boolVal()); }},
+        {"5 lays the screen out as 40",
+         'R',
+         5,
+         0,
+         {},
+         [](Vidmora& c, RecordingSink&) { EXPECT_EQ(c.Multi_Screen_Mode.ToLong().value(), 40); }},
+        {"0 stops play and tells the container",
+         'R',
+         0,
+         0,
+         {},
+         [](Vidmora&, RecordingSink& events) {
+             const auto commands = events.Of<row::GenericCommand>();
+             ASSERT_FALSE(commands.empty());
+             EXPECT_EQ(commands.front().command, 11);
+             EXPECT_FALSE(CurrentPlay().playing);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        m_seen = 0;
+        std::shared_ptr<Vidmora> c;
+        auto unit = Serve(k.kind, c);
+        NewRequests(*unit);
+        sink->rows.clear();
+        int32_t v1 = k.value1;
+        int32_t v2 = k.value2;
+        c->Browse().DiskViewWindow()->GenericCommand(v1, v2);
+        for (int i = 0; i < 6; ++i) {
+            Ticks();
+        }
+        EXPECT_EQ(NewRequests(*unit), k.requests)
+            << "the unit's log: " << ::testing::PrintToString(unit->Lines());
+        if (k.check) {
+            k.check(*c, *sink);
+        }
+        c->Terminate();
+        controls.clear();
+        scheduler.beforeTimeMoves = nullptr;
+    }
+}
+
+// A 32-camera unit of kind 'P' tells its camera count with its volume list: the unit link keeps
+// it for the disk view, which then offers the upper cameras and lists the used volumes.
+TEST_F(UnitDiskViewTest, TheVolumeListOfAThirtyTwoCameraUnitReachesTheView) {
+    std::shared_ptr<Vidmora> c;
+    auto unit = Serve('P', c);
+    EXPECT_EQ(DiskView().UnitCameraCount, 32);
+    bool told = false;
+    for (const auto& row : sink->Of<row::GenericStringDataCommand>()) {
+        told |= row.command == 3 && row.val1 == 'P' && row.val2 == 32;
+    }
+    EXPECT_TRUE(told) << "the container hears the unit's kind and camera count";
+    // The unit's own block numbers, from the hand-written map.
+    ASSERT_EQ(Tables().DiskBlockTable.size(), 3u);
+    EXPECT_EQ(Tables().DiskBlockTable[2].blockNumber, 0x12u);
+    frmDiskView* view = c->Browse().DiskViewWindow();
+    ASSERT_NE(view, nullptr);
+    CWnd* upper = view->Control("chkUpperCameras");
+    ASSERT_NE(upper, nullptr);
+    EXPECT_TRUE(upper->IsWindowVisible());
+    vb::VbComboBox* list = view->ComboBox("cboDisk");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->List(1), "No 2: <3/14/2002 9:00:00 AM - 3/15/2002 6:12:40 PM>");
+}
+
+// Protect, Unprotect, Erase Select, Erase All and the log: each item asks, then its request goes
+// out on the engine's next tick with the unit's own block numbers (0x10-0x12 for entries 0-2)
+// or times, big-endian; a second mark before that tick replaces the first.
+TEST_F(UnitDiskViewTest, TheViewsBlockCommandsGoToTheUnitOnTheNextTick) {
+    std::shared_ptr<Vidmora> c;
+    auto unit = Serve('P', c);
+    NewRequests(*unit);
+    frmDiskView& view = *c->Browse().DiskViewWindow();
+    auto click = [&](const char* item, int32_t first, int32_t end, bool yes) {
+        DiskView().SelectionStartBlock = first;
+        DiskView().SelectionEndBlock = end;
+        prompts.AnswerMessageBox(yes ? IDYES : IDNO);
+        view.PopupMenu().Find(item)->onClick();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> marks;
+        std::vector<std::string> requests;
+    };
+    const Case cases[] = {
+        {"Protect of entries 0 and 1",
+         [&] { click("mnuProtect", 0, 2, true); },
+         {"FF FF 09 00 00 00 00 08 00 00 00 10 00 00 00 11"}},
+        {"Unprotect: the later mark replaces the earlier",
+         [&] {
+             click("mnuUnprotect", 0, 1, true);
+             click("mnuUnprotect", 1, 3, true);
+         },
+         {"FF FF 09 06 00 00 00 08 00 00 00 11 00 00 00 12"}},
+        {"Erase Select answered No sends nothing",
+         [&] { click("mnuEraseSelect", 0, 3, false); },
+         {}},
+        {"Erase Select of entry 2",
+         [&] { click("mnuEraseSelect", 2, 3, true); },
+         {"FF FF 09 0B 00 00 00 08 00 00 00 12 00 00 00 12"}},
+        {"Erase All asks too, and No keeps the disk", [&] { click("mnuErase", 0, 0, false); }, {}},
+        {"Erase All answered Yes",
+         [&] { click("mnuErase", 0, 0, true); },
+         {"FF FF 09 04 00 00 00 00"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        k.marks();
+        Ticks();
+        EXPECT_EQ(NewRequests(*unit), k.requests);
+    }
+    // The log of the selection's times.
+    DiskView().SelectionStartBlock = 0;
+    DiskView().SelectionEndBlock = 1;
+    view.PopupMenu().Find("mnuGetLog")->onClick();
+    Ticks();
+    const std::vector<std::string> log = NewRequests(*unit);
+    ASSERT_EQ(log.size(), 1u);
+    // From the first time of block 0x10 to the last time of block 0x11.
+    EXPECT_EQ(log[0], "FF FF 09 02 00 00 00 08 4F 60 5E 10 4F 60 5E 2F");
 }
 
 TEST_F(DiskBrowseControlTest, GridBytesReachTheEditorThroughSendDataBlk) {

@@ -4,7 +4,10 @@
 
 #include "readerctl/playback/PlaybackRig.h"
 
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
+
+#include <functional>
 
 using namespace mor::readerctl;
 using namespace mor::readerctl::test;
@@ -110,6 +113,40 @@ TEST_F(PlayControlsTest, NothingOpen) {
         EXPECT_FALSE(CurrentPlay().paused);
         EXPECT_TRUE(control.events.rows.empty());
     }
+}
+
+// The disk view's play cycle runs until the operator plays otherwise: reverse play, a stop and
+// a field step end it, forward play (which the cycle itself starts) keeps it.
+TEST_F(PlayControlsTest, ReversePlayStopAndStepsEndTheDiskViewsPlayCycle) {
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        bool cycleGoesOn;
+    };
+    const Case cases[] = {
+        {"Play", [this] { ASSERT_TRUE(Run(107).ok()); }, true},
+        {"Reverse_Play", [this] { ASSERT_TRUE(Run(108).ok()); }, false},
+        {"Stop_Play", [this] { playback->Stop_Play(); }, false},
+        {"Field_Advance", [this] { playback->Field_Advance(); }, false},
+        {"Field_Reverse", [this] { playback->Field_Reverse(); }, false},
+    };
+    ASSERT_EQ(Open(file), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiskView().CyclePlay = true;
+        DiskView().CycleStartBlock = 1;
+        DiskView().CycleEndBlock = 2;
+        c.call();
+        EXPECT_EQ(DiskView().CyclePlay, c.cycleGoesOn);
+        // The range stays for the view; only the flag says whether it plays.
+        EXPECT_EQ(DiskView().CycleStartBlock, 1);
+        EXPECT_EQ(DiskView().CycleEndBlock, 2);
+    }
+    // A control made anew starts without a cycle.
+    DiskView().CyclePlay = true;
+    playback->ResetForInitialize();
+    EXPECT_FALSE(DiskView().CyclePlay);
+    EXPECT_EQ(DiskView().CycleEndBlock, 0);
 }
 
 TEST_F(PlayControlsTest, AFieldStepShowsOneFieldAndStops) {

@@ -9,6 +9,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/ProgramLauncher.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 
 #include <fstream>
@@ -139,9 +140,9 @@ TEST_F(DiskReplyHandlingTest, RepliesAsATable) {
          [](DiskReplyHandlingTest&) { EXPECT_EQ(Tables().DiskMapBytes.size(), 320u); }},
         {"100/0 after the unit switched the disk: no play from entry 0", 100, 0,
          DiskMapPayload(LinearDisk(3)),
-         [](DiskReplyHandlingTest& t) { t.Link().LinkFlags().diskSwitchedByUnit = true; },
+         [](DiskReplyHandlingTest&) { DiskView().VolumeChangedByUnit = true; },
          {"ShowDiskView"}, {Loaded{0, 0, 2}, GC{2}}, {},
-         [](DiskReplyHandlingTest& t) { EXPECT_FALSE(t.Link().LinkFlags().diskSwitchedByUnit); }},
+         [](DiskReplyHandlingTest&) { EXPECT_FALSE(DiskView().VolumeChangedByUnit); }},
         {"109/1 of 5 records: play from entry 2", 109, 1, MobileMap(5), {},
          {"ShowDiskView", "PlayFromEntry 2"}, {Loaded{0, 0, 4}, GC{2}}, {},
          [](DiskReplyHandlingTest&) {
@@ -169,7 +170,7 @@ TEST_F(DiskReplyHandlingTest, RepliesAsATable) {
              EXPECT_EQ(CurrentLink().selectedDisk, 2);
              EXPECT_EQ(Tables().DiskTable[2].beginTime, 0x3000u);
              EXPECT_EQ(Tables().DiskTable[2].endTime, 0x4000u);
-             EXPECT_EQ(t.Link().LinkFlags().unitVariant, 0x20);
+             EXPECT_EQ(DiskView().UnitCameraCount, 0x20);
          }},
         {"110/0 of no disk: one, nothing read", 110, 0, {0x21}, {}, {}, {GSDC{3, "", 'A', 0x21, 0}},
          {},

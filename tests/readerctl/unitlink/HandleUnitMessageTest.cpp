@@ -6,6 +6,7 @@
 
 #include "platform/win/Warning.h"
 #include "readerctl/core/CommandRow.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/unitlink/HandleUnitMessage.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -32,7 +33,6 @@ struct RecordingHandlers : UnitReplyHandlers {
     bool clip = false;
     bool exportOpen = false;
     bool recordFileOpen = false;
-    std::optional<int32_t> cycleStart;
 
     void Add(const std::string& what, size_t n) { calls.push_back(what + " " + std::to_string(n)); }
     bool HandleImagePacket(std::span<const uint8_t> d) override {
@@ -62,7 +62,6 @@ struct RecordingHandlers : UnitReplyHandlers {
         Add("AddRecordFileCameraTitles", d.size());
     }
     void ReleaseRecordDatabase() override { calls.push_back("ReleaseRecordDatabase"); }
-    std::optional<int32_t> CycleToLastEntry() const override { return cycleStart; }
     void PlayFromEntry(int32_t entry) override { Add("PlayFromEntry", size_t(entry)); }
     void EndOfPlay() override { calls.push_back("EndOfPlay"); }
     void ForgetLastBlockShown() override { calls.push_back("ForgetLastBlockShown"); }
@@ -284,11 +283,28 @@ const DispatchCase kCases[] = {
      {"ExportImage 2100000001", "EndOfPlay", "ForgetLastBlockShown"},
      {row::GenericCommand{11}},
      false},
+    {"end_of_the_recorded_data_in_a_play_cycle_with_its_own_end_entry_ends_play",
+     102,
+     4,
+     {},
+     [](DispatchTest&) {
+         DiskView().CyclePlay = true;
+         DiskView().CycleStartBlock = 3;
+         DiskView().CycleEndBlock = 7;
+     },
+     {"EndOfPlay", "ForgetLastBlockShown"},
+     {row::GenericCommand{11}},
+     false},
     {"end_of_the_recorded_data_in_a_play_cycle_starts_it_again",
      102,
      4,
      {},
-     [](DispatchTest& t) { HandlersOf(t).cycleStart = 3; },
+     [](DispatchTest&) {
+         // The disk view's Play Cycle from entry 3 to the end of the data.
+         DiskView().CyclePlay = true;
+         DiskView().CycleStartBlock = 3;
+         DiskView().CycleEndBlock = -1;
+     },
      {"PlayFromEntry 3", "ForgetLastBlockShown"},
      {},
      false,

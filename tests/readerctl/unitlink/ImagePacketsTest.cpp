@@ -8,6 +8,7 @@
 
 #include "platform/codec/kelvadi.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
@@ -401,7 +402,8 @@ TEST_F(ImagePacketsTest, TheTrailersDiskSwitchIsFollowedUnlessTheUserChoseOne) {
               "'p' 00 02 00 00 00 12 34       # kind, 0, disk 2, 0, block 0x1234\n");
     Reply(101, 102, packet);
     EXPECT_EQ(CurrentLink().selectedDisk, 2);
-    EXPECT_TRUE(link->LinkFlags().diskSwitchedByUnit);
+    EXPECT_TRUE(DiskView().VolumeChangedByUnit);
+    EXPECT_EQ(DiskView().LastReportedBlock, 0x4D); // the block played, not the recording's
     EXPECT_TRUE(link->Requests().IsSet(RequestFlag::Code148));
     EXPECT_TRUE(link->Requests().IsSet(RequestFlag::DiskHeaders101));
     EXPECT_EQ(host.browse.calls, (std::vector<std::string>{"record marker 5"}));
@@ -410,17 +412,18 @@ TEST_F(ImagePacketsTest, TheTrailersDiskSwitchIsFollowedUnlessTheUserChoseOne) {
 
     // The user chose disk 1 at the control: the unit's disk 2 is not followed, once.
     link->SetSelectedDisk(1);
-    link->LinkFlags().diskChosenByUser = true;
+    DiskView().VolumeChangedByUnit = false;
+    DiskView().VolumeChosenByUser = true;
     Reply(101, 102, packet);
     EXPECT_EQ(CurrentLink().selectedDisk, 1);
-    EXPECT_FALSE(link->LinkFlags().diskChosenByUser);
+    EXPECT_FALSE(DiskView().VolumeChangedByUnit);
+    EXPECT_FALSE(DiskView().VolumeChosenByUser);
     Reply(101, 102, packet);
     EXPECT_EQ(CurrentLink().selectedDisk, 2);
 }
 
 TEST_F(ImagePacketsTest, TheDiskViewsPlayCycleStartsAgainAtItsLastBlock) {
     struct CycleHost : RecordingHost {
-        std::optional<PlayCycleRange> PlayCycle() const override { return PlayCycleRange{1, 2}; }
         void PositionPlayPointer(int32_t entry) override {
             calls.push_back("play pointer " + std::to_string(entry));
         }
@@ -429,9 +432,31 @@ TEST_F(ImagePacketsTest, TheDiskViewsPlayCycleStartsAgainAtItsLastBlock) {
     link->SetReplyHandlers(&handlers);
     Tables().DiskBlockTable.assign(3, DiskBlockEntry{});
     Tables().DiskBlockTable[2].blockNumber = 77;
-    Reply(101, 0, Bytes("00 00 00 00 00 4C 00 0F 42 40 00" + Field("01"))); // block 76
-    Reply(101, 0, Bytes("00 00 00 00 00 4D 00 0F 42 40 00" + Field("01"))); // block 77
-    EXPECT_EQ(cycling.calls, (std::vector<std::string>{"play pointer 1"}));
+    // The cycle as the disk view's Play Cycle leaves it; only a running cycle with an end entry
+    // restarts at that entry's block.
+    struct Case {
+        const char* name;
+        bool cyclePlay;
+        int32_t start;
+        int32_t end;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"entries 1 to 2", true, 1, 2, {"play pointer 1"}},
+        {"to the end of the data: the end reply restarts it", true, 1, -1, {}},
+        {"an end past the table", true, 0, 3, {}},
+        {"no cycle runs", false, 1, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cycling.calls.clear();
+        DiskView().CyclePlay = c.cyclePlay;
+        DiskView().CycleStartBlock = c.start;
+        DiskView().CycleEndBlock = c.end;
+        Reply(101, 0, Bytes("00 00 00 00 00 4C 00 0F 42 40 00" + Field("01"))); // block 76
+        Reply(101, 0, Bytes("00 00 00 00 00 4D 00 0F 42 40 00" + Field("01"))); // block 77
+        EXPECT_EQ(cycling.calls, c.calls);
+    }
     link->SetReplyHandlers(replies.get());
 }
 
