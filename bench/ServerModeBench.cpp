@@ -15,6 +15,8 @@
 #include "platform/win/Warning.h"
 #include "tools/sample-recording/SampleRecording.h"
 
+#include "BlockingSocket.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -43,6 +45,8 @@ namespace {
 
 using namespace mor::readerctl;
 using Clock = std::chrono::steady_clock;
+using benchtool::ReadAll;
+using benchtool::WriteAll;
 
 constexpr int kBlocks = 8;
 constexpr size_t kBlockBytes = 2 * 1024 * 1024;
@@ -59,30 +63,6 @@ void EnsureApp() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QApplication(argc, argv);
     }
-}
-
-bool ReadAll(int fd, uint8_t* into, size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::recv(fd, into, size, 0);
-        if (got <= 0) {
-            return false;
-        }
-        into += got;
-        size -= size_t(got);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (put <= 0) {
-            return false;
-        }
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
 }
 
 sockaddr_in At(const std::string& host, int port) {
