@@ -16,8 +16,7 @@
 #include "tools/sample-recording/SampleRecording.h"
 
 #include "BlockingSocket.h"
-
-#include <QApplication>
+#include "OffscreenApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,16 +53,6 @@ constexpr size_t kBlockBytes = 2 * 1024 * 1024;
 constexpr int kSecondsPerBlock = 24;
 // Requests a viewer keeps in flight.
 constexpr int kRequestsInFlight = 4;
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "unitlink_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
 
 sockaddr_in At(const std::string& host, int port) {
     sockaddr_in at{};
@@ -198,7 +187,7 @@ void BM_ServeFileFields(benchmark::State& state) {
         state.SkipWithError(file.Error().c_str());
         return;
     }
-    EnsureApp();
+    benchtool::EnsureOffscreenApp();
     mor::win::ScopedWarningHandler quiet([](std::string_view) {});
     ResetLibraryStateForTests();
     // A loopback address of this run's own, so that the viewer port is free.

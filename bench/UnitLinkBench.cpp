@@ -10,8 +10,7 @@
 #include "platform/win/Warning.h"
 
 #include "BlockingSocket.h"
-
-#include <QApplication>
+#include "OffscreenApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,19 +146,9 @@ struct CountingNeighbours : UnitReplyHandlers {
     void ExportBlock(std::span<const uint8_t> data) override { Count(data); }
 };
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "unitlink_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
 // The link's exchanges of `code` timed per round, with the bare exchange beside them.
 void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, const char* ratio) {
-    EnsureApp();
+    benchtool::EnsureOffscreenApp();
     mor::win::ScopedWarningHandler quiet([](std::string_view) {});
     ResetLibraryStateForTests();
     QuickRecorder recorder;
