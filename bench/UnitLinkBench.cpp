@@ -9,7 +9,8 @@
 #include "platform/afx/WinApp.h"
 #include "platform/win/Warning.h"
 
-#include <QApplication>
+#include "BlockingSocket.h"
+#include "OffscreenApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,8 @@ namespace {
 
 using namespace mor::readerctl;
 using Clock = std::chrono::steady_clock;
+using benchtool::ReadAll;
+using benchtool::WriteAll;
 
 constexpr size_t kBlockBytes = 2 * 1024 * 1024;
 
@@ -42,30 +45,6 @@ std::vector<uint8_t> Packet(uint8_t messageClass, uint8_t messageType, size_t pa
                              uint8_t(payload)};
     out.resize(8 + payload, 0x5A);
     return out;
-}
-
-bool ReadAll(int fd, uint8_t* into, size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::recv(fd, into, size, 0);
-        if (got <= 0) {
-            return false;
-        }
-        into += got;
-        size -= size_t(got);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (put <= 0) {
-            return false;
-        }
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
 }
 
 // A recorder on a thread: the connection request gets an accepted reply, camera titles 10
@@ -167,19 +146,9 @@ struct CountingNeighbours : UnitReplyHandlers {
     void ExportBlock(std::span<const uint8_t> data) override { Count(data); }
 };
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "unitlink_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-}
-
 // The link's exchanges of `code` timed per round, with the bare exchange beside them.
 void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, const char* ratio) {
-    EnsureApp();
+    benchtool::EnsureOffscreenApp();
     mor::win::ScopedWarningHandler quiet([](std::string_view) {});
     ResetLibraryStateForTests();
     QuickRecorder recorder;

@@ -12,7 +12,7 @@ namespace {
 // Entries reserved ahead of reading them, whatever count the bytes claim.
 constexpr size_t kReserveLimit = 1024;
 
-// A text longer than an entry can measure is refused (no file holds one).
+// A map's texts are measured in 32 bits; a longer text is refused (no file holds one).
 constexpr size_t kMaxTextLength = std::numeric_limits<uint32_t>::max();
 
 // Byte order of two texts, as std::string_view's, without a call for the few characters of a
@@ -29,16 +29,6 @@ bool ShortTextLess(std::string_view left, std::string_view right) {
     return left.size() < right.size();
 }
 
-void CopyShortText(char* out, std::string_view text) {
-    if (text.size() > 16) {
-        std::memcpy(out, text.data(), text.size());
-        return;
-    }
-    for (char c : text) {
-        *out++ = c;
-    }
-}
-
 } // namespace
 
 std::string_view CGrantMap::KeyOf(const Entry& entry) const {
@@ -48,7 +38,8 @@ std::string_view CGrantMap::KeyOf(const Entry& entry) const {
 CGrantMap::value_type CGrantMap::At(const Entry& entry) const {
     const std::string_view text(m_text);
     return {text.substr(entry.m_at, entry.m_keyLength),
-            text.substr(entry.m_at + entry.m_keyLength, entry.m_valueLength)};
+            text.substr(size_t(entry.m_at) + entry.m_keyLength + entry.m_valueGap,
+                        entry.m_valueLength)};
 }
 
 std::vector<CGrantMap::Entry>::iterator CGrantMap::LowerBound(std::string_view key) {
@@ -76,7 +67,7 @@ bool CGrantMap::Lookup(std::string_view key, std::string& value) const {
 }
 
 CGrantMap::Entry CGrantMap::Append(std::string_view key, std::string_view value) {
-    const Entry entry{m_text.size(), static_cast<uint32_t>(key.size()),
+    const Entry entry{static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(key.size()), 0,
                       static_cast<uint32_t>(value.size())};
     m_text.append(key);
     m_text.append(value);
@@ -85,7 +76,8 @@ CGrantMap::Entry CGrantMap::Append(std::string_view key, std::string_view value)
 }
 
 void CGrantMap::SetAt(std::string_view key, std::string_view value) {
-    MOR_CHECK(key.size() <= kMaxTextLength && value.size() <= kMaxTextLength, return );
+    MOR_CHECK(key.size() + value.size() <= kMaxTextLength - std::min(m_text.size(), kMaxTextLength),
+              return );
     const auto inText = [this](std::string_view text) {
         return !text.empty() && text.data() >= m_text.data() &&
                text.data() < m_text.data() + m_text.size();
@@ -102,7 +94,7 @@ void CGrantMap::SetAt(std::string_view key, std::string_view value) {
     }
     const auto it = LowerBound(key);
     if (it != m_entries.end() && KeyOf(*it) == key) {
-        m_liveText -= it->m_keyLength + it->m_valueLength;
+        m_liveText -= it->Span();
         *it = Append(key, value);
     } else {
         const auto index = it - m_entries.begin();
@@ -117,7 +109,7 @@ bool CGrantMap::RemoveKey(std::string_view key) {
     if (it == m_entries.end() || KeyOf(*it) != key) {
         return false;
     }
-    m_liveText -= it->m_keyLength + it->m_valueLength;
+    m_liveText -= it->Span();
     m_entries.erase(it);
     Compact();
     return true;
@@ -136,11 +128,14 @@ void CGrantMap::Compact() {
     std::string text;
     text.reserve(m_liveText);
     for (Entry& entry : m_entries) {
+        const auto [key, value] = At(entry);
         const size_t at = text.size();
-        text.append(m_text, entry.m_at, size_t(entry.m_keyLength) + entry.m_valueLength);
-        entry.m_at = at;
+        text.append(key);
+        text.append(value);
+        entry = Entry{static_cast<uint32_t>(at), entry.m_keyLength, 0, entry.m_valueLength};
     }
     m_text = std::move(text);
+    m_liveText = m_text.size();
 }
 
 void CGrantMap::Serialize(CArchive& ar) {
@@ -154,40 +149,36 @@ void CGrantMap::Serialize(CArchive& ar) {
         return;
     }
     const size_t count = ar.ReadCount(2); // two length bytes at least
-    // The texts are taken where they lie in the archive's bytes first, so the map's buffer is
-    // sized once; the scratch list is kept for the next map of the read.
-    thread_local std::vector<value_type> texts;
-    texts.clear();
-    texts.reserve(std::min(count, kReserveLimit));
-    size_t textLength = 0;
+    // Read into a map of its own first, so a damaged record leaves this one as it was. The
+    // texts lie one after another in the archive's bytes, each after its length: the map takes
+    // the record's bytes whole, its entries pointing at the texts inside.
+    CGrantMap read;
+    read.m_entries.reserve(std::min(count, kReserveLimit));
+    const char* first = nullptr;
+    const char* end = nullptr;
     bool sortedOnce = true;
+    std::string_view previousKey;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view key = ar.ReadStringView();
         const std::string_view value = ar.ReadStringView();
-        if (key.size() > kMaxTextLength || value.size() > kMaxTextLength) {
-            ar.Fail("a grant shorter than 4 GB");
+        if (first == nullptr) {
+            first = key.data();
+            end = first;
         }
-        sortedOnce = sortedOnce && (texts.empty() || ShortTextLess(texts.back().first, key));
-        textLength += key.size() + value.size();
-        texts.emplace_back(key, value);
+        const char* const keyEnd = key.data() + key.size();
+        if (key.data() < end || value.data() < keyEnd ||
+            size_t(value.data() + value.size() - first) > kMaxTextLength) {
+            ar.Fail("grants of at most 4 GB in all");
+        }
+        sortedOnce = sortedOnce && (i == 0 || ShortTextLess(previousKey, key));
+        previousKey = key;
+        read.m_entries.push_back(Entry{
+            static_cast<uint32_t>(key.data() - first), static_cast<uint32_t>(key.size()),
+            static_cast<uint32_t>(value.data() - keyEnd), static_cast<uint32_t>(value.size())});
+        end = value.data() + value.size();
     }
-    // Read into a map of its own first, so a damaged record leaves this one as it was. Grant
-    // texts are a few characters each: copied by hand, not by a call per text.
-    CGrantMap read;
-    read.m_text.resize(textLength);
-    read.m_entries.resize(texts.size());
-    char* const text = read.m_text.data();
-    size_t at = 0;
-    Entry* entry = read.m_entries.data();
-    for (const auto& [key, value] : texts) {
-        *entry++ =
-            Entry{at, static_cast<uint32_t>(key.size()), static_cast<uint32_t>(value.size())};
-        CopyShortText(text + at, key);
-        at += key.size();
-        CopyShortText(text + at, value);
-        at += value.size();
-    }
-    read.m_liveText = textLength;
+    read.m_text.assign(first, end);
+    read.m_liveText = read.m_text.size();
     if (m_entries.empty() && sortedOnce) {
         *this = std::move(read);
         return;

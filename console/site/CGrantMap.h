@@ -20,9 +20,13 @@
 
 class CGrantMap : public CObject {
     struct Entry {
-        size_t m_at; // the key's first character in m_text; the value follows it
+        uint32_t m_at; // the key's first character in m_text
         uint32_t m_keyLength;
+        // Characters between the key and its value: none for a value set, the value's length
+        // bytes for one read (a read map keeps the record's bytes as they were stored).
+        uint32_t m_valueGap;
         uint32_t m_valueLength;
+        size_t Span() const { return size_t(m_keyLength) + m_valueGap + m_valueLength; }
     };
 
 public:
@@ -90,7 +94,7 @@ private:
     // Drops the texts of replaced and removed entries once they are most of the buffer.
     void Compact();
 
-    std::string m_text;           // keys and values, each value right after its key
+    std::string m_text;           // keys and values, each value after its key
     std::vector<Entry> m_entries; // sorted by key, each key once
-    size_t m_liveText = 0;        // characters of m_text that entries still use
+    size_t m_liveText = 0;        // characters of m_text that entries still span
 };

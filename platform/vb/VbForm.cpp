@@ -310,7 +310,12 @@ bool VbForm::MakeControl(const VbControlLine& c, UINT id, CWnd*& previous) {
         line = Static(id, text, pixels, SS_LEFT | disabled);
         break;
     case VbControlKind::CommandButton:
-        line = PushButton(id, text, pixels, WS_TABSTOP | disabled);
+        line = PushButton(id, text, pixels,
+                          WS_TABSTOP | disabled |
+                              (m_template && !m_template->defaultButton.empty() &&
+                                       c.name == m_template->defaultButton
+                                   ? BS_DEFPUSHBUTTON
+                                   : 0));
         break;
     case VbControlKind::TextBox:
         line = Edit(id, pixels,
@@ -446,6 +451,41 @@ BOOL VbForm::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
     }
     return VbContainer::OnCommand(wParam, lParam);
+}
+
+void VbForm::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (m_template && (nChar == VK_RETURN || nChar == VK_ESCAPE)) {
+        CWnd* target = nullptr;
+        if (nChar == VK_ESCAPE) {
+            target = m_template->cancelButton.empty() ? nullptr : Control(m_template->cancelButton);
+        } else {
+            // A focused command button of the form takes Enter itself.
+            CWnd* focus = GetFocus();
+            const auto focused = focus && focus->GetParent() == this
+                                     ? m_keysById.find(static_cast<UINT>(focus->GetDlgCtrlID()))
+                                     : m_keysById.end();
+            const auto slot =
+                focused != m_keysById.end() ? m_slots.find(focused->second) : m_slots.end();
+            if (slot != m_slots.end() && slot->second.kind == VbControlKind::CommandButton) {
+                target = focus;
+            } else if (!m_template->defaultButton.empty()) {
+                target = Control(m_template->defaultButton);
+            }
+        }
+        if (target && PressButton(target)) {
+            return; // the click may have unloaded the form
+        }
+    }
+    VbContainer::OnKeyDown(nChar, nRepCnt, nFlags);
+}
+
+bool VbForm::PressButton(CWnd* button) {
+    if (!button->IsWindowEnabled() || !button->IsWindowVisible()) {
+        return false;
+    }
+    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(button->GetDlgCtrlID()), BN_CLICKED),
+                reinterpret_cast<LPARAM>(button->m_hWnd));
+    return true;
 }
 
 CButton* VbForm::Button(std::string_view name, int index) const {

@@ -115,6 +115,8 @@ protected:
     // with its controls and their places on the screen.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Enter and Esc that no control of the form took press its default and cancel buttons.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     void OnClose() override;
     void PostNcDestroy() override;
 
@@ -126,6 +128,9 @@ private:
     std::string CaptionOf(int textNumber, const std::string& literal) const;
     // Destroys the window whatever onQueryUnload says.
     void ForceUnload();
+    // Clicks a command button of the form as a person would; false when it is missing,
+    // disabled or hidden.
+    bool PressButton(CWnd* button);
 
     struct Slot {
         VbControlKind kind = VbControlKind::None;

@@ -149,6 +149,11 @@ struct VbFormTemplate {
     bool maxButton = true;
     VbStartUpPosition startUp = VbStartUpPosition::WindowsDefault;
     std::vector<VbControlLine> controls = {};
+    // The command buttons the keys press, by name ("" none): Enter presses the default button
+    // (drawn as such) unless the focus is on another command button, which Enter presses
+    // instead; Esc presses the cancel button. A disabled or hidden button is not pressed.
+    std::string defaultButton = {};
+    std::string cancelButton = {};
 };
 
 } // namespace mor::vb

@@ -41,6 +41,16 @@ private:
     std::string m_previous;
 };
 
+// A request that carries no connection byte.
+RemoteRequest Asking(std::string message, RemoteAction action = RemoteAction::None,
+                     int32_t code = 0) {
+    RemoteRequest request;
+    request.message = std::move(message);
+    request.action = action;
+    request.code = code;
+    return request;
+}
+
 } // namespace
 
 ServerMode::ServerMode(ControlContext& control, UnitLink& link)
@@ -207,40 +217,40 @@ Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command, int32_
     };
     switch (messageClass * 256 + messageType) {
     case 0x000:
-        return RemoteRequest{"Received Miniheader Request", RemoteAction::SendData, 101};
+        return Asking("Received Miniheader Request", RemoteAction::SendData, 101);
     case 0x001:
-        return RemoteRequest{"Camera Titles Request", RemoteAction::SendData, 102};
+        return Asking("Camera Titles Request", RemoteAction::SendData, 102);
     case 0x100:
-        return RemoteRequest{"Sending Wavelet number: " + std::to_string(currentField),
-                             RemoteAction::NextField};
+        return Asking("Sending Wavelet number: " + std::to_string(currentField),
+                      RemoteAction::NextField);
     case 0x101:
-        return RemoteRequest{"Sending Wavelet number: " + std::to_string(currentField),
-                             RemoteAction::PreviousField};
+        return Asking("Sending Wavelet number: " + std::to_string(currentField),
+                      RemoteAction::PreviousField);
     case 0x102:
         if (Result<void> ok = needs(3); !ok) {
             return ok.error();
         }
-        return RemoteRequest{"Position read pointer: " + std::to_string(payload[0]) + " " +
-                             std::to_string(kelvadi::be16(payload.data() + 1))};
+        return Asking("Position read pointer: " + std::to_string(payload[0]) + " " +
+                      std::to_string(kelvadi::be16(payload.data() + 1)));
     case 0x103:
         if (Result<void> ok = needs(2); !ok) {
             return ok.error();
         }
-        return RemoteRequest{"Send 2MB block: " + std::to_string(kelvadi::be16(payload.data())),
-                             RemoteAction::SendData, 104};
+        return Asking("Send 2MB block: " + std::to_string(kelvadi::be16(payload.data())),
+                      RemoteAction::SendData, 104);
     case 0x104:
-        return RemoteRequest{"Multiscreen Camera Mask:"};
+        return Asking("Multiscreen Camera Mask:");
     case 0x500:
         if (Result<void> ok = needs(1); !ok) {
             return ok.error();
         }
-        request = RemoteRequest{"Connection Request", RemoteAction::SendData, 118};
+        request = Asking("Connection Request", RemoteAction::SendData, 118);
         request.connectByte = payload[0];
         return request;
     case 0x501:
-        return RemoteRequest{"Status Request", RemoteAction::SendData, 119};
+        return Asking("Status Request", RemoteAction::SendData, 119);
     case 0x600:
-        return RemoteRequest{"Alarm History Request", RemoteAction::SendData, 133};
+        return Asking("Alarm History Request", RemoteAction::SendData, 133);
     default:
         // Requests the tables do not name are dropped without a word.
         return RemoteRequest{};
@@ -398,8 +408,9 @@ bool ServerMode::SendCurrentField(std::string& why) {
               " bytes runs past its place in block " + std::to_string(m_currentBlock);
         return false;
     }
-    // The reply is as long as the field needs.
-    std::vector<uint8_t> buffer(kFieldReplyHeader + size_t(length), 0);
+    // The reply is as long as the field needs; its buffer is kept from field to field.
+    std::vector<uint8_t>& buffer = m_reply;
+    buffer.resize(kFieldReplyHeader + size_t(length));
     if (kelvadi::copy_word(std::span(m_blockBytes).subspan(size_t(first)),
                            std::span(buffer).subspan(kFieldReplyHeader),
                            header.fieldWords) != kelvadi::Status::Ok) {

@@ -54,20 +54,23 @@ const vb::VbFormTemplate frmListEditSelect::kTemplate{
     .minButton = false,
     .maxButton = false,
     .startUp = vb::VbStartUpPosition::CenterScreen,
-    .controls = {
-        ButtonLine("mnuFile", {0, 0, 600, 285}, "File", false),
-        ButtonLine("cmdAdd", {120, kMenuStrip + 120, 780, 375}, "Add", false),
-        ButtonLine("cmdEdit", {120, kMenuStrip + 600, 780, 375}, "Edit", false),
-        ButtonLine("cmdRemove", {120, kMenuStrip + 1080, 780, 375}, "Remove", false),
-        ButtonLine("cmdCopy", {120, kMenuStrip + 1560, 780, 375}, "Copy", false),
-        vb::VbControlLine{.kind = vb::VbControlKind::CheckBox,
-                          .name = "chkEdit",
-                          .rect = {120, kBottomRow + 60, 1300, 255},
-                          .caption = "Edit List"},
-        ButtonLine("cmdPlay", {1800, kBottomRow, 1100, 375}, "Connect and Play", false),
-        ButtonLine("cmdDone", {3060, kBottomRow, 1200, 375}, "Connect"),
-        ButtonLine("cmdCancel", {4380, kBottomRow, 1200, 375}, "Cancel"),
-    }};
+    .controls =
+        {
+            ButtonLine("mnuFile", {0, 0, 600, 285}, "File", false),
+            ButtonLine("cmdAdd", {120, kMenuStrip + 120, 780, 375}, "Add", false),
+            ButtonLine("cmdEdit", {120, kMenuStrip + 600, 780, 375}, "Edit", false),
+            ButtonLine("cmdRemove", {120, kMenuStrip + 1080, 780, 375}, "Remove", false),
+            ButtonLine("cmdCopy", {120, kMenuStrip + 1560, 780, 375}, "Copy", false),
+            vb::VbControlLine{.kind = vb::VbControlKind::CheckBox,
+                              .name = "chkEdit",
+                              .rect = {120, kBottomRow + 60, 1300, 255},
+                              .caption = "Edit List"},
+            ButtonLine("cmdPlay", {1800, kBottomRow, 1100, 375}, "Connect and Play", false),
+            ButtonLine("cmdDone", {3060, kBottomRow, 1200, 375}, "Connect"),
+            ButtonLine("cmdCancel", {4380, kBottomRow, 1200, 375}, "Cancel"),
+        },
+    .defaultButton = "cmdDone",
+    .cancelButton = "cmdCancel"};
 
 frmListEditSelect::frmListEditSelect() : vb::VbForm(kTemplate) {
     m_mnuFile.name = "mnuFile";

@@ -31,11 +31,14 @@ const vb::VbFormTemplate frmRQAddr::kTemplate{
     .minButton = false,
     .maxButton = false,
     .startUp = vb::VbStartUpPosition::CenterOwner,
-    .controls = {
-        vb::VbListViewLine("ListView1", {0, 0, kListWidth, 1860}),
-        vb::VbButtonLine("cmdOK", {600, 1950, 1260, 375}, 6154),
-        vb::VbButtonLine("cmdCancel", {2040, 1950, 1260, 375}, 6002),
-    }};
+    .controls =
+        {
+            vb::VbListViewLine("ListView1", {0, 0, kListWidth, 1860}),
+            vb::VbButtonLine("cmdOK", {600, 1950, 1260, 375}, 6154),
+            vb::VbButtonLine("cmdCancel", {2040, 1950, 1260, 375}, 6002),
+        },
+    .defaultButton = "cmdOK",
+    .cancelButton = "cmdCancel"};
 
 frmRQAddr::frmRQAddr() : vb::VbForm(kTemplate) {
     textLookup = [](int number) { return GetResText(number); };

@@ -164,6 +164,10 @@ int16_t frmWinsockFRM::SendByteArray(std::span<const uint8_t> bytes) {
 }
 
 int16_t frmWinsockFRM::SendWavelet(std::span<const uint8_t> bytes, int32_t size) {
+    if (size >= 0 && size_t(size) <= bytes.size()) {
+        return SendOn(wskReceive, m_sendingToViewer, bytes.first(size_t(size)), " SendWavelet");
+    }
+    // A size past the bytes given sends zeros after them.
     std::vector<uint8_t> copy(bytes.begin(), bytes.end());
     copy.resize(size_t(std::max(size, 0)));
     return SendOn(wskReceive, m_sendingToViewer, copy, " SendWavelet");

@@ -93,6 +93,32 @@ TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
     EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
 }
 
+// A read map keeps the record's bytes with the length bytes between its texts; editing it
+// afterwards (replacing, removing, compacting) keeps every entry, short lengths and long.
+TEST(GrantMap, EditsAfterAReadKeepEveryEntry) {
+    const std::string longValue(300, 'L');
+    std::string hex = "0300 01 31 01 61 01 32 FF 2C01"; // "1"="a", "2"=300 x "L", "3"=""
+    for (size_t i = 0; i < longValue.size(); ++i) {
+        hex += " 4C";
+    }
+    hex += " 01 33 00";
+    CGrantMap map;
+    ASSERT_EQ(Read(map, hex), "");
+    EXPECT_EQ(PairsOf(map), (Pairs{{"1", "a"}, {"2", longValue}, {"3", ""}}));
+    EXPECT_TRUE(map.RemoveKey("1"));
+    for (int i = 0; i < 200; ++i) {
+        map.SetAt("3", "value " + std::to_string(i));
+    }
+    map.SetAt("0", "first");
+    EXPECT_EQ(PairsOf(map), (Pairs{{"0", "first"}, {"2", longValue}, {"3", "value 199"}}));
+    std::string found;
+    EXPECT_TRUE(map.Lookup("2", found));
+    EXPECT_EQ(found, longValue);
+    CGrantMap again;
+    ASSERT_EQ(Read(again, Written(map)), "");
+    EXPECT_EQ(PairsOf(again), PairsOf(map));
+}
+
 TEST(GrantMap, EditsKeepKeyOrderAndEveryEntry) {
     CGrantMap map;
     for (const char* key : {"5", "1", "3", "2", "4"}) {

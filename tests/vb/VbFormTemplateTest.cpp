@@ -1,17 +1,21 @@
 // Forms made from their templates on the offscreen platform: every kind of control at its
 // place in pixels (15 twips each) with its caption by text number, control arrays, the border
 // and title-bar buttons, the start position, a close request that QueryUnload refuses, and a
-// modal show that ends when the form unloads or its owner goes.
+// modal show that ends when the form unloads or its owner goes, and the keys that press the
+// default and cancel buttons.
 
 #include "afx/AfxTestSupport.h"
 
 #include "platform/afx/Button.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/Static.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/vb/VbAnimation.h"
 #include "platform/vb/VbForm.h"
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +235,62 @@ TEST_F(VbFormTemplateTest, AModalShowEndsWhenItsOwnerGoes) {
     form.ShowModal(&owner);
     EXPECT_FALSE(owner.Loaded());
     EXPECT_FALSE(form.Loaded());
+}
+
+// Real key presses at the control with the focus: Enter presses the default button, or the
+// command button that has the focus; Esc the cancel button; a text box of several lines keeps
+// its Enter; a disabled default button is not pressed.
+TEST_F(VbFormTemplateTest, EnterAndEscPressTheDefaultAndCancelButtons) {
+    const VbFormTemplate t{
+        .name = "frmKeys",
+        .border = VbBorderStyle::FixedSingle,
+        .controls = {VbTextBoxLine("txtName", {150, 150, 2400, 300}),
+                     [] {
+                         VbControlLine notes = VbTextBoxLine("txtNotes", {150, 600, 2400, 900});
+                         notes.style = kTextBoxMultiLine;
+                         return notes;
+                     }(),
+                     VbButtonLine("cmdOK", {2700, 150, 1200, 450}, 0),
+                     VbButtonLine("cmdCancel", {2700, 750, 1200, 450}, 0),
+                     VbButtonLine("cmdOther", {2700, 1350, 1200, 450}, 0)},
+        .defaultButton = "cmdOK",
+        .cancelButton = "cmdCancel"};
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+        bool okEnabled;
+        std::vector<std::string> clicks;
+    };
+    const std::vector<Case> cases{
+        {"txtName", Qt::Key_Return, true, {"cmdOK"}},
+        {"txtName", Qt::Key_Enter, true, {"cmdOK"}},
+        {"txtName", Qt::Key_Escape, true, {"cmdCancel"}},
+        {"cmdOther", Qt::Key_Return, true, {"cmdOther"}},
+        {"cmdOther", Qt::Key_Escape, true, {"cmdCancel"}},
+        {"txtNotes", Qt::Key_Return, true, {}},
+        {"txtName", Qt::Key_Return, false, {}},
+        {"txtName", Qt::Key_A, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focus) + " key " + std::to_string(int(c.key)));
+        VbForm form(t);
+        std::vector<std::string> clicks;
+        form.onControlClick = [&](const std::string& name, int) { clicks.push_back(name); };
+        form.Show();
+        ASSERT_TRUE(form.Loaded());
+        EXPECT_EQ(form.Button("cmdOK")->GetButtonStyle(), UINT(BS_DEFPUSHBUTTON))
+            << "drawn as the default button";
+        EXPECT_EQ(form.Button("cmdOther")->GetButtonStyle(), UINT(BS_PUSHBUTTON));
+        form.Control("cmdOK")->EnableWindow(c.okEnabled);
+        form.SetActiveWindow();
+        CWnd* focus = form.Control(c.focus);
+        focus->SetFocus();
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return CWnd::GetFocus() == focus; }));
+        QTest::keyClick(mor::afx::WindowWidget(focus), c.key);
+        mor::afx::test::Pump();
+        EXPECT_EQ(clicks, c.clicks);
+        form.Unload();
+    }
 }
 
 } // namespace

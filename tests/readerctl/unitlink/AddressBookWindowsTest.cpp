@@ -8,6 +8,7 @@
 
 #include "platform/afx/Button.h"
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VirtualScheduler.h"
@@ -18,6 +19,8 @@
 #include "readerctl/unitlink/frmAddEdit.h"
 #include "readerctl/unitlink/frmListEditSelect.h"
 #include "readerctl/unitlink/frmRQAddr.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,13 @@ protected:
         auto* button = static_cast<CButton*>(form.Control(name, index));
         ASSERT_NE(button, nullptr) << name;
         button->Click();
+    }
+    // A key pressed by the operator in a control of a shown window, the control focused first.
+    static void Key(CWnd& control, Qt::Key key) {
+        control.GetTopLevelParent()->SetActiveWindow();
+        control.SetFocus();
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return CWnd::GetFocus() == &control; }));
+        QTest::keyClick(mor::afx::WindowWidget(&control), key);
     }
     // Adds an entry through the entry window, as the operator types it.
     void AddThroughWindow(int type, const std::string& description, const std::string& address,
@@ -526,6 +536,62 @@ TEST_F(AddressBookWindowsTest, TheBroadcastListShowsAnnouncedUnitsFirstAndGivesT
         EXPECT_EQ(none.result, 1);
         EXPECT_EQ(none.type + none.description + none.address + none.password, "");
     }
+}
+
+TEST_F(AddressBookWindowsTest, EnterConnectsOrAcceptsAndEscCancelsInEachWindow) {
+    Seed({{0, "Depot", "10.0.0.25", "123"}, {1, "Yard", "5551234", "4567"}});
+    // Enter in the list connects to the selected line.
+    OnList([](frmListEditSelect& list) {
+        list.List1().SetCurSel(1);
+        Key(list.List1(), Qt::Key_Return);
+    });
+    Picked picked = Show();
+    EXPECT_EQ(picked.result, 0);
+    EXPECT_EQ(picked.description, "Yard");
+    EXPECT_FALSE(book->ListWindow());
+
+    // Enter in the description or the address accepts the entry; Esc in the entry window
+    // drops it; Esc in the list cancels.
+    for (const char* text : {"Text1", "Text2"}) {
+        OnList([](frmListEditSelect& list) {
+            list.SetEditList(true);
+            list.cmdAdd_Click();
+        });
+        OnEntry([text](frmAddEdit& entry) {
+            entry.SetTexts(std::string("Gate ") + text, "10.0.0.9", "");
+            Key(*entry.Control(text), Qt::Key_Return);
+        });
+    }
+    OnList([](frmListEditSelect& list) { list.cmdAdd_Click(); });
+    OnEntry([](frmAddEdit& entry) {
+        entry.SetTexts("Dropped", "10.0.0.10", "");
+        Key(*entry.Control("Text1"), Qt::Key_Escape);
+    });
+    OnList([](frmListEditSelect& list) {
+        EXPECT_EQ(list.Lines().size(), 4u);
+        EXPECT_TRUE(list.Lines()[2].starts_with("Gate Text1"));
+        EXPECT_TRUE(list.Lines()[3].starts_with("Gate Text2"));
+        Key(list.List1(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(Show().result, 1);
+
+    // Enter in the broadcast list connects to the selected unit; Esc cancels.
+    book->AddRQAddr({"10.0.0.25", "10.0.0.26"}, {"Van 7", "Van 8"});
+    OnBroadcast([](frmRQAddr& window) {
+        window.ListView1()->ClickItem(1);
+        Key(*window.ListView1(), Qt::Key_Return);
+    });
+    picked.result =
+        book->ShowAddrBook(picked.type, picked.description, picked.address, picked.password);
+    EXPECT_EQ(picked.result, 0);
+    EXPECT_EQ(picked.description, "Van 8");
+    EXPECT_EQ(picked.address, "10.0.0.26");
+    book->AddRQAddr({"10.0.0.25"}, {"Van 7"});
+    OnBroadcast([](frmRQAddr& window) { Key(*window.ListView1(), Qt::Key_Escape); });
+    picked.result =
+        book->ShowAddrBook(picked.type, picked.description, picked.address, picked.password);
+    EXPECT_EQ(picked.result, 1);
+    EXPECT_EQ(picked.address, "");
 }
 
 // Custom 131 on a link of a fake control.
