@@ -19,13 +19,14 @@ std::string BesideName(const std::string& dbName) {
 } // namespace
 
 mor::Result<void> BuildNewDatabase(const std::string& dbName,
-                                   const std::function<mor::Result<void>(dao::Database&)>& fill) {
+                                   const std::function<mor::Result<void>(dao::Database&)>& fill,
+                                   dao::ReadOnlyFinal readOnlyFinal) {
     const std::string built = BesideName(dbName);
     auto result = [&]() -> mor::Result<void> {
         auto db = dao::CreateDatabase(built);
         DAO_TRY(db);
         DAO_TRY(fill(db.value()));
-        return dao::ReplaceDatabaseFile(built, dbName);
+        return dao::ReplaceDatabaseFile(built, dbName, readOnlyFinal);
     }();
     if (!result.ok()) {
         (void)dao::DeleteDatabaseFile(built);

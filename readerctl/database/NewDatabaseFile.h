@@ -10,8 +10,10 @@
 
 namespace mor::readerctl {
 
-// `fill` gives the new database its properties and tables (and closes it).
+// `fill` gives the new database its properties and tables (and closes it). `readOnlyFinal`
+// says whether a read-only old file is replaced or refused.
 mor::Result<void> BuildNewDatabase(const std::string& dbName,
-                                   const std::function<mor::Result<void>(dao::Database&)>& fill);
+                                   const std::function<mor::Result<void>(dao::Database&)>& fill,
+                                   dao::ReadOnlyFinal readOnlyFinal = dao::ReadOnlyFinal::None);
 
 } // namespace mor::readerctl
