@@ -251,7 +251,6 @@ private:
                            com::Variant Vidmora::*slot);
     com::DispStatus RefuseSet() const;
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
-    int16_t FailDatabase(int textId);
     // The ".RDB" branch of OpenFile and the end every database shares.
     int16_t OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat);
     int16_t OpenDatabaseEnd(const std::string& fileName, uint8_t videoFormat);

@@ -13,6 +13,9 @@ void Vidmora::AttachDatabases() {
     m_databasePlayback->StopPlay = [this] { m_playback->Stop_Play(); };
     m_databasePlayback->StepOneFieldForward = [this] { m_playback->StepOneField(true); };
     m_databasePlayback->AttachWindows = [this](clsDBAccess& db) { AttachDatabaseWindows(db); };
+    m_databasePlayback->SetMobilePlayPosition = [this](float percent) {
+        m_playback->Mobile().SetPlayPosition(percent);
+    };
     m_commands.Add(m_recordFile->Commands());
     m_sourceHandlers.Add(m_databasePlayback->SourceCommands());
     m_playback->SetRecordSources(std::make_unique<DatabasePlayback::Sources>(*m_databasePlayback));

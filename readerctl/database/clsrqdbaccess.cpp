@@ -118,6 +118,17 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
         videoFormat = byte.value();
         auto stream = m_db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
         DAO_TRY(stream);
+        // A recorder's recording has the same tables but no ID, vehicle, quality or sound.
+        for (const char* field : {"ID", "VehicleID", "ImageQuality", "AudioData"}) {
+            bool found = false;
+            for (const dao::FieldDef& def : stream.value().Fields()) {
+                found = found || def.name == field;
+            }
+            if (!found) {
+                return mor::MakeError(dao::kErrNotOurs,
+                                      "'" + dbName + "' is not a mobile unit's recording.");
+            }
+        }
         m_streamSet = std::move(stream).value();
         auto titles = m_db.OpenRecordset("Camera Titles", dao::RecordsetType::Table);
         DAO_TRY(titles);

@@ -123,6 +123,12 @@ CommandRows Playback::Commands() {
              LibraryAudio::SetAudioOff(call.param1 != 1);
              return 0;
          }},
+        // Closes the mobile unit's recording and its image log.
+        {E::Custom, 166, B::Any,
+         [this](ControlContext&, const CommandCall&) -> Result<int32_t> {
+             m_mobile.CloseRqDatabase();
+             return 0;
+         }},
     };
 }
 
