@@ -2,7 +2,9 @@
 // methods and the record-database command, and the playing of a recorder's database.
 #include "readerctl/control/Vidmora.h"
 
+#include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/browse/frmImageLog.h"
 #include "readerctl/core/SearchWindows.h"
 
 namespace mor::readerctl {
@@ -15,6 +17,24 @@ void Vidmora::AttachDatabases() {
     m_databasePlayback->AttachWindows = [this](clsDBAccess& db) { AttachDatabaseWindows(db); };
     m_databasePlayback->SetMobilePlayPosition = [this](float percent) {
         m_playback->Mobile().SetPlayPosition(percent);
+    };
+    m_playback->Mobile().MakeImageLog = [] {
+        auto log = std::make_unique<frmImageLog>();
+        log->Load();
+        log->Done = [window = log.get()] { window->Hide(); };
+        // The handlers of playing, printing and refreshing belong to the export and printing
+        // part of the control; until it is here, what the operator asked is logged.
+        log->PlayImage = [](int32_t recId) {
+            win::ReportWarning("image log: play record " + std::to_string(recId) +
+                               ": not handled yet");
+        };
+        log->PrintPicture = [](const std::vector<int32_t>& recIds, const std::string&,
+                               bool preview) {
+            win::ReportWarning(std::string("image log: ") + (preview ? "preview" : "print") +
+                               " of " + std::to_string(recIds.size()) + " images: not handled yet");
+        };
+        log->Refresh = [] { win::ReportWarning("image log: refresh: not handled yet"); };
+        return log;
     };
     m_commands.Add(m_recordFile->Commands());
     m_sourceHandlers.Add(m_databasePlayback->SourceCommands());

@@ -690,7 +690,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         std::string name;
         std::string text;
         std::string caption;
-        // A recorder's database says first what the database engine found.
+        // A database says first what the database engine found.
         size_t boxes = 1;
     };
     const Case cases[] = {
@@ -699,7 +699,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         {"D:\\REC.rdb", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
          "Message", 2},
         {"x.RQB", problem + "\r\nPlease ensure that the chosen file contains Sarovane Data.",
-         "Message"},
+         "Message", 2},
         {Write("mb1.raw", std::vector<uint8_t>(1 << 20, 1)).string(), problem, "Error Message"},
         {Write("zero.raw", std::vector<uint8_t>(kRecorderBlockBytes, 0)).string(), problem,
          "Error Message"},
