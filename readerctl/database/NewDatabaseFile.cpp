@@ -34,4 +34,17 @@ mor::Result<void> BuildNewDatabase(const std::string& dbName,
     return result;
 }
 
+mor::Result<void> AppendRecordingProperties(dao::Database& db) {
+    DAO_TRY(db.AppendProperty("Version Number", dao::Type::Text, dao::Value::Text("1.1")));
+    DAO_TRY(db.AppendProperty("Video Format", dao::Type::Byte, dao::Value::Byte(0)));
+    return db.AppendProperty("Time of Creation", dao::Type::Date, dao::Value::Date(dao::Now()));
+}
+
+dao::TableDef CameraTitlesTable() {
+    return {"Camera Titles",
+            {dao::FieldDef{"Index", dao::Type::Long, 0, dao::dbAutoIncrField},
+             dao::FieldDef{"Camera Title Data", dao::Type::LongBinary}},
+            {dao::IndexDef{"CTIndex", {"Index"}}}};
+}
+
 } // namespace mor::readerctl

@@ -26,13 +26,6 @@ dao::TableDef RecordStreamTable() {
             {}};
 }
 
-dao::TableDef CameraTitlesTable() {
-    return {"Camera Titles",
-            {FieldDef{"Index", Type::Long, 0, dao::dbAutoIncrField},
-             FieldDef{"Camera Title Data", Type::LongBinary}},
-            {dao::IndexDef{"CTIndex", {"Index"}}}};
-}
-
 dao::TableDef AlarmInfoTable() {
     return {"RQAlarmInfo",
             {FieldDef{"TimeTriggered", Type::Long, 0, 0, false, false, true},
@@ -50,9 +43,7 @@ dao::TableDef ActionsTable() {
 }
 
 mor::Result<void> FillNewMobileRecording(dao::Database& db) {
-    DAO_TRY(db.AppendProperty("Version Number", Type::Text, dao::Value::Text("1.1")));
-    DAO_TRY(db.AppendProperty("Video Format", Type::Byte, dao::Value::Byte(0)));
-    DAO_TRY(db.AppendProperty("Time of Creation", Type::Date, dao::Value::Date(dao::Now())));
+    DAO_TRY(AppendRecordingProperties(db));
     for (const dao::TableDef& table :
          {RecordStreamTable(), CameraTitlesTable(), AlarmInfoTable(), ActionsTable()}) {
         DAO_TRY(db.AppendTableDef(table));

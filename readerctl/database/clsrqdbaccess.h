@@ -10,6 +10,7 @@
 #include "readerctl/core/FileSearchResults.h"
 #include "readerctl/core/MobileUnitDatabase.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/database/StreamPosition.h"
 
 #include <cstdint>
 #include <functional>
@@ -184,14 +185,11 @@ private:
     void Message(const std::string& text, unsigned style = 0, const std::string& title = {});
     void LogLine(const std::string& line);
     bool StreamEmpty() const;
-    mor::Result<void> PutOnSaved();
-    mor::Result<void> Step(bool forward, bool* wrapped = nullptr);
-    mor::Result<void> RememberCurrent();
+    StreamPosition Position();
     void RaisePercent();
     // The row under `set`; false (logged) when a long value of it cannot be read.
     mor::Result<bool> ReadRow(const dao::Recordset& set, RqStreamRecord& record, bool withAudio);
     int32_t GetRecord(RqStreamRecord& record, bool forward);
-    mor::Result<int32_t> MoveToCamera(int32_t cameraNumber, bool forward);
     mor::Result<void> AddUnitIdentity(dao::Recordset& info, const ConnectionRecordData& unit);
     // Copies the query's rows (no images) with their own IDs into `copy`: 0, or 1 after
     // "createtempRS" + description.

@@ -31,34 +31,8 @@ bool clsrqdbaccess::StreamEmpty() const {
     return !m_streamSet || m_streamSet->RecordCount() == 0;
 }
 
-mor::Result<void> clsrqdbaccess::PutOnSaved() {
-    if (!m_streamSet) {
-        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
-    }
-    return m_savedPosition ? m_streamSet->SetBookmark(*m_savedPosition) : m_streamSet->MoveFirst();
-}
-
-mor::Result<void> clsrqdbaccess::Step(bool forward, bool* wrapped) {
-    dao::Recordset& stream = *m_streamSet;
-    if (forward) {
-        DAO_TRY(stream.MoveNext());
-        if (!stream.IsEOF()) {
-            return mor::Ok();
-        }
-        if (wrapped != nullptr) {
-            *wrapped = true;
-        }
-        return stream.MoveFirst();
-    }
-    DAO_TRY(stream.MovePrevious());
-    return stream.IsBOF() ? stream.MoveLast() : mor::Ok();
-}
-
-mor::Result<void> clsrqdbaccess::RememberCurrent() {
-    auto bookmark = m_streamSet->GetBookmark();
-    DAO_TRY(bookmark);
-    m_savedPosition = bookmark.value();
-    return mor::Ok();
+StreamPosition clsrqdbaccess::Position() {
+    return {m_streamSet ? &*m_streamSet : nullptr, m_savedPosition};
 }
 
 void clsrqdbaccess::RaisePercent() {
@@ -135,18 +109,18 @@ int32_t clsrqdbaccess::GetRecord(RqStreamRecord& record, bool forward) {
         return 1;
     }
     auto result = [&]() -> mor::Result<int32_t> {
-        DAO_TRY(PutOnSaved());
+        DAO_TRY(Position().PutOnSaved());
         const int32_t rows = m_streamSet->RecordCount();
         for (int32_t looked = 0; looked < rows; ++looked) {
             auto read = ReadRow(*m_streamSet, record, forward);
             DAO_TRY(read);
             if (read.value()) {
                 RaisePercent();
-                DAO_TRY(Step(forward));
-                DAO_TRY(RememberCurrent());
+                DAO_TRY(Position().Step(forward));
+                DAO_TRY(Position().Remember());
                 return 0;
             }
-            DAO_TRY(Step(forward));
+            DAO_TRY(Position().Step(forward));
         }
         return 1;
     }();
@@ -155,7 +129,7 @@ int32_t clsrqdbaccess::GetRecord(RqStreamRecord& record, bool forward) {
     }
     if (result.value() != 0) {
         // Nothing readable: the saved position stays where it was.
-        (void)PutOnSaved();
+        (void)Position().PutOnSaved();
     }
     return result.value();
 }
@@ -188,7 +162,7 @@ int32_t clsrqdbaccess::GetImage(int32_t id, RqStreamRecord& record) {
         RaisePercent();
         // The ID is the row's bookmark: the stream lands on it without a walk.
         DAO_TRY(m_streamSet->SetBookmark(dao::Bookmark{id}));
-        DAO_TRY(RememberCurrent());
+        DAO_TRY(Position().Remember());
         RaisePercent();
         return true;
     }();
@@ -201,7 +175,7 @@ int32_t clsrqdbaccess::GetNextRQRecordFromDatabase(RqListEntry& entry) {
     }
     bool wrapped = false;
     auto result = [&]() -> mor::Result<void> {
-        DAO_TRY(PutOnSaved());
+        DAO_TRY(Position().PutOnSaved());
         auto time = m_streamSet->GetField("Time");
         DAO_TRY(time);
         auto unsignedTime = time.value().AsUnsigned();
@@ -216,8 +190,8 @@ int32_t clsrqdbaccess::GetNextRQRecordFromDatabase(RqListEntry& entry) {
         auto id = LongField(*m_streamSet, "ID");
         DAO_TRY(id);
         entry.id = id.value();
-        DAO_TRY(Step(true, &wrapped));
-        return RememberCurrent();
+        DAO_TRY(Position().Step(true, &wrapped));
+        return Position().Remember();
     }();
     if (!result.ok()) {
         return 1;
@@ -229,37 +203,19 @@ mor::Result<int32_t> clsrqdbaccess::CameraNumberPeek(int32_t& cameraNumber) {
     if (StreamEmpty()) {
         return 1;
     }
-    DAO_TRY(PutOnSaved());
+    DAO_TRY(Position().PutOnSaved());
     auto camera = LongField(*m_streamSet, "Camera Number");
     DAO_TRY(camera);
     cameraNumber = camera.value();
     return 0;
 }
 
-mor::Result<int32_t> clsrqdbaccess::MoveToCamera(int32_t cameraNumber, bool forward) {
-    if (StreamEmpty()) {
-        return 1;
-    }
-    DAO_TRY(PutOnSaved());
-    for (int look = 0; look < 11; ++look) {
-        auto camera = m_streamSet->GetField("Camera Number");
-        DAO_TRY(camera);
-        if (!camera.value().IsNull() && camera.value().Integer() == cameraNumber) {
-            DAO_TRY(RememberCurrent());
-            return 0;
-        }
-        DAO_TRY(Step(forward));
-    }
-    DAO_TRY(RememberCurrent());
-    return 1;
-}
-
 mor::Result<int32_t> clsrqdbaccess::MoveToNextCamera(int32_t cameraNumber) {
-    return MoveToCamera(cameraNumber, true);
+    return Position().MoveToCamera(cameraNumber, true);
 }
 
 mor::Result<int32_t> clsrqdbaccess::MoveToPreviousCamera(int32_t cameraNumber) {
-    return MoveToCamera(cameraNumber, false);
+    return Position().MoveToCamera(cameraNumber, false);
 }
 
 void clsrqdbaccess::SetPlayPosition(float value) {
@@ -267,24 +223,12 @@ void clsrqdbaccess::SetPlayPosition(float value) {
         return;
     }
     if (m_streamSet->SetPercentPosition(value).ok()) {
-        (void)RememberCurrent();
+        (void)Position().Remember();
     }
 }
 
 mor::Result<void> clsrqdbaccess::DeleteCurrentRecord() {
-    if (!m_streamSet) {
-        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
-    }
-    if (m_streamSet->RecordCount() == 0) {
-        return mor::Ok();
-    }
-    DAO_TRY(m_streamSet->Delete());
-    DAO_TRY(m_streamSet->MoveNext());
-    if (m_streamSet->IsEOF() && m_streamSet->RecordCount() > 0) {
-        DAO_TRY(m_streamSet->MoveFirst());
-    }
-    m_savedPosition.reset();
-    return mor::Ok();
+    return Position().DeleteCurrent();
 }
 
 int16_t clsrqdbaccess::GetAlarmInfo(RqAlarmRecord& alarm) {

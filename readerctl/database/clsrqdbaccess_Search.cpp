@@ -3,6 +3,7 @@
 // event masks, and listed with each hit's own ID.
 #include "clsrqdbaccess.h"
 
+#include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <cctype>
@@ -13,16 +14,7 @@ namespace mor::readerctl {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return UpperCase1252(a) == UpperCase1252(b);
 }
 
 // The words of a query text: names (a bracketed one whole) and single signs.
@@ -68,24 +60,6 @@ bool SelectsFromStream(std::string_view sql) {
     }
     return false;
 }
-
-// Deletes the search copy however the search ends.
-class CopyGuard {
-public:
-    explicit CopyGuard(dao::Database& copy) : m_copy(copy) {}
-    ~CopyGuard() {
-        if (m_copy.IsOpen()) {
-            const dao::Path path = m_copy.Name();
-            (void)m_copy.Close();
-            (void)dao::DeleteDatabaseFile(path);
-        }
-    }
-    CopyGuard(const CopyGuard&) = delete;
-    CopyGuard& operator=(const CopyGuard&) = delete;
-
-private:
-    dao::Database& m_copy;
-};
 
 } // namespace
 
@@ -167,7 +141,7 @@ mor::Result<void> clsrqdbaccess::Search(const std::string& strSQL) {
         return mor::Ok();
     }
     dao::Database copy;
-    CopyGuard guard(copy);
+    SearchCopyGuard guard(copy);
     auto made = dao::CreateUniqueDatabase(m_searchFolder, "temp", ".mdb");
     if (!made.ok()) {
         Message(made.error().message);
@@ -241,7 +215,7 @@ mor::Result<void> clsrqdbaccess::ItemClicked(int32_t id) {
         return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
     }
     DAO_TRY(m_streamSet->SetBookmark(dao::Bookmark{id}));
-    DAO_TRY(RememberCurrent());
+    DAO_TRY(Position().Remember());
     if (PositionFilePlay) {
         PositionFilePlay();
     }
