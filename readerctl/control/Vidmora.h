@@ -12,6 +12,7 @@
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/DiskBrowse.h"
 #include "readerctl/browse/RecordedFileSearch.h"
+#include "readerctl/calls/frmShowVersion.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/CellProbe.h"
 #include "readerctl/core/ControlContext.h"
@@ -287,6 +288,9 @@ private:
     std::unique_ptr<Playback> m_playback;
     std::unique_ptr<RecordFile> m_recordFile;
     std::unique_ptr<DatabasePlayback> m_databasePlayback;
+    // The version window of a mobile unit: made at its first use.
+    std::unique_ptr<frmShowVersion> m_showVersion;
+    frmShowVersion& VersionWindow();
     std::unique_ptr<PtzSteering> m_steering;
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;

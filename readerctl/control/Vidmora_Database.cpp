@@ -6,6 +6,7 @@
 #include "platform/win/WinPath.h"
 #include "readerctl/browse/frmImageLog.h"
 #include "readerctl/core/SearchWindows.h"
+#include "readerctl/core/SharedTables.h"
 
 namespace mor::readerctl {
 
@@ -18,6 +19,28 @@ void Vidmora::AttachDatabases() {
     m_databasePlayback->SetMobilePlayPosition = [this](float percent) {
         m_playback->Mobile().SetPlayPosition(percent);
     };
+    // Opening a mobile unit's recording fills the version window without showing it.
+    m_playback->Mobile().ShowCallIdentity = [this](const std::string& badge) {
+        VersionWindow().SetDisplayInfo(m_playback->Mobile().CallRecord(), badge);
+    };
+    m_commands.Add(CommandRows{
+        // The version window: of the connected unit, else of the open recording's unit.
+        {CommandEntry::Custom, 177, SourceBranch::Any,
+         [this](ControlContext&, const CommandCall&) -> Result<int32_t> {
+             if (CurrentLink().linkUp) {
+                 VersionWindow().InitDisplayInfo(Tables().ConnectionRecord);
+             } else if (clsrqdbaccess* db = m_playback->Mobile().Database()) {
+                 std::string badge;
+                 ConnectionRecordData unit;
+                 (void)db->GetDisplayInfo(badge, unit);
+                 VersionWindow().SetDisplayInfo(unit, badge);
+             } else {
+                 return 0;
+             }
+             VersionWindow().Show();
+             return 0;
+         }},
+    });
     m_playback->Mobile().MakeImageLog = [] {
         auto log = std::make_unique<frmImageLog>();
         log->Load();
@@ -71,6 +94,13 @@ void Vidmora::AttachDatabaseWindows(clsDBAccess& db) {
             db.SetSearchFolder(folder.value().string());
         }
     }
+}
+
+frmShowVersion& Vidmora::VersionWindow() {
+    if (!m_showVersion) {
+        m_showVersion = std::make_unique<frmShowVersion>();
+    }
+    return *m_showVersion;
 }
 
 int16_t Vidmora::OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat) {
