@@ -547,6 +547,7 @@ CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pi
     }
     case VbControlKind::ListView: {
         auto list = std::make_unique<VbListView>();
+        list->checkboxes = c.style == kListViewCheckBoxes;
         created = list->Create(this, id, pixels, c.visible);
         made = std::move(list);
         break;

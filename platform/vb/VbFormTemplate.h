@@ -64,6 +64,8 @@ struct VbTwipsRect {
 };
 
 inline constexpr int kTextBoxMultiLine = 1;
+// A list view's style: a check box in front of each row.
+inline constexpr int kListViewCheckBoxes = 1;
 
 struct VbControlLine {
     VbControlKind kind = VbControlKind::None;
@@ -81,7 +83,8 @@ struct VbControlLine {
     // An up-down's buddy, by name (a control of the same form, made before it).
     std::string buddy = {};
     // A combo box's style: 0 drop-down combo, 2 drop-down list. A text box's: 0 one line,
-    // kTextBoxMultiLine several lines with both scroll bars.
+    // kTextBoxMultiLine several lines with both scroll bars. A list view's: 0, or
+    // kListViewCheckBoxes.
     int style = 0;
     // A picture box placed inside another picture box of the form (made before it), by name;
     // its rectangle is then in that picture's client area. Empty: on the form.

@@ -14,6 +14,7 @@
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/calls/AlarmMonitor.h"
 #include "readerctl/calls/AlarmMonitorForms.h"
+#include "readerctl/calls/frmShowVersion.h"
 #include "readerctl/control/CommandTable.h"
 #include "readerctl/core/CellProbe.h"
 #include "readerctl/core/ControlContext.h"
@@ -257,7 +258,6 @@ private:
                            com::Variant Vidmora::*slot);
     com::DispStatus RefuseSet() const;
     void AssignProperty(const char* name, com::Variant& slot, com::Variant value);
-    int16_t FailDatabase(int textId);
     // The ".RDB" branch of OpenFile and the end every database shares.
     int16_t OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat);
     int16_t OpenDatabaseEnd(const std::string& fileName, uint8_t videoFormat);
@@ -311,6 +311,9 @@ private:
     };
     StringDataAnswer m_stringDataAnswer;
     std::pair<int16_t, std::string> m_stringAnswer{-1, {}};
+    // The version window of a mobile unit: made at its first use.
+    std::unique_ptr<frmShowVersion> m_showVersion;
+    frmShowVersion& VersionWindow();
     std::unique_ptr<PtzSteering> m_steering;
     std::unique_ptr<ImageMenu> m_imageMenu;
     std::unique_ptr<PictureMouse> m_pictureMouse;

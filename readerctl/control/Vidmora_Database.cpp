@@ -2,8 +2,12 @@
 // methods and the record-database command, and the playing of a recorder's database.
 #include "readerctl/control/Vidmora.h"
 
+#include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
 #include "readerctl/browse/Searches.h"
+#include "readerctl/browse/frmImageLog.h"
+#include "readerctl/core/SearchWindows.h"
+#include "readerctl/core/SharedTables.h"
 
 namespace mor::readerctl {
 
@@ -13,6 +17,49 @@ void Vidmora::AttachDatabases() {
     m_databasePlayback->StopPlay = [this] { m_playback->Stop_Play(); };
     m_databasePlayback->StepOneFieldForward = [this] { m_playback->StepOneField(true); };
     m_databasePlayback->AttachWindows = [this](clsDBAccess& db) { AttachDatabaseWindows(db); };
+    m_databasePlayback->SetMobilePlayPosition = [this](float percent) {
+        m_playback->Mobile().SetPlayPosition(percent);
+    };
+    // Opening a mobile unit's recording fills the version window without showing it.
+    m_playback->Mobile().ShowCallIdentity = [this](const std::string& badge) {
+        VersionWindow().SetDisplayInfo(m_playback->Mobile().CallRecord(), badge);
+    };
+    m_commands.Add(CommandRows{
+        // The version window: of the connected unit, else of the open recording's unit.
+        {CommandEntry::Custom, 177, SourceBranch::Any,
+         [this](ControlContext&, const CommandCall&) -> Result<int32_t> {
+             if (CurrentLink().linkUp) {
+                 VersionWindow().InitDisplayInfo(Tables().ConnectionRecord);
+             } else if (clsrqdbaccess* db = m_playback->Mobile().Database()) {
+                 std::string badge;
+                 ConnectionRecordData unit;
+                 (void)db->GetDisplayInfo(badge, unit);
+                 VersionWindow().SetDisplayInfo(unit, badge);
+             } else {
+                 return 0;
+             }
+             VersionWindow().Show();
+             return 0;
+         }},
+    });
+    m_playback->Mobile().MakeImageLog = [] {
+        auto log = std::make_unique<frmImageLog>();
+        log->Load();
+        log->Done = [window = log.get()] { window->Hide(); };
+        // The handlers of playing, printing and refreshing belong to the export and printing
+        // part of the control; until it is here, what the operator asked is logged.
+        log->PlayImage = [](int32_t recId) {
+            win::ReportWarning("image log: play record " + std::to_string(recId) +
+                               ": not handled yet");
+        };
+        log->PrintPicture = [](const std::vector<int32_t>& recIds, const std::string&,
+                               bool preview) {
+            win::ReportWarning(std::string("image log: ") + (preview ? "preview" : "print") +
+                               " of " + std::to_string(recIds.size()) + " images: not handled yet");
+        };
+        log->Refresh = [] { win::ReportWarning("image log: refresh: not handled yet"); };
+        return log;
+    };
     m_commands.Add(m_recordFile->Commands());
     m_sourceHandlers.Add(m_databasePlayback->SourceCommands());
     m_playback->SetRecordSources(std::make_unique<DatabasePlayback::Sources>(*m_databasePlayback));
@@ -28,6 +75,13 @@ void Vidmora::AttachDatabaseWindows(clsDBAccess& db) {
             db.SetSearchFolder(folder.value().string());
         }
     }
+}
+
+frmShowVersion& Vidmora::VersionWindow() {
+    if (!m_showVersion) {
+        m_showVersion = std::make_unique<frmShowVersion>();
+    }
+    return *m_showVersion;
 }
 
 int16_t Vidmora::OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat) {

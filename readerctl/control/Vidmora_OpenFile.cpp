@@ -46,8 +46,13 @@ int16_t Vidmora::OpenFile(const std::string& fileName) {
         m_cameraTitles[size_t(i)] = DefaultCameraTitle(i);
     }
     switch (KindOfName(fileName)) {
-    case NameKind::MobileDatabase:
-        return FailDatabase(6367);
+    case NameKind::MobileDatabase: {
+        uint8_t videoFormat = 0;
+        if (m_playback->Mobile().OpenRqDatabase(fileName, videoFormat) != 0) {
+            return 1;
+        }
+        return OpenDatabaseEnd(fileName, videoFormat);
+    }
     case NameKind::RecorderDatabase: {
         uint8_t videoFormat = 0;
         if (OpenRecorderDatabase(fileName, videoFormat) != 0) {
@@ -77,16 +82,12 @@ int16_t Vidmora::OpenDatabaseEnd(const std::string& fileName, uint8_t videoForma
     tmrUpdate.SetInterval(5);
     m_playback->OpenFileName = fileName;
     if (m_settings.Bandwidth.ShowRq9Menus) {
-        // No mobile-unit call record with sound has been read for a recorder's database.
-        Raise().GenericStringDataCommand(9, "", 0, 0, 0);
+        // The sound of the last mobile unit's call record read: none, on, or muted.
+        const MobilePlayback& mobile = m_playback->Mobile();
+        const bool sound = mobile.CallRecordRead() && mobile.CallRecord().Audio != 0;
+        Raise().GenericStringDataCommand(9, "", !sound ? 0 : CurrentAudio().off ? 2 : 1, 0, 0);
     }
     return 0;
-}
-
-// The mobile-unit database class is not part of this control yet: the file is not readable.
-int16_t Vidmora::FailDatabase(int textId) {
-    vb::MsgBox(GetResText(6385) + "\r\n" + GetResText(textId), vb::vbExclamation, GetResText(6009));
-    return 1;
 }
 
 } // namespace mor::readerctl

@@ -5,6 +5,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/UnitReplies.h"
 #include "readerctl/unitlink/frmDialup.h"
 
@@ -110,6 +111,8 @@ void Vidmora::AttachUnitLink() {
         return;
     }
     link->SetNeighbours(m_linkNeighbours.get());
+    // A mobile unit's call is recorded into its own database file.
+    link->SetMobileDatabaseFactory([] { return std::make_unique<readerctl::clsrqdbaccess>(); });
     AttachReplyHandlers();
     m_commands.Add(link->Commands());
     m_sourceHandlers.Add(link->SourceCommands());

@@ -1,8 +1,8 @@
 #pragma once
 // The sources the engine steps record by record rather than field by field: a recording
-// database or the image log (SourceKind 3). Their readers belong to the database part of the
-// control; until it is part of it, a step shows nothing. The alarm database (5) and server
-// mode (4) are stepped by playback's AlarmPlayback.
+// database (SourceKind 3). Its readers belong to the database part of the control; until it is
+// part of it, a step shows nothing. A mobile unit's recording in image-log mode (3), the alarm
+// database (5) and server mode (4) are stepped by playback's MobilePlayback and AlarmPlayback.
 
 #include <cstdint>
 
@@ -17,10 +17,6 @@ public:
     virtual ~RecordSources() = default;
 
     // SourceKind 3.
-    virtual bool ImageLogMode() const { return false; }
-    // The next image of the image log, with its sound queued when withAudio is true.
-    virtual void NextImage(bool withAudio) { (void)withAudio; }
-    virtual void PreviousImage() {}
     // The next or previous record of the recording database.
     virtual RecordStepEnd NextRecord() { return RecordStepEnd::None; }
     virtual RecordStepEnd PreviousRecord() { return RecordStepEnd::None; }

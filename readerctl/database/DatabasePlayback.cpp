@@ -164,6 +164,9 @@ SourceHandlers DatabasePlayback::SourceCommands() {
              if (m_dbcls) {
                  m_dbcls->SetPlayPosition(float(call.param1));
              }
+             if (SetMobilePlayPosition) {
+                 SetMobilePlayPosition(float(call.param1));
+             }
              return 0;
          }},
         // A time (UnitTime, unsigned): the nearest record.

@@ -29,6 +29,8 @@ public:
     // (to draw the record a move landed on while play is stopped).
     std::function<void()> StopPlay;
     std::function<void()> StepOneFieldForward;
+    // Custom 1 moves a mobile unit's recording too, when one is open.
+    std::function<void(float percent)> SetMobilePlayPosition;
     // Hooks a new database object's search events to the control's windows.
     std::function<void(clsDBAccess&)> AttachWindows;
     // Makes each new database object (tests catch its messages).

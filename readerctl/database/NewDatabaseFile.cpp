@@ -19,18 +19,32 @@ std::string BesideName(const std::string& dbName) {
 } // namespace
 
 mor::Result<void> BuildNewDatabase(const std::string& dbName,
-                                   const std::function<mor::Result<void>(dao::Database&)>& fill) {
+                                   const std::function<mor::Result<void>(dao::Database&)>& fill,
+                                   dao::ReadOnlyFinal readOnlyFinal) {
     const std::string built = BesideName(dbName);
     auto result = [&]() -> mor::Result<void> {
         auto db = dao::CreateDatabase(built);
         DAO_TRY(db);
         DAO_TRY(fill(db.value()));
-        return dao::ReplaceDatabaseFile(built, dbName);
+        return dao::ReplaceDatabaseFile(built, dbName, readOnlyFinal);
     }();
     if (!result.ok()) {
         (void)dao::DeleteDatabaseFile(built);
     }
     return result;
+}
+
+mor::Result<void> AppendRecordingProperties(dao::Database& db) {
+    DAO_TRY(db.AppendProperty("Version Number", dao::Type::Text, dao::Value::Text("1.1")));
+    DAO_TRY(db.AppendProperty("Video Format", dao::Type::Byte, dao::Value::Byte(0)));
+    return db.AppendProperty("Time of Creation", dao::Type::Date, dao::Value::Date(dao::Now()));
+}
+
+dao::TableDef CameraTitlesTable() {
+    return {"Camera Titles",
+            {dao::FieldDef{"Index", dao::Type::Long, 0, dao::dbAutoIncrField},
+             dao::FieldDef{"Camera Title Data", dao::Type::LongBinary}},
+            {dao::IndexDef{"CTIndex", {"Index"}}}};
 }
 
 } // namespace mor::readerctl

@@ -18,18 +18,9 @@ dao::TableDef RecordStreamTable() {
             {}};
 }
 
-dao::TableDef CameraTitlesTable() {
-    return {"Camera Titles",
-            {FieldDef{"Index", Type::Long, 0, dao::dbAutoIncrField},
-             FieldDef{"Camera Title Data", Type::LongBinary}},
-            {dao::IndexDef{"CTIndex", {"Index"}}}};
-}
-
 // The new file's whole content, as a recording starts.
 mor::Result<void> FillNewRecording(dao::Database& db) {
-    DAO_TRY(db.AppendProperty("Version Number", Type::Text, dao::Value::Text("1.1")));
-    DAO_TRY(db.AppendProperty("Video Format", Type::Byte, dao::Value::Byte(0)));
-    DAO_TRY(db.AppendProperty("Time of Creation", Type::Date, dao::Value::Date(dao::Now())));
+    DAO_TRY(AppendRecordingProperties(db));
     DAO_TRY(db.AppendTableDef(RecordStreamTable()));
     DAO_TRY(db.AppendTableDef(CameraTitlesTable()));
     return db.Close();

@@ -7,6 +7,7 @@
 #include "platform/base/Result.h"
 #include "platform/dao/Dao.h"
 #include "readerctl/core/FileSearchResults.h"
+#include "readerctl/database/StreamPosition.h"
 
 #include <cstdint>
 #include <functional>
@@ -144,14 +145,10 @@ public:
 private:
     void Message(const std::string& text, unsigned style = 0, const std::string& title = {});
     void LogLine(const std::string& line);
-    mor::Result<void> PutOnCurrent();
-    // One step with wrap-around; forward or backward.
-    mor::Result<void> Step(bool forward);
-    mor::Result<void> RememberCurrent();
+    StreamPosition Position();
     // Reads the record under the cursor; false (logged) when its image cannot be read.
     mor::Result<bool> ReadCurrent(StreamRecord& record);
     int32_t GetRecord(StreamRecord& record, bool forward);
-    mor::Result<int32_t> MoveToCamera(int32_t cameraNumber, bool forward);
 
     // Copies the recording without images into `copy`, in one transaction, with each row's
     // position as "ID": 0, or 1 after the message "createtempRS" + description.

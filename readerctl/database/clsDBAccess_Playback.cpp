@@ -5,29 +5,8 @@
 
 namespace mor::readerctl {
 
-mor::Result<void> clsDBAccess::PutOnCurrent() {
-    if (!m_streamSet) {
-        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
-    }
-    return m_currentBookmark ? m_streamSet->SetBookmark(*m_currentBookmark)
-                             : m_streamSet->MoveFirst();
-}
-
-mor::Result<void> clsDBAccess::Step(bool forward) {
-    dao::Recordset& stream = *m_streamSet;
-    if (forward) {
-        DAO_TRY(stream.MoveNext());
-        return stream.IsEOF() ? stream.MoveFirst() : mor::Ok();
-    }
-    DAO_TRY(stream.MovePrevious());
-    return stream.IsBOF() ? stream.MoveLast() : mor::Ok();
-}
-
-mor::Result<void> clsDBAccess::RememberCurrent() {
-    auto bookmark = m_streamSet->GetBookmark();
-    DAO_TRY(bookmark);
-    m_currentBookmark = bookmark.value();
-    return mor::Ok();
+StreamPosition clsDBAccess::Position() {
+    return {m_streamSet ? &*m_streamSet : nullptr, m_currentBookmark};
 }
 
 mor::Result<bool> clsDBAccess::ReadCurrent(StreamRecord& record) {
@@ -85,7 +64,7 @@ int32_t clsDBAccess::GetRecord(StreamRecord& record, bool forward) {
         return 1;
     }
     auto result = [&]() -> mor::Result<int32_t> {
-        DAO_TRY(PutOnCurrent());
+        DAO_TRY(Position().PutOnSaved());
         // Rows without a readable image are stepped past; only a table without a readable
         // row ends play.
         const int32_t rows = m_streamSet->RecordCount();
@@ -98,11 +77,11 @@ int32_t clsDBAccess::GetRecord(StreamRecord& record, bool forward) {
                 if (PositionAsPercentage) {
                     PositionAsPercentage(percent.value());
                 }
-                DAO_TRY(Step(forward));
-                DAO_TRY(RememberCurrent());
+                DAO_TRY(Position().Step(forward));
+                DAO_TRY(Position().Remember());
                 return 0;
             }
-            DAO_TRY(Step(forward));
+            DAO_TRY(Position().Step(forward));
         }
         return 1;
     }();
@@ -111,7 +90,7 @@ int32_t clsDBAccess::GetRecord(StreamRecord& record, bool forward) {
     }
     if (result.value() != 0) {
         // Nothing readable: the current record stays where it was.
-        (void)PutOnCurrent();
+        (void)Position().PutOnSaved();
     }
     return result.value();
 }
@@ -128,7 +107,7 @@ mor::Result<int32_t> clsDBAccess::CameraNumberPeek(int32_t& cameraNumber) {
     if (!m_streamSet || m_streamSet->RecordCount() == 0) {
         return 1;
     }
-    DAO_TRY(PutOnCurrent());
+    DAO_TRY(Position().PutOnSaved());
     auto camera = m_streamSet->GetField("Camera Number");
     DAO_TRY(camera);
     auto number = camera.value().AsLong();
@@ -137,30 +116,12 @@ mor::Result<int32_t> clsDBAccess::CameraNumberPeek(int32_t& cameraNumber) {
     return 0;
 }
 
-mor::Result<int32_t> clsDBAccess::MoveToCamera(int32_t cameraNumber, bool forward) {
-    if (!m_streamSet || m_streamSet->RecordCount() == 0) {
-        return 1;
-    }
-    DAO_TRY(PutOnCurrent());
-    for (int look = 0; look < 11; ++look) {
-        auto camera = m_streamSet->GetField("Camera Number");
-        DAO_TRY(camera);
-        if (!camera.value().IsNull() && camera.value().Integer() == cameraNumber) {
-            DAO_TRY(RememberCurrent());
-            return 0;
-        }
-        DAO_TRY(Step(forward));
-    }
-    DAO_TRY(RememberCurrent());
-    return 1;
-}
-
 mor::Result<int32_t> clsDBAccess::MoveToNextCamera(int32_t cameraNumber) {
-    return MoveToCamera(cameraNumber, true);
+    return Position().MoveToCamera(cameraNumber, true);
 }
 
 mor::Result<int32_t> clsDBAccess::MoveToPreviousCamera(int32_t cameraNumber) {
-    return MoveToCamera(cameraNumber, false);
+    return Position().MoveToCamera(cameraNumber, false);
 }
 
 void clsDBAccess::SetPlayPosition(float value) {
@@ -168,7 +129,7 @@ void clsDBAccess::SetPlayPosition(float value) {
         return;
     }
     if (m_streamSet->SetPercentPosition(value).ok()) {
-        (void)RememberCurrent();
+        (void)Position().Remember();
     }
 }
 
@@ -185,7 +146,7 @@ void clsDBAccess::SetPlayPercentage(int32_t value) {
             p = n - 1;
         }
         DAO_TRY(m_streamSet->SetAbsolutePosition(int32_t(p)));
-        return RememberCurrent();
+        return Position().Remember();
     }();
     if (!moved.ok()) {
         Message("GOto search percent err :" + moved.error().message);
@@ -227,7 +188,7 @@ std::optional<int32_t> clsDBAccess::GotoTimeSearch(uint32_t time) {
             const int64_t distance = std::llabs(int64_t(recorded.value()) - int64_t(time));
             if (!best || distance <= *best) {
                 best = distance;
-                DAO_TRY(RememberCurrent());
+                DAO_TRY(Position().Remember());
             }
             DAO_TRY(stream.MoveNext());
         }
@@ -245,19 +206,7 @@ std::optional<int32_t> clsDBAccess::GotoTimeSearch(uint32_t time) {
 }
 
 mor::Result<void> clsDBAccess::DeleteCurrentRecord() {
-    if (!m_streamSet) {
-        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
-    }
-    if (m_streamSet->RecordCount() == 0) {
-        return mor::Ok();
-    }
-    DAO_TRY(m_streamSet->Delete());
-    DAO_TRY(m_streamSet->MoveNext());
-    if (m_streamSet->IsEOF() && m_streamSet->RecordCount() > 0) {
-        DAO_TRY(m_streamSet->MoveFirst());
-    }
-    m_currentBookmark.reset();
-    return mor::Ok();
+    return Position().DeleteCurrent();
 }
 
 } // namespace mor::readerctl

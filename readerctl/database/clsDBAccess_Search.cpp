@@ -38,24 +38,6 @@ struct Busy {
     ~Busy() { flag = false; }
 };
 
-// Deletes the search copy however the search ends.
-class CopyGuard {
-public:
-    explicit CopyGuard(dao::Database& copy) : m_copy(copy) {}
-    ~CopyGuard() {
-        if (m_copy.IsOpen()) {
-            const dao::Path path = m_copy.Name();
-            (void)m_copy.Close();
-            (void)dao::DeleteDatabaseFile(path);
-        }
-    }
-    CopyGuard(const CopyGuard&) = delete;
-    CopyGuard& operator=(const CopyGuard&) = delete;
-
-private:
-    dao::Database& m_copy;
-};
-
 } // namespace
 
 std::string SerialTextOf(std::span<const uint8_t> bytes) {
@@ -197,7 +179,7 @@ mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::s
     // A Cancel left from an earlier search does not stop this one.
     SearchStopRequested() = false;
     dao::Database copy;
-    CopyGuard guard(copy);
+    SearchCopyGuard guard(copy);
     std::optional<dao::Recordset> walk;
     auto prepared = PrepareSearch(strSQL, owner, params, events, copy, walk);
     if (!prepared.ok()) {
@@ -331,7 +313,7 @@ mor::Result<void> clsDBAccess::ItemClicked(int32_t recId) {
     }
     DAO_TRY(m_streamSet->MoveLast());
     DAO_TRY(m_streamSet->SetAbsolutePosition(recId));
-    DAO_TRY(RememberCurrent());
+    DAO_TRY(Position().Remember());
     if (PositionFilePlay) {
         PositionFilePlay();
     }

@@ -10,6 +10,7 @@
 #include "readerctl/core/RecordSources.h"
 #include "readerctl/core/SourceCommands.h"
 #include "readerctl/playback/AlarmPlayback.h"
+#include "readerctl/playback/MobilePlayback.h"
 #include "readerctl/playback/frmCDRead.h"
 
 #include <array>
@@ -106,6 +107,8 @@ public:
     BrowseWindows& Browse() { return *m_browse; }
     // The steps of alarm playback (SourceKind 5) and of server mode (4).
     AlarmPlayback& Alarm() { return m_alarm; }
+    // The mobile unit's recording with its image log (SourceKind 3 in image-log mode).
+    MobilePlayback& Mobile() { return m_mobile; }
 
     // The open raw recorded file: its name, the block cache, the block in hand and the 32-byte
     // mini header of each block (of the clip's header file when there is one).
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<RecordSources> m_sources = std::make_unique<RecordSources>();
     std::unique_ptr<BrowseWindows> m_browse = std::make_unique<BrowseWindows>();
     AlarmPlayback m_alarm{m_control, State()};
+    MobilePlayback m_mobile{m_control, State()};
     // The field being shown.
     std::vector<uint8_t> m_picture;
     std::vector<uint8_t> m_sound;

@@ -4,6 +4,7 @@
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/playback/Playback.h"
 
@@ -122,6 +123,26 @@ CommandRows Playback::Commands() {
         {E::Custom, 176, B::Any,
          [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              LibraryAudio::SetAudioOff(call.param1 != 1);
+             return 0;
+         }},
+        // The image log, made when it is missing, shown.
+        {E::Custom, 161, B::Any,
+         [this](ControlContext&, const CommandCall&) -> Result<int32_t> {
+             m_mobile.ShowImageLog();
+             return 0;
+         }},
+        // The image log brought back while a mobile unit's recording is open.
+        {E::Custom, 181, B::Any,
+         [this](ControlContext&, const CommandCall&) -> Result<int32_t> {
+             if (m_mobile.ImageLog() != nullptr && HasExtension(OpenFileName, "rqb")) {
+                 m_mobile.ShowImageLog();
+             }
+             return 0;
+         }},
+        // Closes the mobile unit's recording and its image log.
+        {E::Custom, 166, B::Any,
+         [this](ControlContext&, const CommandCall&) -> Result<int32_t> {
+             m_mobile.CloseRqDatabase();
              return 0;
          }},
     };

@@ -398,7 +398,7 @@ void Playback::RawFileStepReverse() {
 void Playback::DatabaseStep() {
     PlayState& state = State();
     const bool forward = state.playDirection == 1;
-    if (!m_sources->ImageLogMode()) {
+    if (!m_mobile.ImageLogMode()) {
         const std::shared_ptr<Life> life = m_life;
         const uint64_t generation = life->generation;
         const RecordStepEnd end = forward ? m_sources->NextRecord() : m_sources->PreviousRecord();
@@ -422,20 +422,20 @@ void Playback::DatabaseStep() {
         return;
     }
     if (!forward) {
-        m_sources->PreviousImage();
+        m_mobile.ShowPreviousRqRecord();
         return;
     }
     if (state.fastPlay == 0 && !CurrentAudio().off && LibraryAudio::Available()) {
         if (state.stepWithAudio) {
             state.stepWithAudio = false;
-            m_sources->NextImage(false);
+            m_mobile.ShowNextRqRecord(false);
         } else if (CurrentAudio().audio->EmptyBufferAvailable()) {
-            m_sources->NextImage(true);
+            m_mobile.ShowNextRqRecord(true);
         }
         return;
     }
     state.stepWithAudio = false;
-    m_sources->NextImage(false);
+    m_mobile.ShowNextRqRecord(false);
 }
 
 } // namespace mor::readerctl

@@ -16,10 +16,12 @@
 #include "platform/com/DispatchObject.h"
 #include "platform/com/PropertyBag.h"
 #include "platform/vb/VbComboBox.h"
+#include "platform/vb/VbListView.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/browse/frmImageLog.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraClass.h"
 #include "readerctl/control/VidmoraEventTable.h"
@@ -27,6 +29,7 @@
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/database/clsrqdbaccess.h"
 #include "tools/sample-recording/SampleRecording.h"
 
 #include <QColor>
@@ -674,7 +677,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         std::string name;
         std::string text;
         std::string caption;
-        // A recorder's database says first what the database engine found.
+        // A database says first what the database engine found.
         size_t boxes = 1;
     };
     const Case cases[] = {
@@ -683,7 +686,7 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
         {"D:\\REC.rdb", problem + "\r\nPlease ensure that the chosen file contains Wavelet Data.",
          "Message", 2},
         {"x.RQB", problem + "\r\nPlease ensure that the chosen file contains Sarovane Data.",
-         "Message"},
+         "Message", 2},
         {Write("mb1.raw", std::vector<uint8_t>(1 << 20, 1)).string(), problem, "Error Message"},
         {Write("zero.raw", std::vector<uint8_t>(kRecorderBlockBytes, 0)).string(), problem,
          "Error Message"},
@@ -712,6 +715,69 @@ TEST_F(OpenFileTest, DatabasesAndUnreadableFilesFailWithTheirMessages) {
     // D:\RDB.DAT is a raw file's name (it is missing here).
     EXPECT_EQ(c->OpenFile("D:\\RDB.DAT"), 1);
     EXPECT_EQ(prompts.Messages().back().caption, "Error Message");
+}
+
+// A mobile unit's recording opens in either case of its extension: the events in order, the
+// sound-only row not listed, the image log brought back by Custom 181; an empty one lists
+// nothing.
+TEST_F(OpenFileTest, AMobileUnitsRecordingOpensWithItsImageLog) {
+    auto record = [&](const std::string& name, std::vector<uint8_t> cameras) {
+        const auto path = root.path() / "rec" / name;
+        clsrqdbaccess writer;
+        EXPECT_EQ(writer.CreateNewDatabase(path.string()), 0);
+        EXPECT_EQ(writer.OpenDatabase(path.string(), "RecordStream", false), 0);
+        ConnectionRecordData unit;
+        unit.Audio = 1;
+        EXPECT_EQ(writer.StoreCallInfo("B-1", unit), 0);
+        static const uint8_t kOne[1] = {0};
+        for (uint8_t camera : cameras) {
+            MobileUnitRow row;
+            row.time = 2'000'000'000u + camera;
+            row.camera = camera;
+            row.serialText = kOne;
+            row.imageData = kOne;
+            row.audioData = kOne;
+            row.vehicleId = "VAN 7";
+            EXPECT_GT(writer.AddToDatabase(row), 0);
+        }
+        writer.CloseDatabase();
+        return path.string();
+    };
+    auto c = Make();
+    c->Settings().Bandwidth.ShowRq9Menus = true;
+    for (const std::string& name : {record("CALL.RQB", {0, 99, 1}), record("call.rqb", {2, 99})}) {
+        SCOPED_TRACE(name);
+        sink->rows.clear();
+        ASSERT_EQ(c->OpenFile(name), 0);
+        std::vector<EventRow> expected = {row::GenericCommand{11},
+                                          row::GenericStringDataCommand{15, "", 0, 0, 0},
+                                          row::New2MBBlockLoaded{0, 0, 100}, row::GenericCommand{1},
+                                          row::GenericStringDataCommand{9, "", 1, 0, 0}};
+        if (!name.ends_with("RQB")) {
+            // The earlier recording closes first, and says so.
+            expected.insert(expected.begin() + 1, row::GenericStringDataCommand{9, "", 1, 0, 0});
+        }
+        EXPECT_EQ(Heard(), expected);
+        EXPECT_EQ(CurrentSource().kind, SourceKind::Database);
+        auto* log = dynamic_cast<frmImageLog*>(c->Player().Mobile().ImageLog());
+        ASSERT_NE(log, nullptr);
+        const int rows = log->List()->ItemCount();
+        EXPECT_EQ(rows, name.ends_with("RQB") ? 2 : 1);
+        for (int i = 0; i < rows; ++i) {
+            EXPECT_NE(log->List()->ItemText(i, 3), "100");
+        }
+        log->Hide();
+        EXPECT_EQ(c->Custom(181, 0, 0), 0);
+        EXPECT_TRUE(log->IsWindowVisible());
+    }
+    ASSERT_EQ(c->OpenFile(record("empty.rqb", {})), 0);
+    auto* log = dynamic_cast<frmImageLog*>(c->Player().Mobile().ImageLog());
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->List()->ItemCount(), 0);
+    EXPECT_TRUE(prompts.Messages().empty());
+    // Closing it ends the image log.
+    EXPECT_EQ(c->Custom(166, 0, 0), 0);
+    EXPECT_EQ(c->Player().Mobile().ImageLog(), nullptr);
 }
 
 TEST_F(OpenFileTest, ResetPlayStateLeavesNothingOpen) {

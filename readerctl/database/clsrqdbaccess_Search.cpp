@@ -1,0 +1,225 @@
+// Searching the mobile unit's database: a caller's SELECT over the stream, copied (without
+// images) into a search copy of its own, filtered by the library's search text or alarm and
+// event masks, and listed with each hit's own ID.
+#include "clsrqdbaccess.h"
+
+#include "readerctl/core/TextHelpers.h"
+#include "readerctl/core/UnitTimeText.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace mor::readerctl {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return UpperCase1252(a) == UpperCase1252(b);
+}
+
+// The words of a query text: names (a bracketed one whole) and single signs.
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isspace(c)) {
+            ++i;
+        } else if (c == '[') {
+            const size_t end = text.find(']', i);
+            const size_t stop = end == std::string_view::npos ? text.size() : end;
+            words.emplace_back(text.substr(i + 1, stop - i - 1));
+            i = stop + 1;
+        } else if (std::isalnum(c) || c == '_') {
+            size_t end = i;
+            while (end < text.size() &&
+                   (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
+                ++end;
+            }
+            words.emplace_back(text.substr(i, end - i));
+            i = end;
+        } else {
+            words.emplace_back(1, text[i]);
+            ++i;
+        }
+    }
+    return words;
+}
+
+// A search reads the stream and nothing else: a SELECT whose one table is RecordStream. (The
+// database layer refuses joins, sub-queries and second statements on its own.)
+bool SelectsFromStream(std::string_view sql) {
+    const std::vector<std::string> words = Words(sql);
+    if (words.empty() || !SameName(words.front(), "select")) {
+        return false;
+    }
+    for (size_t i = 1; i + 1 < words.size(); ++i) {
+        if (SameName(words[i], "from")) {
+            return SameName(words[i + 1], "RecordStream");
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int32_t clsrqdbaccess::CreateTempRS(dao::Recordset& query, dao::Database& copy) {
+    auto copied = [&]() -> mor::Result<void> {
+        DAO_TRY(
+            copy.AppendTableDef({"RecordStream",
+                                 {dao::FieldDef{"Time", dao::Type::Long, 0, 0, false, false, true},
+                                  dao::FieldDef{"Flags", dao::Type::Byte},
+                                  dao::FieldDef{"Camera Number", dao::Type::Long},
+                                  dao::FieldDef{"Camera Titles Index", dao::Type::Long},
+                                  dao::FieldDef{"Serial Text", dao::Type::LongBinary},
+                                  dao::FieldDef{"ID", dao::Type::Long}},
+                                 {}}));
+        auto target = copy.OpenRecordset("RecordStream");
+        DAO_TRY(target);
+        auto transaction = copy.BeginTrans();
+        DAO_TRY(transaction);
+        dao::Recordset& to = target.value();
+        while (!query.IsEOF()) {
+            DAO_TRY(to.AddNew());
+            for (const char* field : {"Time", "Flags", "Camera Number", "Camera Titles Index"}) {
+                auto value = query.GetField(field);
+                DAO_TRY(value);
+                DAO_TRY(to.SetField(field, value.value()));
+            }
+            // The searched row's own ID (its bookmark), which choosing the hit plays.
+            auto own = query.GetBookmark();
+            DAO_TRY(own);
+            DAO_TRY(to.SetField("ID", dao::Value::Long(own.value().key)));
+            auto text = query.ReadWhole("Serial Text");
+            DAO_TRY(text);
+            if (!text.value().IsNull() && !RqSerialTextOf(text.value().BytesRef()).empty()) {
+                DAO_TRY(to.AppendChunk("Serial Text", text.value().BytesRef()));
+            }
+            DAO_TRY(to.Update());
+            DAO_TRY(query.MoveNext());
+            if (YieldToMessages) {
+                YieldToMessages();
+            }
+            if (!m_db.IsOpen()) {
+                return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+            }
+        }
+        return transaction.value().CommitTrans();
+    }();
+    if (!copied.ok()) {
+        if (copied.error().number != dao::kErrClosed) {
+            Message("createtempRS" + copied.error().message);
+        }
+        return 1;
+    }
+    return 0;
+}
+
+mor::Result<void> clsrqdbaccess::Search(const std::string& strSQL) {
+    if (!SelectsFromStream(strSQL)) {
+        return mor::MakeError(
+            dao::kErrSyntax,
+            "A search of a mobile unit's recording is a SELECT over RecordStream.");
+    }
+    // The last search's window goes; a new, empty one takes its place.
+    m_results.reset();
+    if (!MakeResultsWindow) {
+        return mor::MakeError(dao::kErrBadArgument, "No results window.");
+    }
+    m_results = MakeResultsWindow();
+    m_results->InitRDB();
+    auto query = m_db.OpenRecordset(strSQL, dao::RecordsetType::Dynaset);
+    if (!query.ok()) {
+        return query.error();
+    }
+    if (query.value().RecordCount() == 0) {
+        Message("No recs found");
+        return mor::Ok();
+    }
+    if (m_searchFolder.empty() || !std::filesystem::is_directory(m_searchFolder)) {
+        Message("The folder for the search copy is not set.");
+        return mor::Ok();
+    }
+    dao::Database copy;
+    SearchCopyGuard guard(copy);
+    auto made = dao::CreateUniqueDatabase(m_searchFolder, "temp", ".mdb");
+    if (!made.ok()) {
+        Message(made.error().message);
+        return mor::Ok();
+    }
+    copy = made.value();
+    if (CreateTempRS(query.value(), copy) != 0) {
+        return mor::Ok();
+    }
+    auto rows = copy.OpenRecordset("RecordStream");
+    if (!rows.ok()) {
+        return mor::Ok();
+    }
+    const SearchParameters& search = Tables().Search;
+    const bool textFilter = !search.SearchText.empty();
+    const bool alarms = search.SearchMask16 != 0 || search.SearchMask32 != 0;
+    const bool events = search.EventMask16 != 0 || search.EventMask32 != 0;
+    const bool kindFilter = !textFilter && (alarms || events);
+    dao::Recordset& walk = rows.value();
+    while (!walk.IsEOF()) {
+        // A row that cannot be read is passed over; the walk goes on.
+        auto time = walk.GetField("Time");
+        auto flags = walk.GetField("Flags");
+        auto camera = walk.GetField("Camera Number");
+        auto id = walk.GetField("ID");
+        auto text = walk.ReadWhole("Serial Text");
+        if (time.ok() && flags.ok() && camera.ok() && id.ok() && text.ok()) {
+            const std::string hitText =
+                text.value().IsNull() ? std::string() : RqSerialTextOf(text.value().BytesRef());
+            const int64_t kind = flags.value().Integer();
+            bool hit = true;
+            if (textFilter) {
+                hit = search.SearchText == "*"
+                          ? !hitText.empty()
+                          : hitText.find(search.SearchText) != std::string::npos;
+            } else if (kindFilter) {
+                hit = (kind == 1 && alarms) || (kind == 3 && events);
+            }
+            if (hit) {
+                m_results->AddItem(GeneralDateText(time.value().Integer()),
+                                   int32_t(camera.value().Integer()), "1", hitText,
+                                   int32_t(id.value().Integer()));
+            }
+        }
+        if (!walk.MoveNext().ok()) {
+            break;
+        }
+    }
+    m_results->Show();
+    return mor::Ok();
+}
+
+mor::Result<void> clsrqdbaccess::SearchByDate(uint32_t startTime) {
+    const dao::Value start = dao::Value::Long(startTime);
+    auto rows = m_db.OpenRecordset("SELECT * FROM RecordStream where Time >=?",
+                                   dao::RecordsetType::ForwardOnly, {&start, 1});
+    DAO_TRY(rows);
+    m_searchSet = std::move(rows).value();
+    if (ShowSharedResults) {
+        ShowSharedResults();
+    }
+    while (!m_searchSet->IsEOF()) {
+        DAO_TRY(m_searchSet->GetField("Time"));
+        DAO_TRY(m_searchSet->MoveNext());
+    }
+    return mor::Ok();
+}
+
+mor::Result<void> clsrqdbaccess::ItemClicked(int32_t id) {
+    if (!m_streamSet) {
+        return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
+    }
+    DAO_TRY(m_streamSet->SetBookmark(dao::Bookmark{id}));
+    DAO_TRY(Position().Remember());
+    if (PositionFilePlay) {
+        PositionFilePlay();
+    }
+    return mor::Ok();
+}
+
+} // namespace mor::readerctl

@@ -1,0 +1,60 @@
+// The version window offscreen: the fields as the unit's record gives them, each check box
+// following its flag, and OK closing it until the next fill.
+#include "afx/AfxTestSupport.h"
+
+#include "readerctl/calls/frmShowVersion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace mor::readerctl;
+
+TEST(frmShowVersion, FieldsAndFlagsFollowTheRecord) {
+    mor::afx::test::EnsureQtApp();
+    frmShowVersion window;
+    ConnectionRecordData unit;
+    unit.SerialNo = "SN-0042";
+    unit.VehicleID = "VAN 7";
+    unit.MACAddr = "00:11:22:33:44:55";
+    unit.PPCVersion = "2.1.4";
+    unit.DiskCapacity = "80 GB";
+    unit.FPGAVersion = 0;
+    unit.IO_CodeVersion = 259;
+    unit.IO_MenuVersion = 40000; // a 16-bit signed value
+    unit.Audio = 1;
+    unit.PAL = 1;
+    window.SetDisplayInfo(unit, "B-77");
+    ASSERT_TRUE(window.Loaded());
+    EXPECT_FALSE(window.IsWindowVisible());
+    EXPECT_EQ(window.BadgeId(), "B-77");
+    const std::pair<const char*, const char*> fields[] = {
+        {"txtSerialNo", "SN-0042"},   {"txtVehicleID", "VAN 7"},    {"txtMAC", "00:11:22:33:44:55"},
+        {"txtPPCVersion", "2.1.4"},   {"txtMenuVersion", "-25536"}, {"txtFPGAVersion", "0"},
+        {"txtDiskCapacity", "80 GB"}, {"txtCodeVersion", "259"},
+    };
+    for (const auto& [name, text] : fields) {
+        EXPECT_EQ(window.FieldText(name), text) << name;
+    }
+    EXPECT_EQ(window.FieldText("lblVehicleID"), "Vehicle ID:");
+    EXPECT_TRUE(window.ButtonValue("chkAudio"));
+    EXPECT_TRUE(window.ButtonValue("chkPAL"));
+    // A unit without sound or PAL clears the boxes the last one ticked.
+    ConnectionRecordData quiet = unit;
+    quiet.Audio = 0;
+    quiet.PAL = 0;
+    window.InitDisplayInfo(quiet);
+    EXPECT_FALSE(window.ButtonValue("chkAudio"));
+    EXPECT_FALSE(window.ButtonValue("chkPAL"));
+    window.InitDisplayInfo(unit);
+    window.Show();
+    EXPECT_TRUE(window.SaveScreenshot(
+        (std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "version-info.png").string()));
+    // OK closes it; the next fill makes it again.
+    window.onControlClick("cmdOK", -1);
+    EXPECT_FALSE(window.Loaded());
+    window.InitDisplayInfo(quiet);
+    EXPECT_TRUE(window.Loaded());
+    EXPECT_EQ(window.FieldText("txtSerialNo"), "SN-0042");
+    window.Unload();
+}
