@@ -6,6 +6,7 @@
 
 #include "platform/codec/kelvadi.h"
 #include "platform/vb/VbWinsock.h"
+#include "support/LoopbackAddress.h"
 #include "support/ProgramRunner.h"
 #include "win/ScopedTempDir.h"
 
@@ -80,9 +81,7 @@ TEST(ProbeServe, ServesTheFilesFieldsToAViewerAndEndsWhenItGoes) {
         programrunner::RunProgram(MOR_SAMPLE_RECORDING, {"--folder", dir.path().string()}, out), 0)
         << Contents(out);
     const std::filesystem::path raw = dir / "sample.raw";
-    const unsigned pid = unsigned(::getpid());
-    const std::string address =
-        "127.2." + std::to_string((pid >> 8) & 0xFF) + "." + std::to_string((pid & 0xFF) | 1);
+    const std::string address = ProcessLoopbackAddress(2);
 
     const auto served = dir / "served.txt";
     ServingProbe probe({"serve", raw.string(), "--address", address, "--seconds", "120"}, served);

@@ -3,6 +3,7 @@
 // per recorder that calls it) and a recorder that calls from its own address.
 
 #include "afx/AfxTestSupport.h"
+#include "support/LoopbackAddress.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,9 +19,7 @@ namespace alarmcalltest {
 // 127.<n>.x.y from the process id: tests running side by side never share an address. The
 // monitor listens on n = 1; recorders call from n = 2, 3, ...
 inline std::string OwnAddress(int n) {
-    const unsigned pid = unsigned(::getpid());
-    return "127." + std::to_string(n) + "." + std::to_string((pid >> 8) & 0xFF) + "." +
-           std::to_string((pid & 0xFF) | 1);
+    return ProcessLoopbackAddress(n);
 }
 
 // A blocking connection from `from` to `to`:`port`; -1 when it cannot be made.

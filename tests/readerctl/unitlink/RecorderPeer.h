@@ -4,6 +4,7 @@
 // take every byte the control sent, has it send what falls due by then, and waits until the
 // control has read all of it: so a reply arrives before the timers after it, on any machine.
 
+#include "support/LoopbackAddress.h"
 #include "support/ProgramRunner.h"
 
 #include "platform/afx/WinApp.h"
@@ -31,8 +32,7 @@ namespace recorderpeer {
 
 // 127.1.x.y from the process id: tests running side by side never share an address.
 inline std::string OwnLoopbackAddress() {
-    const unsigned pid = unsigned(::getpid());
-    return "127.1." + std::to_string((pid >> 8) & 0xFF) + "." + std::to_string((pid & 0xFF) | 1);
+    return ProcessLoopbackAddress(1);
 }
 
 class RecorderPeer {
