@@ -2,6 +2,7 @@
 
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitLinkService.h"
@@ -35,9 +36,17 @@ std::vector<uint8_t> Utf16LeBytes(const std::u16string& text) {
     return bytes;
 }
 
+// The container names the file in its Windows form ("c:\data\a.rdb"); empty when the name
+// cannot be mapped.
+std::string NativeName(const std::string& name) {
+    const Result<std::filesystem::path> native = win::ToNativePath(name);
+    return native ? native.value().string() : std::string();
+}
+
 bool FileExists(const std::string& name) {
+    const std::string native = NativeName(name);
     std::error_code error;
-    return std::filesystem::exists(name, error);
+    return !native.empty() && std::filesystem::exists(native, error);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -61,8 +70,13 @@ void RecordFile::DropDatabase() {
     }
 }
 
-std::unique_ptr<clsDBAccess> RecordFile::CreateAndOpen(const std::string& name, OpenStep& reached) {
+std::unique_ptr<clsDBAccess> RecordFile::CreateAndOpen(const std::string& windowsName,
+                                                       OpenStep& reached) {
     reached = OpenStep::None;
+    const std::string name = NativeName(windowsName);
+    if (name.empty()) {
+        return nullptr;
+    }
     // The file held now can only be replaced once it is closed.
     if (m_dbcls && m_dbcls->IsOpen() && SameFile(m_dbcls->FileName(), name)) {
         DropDatabase();

@@ -67,7 +67,7 @@ private:
     // Creates and opens the record file in a new object: the object, or none after its own
     // message (creating) or the caller's.
     enum class OpenStep : uint8_t { None = 0, Created, Opened };
-    std::unique_ptr<clsDBAccess> CreateAndOpen(const std::string& name, OpenStep& reached);
+    std::unique_ptr<clsDBAccess> CreateAndOpen(const std::string& windowsName, OpenStep& reached);
     void DropDatabase();
     // Closes the file and tells the container (command 2).
     void CloseByCommand();

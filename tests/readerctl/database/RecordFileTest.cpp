@@ -2,6 +2,7 @@
 // handler, the image limit, the end of the image budget in the single and multi layouts, title
 // rows from the reply dispatch, and the record-database command with its events.
 #include "DaoTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
 #include "readerctl/FakeControlContext.h"
 
 #include "afx/AfxTestSupport.h"
@@ -156,6 +157,26 @@ TEST_F(RecordFileTest, OpenRecordFileCases) {
     EXPECT_EQ(Sqlite3(folder / "run.rdb", "SELECT count(*) FROM RecordStream"), "0\n");
     EXPECT_EQ(record.Open_Record_File(kept.string(), true), 0);
     EXPECT_NE(Sha256(kept), keptDigest);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// The container gives its Windows names: "c:\clips\a.rdb" is made under the drive root, never
+// as a file of that name in the current folder.
+TEST_F(RecordFileTest, AWindowsNameIsMadeOnItsDrive) {
+    ScopedDriveRoot drives(folder.path());
+    fs::create_directories(folder / "c" / "clips");
+    ASSERT_EQ(record.Open_Record_File("c:\\clips\\a.rdb", false), 0);
+    record.Close_Record_File();
+    EXPECT_TRUE(fs::is_regular_file(folder / "c" / "clips" / "a.rdb"));
+    EXPECT_FALSE(fs::exists("c:\\clips\\a.rdb"));
+    EXPECT_EQ(record.Open_Record_File("C:\\CLIPS\\A.RDB", false), 2);
+
+    // The record-database command takes the same names.
+    record.RecordDatabaseCommand(0, "c:\\clips\\b.rdb");
+    record.RecordDatabaseCommand(1, "");
+    EXPECT_TRUE(record.RecordFileOpen());
+    record.RecordDatabaseCommand(2, "");
+    EXPECT_TRUE(fs::is_regular_file(folder / "c" / "clips" / "b.rdb"));
     EXPECT_TRUE(Messages().empty());
 }
 
