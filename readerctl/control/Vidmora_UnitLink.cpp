@@ -79,6 +79,7 @@ public:
     void PositionPlayPointer(int32_t entry) override {
         m_control.Browse().PlayFromDiskViewEntry(entry);
     }
+    void EndOfPlay() override { m_control.Player().EndOfUnitData(); }
     BrowseWindows& Browse() override { return m_control.Player().Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
 

@@ -88,6 +88,13 @@ void Playback::StopPlay() {
     EndSourceGeneration();
 }
 
+void Playback::EndOfUnitData() {
+    PlayState& state = State();
+    state.playing = false;
+    state.paused = false;
+    Browse().SetPlayMarkerToEnd();
+}
+
 void Playback::CloseRawFile() {
     if (CDRead) {
         CDRead->CloseFile();

@@ -82,6 +82,9 @@ public:
     void StartPlayReverse();
     int16_t Pause();
     void Stop_Play();
+    // The unit has no more recorded data: play ends where it is, the disk view's marker at the
+    // end.
+    void EndOfUnitData();
     void Field_Advance();
     void Field_Reverse();
     int16_t StepOneField(bool forward);

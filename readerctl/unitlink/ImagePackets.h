@@ -110,6 +110,8 @@ public:
     virtual bool ReportBlockAndField() const { return false; }
     // The disk view's play pointer put on an entry: its play cycle (DiskViewState) starts again.
     virtual void PositionPlayPointer(int32_t entry) { (void)entry; }
+    // The unit has no more recorded data: play ends, not paused, its marker at the end.
+    virtual void EndOfPlay() {}
     // The ATM/POS text log and the disk view; the record file; the export window.
     virtual BrowseWindows& Browse() { return m_noBrowse; }
     virtual UnitImageRecording& Recording() { return m_noRecording; }

@@ -26,6 +26,7 @@ public:
     bool HandleImageWithAudio(std::span<const uint8_t> data, int16_t source) override;
     void HandleVideoFormat(std::span<const uint8_t> data) override;
     void ForgetLastBlockShown() override;
+    void EndOfPlay() override { m_host.EndOfPlay(); }
 
     bool RecordFileOpen() const override;
     void AddRecordFileCameraTitles(std::span<const uint8_t> data) override;

@@ -460,6 +460,26 @@ TEST_F(ImagePacketsTest, TheDiskViewsPlayCycleStartsAgainAtItsLastBlock) {
     link->SetReplyHandlers(replies.get());
 }
 
+// The end of the unit's data (102/4) ends play unless a cycle runs to the last entry.
+TEST_F(ImagePacketsTest, TheEndOfTheUnitsDataEndsPlayOutsideACycle) {
+    struct EndHost : RecordingHost {
+        void EndOfPlay() override { calls.push_back("end of play"); }
+    } ending;
+    UnitReplies handlers(context, *link, ending);
+    link->SetReplyHandlers(&handlers);
+    DiskView().CyclePlay = false;
+    Reply(102, 4, {});
+    EXPECT_EQ(ending.calls, (std::vector<std::string>{"end of play"}));
+    ending.calls.clear();
+    DiskView().CyclePlay = true;
+    DiskView().CycleStartBlock = 0;
+    DiskView().CycleEndBlock = -1;
+    Reply(102, 4, {});
+    EXPECT_TRUE(ending.calls.empty());
+    DiskView().CyclePlay = false;
+    link->SetReplyHandlers(replies.get());
+}
+
 TEST_F(ImagePacketsTest, TheRecordFileAndTheExportTakeTheImagesOfCamerasOnScreen) {
     struct RecordFile : UnitImageRecording {
         bool RecordFileOpen() const override { return true; }
