@@ -31,22 +31,6 @@ mor::Result<void> FillNewRecording(dao::Database& db) {
 clsDBAccess::clsDBAccess() = default;
 clsDBAccess::~clsDBAccess() = default;
 
-void clsDBAccess::Message(const std::string& text, unsigned style, const std::string& title) {
-    if (m_prompt) {
-        m_prompt(text, style, title);
-    } else {
-        vb::MsgBox(text, style, title);
-    }
-}
-
-void clsDBAccess::LogLine(const std::string& line) {
-    if (m_log) {
-        m_log(line);
-    } else {
-        dao::Log(line);
-    }
-}
-
 int32_t clsDBAccess::CreateNewDatabase(const std::string& dbName) {
     if (dbName.empty()) {
         return 1;

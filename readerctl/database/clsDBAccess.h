@@ -7,6 +7,7 @@
 #include "platform/base/Result.h"
 #include "platform/dao/Dao.h"
 #include "readerctl/core/FileSearchResults.h"
+#include "readerctl/database/DatabaseNotices.h"
 #include "readerctl/database/StreamPosition.h"
 
 #include <cstdint>
@@ -33,15 +34,11 @@ struct StreamRecord {
 // and no bytes are no text.
 std::string SerialTextOf(std::span<const uint8_t> bytes);
 
-class clsDBAccess {
+class clsDBAccess : public DatabaseNotices {
 public:
     // Sum of (image bytes - 1) a file may take: 924 MiB.
     static constexpr int64_t kImageBudget = 968884224;
     static constexpr int32_t kNoTitlesApplied = 9999999;
-
-    // A message box: text, buttons and icon, title.
-    using Prompt =
-        std::function<void(const std::string& text, unsigned style, const std::string& title)>;
 
     clsDBAccess();
     ~clsDBAccess();
@@ -55,11 +52,6 @@ public:
     // Events.
     std::function<void(float percent)> PositionAsPercentage;
     std::function<void()> PositionFilePlay;
-
-    // Where message boxes go (the form kit's MsgBox unless set).
-    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
-    // Where the class's log lines go (the layer's log unless set).
-    void SetLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
     // A new, empty recording at dbName, built beside it and renamed over an old file: 0, or 1
     // (empty name: no message; else the engine's description in a message box, the old file
@@ -143,8 +135,6 @@ public:
     std::optional<dao::Bookmark> CurrentBookmark() const { return m_currentBookmark; }
 
 private:
-    void Message(const std::string& text, unsigned style = 0, const std::string& title = {});
-    void LogLine(const std::string& line);
     StreamPosition Position();
     // Reads the record under the cursor; false (logged) when its image cannot be read.
     mor::Result<bool> ReadCurrent(StreamRecord& record);
@@ -185,8 +175,6 @@ private:
     int64_t m_imageBytesTotal = 0;
     int64_t m_imageBudget = kImageBudget;
     TimeSearchForm m_timeSearchForm = TimeSearchForm::ByOpen;
-    Prompt m_prompt;
-    std::function<void(const std::string&)> m_log;
 };
 
 } // namespace mor::readerctl

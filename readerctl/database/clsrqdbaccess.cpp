@@ -56,22 +56,6 @@ mor::Result<void> FillNewMobileRecording(dao::Database& db) {
 clsrqdbaccess::clsrqdbaccess() = default;
 clsrqdbaccess::~clsrqdbaccess() = default;
 
-void clsrqdbaccess::Message(const std::string& text, unsigned style, const std::string& title) {
-    if (m_prompt) {
-        m_prompt(text, style, title);
-    } else {
-        vb::MsgBox(text, style, title);
-    }
-}
-
-void clsrqdbaccess::LogLine(const std::string& line) {
-    if (m_log) {
-        m_log(line);
-    } else {
-        dao::Log(line);
-    }
-}
-
 int32_t clsrqdbaccess::CreateNewDatabase(const std::string& dbName) {
     if (dbName.empty()) {
         return 1;

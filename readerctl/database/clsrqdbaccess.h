@@ -10,6 +10,7 @@
 #include "readerctl/core/FileSearchResults.h"
 #include "readerctl/core/MobileUnitDatabase.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/database/DatabaseNotices.h"
 #include "readerctl/database/StreamPosition.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ struct RqAlarmRecord {
 // are no text.
 std::string RqSerialTextOf(std::span<const uint8_t> bytes);
 
-class clsrqdbaccess : public MobileUnitDatabase {
+class clsrqdbaccess : public MobileUnitDatabase, public DatabaseNotices {
 public:
     // Sum of (image bytes - 1) a file may take.
     static constexpr int64_t kImageBudget = 969932800;
@@ -67,9 +68,6 @@ public:
     static constexpr int32_t kMaxRowsBeforeAdd = 32767;
     static constexpr int32_t kNoTitlesApplied = 9999999;
     static constexpr int32_t kAudioCamera = 99;
-
-    using Prompt =
-        std::function<void(const std::string& text, unsigned style, const std::string& title)>;
 
     clsrqdbaccess();
     ~clsrqdbaccess() override;
@@ -81,11 +79,6 @@ public:
     // Events.
     std::function<void(float percent)> PositionAsPercentage;
     std::function<void()> PositionFilePlay;
-
-    // Where message boxes go (the form kit's MsgBox unless set).
-    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
-    // Where the class's log lines go (the layer's log unless set).
-    void SetLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
     // ---- Life cycle ----
     // A new, empty database at dbName, built beside it and renamed over an old file (a
@@ -182,8 +175,6 @@ public:
     std::optional<dao::Bookmark> SavedPosition() const { return m_savedPosition; }
 
 private:
-    void Message(const std::string& text, unsigned style = 0, const std::string& title = {});
-    void LogLine(const std::string& line);
     bool StreamEmpty() const;
     StreamPosition Position();
     void RaisePercent();
@@ -205,8 +196,6 @@ private:
     int32_t m_currentTitlesIndex = 1;
     int64_t m_imageBytesTotal = 0;
     int64_t m_imageBudget = kImageBudget;
-    Prompt m_prompt;
-    std::function<void(const std::string&)> m_log;
 };
 
 } // namespace mor::readerctl
