@@ -22,9 +22,12 @@ namespace mor::vb {
 namespace {
 
 constexpr double kTwipsPerInch = 1440;
-// Where the header's first line stands and the footer's last line ends, from the paper's edge.
-constexpr double kHeaderTop = 0.2;
+// Where the header's first line stands and the footer's last line ends, from the paper's edge;
+// their lines are 1.2 times the text size apart, so a three-line header in 16 points stays
+// above a body that starts an inch down.
+constexpr double kHeaderTop = 0.15;
 constexpr double kFooterBottom = 0.4;
+constexpr double kDecorationLineSpacing = 1.2;
 
 struct Unit {
     std::string_view name;
@@ -187,7 +190,7 @@ void VbPrintDoc::DrawDecoration(const std::string& text, bool header) {
     const double left = m_marginLeft;
     const double right = paperWidth - m_marginRight;
     const std::vector<std::vector<std::string>> parts = Parts(text, CurrentPage());
-    const double lineHeight = PrintTextHeight("M", m_fontName, m_textSize, m_textBold);
+    const double lineHeight = m_textSize * kDecorationLineSpacing / 72;
     PrintedPage& page = m_pages.back();
     for (size_t part = 0; part < parts.size(); ++part) {
         const std::vector<std::string>& lines = parts[part];
