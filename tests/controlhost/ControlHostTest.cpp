@@ -7,10 +7,14 @@
 #include "tools/control-host/CControlHostWnd.h"
 #include "tools/control-host/ControlHostScript.h"
 
+#include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/Controls.h"
+#include "platform/vb/VbCommonDialog.h"
+#include "platform/vb/VbError.h"
 #include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbForm.h"
 #include "platform/vb/VbListView.h"
+#include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
 #include "support/ProgramRunner.h"
@@ -134,6 +138,69 @@ TEST_F(ControlHostTest, BadLinesAreReportedAndTheScriptGoesOn) {
         EXPECT_EQ(lines[lines.size() - 2], c.printed);
         EXPECT_EQ(lines.back(), "still running");
     }
+}
+
+// An outside check answers the next file dialogs and questions from the script; prompts it
+// queued nothing for go where they went before.
+TEST_F(ControlHostTest, AnswersGoToTheNextFileDialogsAndQuestionsInOrder) {
+    afx::ScriptedPrompts before;
+    before.AnswerFileDialog("/from/before.txt");
+    before.AnswerMessageBox(IDNO);
+    Lines lines;
+    auto print = [&](const std::string& line) { lines.push_back(line); };
+    CControlHostWnd host(print);
+    ASSERT_TRUE(host.Create(nullptr));
+    auto save = [](bool cancelError) {
+        vb::VbCommonDialog dialog;
+        dialog.FileName = "start.txt";
+        dialog.CancelError = cancelError;
+        const int result = dialog.ShowSave();
+        return std::to_string(result) + " " + dialog.FileName;
+    };
+    {
+        ControlHostScript runner(host, print);
+        EXPECT_EQ(runner.Run("answer file \"/tmp/clip one.60D\"\n"
+                             "answer file cancel\n"
+                             "answer box YES\n"
+                             "answer box cancel\n"),
+                  0);
+        EXPECT_EQ(save(true), "0 /tmp/clip one.60D");
+        EXPECT_EQ(save(true), "32755 start.txt");
+        // A box that only tells takes no answer from the script.
+        EXPECT_EQ(vb::MsgBox("Saved.", vb::vbOKOnly, "Message"), vb::vbOK);
+        EXPECT_EQ(vb::MsgBox("Replace it?", vb::vbYesNo, "Message"), vb::vbYes);
+        EXPECT_EQ(vb::MsgBox("Save first?", vb::vbYesNoCancel, "Message"), vb::vbCancel);
+        // Nothing queued any more: the handler from before answers.
+        EXPECT_EQ(save(true), "0 /from/before.txt");
+        EXPECT_EQ(vb::MsgBox("Again?", vb::vbYesNo, "Message"), vb::vbNo);
+
+        int failures = 0;
+        for (const char* bad : {"answer box MAYBE", "answer file", "answer paper x"}) {
+            failures += runner.RunLine(bad) ? 0 : 1;
+        }
+        EXPECT_EQ(failures, 3);
+        runner.RunLine("answer file /tmp/left.txt");
+    }
+    // The script's answers end with it.
+    before.AnswerFileDialog("/from/after.txt");
+    EXPECT_EQ(save(false), "0 /from/after.txt");
+    host.DestroyWindow();
+    const Lines expected = {
+        "answer file /tmp/clip one.60D",
+        "answer file cancel",
+        "answer box YES",
+        "answer box cancel",
+        "file dialog answered /tmp/clip one.60D",
+        "file dialog cancelled",
+        "box answered YES: Replace it?",
+        "box answered CANCEL: Save first?",
+        "answer box needs OK, YES, NO or CANCEL",
+        "answer needs file PATH|cancel or box OK|YES|NO|CANCEL",
+        "answer needs file PATH|cancel or box OK|YES|NO|CANCEL",
+        "answer file /tmp/left.txt",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Saved.", "Again?"}));
 }
 
 // A check outside the host works the mouse while the host waits, and says it is done with a file.

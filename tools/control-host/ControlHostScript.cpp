@@ -1,5 +1,7 @@
 #include "ControlHostScript.h"
 
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/WindowRows.h"
 #include "platform/base/Format.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -149,6 +152,113 @@ bool PumpUntil(long long ms, const std::function<bool()>& done) {
 }
 
 } // namespace
+
+// The answers the script queued for the next file dialogs and questions; every other prompt,
+// and one with no answer queued, goes on to the handler that was there before.
+class ControlHostScript::Answers : public mor::afx::PromptHandler {
+public:
+    explicit Answers(Output& output)
+        : m_output(output), m_previous(mor::afx::SetPromptHandler(this)) {}
+    ~Answers() override { mor::afx::SetPromptHandler(m_previous); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+
+    // An empty path cancels.
+    void QueueFile(std::string path) { m_files.push_back(std::move(path)); }
+    void QueueBox(int answer) { m_boxes.push_back(answer); }
+
+    int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
+        if ((type & MB_TYPEMASK) == MB_OK || m_boxes.empty()) {
+            return Previous().MessageBox(text, caption, type);
+        }
+        const int answer = m_boxes.front();
+        m_boxes.pop_front();
+        m_output("box answered " + AnswerName(answer) + ": " + text);
+        return answer;
+    }
+    void MessageBeep(UINT type) override { Previous().MessageBeep(type); }
+    std::optional<int> RunModal(CDialog& dialog) override { return Previous().RunModal(dialog); }
+    std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) override {
+        return Previous().TrackPopupMenu(menu, screenPoint);
+    }
+    int RunPrintDialog(CPrintDialog& dialog) override { return Previous().RunPrintDialog(dialog); }
+    std::optional<std::string> RunFileDialog(CFileDialog& dialog) override {
+        if (m_files.empty()) {
+            return Previous().RunFileDialog(dialog);
+        }
+        std::string path = std::move(m_files.front());
+        m_files.pop_front();
+        m_output(path.empty() ? std::string("file dialog cancelled")
+                              : "file dialog answered " + path);
+        if (path.empty()) {
+            return std::nullopt;
+        }
+        return path;
+    }
+
+    static std::optional<int> ParseAnswer(const std::string& word) {
+        for (const auto& [name, answer] : kAnswers) {
+            if (mor::EqualsNoCase(word, name)) {
+                return answer;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::pair<const char*, int> kAnswers[] = {
+        {"OK", IDOK}, {"YES", IDYES}, {"NO", IDNO}, {"CANCEL", IDCANCEL}};
+    static std::string AnswerName(int answer) {
+        for (const auto& [name, value] : kAnswers) {
+            if (value == answer) {
+                return name;
+            }
+        }
+        return std::to_string(answer);
+    }
+    mor::afx::PromptHandler& Previous() {
+        // The real prompts when nothing was installed before.
+        if (m_previous) {
+            return *m_previous;
+        }
+        mor::afx::SetPromptHandler(nullptr);
+        mor::afx::PromptHandler& real = mor::afx::Prompts();
+        mor::afx::SetPromptHandler(this);
+        return real;
+    }
+
+    Output& m_output;
+    mor::afx::PromptHandler* m_previous = nullptr;
+    std::deque<std::string> m_files;
+    std::deque<int> m_boxes;
+};
+
+bool ControlHostScript::Answer(const std::string& kind, std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    if (kind == "file" && !value.empty()) {
+        if (!m_answers) {
+            m_answers = std::make_unique<Answers>(m_output);
+        }
+        m_answers->QueueFile(value == "cancel" ? std::string() : std::string(value));
+        m_output("answer file " + std::string(value));
+        return true;
+    }
+    if (kind == "box") {
+        const std::optional<int> answer = Answers::ParseAnswer(std::string(value));
+        if (!answer) {
+            return Fail("answer box needs OK, YES, NO or CANCEL");
+        }
+        if (!m_answers) {
+            m_answers = std::make_unique<Answers>(m_output);
+        }
+        m_answers->QueueBox(*answer);
+        m_output("answer box " + std::string(value));
+        return true;
+    }
+    return Fail("answer needs file PATH|cancel or box OK|YES|NO|CANCEL");
+}
 
 ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output)
     : m_host(host), m_output(std::move(output)) {}
@@ -293,6 +403,10 @@ bool ControlHostScript::RunLine(std::string_view line) {
     }
     if (command == "create") {
         return Create(words.Rest());
+    }
+    if (command == "answer") {
+        const std::string kind = words.Next();
+        return Answer(kind, words.Rest());
     }
     if (command == "wait") {
         long long ms = 0;

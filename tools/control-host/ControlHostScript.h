@@ -27,6 +27,9 @@
 //   controls TITLE                          each control of the window with that title: "control
 //                                           NAME X Y W H", NAME with "(INDEX)" in a control
 //                                           array, X Y W H its rectangle on the screen
+//   answer file PATH|cancel                 the next file dialog chooses PATH, or is cancelled
+//   answer box OK|YES|NO|CANCEL             the next message box that asks a question gets that
+//                                           answer ("box answered YES: TEXT")
 //   echo TEXT
 //
 // Values are written as in a bag file ("I2 12", "BSTR \"text\"", "BOOL True", "UI1() 01 02")
@@ -63,7 +66,10 @@ private:
         std::shared_ptr<mor::com::IDispatch> dispatch;
     };
 
+    class Answers;
+
     bool Create(std::string_view rest);
+    bool Answer(const std::string& kind, std::string_view value);
     bool Cells(const std::string& name, Hosted& hosted);
     Hosted* Find(const std::string& name);
     bool Fail(const std::string& text);
@@ -72,4 +78,6 @@ private:
     Output m_output;
     std::map<std::string, Hosted> m_controls;
     UINT m_nextId = 1001;
+    // Installed over the prompts at the first "answer" while the script lives.
+    std::unique_ptr<Answers> m_answers;
 };
