@@ -17,6 +17,8 @@ packages=(
     python3 xvfb openbox xdotool x11-utils imagemagick
     # The independent reference for the G.711 tables (its peer test skips without it).
     sox zlib1g-dev
+    # Printouts made into PDF files are read back with pdfinfo, pdfimages and pdftotext.
+    poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do
