@@ -260,7 +260,8 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                Does([this] { Enter_Live_Look_In_Mode(); })),
         Method(0x600300C5, "Enter_Playback_Mode", VT_EMPTY, {},
                Does([this] { Enter_Playback_Mode(); })),
-        Method(0x600300C6, "Print_Image", VT_EMPTY, {}, Later(Variant())),
+        Method(0x600300C6, "Print_Image", VT_EMPTY, {},
+               Does([this] { Player().Mobile().Print_Image(); })),
         Method(0x600300C7, "Set_Image_Quality", VT_EMPTY, {{"Quality", VT_I4}, {"BW", VT_I4}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
                    Set_Image_Quality(a[0].lVal(), a[1].lVal());

@@ -1,5 +1,8 @@
 #include "readerctl/playback/MobilePlayback.h"
 
+#include "platform/vb/VbError.h"
+#include "platform/vb/VbPictureBox.h"
+#include "platform/vb/VbPrinter.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockTables.h"
@@ -20,6 +23,7 @@ constexpr int kMessageTitle = 6009;
 constexpr int kReadingError = 6355;
 constexpr int kProblemReading = 6385;
 constexpr int kNotMobileData = 6367;
+constexpr int kPrintProblem = 6327;
 constexpr int16_t kReadFailedCommand = 11;
 constexpr int32_t kCameras = 32;
 // Records without sound in a row after which pictures are no longer paced by sound.
@@ -328,6 +332,22 @@ void MobilePlayback::Show(const RqStreamRecord& record) {
 void MobilePlayback::SetPlayPosition(float percent) {
     if (m_rqdbcls) {
         m_rqdbcls->SetPlayPosition(percent);
+    }
+}
+
+void MobilePlayback::Print_Image() {
+    vb::VbPrinter& printer = vb::Printer();
+    int error = printer.PaintPicture(m_control.Picture1().Image(), 0, 0);
+    if (error == vb::vbErrNone) {
+        error = printer.EndDoc();
+    } else {
+        // A page not drawn whole is not printed later with someone else's document.
+        printer.KillDoc();
+    }
+    if (error != vb::vbErrNone) {
+        win::ReportWarning("printing the picture: error " + std::to_string(error) + ": " +
+                           vb::ErrorText(error));
+        vb::MsgBox(GetResText(kPrintProblem), vb::vbOKOnly, GetResText(kMessageTitle));
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Playing a mobile unit's recording (".rqb"): opening it with its image log filled, the
 // engine's steps over it (the checked images of the image log, or every image; forward with
-// its sound, pictures paced by the sound queued), and closing it with its image log.
+// its sound, pictures paced by the sound queued), and closing it with its image log; and
+// printing the picture shown.
 
 #include "readerctl/core/ImageLogWindow.h"
 #include "readerctl/database/clsrqdbaccess.h"
@@ -44,6 +45,11 @@ public:
     void ShowPreviousRqRecord();
     // Custom 1 while a database is open: a position in percent.
     void SetPlayPosition(float percent);
+
+    // The picture shown (Picture1's persistent image) printed on the default printer at its own
+    // size from the page's top left, one page; a failure is told once (6327) and leaves nothing
+    // half printed.
+    void Print_Image();
 
     clsrqdbaccess* Database() const { return m_rqdbcls.get(); }
     ImageLogWindow* ImageLog() const { return m_imageLog.get(); }

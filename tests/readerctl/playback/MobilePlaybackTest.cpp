@@ -1,8 +1,13 @@
 // A mobile unit's recording played by the engine on virtual time: recordings written through
 // the database class, an image log that keeps its rows and ticks, and the audio output on a
 // recording wave device. Listing, every image forward and back with the sound-only rows never
-// shown, pictures paced by the sound queued, the checked images only, a failed read, closing.
+// shown, pictures paced by the sound queued, the checked images only, a failed read, closing;
+// printing the picture shown.
 #include "readerctl/playback/PlaybackRig.h"
+#include "support/PdfTools.h"
+
+#include "platform/afx/PrintDialog.h"
+#include "platform/vb/VbPrinter.h"
 
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
@@ -282,3 +287,63 @@ TEST_F(MobilePlaybackTest, ARecorderRecordingIsRefusedAsAMobileOne) {
 }
 
 } // namespace
+
+// Print_Image into the PDF printer: the picture shown on one page, as one picture of its own
+// pixels; a printer that fails or is missing is told once and leaves nothing to print later.
+class PrintImageTest : public MobilePlaybackTest {
+protected:
+    void SetUp() override {
+        MobilePlaybackTest::SetUp();
+        pdf = Temp("printed.pdf");
+        ::setenv(mor::afx::kPrinterPdfVariable, pdf.c_str(), 1);
+        mor::vb::Printer().KillDoc();
+        control.picture1.SetPictureSize(352, 288);
+        control.picture1.SetScale(352, 288);
+        control.picture1.LineBF(0, 0, 175, 287, RGB(255, 0, 0));
+        control.picture1.LineBF(176, 0, 351, 287, RGB(0, 0, 255));
+    }
+    void TearDown() override {
+        ::unsetenv(mor::afx::kPrinterPdfVariable);
+        mor::vb::Printer().KillDoc();
+        MobilePlaybackTest::TearDown();
+    }
+    fs::path pdf;
+};
+
+TEST_F(PrintImageTest, ThePictureShownIsOnePageWithOnePictureOfItsSize) {
+    mobile().Print_Image();
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(mor::test::PdfInfoPages(pdf), 1);
+    const std::vector<mor::test::PdfImage> images = mor::test::PdfImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].page, 1);
+    EXPECT_EQ(images[0].width, 352);
+    EXPECT_EQ(images[0].height, 288);
+    EXPECT_TRUE(mor::vb::Printer().Pages().empty());
+}
+
+TEST_F(PrintImageTest, AFailedPrintIsToldOnceAndLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        bool printerMissing;
+    };
+    for (const Case c :
+         {Case{"an output that cannot be written", false}, Case{"no printer at all", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.printerMissing) {
+            ::unsetenv(mor::afx::kPrinterPdfVariable);
+            if (mor::vb::Printer().HasPrinter()) {
+                GTEST_SKIP() << "this machine has a default printer";
+            }
+        } else {
+            ::setenv(mor::afx::kPrinterPdfVariable, (Temp("none") / "out.pdf").c_str(), 1);
+        }
+        mor::afx::ScriptedPrompts told;
+        mobile().Print_Image();
+        ASSERT_EQ(told.Messages().size(), 1u);
+        EXPECT_EQ(told.Messages()[0].text, GetResText(6327));
+        EXPECT_EQ(told.Messages()[0].caption, GetResText(6009));
+        EXPECT_EQ(told.Messages()[0].type & MB_TYPEMASK, UINT(MB_OK));
+        EXPECT_TRUE(mor::vb::Printer().Pages().empty());
+    }
+}
