@@ -8,7 +8,10 @@
 #include "tools/control-host/CControlHostWnd.h"
 #include "tools/control-host/ControlHostScript.h"
 
+#include "support/PdfTools.h"
+
 #include "platform/afx/ControlContainer.h"
+#include "platform/afx/PrintDialog.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/win/Warning.h"
 
@@ -172,6 +175,24 @@ TEST_F(VidmoraHostTest, TheHostShowsTheLightBluePicture) {
         }
     }
     EXPECT_TRUE(lightBlue);
+}
+
+// A container prints the picture shown: one page of the PDF printer, the picture in its pixels.
+TEST_F(VidmoraHostTest, PrintImagePrintsThePictureShown) {
+    const std::filesystem::path pdf = root.path() / "printed.pdf";
+    ::setenv(mor::afx::kPrinterPdfVariable, pdf.c_str(), 1);
+    const Lines lines = Run("create v Trevicon.Vidmora at 10 10 280 240\n"
+                            "wait 50\n"
+                            "call v Print_Image\n");
+    ::unsetenv(mor::afx::kPrinterPdfVariable);
+    EXPECT_TRUE(Has(lines, "v.Print_Image() = Empty")) << Joined(lines);
+    EXPECT_EQ(mor::test::PdfInfoPages(pdf), 1);
+    const std::vector<mor::test::PdfImage> images = mor::test::PdfImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    // The whole picture of the starting layout, sized by its cells, though the container shows
+    // only part of it.
+    EXPECT_EQ(images[0].width, 358);
+    EXPECT_EQ(images[0].height, 295);
 }
 
 TEST_F(VidmoraHostTest, TheRecordingMethodsAndTheRecordDatabaseCommand) {
