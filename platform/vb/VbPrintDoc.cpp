@@ -118,12 +118,15 @@ std::string InchesText(double inches) {
 
 struct VbPrintDoc::PreviewHost {
     CWnd window;
+    // The paper the preview lays the pages on: the default printer's when there is one.
+    std::unique_ptr<QPrinter> printer;
     QPrintPreviewWidget* widget = nullptr;
 };
 
 VbPrintDoc::VbPrintDoc() = default;
 
 VbPrintDoc::~VbPrintDoc() {
+    // The preview widget goes with its window, before the printer it draws on.
     if (m_previewHost && m_previewHost->window.GetSafeHwnd()) {
         m_previewHost->window.DestroyWindow();
     }
@@ -142,12 +145,20 @@ void VbPrintDoc::SetMargins(double left, double top, double right, double bottom
     m_marginBottom = std::max(0.0, bottom);
 }
 
+const PrinterPage& VbPrintDoc::Paper() const {
+    // Read once a document: the printer set-up may change between documents.
+    if (!m_open || !m_paper) {
+        m_paper = DefaultPrinterPage();
+    }
+    return *m_paper;
+}
+
 double VbPrintDoc::PageWidth() const {
-    return DefaultPrinterPage().paperWidth;
+    return Paper().paperWidth;
 }
 
 double VbPrintDoc::PageHeight() const {
-    return DefaultPrinterPage().paperHeight;
+    return Paper().paperHeight;
 }
 
 int VbPrintDoc::SetCurrentX(std::string_view measure) {
@@ -176,6 +187,7 @@ void VbPrintDoc::OpenPage() {
 
 int VbPrintDoc::StartDoc() {
     m_pages.clear();
+    m_paper = DefaultPrinterPage();
     m_open = true;
     OpenPage();
     return vbErrNone;
@@ -319,7 +331,11 @@ int VbPrintDoc::CreatePreview(CWnd* parent, unsigned id, const CRect& rect) {
     }
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
-    host->widget = new QPrintPreviewWidget(client);
+    host->printer = afx::MakeDefaultPrinter();
+    if (!host->printer) {
+        host->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    }
+    host->widget = new QPrintPreviewWidget(host->printer.get(), client);
     layout->addWidget(host->widget);
     QObject::connect(host->widget, &QPrintPreviewWidget::paintRequested, host->widget,
                      [this](QPrinter* printer) {

@@ -9,6 +9,7 @@
 #include "platform/vb/VbPrintPages.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,7 @@ private:
     void FinishPage();
     void DrawDecoration(const std::string& text, bool header);
     void OpenPage();
+    const PrinterPage& Paper() const;
 
     bool m_preview = false;
     bool m_open = false;
@@ -124,6 +126,7 @@ private:
     double m_currentX = 1;
     double m_currentY = 1;
     PrintPages m_pages;
+    mutable std::optional<PrinterPage> m_paper;
     struct PreviewHost;
     std::unique_ptr<PreviewHost> m_previewHost;
 };
