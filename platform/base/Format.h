@@ -25,5 +25,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // 0x7F on, so that any single-byte text is one printable line.
 std::string QuoteText(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
+// The text without the blanks and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
 
 } // namespace mor

@@ -37,16 +37,6 @@ constexpr Unit kUnits[] = {
     {"in", 1}, {"cm", 1 / 2.54}, {"mm", 1 / 25.4}, {"pt", 1 / 72.0}, {"tw", 1 / kTwipsPerInch},
 };
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The header or footer's parts, left, centre and right, each in its lines.
 std::vector<std::vector<std::string>> Parts(const std::string& text, int page) {
     std::string filled;
@@ -89,13 +79,13 @@ std::vector<std::vector<std::string>> Parts(const std::string& text, int page) {
 } // namespace
 
 std::optional<double> ParseMeasure(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     double scale = 1 / kTwipsPerInch;
     for (const Unit& unit : kUnits) {
         if (text.size() > unit.name.size() &&
             EqualsNoCase(text.substr(text.size() - unit.name.size()), unit.name)) {
             scale = unit.inches;
-            text = Trimmed(text.substr(0, text.size() - unit.name.size()));
+            text = TrimBlanks(text.substr(0, text.size() - unit.name.size()));
             break;
         }
     }

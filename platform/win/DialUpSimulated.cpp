@@ -2,6 +2,7 @@
 // line speed and the address of the far end (a simulated unit's own 127.0.0.N).
 #include "platform/win/DialUp.h"
 
+#include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 #include "platform/win/SocketErrors.h"
 
@@ -12,18 +13,8 @@ namespace mor::win {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool ReadNumber(std::string_view text, uint32_t& number) {
-    text = Trimmed(text);
+    text = TrimBlanks(text);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
@@ -34,15 +25,15 @@ Result<DialScript> ParseDialScript(std::string_view text) {
     DialScript script;
     while (!text.empty()) {
         const size_t cut = std::min(text.find(';'), text.size());
-        const std::string_view item = Trimmed(text.substr(0, cut));
+        const std::string_view item = TrimBlanks(text.substr(0, cut));
         text.remove_prefix(std::min(cut + 1, text.size()));
         if (item.empty()) {
             continue;
         }
         const std::string shown(item.substr(0, 40));
         if (const size_t equals = item.find('='); equals != std::string_view::npos) {
-            const std::string_view name = Trimmed(item.substr(0, equals));
-            const std::string_view value = Trimmed(item.substr(equals + 1));
+            const std::string_view name = TrimBlanks(item.substr(0, equals));
+            const std::string_view value = TrimBlanks(item.substr(equals + 1));
             if (name == "entry") {
                 const std::pair<std::string_view, DialScript::Entry> kinds[] = {
                     {"exists", DialScript::Entry::Exists},

@@ -21,16 +21,6 @@
 namespace mor::win {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // An exclusive lock on "<store>.lock", held from reading the store to renaming the new one
 // over it. The lock file stays: removing it would let a writer lock a file nobody else sees.
 class StoreFileLock {
@@ -196,7 +186,7 @@ int RegistryStore::GetInt(std::string_view key, std::string_view section, std::s
         return entry->number;
     }
     int number = 0;
-    return ParseStoreInt(Trim(entry->text), number) ? number : defaultValue;
+    return ParseStoreInt(TrimBlanks(entry->text), number) ? number : defaultValue;
 }
 
 std::string RegistryStore::GetString(std::string_view key, std::string_view section,

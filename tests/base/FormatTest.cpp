@@ -28,4 +28,12 @@ TEST(Format, NamesCompareWithoutCase) {
     EXPECT_EQ(mor::ToLowerAscii("MacroDelay"), "macrodelay");
 }
 
+TEST(Format, BlanksAndTabsAroundATextGo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" \t 12 \t", "12"}, {"a b", "a b"}, {" \t ", ""}, {"", ""}, {"\nx\n", "\nx\n"}};
+    for (const auto& [text, trimmed] : cases) {
+        EXPECT_EQ(mor::TrimBlanks(text), trimmed) << text;
+    }
+}
+
 } // namespace
