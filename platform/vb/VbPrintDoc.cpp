@@ -294,15 +294,7 @@ int VbPrintDoc::DrawPicture(const CBitmap& picture, std::string_view left, std::
     if (size.cx <= 0 || size.cy <= 0) {
         return vbErrInvalidCall;
     }
-    PrintedPicture placed;
-    placed.x = *x;
-    placed.y = *y;
-    placed.width = *cx;
-    placed.height = *cy;
-    placed.pixelWidth = size.cx;
-    placed.pixelHeight = size.cy;
-    placed.image = CopyPicture(picture);
-    m_pages.back().Add(std::move(placed));
+    m_pages.back().AddPicture(picture, *x, *y, *cx, *cy);
     return vbErrNone;
 }
 

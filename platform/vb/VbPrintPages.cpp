@@ -56,6 +56,12 @@ void PrintedPage::Add(PrintedPicture picture) {
     pictures.push_back(std::move(picture));
 }
 
+void PrintedPage::AddPicture(const CBitmap& picture, double x, double y, double width,
+                             double height) {
+    const CSize size = picture.GetSize();
+    Add(PrintedPicture{x, y, width, height, size.cx, size.cy, CopyPicture(picture)});
+}
+
 std::shared_ptr<const CBitmap> CopyPicture(const CBitmap& picture) {
     auto copy = std::make_shared<CBitmap>();
     QImage image = UprightImage(picture);

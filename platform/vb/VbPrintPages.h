@@ -44,6 +44,8 @@ struct PrintedPage {
 
     void Add(PrintedText text);
     void Add(PrintedPicture picture);
+    // A copy of the picture placed at (x, y), width by height inches.
+    void AddPicture(const CBitmap& picture, double x, double y, double width, double height);
 };
 
 using PrintPages = std::vector<PrintedPage>;

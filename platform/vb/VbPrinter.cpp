@@ -161,15 +161,9 @@ int VbPrinter::PaintPicture(const CBitmap& picture, double x, double y, std::opt
     if (!page) {
         return vbErrPrinterError;
     }
-    PrintedPicture placed;
-    placed.x = x * UnitX();
-    placed.y = y * UnitY();
-    placed.width = width ? *width * UnitX() : size.cx * kTwipsPerDisplayPixel / kTwipsPerInch;
-    placed.height = height ? *height * UnitY() : size.cy * kTwipsPerDisplayPixel / kTwipsPerInch;
-    placed.pixelWidth = size.cx;
-    placed.pixelHeight = size.cy;
-    placed.image = CopyPicture(picture);
-    page->Add(std::move(placed));
+    page->AddPicture(picture, x * UnitX(), y * UnitY(),
+                     width ? *width * UnitX() : size.cx * kTwipsPerDisplayPixel / kTwipsPerInch,
+                     height ? *height * UnitY() : size.cy * kTwipsPerDisplayPixel / kTwipsPerInch);
     return vbErrNone;
 }
 
