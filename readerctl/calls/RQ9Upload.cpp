@@ -4,8 +4,8 @@
 #include "platform/base/Format.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/Clock.h"
-#include "platform/win/WinPath.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 
 #include <algorithm>
@@ -44,8 +44,8 @@ ByteReader ReaderAt(std::span<const uint8_t> body, size_t offset, std::string_vi
 }
 
 bool IsFileNameSafe(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
 }
 
 bool NativeFileExists(const std::string& windowsPath) {
@@ -175,11 +175,13 @@ Result<std::string> CallFilePath(const std::string& dataFolder, const std::strin
         return MakeError("no working folder for the call's database");
     }
     const bool endsInSeparator = dataFolder.back() == '\\' || dataFolder.back() == '/';
-    const std::string folder = endsInSeparator ? dataFolder : dataFolder + "\\";
+    // A native folder (as tests and a container on this system may give) takes "/".
+    const char separator = dataFolder.front() == '/' ? '/' : '\\';
+    const std::string folder = endsInSeparator ? dataFolder : dataFolder + separator;
     const std::string extension = ".rqb";
-    const bool hasExtension = fileName.size() >= extension.size() &&
-                              fileName.compare(fileName.size() - extension.size(),
-                                               extension.size(), extension) == 0;
+    const bool hasExtension =
+        fileName.size() >= extension.size() &&
+        fileName.compare(fileName.size() - extension.size(), extension.size(), extension) == 0;
     const std::string stem =
         hasExtension ? fileName.substr(0, fileName.size() - extension.size()) : fileName;
     for (int counter = 1; counter <= kMaxNameCounter; ++counter) {

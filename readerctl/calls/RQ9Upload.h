@@ -79,9 +79,9 @@ std::string VehicleIdForFileName(const std::string& vehicleId);
 // the id's safe characters and "-" in front (no prefix when none is left).
 std::string CallFileName(const std::string& dateName, int32_t slot,
                          const std::string& vehicleId = {});
-// DataFolder, "\" and the name, with a counter before ".rqb" ("name-2.rqb", "name-3.rqb", ...)
-// while a file of that name exists, so that no earlier call's file is ever replaced. An error
-// when there is no DataFolder or the path would not lie inside it.
+// DataFolder, "\" (a native folder: "/") and the name, with a counter before ".rqb"
+// ("name_2.rqb", "name_3.rqb", ...) while a file of that name exists, so that no earlier call's
+// file is ever replaced. An error when there is no DataFolder or the path would not lie in it.
 Result<std::string> CallFilePath(const std::string& dataFolder, const std::string& fileName);
 
 // What an image message's trailer says: empty and 0 when the message has none.
