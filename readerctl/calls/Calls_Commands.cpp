@@ -1,7 +1,8 @@
 #include "readerctl/calls/AlarmMonitor.h"
+#include "readerctl/calls/frmRQSetup.h"
 
 // The generic entries' commands of the calls part: the alarm monitor (CustomWithString 132),
-// whose result goes back to the container.
+// whose result goes back to the container, and the mobile-unit settings window (Custom 163).
 
 namespace mor::readerctl {
 
@@ -12,6 +13,7 @@ CommandRows AlarmMonitor::Commands() {
              std::string text(call.str);
              return AlarmMonitorCommand(call.param1, text);
          }},
+        RqSetupCommandRow(),
     };
 }
 
