@@ -10,7 +10,6 @@
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
-#include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <filesystem>
@@ -324,19 +323,6 @@ void frmRQSetup::ClickOK() {
 
 void frmRQSetup::ClickCancel() {
     Unload();
-}
-
-CommandRow RqSetupCommandRow() {
-    // The control keeps its window after it closes: the next 163 shows the same one again.
-    auto window = std::make_shared<std::unique_ptr<frmRQSetup>>();
-    return {CommandEntry::Custom, 163, SourceBranch::Any,
-            [window](ControlContext& control, const CommandCall&) -> Result<int32_t> {
-                if (!*window) {
-                    *window = std::make_unique<frmRQSetup>(control.Settings());
-                }
-                (*window)->Show();
-                return 0;
-            }};
 }
 
 } // namespace mor::readerctl
