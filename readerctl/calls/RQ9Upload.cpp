@@ -43,6 +43,28 @@ ByteReader ReaderAt(std::span<const uint8_t> body, size_t offset, std::string_vi
     return reader;
 }
 
+// The trailer when byte E + 22 holds its mark (E at bytes 12-15), empty without one; an error
+// when the mark is there but the trailer is cut short, which makes the message a broken one.
+Result<ImageTrailer> ReadMarkedTrailer(std::span<const uint8_t> body) {
+    ImageTrailer trailer;
+    ByteReader reader = ReaderAt(body, 12, "image trailer offset");
+    const uint64_t end = reader.u32be("image trailer offset");
+    const auto mark = Bytes(body, end + kTrailerMarkOffset, 1);
+    if (!reader.ok() || !mark || (*mark)[0] != kTrailerMark) {
+        return trailer;
+    }
+    const auto vehicle = Bytes(body, end + kTrailerVehicleOffset, kTrailerVehicleBytes);
+    const auto quality = Bytes(body, end + kTrailerQualityOffset, 1);
+    if (!vehicle || !quality) {
+        return MakeError(Format("image trailer at %llu: cut short at %zu bytes",
+                                static_cast<unsigned long long>(end), body.size()));
+    }
+    // Zero bytes stay: the stored id is always the trailer's 15 characters.
+    trailer.vehicleId.assign(vehicle->begin(), vehicle->end());
+    trailer.imageQuality = (*quality)[0];
+    return trailer;
+}
+
 bool IsFileNameSafe(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_';
@@ -199,22 +221,8 @@ Result<std::string> CallFilePath(const std::string& dataFolder, const std::strin
 }
 
 ImageTrailer ReadImageTrailer(std::span<const uint8_t> body) {
-    ImageTrailer trailer;
-    ByteReader reader = ReaderAt(body, 12, "image trailer offset");
-    const uint64_t end = reader.u32be("image trailer offset");
-    const auto mark = Bytes(body, end + kTrailerMarkOffset, 1);
-    if (!reader.ok() || !mark || (*mark)[0] != kTrailerMark) {
-        return trailer;
-    }
-    const auto vehicle = Bytes(body, end + kTrailerVehicleOffset, kTrailerVehicleBytes);
-    const auto quality = Bytes(body, end + kTrailerQualityOffset, 1);
-    if (!vehicle || !quality) {
-        return trailer;
-    }
-    // Zero bytes stay: the stored id is always the trailer's 15 characters.
-    trailer.vehicleId.assign(vehicle->begin(), vehicle->end());
-    trailer.imageQuality = (*quality)[0];
-    return trailer;
+    const Result<ImageTrailer> trailer = ReadMarkedTrailer(body);
+    return trailer ? trailer.value() : ImageTrailer{};
 }
 
 Result<CallImage> ReadCallImage(std::span<const uint8_t> body, ImageLayout layout,
@@ -229,16 +237,9 @@ Result<CallImage> ReadCallImage(std::span<const uint8_t> body, ImageLayout layou
         const size_t h = unitKind != 0 ? 2 : 0;
         at = {h + 4, h + 8, 22, 23, h + 9};
     }
-    // A trailer marked but cut short is a broken message, not one without a trailer.
-    {
-        ByteReader offset = ReaderAt(body, 12, "image trailer offset");
-        const uint64_t end = offset.u32be("image trailer offset");
-        const auto mark = Bytes(body, end + kTrailerMarkOffset, 1);
-        if (offset.ok() && mark && (*mark)[0] == kTrailerMark &&
-            !Bytes(body, end + kTrailerQualityOffset, 1)) {
-            return MakeError(Format("image trailer at %llu: cut short at %zu bytes",
-                                    static_cast<unsigned long long>(end), body.size()));
-        }
+    const Result<ImageTrailer> trailer = ReadMarkedTrailer(body);
+    if (!trailer) {
+        return trailer.error();
     }
     CallImage image;
     ByteReader time = ReaderAt(body, at.time, "image time");
@@ -263,7 +264,7 @@ Result<CallImage> ReadCallImage(std::span<const uint8_t> body, ImageLayout layou
     if (kelvadi::swap_word(*field, image.image, size_t(words)) != kelvadi::Status::Ok) {
         return MakeError("image could not be converted");
     }
-    image.trailer = ReadImageTrailer(body);
+    image.trailer = trailer.value();
     return image;
 }
 
