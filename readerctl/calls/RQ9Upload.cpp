@@ -164,6 +164,10 @@ void GetRQ9VersionInfo(std::span<const uint8_t> body, RQ9VersionInfo& info) {
     info.identity = std::move(fields);
 }
 
+std::string VideoFormatText(const RQ9VersionInfo& info) {
+    return info.identity.PAL != 0 ? "0" : "1";
+}
+
 void ClearIdentityFields(RQ9VersionInfo& info) {
     info.identity = ConnectionRecordData{};
 }

@@ -63,6 +63,9 @@ std::string ReadFixedText(std::span<const uint8_t> body, int32_t start, int16_t 
 // fields whose bytes it holds whole; the others become empty or 0.
 void GetRQ9VersionInfo(std::span<const uint8_t> body, RQ9VersionInfo& info);
 
+// The call database's "Video Format" for the unit: "0" for PAL video, "1" for any other.
+std::string VideoFormatText(const RQ9VersionInfo& info);
+
 // Empties the identity fields; the call's parameters keep their values.
 void ClearIdentityFields(RQ9VersionInfo& info);
 

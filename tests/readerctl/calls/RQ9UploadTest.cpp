@@ -145,6 +145,7 @@ TEST(RQ9Upload, StatusReplyIdentity) {
     EXPECT_EQ(info.identity.FPGAVersion, 300);
     EXPECT_EQ(info.identity.IO_CodeVersion, 7);
     EXPECT_EQ(info.identity.IO_MenuVersion, 9);
+    EXPECT_EQ(VideoFormatText(info), "0") << "PAL";
 
     // A second reply builds each text afresh: nothing doubles.
     GetRQ9VersionInfo(body, info);
@@ -213,6 +214,7 @@ TEST(RQ9Upload, StatusReplyFieldEdges) {
         EXPECT_EQ(ReadFixedText(c.body, kVehicleIdStart, kVehicleIdBytes), c.vehicle);
         EXPECT_EQ(info.identity.PAL, c.pal);
         EXPECT_EQ(info.identity.FPGAVersion, c.fpga);
+        EXPECT_EQ(VideoFormatText(info), c.pal ? "0" : "1");
     }
     EXPECT_EQ(ReadFixedText(whole, 86, 0), "");
     EXPECT_EQ(ReadFixedText(whole, -1, 4), "BAD STATUS");

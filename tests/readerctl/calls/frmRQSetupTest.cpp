@@ -87,6 +87,21 @@ TEST_F(frmRQSetupTest, WithoutValuesTheWindowShowsItsDefaults) {
     window.Unload();
 }
 
+TEST_F(frmRQSetupTest, TheProgramPathShowsEvenWhenTheActionsFileIsMissing) {
+    ASSERT_TRUE(mor::vb::SaveSetting(kRegistryApp, kRegistrySection, "ActionFileName",
+                                     "c:\\data\\gone.txt"));
+    ASSERT_TRUE(
+        mor::vb::SaveSetting(kRegistryApp, kRegistrySection, "AppFilePath", "c:\\tools\\viewer"));
+    ASSERT_TRUE(mor::vb::SaveSetting(kRegistryApp, kRegistrySection, "AutoRecord", "yes"));
+    frmRQSetup window(settings);
+    window.Show();
+    EXPECT_EQ(Box(window, "txtActionFileName"), "c:\\data\\gone.txt");
+    EXPECT_EQ(window.ListView("ListView1")->ItemCount(), 0);
+    EXPECT_EQ(Box(window, "txtAppFilePath"), "c:\\tools\\viewer");
+    EXPECT_TRUE(window.ButtonValue("chkAutoRecord")) << "a value that is no number: the default";
+    window.Unload();
+}
+
 TEST_F(frmRQSetupTest, OkWritesTheActionsFileThenTheSettingsThenTheRegistry) {
     WriteText(data / "actions.txt", "Called police\r\nSent patrol\r\nLast line without end");
     ASSERT_TRUE(
