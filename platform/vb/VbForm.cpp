@@ -2,6 +2,7 @@
 
 #include "platform/afx/Button.h"
 #include "platform/afx/DisplayInfo.h"
+#include "platform/afx/Edit.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
 #include "platform/vb/VbAnimation.h"
@@ -199,6 +200,11 @@ VbControlLine VbHidden(VbControlLine line) {
     line.visible = false;
     return line;
 }
+VbControlLine VbMaxLength(VbControlLine line, int maxLength) {
+    line.maxLength = maxLength;
+    return line;
+}
+
 VbControlLine VbLiteral(VbControlLine line, std::string caption) {
     line.captionText = 0;
     line.caption = std::move(caption);
@@ -388,6 +394,9 @@ bool VbForm::MakeControl(const VbControlLine& c, UINT id, CWnd*& previous) {
     }
     if (slot.window) {
         previous = slot.window;
+        if (c.kind == VbControlKind::TextBox && c.maxLength > 0) {
+            static_cast<CEdit*>(slot.window)->LimitText(c.maxLength);
+        }
     }
     m_slots[key] = slot;
     m_keysById[id] = key;

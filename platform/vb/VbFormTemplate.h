@@ -89,6 +89,9 @@ struct VbControlLine {
     // A picture box placed inside another picture box of the form (made before it), by name;
     // its rectangle is then in that picture's client area. Empty: on the form.
     std::string container = {};
+    // A text box's MaxLength: the most characters a person can type into it, one line or
+    // several; 0: no limit of its own.
+    int maxLength = 0;
 };
 
 VbControlLine VbLabelLine(std::string name, VbTwipsRect rect, int captionText);
@@ -113,6 +116,8 @@ VbControlLine VbHScrollLine(std::string name, VbTwipsRect rect);
 // The line made hidden at load, and the line with a literal caption instead of a text number.
 VbControlLine VbHidden(VbControlLine line);
 VbControlLine VbLiteral(VbControlLine line, std::string caption);
+// The text box line with a MaxLength.
+VbControlLine VbMaxLength(VbControlLine line, int maxLength);
 VbControlLine VbListBoxLine(std::string name, VbTwipsRect rect);
 // A tool bar; its buttons are added by code once the form loads.
 VbControlLine VbToolbarLine(std::string name, VbTwipsRect rect);

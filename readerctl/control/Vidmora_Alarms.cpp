@@ -3,6 +3,7 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "readerctl/calls/AlarmCalls.h"
+#include "readerctl/calls/frmRQSetup.h"
 
 namespace mor::readerctl {
 
@@ -53,6 +54,7 @@ void Vidmora::AttachAlarmMonitor() {
                             static_cast<int32_t>(held.blockNumber), held.fieldNumber);
         }));
     m_commands.Add(m_alarmMonitor->Commands());
+    m_commands.Add({RqSetupCommandRow()});
 }
 
 void Vidmora::SelectAlarmUnit(const std::string& kind, const std::string& description,

@@ -293,4 +293,40 @@ TEST_F(VbFormTemplateTest, EnterAndEscPressTheDefaultAndCancelButtons) {
     }
 }
 
+TEST_F(VbFormTemplateTest, TextBoxesOfOneLineOrSeveralStopAtTheirMaxLength) {
+    const VbFormTemplate t{
+        .name = "frmLimits",
+        .controls = {VbMaxLength(VbTextBoxLine("txtLine", {150, 150, 2400, 300}), 5),
+                     [] {
+                         VbControlLine notes = VbTextBoxLine("txtNotes", {150, 600, 2400, 900});
+                         notes.style = kTextBoxMultiLine;
+                         return VbMaxLength(notes, 7);
+                     }(),
+                     VbTextBoxLine("txtFree", {150, 1600, 2400, 300})}};
+    struct Case {
+        const char* box;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"txtLine", "abcdefgh", "abcde"},
+        {"txtNotes", "one two three", "one two"},
+        {"txtFree", "no limit of its own", "no limit of its own"},
+    };
+    VbForm form(t);
+    form.Show();
+    ASSERT_TRUE(form.Loaded());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        CWnd* box = form.Control(c.box);
+        ASSERT_NE(box, nullptr);
+        box->SetFocus();
+        QTest::keyClicks(mor::afx::WindowWidget(box), c.typed);
+        mor::afx::test::Pump();
+        EXPECT_EQ(box->GetWindowText(), c.shown);
+    }
+    EXPECT_EQ(static_cast<CEdit*>(form.Control("txtNotes"))->GetLimitText(), 7u);
+    form.Unload();
+}
+
 } // namespace

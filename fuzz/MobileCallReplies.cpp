@@ -1,0 +1,83 @@
+// Fuzz entry point for what a mobile unit's call sends back: the first input byte picks the
+// message (0 the connection reply 105/0, 1 the status reply 105/1, 2 the reason reply 109/9,
+// 3 and 4 a first-layout image of a unit of kind '@' and of kind 0, 5 a second-layout image),
+// the rest is its body. Checks that a body is read exactly when it is long enough, that an image
+// is taken only when it lies whole in its body, and that a vehicle id gives a safe file name.
+#include "readerctl/calls/RQ9Upload.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+namespace {
+
+using namespace mor::readerctl;
+
+void Check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+// Ends in ".rqb", with no other dot and no separator before it.
+bool SafeName(const std::string& name) {
+    const std::string extension = ".rqb";
+    if (name.size() <= extension.size() || !name.ends_with(extension)) {
+        return false;
+    }
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    return stem.find_first_of(std::string("./\\:\0", 5)) == std::string::npos;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::span<const uint8_t> body(data + 1, size - 1);
+    RQ9VersionInfo info;
+    switch (data[0] % 6) {
+    case 0: {
+        const auto kind = ReadCallUnitKind(body);
+        Check(kind.ok() == (body.size() >= kConnectionReplyMinBytes));
+        break;
+    }
+    case 1: {
+        GetRQ9VersionInfo(body, info);
+        GetRQ9VersionInfo(body, info);
+        Check(info.identity.SerialNo.size() <= 20);
+        Check(info.identity.MACAddr.size() <= 17);
+        const std::string id = ReadFixedText(body, kVehicleIdStart, kVehicleIdBytes);
+        Check(id.size() <= 16 || id == kBadStatusText);
+        Check((id == kBadStatusText) == (body.size() < 103));
+        Check(SafeName(CallFileName("1-2-2026-9-03-00-AM---", 7, id)));
+        break;
+    }
+    case 2: {
+        const auto reason = ReadCallReason(body, info);
+        Check(reason.ok() == (body.size() >= kReasonReplyBytes));
+        break;
+    }
+    default: {
+        const ImageLayout layout = data[0] % 6 == 5 ? ImageLayout::Second : ImageLayout::First;
+        info.UnitKind = data[0] % 6 == 4 ? 0 : '@';
+        const auto image = ReadCallImage(body, layout, info.UnitKind);
+        if (image.ok()) {
+            const size_t start = layout == ImageLayout::Second ? 22 : (info.UnitKind ? 11 : 9);
+            Check(!image.value().image.empty());
+            Check(start + image.value().image.size() <= body.size());
+            Check(image.value().image.size() % 4 == 0);
+            Check(image.value().flags <= 3);
+        }
+        const ImageTrailer trailer = ReadImageTrailer(body);
+        Check(trailer.vehicleId.empty() || trailer.vehicleId.size() == 15);
+        MobileUnitDatabase nothingStored;
+        const StoreImageResult stored = StoreCallImage(body, layout, info, &nothingStored);
+        Check((stored == StoreImageResult::Stored) == image.ok());
+        break;
+    }
+    }
+    return 0;
+}
