@@ -1,6 +1,7 @@
 #include "readerctl/browse/frmSaveFile.h"
 
 #include "platform/vb/VbCommonDialog.h"
+#include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbProgressBar.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"
@@ -31,6 +32,7 @@ constexpr int32_t kFat32Blocks = 2047;
 constexpr int kSaveDialogFlags = 6; // ask before overwriting, no read-only box
 constexpr int kDialogCancelled = 32755;
 constexpr const char* kStreamTable = "RecordStream";
+constexpr COLORREF kStatusBackColour = RGB(0x80, 0x80, 0xFF);
 
 std::string Megabytes(int64_t blocks) {
     return std::to_string(blocks * 2);
@@ -49,7 +51,7 @@ const vb::VbFormTemplate frmSaveFile::kTemplate{
     .maxButton = false,
     .startUp = vb::VbStartUpPosition::CenterScreen,
     .controls = {
-        vb::VbLabelLine("Label1", {120, 120, 4440, 495}, 0),
+        vb::VbPictureLine("Label1", {120, 120, 4440, 495}), // the status: bordered, bold, blue
         vb::VbProgressBarLine("ProgressBar1", {120, 720, 4440, 330}),
         vb::VbButtonLine("cmdSave", {840, 1200, 1410, 375}, 6281),
         vb::VbButtonLine("cmdCancel", {2550, 1200, 1410, 375}, 6002),
@@ -155,8 +157,18 @@ void frmSaveFile::Form_Load() {
     m_fileName.clear();
     m_blocksWritten = 0;
     m_mobile = IsMobile();
-    if (CWnd* label = Control("Label1")) {
-        label->ModifyStyle(0, WS_BORDER);
+    if (vb::VbPictureBox* status = PictureBox("Label1")) {
+        CRect area;
+        status->GetClientRect(&area);
+        status->SetBackColor(kStatusBackColour);
+        status->AddShape({.width = area.Width(), .height = area.Height()});
+        m_status = &status->AddLabel({.left = 4,
+                                      .top = 4,
+                                      .width = area.Width() - 8,
+                                      .height = area.Height() - 8,
+                                      .bold = true,
+                                      .opaque = true,
+                                      .backColor = kStatusBackColour});
     }
     ReadSelection();
     ShowNamed("ProgressBar1", false);
@@ -179,6 +191,7 @@ void frmSaveFile::Form_Load() {
 }
 
 void frmSaveFile::Form_Unload() {
+    m_status = nullptr;
     // Cancel keeps what was saved; no block that may never come is waited for.
     CloseBlockFile();
     if (m_mobile && m_view) {
@@ -440,8 +453,11 @@ void frmSaveFile::EndWith(const std::string& text) {
 // --- The controls ---
 
 void frmSaveFile::SetStatus(const std::string& text) {
-    if (CWnd* label = Control("Label1")) {
-        label->SetWindowText(text);
+    if (m_status) {
+        m_status->caption = text;
+        if (vb::VbPictureBox* status = PictureBox("Label1")) {
+            status->Refresh();
+        }
     }
 }
 
@@ -465,8 +481,7 @@ void frmSaveFile::ShowNamed(const char* name, bool visible) {
 }
 
 std::string frmSaveFile::StatusText() const {
-    CWnd* label = Control("Label1");
-    return label ? label->GetWindowText() : std::string();
+    return m_status ? m_status->caption : std::string();
 }
 
 std::string frmSaveFile::CancelCaption() const {

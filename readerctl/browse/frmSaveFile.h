@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+namespace mor::vb {
+struct VbLabel;
+}
 namespace mor::win {
 class ReplacingFile;
 }
@@ -108,6 +111,8 @@ private:
     SaveFileHooks m_hooks;
     std::unique_ptr<ClipVolume> m_volume;
     frmDiskView* m_view = nullptr;
+    // The status text on its picture, while the window is loaded.
+    vb::VbLabel* m_status = nullptr;
     std::string m_fileName;
     std::unique_ptr<win::ReplacingFile> m_file;
     std::unique_ptr<MobileUnitDatabase> m_database;
