@@ -30,10 +30,10 @@ namespace {
 
 using namespace mor::readerctl;
 using Clock = std::chrono::steady_clock;
-using benchtool::ReadAll;
-using benchtool::WriteAll;
 using benchtool::Packet;
 using benchtool::QuickRecorder;
+using benchtool::ReadAll;
+using benchtool::WriteAll;
 
 using benchtool::kBlockBytes;
 

@@ -93,8 +93,8 @@ bool frmSaveFile::IsMobile() const {
 
 int32_t frmSaveFile::BlockCount() const {
     const SharedTables& tables = Tables();
-    return int32_t(std::min<int64_t>(std::max(tables.DiskMapCount, 0),
-                                     int64_t(tables.DiskBlockTable.size())));
+    return int32_t(
+        std::min<int64_t>(std::max(tables.DiskMapCount, 0), int64_t(tables.DiskBlockTable.size())));
 }
 
 int32_t frmSaveFile::BlockNumberOf(int32_t index) const {
@@ -258,7 +258,8 @@ void frmSaveFile::cmdSave_Click() {
 }
 
 void frmSaveFile::ApplyFileSystemLimit() {
-    const std::string fileSystem = m_volume->FileSystemOf(m_fileName.substr(0, m_fileName.find(':')));
+    const std::string fileSystem =
+        m_volume->FileSystemOf(m_fileName.substr(0, m_fileName.find(':')));
     int32_t limit = 0;
     int text = 0;
     if (fileSystem == "FAT" && m_selectedMegabytes >= 2048) {

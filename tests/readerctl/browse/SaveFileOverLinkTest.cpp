@@ -94,8 +94,8 @@ protected:
         control->InitProperties();
         Custom(125, 1); // a fast link: the engine asks for mini headers
         Variant hostName = Variant::String(address);
-        EXPECT_EQ(Call("Connect", {Variant::Ref(hostName, mor::com::VT_BSTR),
-                                   Variant::Long(unit->Port())})
+        EXPECT_EQ(Call("Connect",
+                       {Variant::Ref(hostName, mor::com::VT_BSTR), Variant::Long(unit->Port())})
                       .iVal(),
                   1);
         Custom(101);
@@ -178,8 +178,8 @@ TEST_F(SaveFileOverLinkTest, SaveAsFileOfThreeBlocksGivesAFileEqualToTheServedBl
     EXPECT_EQ(labels.back(), "File Saved Successfully");
     for (const std::string& label : labels) {
         EXPECT_TRUE(label == "Selected Filesize: 6 MB" || label == "Bytes Uploaded: 0MB" ||
-                    label == "Bytes Uploaded: 2MB of 6MB" || label == "Bytes Uploaded: 4MB of 6MB" ||
-                    label == "File Saved Successfully")
+                    label == "Bytes Uploaded: 2MB of 6MB" ||
+                    label == "Bytes Uploaded: 4MB of 6MB" || label == "File Saved Successfully")
             << label;
     }
     EXPECT_EQ(BlockRequests(), (std::vector<std::string>{

@@ -74,7 +74,8 @@ public:
         m_log.calls.push_back("create " + path);
         return 0;
     }
-    int32_t OpenDatabase(const std::string& path, const std::string& table, bool readOnly) override {
+    int32_t OpenDatabase(const std::string& path, const std::string& table,
+                         bool readOnly) override {
         m_log.calls.push_back("open " + path + " " + table + (readOnly ? " read-only" : ""));
         return 0;
     }
@@ -133,13 +134,22 @@ protected:
         view.LX = float(end);
         return view;
     }
-    frmSaveFile& OpenExport(frmDiskView& view, std::string mounts = "",
-                            double freeBytes = 1e15) {
+    frmSaveFile& OpenExport(frmDiskView& view, std::string mounts = "", double freeBytes = 1e15) {
         frmSaveFile& window = browse->SaveFileWindow();
-        window.SetVolume(std::make_unique<FixtureVolume>(std::move(mounts), drive.path(), freeBytes));
+        window.SetVolume(
+            std::make_unique<FixtureVolume>(std::move(mounts), drive.path(), freeBytes));
         EXPECT_TRUE(window.Open(view));
         window.Show();
         customs.clear();
+        return window;
+    }
+    // A recorder of seven blocks exporting [first, end) into c:\exports\evidence.60D.
+    frmSaveFile& SavingEvidence(int32_t first, int32_t end) {
+        RecorderOf(7);
+        frmDiskView& view = ShowSelecting(first, end);
+        frmSaveFile& window = OpenExport(view);
+        prompts.AnswerFileDialog("c:\\exports\\evidence.60D");
+        window.cmdSave_Click();
         return window;
     }
     std::string MountLine(const std::string& type) const {
@@ -228,8 +238,7 @@ TEST_F(SaveFileTest, TheSelectionTheFileSystemAndItsLimits) {
          "The FAT32 file system does not support file sizes greater than 4GB. The file you save "
          "will be truncated to a 4GB file.",
          "Selected Filesize: 4094 MB", 500},
-        {"fat32 keeps 2047 blocks", "vfat", 3000, 0, 2047, "", "Selected Filesize: 4094 MB",
-         500},
+        {"fat32 keeps 2047 blocks", "vfat", 3000, 0, 2047, "", "Selected Filesize: 4094 MB", 500},
         {"a volume of large files has no limit", "ext4", 3000, 0, 3000, "",
          "Selected Filesize: 6000 MB", 500},
         {"exfat takes the fat rule", "exfat", 3000, 0, 1024,
@@ -242,8 +251,8 @@ TEST_F(SaveFileTest, TheSelectionTheFileSystemAndItsLimits) {
          "Selected Filesize: 2046 MB", 500},
         {"a start past the last block moves to the last block", "ext4", 10, 12, 14, "",
          "Selected Filesize: 2 MB", 509},
-        {"an end past the table stops at its end", "ext4", 10, 8, 40, "",
-         "Selected Filesize: 4 MB", 508},
+        {"an end past the table stops at its end", "ext4", 10, 8, 40, "", "Selected Filesize: 4 MB",
+         508},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +268,8 @@ TEST_F(SaveFileTest, TheSelectionTheFileSystemAndItsLimits) {
         }
         EXPECT_EQ(shown, std::string(c.message).empty() ? std::vector<std::string>{}
                                                         : std::vector<std::string>{c.message});
-        EXPECT_EQ(window.SelectedMegabytes(),
-                  std::stod(std::string(c.label).substr(std::string("Selected Filesize: ").size())));
+        EXPECT_EQ(window.SelectedMegabytes(), std::stod(std::string(c.label).substr(
+                                                  std::string("Selected Filesize: ").size())));
         EXPECT_EQ(BlocksAsked(), (std::vector<int32_t>{c.firstBlockAsked}));
         window.cmdCancel_Click();
         EXPECT_FALSE(window.Loaded());
@@ -346,11 +355,7 @@ TEST_F(SaveFileTest, FailedAndShortBlocksEndWithAnErrorAndKeepTheWholeBlocksBefo
         if (c.oldFile) {
             std::ofstream(exports / "evidence.60D", std::ios::binary) << old;
         }
-        RecorderOf(7);
-        frmDiskView& view = ShowSelecting(0, 3);
-        frmSaveFile& window = OpenExport(view);
-        prompts.AnswerFileDialog("c:\\exports\\evidence.60D");
-        window.cmdSave_Click();
+        frmSaveFile& window = SavingEvidence(0, 3);
         for (int block = 1; block < c.failingBlock; ++block) {
             window.NewBlock(Block(uint8_t(block)));
         }
@@ -374,20 +379,16 @@ TEST_F(SaveFileTest, FailedAndShortBlocksEndWithAnErrorAndKeepTheWholeBlocksBefo
             const std::vector<uint8_t> bytes = FileBytes(exports / "evidence.60D");
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old);
         }
-        EXPECT_EQ(FolderNames(exports),
-                  c.failingBlock > 1 || c.oldFile ? std::vector<std::string>{"evidence.60D"}
-                                                  : std::vector<std::string>{})
+        EXPECT_EQ(FolderNames(exports), c.failingBlock > 1 || c.oldFile
+                                            ? std::vector<std::string>{"evidence.60D"}
+                                            : std::vector<std::string>{})
             << "no temporary file is left";
         window.cmdCancel_Click();
     }
 }
 
 TEST_F(SaveFileTest, CancelClosesTheFileAtOnceWithTheBlocksSoFar) {
-    RecorderOf(7);
-    frmDiskView& view = ShowSelecting(0, 5);
-    frmSaveFile& window = OpenExport(view);
-    prompts.AnswerFileDialog("c:\\exports\\evidence.60D");
-    window.cmdSave_Click();
+    frmSaveFile& window = SavingEvidence(0, 5);
     window.NewBlock(Block(0));
     window.NewBlock(Block(1));
     window.cmdCancel_Click();
@@ -410,11 +411,7 @@ TEST_F(SaveFileTest, CancelClosesTheFileAtOnceWithTheBlocksSoFar) {
 }
 
 TEST_F(SaveFileTest, ClosingTheWindowWhileSavingAlsoClosesTheFile) {
-    RecorderOf(7);
-    frmDiskView& view = ShowSelecting(0, 5);
-    frmSaveFile& window = OpenExport(view);
-    prompts.AnswerFileDialog("c:\\exports\\evidence.60D");
-    window.cmdSave_Click();
+    frmSaveFile& window = SavingEvidence(0, 5);
     window.NewBlock(Block(4));
     window.SendMessage(WM_CLOSE);
     EXPECT_FALSE(window.Loaded());
@@ -438,10 +435,7 @@ TEST_F(SaveFileTest, NewImageCountsBlocksAndEndsTheExport) {
          {{100, 1}, {100, 1}, {100, 1}},
          "Images Uploaded: 3",
          0},
-        {"the next block counts a block",
-         {{100, 1}, {101, 1}, {102, 1}},
-         "Images Uploaded: 3",
-         66},
+        {"the next block counts a block", {{100, 1}, {101, 1}, {102, 1}}, "Images Uploaded: 3", 66},
         {"the first image of the block after the span ends it",
          {{100, 1}, {101, 1}, {102, 1}, {103, 0}},
          "File Saved Successfully",
@@ -454,10 +448,7 @@ TEST_F(SaveFileTest, NewImageCountsBlocksAndEndsTheExport) {
          {{100, 1}, {ExportWindow::kSpanPlayed, 0}},
          "File Saved Successfully",
          100},
-        {"a first image of block 0 is taken",
-         {{0, 1}, {0, 1}},
-         "Images Uploaded: 2",
-         0},
+        {"a first image of block 0 is taken", {{0, 1}, {0, 1}}, "Images Uploaded: 2", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,8 +495,8 @@ TEST_F(SaveFileTest, AnRqbExportMakesItsDatabaseWithTheTitlesAndCallAndPlaysTheS
     window.cmdSave_Click();
     EXPECT_EQ(databaseLog.calls,
               (std::vector<std::string>{"create c:\\exports\\RQ900001.rqb",
-                                        "open c:\\exports\\RQ900001.rqb RecordStream",
-                                        "titles 256", "call BADGE 1234"}));
+                                        "open c:\\exports\\RQ900001.rqb RecordStream", "titles 256",
+                                        "call BADGE 1234"}));
     // Fields not drawn, the layout of mode 40, play from the selection's start.
     EXPECT_EQ(control.StoredProperty("WaveletDisplayEnable").boolVal(), false);
     EXPECT_EQ(control.StoredProperty("Multi_Screen_Mode").ToLong().value(), 40);
