@@ -308,11 +308,15 @@ void frmSaveFile::StartDatabase() {
     if (!database) {
         return;
     }
-    if (database->CreateNewDatabase(m_fileName) != 0) {
+    // The dialog names the file in the system's form; the database takes the path on this
+    // machine.
+    const Result<std::filesystem::path> native = win::ToNativePath(m_fileName);
+    const std::string path = native ? native.value().string() : std::string();
+    if (path.empty() || database->CreateNewDatabase(path) != 0) {
         vb::MsgBox(GetResText(6284) + ": " + m_fileName, vb::vbExclamation, GetResText(6009));
         return;
     }
-    if (database->OpenDatabase(m_fileName, kStreamTable, false) != 0) {
+    if (database->OpenDatabase(path, kStreamTable, false) != 0) {
         vb::MsgBox(GetResText(6285) + ": " + m_fileName, vb::vbExclamation, GetResText(6009));
         return;
     }

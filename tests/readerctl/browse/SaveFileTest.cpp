@@ -8,7 +8,9 @@
 
 #include "platform/win/SysCalls.h"
 #include "readerctl/browse/frmSaveFile.h"
+#include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/ClipRecorder.h"
+#include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +107,10 @@ protected:
         hooks.closeRecordedFile = [this] { ++fileCloses; };
         hooks.saveFile.cameraTitleBytes = [] { return std::vector<uint8_t>(16 * 16, 'T'); };
         hooks.saveFile.callBadge = [] { return std::string("BADGE 1234"); };
-        hooks.saveFile.makeDatabase = [this] {
+        hooks.saveFile.makeDatabase = [this]() -> std::unique_ptr<MobileUnitDatabase> {
+            if (realDatabase) {
+                return std::make_unique<clsrqdbaccess>();
+            }
             return std::make_unique<LoggingDatabase>(databaseLog);
         };
         browse = std::make_unique<DiskBrowse>(control, std::move(hooks));
@@ -168,6 +173,8 @@ protected:
     }
 
     ExportDatabaseLog databaseLog;
+    // The export writes a real recording database instead of the log.
+    bool realDatabase = false;
     ScopedTempDir drive;
     ScopedDriveRoot driveRoot{drive.path()};
     fs::path exports;
@@ -493,10 +500,11 @@ TEST_F(SaveFileTest, AnRqbExportMakesItsDatabaseWithTheTitlesAndCallAndPlaysTheS
     EXPECT_EQ(window.StatusText(), "Selected Filesize: 4 MB");
     prompts.AnswerFileDialog("c:\\exports\\RQ900001.rqb");
     window.cmdSave_Click();
-    EXPECT_EQ(databaseLog.calls,
-              (std::vector<std::string>{"create c:\\exports\\RQ900001.rqb",
-                                        "open c:\\exports\\RQ900001.rqb RecordStream", "titles 256",
-                                        "call BADGE 1234"}));
+    EXPECT_EQ(
+        databaseLog.calls,
+        (std::vector<std::string>{"create " + (exports / "RQ900001.rqb").string(),
+                                  "open " + (exports / "RQ900001.rqb").string() + " RecordStream",
+                                  "titles 256", "call BADGE 1234"}));
     // Fields not drawn, the layout of mode 40, play from the selection's start.
     EXPECT_EQ(control.StoredProperty("WaveletDisplayEnable").boolVal(), false);
     EXPECT_EQ(control.StoredProperty("Multi_Screen_Mode").ToLong().value(), 40);
@@ -507,6 +515,50 @@ TEST_F(SaveFileTest, AnRqbExportMakesItsDatabaseWithTheTitlesAndCallAndPlaysTheS
     EXPECT_EQ(databaseLog.calls.back(), "close");
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(control.StoredProperty("WaveletDisplayEnable").boolVal(), true);
+}
+
+// The images the unit link stores as the span plays, as the link does it: offered by block, a row
+// added for each one taken. The file is read back with the sqlite3 tool.
+TEST_F(SaveFileTest, AnRqbExportStoresTheImagesOfExactlyTheSelectedBlocks) {
+    realDatabase = true;
+    SetUnit('@');
+    SetMobileMap({{100, 0, 0}, {101, 0, 0}, {102, 0, 0}, {103, 0, 0}, {104, 0, 0}});
+    frmDiskView& view = ShowSelecting(1, 3);
+    frmSaveFile& window = OpenExport(view);
+    prompts.AnswerFileDialog("c:\\exports\\RQ900001.rqb");
+    window.cmdSave_Click();
+    ASSERT_NE(window.ExportDatabase(), nullptr);
+    // Play starts at block 101: three images of it, four of 102, then 103 and 104.
+    const std::vector<uint8_t> field(64, 0x3C);
+    const uint8_t noText[1] = {0};
+    int taken = 0;
+    for (int32_t block : {101, 101, 101, 102, 102, 102, 102, 103, 103, 104}) {
+        if (window.NewImage(block) != 1) {
+            continue;
+        }
+        MobileUnitRow row;
+        row.time = uint32_t(block); // the block, so the rows say which block they came from
+        row.camera = 1;
+        row.serialText = noText;
+        row.imageData = field;
+        row.vehicleId = "VAN 1";
+        ASSERT_NE(window.ExportDatabase()->AddToDatabase(row), -1);
+        ++taken;
+    }
+    EXPECT_EQ(taken, 7);
+    EXPECT_EQ(window.StatusText(), "File Saved Successfully");
+    EXPECT_EQ(window.ExportDatabase(), nullptr) << "closed when the span ended";
+    window.cmdCancel_Click();
+
+    const fs::path file = exports / "RQ900001.rqb";
+    const fs::path out = drive.path() / "sqlite3.txt";
+    const int status = programrunner::RunProgram(
+        DAO_SQLITE3, {file.string(), "SELECT Time, COUNT(*) FROM RecordStream GROUP BY Time;"},
+        out);
+    std::ifstream in(out);
+    const std::string rows{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(status, 0) << rows << ::testing::PrintToString(FolderNames(exports));
+    EXPECT_EQ(rows, "101|3\n102|4\n");
 }
 
 } // namespace
