@@ -226,6 +226,16 @@ TEST_F(SaveFileTest, ThreeBlocksAreAskedOneAtATimeAndWrittenWholeWithTheLabelsAl
     EXPECT_EQ(BlocksAsked().size(), 3u);
 }
 
+TEST_F(SaveFileTest, OneSelectedBlockIsSavedByTheFirstBlockThatArrives) {
+    frmSaveFile& window = SavingEvidence(3, 4);
+    EXPECT_EQ(BlocksAsked(), (std::vector<int32_t>{503}));
+    window.NewBlock(Block(3));
+    EXPECT_EQ(window.StatusText(), "File Saved Successfully");
+    EXPECT_EQ(window.State(), frmSaveFile::SaveState::Finished);
+    EXPECT_EQ(BlocksAsked().size(), 1u);
+    EXPECT_TRUE(FileBytes(exports / "evidence.60D") == Block(3));
+}
+
 TEST_F(SaveFileTest, TheSelectionTheFileSystemAndItsLimits) {
     struct Case {
         const char* name;
