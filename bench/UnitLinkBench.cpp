@@ -11,6 +11,7 @@
 
 #include "BlockingSocket.h"
 #include "OffscreenApp.h"
+#include "QuickRecorder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,83 +30,12 @@ namespace {
 
 using namespace mor::readerctl;
 using Clock = std::chrono::steady_clock;
+using benchtool::Packet;
+using benchtool::QuickRecorder;
 using benchtool::ReadAll;
 using benchtool::WriteAll;
 
-constexpr size_t kBlockBytes = 2 * 1024 * 1024;
-
-std::vector<uint8_t> Packet(uint8_t messageClass, uint8_t messageType, size_t payload) {
-    std::vector<uint8_t> out{0xFF,
-                             0xFF,
-                             messageClass,
-                             messageType,
-                             uint8_t(payload >> 24),
-                             uint8_t(payload >> 16),
-                             uint8_t(payload >> 8),
-                             uint8_t(payload)};
-    out.resize(8 + payload, 0x5A);
-    return out;
-}
-
-// A recorder on a thread: the connection request gets an accepted reply, camera titles 10
-// bytes, a block request its 2 MiB with the head; one connection after another.
-class QuickRecorder {
-public:
-    QuickRecorder() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        ::listen(m_listen, 4);
-        socklen_t length = sizeof at;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&at), &length);
-        m_port = ntohs(at.sin_port);
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~QuickRecorder() {
-        ::shutdown(m_listen, SHUT_RDWR);
-        ::close(m_listen);
-        m_thread.join();
-    }
-    int Port() const { return m_port; }
-
-private:
-    void Serve() {
-        const std::vector<uint8_t> accepted = {0xFF, 0xFF, 105, 0, 0, 0, 0, 4, 1, 0, 0, 'A'};
-        // A small reply that reaches a neighbour of the link: a disk map of 10 bytes.
-        const std::vector<uint8_t> titles = Packet(100, 0, 10);
-        std::vector<uint8_t> block = Packet(101, 101, 5 + kBlockBytes);
-        for (;;) {
-            const int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0) {
-                return;
-            }
-            const int on = 1;
-            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            uint8_t header[8];
-            std::vector<uint8_t> payload;
-            while (ReadAll(fd, header, 8)) {
-                const size_t length = size_t(header[4]) << 24 | size_t(header[5]) << 16 |
-                                      size_t(header[6]) << 8 | header[7];
-                payload.resize(length);
-                if (!ReadAll(fd, payload.data(), length)) {
-                    break;
-                }
-                const std::vector<uint8_t>& reply = header[2] == 5   ? accepted
-                                                    : header[2] == 0 ? titles
-                                                                     : block;
-                if (!WriteAll(fd, reply.data(), reply.size())) {
-                    break;
-                }
-            }
-            ::close(fd);
-        }
-    }
-    int m_listen = -1;
-    int m_port = 0;
-    std::thread m_thread;
-};
+using benchtool::kBlockBytes;
 
 int BareConnect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

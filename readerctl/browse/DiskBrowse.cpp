@@ -42,6 +42,17 @@ frmActGrid* DiskBrowse::ActGridWindow() const {
     return m_actGrid && m_actGrid->Loaded() ? m_actGrid.get() : nullptr;
 }
 
+frmSaveFile& DiskBrowse::SaveFileWindow() {
+    if (!m_saveFile) {
+        m_saveFile = std::make_unique<frmSaveFile>(m_control, m_hooks.saveFile);
+    }
+    return *m_saveFile;
+}
+
+ExportWindow& DiskBrowse::Export() {
+    return m_saveFile ? static_cast<ExportWindow&>(*m_saveFile) : m_noExport;
+}
+
 // --- The disk view as playback and the unit link see it ---
 
 bool DiskBrowse::HasDiskView() const {
@@ -76,6 +87,9 @@ void DiskBrowse::ShowDiskView() {
     // One window; a new table is analysed in the window that shows.
     if (!m_diskView) {
         m_diskView = std::make_unique<frmDiskView>(static_cast<DiskViewEvents&>(*this));
+        m_diskView->onSaveFile = [this](frmDiskView& view) {
+            SaveFileWindow().ShowModalOver(view);
+        };
     }
     frmDiskView& view = *m_diskView;
     view.ProductionMenus = m_control.Settings().Bandwidth.EnableProductionMenus;

@@ -6,6 +6,7 @@
 
 #include "readerctl/browse/frmActGrid.h"
 #include "readerctl/browse/frmDiskView.h"
+#include "readerctl/browse/frmSaveFile.h"
 #include "readerctl/core/ActivityGridHandOver.h"
 #include "readerctl/core/BrowseWindows.h"
 #include "readerctl/core/CommandRow.h"
@@ -28,6 +29,8 @@ struct DiskBrowseHooks {
     std::function<void()> closeRecordedFile;
     // The open recorded file's mini headers (its block information), for a file's disk view.
     std::function<const std::vector<uint8_t>*()> fileMiniHeaders;
+    // What the export window asks of the unit link.
+    SaveFileHooks saveFile;
 };
 
 class DiskBrowse : public BrowseWindows,
@@ -62,6 +65,10 @@ public:
     // The windows, for tests and the desktop checks; null when there is none.
     frmDiskView* DiskViewWindow() const;
     frmActGrid* ActGridWindow() const;
+    // The export window, made on first use; the unit link hands it the export's blocks and
+    // images. Without one the link's blocks and images go nowhere.
+    frmSaveFile& SaveFileWindow();
+    ExportWindow& Export();
 
 private:
     // DiskViewEvents: the DiscView_ handlers.
@@ -94,6 +101,8 @@ private:
     DiskBrowseHooks m_hooks;
     std::unique_ptr<frmDiskView> m_diskView;
     std::unique_ptr<frmActGrid> m_actGrid;
+    std::unique_ptr<frmSaveFile> m_saveFile;
+    ExportWindow m_noExport;
     std::vector<std::unique_ptr<vb::VbForm>> m_retired;
 };
 

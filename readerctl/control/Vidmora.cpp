@@ -493,6 +493,14 @@ void Vidmora::AttachDiskBrowse() {
     hooks.stopPlay = [this] { m_playback->Stop_Play(); };
     hooks.closeRecordedFile = [this] { m_playback->CloseRawFile(); };
     hooks.fileMiniHeaders = [this] { return &m_playback->MiniHeaderBuffer; };
+    hooks.saveFile.cameraTitleBytes = [this] {
+        readerctl::UnitLink* link = Link();
+        return link ? link->LinkFlags().cameraTitleBytes : std::vector<uint8_t>{};
+    };
+    hooks.saveFile.callBadge = [this] {
+        readerctl::UnitLink* link = Link();
+        return link ? link->LinkFlags().callBadgeID : std::string();
+    };
     auto browse = std::make_unique<DiskBrowse>(*this, std::move(hooks));
     m_diskBrowse = browse.get();
     m_commands.Add(browse->Commands());

@@ -82,6 +82,7 @@ public:
     void EndOfPlay() override { m_control.Player().EndOfUnitData(); }
     BrowseWindows& Browse() override { return m_control.Player().Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
+    ExportWindow& Export() override { return m_control.Browse().Export(); }
 
 private:
     static constexpr com::DISPID kFullScreenModeId = 0x68030007;

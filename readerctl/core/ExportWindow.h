@@ -1,11 +1,13 @@
 #pragma once
-// The export window (frmSaveFile) as the unit link's image handler sees it: while a ".rqb" export
-// runs, each image of a camera on screen is offered to it by its block, and the rows it takes go
-// into the export's database. Until the export part is there, no export runs.
+// The export window (frmSaveFile) as the unit link sees it: while a ".rqb" export runs, each
+// image of a camera on screen is offered to it by its block, and the rows it takes go into the
+// export's database; while a ".60D" export runs, each 2 MiB block the unit sends is handed to it.
+// Without an export window no export runs.
 
 #include "readerctl/core/MobileUnitDatabase.h"
 
 #include <cstdint>
+#include <span>
 
 namespace mor::readerctl {
 
@@ -21,7 +23,11 @@ public:
         (void)block;
         return 0;
     }
+    // A 2 MiB block the unit sent in answer to the export's block request.
+    virtual void NewBlock(std::span<const uint8_t> data) { (void)data; }
     static constexpr int32_t kExportEnds = 2'100'000'000;
+    // The unit finished playing the span.
+    static constexpr int32_t kSpanPlayed = 2'100'000'001;
 };
 
 } // namespace mor::readerctl

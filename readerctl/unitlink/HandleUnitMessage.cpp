@@ -194,6 +194,7 @@ void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
 
 void UnitLink::CameraTitlesReply(std::span<const uint8_t> data) {
     SetCameraTitles(data, m_control.CameraTitles());
+    m_linkFlags.cameraTitleBytes.assign(data.begin(), data.end());
     m_control.Display().DrawCameraNumber(m_control.Display().Layout().ScreenMode);
     if (UnitKind() == kMobileUnitKind && m_control.Settings().Registry.AutoRecord == 1 &&
         m_mobileDatabase) {

@@ -77,6 +77,8 @@ struct UnitLinkFlags {
     // call list shows beside it.
     std::string callBadgeID;
     std::string callBadgeText;
+    // The camera titles as the unit last sent them, for a ".rqb" export's title rows.
+    std::vector<uint8_t> cameraTitleBytes;
 };
 
 // ---- The values the requests carry ------------------------------------------------------------

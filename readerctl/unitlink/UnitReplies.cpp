@@ -38,4 +38,16 @@ void UnitReplies::ReleaseRecordDatabase() {
     m_host.Recording().ReleaseRecordDatabase();
 }
 
+void UnitReplies::ExportBlock(std::span<const uint8_t> data) {
+    m_host.Export().NewBlock(data);
+}
+
+bool UnitReplies::ExportDatabaseOpen() const {
+    return m_host.Export().ExportDatabase() != nullptr;
+}
+
+void UnitReplies::ExportImage(int32_t block) {
+    m_host.Export().NewImage(block);
+}
+
 } // namespace mor::readerctl

@@ -2,7 +2,8 @@
 // The control's handlers of a unit's replies beyond the link itself: image packets with and
 // without sound and the audio replies go to the image handler; the disk maps, the disk list,
 // search results and progress, the unit files and the clip's blocks to the disk replies and the
-// clip recorder; the record file's title rows and release to the record file.
+// clip recorder; the record file's title rows and release to the record file; the export's
+// blocks and end notice to the export window.
 
 #include "readerctl/unitlink/DiskClipReplies.h"
 #include "readerctl/unitlink/ImagePackets.h"
@@ -27,6 +28,11 @@ public:
     void HandleVideoFormat(std::span<const uint8_t> data) override;
     void ForgetLastBlockShown() override;
     void EndOfPlay() override { m_host.EndOfPlay(); }
+
+    // The export window: the ".60D" export's blocks, and the end of a played ".rqb" span.
+    void ExportBlock(std::span<const uint8_t> data) override;
+    bool ExportDatabaseOpen() const override;
+    void ExportImage(int32_t block) override;
 
     bool RecordFileOpen() const override;
     void AddRecordFileCameraTitles(std::span<const uint8_t> data) override;
