@@ -1,10 +1,10 @@
 #pragma once
-// The hidden window that listens for the calls of mobile units on port 1026. It takes no call
-// itself: every connection request is told (CallReceived) and the call handler's session
-// accepts it on a socket of its own. A unit outside the allowed list is not told of: its
-// connection is closed and the refusal logged.
+// The hidden window that listens for the calls of mobile units on port 1026, as the alarm
+// listener does for recorders: it takes no call itself, every connection request is told
+// (CallReceived) and the call handler's session accepts it on a socket of its own. A unit
+// outside the allowed list is not told of: its connection is closed and the refusal logged.
 
-#include "platform/vb/VbWinsock.h"
+#include "readerctl/calls/frmAlarmListen.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,9 +22,8 @@ public:
     explicit frmRQ9Listen(std::vector<std::string> allowedCallers);
     frmRQ9Listen(const frmRQ9Listen&) = delete;
     frmRQ9Listen& operator=(const frmRQ9Listen&) = delete;
-    ~frmRQ9Listen();
 
-    bool Listening() const { return wsListen.State() == vb::VbSocketState::Listening; }
+    bool Listening() const { return m_listener.Listening(); }
     const std::string& Caption() const { return m_caption; }
 
     // One connection request; the handler accepts it by the identifier while the event runs,
@@ -33,12 +32,8 @@ public:
     std::function<void(int16_t number, std::string& description)> onErrorReceived;
 
 private:
-    void wsListen_ConnectionRequest(int32_t requestID);
-
-    vb::VbWinsock wsListen;
-    std::vector<std::string> m_allowedCallers;
+    frmAlarmListen m_listener;
     std::string m_caption = "RQ9 Listen Form";
-    int m_refusalsLogged = 0;
 };
 
 } // namespace mor::readerctl
