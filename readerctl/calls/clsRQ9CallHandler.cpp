@@ -4,6 +4,9 @@
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VbWinsock.h"
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/unitlink/MobileCallRelays.h"
+#include "readerctl/unitlink/UnitLink.h"
 
 namespace mor::readerctl {
 
@@ -74,6 +77,9 @@ clsRQ9CallHandler::clsRQ9CallHandler(Wiring wiring)
 }
 
 clsRQ9CallHandler::~clsRQ9CallHandler() {
+    // The control is going: the list's reactions to the calls' ends reach it no more.
+    m_callList.onGeneric = nullptr;
+    m_callList.onAlarmSettings = nullptr;
     // Each unload ends its call, which reports its end (code 0) and frees its slot.
     for (int slot = 0; slot < kCallSlots; ++slot) {
         if (RQ9CallSession* session = m_slots[size_t(slot)].get()) {
@@ -84,8 +90,6 @@ clsRQ9CallHandler::~clsRQ9CallHandler() {
         }
     }
     m_ended.clear();
-    m_callList.onGeneric = nullptr;
-    m_callList.onAlarmSettings = nullptr;
     m_callList.Release();
     m_callList.Unload();
 }
@@ -241,6 +245,26 @@ void clsRQ9CallHandler::SendToSession(int32_t slot, int32_t command) {
 
 void clsRQ9CallHandler::DropEndedCalls() {
     m_ended.clear();
+}
+
+std::unique_ptr<clsRQ9CallHandler>
+MakeCallHandler(ControlContext& control, UnitLink& link,
+                std::function<std::unique_ptr<RQ9CallSession>()> makeSession) {
+    clsRQ9CallHandler::Wiring wiring;
+    wiring.makeSession = std::move(makeSession);
+    wiring.control = &link.Relays();
+    wiring.setUnitKind = [&control](uint8_t kind) {
+        SourceState source = control.Source();
+        source.unitKind = kind;
+        control.SetSource(source);
+    };
+    wiring.callList.badgeTexts = [&link] {
+        return std::pair{link.LinkFlags().callBadgeID, link.LinkFlags().callBadgeText};
+    };
+    wiring.callList.actionFileName = [&control] {
+        return control.Settings().Registry.ActionFileName;
+    };
+    return std::make_unique<clsRQ9CallHandler>(std::move(wiring));
 }
 
 } // namespace mor::readerctl

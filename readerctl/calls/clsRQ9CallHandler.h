@@ -69,6 +69,16 @@ private:
     std::vector<std::unique_ptr<RQ9CallSession>> m_ended;
 };
 
+class ControlContext;
+class UnitLink;
+
+// The control's call handler: its events go to the control's relays, its calls' pictures are
+// read as a calling unit's, and the call list takes the link's badge texts and the settings'
+// actions file.
+std::unique_ptr<clsRQ9CallHandler>
+MakeCallHandler(ControlContext& control, UnitLink& link,
+                std::function<std::unique_ptr<RQ9CallSession>()> makeSession);
+
 // Custom 185: the call list shown, when a call handler exists.
 CommandRows CallListCommands(std::function<MobileCallHandler*()> callHandler);
 

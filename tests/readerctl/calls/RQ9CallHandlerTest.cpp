@@ -12,6 +12,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "readerctl/FakeControlContext.h"
+#include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmRQ9Listen.h"
 
@@ -388,6 +389,21 @@ TEST_F(RQ9CallHandlerTest, Custom185ShowsTheListOnceAHandlerExists) {
     current = handler.get();
     EXPECT_EQ(rows[0].act(context, call).value(), 0);
     EXPECT_TRUE(handler->CallList().IsWindowVisible());
+}
+
+TEST_F(RQ9CallHandlerTest, TheControlsHandlerReadsCallsAsACallingUnitsAndListsTheBadge) {
+    FakeControlContext context;
+    UnitLink link(context);
+    link.LinkFlags().callBadgeID = "B-17";
+    link.LinkFlags().callBadgeText = "Sgt Moss";
+    std::unique_ptr<clsRQ9CallHandler> made = MakeCallHandler(
+        context, link, [this] { return std::make_unique<FakeCall>(journal, false); });
+    made->CallbackFunction(2, 0, "IP: 10.0.0.7");
+    EXPECT_EQ(made->CallList().Entry(0).Badge, "B-17 [Sgt Moss]");
+    made->RQ9Callback(7, 0, {});
+    EXPECT_NE(context.Source().unitKind, 64);
+    made->RQ9Callback(2, 0, std::vector<uint8_t>(16 * 32, ' '));
+    EXPECT_EQ(context.Source().unitKind, 64);
 }
 
 } // namespace
