@@ -12,9 +12,9 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "readerctl/FakeControlContext.h"
-#include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmRQ9Listen.h"
+#include "readerctl/unitlink/UnitLink.h"
 
 #include <gtest/gtest.h>
 
