@@ -38,6 +38,8 @@ using HBITMAP = const AfxImage*;
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
+// A colour that is none of the palette's: "the control's own colour".
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 constexpr int GetRValue(COLORREF c) {
     return static_cast<int>(c & 0xFF);
 }

@@ -97,6 +97,10 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
     return TRUE;
 }
 
+bool CDialog::AnyModalRunning() {
+    return QApplication::activeModalWidget() != nullptr;
+}
+
 int CDialog::DoModal() {
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     m_bModal = true;

@@ -16,6 +16,8 @@ public:
 
     // IDOK, IDCANCEL or what EndDialog was given; -1 when the dialog cannot be made.
     virtual int DoModal();
+    // A modal dialog or window of the application is up (a scripted one too).
+    static bool AnyModalRunning();
     // Modeless.
     using CWnd::Create; // the window's own creation stays callable
     virtual BOOL Create(CWnd* pParentWnd = nullptr);

@@ -302,6 +302,30 @@ int CListCtrl::InsertItem(int nItem, const std::string& text) {
     return at;
 }
 
+BOOL CListCtrl::SetItemTextColor(int nItem, int nSubItem, COLORREF color) {
+    auto* t = As<QTreeWidget>(this);
+    QTreeWidgetItem* item = Item(t, nItem);
+    if (!item || nSubItem < 0 || nSubItem >= t->columnCount()) {
+        return FALSE;
+    }
+    item->setForeground(nSubItem, color == CLR_DEFAULT
+                                      ? QBrush()
+                                      : QBrush(QColor(int(color & 0xFF), int((color >> 8) & 0xFF),
+                                                      int((color >> 16) & 0xFF))));
+    return TRUE;
+}
+
+COLORREF CListCtrl::GetItemTextColor(int nItem, int nSubItem) const {
+    auto* t = As<QTreeWidget>(this);
+    QTreeWidgetItem* item = Item(t, nItem);
+    if (!item || nSubItem < 0 || nSubItem >= t->columnCount() ||
+        item->foreground(nSubItem).style() == Qt::NoBrush) {
+        return CLR_DEFAULT;
+    }
+    const QColor c = item->foreground(nSubItem).color();
+    return RGB(c.red(), c.green(), c.blue());
+}
+
 BOOL CListCtrl::SetItemText(int nItem, int nSubItem, const std::string& text) {
     auto* t = As<QTreeWidget>(this);
     QTreeWidgetItem* item = Item(t, nItem);

@@ -45,6 +45,9 @@ public:
     DWORD SetExtendedStyle(DWORD dwNewStyle);
     BOOL GetCheck(int nItem) const;
     BOOL SetCheck(int nItem, BOOL bCheck = TRUE);
+    // The text colour of one cell (sub-item 0 the row's label); CLR_DEFAULT: the list's own.
+    BOOL SetItemTextColor(int nItem, int nSubItem, COLORREF color);
+    COLORREF GetItemTextColor(int nItem, int nSubItem) const;
     // Starts editing the label of nItem as a person's click would.
     CWnd* EditLabel(int nItem);
     // Ends a label edit: keeps the typed text if the parent accepts it.

@@ -1,6 +1,7 @@
 #include "platform/vb/VbForm.h"
 
 #include "platform/afx/Button.h"
+#include "platform/afx/Dialog.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/TemplateControl.h"
@@ -459,6 +460,15 @@ BOOL VbForm::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
     }
+    if (found != m_keysById.end() && HIWORD(wParam) == EN_CHANGE) {
+        const auto slot = m_slots.find(found->second);
+        if (slot != m_slots.end() && slot->second.kind == VbControlKind::TextBox &&
+            onControlChange) {
+            const Key key = found->second;
+            onControlChange(key.first, key.second);
+            return TRUE;
+        }
+    }
     return VbContainer::OnCommand(wParam, lParam);
 }
 
@@ -700,10 +710,35 @@ void VbForm::Show() {
     }
 }
 
+namespace {
+// Modal forms running on this thread (nested ones each count).
+thread_local int t_modalForms = 0;
+} // namespace
+
+bool VbForm::ModalRunning() {
+    return t_modalForms > 0 || CDialog::AnyModalRunning();
+}
+
+VbError VbForm::TryShow() {
+    if (ModalRunning()) {
+        return VbError{vbErrModalFormShown,
+                       "Can't show non-modal form when modal form is displayed"};
+    }
+    if (!Load()) {
+        return MakeVbError(vbErrInvalidCall);
+    }
+    ShowWindow(IsIconic() ? SW_RESTORE : SW_SHOW);
+    return {};
+}
+
 bool VbForm::ShowModal(CWnd* owner) {
     if (!Load(owner)) {
         return false;
     }
+    ++t_modalForms;
+    struct ModalCount {
+        ~ModalCount() { --t_modalForms; }
+    } counted;
     const HWND ownerHandle = owner ? owner->GetSafeHwnd() : nullptr;
     const bool disableOwner = ownerHandle && owner->IsWindowEnabled();
     if (disableOwner) {

@@ -9,6 +9,7 @@
 // asks onQueryUnload first, which may refuse; so does Unload from code.
 
 #include "platform/vb/VbContainer.h"
+#include "platform/vb/VbError.h"
 #include "platform/vb/VbFormTemplate.h"
 
 #include <functional>
@@ -44,6 +45,10 @@ enum class VbUnloadMode {
     FormOwner = 5,       // its owner goes
 };
 
+// "Can't show non-modal form when modal form is displayed": a modeless Show while a modal form
+// or dialog runs.
+inline constexpr int vbErrModalFormShown = 401;
+
 class VbForm : public VbContainer {
 public:
     explicit VbForm(std::string caption = "");
@@ -58,6 +63,11 @@ public:
     // timer, its owner's window going: the form goes with it). True when it unloaded; false
     // when the wait could not end (nothing left to run under virtual time).
     bool ShowModal(CWnd* owner = nullptr);
+    // Show as the kit checks it: fails with vbErrModalFormShown, leaving the form as it was,
+    // while a modal form or dialog runs; a minimised form comes back to its normal size.
+    VbError TryShow();
+    // A modal form (ShowModal) or dialog is running on this thread.
+    static bool ModalRunning();
     void Hide();
     // Asks onQueryUnload (FormCode) and destroys the window; false when it refused.
     bool Unload();
@@ -104,6 +114,8 @@ public:
     // Click of a command button, check box or option button (an option's Click comes when it
     // becomes chosen), by the control's name and index in its array.
     std::function<void(const std::string& name, int index)> onControlClick;
+    // Change of a text box's text (typed or set from code), by the box's name and index.
+    std::function<void(const std::string& name, int index)> onControlChange;
     // TextWidth of the form's font (MS Sans Serif, 8.25 points), in twips.
     int TextWidth(const std::string& text) const;
     // The indexes of a control array, ascending.

@@ -1,5 +1,4 @@
 #include "platform/vb/VbListView.h"
-
 #include "platform/vb/VbFormTemplate.h"
 #include "platform/vb/VbTextMetrics.h"
 
@@ -97,7 +96,7 @@ VbValue<int> VbListView::AddItem(const std::string& text, const std::string& key
         return VbValue<int>::Fail(vbErrKeyNotUnique);
     }
     const int at = index < 0 ? ItemCount() : index;
-    m_rows.insert(m_rows.begin() + at, Row{key, {text}, false});
+    m_rows.insert(m_rows.begin() + at, Row{key, {text}, false, {}, {}});
     if (m_list.GetSafeHwnd()) {
         m_list.InsertItem(at, text);
         ShowRow(at);
@@ -295,6 +294,32 @@ void VbListView::ShowRow(int index) {
     if (checkboxes) {
         m_list.SetCheck(index, row.checked);
     }
+    for (size_t c = 0; c < row.foreColors.size(); ++c) {
+        m_list.SetItemTextColor(index, int(c), row.foreColors[c].value_or(CLR_DEFAULT));
+    }
+}
+
+bool VbListView::SetItemForeColor(int index, int column, uint32_t bgr) {
+    if (index < 0 || index >= ItemCount() || column < 0 || column >= std::max(ColumnCount(), 1)) {
+        return false;
+    }
+    Row& row = m_rows[size_t(index)];
+    if (row.foreColors.size() <= size_t(column)) {
+        row.foreColors.resize(size_t(column) + 1);
+    }
+    row.foreColors[size_t(column)] = bgr & 0xFFFFFF;
+    if (m_list.GetSafeHwnd()) {
+        ShowRow(index);
+    }
+    return true;
+}
+
+std::optional<uint32_t> VbListView::ItemForeColor(int index, int column) const {
+    if (index < 0 || index >= ItemCount() || column < 0) {
+        return std::nullopt;
+    }
+    const Row& row = m_rows[size_t(index)];
+    return size_t(column) < row.foreColors.size() ? row.foreColors[size_t(column)] : std::nullopt;
 }
 
 void VbListView::ClickItem(int index) {

@@ -10,7 +10,9 @@
 #include "platform/vb/VbError.h"
 #include "platform/vb/VbPictureBox.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,12 @@ public:
     // compared as it stands.
     bool SetItemSortText(int index, int column, const std::string& key);
 
+    // The text colour of one cell (column 0 the row's own text, 1 and on its sub-items), as
+    // 0x00BBGGRR like the kit's colours; none: the list's own colour. False for a cell that
+    // is not there.
+    bool SetItemForeColor(int index, int column, uint32_t bgr);
+    std::optional<uint32_t> ItemForeColor(int index, int column) const;
+
     // As a person's clicks make them.
     void ClickItem(int index);
     void ClickColumn(int column);
@@ -103,6 +111,8 @@ private:
         bool checked = false;
         // Per column; empty: the text.
         std::vector<std::string> sortTexts;
+        // Per column; none: the list's own colour.
+        std::vector<std::optional<uint32_t>> foreColors;
     };
     void Sort();
     // Writes every row into the list again (after a sort).

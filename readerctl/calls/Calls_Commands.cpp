@@ -1,11 +1,13 @@
 #include "readerctl/calls/AlarmMonitor.h"
+#include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmRQSetup.h"
 #include "readerctl/core/ControlContext.h"
 
 #include <memory>
 
 // The generic entries' commands of the calls part: the alarm monitor (CustomWithString 132),
-// whose result goes back to the container, and the mobile-unit settings window (Custom 163).
+// whose result goes back to the container, the mobile-unit settings window (Custom 163) and the
+// mobile units' call list (Custom 185).
 
 namespace mor::readerctl {
 
@@ -30,6 +32,20 @@ CommandRow RqSetupCommandRow() {
                 (*window)->Show();
                 return 0;
             }};
+}
+
+// The call list comes up on the container's request once a unit has called; before, nothing.
+CommandRows CallListCommands(std::function<MobileCallHandler*()> callHandler) {
+    return {
+        {CommandEntry::Custom, 185, SourceBranch::Any,
+         [callHandler = std::move(callHandler)](ControlContext&,
+                                                const CommandCall&) -> Result<int32_t> {
+             if (MobileCallHandler* handler = callHandler ? callHandler() : nullptr) {
+                 handler->ShowCallerList();
+             }
+             return 0;
+         }},
+    };
 }
 
 } // namespace mor::readerctl

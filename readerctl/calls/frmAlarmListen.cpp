@@ -14,7 +14,8 @@ namespace {
 constexpr int kMostRefusalsLogged = 16;
 } // namespace
 
-frmAlarmListen::frmAlarmListen(int32_t port, std::vector<std::string> allowedCallers)
+frmAlarmListen::frmAlarmListen(int32_t port, std::vector<std::string> allowedCallers,
+                               std::string listenFailure)
     : m_allowedCallers(std::move(allowedCallers)) {
     wsListen.onConnectionRequest = [this](int32_t requestID) {
         wsListen_ConnectionRequest(requestID);
@@ -26,10 +27,18 @@ frmAlarmListen::frmAlarmListen(int32_t port, std::vector<std::string> allowedCal
         }
     };
     wsListen.LocalPort = port;
-    if (wsListen.Listen().number != vb::vbErrNone) {
+    const vb::VbError listening = wsListen.Listen();
+    if (listening.number == vb::vbErrNone) {
+        return;
+    }
+    if (listenFailure.empty()) {
         vb::MsgBox(GetResText(6018) + " " + std::to_string(port) + "!", vb::vbCritical,
                    GetResText(6009));
+        return;
     }
+    win::ReportWarning(Format("call listener: port %d cannot be had (%s): no call can come",
+                              int(port), listening.description.c_str()));
+    vb::MsgBox(listenFailure, vb::vbCritical, GetResText(6009));
 }
 
 void frmAlarmListen::wsListen_ConnectionRequest(int32_t requestID) {
@@ -39,9 +48,9 @@ void frmAlarmListen::wsListen_ConnectionRequest(int32_t requestID) {
             m_allowedCallers.end()) {
             if (m_refusalsLogged < kMostRefusalsLogged) {
                 ++m_refusalsLogged;
-                win::ReportWarning(Format("alarm listener: a call from %s refused: not an allowed "
-                                          "caller%s",
-                                          caller.c_str(),
+                win::ReportWarning(Format("call listener on port %d: a call from %s refused: not "
+                                          "an allowed caller%s",
+                                          int(wsListen.LocalPort), caller.c_str(),
                                           m_refusalsLogged == kMostRefusalsLogged
                                               ? "; further refusals are not logged"
                                               : ""));

@@ -16,8 +16,11 @@ namespace mor::readerctl {
 class frmAlarmListen {
 public:
     // Listens on `port` at the listen address; a message when it cannot, and nothing retried.
-    // `allowedCallers` empty: any recorder may call.
-    frmAlarmListen(int32_t port, std::vector<std::string> allowedCallers);
+    // `allowedCallers` empty: any recorder may call. `listenFailure`: the message of a listener
+    // of another kind of call, when it cannot listen (then logged as well); empty: the alarm
+    // port's own.
+    frmAlarmListen(int32_t port, std::vector<std::string> allowedCallers,
+                   std::string listenFailure = {});
     frmAlarmListen(const frmAlarmListen&) = delete;
     frmAlarmListen& operator=(const frmAlarmListen&) = delete;
 

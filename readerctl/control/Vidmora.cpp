@@ -3,6 +3,7 @@
 #include "platform/com/Font.h"
 #include "platform/win/Warning.h"
 #include "readerctl/browse/Searches.h"
+#include "readerctl/calls/frmRQ9Listen.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
 #include "readerctl/core/LibraryAudio.h"
@@ -11,6 +12,7 @@
 #include "readerctl/core/clsAudio.h"
 #include "readerctl/display/ScreenLayout.h"
 #include "readerctl/display/Snapshots.h"
+#include "readerctl/unitlink/MobileCallRelays.h"
 
 namespace mor::readerctl {
 
@@ -508,8 +510,20 @@ void Vidmora::AttachDiskBrowse() {
 }
 
 void Vidmora::CreateCallListener() {
+    m_callListener.reset();
     CloseMemberWindow("frmRQ9Listen");
-    OpenMemberWindow("frmRQ9Listen");
+    std::shared_ptr<MemberWindow> window = OpenMemberWindow("frmRQ9Listen");
+    if (!window) {
+        return;
+    }
+    // The listening socket lives as long as its hidden window.
+    m_callListener = std::make_unique<frmRQ9Listen>(m_settings.Bandwidth.Rq9Callers);
+    m_callListener->onCallReceived = [this](int32_t& requestID) {
+        if (readerctl::UnitLink* link = Link()) {
+            link->Relays().CallReceived(requestID);
+        }
+    };
+    window->onUnload = [this] { m_callListener.reset(); };
 }
 
 void Vidmora::CreateBroadcastListener() {

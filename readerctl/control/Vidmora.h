@@ -47,6 +47,7 @@
 namespace mor::readerctl {
 
 class Searches;
+class frmRQ9Listen;
 
 class Vidmora : public com::ControlObject,
                 public ControlContext,
@@ -301,6 +302,8 @@ private:
     std::unique_ptr<DatabasePlayback> m_databasePlayback;
     // After playback, which the monitor hands its database to; the windows after the monitor.
     std::unique_ptr<AlarmMonitor> m_alarmMonitor;
+    // The listener of mobile units' calls, with its hidden window.
+    std::unique_ptr<frmRQ9Listen> m_callListener;
     std::unique_ptr<AlarmMonitorForms> m_alarmForms;
     // What the container wrote into the last GenericStringDataCommand and GenericStringCommand
     // it heard: the answers the alarm monitor reads after it asks.

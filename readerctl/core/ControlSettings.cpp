@@ -142,6 +142,9 @@ BandwidthSettings ControlSettings::ParseBandwidth(const std::vector<std::string>
     LastSettingText.clear();
     LookUpSetting("ALARM_CALLERS", lines, 0);
     s.AlarmCallers = SplitAddressList(LastSettingText);
+    LastSettingText.clear();
+    LookUpSetting("RQ9_CALLERS", lines, 0);
+    s.Rq9Callers = SplitAddressList(LastSettingText);
     s.BandwidthChunkDelay = inRange(look16("BANDWIDTH_CHUNK_DELAY", 0), 0, 1000, 0);
     s.BandwidthChunkSize = inRange(look16("BANDWIDTH_CHUNK_SIZE", 50), 1, 100, 50);
 

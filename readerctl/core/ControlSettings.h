@@ -33,6 +33,8 @@ struct BandwidthSettings {
     // The recorders allowed to place alarm calls (ALARM_CALLERS, addresses apart by commas or
     // blanks); empty: any recorder.
     std::vector<std::string> AlarmCallers;
+    // The mobile units allowed to call (RQ9_CALLERS, in the same form); empty: any unit.
+    std::vector<std::string> Rq9Callers;
     int32_t BandwidthChunkDelay = 0;
     int32_t BandwidthChunkSize = 0;
 };

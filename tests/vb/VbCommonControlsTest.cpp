@@ -424,3 +424,42 @@ TEST_F(VbCommonControlsTest, APictureOfTheFormFilled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VbCommonControlsTest, ListViewCellsKeepTheirTextColoursThroughASort) {
+    VbListView& list = *form.ListView("ListView1");
+    list.AddColumn("Time", 1500);
+    list.AddColumn("Vehicle", 1500);
+    auto* tree = WindowWidget(&list)->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    list.AddItem("b", "Rec0");
+    list.AddItem("a", "Rec1");
+    list.SetItemText(0, 1, "V12");
+    constexpr uint32_t kRed = 0x6464FF; // red 255, green 100, blue 100
+    EXPECT_TRUE(list.SetItemForeColor(0, 0, kRed));
+    EXPECT_TRUE(list.SetItemForeColor(0, 1, kRed));
+    EXPECT_FALSE(list.SetItemForeColor(2, 0, kRed)) << "no such row";
+    EXPECT_FALSE(list.SetItemForeColor(0, 2, kRed)) << "no such column";
+    EXPECT_EQ(tree->topLevelItem(0)->foreground(1).color(), QColor(255, 100, 100));
+    EXPECT_EQ(list.ItemForeColor(1, 0), std::nullopt);
+
+    // Sorted by the first column, the coloured row moves and keeps its colour.
+    list.SetSortKey(0);
+    list.SetSorted(true);
+    ASSERT_EQ(list.ItemKey(1), "Rec0");
+    EXPECT_EQ(list.ItemForeColor(1, 1), kRed);
+    EXPECT_EQ(tree->topLevelItem(1)->foreground(0).color(), QColor(255, 100, 100));
+    EXPECT_EQ(tree->topLevelItem(0)->foreground(0).style(), Qt::NoBrush);
+}
+
+TEST_F(VbCommonControlsTest, ATextBoxChangeIsToldByItsName) {
+    std::vector<std::string> changed;
+    form.onControlChange = [&](const std::string& name, int index) {
+        changed.push_back(name + " " + std::to_string(index));
+    };
+    form.Control("Text4")->SetWindowText("12");
+    EXPECT_EQ(changed, std::vector<std::string>{"Text4 -1"});
+}
+
+} // namespace

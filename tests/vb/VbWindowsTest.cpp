@@ -169,3 +169,38 @@ TEST_F(VbWindowsTest, UnloadTellsTheOwnerOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VbWindowsTest, AModelessShowFailsWhileAModalFormOrDialogRuns) {
+    ScriptedPrompts prompts;
+    VbForm list("list");
+    VbForm modal("modal");
+    ASSERT_TRUE(modal.Load());
+    VbTimer tick(modal, 10);
+    VbError duringForm;
+    tick.onTimer = [&] {
+        tick.SetEnabled(false);
+        duringForm = list.TryShow();
+        modal.Unload();
+    };
+    tick.SetEnabled(true);
+    ASSERT_TRUE(modal.ShowModal());
+    EXPECT_EQ(duringForm.number, vbErrModalFormShown);
+    EXPECT_FALSE(list.IsWindowVisible());
+
+    VbError duringDialog;
+    prompts.AnswerModal([&](CDialog& d) {
+        duringDialog = list.TryShow();
+        d.GetDlgItem<CButton>(IDCANCEL)->Click();
+    });
+    BrowseForFolder(nullptr, "Alarm File Path:", "c:\\data");
+    EXPECT_EQ(duringDialog.number, vbErrModalFormShown);
+    EXPECT_FALSE(list.IsWindowVisible());
+
+    // With none running it shows.
+    EXPECT_EQ(list.TryShow().number, vbErrNone);
+    EXPECT_TRUE(list.IsWindowVisible());
+}
+
+} // namespace

@@ -134,6 +134,10 @@ TEST_F(ControlSettingsTest, SecurityPathAndReports) {
               (std::vector<std::string>{"10.0.0.5", "10.0.0.6", "10.0.0.7"}));
     LoadFrom("ALARM_LISTEN_PORT=2000\r\n");
     EXPECT_TRUE(settings.Bandwidth.AlarmCallers.empty());
+    EXPECT_TRUE(settings.Bandwidth.Rq9Callers.empty());
+    // The mobile units allowed to call, in the same form.
+    LoadFrom("RQ9_CALLERS=10.0.0.8,10.0.0.9\r\n");
+    EXPECT_EQ(settings.Bandwidth.Rq9Callers, (std::vector<std::string>{"10.0.0.8", "10.0.0.9"}));
 
     int listeners = 0;
     settings.createBroadcastListener = [&] { ++listeners; };

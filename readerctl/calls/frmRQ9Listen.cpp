@@ -1,0 +1,21 @@
+#include "readerctl/calls/frmRQ9Listen.h"
+
+#include "readerctl/core/UserTexts.h"
+
+namespace mor::readerctl {
+
+frmRQ9Listen::frmRQ9Listen(std::vector<std::string> allowedCallers)
+    : m_listener(kCallPort, std::move(allowedCallers), GetResText(6220)) {
+    m_listener.onCallReceived = [this](int32_t& requestID) {
+        if (onCallReceived) {
+            onCallReceived(requestID);
+        }
+    };
+    m_listener.onErrorReceived = [this](int16_t number, std::string& description) {
+        if (onErrorReceived) {
+            onErrorReceived(number, description);
+        }
+    };
+}
+
+} // namespace mor::readerctl
