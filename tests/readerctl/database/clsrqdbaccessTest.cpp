@@ -1,6 +1,7 @@
 // The mobile unit's database class on real files: files made by the class and files written by
 // hand from the layout (rqb-call), read back by the class and by the sqlite3 tool.
 #include "DaoTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
 
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
@@ -141,6 +142,25 @@ TEST(clsrqdbaccess, NewFileReplacesAReadOnlyOneButNotOneInUse) {
     player.db.CloseDatabase();
     EXPECT_EQ(Sha256(played), before);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"old.rqb", "played.rqb"}));
+}
+
+TEST(clsrqdbaccess, AFileNamedInWindowsFormLiesOnItsDrive) {
+    // The unit link names the call's database "c:\\data\\rq9.rqb": the file is made, opened
+    // and probed on drive c:, and nothing of that name appears in the current folder.
+    ScopedTempDir root;
+    ScopedDriveRoot drives(root.path());
+    fs::create_directories(root / "c" / "data");
+    const std::string windowsName = "c:\\data\\rq9.rqb";
+    Recorder r;
+    ASSERT_EQ(r.db.CreateNewDatabase(windowsName), 0) << ::testing::PrintToString(r.messages);
+    ASSERT_EQ(r.Open(windowsName, false), 0) << ::testing::PrintToString(r.messages);
+    EXPECT_EQ(r.db.AddToDatabase(ImageRow(100, 3, {1, 2, 3})), 1);
+    r.db.CloseDatabase();
+    EXPECT_EQ(Sqlite3(root / "c" / "data" / "rq9.rqb", "SELECT count(*) FROM RecordStream"), "1\n");
+    EXPECT_FALSE(fs::exists(windowsName));
+    Recorder player;
+    ASSERT_EQ(player.Open("C:\\DATA\\RQ9.RQB"), 0);
+    EXPECT_EQ(r.db.IsCurDBExclusive(windowsName), -1);
 }
 
 TEST(clsrqdbaccess, HoldIsReportedAndAPlayedFileRefusesASecondOpen) {
