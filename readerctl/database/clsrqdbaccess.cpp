@@ -93,24 +93,14 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
 int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string& dbTableName,
                                     uint8_t& videoFormat, bool readOnly) {
     auto opened = [&]() -> mor::Result<void> {
-        // A played file is held exclusively; a recording commits through its write-ahead log.
         auto name = NativeName(dbName);
         DAO_TRY(name);
-        auto db = dao::OpenDatabase(
-            name.value(), {.exclusive = readOnly, .readOnly = readOnly, .recording = !readOnly});
-        DAO_TRY(db);
-        m_db = db.value();
-        auto format = m_db.Property("Video Format");
-        DAO_TRY(format);
-        auto byte = format.value().AsByte();
-        DAO_TRY(byte);
-        videoFormat = byte.value();
-        auto stream = m_db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
-        DAO_TRY(stream);
+        DAO_TRY(OpenRecordingStream(name.value(), dbTableName, readOnly, m_db, videoFormat,
+                                    m_streamSet));
         // A recorder's recording has the same tables but no ID, vehicle, quality or sound.
         for (const char* field : {"ID", "VehicleID", "ImageQuality", "AudioData"}) {
             bool found = false;
-            for (const dao::FieldDef& def : stream.value().Fields()) {
+            for (const dao::FieldDef& def : m_streamSet->Fields()) {
                 found = found || def.name == field;
             }
             if (!found) {
@@ -118,11 +108,7 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
                                       "'" + dbName + "' is not a mobile unit's recording.");
             }
         }
-        m_streamSet = std::move(stream).value();
-        auto titles = m_db.OpenRecordset("Camera Titles", dao::RecordsetType::Table);
-        DAO_TRY(titles);
-        m_titleSet = std::move(titles).value();
-        return m_titleSet->SetIndex("CTIndex");
+        return OpenCameraTitles(m_db, m_titleSet);
     }();
     if (!opened.ok()) {
         CloseDatabase();
