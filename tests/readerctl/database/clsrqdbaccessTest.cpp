@@ -1,6 +1,7 @@
 // The mobile unit's database class on real files: files made by the class and files written by
 // hand from the layout (rqb-call), read back by the class and by the sqlite3 tool.
 #include "DaoTestSupport.h"
+#include "DatabaseRecorder.h"
 #include "readerctl/DriveRootFixture.h"
 
 #include "readerctl/core/SharedTables.h"
@@ -17,34 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recorder {
-    clsrqdbaccess db;
-    std::vector<std::string> messages;
-    std::vector<std::string> logLines;
-    std::vector<float> percents;
-    int filePlays = 0;
-    Recorder() {
-        db.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
-            messages.push_back(text);
-        });
-        db.SetLog([this](const std::string& line) { logLines.push_back(line); });
-        db.PositionAsPercentage = [this](float percent) { percents.push_back(percent); };
-        db.PositionFilePlay = [this] { ++filePlays; };
-    }
-    int32_t Open(const fs::path& file, bool readOnly = true) {
-        uint8_t format = 9;
-        return db.OpenDatabase(file.string(), "RecordStream", format, readOnly);
-    }
-    int32_t NextId() {
-        RqStreamRecord record;
-        EXPECT_EQ(db.GetNextRecordFromDatabase(record), 0);
-        return record.id;
-    }
-    int32_t PreviousId() {
-        RqStreamRecord record;
-        EXPECT_EQ(db.GetPreviousRecordFromDatabase(record), 0);
-        return record.id;
-    }
+struct Recorder : DatabaseRecorder<clsrqdbaccess, RqStreamRecord> {
+    int32_t NextId() { return Next().id; }
+    int32_t PreviousId() { return Previous().id; }
 };
 
 std::vector<uint8_t> Bytes(std::string_view text) {
