@@ -103,6 +103,17 @@ const fs::path& BigRqb() {
     return file;
 }
 
+// Opened for play (held exclusively), quiet; false, the benchmark skipped, when it does not open.
+bool OpenForPlay(clsrqdbaccess& db, const fs::path& file, benchmark::State& state) {
+    Quiet(db);
+    uint8_t format = 0;
+    if (db.OpenDatabase(file.string(), "RecordStream", format, true) != 0) {
+        state.SkipWithError("the recording does not open");
+        return false;
+    }
+    return true;
+}
+
 // Opened for play (held exclusively) and listed row by row, as the image log is filled.
 void BM_OpenAndList(benchmark::State& state) {
     const fs::path& file = BigRqb();
@@ -111,10 +122,7 @@ void BM_OpenAndList(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         clsrqdbaccess db;
-        Quiet(db);
-        uint8_t format = 0;
-        if (db.OpenDatabase(file.string(), "RecordStream", format, true) != 0) {
-            state.SkipWithError("the recording does not open");
+        if (!OpenForPlay(db, file, state)) {
             return;
         }
         mor::readerctl::RqListEntry entry;
@@ -141,10 +149,7 @@ BENCHMARK(BM_OpenAndList)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_StepWithSound(benchmark::State& state) {
     const fs::path& file = BigRqb();
     clsrqdbaccess db;
-    Quiet(db);
-    uint8_t format = 0;
-    if (db.OpenDatabase(file.string(), "RecordStream", format, true) != 0) {
-        state.SkipWithError("the recording does not open");
+    if (!OpenForPlay(db, file, state)) {
         return;
     }
     std::vector<double> steps;

@@ -43,6 +43,8 @@ using Lines = std::vector<std::string>;
 constexpr const char* kRegister =
     "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
 
+constexpr const char* kSox = "/usr/bin/sox";
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -179,6 +181,19 @@ protected:
                "call v Play\n";
     }
 
+    // What sox, the independent decoder, makes of mu-law the unit served: 16-bit little-endian
+    // samples at 8 kHz; empty, and the test failed, when it cannot.
+    std::string SoxDecoded(const fs::path& served) const {
+        const fs::path decoded = m_folder / "served.s16";
+        const int sox =
+            programrunner::RunProgram(kSox,
+                                      {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t",
+                                       "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
+                                      m_folder / "sox.txt");
+        EXPECT_EQ(sox, 0) << ReadAll(m_folder / "sox.txt");
+        return sox == 0 ? ReadAll(decoded) : std::string();
+    }
+
     fs::path m_folder;
     Lines m_lines;
 };
@@ -273,17 +288,10 @@ TEST_F(LiveViewTest, AMobileUnitsSoundIsPlayedAsSoxDecodesWhatItServed) {
     const std::string played = ReadAll(wave);
     ASSERT_GT(played.size(), 44u + 16'000u);
     // What sox makes of the served mu-law, the independent decoder.
-    const fs::path decoded = m_folder / "served.s16";
-    const int sox =
-        programrunner::RunProgram("/usr/bin/sox",
-                                  {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t",
-                                   "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
-                                  m_folder / "sox.txt");
-    if (sox != 0 && !fs::exists("/usr/bin/sox")) {
+    if (!fs::exists(kSox)) {
         GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
     }
-    ASSERT_EQ(sox, 0) << ReadAll(m_folder / "sox.txt");
-    const std::string expected = ReadAll(decoded);
+    const std::string expected = SoxDecoded(served);
     // Everything played came from the unit, in its order, with nothing dropped or doubled; the
     // sound still queued when the control closed is not played.
     const std::string samples = played.substr(44);
@@ -608,17 +616,11 @@ TEST_F(LiveViewTest, AMobileUnitsCallIsRecordedIntoItsDatabaseAndPlaysBackWithIt
 
     // Each camera-99 row carries a piece of the sound the unit served, as sox decodes it, in the
     // order served.
-    const fs::path decoded = m_folder / "served.s16";
-    const int sox =
-        programrunner::RunProgram("/usr/bin/sox",
-                                  {"-t", "ul", "-r", "8000", "-c", "1", servedAudio.string(), "-t",
-                                   "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
-                                  m_folder / "sox.txt");
-    if (sox != 0 && !fs::exists("/usr/bin/sox")) {
+    if (!fs::exists(kSox)) {
         GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
     }
-    ASSERT_EQ(sox, 0) << ReadAll(m_folder / "sox.txt");
-    const std::string servedHex = HexOf(ReadAll(decoded));
+    const std::string servedHex = HexOf(SoxDecoded(servedAudio));
+    ASSERT_FALSE(servedHex.empty());
     const auto sound = RowsOf(rqb, "AudioData", scratch);
     size_t at = 0;
     for (const auto& [camera, hex] : sound) {
