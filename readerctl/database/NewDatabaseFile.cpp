@@ -47,4 +47,30 @@ dao::TableDef CameraTitlesTable() {
             {dao::IndexDef{"CTIndex", {"Index"}}}};
 }
 
+mor::Result<void> OpenRecordingStream(const std::string& dbName, const std::string& dbTableName,
+                                      bool readOnly, dao::Database& db, uint8_t& videoFormat,
+                                      std::optional<dao::Recordset>& stream) {
+    // A played file is held exclusively; a recording commits through its write-ahead log.
+    auto opened = dao::OpenDatabase(
+        dbName, {.exclusive = readOnly, .readOnly = readOnly, .recording = !readOnly});
+    DAO_TRY(opened);
+    db = opened.value();
+    auto format = db.Property("Video Format");
+    DAO_TRY(format);
+    auto byte = format.value().AsByte();
+    DAO_TRY(byte);
+    videoFormat = byte.value();
+    auto set = db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
+    DAO_TRY(set);
+    stream = std::move(set).value();
+    return mor::Ok();
+}
+
+mor::Result<void> OpenCameraTitles(dao::Database& db, std::optional<dao::Recordset>& titles) {
+    auto set = db.OpenRecordset("Camera Titles", dao::RecordsetType::Table);
+    DAO_TRY(set);
+    titles = std::move(set).value();
+    return titles->SetIndex("CTIndex");
+}
+
 } // namespace mor::readerctl

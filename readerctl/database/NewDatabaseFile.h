@@ -6,6 +6,7 @@
 #include "platform/dao/Dao.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace mor::readerctl {
@@ -21,5 +22,14 @@ mor::Result<void> BuildNewDatabase(const std::string& dbName,
 // table with its index CTIndex.
 mor::Result<void> AppendRecordingProperties(dao::Database& db);
 dao::TableDef CameraTitlesTable();
+
+// Opens a recording database (".rdb" or ".rqb") as both classes do: for play (read-only, held
+// exclusively) or for recording (committed through its write-ahead log); reads its "Video Format"
+// byte and opens the stream's recordset `dbTableName`. On failure `db` may be left open.
+mor::Result<void> OpenRecordingStream(const std::string& dbName, const std::string& dbTableName,
+                                      bool readOnly, dao::Database& db, uint8_t& videoFormat,
+                                      std::optional<dao::Recordset>& stream);
+// The camera-title table, ordered by its index for Seek.
+mor::Result<void> OpenCameraTitles(dao::Database& db, std::optional<dao::Recordset>& titles);
 
 } // namespace mor::readerctl

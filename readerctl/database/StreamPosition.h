@@ -25,6 +25,40 @@ struct StreamPosition {
     mor::Result<int32_t> MoveToCamera(int32_t cameraNumber, bool forward);
     // Deletes the row the recordset stands on; the next read starts at the first row.
     mor::Result<void> DeleteCurrent();
+
+    // A playback step: the row at the saved position read by `readRow` (a Result<bool>: false
+    // for a damaged row, stepped past), `onRead` run for the row read (its percent event), then
+    // a step forward (backward) remembered: 0; 1 when the stream is empty, no row of it could be
+    // read (the saved position stays where it was) or the engine failed.
+    template <class ReadRow, class OnRead>
+    int32_t ReadAndStep(bool forward, ReadRow&& readRow, OnRead&& onRead) {
+        if (stream == nullptr || stream->RecordCount() == 0) {
+            return 1;
+        }
+        auto result = [&]() -> mor::Result<int32_t> {
+            DAO_TRY(PutOnSaved());
+            const int32_t rows = stream->RecordCount();
+            for (int32_t looked = 0; looked < rows; ++looked) {
+                mor::Result<bool> read = readRow();
+                DAO_TRY(read);
+                if (read.value()) {
+                    DAO_TRY(onRead());
+                    DAO_TRY(Step(forward));
+                    DAO_TRY(Remember());
+                    return 0;
+                }
+                DAO_TRY(Step(forward));
+            }
+            return 1;
+        }();
+        if (!result.ok()) {
+            return 1;
+        }
+        if (result.value() != 0) {
+            (void)PutOnSaved();
+        }
+        return result.value();
+    }
 };
 
 // Closes and deletes a search copy however the search ends.

@@ -54,23 +54,8 @@ int32_t clsDBAccess::SetDatabaseProperty(const std::string& propertyName,
 int32_t clsDBAccess::OpenDatabase(const std::string& dbName, const std::string& dbTableName,
                                   uint8_t& videoFormat, bool readOnly) {
     auto opened = [&]() -> mor::Result<void> {
-        // Played files are held exclusively; a recording commits through its write-ahead log.
-        auto db = dao::OpenDatabase(
-            dbName, {.exclusive = readOnly, .readOnly = readOnly, .recording = !readOnly});
-        DAO_TRY(db);
-        m_db = db.value();
-        auto format = m_db.Property("Video Format");
-        DAO_TRY(format);
-        auto byte = format.value().AsByte();
-        DAO_TRY(byte);
-        videoFormat = byte.value();
-        auto stream = m_db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
-        DAO_TRY(stream);
-        m_streamSet = std::move(stream).value();
-        auto titles = m_db.OpenRecordset("Camera Titles", dao::RecordsetType::Table);
-        DAO_TRY(titles);
-        m_titleSet = std::move(titles).value();
-        return m_titleSet->SetIndex("CTIndex");
+        DAO_TRY(OpenRecordingStream(dbName, dbTableName, readOnly, m_db, videoFormat, m_streamSet));
+        return OpenCameraTitles(m_db, m_titleSet);
     }();
     if (!opened.ok()) {
         if (m_db.IsOpen()) {

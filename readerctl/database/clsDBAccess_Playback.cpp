@@ -60,39 +60,18 @@ mor::Result<bool> clsDBAccess::ReadCurrent(StreamRecord& record) {
 }
 
 int32_t clsDBAccess::GetRecord(StreamRecord& record, bool forward) {
-    if (!m_streamSet || m_streamSet->RecordCount() == 0) {
-        return 1;
-    }
-    auto result = [&]() -> mor::Result<int32_t> {
-        DAO_TRY(Position().PutOnSaved());
-        // Rows without a readable image are stepped past; only a table without a readable
-        // row ends play.
-        const int32_t rows = m_streamSet->RecordCount();
-        for (int32_t looked = 0; looked < rows; ++looked) {
-            auto read = ReadCurrent(record);
-            DAO_TRY(read);
-            if (read.value()) {
-                auto percent = m_streamSet->PercentPosition();
-                DAO_TRY(percent);
-                if (PositionAsPercentage) {
-                    PositionAsPercentage(percent.value());
-                }
-                DAO_TRY(Position().Step(forward));
-                DAO_TRY(Position().Remember());
-                return 0;
+    // Rows without a readable image are stepped past; only a table without a readable row
+    // ends play.
+    return Position().ReadAndStep(
+        forward, [&] { return ReadCurrent(record); },
+        [&]() -> mor::Result<void> {
+            auto percent = m_streamSet->PercentPosition();
+            DAO_TRY(percent);
+            if (PositionAsPercentage) {
+                PositionAsPercentage(percent.value());
             }
-            DAO_TRY(Position().Step(forward));
-        }
-        return 1;
-    }();
-    if (!result.ok()) {
-        return 1;
-    }
-    if (result.value() != 0) {
-        // Nothing readable: the current record stays where it was.
-        (void)Position().PutOnSaved();
-    }
-    return result.value();
+            return mor::Ok();
+        });
 }
 
 int32_t clsDBAccess::GetNextRecordFromDatabase(StreamRecord& record) {

@@ -1,6 +1,8 @@
 // The event, alarm and text search over a recording.
 #include "clsDBAccess.h"
 
+#include "readerctl/database/SearchCopy.h"
+
 #include "platform/dao/Cp1252.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
@@ -70,44 +72,16 @@ bool clsDBAccess::Yield() {
 }
 
 int32_t clsDBAccess::CreateTempRS(dao::Database& copy) {
-    auto copied = [&]() -> mor::Result<void> {
-        auto source = m_db.OpenRecordset("select * from RecordStream");
-        DAO_TRY(source);
-        auto target = copy.OpenRecordset("RecordStream");
-        DAO_TRY(target);
-        auto transaction = copy.BeginTrans();
-        DAO_TRY(transaction);
-        dao::Recordset& from = source.value();
-        dao::Recordset& to = target.value();
-        while (!from.IsEOF()) {
-            DAO_TRY(to.AddNew());
-            for (const char* field : {"Time", "Flags", "Camera Number", "Camera Titles Index"}) {
-                auto value = from.GetField(field);
-                DAO_TRY(value);
-                DAO_TRY(to.SetField(field, value.value()));
-            }
-            DAO_TRY(to.SetField("ID", dao::Value::Long(from.AbsolutePosition())));
-            auto text = from.ReadWhole("Serial Text");
-            DAO_TRY(text);
-            if (!text.value().IsNull() &&
-                !(text.value().BytesRef().size() == 1 && text.value().BytesRef()[0] == 0)) {
-                DAO_TRY(to.AppendChunk("Serial Text", text.value().BytesRef()));
-            }
-            DAO_TRY(to.Update());
-            DAO_TRY(from.MoveNext());
-            if (!Yield()) {
-                return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
-            }
-        }
-        return transaction.value().CommitTrans();
-    }();
-    if (!copied.ok()) {
-        if (copied.error().number != dao::kErrClosed) {
-            Message("createtempRS" + copied.error().message);
-        }
+    auto source = m_db.OpenRecordset("select * from RecordStream");
+    if (!source.ok()) {
+        Message("createtempRS" + source.error().message);
         return 1;
     }
-    return 0;
+    // A recording's rows have no "ID": each is copied under its position.
+    return CopyForSearch(
+        source.value(), copy,
+        [](const dao::Recordset& from) -> mor::Result<int32_t> { return from.AbsolutePosition(); },
+        [this] { return Yield(); }, [this](const std::string& text) { Message(text); });
 }
 
 mor::Result<clsDBAccess::SearchStart>
@@ -149,14 +123,7 @@ clsDBAccess::PrepareSearch(const std::string& strSQL, const std::string& owner, 
         return SearchStart::Stopped;
     }
     copy = made.value();
-    auto defined = copy.AppendTableDef(
-        {"RecordStream",
-         {dao::FieldDef{"Time", dao::Type::Long, 0, 0, false, false, true},
-          dao::FieldDef{"Flags", dao::Type::Byte}, dao::FieldDef{"Camera Number", dao::Type::Long},
-          dao::FieldDef{"Camera Titles Index", dao::Type::Long},
-          dao::FieldDef{"Serial Text", dao::Type::LongBinary},
-          dao::FieldDef{"ID", dao::Type::Long}},
-         {}});
+    auto defined = copy.AppendTableDef(SearchCopyTable());
     if (!defined.ok()) {
         Message(defined.error().message);
         return SearchStart::Stopped;
@@ -206,15 +173,9 @@ mor::Result<void> clsDBAccess::RunSearch(const std::string& strSQL, const std::s
             return mor::Ok();
         }
         // A row that cannot be read is passed over; the walk goes on.
-        auto time = rows.GetField("Time");
-        auto flags = rows.GetField("Flags");
-        auto camera = rows.GetField("Camera Number");
-        auto id = rows.GetField("ID");
-        auto text = rows.ReadWhole("Serial Text");
-        if (time.ok() && flags.ok() && camera.ok() && id.ok() && text.ok()) {
-            onRow(SearchRow{time.value().Integer(), int((flags.value().Integer() & 192) / 64),
-                            int32_t(camera.value().Integer()), int32_t(id.value().Integer()),
-                            RecordText(text.value())});
+        if (const std::optional<SearchCopyRow> row = ReadSearchCopyRow(rows)) {
+            onRow(SearchRow{row->time, int((row->flags & 192) / 64), row->camera, row->id,
+                            RecordText(row->text)});
         }
         if (!rows.MoveNext().ok()) {
             break;
@@ -242,24 +203,16 @@ mor::Result<void> clsDBAccess::Search(const std::string& strSQL,
     }
     m_searching = true;
     Busy busy{m_searching};
-    const bool textFilter = !settings.text.empty();
-    const bool alarms = settings.alarmCameras1To16 != 0 || settings.alarmCameras17To32 != 0;
-    const bool events = settings.eventCameras1To16 != 0 || settings.eventCameras17To32 != 0;
-    const bool kindFilter = !textFilter && (alarms || events);
-    return RunSearch(
-        strSQL, "AdSearch", params, {StartAdSearch, StopAdSearch}, [&](const SearchRow& row) {
-            bool hit = true;
-            if (textFilter) {
-                hit = settings.text == "*" ? !row.text.empty()
-                                           : row.text.find(settings.text) != std::string::npos;
-            } else if (kindFilter) {
-                hit = (row.kind == 1 && alarms) || (row.kind == 3 && events);
-            }
-            if (hit) {
-                m_results->AddItem(GeneralDateText(row.time), row.camera, EventTypeText(row.kind),
-                                   row.text, row.id);
-            }
-        });
+    const SearchHitFilter filter{
+        settings.text, settings.alarmCameras1To16 != 0 || settings.alarmCameras17To32 != 0,
+        settings.eventCameras1To16 != 0 || settings.eventCameras17To32 != 0};
+    return RunSearch(strSQL, "AdSearch", params, {StartAdSearch, StopAdSearch},
+                     [&](const SearchRow& row) {
+                         if (filter.Hit(row.text, row.kind)) {
+                             m_results->AddItem(GeneralDateText(row.time), row.camera,
+                                                EventTypeText(row.kind), row.text, row.id);
+                         }
+                     });
 }
 
 mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL, dao::Params params) {

@@ -2,6 +2,7 @@
 #include "clsrqdbaccess.h"
 
 #include "platform/vb/VbPrompts.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/database/NewDatabaseFile.h"
 
 namespace mor::readerctl {
@@ -42,6 +43,14 @@ dao::TableDef ActionsTable() {
     return {"RQActions", {FieldDef{"Action", Type::Text}, FieldDef{"TimeStamp", Type::Text}}, {}};
 }
 
+// The unit link and the container name the file in its Windows form ("c:\data\rq9.rqb"): the
+// file lies on that drive, not in the current folder under that name. A native path stays.
+mor::Result<std::string> NativeName(const std::string& dbName) {
+    auto native = win::ToNativePath(dbName);
+    DAO_TRY(native);
+    return native.value().string();
+}
+
 mor::Result<void> FillNewMobileRecording(dao::Database& db) {
     DAO_TRY(AppendRecordingProperties(db));
     for (const dao::TableDef& table :
@@ -62,8 +71,11 @@ int32_t clsrqdbaccess::CreateNewDatabase(const std::string& dbName) {
     }
     // Built whole beside the name, then renamed over it: a read-only old file is replaced, one
     // in use is refused, and a failure leaves the old file as it was.
+    const mor::Result<std::string> name = NativeName(dbName);
     const mor::Result<void> result =
-        BuildNewDatabase(dbName, FillNewMobileRecording, dao::ReadOnlyFinal::Replace);
+        name.ok()
+            ? BuildNewDatabase(name.value(), FillNewMobileRecording, dao::ReadOnlyFinal::Replace)
+            : mor::Result<void>(name.error());
     if (!result.ok()) {
         Message(result.error().message);
         return 1;
@@ -81,22 +93,14 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
 int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string& dbTableName,
                                     uint8_t& videoFormat, bool readOnly) {
     auto opened = [&]() -> mor::Result<void> {
-        // A played file is held exclusively; a recording commits through its write-ahead log.
-        auto db = dao::OpenDatabase(
-            dbName, {.exclusive = readOnly, .readOnly = readOnly, .recording = !readOnly});
-        DAO_TRY(db);
-        m_db = db.value();
-        auto format = m_db.Property("Video Format");
-        DAO_TRY(format);
-        auto byte = format.value().AsByte();
-        DAO_TRY(byte);
-        videoFormat = byte.value();
-        auto stream = m_db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
-        DAO_TRY(stream);
+        auto name = NativeName(dbName);
+        DAO_TRY(name);
+        DAO_TRY(OpenRecordingStream(name.value(), dbTableName, readOnly, m_db, videoFormat,
+                                    m_streamSet));
         // A recorder's recording has the same tables but no ID, vehicle, quality or sound.
         for (const char* field : {"ID", "VehicleID", "ImageQuality", "AudioData"}) {
             bool found = false;
-            for (const dao::FieldDef& def : stream.value().Fields()) {
+            for (const dao::FieldDef& def : m_streamSet->Fields()) {
                 found = found || def.name == field;
             }
             if (!found) {
@@ -104,11 +108,7 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
                                       "'" + dbName + "' is not a mobile unit's recording.");
             }
         }
-        m_streamSet = std::move(stream).value();
-        auto titles = m_db.OpenRecordset("Camera Titles", dao::RecordsetType::Table);
-        DAO_TRY(titles);
-        m_titleSet = std::move(titles).value();
-        return m_titleSet->SetIndex("CTIndex");
+        return OpenCameraTitles(m_db, m_titleSet);
     }();
     if (!opened.ok()) {
         CloseDatabase();
@@ -134,7 +134,12 @@ void clsrqdbaccess::CloseDatabase() {
 }
 
 int16_t clsrqdbaccess::IsCurDBExclusive(const std::string& dbName) {
-    auto hold = dao::ProbeHold(dbName);
+    auto name = NativeName(dbName);
+    if (!name.ok()) {
+        Message("Couldn't find " + dbName + ".");
+        return 0;
+    }
+    auto hold = dao::ProbeHold(name.value());
     if (!hold.ok()) {
         return int16_t(hold.error().number != 0 ? hold.error().number : 1);
     }

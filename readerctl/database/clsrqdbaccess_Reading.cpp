@@ -105,33 +105,13 @@ mor::Result<bool> clsrqdbaccess::ReadRow(const dao::Recordset& set, RqStreamReco
 }
 
 int32_t clsrqdbaccess::GetRecord(RqStreamRecord& record, bool forward) {
-    if (StreamEmpty()) {
-        return 1;
-    }
-    auto result = [&]() -> mor::Result<int32_t> {
-        DAO_TRY(Position().PutOnSaved());
-        const int32_t rows = m_streamSet->RecordCount();
-        for (int32_t looked = 0; looked < rows; ++looked) {
-            auto read = ReadRow(*m_streamSet, record, forward);
-            DAO_TRY(read);
-            if (read.value()) {
-                RaisePercent();
-                DAO_TRY(Position().Step(forward));
-                DAO_TRY(Position().Remember());
-                return 0;
-            }
-            DAO_TRY(Position().Step(forward));
-        }
-        return 1;
-    }();
-    if (!result.ok()) {
-        return 1;
-    }
-    if (result.value() != 0) {
-        // Nothing readable: the saved position stays where it was.
-        (void)Position().PutOnSaved();
-    }
-    return result.value();
+    // The backward read leaves the audio out.
+    return Position().ReadAndStep(
+        forward, [&] { return ReadRow(*m_streamSet, record, forward); },
+        [&]() -> mor::Result<void> {
+            RaisePercent();
+            return mor::Ok();
+        });
 }
 
 int32_t clsrqdbaccess::GetNextRecordFromDatabase(RqStreamRecord& record) {

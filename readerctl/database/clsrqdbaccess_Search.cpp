@@ -5,6 +5,7 @@
 
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTimeText.h"
+#include "readerctl/database/SearchCopy.h"
 
 #include <cctype>
 #include <filesystem>
@@ -64,55 +65,25 @@ bool SelectsFromStream(std::string_view sql) {
 } // namespace
 
 int32_t clsrqdbaccess::CreateTempRS(dao::Recordset& query, dao::Database& copy) {
-    auto copied = [&]() -> mor::Result<void> {
-        DAO_TRY(
-            copy.AppendTableDef({"RecordStream",
-                                 {dao::FieldDef{"Time", dao::Type::Long, 0, 0, false, false, true},
-                                  dao::FieldDef{"Flags", dao::Type::Byte},
-                                  dao::FieldDef{"Camera Number", dao::Type::Long},
-                                  dao::FieldDef{"Camera Titles Index", dao::Type::Long},
-                                  dao::FieldDef{"Serial Text", dao::Type::LongBinary},
-                                  dao::FieldDef{"ID", dao::Type::Long}},
-                                 {}}));
-        auto target = copy.OpenRecordset("RecordStream");
-        DAO_TRY(target);
-        auto transaction = copy.BeginTrans();
-        DAO_TRY(transaction);
-        dao::Recordset& to = target.value();
-        while (!query.IsEOF()) {
-            DAO_TRY(to.AddNew());
-            for (const char* field : {"Time", "Flags", "Camera Number", "Camera Titles Index"}) {
-                auto value = query.GetField(field);
-                DAO_TRY(value);
-                DAO_TRY(to.SetField(field, value.value()));
-            }
+    if (auto defined = copy.AppendTableDef(SearchCopyTable()); !defined.ok()) {
+        Message("createtempRS" + defined.error().message);
+        return 1;
+    }
+    return CopyForSearch(
+        query, copy,
+        [](const dao::Recordset& from) -> mor::Result<int32_t> {
             // The searched row's own ID (its bookmark), which choosing the hit plays.
-            auto own = query.GetBookmark();
+            auto own = from.GetBookmark();
             DAO_TRY(own);
-            DAO_TRY(to.SetField("ID", dao::Value::Long(own.value().key)));
-            auto text = query.ReadWhole("Serial Text");
-            DAO_TRY(text);
-            if (!text.value().IsNull() && !RqSerialTextOf(text.value().BytesRef()).empty()) {
-                DAO_TRY(to.AppendChunk("Serial Text", text.value().BytesRef()));
-            }
-            DAO_TRY(to.Update());
-            DAO_TRY(query.MoveNext());
+            return int32_t(own.value().key);
+        },
+        [this] {
             if (YieldToMessages) {
                 YieldToMessages();
             }
-            if (!m_db.IsOpen()) {
-                return mor::MakeError(dao::kErrClosed, "The database or recordset is closed.");
-            }
-        }
-        return transaction.value().CommitTrans();
-    }();
-    if (!copied.ok()) {
-        if (copied.error().number != dao::kErrClosed) {
-            Message("createtempRS" + copied.error().message);
-        }
-        return 1;
-    }
-    return 0;
+            return m_db.IsOpen();
+        },
+        [this](const std::string& text) { Message(text); });
 }
 
 mor::Result<void> clsrqdbaccess::Search(const std::string& strSQL) {
@@ -156,34 +127,17 @@ mor::Result<void> clsrqdbaccess::Search(const std::string& strSQL) {
         return mor::Ok();
     }
     const SearchParameters& search = Tables().Search;
-    const bool textFilter = !search.SearchText.empty();
-    const bool alarms = search.SearchMask16 != 0 || search.SearchMask32 != 0;
-    const bool events = search.EventMask16 != 0 || search.EventMask32 != 0;
-    const bool kindFilter = !textFilter && (alarms || events);
+    const SearchHitFilter filter{search.SearchText,
+                                 search.SearchMask16 != 0 || search.SearchMask32 != 0,
+                                 search.EventMask16 != 0 || search.EventMask32 != 0};
     dao::Recordset& walk = rows.value();
     while (!walk.IsEOF()) {
         // A row that cannot be read is passed over; the walk goes on.
-        auto time = walk.GetField("Time");
-        auto flags = walk.GetField("Flags");
-        auto camera = walk.GetField("Camera Number");
-        auto id = walk.GetField("ID");
-        auto text = walk.ReadWhole("Serial Text");
-        if (time.ok() && flags.ok() && camera.ok() && id.ok() && text.ok()) {
+        if (const std::optional<SearchCopyRow> row = ReadSearchCopyRow(walk)) {
             const std::string hitText =
-                text.value().IsNull() ? std::string() : RqSerialTextOf(text.value().BytesRef());
-            const int64_t kind = flags.value().Integer();
-            bool hit = true;
-            if (textFilter) {
-                hit = search.SearchText == "*"
-                          ? !hitText.empty()
-                          : hitText.find(search.SearchText) != std::string::npos;
-            } else if (kindFilter) {
-                hit = (kind == 1 && alarms) || (kind == 3 && events);
-            }
-            if (hit) {
-                m_results->AddItem(GeneralDateText(time.value().Integer()),
-                                   int32_t(camera.value().Integer()), "1", hitText,
-                                   int32_t(id.value().Integer()));
+                row->text.IsNull() ? std::string() : RqSerialTextOf(row->text.BytesRef());
+            if (filter.Hit(hitText, row->flags)) {
+                m_results->AddItem(GeneralDateText(row->time), row->camera, "1", hitText, row->id);
             }
         }
         if (!walk.MoveNext().ok()) {

@@ -60,6 +60,9 @@ LiveImages::~LiveImages() {
     if (m_served) {
         std::fclose(m_served);
     }
+    if (m_servedFields) {
+        std::fclose(m_servedFields);
+    }
 }
 
 std::unique_ptr<LiveImages> LiveImages::Load(const std::filesystem::path& recording,
@@ -127,6 +130,11 @@ bool LiveImages::SetServedAudioFile(const std::filesystem::path& file) {
     return m_served != nullptr;
 }
 
+bool LiveImages::SetServedFieldsFile(const std::filesystem::path& file) {
+    m_servedFields = std::fopen(file.c_str(), "w");
+    return m_servedFields != nullptr;
+}
+
 void LiveImages::SetVehicle(const std::string& vehicleId, uint8_t quality) {
     m_trailer.assign(kTrailerBytes, 0);
     m_trailer[0] = kMobileUnit;
@@ -162,6 +170,14 @@ const LiveImages::Field& LiveImages::NextField(uint8_t camera, bool forward) {
 }
 
 Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
+    if (m_servedFields) {
+        std::fprintf(m_servedFields, "%u ", unsigned(field.camera));
+        for (const uint8_t byte : field.wire) {
+            std::fprintf(m_servedFields, "%02X", unsigned(byte));
+        }
+        std::fputc('\n', m_servedFields);
+        std::fflush(m_servedFields);
+    }
     Bytes payload{field.videoStandard, field.fieldNumber};
     const uint8_t flags = uint8_t(field.eventType << 6);
     if (unitKind == kMobileUnit) {

@@ -26,6 +26,9 @@ public:
 
     // Appends every mu-law byte served to this file.
     bool SetServedAudioFile(const std::filesystem::path& file);
+    // Writes every field served to this file, a line each: its camera, then its bytes in hex
+    // as the block holds them.
+    bool SetServedFieldsFile(const std::filesystem::path& file);
     // What a mobile unit's trailer says: the vehicle (its first 15 characters, zero-padded) and
     // the image quality.
     void SetVehicle(const std::string& vehicleId, uint8_t quality);
@@ -59,6 +62,7 @@ private:
     size_t m_audioAt = 0;
     uint8_t m_cameraCount = 0;
     std::FILE* m_served = nullptr;
+    std::FILE* m_servedFields = nullptr;
     Bytes m_trailer;
 };
 

@@ -76,6 +76,8 @@ constexpr const char* kUsage =
     "                        names, or for a mobile unit ('@') as 101/102 with its mu-law;\n"
     "                        audio requests (11/0) get 111/0, camera titles (0/1) 100/1\n"
     "  --served-audio FILE   with --live: write every mu-law byte served to FILE\n"
+    "  --served-fields FILE  with --live: write every field served to FILE, a line each:\n"
+    "                        its camera, a space, its bytes in hex as the block holds them\n"
     "  --image-quality N     with --live, a mobile unit: the quality its image trailers give\n"
     "                        (2); their vehicle is that of --vehicle (\"VAN 1\")\n"
     "  --search-pages DIR    the search (0/4, 0/104) gets DIR/page-0.hex, each more-results\n"
@@ -113,6 +115,7 @@ struct Options {
     bool virtualTime = false;
     std::filesystem::path live;
     std::filesystem::path servedAudio;
+    std::filesystem::path servedFields;
     uint8_t imageQuality = 2;
     size_t writeBytes = 0;
     bool twoPerWrite = false;
@@ -584,6 +587,12 @@ int RecorderUnit::Run() {
             std::fprintf(stderr, "recorder-unit: cannot write %s\n", m_options.servedAudio.c_str());
             return 2;
         }
+        if (!m_options.servedFields.empty() &&
+            !m_live->SetServedFieldsFile(m_options.servedFields)) {
+            std::fprintf(stderr, "recorder-unit: cannot write %s\n",
+                         m_options.servedFields.c_str());
+            return 2;
+        }
         const std::string& vehicle = m_options.discovery.vehicleId;
         m_live->SetVehicle(vehicle.empty() ? "VAN 1" : vehicle, m_options.imageQuality);
     }
@@ -711,6 +720,8 @@ int main(int argc, char** argv) {
             options.live = next();
         } else if (arg == "--served-audio") {
             options.servedAudio = next();
+        } else if (arg == "--served-fields") {
+            options.servedFields = next();
         } else if (arg == "--image-quality") {
             options.imageQuality = uint8_t(std::atoi(next().c_str()));
         } else if (arg == "--search-pages") {

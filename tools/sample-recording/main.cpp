@@ -1,8 +1,10 @@
 // sample-recording [--folder DIR] [--seed N] [--cameras N]
 // sample-recording --tone FILE
+// sample-recording --rqb FILE [--seed N]
 // Writes the sample recording: a raw recorded file and a clip with its header file; or the
-// tone its blocks carry, as mu-law bytes.
+// tone its blocks carry, as mu-law bytes; or a mobile unit's recording database.
 
+#include "tools/sample-recording/SampleMobileRecording.h"
 #include "tools/sample-recording/SampleRecording.h"
 
 #include <cstdio>
@@ -17,6 +19,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: sample-recording [--folder DIR] [--seed N] [--cameras N]\n"
                  "       sample-recording --tone FILE\n"
+                 "       sample-recording --rqb FILE [--seed N]\n"
                  "\n"
                  "Writes %s (a raw recorded file), %s (a clip) and %s (its header) into DIR\n"
                  "(default: the current folder). Three blocks each, of formats 0x30, 0x20 and\n"
@@ -28,6 +31,9 @@ void PrintHelp(std::FILE* out) {
                  "                17-20 and 5-8 by format; more: cameras 1 to N in each)\n"
                  "  --tone FILE   writes the blocks' tone (half a second, 1 kHz) to FILE as\n"
                  "                G.711 mu-law bytes at 8 kHz, a .ul file, and nothing else\n"
+                 "  --rqb FILE    writes a mobile unit's recording database to FILE instead:\n"
+                 "                cameras 1-4 six seconds long with the tone, two title blocks,\n"
+                 "                a call record and three actions\n"
                  "  --help        this text\n",
                  samplerecording::kRawFile, samplerecording::kClipFile,
                  samplerecording::kClipHeaderFile);
@@ -38,6 +44,7 @@ void PrintHelp(std::FILE* out) {
 int main(int argc, char** argv) {
     samplerecording::Options options;
     options.folder = ".";
+    std::string rqbFile;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -53,7 +60,9 @@ int main(int argc, char** argv) {
             std::printf("sample-recording: wrote the tone to %s\n", argv[i]);
             return 0;
         }
-        if (arg == "--folder" && i + 1 < argc) {
+        if (arg == "--rqb" && i + 1 < argc) {
+            rqbFile = argv[++i];
+        } else if (arg == "--folder" && i + 1 < argc) {
             options.folder = argv[++i];
         } else if (arg == "--cameras" && i + 1 < argc) {
             char* end = nullptr;
@@ -78,6 +87,15 @@ int main(int argc, char** argv) {
         }
     }
     std::string error;
+    if (!rqbFile.empty()) {
+        if (!samplerecording::WriteMobileRecording(rqbFile, options.seed, error)) {
+            std::fprintf(stderr, "sample-recording: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("sample-recording: wrote %s: %d pictures, %d sound rows\n", rqbFile.c_str(),
+                    samplerecording::kMobileImageRows, samplerecording::kMobileAudioRows);
+        return 0;
+    }
     std::vector<samplerecording::FileWritten> written;
     if (!samplerecording::WriteSampleRecording(options, error, &written)) {
         std::fprintf(stderr, "sample-recording: %s\n", error.c_str());

@@ -43,6 +43,8 @@ using Lines = std::vector<std::string>;
 constexpr const char* kRegister =
     "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
 
+constexpr const char* kSox = "/usr/bin/sox";
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -179,6 +181,19 @@ protected:
                "call v Play\n";
     }
 
+    // What sox, the independent decoder, makes of mu-law the unit served: 16-bit little-endian
+    // samples at 8 kHz; empty, and the test failed, when it cannot.
+    std::string SoxDecoded(const fs::path& served) const {
+        const fs::path decoded = m_folder / "served.s16";
+        const int sox =
+            programrunner::RunProgram(kSox,
+                                      {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t",
+                                       "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
+                                      m_folder / "sox.txt");
+        EXPECT_EQ(sox, 0) << ReadAll(m_folder / "sox.txt");
+        return sox == 0 ? ReadAll(decoded) : std::string();
+    }
+
     fs::path m_folder;
     Lines m_lines;
 };
@@ -273,17 +288,10 @@ TEST_F(LiveViewTest, AMobileUnitsSoundIsPlayedAsSoxDecodesWhatItServed) {
     const std::string played = ReadAll(wave);
     ASSERT_GT(played.size(), 44u + 16'000u);
     // What sox makes of the served mu-law, the independent decoder.
-    const fs::path decoded = m_folder / "served.s16";
-    const int sox =
-        programrunner::RunProgram("/usr/bin/sox",
-                                  {"-t", "ul", "-r", "8000", "-c", "1", served.string(), "-t",
-                                   "raw", "-e", "signed", "-b", "16", "-L", decoded.string()},
-                                  m_folder / "sox.txt");
-    if (sox != 0 && !fs::exists("/usr/bin/sox")) {
+    if (!fs::exists(kSox)) {
         GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
     }
-    ASSERT_EQ(sox, 0) << ReadAll(m_folder / "sox.txt");
-    const std::string expected = ReadAll(decoded);
+    const std::string expected = SoxDecoded(served);
     // Everything played came from the unit, in its order, with nothing dropped or doubled; the
     // sound still queued when the control closed is not played.
     const std::string samples = played.substr(44);
@@ -480,6 +488,202 @@ TEST_F(LiveViewTest, ALiveRecordingIntoARecordersDatabasePlaysBack) {
     EXPECT_TRUE(sawLine("event w.GenericStringDataCommand(15, \"\", 1, 0, 0)")) << Joined();
     EXPECT_TRUE(played) << "not every cell shows a recorded picture; see " << playShot << "\n"
                         << Joined();
+}
+
+// The rows of a mobile unit's recording database as the sqlite3 tool reads them, a line each:
+// the "Camera Number", a space, the hex of the column asked for.
+std::vector<std::pair<int, std::string>> RowsOf(const fs::path& rqb, const std::string& column,
+                                                const fs::path& scratch) {
+    std::vector<std::pair<int, std::string>> rows;
+    if (programrunner::RunProgram(
+            "/usr/bin/sqlite3",
+            {"-readonly", "-separator", " ", rqb.string(),
+             "SELECT \"Camera Number\", hex(" + column + ") FROM RecordStream ORDER BY ID"},
+            scratch) != 0) {
+        ADD_FAILURE() << ReadAll(scratch);
+        return rows;
+    }
+    std::istringstream in(ReadAll(scratch));
+    int camera = 0;
+    std::string hex;
+    while (in >> camera >> hex) {
+        rows.emplace_back(camera, hex);
+    }
+    return rows;
+}
+
+std::string HexOf(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[uint8_t(c) >> 4];
+        hex += kDigits[uint8_t(c) & 15];
+    }
+    return hex;
+}
+
+// A field as the unit sends it, in hex, turned into the form the databases keep: the bytes of
+// each 32-bit word reversed.
+std::string StoredFormOf(const std::string& wireHex) {
+    std::string stored;
+    for (size_t word = 0; word + 8 <= wireHex.size(); word += 8) {
+        for (int byte = 3; byte >= 0; --byte) {
+            stored += wireHex.substr(word + size_t(byte) * 2, 2);
+        }
+    }
+    return stored;
+}
+
+// A mobile unit's call recorded as it happens: the control connects to tools/recorder-unit as
+// an '@' unit with AutoRecord 1 (the default), so the link makes the call's database and fills it
+// with the pictures and sound the unit serves; tearing the control down closes it. The file then
+// opens as a mobile unit's recording and plays with its sound.
+TEST_F(LiveViewTest, AMobileUnitsCallIsRecordedIntoItsDatabaseAndPlaysBackWithItsSound) {
+    const fs::path servedAudio = m_folder / "served.ul";
+    const fs::path servedFields = m_folder / "served-fields.txt";
+    LiveUnit unit(m_folder, {"--live", (m_folder / "sample.raw").string(), "--served-audio",
+                             servedAudio.string(), "--served-fields", servedFields.string(),
+                             "--connect-reply", "01 00 00 40"});
+    ASSERT_NE(unit.Port(), 0);
+    auto linesIn = [](const fs::path& file) {
+        const std::string text = ReadAll(file);
+        return size_t(std::count(text.begin(), text.end(), '\n'));
+    };
+    // Recording until the unit has served twenty pictures and sound alone (111/0) at least once.
+    // The settings come from c:\data, where the call's database goes too.
+    const fs::path data = DataFolder();
+    const bool served = RunUntil(
+        "create v Trevicon.Vidmora at 0 0 720 600\n"
+        "call v CustomWithString 0 | 0 | 0 | \"c:\\data\"\n"
+        "call v Custom 111 | 0 | 0\n" +
+            Connect(unit.Port()),
+        [&](ControlHostScript&) {
+            return linesIn(servedFields) >= 20 &&
+                   unit.Log().find("request FF FF 0B 00") != std::string::npos;
+        },
+        "wait 500\n"
+        "destroy v\n");
+    ASSERT_TRUE(served) << Joined() << unit.Log().substr(0, 4000);
+
+    const fs::path rqb = data / "rq9.rqb";
+    ASSERT_TRUE(fs::exists(rqb)) << Joined();
+    const fs::path scratch = m_folder / "sqlite.txt";
+    ASSERT_EQ(programrunner::RunProgram("/usr/bin/sqlite3",
+                                        {"-readonly", rqb.string(),
+                                         "PRAGMA integrity_check; SELECT value FROM "
+                                         "_dao_properties WHERE name = 'Video Format'; "
+                                         "SELECT count(*) FROM \"Camera Titles\" WHERE "
+                                         "instr(\"Camera Title Data\", CAST('CAM 16' AS BLOB)); "
+                                         "SELECT count(*) FROM RecordStream WHERE "
+                                         "\"Camera Titles Index\" NOT IN "
+                                         "(SELECT \"Index\" FROM \"Camera Titles\")"},
+                                        scratch),
+              0)
+        << ReadAll(scratch);
+    // Whole, "Video Format" set once by the first row with sound, the unit's titles stored and
+    // every row pointing at them.
+    EXPECT_EQ(ReadAll(scratch), "ok\n1\n1\n0\n");
+
+    // Every picture row holds, byte for byte, a field the unit served, in the order served.
+    std::vector<std::pair<int, std::string>> fields;
+    {
+        std::istringstream in(ReadAll(servedFields));
+        int camera = 0;
+        std::string hex;
+        while (in >> camera >> hex) {
+            fields.emplace_back(camera, StoredFormOf(hex));
+        }
+    }
+    const auto images = RowsOf(rqb, "\"Image Data\"", scratch);
+    size_t next = 0, pictures = 0, sounds = 0;
+    for (const auto& [camera, hex] : images) {
+        if (camera == 99) {
+            ++sounds;
+            EXPECT_EQ(hex, "00") << "a sound row carries a picture";
+            continue;
+        }
+        while (next < fields.size() && fields[next] != std::pair(camera, hex)) {
+            ++next;
+        }
+        ASSERT_LT(next, fields.size())
+            << "picture row " << pictures + sounds + 1 << " (camera " << camera
+            << ") is no field the unit served after the row before it";
+        ++next;
+        ++pictures;
+    }
+    EXPECT_GE(pictures, 16u);
+    EXPECT_GE(sounds, 1u);
+
+    // Each camera-99 row carries a piece of the sound the unit served, as sox decodes it, in the
+    // order served.
+    if (!fs::exists(kSox)) {
+        GTEST_SKIP() << "sox is not installed (scripts/install-deps.sh installs it)";
+    }
+    const std::string servedHex = HexOf(SoxDecoded(servedAudio));
+    ASSERT_FALSE(servedHex.empty());
+    const auto sound = RowsOf(rqb, "AudioData", scratch);
+    size_t at = 0;
+    for (const auto& [camera, hex] : sound) {
+        if (camera != 99) {
+            continue;
+        }
+        ASSERT_GT(hex.size(), 2u) << "a sound row without sound";
+        size_t found = servedHex.find(hex, at);
+        while (found != std::string::npos && found % 2 != 0) {
+            found = servedHex.find(hex, found + 1);
+        }
+        ASSERT_NE(found, std::string::npos) << "a sound row holds sound the unit did not serve";
+        at = found + hex.size();
+    }
+
+    // Opened, the file is a mobile unit's recording: its image log, then play with sound. What
+    // reaches the wave file is the rows' sound, whole rows in the rows' order.
+    std::vector<std::string> rowSound;
+    for (const auto& [camera, hex] : sound) {
+        if (hex.size() > 2) {
+            rowSound.push_back(hex);
+        }
+    }
+    ASSERT_FALSE(rowSound.empty());
+    m_lines.clear();
+    const fs::path wave = m_folder / "played.wav";
+    setenv("MOR_WAVE_OUT", ("wav:" + wave.string()).c_str(), 1);
+    const fs::path part = wave.string() + ".part";
+    const bool played = RunUntil(
+        "size 740 620\n"
+        "create w Trevicon.Vidmora at 0 0 720 600\n"
+        "call w OpenFile \"" +
+            rqb.string() +
+            "\"\n"
+            "call w Play\n",
+        [&](ControlHostScript&) {
+            std::error_code error;
+            return fs::file_size(part, error) >= 44 + 16'000 && !error;
+        },
+        "call w Stop_Play\n"
+        "destroy w\n");
+    unsetenv("MOR_WAVE_OUT");
+    EXPECT_TRUE(Heard("w.OpenFile(\"" + rqb.string() + "\") = 0")) << Joined();
+    EXPECT_TRUE(Heard("event w.GenericStringDataCommand(15, \"\", 0, 0, 0)")) << Joined();
+    ASSERT_TRUE(played) << "no sound played\n" << Joined();
+    const std::string playedHex = HexOf(ReadAll(wave).substr(44));
+    // The rows' sound, round and round as play wraps at the end; a row whose sound found the
+    // buffers full is passed over whole.
+    size_t pos = 0, row = 0, passedOver = 0;
+    while (pos < playedHex.size() && passedOver < rowSound.size()) {
+        const std::string& piece = rowSound[row % rowSound.size()];
+        if (playedHex.compare(pos, piece.size(), piece) == 0 ||
+            (pos + piece.size() > playedHex.size() &&
+             piece.compare(0, playedHex.size() - pos, playedHex, pos) == 0)) {
+            pos += piece.size();
+            passedOver = 0;
+        } else {
+            ++passedOver;
+        }
+        ++row;
+    }
+    EXPECT_GE(pos, playedHex.size())
+        << "the wave file's sound differs from the rows' at byte " << pos / 2;
 }
 
 } // namespace

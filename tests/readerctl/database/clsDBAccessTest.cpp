@@ -1,6 +1,7 @@
 // The recording database's class on real files: creating, recording, reading with wrap-around,
 // camera moves, positions and the nearest time.
 #include "DaoTestSupport.h"
+#include "DatabaseRecorder.h"
 
 #include "platform/win/SysCalls.h"
 #include "readerctl/core/SearchWindows.h"
@@ -19,34 +20,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A class object whose message boxes and log lines are kept.
-struct Recorder {
-    clsDBAccess db;
-    std::vector<std::string> messages;
-    std::vector<std::string> logLines;
-    std::vector<float> percents;
-    int filePlays = 0;
-    Recorder() {
-        db.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
-            messages.push_back(text);
-        });
-        db.SetLog([this](const std::string& line) { logLines.push_back(line); });
-        db.PositionAsPercentage = [this](float percent) { percents.push_back(percent); };
-        db.PositionFilePlay = [this] { ++filePlays; };
-    }
-    int32_t Open(const fs::path& file, bool readOnly = true) {
-        uint8_t format = 9;
-        return db.OpenDatabase(file.string(), "RecordStream", format, readOnly);
-    }
-    uint32_t NextTime() {
-        StreamRecord record;
-        EXPECT_EQ(db.GetNextRecordFromDatabase(record), 0);
-        return record.time;
-    }
-    uint32_t PreviousTime() {
-        StreamRecord record;
-        EXPECT_EQ(db.GetPreviousRecordFromDatabase(record), 0);
-        return record.time;
-    }
+struct Recorder : DatabaseRecorder<clsDBAccess, StreamRecord> {
+    uint32_t NextTime() { return Next().time; }
+    uint32_t PreviousTime() { return Previous().time; }
 };
 
 TEST(clsDBAccess, NewFileHasItsPropertiesAndEmptyTables) {

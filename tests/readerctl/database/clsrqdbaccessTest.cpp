@@ -1,6 +1,8 @@
 // The mobile unit's database class on real files: files made by the class and files written by
 // hand from the layout (rqb-call), read back by the class and by the sqlite3 tool.
 #include "DaoTestSupport.h"
+#include "DatabaseRecorder.h"
+#include "readerctl/DriveRootFixture.h"
 
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
@@ -16,34 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Recorder {
-    clsrqdbaccess db;
-    std::vector<std::string> messages;
-    std::vector<std::string> logLines;
-    std::vector<float> percents;
-    int filePlays = 0;
-    Recorder() {
-        db.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
-            messages.push_back(text);
-        });
-        db.SetLog([this](const std::string& line) { logLines.push_back(line); });
-        db.PositionAsPercentage = [this](float percent) { percents.push_back(percent); };
-        db.PositionFilePlay = [this] { ++filePlays; };
-    }
-    int32_t Open(const fs::path& file, bool readOnly = true) {
-        uint8_t format = 9;
-        return db.OpenDatabase(file.string(), "RecordStream", format, readOnly);
-    }
-    int32_t NextId() {
-        RqStreamRecord record;
-        EXPECT_EQ(db.GetNextRecordFromDatabase(record), 0);
-        return record.id;
-    }
-    int32_t PreviousId() {
-        RqStreamRecord record;
-        EXPECT_EQ(db.GetPreviousRecordFromDatabase(record), 0);
-        return record.id;
-    }
+struct Recorder : DatabaseRecorder<clsrqdbaccess, RqStreamRecord> {
+    int32_t NextId() { return Next().id; }
+    int32_t PreviousId() { return Previous().id; }
 };
 
 std::vector<uint8_t> Bytes(std::string_view text) {
@@ -141,6 +118,25 @@ TEST(clsrqdbaccess, NewFileReplacesAReadOnlyOneButNotOneInUse) {
     player.db.CloseDatabase();
     EXPECT_EQ(Sha256(played), before);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"old.rqb", "played.rqb"}));
+}
+
+TEST(clsrqdbaccess, AFileNamedInWindowsFormLiesOnItsDrive) {
+    // The unit link names the call's database "c:\\data\\rq9.rqb": the file is made, opened
+    // and probed on drive c:, and nothing of that name appears in the current folder.
+    ScopedTempDir root;
+    ScopedDriveRoot drives(root.path());
+    fs::create_directories(root / "c" / "data");
+    const std::string windowsName = "c:\\data\\rq9.rqb";
+    Recorder r;
+    ASSERT_EQ(r.db.CreateNewDatabase(windowsName), 0) << ::testing::PrintToString(r.messages);
+    ASSERT_EQ(r.Open(windowsName, false), 0) << ::testing::PrintToString(r.messages);
+    EXPECT_EQ(r.db.AddToDatabase(ImageRow(100, 3, {1, 2, 3})), 1);
+    r.db.CloseDatabase();
+    EXPECT_EQ(Sqlite3(root / "c" / "data" / "rq9.rqb", "SELECT count(*) FROM RecordStream"), "1\n");
+    EXPECT_FALSE(fs::exists(windowsName));
+    Recorder player;
+    ASSERT_EQ(player.Open("C:\\DATA\\RQ9.RQB"), 0);
+    EXPECT_EQ(r.db.IsCurDBExclusive(windowsName), -1);
 }
 
 TEST(clsrqdbaccess, HoldIsReportedAndAPlayedFileRefusesASecondOpen) {
