@@ -36,6 +36,10 @@ std::string ErrorText(int number) {
         return "'Set' not permitted";
     case vbErrObjectRequired:
         return "Object required";
+    case vbErrPrinterError:
+        return "Printer error";
+    case vbErrDialogCancelled:
+        return "Cancel was selected.";
     default:
         return "Application-defined or object-defined error";
     }

@@ -24,6 +24,8 @@ enum VbErrorNumber : int {
     vbErrInputPastEnd = 62,
     vbErrObjectRequired = 424,
     vbErrInvalidPropertyValue = 380,
+    vbErrPrinterError = 482,
+    vbErrDialogCancelled = 32755,
     vbErrSetNotSupportedAtRunTime = 382,
     vbErrSetNotPermitted = 387,
 };
