@@ -295,6 +295,10 @@ void Vidmora::Terminate() {
         return;
     }
     m_terminated = true;
+    // The text log goes first, while it can still hand its place to the container.
+    if (m_diskBrowse) {
+        m_diskBrowse->UnloadAtmTextLog();
+    }
     tmrUpdate.SetEnabled(false);
     // A server-mode play loop running under this call ends after its field.
     m_playback->EndSourceGeneration();
@@ -468,6 +472,9 @@ void Vidmora::CloseMemberWindow(const std::string& className) {
     if (className == frmDiskView::kName && m_diskBrowse) {
         m_diskBrowse->UnloadDiskView();
     }
+    if (className == frmATMText::kName && m_diskBrowse) {
+        m_diskBrowse->UnloadAtmTextLog();
+    }
     if (className == "frmEventSearchProgress" && m_searches) {
         m_searches->CloseUnitSearchProgress();
     }
@@ -493,6 +500,11 @@ void Vidmora::AttachDiskBrowse() {
     hooks.stopPlay = [this] { m_playback->Stop_Play(); };
     hooks.closeRecordedFile = [this] { m_playback->CloseRawFile(); };
     hooks.fileMiniHeaders = [this] { return &m_playback->MiniHeaderBuffer; };
+    hooks.positionPlayAtField = [this](int32_t block, int32_t field, int32_t spare,
+                                       int16_t camera) {
+        m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
+        m_searches->SearchResults_PositionPlayPointer(block, field, spare, camera);
+    };
     auto browse = std::make_unique<DiskBrowse>(*this, std::move(hooks));
     m_diskBrowse = browse.get();
     m_commands.Add(browse->Commands());
