@@ -65,13 +65,19 @@ frmATMText::frmATMText(AtmTextEvents& events) : vb::VbForm(kTemplate), m_events(
             ClickDone();
         } else if (name == "chkFreeze") {
             FreezeChanged();
+        } else if (name == "chkTime" || name == "chkCamNum") {
+            ReadBoxes();
         }
     };
 }
 
 frmATMText::~frmATMText() {
+    // Gone with its owner: no more events, and the list before the window that holds it.
     onUnload = nullptr;
     onControlClick = nullptr;
+    if (m_list.GetSafeHwnd()) {
+        m_list.DestroyWindow();
+    }
     if (Loaded()) {
         Unload();
     }
@@ -95,6 +101,7 @@ void frmATMText::Form_Load() {
     m_list.SetItemCountEx(int(m_rows.size()));
     SetButtonValue("chkTime", -1, true);
     SetButtonValue("chkCamNum", -1, true);
+    ReadBoxes();
 
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -254,17 +261,25 @@ void frmATMText::FreezeChanged() {
 
 void frmATMText::SetShowTimestamp(bool shown) {
     SetButtonValue("chkTime", -1, shown);
+    ReadBoxes();
 }
 
 void frmATMText::SetShowCameraNumber(bool shown) {
     SetButtonValue("chkCamNum", -1, shown);
+    ReadBoxes();
 }
 
-std::vector<int> frmATMText::SelectedLines() const {
+void frmATMText::ReadBoxes() {
+    m_showTime = Loaded() && ButtonValue("chkTime");
+    m_showCamera = Loaded() && ButtonValue("chkCamNum");
+}
+
+std::vector<int> frmATMText::SelectedLines() {
     std::vector<int> lines;
     if (!m_list.GetSafeHwnd()) {
         return lines;
     }
+    ApplyPendingSelection();
     for (int i = m_list.GetNextItem(-1, LVNI_SELECTED); i >= 0;
          i = m_list.GetNextItem(i, LVNI_SELECTED)) {
         lines.push_back(i);
@@ -272,14 +287,11 @@ std::vector<int> frmATMText::SelectedLines() const {
     return lines;
 }
 
-int frmATMText::TopLine() const {
-    return m_list.GetSafeHwnd() ? m_list.GetNextItem(-1, LVNI_SELECTED) : -1;
-}
-
 void frmATMText::SelectLines(const std::vector<int>& lines) {
     if (!m_list.GetSafeHwnd()) {
         return;
     }
+    ApplyPendingSelection();
     m_list.SetItemState(-1, 0, LVIS_SELECTED);
     for (int i : lines) {
         m_list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
@@ -339,6 +351,8 @@ BOOL frmATMText::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
         return TRUE;
     }
     if (header->code == NM_CLICK) {
+        // The operator's click stands: an older pending selection of the last line does not.
+        m_selectLastPending = false;
         LineClicked();
         return TRUE;
     }

@@ -41,6 +41,9 @@ std::vector<std::string> AtmTextLines(std::string_view text);
 std::string AtmShownLine(const std::string& prefix, const std::string& line);
 // The stamp of the boxes: the image's time as a general date, its camera counted from 1.
 std::string AtmLinePrefix(bool showTime, bool showCamera, uint32_t unitTime, uint8_t camera);
+// The same with the time already written as text.
+std::string AtmLinePrefix(bool showTime, bool showCamera, const std::string& timeText,
+                          uint8_t camera);
 
 class frmATMText : public vb::VbForm {
 public:
@@ -80,8 +83,7 @@ public:
     bool Frozen() const;
     COLORREF ListBackColour() const;
     bool Adding() const { return m_adding; }
-    std::vector<int> SelectedLines() const;
-    int TopLine() const;
+    std::vector<int> SelectedLines();
 
     // As the operator does.
     void SetFreeze(bool frozen);
@@ -102,6 +104,7 @@ public:
     std::function<std::string()> fileSaveFolder;
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnSize(UINT nType, int cx, int cy) override;
 
@@ -114,11 +117,16 @@ private:
     // The column as wide as the list, or as the longest line when that is wider.
     void FitColumn();
     void LineClicked();
+    // The last line is selected and shown once the window's messages run, or before the
+    // selection is read or changed.
+    void SelectLastLineSoon();
+    void ApplyPendingSelection();
     void FreezeChanged();
+    void ReadBoxes();
     // Save and print (frmATMText_Output.cpp).
     void SaveLines(bool selectedOnly);
     bool PrintLines();
-    std::vector<int> LinesToWrite(bool selectedOnly) const;
+    std::vector<int> LinesToWrite(bool selectedOnly);
 
     AtmTextEvents& m_events;
     std::vector<Row> m_rows;
@@ -127,6 +135,14 @@ private:
     bool m_adding = false;
     bool m_selectedOnly = false;
     bool m_sizing = false;
+    bool m_selectLastPending = false;
+    // The two boxes as last set, and the last time stamp written as text.
+    bool m_showTime = false;
+    bool m_showCamera = false;
+    uint32_t m_timeTextOf = 0;
+    std::string m_timeText;
+    bool m_selectLastPosted = false;
+    static constexpr UINT kSelectLastLine = WM_APP + 153;
     size_t m_longestLine = 0;
     int m_charWidthPx = 7;
     int m_columnWidthPx = 0;

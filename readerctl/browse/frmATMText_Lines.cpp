@@ -40,14 +40,18 @@ std::vector<std::string> AtmTextLines(std::string_view text) {
 }
 
 std::string AtmLinePrefix(bool showTime, bool showCamera, uint32_t unitTime, uint8_t camera) {
-    const std::string cameraText = std::to_string(int(camera) + 1);
+    return AtmLinePrefix(showTime, showCamera, showTime ? GeneralDateText(unitTime) : "", camera);
+}
+
+std::string AtmLinePrefix(bool showTime, bool showCamera, const std::string& timeText,
+                          uint8_t camera) {
     if (showTime && showCamera) {
-        return GeneralDateText(unitTime) + " " + cameraText;
+        return timeText + " " + std::to_string(int(camera) + 1);
     }
     if (showTime) {
-        return GeneralDateText(unitTime);
+        return timeText;
     }
-    return showCamera ? cameraText : std::string();
+    return showCamera ? std::to_string(int(camera) + 1) : std::string();
 }
 
 std::string AtmShownLine(const std::string& prefix, const std::string& line) {
@@ -64,30 +68,69 @@ void frmATMText::AddText(const std::string& text, int16_t disk, int32_t block, u
         return;
     }
     m_adding = true;
-    const bool loaded = Loaded();
-    const std::string prefix = AtmLinePrefix(loaded && ButtonValue("chkTime"),
-                                             loaded && ButtonValue("chkCamNum"), unitTime, camera);
+    // The fields of one second share their time's text.
+    if (m_showTime && (m_timeTextOf != unitTime || m_timeText.empty())) {
+        m_timeText = GeneralDateText(unitTime);
+        m_timeTextOf = unitTime;
+    }
+    const std::string prefix = AtmLinePrefix(m_showTime, m_showCamera, m_timeText, camera);
+    const size_t longest = m_longestLine;
     for (const std::string& line : AtmTextLines(text)) {
         m_rows.push_back(Row{AtmShownLine(prefix, line), disk, block, field, camera});
         m_longestLine = std::max(m_longestLine, m_rows.back().shown.size());
     }
     if (m_list.GetSafeHwnd()) {
-        FitColumn();
+        if (m_longestLine != longest) {
+            FitColumn();
+        }
         m_list.SetItemCountEx(LineCount(), LVSICF_NOINVALIDATEALL);
-        // The last line selected alone, and scrolled to.
-        const int last = LineCount() - 1;
-        m_list.SetItemState(-1, 0, LVIS_SELECTED);
-        m_list.SetItemState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        m_list.EnsureVisible(last, FALSE);
+        SelectLastLineSoon();
     }
     m_adding = false;
 }
 
+void frmATMText::SelectLastLineSoon() {
+    // Selecting a row lays the whole list out again: with the lines of many images arriving
+    // between two paints, only the last one's selection is made, when the window's messages run
+    // or when the selection is read, whichever comes first.
+    m_selectLastPending = true;
+    if (!m_selectLastPosted) {
+        m_selectLastPosted = PostMessage(kSelectLastLine) != FALSE;
+    }
+}
+
+void frmATMText::ApplyPendingSelection() {
+    if (!m_selectLastPending || !m_list.GetSafeHwnd()) {
+        return;
+    }
+    m_selectLastPending = false;
+    if (m_rows.empty()) {
+        return;
+    }
+    // The last line selected alone, and scrolled to.
+    const int last = LineCount() - 1;
+    m_list.SetItemState(-1, 0, LVIS_SELECTED);
+    m_list.SetItemState(last, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.EnsureVisible(last, FALSE);
+}
+
+LRESULT frmATMText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kSelectLastLine) {
+        m_selectLastPosted = false;
+        ApplyPendingSelection();
+        return 0;
+    }
+    return vb::VbForm::WindowProc(message, wParam, lParam);
+}
+
 void frmATMText::AppendRow(Row row) {
     m_rows.push_back(std::move(row));
+    const size_t longest = m_longestLine;
     m_longestLine = std::max(m_longestLine, m_rows.back().shown.size());
     if (m_list.GetSafeHwnd()) {
-        FitColumn();
+        if (m_longestLine != longest) {
+            FitColumn();
+        }
         m_list.SetItemCountEx(LineCount(), LVSICF_NOINVALIDATEALL);
     }
 }
@@ -95,6 +138,7 @@ void frmATMText::AppendRow(Row row) {
 void frmATMText::Clear_Log() {
     m_rows.clear();
     m_longestLine = 0;
+    m_selectLastPending = false;
     if (m_list.GetSafeHwnd()) {
         FitColumn();
         m_list.SetItemCountEx(0);

@@ -29,7 +29,7 @@ std::string NowText() {
 
 } // namespace
 
-std::vector<int> frmATMText::LinesToWrite(bool selectedOnly) const {
+std::vector<int> frmATMText::LinesToWrite(bool selectedOnly) {
     if (selectedOnly) {
         return SelectedLines();
     }

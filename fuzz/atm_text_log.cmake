@@ -1,0 +1,3 @@
+# The text log's lines: a till's text of any bytes split and stamped.
+mor_add_fuzzer(atm_text_log SOURCE ${CMAKE_CURRENT_LIST_DIR}/AtmTextLog.cpp
+    LIBS mor_readerctl_browse)
