@@ -5,6 +5,7 @@
 
 #include "afx/AfxTestSupport.h"
 
+#include "readerctl/browse/AtmTextFixtures.h"
 #include "readerctl/browse/frmATMText.h"
 
 #include <benchmark/benchmark.h>
@@ -15,18 +16,9 @@ using namespace mor::readerctl;
 
 constexpr int kLines = 32'000;
 
-class NoEvents : public AtmTextEvents {
-public:
-    void PositionPlayPointer(int16_t&, int32_t&, uint8_t&, uint8_t&) override {}
-    void Done() override {}
-    void PrintPicture(int16_t&) override {}
-    void LoadFormInfo(frmATMText&) override {}
-    void SaveFormInfo(frmATMText&) override {}
-};
-
 void BM_AddTextTo32000Lines(benchmark::State& state) {
     mor::afx::test::EnsureQtApp();
-    NoEvents events;
+    test::NoAtmTextEvents events;
     frmATMText log(events);
     log.Load();
     log.Show();
@@ -45,7 +37,7 @@ BENCHMARK(BM_AddTextTo32000Lines)->Unit(benchmark::kMillisecond);
 
 void BM_BareRowAppendOf32000Lines(benchmark::State& state) {
     mor::afx::test::EnsureQtApp();
-    NoEvents events;
+    test::NoAtmTextEvents events;
     frmATMText log(events);
     log.Load();
     log.Show();

@@ -8,6 +8,7 @@
 // than the endings; no line holds an ending or starts or ends with a blank; each line shows as
 // the stamp in angle brackets and the line, or as the line alone without a stamp; the log's
 // rows are those lines, each with the place of its image.
+#include "readerctl/browse/AtmTextFixtures.h"
 #include "readerctl/browse/frmATMText.h"
 
 #include <cstddef>
@@ -40,15 +41,6 @@ size_t Endings(const std::string& text) {
     return endings;
 }
 
-class NoEvents : public AtmTextEvents {
-public:
-    void PositionPlayPointer(int16_t&, int32_t&, uint8_t&, uint8_t&) override {}
-    void Done() override {}
-    void PrintPicture(int16_t&) override {}
-    void LoadFormInfo(frmATMText&) override {}
-    void SaveFormInfo(frmATMText&) override {}
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The log as playback fills it, without its window.
-    NoEvents events;
+    test::NoAtmTextEvents events;
     frmATMText log(events);
     log.AddText(text, 1, 2, 3, unitTime, camera);
     if (text.empty()) {
