@@ -368,6 +368,8 @@ TEST_F(AtmTextLogTest, Screenshot) {
     log.AddText("WELCOME\r\nCARD INSERTED", 0, 12, 5, 2'100'000'000u, 2);
     log.AddText("WITHDRAWAL 200.00\r\nTHANK YOU", 0, 13, 1, 2'100'000'060u, 2);
     log.Show();
+    // The window's messages run, as between two images: the last line is selected then.
+    mor::afx::test::Pump();
     const fs::path png = fs::path(MOR_TEST_OUTPUT_DIR) / "atm-text-log.png";
     ASSERT_TRUE(log.SaveScreenshot(png.string()));
     EXPECT_GT(fs::file_size(png), 0u);
