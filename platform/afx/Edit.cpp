@@ -193,3 +193,22 @@ void CEdit::Clear() {
         m->textCursor().removeSelectedText();
     }
 }
+
+void CEdit::SetBkColor(COLORREF colour) {
+    auto* widget = As<QWidget>(this);
+    if (!widget) {
+        return;
+    }
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(colour));
+    widget->setPalette(palette);
+}
+
+COLORREF CEdit::GetBkColor() const {
+    auto* widget = As<QWidget>(this);
+    if (!widget) {
+        return RGB(255, 255, 255);
+    }
+    const QColor colour = widget->palette().color(QPalette::Base);
+    return RGB(colour.red(), colour.green(), colour.blue());
+}

@@ -19,4 +19,7 @@ public:
     void SetPasswordChar(char ch);
     int GetLineCount() const;
     void Clear();
+    // The colour behind the text (the kit's BackColor).
+    void SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const;
 };

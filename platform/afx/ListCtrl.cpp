@@ -113,6 +113,15 @@ QWidget* MakeVirtualListView(const DialogControl& c, QWidget* parentWidget) {
     v->setSelectionMode((c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::ExtendedSelection);
     v->setModel(new VirtualListModel(v));
+    v->setHeaderHidden((c.style & LVS_NOCOLUMNHEADER) != 0);
+    // A person's click on a row, as the parent hears it from a list that holds its rows.
+    QObject::connect(v, &QTreeView::clicked, v, [v](const QModelIndex& index) {
+        NMLISTVIEW nm;
+        nm.hdr.code = NM_CLICK;
+        nm.iItem = index.row();
+        nm.iSubItem = index.column();
+        NotifyParent(v, &nm.hdr);
+    });
     QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [v](int col) {
         NMLISTVIEW nm;
         nm.hdr.code = LVN_COLUMNCLICK;
@@ -418,6 +427,11 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const {
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask) {
     if (QTreeView* v = VirtualView(this)) {
+        // Item -1 clears every row's selection at once, however many rows the list holds.
+        if (nItem == -1 && (nMask & LVIS_SELECTED) && !(nState & LVIS_SELECTED)) {
+            v->selectionModel()->clearSelection();
+            return TRUE;
+        }
         if (nItem < 0 || nItem >= VirtualModel(this)->m_rows) {
             return FALSE;
         }
@@ -484,6 +498,25 @@ UINT CListCtrl::GetSelectedCount() const {
     }
     auto* t = As<QTreeWidget>(this);
     return t ? static_cast<UINT>(t->selectedItems().size()) : 0;
+}
+
+void CListCtrl::SetBkColor(COLORREF colour) {
+    auto* view = As<QAbstractItemView>(this);
+    if (!view) {
+        return;
+    }
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, ToQColor(colour));
+    view->setPalette(palette);
+}
+
+COLORREF CListCtrl::GetBkColor() const {
+    auto* view = As<QAbstractItemView>(this);
+    if (!view) {
+        return RGB(255, 255, 255);
+    }
+    const QColor colour = view->palette().color(QPalette::Base);
+    return RGB(colour.red(), colour.green(), colour.blue());
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL) {

@@ -34,10 +34,14 @@ public:
     BOOL SetItemCountEx(int nItems, DWORD dwFlags = 0);
     // The next item after nItem (-1: from the top) with the flags (LVNI_SELECTED), or -1.
     int GetNextItem(int nItem, int nFlags) const;
+    // Item -1 of a virtual list with LVIS_SELECTED cleared: no row stays selected.
     BOOL SetItemState(int nItem, UINT nState, UINT nMask);
     UINT GetItemState(int nItem, UINT nMask) const;
     UINT GetSelectedCount() const;
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // The colour behind the rows.
+    void SetBkColor(COLORREF colour);
+    COLORREF GetBkColor() const;
     BOOL SetItemData(int nItem, DWORD_PTR data);
     DWORD_PTR GetItemData(int nItem) const;
     // LVS_EX_CHECKBOXES gives each row a check box; a person's change of one sends

@@ -4,6 +4,7 @@
 // settings travel to the container, and the editor's grids go to the container or the motion
 // search. Playback and the unit link reach the disk view through BrowseWindows.
 
+#include "readerctl/browse/frmATMText.h"
 #include "readerctl/browse/frmActGrid.h"
 #include "readerctl/browse/frmDiskView.h"
 #include "readerctl/browse/frmSaveFile.h"
@@ -31,11 +32,16 @@ struct DiskBrowseHooks {
     std::function<const std::vector<uint8_t>*()> fileMiniHeaders;
     // What the export window asks of the unit link.
     SaveFileHooks saveFile;
+    // Plays from a block and field as a chosen event search result does, to that very field
+    // (the text log's lines).
+    std::function<void(int32_t block, int32_t field, int32_t spare, int16_t camera)>
+        positionPlayAtField;
 };
 
 class DiskBrowse : public BrowseWindows,
                    private DiskViewEvents,
                    private ActGridEvents,
+                   private AtmTextEvents,
                    private ActivityGridHandOver {
 public:
     DiskBrowse(ControlContext& control, DiskBrowseHooks hooks);
@@ -48,6 +54,11 @@ public:
     void SetRecordMarker(int32_t position) override;
     void ShowDiskView() override;
     void SetPlayMarkerToEnd() override;
+    // BrowseWindows: the text log as playback and the unit link fill it.
+    bool HasAtmTextLog() const override;
+    void AddAtmText(const std::string& text, int16_t disk, int32_t block, uint8_t field,
+                    uint32_t unitTime, uint8_t camera) override;
+    void ClearAtmTextLog() override;
 
     // The handler of the disk view's PositionPlayPointer, for a play cycle that starts again.
     void PlayFromDiskViewEntry(int32_t entry) { PositionPlayPointer(entry); }
@@ -59,7 +70,15 @@ public:
     // SendDataBlk 1: a camera's 32 grid bytes from the container; nothing without an editor.
     void SendDataBlk1(std::span<const uint8_t> bytes);
 
-    // The rows 116, 140, 149 and 151 of Custom.
+    // Custom 153: the text log, made when missing, restored and shown modeless.
+    void ShowAtmTextLog();
+    // Closes the text log (a tear-down, a database opened).
+    void UnloadAtmTextLog();
+    // The control's picture on the printer's page as the text log prints it: 3 inches high in
+    // its proportions, half an inch from the top left, the printer's scale kept.
+    static void PrintPictureForLog(vb::VbPictureBox& picture);
+
+    // The rows 116, 140, 149, 151 and 153 of Custom.
     CommandRows Commands();
 
     // The windows, for tests and the desktop checks; null when there is none.
@@ -69,6 +88,7 @@ public:
     // images. Without one the link's blocks and images go nowhere.
     frmSaveFile& SaveFileWindow();
     ExportWindow& Export();
+    frmATMText* AtmTextWindow() const;
 
 private:
     // DiskViewEvents: the DiscView_ handlers.
@@ -89,6 +109,14 @@ private:
     void ActDone() override;
     void ActCancel() override;
 
+    // AtmTextEvents: the ATMTextLog_ handlers.
+    void PositionPlayPointer(int16_t& disk, int32_t& block, uint8_t& field,
+                             uint8_t& camera) override;
+    void Done() override;
+    void PrintPicture(int16_t& currentY) override;
+    void LoadFormInfo(frmATMText& window) override;
+    void SaveFormInfo(frmATMText& window) override;
+
     // ActivityGridHandOver: the next decoded field for the editor.
     void TakeGridPicture(vb::VbPictureBox& picture) override;
 
@@ -103,6 +131,7 @@ private:
     std::unique_ptr<frmActGrid> m_actGrid;
     std::unique_ptr<frmSaveFile> m_saveFile;
     ExportWindow m_noExport;
+    std::unique_ptr<frmATMText> m_atmText;
     std::vector<std::unique_ptr<vb::VbForm>> m_retired;
 };
 

@@ -297,6 +297,10 @@ void Vidmora::Terminate() {
         return;
     }
     m_terminated = true;
+    // The text log goes first, while it can still hand its place to the container.
+    if (m_diskBrowse) {
+        m_diskBrowse->UnloadAtmTextLog();
+    }
     tmrUpdate.SetEnabled(false);
     // A server-mode play loop running under this call ends after its field.
     m_playback->EndSourceGeneration();
@@ -470,6 +474,9 @@ void Vidmora::CloseMemberWindow(const std::string& className) {
     if (className == frmDiskView::kName && m_diskBrowse) {
         m_diskBrowse->UnloadDiskView();
     }
+    if (className == frmATMText::kName && m_diskBrowse) {
+        m_diskBrowse->UnloadAtmTextLog();
+    }
     if (className == "frmEventSearchProgress" && m_searches) {
         m_searches->CloseUnitSearchProgress();
     }
@@ -502,6 +509,11 @@ void Vidmora::AttachDiskBrowse() {
     hooks.saveFile.callBadge = [this] {
         readerctl::UnitLink* link = Link();
         return link ? link->LinkFlags().callBadgeID : std::string();
+    };
+    hooks.positionPlayAtField = [this](int32_t block, int32_t field, int32_t spare,
+                                       int16_t camera) {
+        m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
+        m_searches->SearchResults_PositionPlayPointer(block, field, spare, camera);
     };
     auto browse = std::make_unique<DiskBrowse>(*this, std::move(hooks));
     m_diskBrowse = browse.get();

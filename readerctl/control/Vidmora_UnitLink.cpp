@@ -20,6 +20,7 @@ public:
     void StopPlaying() override { m_control.Player().StopPlay(); }
     void HideSelectionFrame() override { m_control.Shape2->visible = false; }
     void ResetConnectionTables() override { ResetCameraTable(); }
+    void ClearAtmLog() override { m_control.Player().Browse().ClearAtmTextLog(); }
     void CloseConnectionWindows() override {
         for (const char* window : {"frmATMText", "frmDiskView", "frmSearchResults", "frmDisplay",
                                    "frmPanTiltZoom", "frmEventSearchProgress"}) {

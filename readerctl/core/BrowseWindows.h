@@ -24,6 +24,8 @@ public:
         (void)unitTime;
         (void)camera;
     }
+    // A file was opened or a unit connected: the text log starts empty.
+    virtual void ClearAtmTextLog() {}
     // The disk analysis window exists and shows a clip's header file.
     virtual void SetPlayMarker(int32_t block) { (void)block; }
 

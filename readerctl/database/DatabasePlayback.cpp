@@ -43,9 +43,7 @@ void DatabasePlayback::Attach(clsDBAccess& db) {
 }
 
 int16_t DatabasePlayback::OpenRecorderDatabase(const std::string& fileName, uint8_t& videoFormat) {
-    if (m_control.FindMemberWindow("frmATMText")) {
-        m_control.CloseMemberWindow("frmATMText");
-    }
+    m_control.CloseMemberWindow("frmATMText");
     // The object of an earlier recording goes first: a file is held while it is open.
     if (m_dbcls) {
         (void)m_dbcls->CloseDatabase();

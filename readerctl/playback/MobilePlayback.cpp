@@ -59,9 +59,7 @@ void MobilePlayback::ShowImageLog() {
 }
 
 int16_t MobilePlayback::OpenRqDatabase(const std::string& fileName, uint8_t& videoFormat) {
-    if (m_control.FindMemberWindow("frmATMText")) {
-        m_control.CloseMemberWindow("frmATMText");
-    }
+    m_control.CloseMemberWindow("frmATMText");
     // The earlier recording and its image log go first: a played file is held while open.
     if (m_rqdbcls) {
         CloseRqDatabase();

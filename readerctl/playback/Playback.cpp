@@ -149,6 +149,7 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     MiniHeaderBuffer.clear();
     m_control.CloseMemberWindow("frmDiskView");
     m_control.CloseMemberWindow("frmSearchResults");
+    m_browse->ClearAtmTextLog();
 
     if (fileName.size() < 5) {
         return fail("the name is too short");

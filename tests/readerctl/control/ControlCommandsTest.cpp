@@ -205,9 +205,9 @@ TEST_F(ControlCommandsTest, EveryNumberHasItsRowOrAwaitsIt) {
     EXPECT_TRUE(sink->rows.empty());
 
     // A number whose row has not landed answers 0 and says so.
-    EXPECT_EQ(c.Custom(153, 4, 0), 0);
+    EXPECT_EQ(c.Custom(163, 4, 0), 0);
     EXPECT_EQ(warnings,
-              (std::vector<std::string>{"Vidmora: Custom 153 is not available yet: nothing done"}));
+              (std::vector<std::string>{"Vidmora: Custom 163 is not available yet: nothing done"}));
     // The alarm monitor's row has landed: 4 hands back the name 0 stored.
     EXPECT_FALSE(c.Commands().Awaited(E::CustomWithString, 132));
     EXPECT_EQ(c.CustomWithString(132, 0, 0, "c:\\data\\a.mdb"), 0);
