@@ -71,12 +71,6 @@ void CommandTable::Add(CommandRows rows) {
     }
 }
 
-void CommandTable::Await(CommandEntry entry, std::vector<int16_t> commands) {
-    for (int16_t command : commands) {
-        m_awaited.insert({entry, command});
-    }
-}
-
 const CommandRow* CommandTable::Find(CommandEntry entry, int16_t command,
                                      SourceBranch branch) const {
     if (auto any = m_rows.find({entry, command, SourceBranch::Any}); any != m_rows.end()) {
@@ -93,10 +87,6 @@ int32_t CommandTable::Run(ControlContext& control, CommandEntry entry, const Com
                           SourceBranch branch) const {
     const CommandRow* row = Find(entry, call.command, branch);
     if (row == nullptr) {
-        if (Awaited(entry, call.command)) {
-            win::ReportWarning("Vidmora: " + NameOf(entry, call.command, SourceBranch::Any) +
-                               " is not available yet: nothing done");
-        }
         return 0;
     }
     // The container never hears a failure of a generic entry: the row is skipped and told.

@@ -8,7 +8,6 @@
 #include "readerctl/core/OwnedState.h"
 
 #include <map>
-#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -26,13 +25,6 @@ public:
     void Add(CommandRows rows);
     // What is wrong with the table; empty when it is sound.
     const std::vector<std::string>& SelfCheck() const { return m_findings; }
-    // Numbers of the command set whose rows have not landed yet: while no row names one, a
-    // call answers 0 and is logged. A row given later answers as any other.
-    void Await(CommandEntry entry, std::vector<int16_t> commands);
-    bool Awaited(CommandEntry entry, int16_t command) const {
-        return m_awaited.contains({entry, command});
-    }
-
     // The row a call runs with this branch; none when no row answers it.
     const CommandRow* Find(CommandEntry entry, int16_t command, SourceBranch branch) const;
     // Runs the call's row: its result, or 0 for an unknown command and for a row that failed.
@@ -42,7 +34,6 @@ public:
 private:
     using Key = std::tuple<CommandEntry, int16_t, SourceBranch>;
     std::map<Key, CommandRow> m_rows;
-    std::set<std::pair<CommandEntry, int16_t>> m_awaited;
     std::vector<std::string> m_findings;
 };
 

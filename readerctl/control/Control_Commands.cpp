@@ -49,8 +49,6 @@ Result<int32_t> Nothing(ControlContext&, const CommandCall&) {
 CommandRows Vidmora::ControlCommands() {
     using E = CommandEntry;
     using B = SourceBranch;
-    // Rows other parts of the control give as they land.
-    m_commands.Await(E::Custom, {185});
     return {
         // ShowVidmoraStudio's number: the enhancement window is never shown.
         {E::Custom, 135, B::Any, Nothing},

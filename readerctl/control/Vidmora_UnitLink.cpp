@@ -4,6 +4,7 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/win/Warning.h"
+#include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/UnitReplies.h"
@@ -118,6 +119,11 @@ void Vidmora::AttachUnitLink() {
     link->SetMobileDatabaseFactory([] { return std::make_unique<readerctl::clsrqdbaccess>(); });
     AttachReplyHandlers();
     m_commands.Add(link->Commands());
+    // Custom 185: the mobile units' call list, once a unit has called.
+    m_commands.Add(CallListCommands([this]() -> MobileCallHandler* {
+        readerctl::UnitLink* current = Link();
+        return current ? current->Relays().CallHandler() : nullptr;
+    }));
     m_sourceHandlers.Add(link->SourceCommands());
     tmrTimeout.onTimer = [this] {
         if (readerctl::UnitLink* current = Link()) {

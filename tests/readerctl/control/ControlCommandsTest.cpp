@@ -168,9 +168,8 @@ TEST_F(ControlCommandsTest, EveryNumberHasItsRowOrAwaitsIt) {
     const int16_t withString[] = {0, 127, 136, 129, 132, 141, 191};
     auto check = [&](E entry, int16_t command) {
         const bool row = c.Commands().Find(entry, command, SourceBranch::Any) != nullptr;
-        const bool awaited = c.Commands().Awaited(entry, command);
-        EXPECT_TRUE(row != awaited) << (entry == E::Custom ? "Custom " : "CustomWithString ")
-                                    << command << (row ? ": a row and awaited" : ": no row");
+        EXPECT_TRUE(row) << (entry == E::Custom ? "Custom " : "CustomWithString ") << command
+                         << ": no row";
     };
     for (int16_t command : custom) {
         check(E::Custom, command);
@@ -204,12 +203,7 @@ TEST_F(ControlCommandsTest, EveryNumberHasItsRowOrAwaitsIt) {
     EXPECT_EQ(mor::vb::VbForm::LoadedForms().size(), forms);
     EXPECT_TRUE(sink->rows.empty());
 
-    // A number whose row has not landed answers 0 and says so.
-    EXPECT_EQ(c.Custom(163, 4, 0), 0);
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{"Vidmora: Custom 163 is not available yet: nothing done"}));
-    // The alarm monitor's row has landed: 4 hands back the name 0 stored.
-    EXPECT_FALSE(c.Commands().Awaited(E::CustomWithString, 132));
+    // The alarm monitor's row: 4 hands back the name 0 stored.
     EXPECT_EQ(c.CustomWithString(132, 0, 0, "c:\\data\\a.mdb"), 0);
     std::string name;
     EXPECT_EQ(c.Alarms().AlarmMonitorCommand(4, name), 0);
