@@ -6,6 +6,7 @@
 #include "platform/vb/VbWait.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
@@ -554,25 +555,36 @@ void frmProcessRQ9Call::Accept() {
     }
     m_callFilePath = path.value();
     m_callFileName = FileNameOf(m_callFilePath);
+    // The database takes the path as this machine names it.
+    const Result<std::filesystem::path> native = win::ToNativePath(m_callFilePath);
+    if (!native.ok()) {
+        Log("accepting: " + native.error().message);
+        MessageBox(GetResText(6253) + m_callFilePath, vb::vbExclamation);
+        return;
+    }
+    const std::string file = native.value().string();
     const std::weak_ptr<bool> alive = m_alive;
     Report(100, m_callFileName);
     if (alive.expired() || m_ended) {
         return;
     }
     auto database = std::make_unique<clsrqdbaccess>();
-    if (database->CreateNewDatabase(m_callFilePath) != 0) {
+    if (database->CreateNewDatabase(file) != 0) {
         Log("accepting: " + m_callFilePath + " could not be made");
         MessageBox(GetResText(6253) + m_callFilePath, vb::vbExclamation);
         return;
     }
     uint8_t videoFormat = 0;
-    if (database->OpenDatabase(m_callFilePath, "RecordStream", videoFormat, false) != 0) {
+    if (database->OpenDatabase(file, "RecordStream", videoFormat, false) != 0) {
         Log("accepting: " + m_callFilePath + " could not be opened");
         MessageBox(GetResText(6254) + m_callFilePath, vb::vbExclamation);
         return;
     }
     database->SetDatabaseProperty("Video Format", m_version.identity.PAL != 0 ? "0" : "1");
     database->VideoFormatUpdated = true;
+    if (m_services.databaseOpened) {
+        m_services.databaseOpened(*database);
+    }
     m_database = std::move(database);
     if (!m_titlesCopy.empty()) {
         StoreTitles(m_titlesCopy);

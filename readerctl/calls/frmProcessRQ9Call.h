@@ -41,6 +41,8 @@ struct RQ9CallServices {
     int32_t unitPort = 1024;
     // CONNECTIONTIMEOUT: the longest a request may take to leave.
     uint32_t sendTimeoutMs = 5000;
+    // Told of the call's database once it is open (a test sets its limits here).
+    std::function<void(clsrqdbaccess&)> databaseOpened;
 };
 
 std::unique_ptr<RQ9CallSession> MakeRQ9CallSession(RQ9CallServices services);
