@@ -358,3 +358,181 @@ TEST_F(MobileUnitTest, TheUnitCallsAndAnswersTheCallBackByTheLayouts) {
 }
 
 } // namespace
+
+namespace {
+
+struct UploadCase {
+    const char* name;
+    std::vector<std::string> options;
+    // What the image request gets: the first bytes of the reply, in hex.
+    const char* head;
+    // Whether the picture's word count lies in the message.
+    bool wordsInBody;
+};
+
+class MobileUnitUploadTest : public MobileUnitTest,
+                             public ::testing::WithParamInterface<UploadCase> {};
+
+// Called directly, with no call of its own, the unit answers as a unit of kind '@'; each image
+// request gets the next field in the layout asked for.
+TEST_P(MobileUnitUploadTest, TheImageRequestGetsTheLayoutAskedFor) {
+    const UploadCase& upload = GetParam();
+    MobileUnitProcess process(unit, With(upload.options));
+    const int io = CallBack(unit, process.Port());
+    Send(io, "FF FF 01 00 00 00 00 03 64 00 0F");
+    const Bytes image = ReadPacket(io);
+    const std::string head = upload.head;
+    ASSERT_GE(image.size(), 8u + 22);
+    EXPECT_EQ(ToHex(image).substr(0, head.size()), head);
+    const Bytes body(image.begin() + 8, image.end());
+    const Bytes served = ReadFile(servedImages);
+    // The picture starts at 11 in the first layout (H = 2), at 22 in the second; its word
+    // count lies 12 bytes in.
+    const size_t start = image[3] == 100 ? 11 : 22;
+    ASSERT_GE(body.size(), start + served.size());
+    EXPECT_EQ(Bytes(body.begin() + ptrdiff_t(start), body.begin() + ptrdiff_t(start + 12)),
+              Bytes(served.begin(), served.begin() + 12));
+    EXPECT_EQ(start + size_t(Be32(body, start + 12)) * 4 <= body.size(), upload.wordsInBody);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, MobileUnitUploadTest,
+    ::testing::Values(
+        // 101/102: standard 1, field 0, block, time, flags, 0, L, T = 119, X = 0, A = 400.
+        UploadCase{"second", {}, "FF FF 65 66", true},
+        // 101/100: standard, field, block, time, flags, then the picture at once.
+        UploadCase{"first", {"--layout", "1"}, "FF FF 65 64", true},
+        UploadCase{"wordsPastTheBody", {"--words-past-body"}, "FF FF 65 66", false},
+        UploadCase{
+            "firstWordsPastTheBody", {"--layout", "1", "--words-past-body"}, "FF FF 65 64", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ReplyCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> requests;
+    // Every byte the unit sends back, in hex; "closed" at the end when it then hangs up.
+    std::string replies;
+};
+
+class MobileUnitReplyTest : public MobileUnitTest,
+                            public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(MobileUnitReplyTest, TheRepliesAreByteExact) {
+    const ReplyCase& reply = GetParam();
+    MobileUnitProcess process(unit, With(reply.options));
+    const int io = CallBack(unit, process.Port());
+    for (const std::string& request : reply.requests) {
+        Send(io, request);
+    }
+    const bool closes = reply.replies.ends_with(" closed");
+    const Bytes expected =
+        FromHex(closes ? reply.replies.substr(0, reply.replies.size() - 7) : reply.replies);
+    EXPECT_EQ(ToHex(ReadBytes(io, expected.size())), ToHex(expected));
+    if (closes) {
+        EXPECT_TRUE(ClosesWithNothingMore(io));
+    }
+    EXPECT_TRUE(process.WaitForLine(" request ", reply.requests.size()));
+    EXPECT_EQ(process.Requests(), reply.requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MobileUnitReplyTest,
+    ::testing::Values(
+        // Without --ack the connection reply asks for nothing; kind 0 when told.
+        ReplyCase{"plainConnection",
+                  {"--kind", "0"},
+                  {"FF FF 05 00 00 00 00 05 02 00 00 00 00"},
+                  "FF FF 69 00 00 00 00 04 01 00 00 00"},
+        // Reason 0: the time message is answered by the end of the upload.
+        ReplyCase{"reasonZero",
+                  {"--reason", "0"},
+                  {"FF FF 09 09 00 00 00 00", "FF FF 09 08 00 00 00 04 54 94 38 C0"},
+                  "FF FF 6D 09 00 00 00 10 00 01 00 00 00 4D 00 09 00 00 00 01 54 94 38 C0"
+                  " FF FF 6D 08 00 00 00 00"},
+        ReplyCase{"reasonTwo",
+                  {"--reason", "2", "--read-pointer", "2.258", "--camera-mask", "0x8001",
+                   "--reason-word", "0x01020304", "--alarm-time", "1"},
+                  {"FF FF 09 09 00 00 00 00"},
+                  "FF FF 6D 09 00 00 00 10 02 02 00 00 01 02 80 01 01 02 03 04 00 00 00 01"},
+        // Short replies keep their first bytes and say so in their length.
+        ReplyCase{"shortStatus",
+                  {"--short", "5/1=3"},
+                  {"FF FF 05 01 00 00 00 00"},
+                  "FF FF 69 01 00 00 00 03 01 00 00"},
+        ReplyCase{"shortReason",
+                  {"--short", "9/9=15"},
+                  {"FF FF 09 09 00 00 00 00"},
+                  "FF FF 6D 09 00 00 00 0F 01 01 00 00 00 4D 00 09 00 00 00 01 54 94 38"},
+        // The status of a vehicle id with path characters, cut to its 16 bytes; NTSC, silent.
+        ReplyCase{"pathInTheVehicleId",
+                  {"--vehicle", "../../etc/passwd-and-more", "--video", "ntsc", "--audio", "off",
+                   "--serial", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "--mac", "010203040506",
+                   "--ppc-version", "4.12", "--disk-capacity", "120.5", "--versions", "65535,0,1"},
+                  {"FF FF 05 01 00 00 00 00"},
+                  "FF FF 69 01 00 00 00 6D"
+                  " 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                  " 00 00 00 00 04 0C 78 05 00 00 00 00 00 00 00 00"
+                  " 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54" // 20 letters
+                  " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                  " 01 02 03 04 05 06"
+                  " 2E 2E 2F 2E 2E 2F 65 74 63 2F 70 61 73 73 77 64" // ../../etc/passwd
+                  " 00 FF FF 00 00 00 01"},
+        // Misbehaviour: junk before the sync of every reply; two replies in one write; half a
+        // reply and then the close.
+        ReplyCase{"junkBeforeTheSync",
+                  {"--junk", "3"},
+                  {"FF FF 05 00 00 00 00 05 02 00 00 00 00"},
+                  "00 11 22 FF FF 69 00 00 00 00 04 01 00 00 40"},
+        ReplyCase{"closeMidReply",
+                  {"--close-on", "9/9"},
+                  {"FF FF 09 09 00 00 00 00"},
+                  "FF FF 6D 09 00 00 00 10 01 01 00 00 closed"},
+        ReplyCase{"dripped",
+                  {"--write-bytes", "1"},
+                  {"FF FF 05 00 00 00 00 05 02 00 00 00 00", "FF FF 09 08 00 00 00 04 00 00 00 00"},
+                  "FF FF 69 00 00 00 00 04 01 00 00 40 FF FF 6D 08 00 00 00 00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A 102/1 after every image when asked, in the same write as the image with --two-per-write;
+// after the images asked for, the unit says the upload is over.
+TEST_F(MobileUnitTest, ImagesComeWithA1021AndEndWithTheUploadOver) {
+    MobileUnitProcess process(unit, With({"--send-102-1", "--two-per-write", "--images", "1"}));
+    const int io = CallBack(unit, process.Port());
+    Send(io, "FF FF 01 00 00 00 00 03 64 00 0F");
+    const Bytes image = ReadPacket(io);
+    EXPECT_EQ(ToHex(Bytes(image.begin(), image.begin() + 4)), "FF FF 65 66");
+    EXPECT_EQ(ToHex(ReadPacket(io)), "FF FF 66 01 00 00 00 00");
+    Send(io, "FF FF 02 01 00 00 00 00"); // the control's answer: nothing comes back
+    Send(io, "FF FF 01 00 00 00 00 03 64 00 0F");
+    EXPECT_EQ(ToHex(ReadPacket(io)), "FF FF 6D 08 00 00 00 00");
+}
+
+// Three calls at once, from the one address: each call-back is served on its own, and the log
+// tells them apart.
+TEST_F(MobileUnitTest, SeveralCallsAreServedAtOnce) {
+    const int port = ListenForCalls();
+    MobileUnitProcess process(
+        unit, With({"--call", control + ":" + std::to_string(port), "--calls", "3"}));
+    std::vector<int> callBacks;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(TakeCall(), unit);
+        callBacks.push_back(CallBack(unit, process.Port()));
+    }
+    for (int io : callBacks) {
+        Send(io, "FF FF 05 00 00 00 00 05 02 00 00 00 00");
+    }
+    for (int io : callBacks) {
+        EXPECT_EQ(ToHex(ReadPacket(io)), "FF FF 69 00 00 00 00 04 01 00 00 40");
+    }
+    ::close(callBacks[1]); // one call ends; the others go on
+    sockets.erase(std::find(sockets.begin(), sockets.end(), callBacks[1]));
+    EXPECT_TRUE(process.WaitForLine(" closed"));
+    Send(callBacks[2], "FF FF 09 08 00 00 00 04 00 00 00 00");
+    EXPECT_EQ(ToHex(ReadPacket(callBacks[2])), "FF FF 6D 08 00 00 00 00");
+    EXPECT_TRUE(process.WaitForLine(" called ", 3));
+    EXPECT_TRUE(process.WaitForLine(" c3 request FF FF 09 08"));
+    EXPECT_EQ(process.Requests().size(), 4u);
+}
+
+} // namespace
