@@ -392,6 +392,13 @@ void frmProcessRQ9Call::MessageDataReceived(uint8_t messageClass, uint8_t messag
     }
 }
 
+void frmProcessRQ9Call::GenericEventLong(int16_t number, int32_t) {
+    // A slow unit is not a silent one: any packet bytes put the reply time-out off.
+    if (number == 1) {
+        m_lastHeardMs = win::CurrentClock().TickCountMs();
+    }
+}
+
 void frmProcessRQ9Call::ConnectionReply(const std::vector<uint8_t>& body) {
     const Result<uint8_t> kind = ReadCallUnitKind(body);
     if (!kind.ok()) {

@@ -98,6 +98,8 @@ private:
 
     void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
                              const std::vector<uint8_t>& data) override;
+    // An arrival with packet bytes: the unit is still sending.
+    void GenericEventLong(int16_t number, int32_t value) override;
     void ConnectionReply(const std::vector<uint8_t>& body);
     void StatusReply(const std::vector<uint8_t>& body);
     void ReasonReply(const std::vector<uint8_t>& body);
