@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -322,6 +324,97 @@ TEST_F(frmProcessRQ9CallTest, AnAlarmCallIsAcceptedViewedLiveStoredAndDisconnect
               "Called police|03:01\nTold owner|03:02\n");
     EXPECT_EQ(IntegrityCheck(file), "ok\n");
     EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(frmProcessRQ9CallTest, AcceptingKeepsEveryEarlierFileAndStopsAtAFullDatabase) {
+    struct Case {
+        const char* name;
+        std::string dataFolder;
+        int64_t imageBudget;  // -1: the database's own
+        bool earlierFile;     // a file of the call's name is there already
+        bool twoStatusReplies;
+        const char* message;  // the message box shown on accepting, if any
+        const char* status;   // the status once the call has run
+        const char* fileEnds; // the call's file name ends so; nullptr: no file
+        int rows;
+    };
+    const Case cases[] = {
+        {"without a working folder the call stays pending", "", -1, false, false,
+         "There was a problem creating: ", "Pending...", nullptr, 0},
+        {"an earlier call's file is kept: a counter before .rqb", "c:\\calls", -1, true, false,
+         nullptr, "Uploading Image: 2", "3_2.rqb", 2},
+        {"a full database stops the upload", "c:\\calls", 10, false, false, nullptr,
+         "Recording has stopped because the maximum file size has been reached.", "3.rqb", 0},
+        {"a second status reply replaces the identity", "c:\\calls", -1, false, true, nullptr,
+         "Uploading Image: 2", "3.rqb", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        group.recorders.clear();
+        group = alarmcalltest::RecorderGroup{}; // bytes counted from this call on
+        handler = {};
+        rig.warnings.clear();
+        std::filesystem::remove_all(callFolder);
+        std::filesystem::create_directories(callFolder);
+        dataFolder = c.dataFolder;
+        imageBudget = c.imageBudget;
+        const std::string earlierName = "V12-" + MakeDateName(rig.clock.LocalTime()) + "3.rqb";
+        if (c.earlierFile) {
+            std::ofstream(callFolder / earlierName) << "an earlier call";
+        }
+        UnitScript script;
+        script.afterReason.clear();
+        if (c.twoStatusReplies) {
+            script.overrides[1] = {{script.status, script.status}};
+        }
+        ScriptedRecorder& unit = Call(script);
+        ASSERT_TRUE(RunUntil([&] { return Session().StatusText() == "Pending..."; }));
+        EXPECT_EQ(Session().VersionInfo().identity.SerialNo, "AB12");
+        EXPECT_EQ(Session().VersionInfo().identity.MACAddr, "0-A0-C9-1-2-FF");
+        const size_t shownBefore = prompts.Messages().size();
+        Session().ControlStateMachine(2);
+        ASSERT_TRUE(RunUntil([&] { return Session().StatusText() == c.status; }, 10000))
+            << Session().StatusText() << ::testing::PrintToString(rig.warnings);
+        if (c.message != nullptr) {
+            ASSERT_EQ(prompts.Messages().size(), shownBefore + 1);
+            EXPECT_EQ(prompts.Messages().back().text.rfind(c.message, 0), 0u);
+            EXPECT_EQ(Session().RqCallState(), 12);
+        } else {
+            EXPECT_EQ(prompts.Messages().size(), shownBefore);
+        }
+        const std::vector<std::string> sent = unit.Requests();
+        const size_t requests = sent.size();
+        Session().WriteAlarmSettingsToDatabase("now", "IR", "", {""}, {""});
+        Session().ControlStateMachine(1);
+        EXPECT_TRUE(Session().Ended());
+        EXPECT_EQ(handler.calls.back(), "0 [3] ");
+        if (c.earlierFile) {
+            std::ifstream earlier(callFolder / earlierName);
+            std::string text;
+            std::getline(earlier, text);
+            EXPECT_EQ(text, "an earlier call");
+        }
+        if (c.fileEnds == nullptr) {
+            EXPECT_TRUE(std::filesystem::is_empty(callFolder));
+            EXPECT_EQ(requests, 3u); // no image asked for
+            continue;
+        }
+        const std::string name = Session().CallFileName();
+        EXPECT_EQ(name.substr(0, 4), "V12-");
+        EXPECT_TRUE(name.ends_with(c.fileEnds)) << name;
+        const auto file = callFolder / name;
+        EXPECT_EQ(IntegrityCheck(file), "ok\n");
+        EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"),
+                  std::to_string(c.rows) + "\n");
+        EXPECT_EQ(Sqlite3(file, "SELECT SerialNo, MACAddr FROM RQAlarmInfo"),
+                  "AB12|0-A0-C9-1-2-FF\n");
+        if (c.imageBudget >= 0) {
+            EXPECT_TRUE(Saw("refused")) << ::testing::PrintToString(rig.warnings);
+            // No image was asked for once the first row was refused.
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), kNextImage), 1);
+        }
+    }
 }
 
 } // namespace
