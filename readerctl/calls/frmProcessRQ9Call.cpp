@@ -36,14 +36,14 @@ struct CallRequest {
     RequestPayload payload;
 };
 constexpr CallRequest kCallRequests[] = {
-    {1, 5, 0, RequestPayload::Priority},                // connection
-    {3, 5, 1, RequestPayload::None},                    // unit status
-    {5, 9, 9, RequestPayload::None},                    // reason for the call
-    {7, 1, kTypeFromParam, RequestPayload::NextImage},  // next image
-    {9, 9, 8, RequestPayload::UnitTimeNow},             // the PC's time: upload what you hold
-    {13, 1, 102, RequestPayload::ReadPointer},          // start of the alarm's images
-    {15, 0, 1, RequestPayload::None},                   // camera titles
-    {17, 2, 1, RequestPayload::None},                   // acknowledge
+    {1, 5, 0, RequestPayload::Priority},               // connection
+    {3, 5, 1, RequestPayload::None},                   // unit status
+    {5, 9, 9, RequestPayload::None},                   // reason for the call
+    {7, 1, kTypeFromParam, RequestPayload::NextImage}, // next image
+    {9, 9, 8, RequestPayload::UnitTimeNow},            // the PC's time: upload what you hold
+    {13, 1, 102, RequestPayload::ReadPointer},         // start of the alarm's images
+    {15, 0, 1, RequestPayload::None},                  // camera titles
+    {17, 2, 1, RequestPayload::None},                  // acknowledge
 };
 
 // One tick's step in a state: the request it sends with its parameter, and the state that
@@ -57,7 +57,7 @@ struct TickStep {
     bool nextAfterSend;
 };
 constexpr TickStep kTickSteps[] = {
-    {1, 1, 2, 2, false},  {3, 3, 0, 4, false},  {5, 5, 0, 6, false},  {7, 7, 0, 8, false},
+    {1, 1, 2, 2, false},  {3, 3, 0, 4, false},  {5, 5, 0, 6, false},    {7, 7, 0, 8, false},
     {9, 9, 0, 10, false}, {13, 13, 0, 7, true}, {15, 15, 0, 16, false},
 };
 
@@ -73,11 +73,16 @@ struct StateText {
     StatusSuffix suffix;
 };
 constexpr StateText kStateTexts[] = {
-    {1, 6169, StatusSuffix::None},   {2, 6179, StatusSuffix::None},
-    {3, 6170, StatusSuffix::None},   {4, 6180, StatusSuffix::None},
-    {5, 6251, StatusSuffix::None},   {6, 6258, StatusSuffix::None},
-    {7, 6255, StatusSuffix::ImageCount}, {10, 6256, StatusSuffix::None},
-    {12, 6215, StatusSuffix::Dots},  {16, 6257, StatusSuffix::None},
+    {1, 6169, StatusSuffix::None},
+    {2, 6179, StatusSuffix::None},
+    {3, 6170, StatusSuffix::None},
+    {4, 6180, StatusSuffix::None},
+    {5, 6251, StatusSuffix::None},
+    {6, 6258, StatusSuffix::None},
+    {7, 6255, StatusSuffix::ImageCount},
+    {10, 6256, StatusSuffix::None},
+    {12, 6215, StatusSuffix::Dots},
+    {16, 6257, StatusSuffix::None},
     {frmProcessRQ9Call::kUploadStopped, 6375, StatusSuffix::None},
 };
 
@@ -176,8 +181,8 @@ Result<void> frmProcessRQ9Call::Init(int32_t requestId, int32_t slot,
     m_slot = slot;
     if (const vb::VbError accepted = wskAnswer.Accept(requestId);
         accepted.number != vb::vbErrNone) {
-        std::string why = Format("ProcessRQ9Call: %s %d", accepted.description.c_str(),
-                                 int(accepted.number));
+        std::string why =
+            Format("ProcessRQ9Call: %s %d", accepted.description.c_str(), int(accepted.number));
         Log(why);
         m_ended = true;
         return MakeError(std::move(why));
@@ -189,9 +194,8 @@ Result<void> frmProcessRQ9Call::Init(int32_t requestId, int32_t slot,
     wskIO.RemoteHost = m_unitAddress;
     wskIO.RemotePort = m_services.unitPort;
     if (const vb::VbError connect = wskIO.Connect(); connect.number != vb::vbErrNone) {
-        std::string why = Format("ProcessRQ9Call: no call-back to %s: %s %d",
-                                 m_unitAddress.c_str(), connect.description.c_str(),
-                                 int(connect.number));
+        std::string why = Format("ProcessRQ9Call: no call-back to %s: %s %d", m_unitAddress.c_str(),
+                                 connect.description.c_str(), int(connect.number));
         Log(why);
         m_ended = true;
         wskAnswer.Close();
@@ -200,8 +204,8 @@ Result<void> frmProcessRQ9Call::Init(int32_t requestId, int32_t slot,
     m_receivedText = GeneralDateText(LocalUnitTimeNow());
     m_dateName = MakeDateName();
     m_callFileName = readerctl::CallFileName(m_dateName, slot);
-    m_callFilePath = (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" +
-                     m_callFileName;
+    m_callFilePath =
+        (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
     SetWindowText(GetResText(6248) + " - " + m_unitAddress + "[" + std::to_string(slot) + "]");
     m_state = 1;
     m_lastHeardMs = win::CurrentClock().TickCountMs();
@@ -318,8 +322,7 @@ int32_t frmProcessRQ9Call::SendRequest(int16_t request, int32_t param1, int32_t 
     m_sendPending = true;
     if (const vb::VbError sent = wskIO.SendData(frame); sent.number != vb::vbErrNone) {
         m_sendPending = false;
-        EndCall(Format("request %d could not be sent: %s", int(request),
-                       sent.description.c_str()));
+        EndCall(Format("request %d could not be sent: %s", int(request), sent.description.c_str()));
         return 0;
     }
     // Other windows, this call's replies and the operator's commands run meanwhile; the wait
@@ -419,8 +422,8 @@ void frmProcessRQ9Call::StatusReply(const std::vector<uint8_t>& body) {
     GetRQ9VersionInfo(body, m_version);
     m_version.identity.VehicleID = ReadFixedText(body, kVehicleIdStart, kVehicleIdBytes);
     m_callFileName = readerctl::CallFileName(m_dateName, m_slot, m_version.identity.VehicleID);
-    m_callFilePath = (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" +
-                     m_callFileName;
+    m_callFilePath =
+        (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
     m_state = 5;
 }
 

@@ -54,17 +54,17 @@ const Bytes kConnectionReply = Packet(105, 0, Hex("01 10 00 40"));
 
 // 105/1, 109 bytes.
 Bytes StatusBody(std::string_view vehicleField16) {
-    return Hex(std::string("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" // 0-15
-                           "00 00 00 00 00 00 00 00 00 00 00 00"             // 16-27
-                           " 03 05"                                          // PPC 3.05
-                           " 28 00"                                          // disk 40.0 GB
-                           " 00 00 00 00 00 00 00 00"                        // 32-39
+    return Hex(std::string("00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"         // 0-15
+                           "00 00 00 00 00 00 00 00 00 00 00 00"                     // 16-27
+                           " 03 05"                                                  // PPC 3.05
+                           " 28 00"                                                  // disk 40.0 GB
+                           " 00 00 00 00 00 00 00 00"                                // 32-39
                            " 'AB12' 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" // serial
                            " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" // 60-79
-                           " 00 A0 C9 01 02 FF ") + // MAC
-               std::string(vehicleField16) +        // 86-101
-               " 81"                                // PAL and audio
-               " 01 2C  00 02  00 03");             // FPGA 300, IO code 2, IO menu 3
+                           " 00 A0 C9 01 02 FF ") +                                       // MAC
+               std::string(vehicleField16) +                                              // 86-101
+               " 81"                    // PAL and audio
+               " 01 2C  00 02  00 03"); // FPGA 300, IO code 2, IO menu 3
 }
 const std::string kVehicleV12 = "20 'V12' 20 00 00 00 00 00 00 00 00 00 00 00";
 const std::string kVehiclePath = "'../x' 00 00 00 00 00 00 00 00 00 00 00 00";
@@ -93,7 +93,7 @@ Bytes SecondLayoutImage(uint32_t time, uint8_t flagByte, bool trailer) {
         body.push_back(uint8_t(time >> shift));
     }
     body.push_back(flagByte);
-    body.push_back(0);                     // 11
+    body.push_back(0);                      // 11
     body.insert(body.end(), {0, 0, 0, 40}); // E: 40 image bytes
     body.resize(22, 0);
     const Bytes field = Hex(kWireField);
@@ -220,9 +220,7 @@ protected:
         return done();
     }
     frmProcessRQ9Call& Session() { return *calls.front(); }
-    std::filesystem::path DatabaseFile() {
-        return callFolder / Session().CallFileName();
-    }
+    std::filesystem::path DatabaseFile() { return callFolder / Session().CallFileName(); }
     bool Saw(const std::string& piece) const {
         for (const std::string& w : rig.warnings) {
             if (w.find(piece) != std::string::npos) {
@@ -251,9 +249,8 @@ protected:
 TEST_F(frmProcessRQ9CallTest, AnAlarmCallIsAcceptedViewedLiveStoredAndDisconnected) {
     ScriptedRecorder& unit = Call(UnitScript{});
     ASSERT_TRUE(initResult.ok());
-    ASSERT_TRUE(RunUntil([&] {
-        return Session().StatusText() == "Pending..." && !Session().TitlesCopy().empty();
-    }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return Session().StatusText() == "Pending..." && !Session().TitlesCopy().empty(); }));
     EXPECT_EQ(unit.Requests(), (std::vector<std::string>{kConnect, kStatus, kReason}));
     const std::string dateName = MakeDateName(rig.clock.LocalTime());
     EXPECT_EQ(Session().CallFileName(), "V12-" + dateName + "3.rqb");
@@ -263,10 +260,10 @@ TEST_F(frmProcessRQ9CallTest, AnAlarmCallIsAcceptedViewedLiveStoredAndDisconnect
     ASSERT_GE(handler.calls.size(), 6u);
     EXPECT_EQ(handler.calls[0], "2 [3] IP: " + OwnAddress(2));
     EXPECT_EQ(handler.calls[1], "1 [3] Requesting connection priority...");
-    EXPECT_EQ(std::vector<std::string>(handler.calls.end() - 4, handler.calls.end()),
-              (std::vector<std::string>{"1 [3] Requesting Reason for Call...", "3 [3] V12",
-                                        "101 [3] " + GeneralDateText(1000000000),
-                                        "1 [3] Pending..."}));
+    EXPECT_EQ(
+        std::vector<std::string>(handler.calls.end() - 4, handler.calls.end()),
+        (std::vector<std::string>{"1 [3] Requesting Reason for Call...", "3 [3] V12",
+                                  "101 [3] " + GeneralDateText(1000000000), "1 [3] Pending..."}));
     // The titles the unit sent before the accept are kept, not yet stored anywhere.
     EXPECT_FALSE(Session().TitlesCopy().empty());
     EXPECT_FALSE(Session().HasDatabase());
@@ -275,7 +272,8 @@ TEST_F(frmProcessRQ9CallTest, AnAlarmCallIsAcceptedViewedLiveStoredAndDisconnect
     Session().ControlStateMachine(2);
     ASSERT_TRUE(Session().HasDatabase()) << ::testing::PrintToString(rig.warnings);
     Session().ControlStateMachine(4); // view live: the titles kept shown first
-    ASSERT_TRUE(RunUntil([&] { return Session().ImageCount() == 2 && unit.Requests().size() == 9; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return Session().ImageCount() == 2 && unit.Requests().size() == 9; }));
     EXPECT_EQ(unit.Requests(),
               (std::vector<std::string>{kConnect, kStatus, kReason, kTitles, kStartImages,
                                         kNextImage, kAck, kNextImage, kNextImage}));
@@ -305,8 +303,8 @@ TEST_F(frmProcessRQ9CallTest, AnAlarmCallIsAcceptedViewedLiveStoredAndDisconnect
     EXPECT_EQ(Sqlite3(file, "SELECT Time, Flags, \"Camera Number\", hex(\"Image Data\"),"
                             " length(CAST(VehicleID AS BLOB)), ImageQuality, hex(\"Serial Text\"),"
                             " hex(AudioData) FROM RecordStream ORDER BY ID"),
-              "1000000000|3|2|" + kStoredField + "|0|0|00|00\n" + "1000000001|3|2|" +
-                  kStoredField + "|15|5|00|00\n");
+              "1000000000|3|2|" + kStoredField + "|0|0|00|00\n" + "1000000001|3|2|" + kStoredField +
+                  "|15|5|00|00\n");
     EXPECT_EQ(Sqlite3(file, "SELECT value FROM _dao_properties WHERE name = 'Video Format'"),
               "0\n");
     // The titles sent before the accept, then those asked for.
@@ -330,8 +328,8 @@ TEST_F(frmProcessRQ9CallTest, AcceptingKeepsEveryEarlierFileAndStopsAtAFullDatab
     struct Case {
         const char* name;
         std::string dataFolder;
-        int64_t imageBudget;  // -1: the database's own
-        bool earlierFile;     // a file of the call's name is there already
+        int64_t imageBudget; // -1: the database's own
+        bool earlierFile;    // a file of the call's name is there already
         bool twoStatusReplies;
         const char* message;  // the message box shown on accepting, if any
         const char* status;   // the status once the call has run

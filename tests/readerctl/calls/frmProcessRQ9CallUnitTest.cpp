@@ -91,14 +91,11 @@ protected:
     }
 
     void StartUnit(std::vector<std::string> options) {
-        std::vector<std::string> words{"--listen",
-                                       address + ":1024",
-                                       "--call",
-                                       address + ":" + std::to_string(listener->LocalPort()),
-                                       "--recording",
-                                       (*recording / "sample.raw").string(),
-                                       "--served-images",
-                                       servedImages.string()};
+        std::vector<std::string> words{
+            "--listen",        address + ":1024",
+            "--call",          address + ":" + std::to_string(listener->LocalPort()),
+            "--recording",     (*recording / "sample.raw").string(),
+            "--served-images", servedImages.string()};
         words.insert(words.end(), options.begin(), options.end());
         peer = std::make_unique<recorderpeer::RecorderPeer>(address, words, MOBILE_UNIT_PATH);
         scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
@@ -191,9 +188,8 @@ TEST_F(frmProcessRQ9CallUnitTest, CallsWithoutAnAlarmEndByThemselves) {
     // 9/8 with the PC's time as it leaves, a few ticks into the test's 15/12/2026 03:00:00.
     const UnitTime now = *UnitTimeOfDate(2026, 12, 15, 3, 0, 0);
     const std::string timeMessage =
-        "FF FF 09 08 00 00 00 04 " +
-        alarmcalltest::HexOf({uint8_t(now >> 24), uint8_t(now >> 16), uint8_t(now >> 8),
-                              uint8_t(now)});
+        "FF FF 09 08 00 00 00 04 " + alarmcalltest::HexOf({uint8_t(now >> 24), uint8_t(now >> 16),
+                                                           uint8_t(now >> 8), uint8_t(now)});
     const Case cases[] = {
         {"reason 0: the PC's time, then 109/8 ends it",
          {"--reason", "0"},
