@@ -15,6 +15,7 @@
 #include "readerctl/calls/frmAlarmListen.h"
 #include "readerctl/calls/frmProcessRQ9Call.h"
 #include "readerctl/core/OwnedState.h"
+#include "tools/recorder-unit/UnitPacket.h"
 
 #include "BenchFolder.h"
 #include "BlockingSocket.h"
@@ -44,24 +45,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 using namespace mor::readerctl;
+using recorderunit::Packet;
 
 constexpr int kUnits = 8;
 constexpr int kImagesPerUnit = 40;
 constexpr size_t kImageBytes = 30 * 1024;
-
-Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
-    const uint32_t n = uint32_t(payload.size());
-    Bytes out{0xFF,
-              0xFF,
-              messageClass,
-              messageType,
-              uint8_t(n >> 24),
-              uint8_t(n >> 16),
-              uint8_t(n >> 8),
-              uint8_t(n)};
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
 
 // 101/102 with a 30 KB image: E (its bytes) at 12, camera byte at 33, W at 34.
 Bytes ImagePacket(uint32_t time) {

@@ -4,6 +4,7 @@
 // the call have heard each other out.
 #include "DaoTestSupport.h"
 #include "readerctl/calls/AlarmCallTestSupport.h"
+#include "readerctl/calls/RQ9CallTestSupport.h"
 #include "support/HexFixture.h"
 #include "tools/recorder-unit/UnitPacket.h"
 
@@ -150,30 +151,11 @@ struct UnitScript {
     }
 };
 
-// What the call tells its handler, in order.
-struct FakeHandler : RQ9CallHandlerEvents {
-    std::vector<std::string> calls;
-    std::vector<std::pair<int32_t, Bytes>> shown;
-    bool ended = false;
-    void CallbackFunction(int32_t code, int32_t slot, const std::string& text) override {
-        calls.push_back(std::to_string(code) + " [" + std::to_string(slot) + "] " + text);
-        ended = ended || code == 0;
-    }
-    void RQ9Callback(int32_t code, int32_t, const std::vector<uint8_t>& data) override {
-        shown.emplace_back(code, data);
-    }
-};
-
 class frmProcessRQ9CallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         afx::test::EnsureQtApp();
         ResetLibraryStateForTests();
-        if (const char* old = std::getenv("MOR_DRIVE_ROOT")) {
-            oldDriveRoot = old;
-        }
-        ::setenv("MOR_DRIVE_ROOT", (folder.path() / "drives").c_str(), 1);
-        std::filesystem::create_directories(callFolder);
         vb::VbWinsock::SetListenAddress(OwnAddress(1));
         listener = std::make_unique<frmAlarmListen>(0, std::vector<std::string>{});
         listener->onCallReceived = [this](int32_t& requestId) {
@@ -196,11 +178,6 @@ protected:
         listener.reset();
         group.recorders.clear();
         vb::VbWinsock::SetListenAddress("0.0.0.0");
-        if (oldDriveRoot.empty()) {
-            ::unsetenv("MOR_DRIVE_ROOT");
-        } else {
-            ::setenv("MOR_DRIVE_ROOT", oldDriveRoot.c_str(), 1);
-        }
     }
 
     ScriptedRecorder& Call(alarmcalltest::Script script) {
@@ -234,12 +211,12 @@ protected:
     vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
     ScopedTempDir folder;
-    std::string oldDriveRoot;
     // DataFolder as the container names it, and where that lies here.
     std::string dataFolder = "c:\\calls";
-    std::filesystem::path callFolder = folder.path() / "drives" / "c" / "calls";
+    rq9calltest::ScopedDriveRoot driveRoot{folder.path() / "drives"};
+    const std::filesystem::path& callFolder = driveRoot.callFolder;
     int64_t imageBudget = -1;
-    FakeHandler handler;
+    rq9calltest::FakeHandler handler;
     Result<void> initResult = Ok();
     std::unique_ptr<frmAlarmListen> listener;
     std::vector<std::unique_ptr<frmProcessRQ9Call>> calls;

@@ -4,6 +4,7 @@
 // sqlite3 tool. Every misbehaviour ends the call as a call, with a sound database.
 #include "DaoTestSupport.h"
 #include "readerctl/calls/AlarmCallTestSupport.h"
+#include "readerctl/calls/RQ9CallTestSupport.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "afx/AfxTestSupport.h"
@@ -33,16 +34,6 @@ const std::string kTitles = "FF FF 00 01 00 00 00 00";
 const std::string kStartImages = "FF FF 01 66 00 00 00 05 01 00 00 00 4D";
 const std::string kNextImage = "FF FF 01 00 00 00 00 03 64 00 0F";
 
-struct FakeHandler : RQ9CallHandlerEvents {
-    std::vector<std::string> calls;
-    bool ended = false;
-    void CallbackFunction(int32_t code, int32_t slot, const std::string& text) override {
-        calls.push_back(std::to_string(code) + " [" + std::to_string(slot) + "] " + text);
-        ended = ended || code == 0;
-    }
-    void RQ9Callback(int32_t, int32_t, const std::vector<uint8_t>&) override {}
-};
-
 class frmProcessRQ9CallUnitTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -62,11 +53,6 @@ protected:
     void SetUp() override {
         afx::test::EnsureQtApp();
         ResetLibraryStateForTests();
-        if (const char* old = std::getenv("MOR_DRIVE_ROOT")) {
-            oldDriveRoot = old;
-        }
-        ::setenv("MOR_DRIVE_ROOT", (folder.path() / "drives").c_str(), 1);
-        std::filesystem::create_directories(callFolder);
         vb::VbWinsock::SetListenAddress(address);
         listener = std::make_unique<frmAlarmListen>(0, std::vector<std::string>{});
         listener->onCallReceived = [this](int32_t& requestId) {
@@ -82,11 +68,6 @@ protected:
         listener.reset();
         peer.reset();
         vb::VbWinsock::SetListenAddress("0.0.0.0");
-        if (oldDriveRoot.empty()) {
-            ::unsetenv("MOR_DRIVE_ROOT");
-        } else {
-            ::setenv("MOR_DRIVE_ROOT", oldDriveRoot.c_str(), 1);
-        }
         ResetLibraryStateForTests();
     }
 
@@ -143,10 +124,10 @@ protected:
     vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
     ScopedTempDir folder;
-    std::string oldDriveRoot;
-    std::filesystem::path callFolder = folder.path() / "drives" / "c" / "calls";
+    rq9calltest::ScopedDriveRoot driveRoot{folder.path() / "drives"};
+    const std::filesystem::path& callFolder = driveRoot.callFolder;
     std::filesystem::path servedImages = folder.path() / "served.bin";
-    FakeHandler handler;
+    rq9calltest::FakeHandler handler;
     std::unique_ptr<frmAlarmListen> listener;
     std::unique_ptr<frmProcessRQ9Call> session;
     std::unique_ptr<recorderpeer::RecorderPeer> peer;
