@@ -207,9 +207,11 @@ void BM_EightUnitsUploading(benchmark::State& state) {
         lastTick = Clock::now();
         const bool done = mor::afx::test::PumpUntil(
             [&] {
+                // The operator accepts one call at a time, as clicks come.
                 for (auto& call : calls) {
                     if (call->RqCallState() == 12 && !call->HasDatabase()) {
                         call->ControlStateMachine(2);
+                        break;
                     }
                 }
                 return calls.size() == kUnits &&
