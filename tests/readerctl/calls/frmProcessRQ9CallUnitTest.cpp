@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -205,6 +206,8 @@ TEST_F(frmProcessRQ9CallUnitTest, MisbehavingUnitsEndAsCallsWithSoundDatabases) 
     };
     const Case cases[] = {
         {"one byte a write", {"--write-bytes", "1"}, true, nullptr},
+        {"102/1 after every image, no acknowledge asked", {"--send-102-1"}, true, nullptr},
+        {"102/1 after every image, each acknowledged", {"--send-102-1", "--ack"}, true, nullptr},
         {"two replies a write", {"--two-per-write"}, true, nullptr},
         {"junk before every reply", {"--junk", "7"}, true, "no sync bytes"},
         {"a status reply of 60 bytes", {"--short", "5/1=60"}, true, "status reply of"},
@@ -238,6 +241,11 @@ TEST_F(frmProcessRQ9CallUnitTest, MisbehavingUnitsEndAsCallsWithSoundDatabases) 
         if (c.logSays != nullptr) {
             EXPECT_TRUE(Saw(c.logSays)) << ::testing::PrintToString(rig.warnings);
         }
+        // A 2/1 answers each 102/1 only when the connection reply asked for it.
+        const std::vector<std::string> sent = peer->Requests();
+        const bool acked =
+            std::find(c.options.begin(), c.options.end(), "--ack") != c.options.end();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "FF FF 02 01 00 00 00 00"), acked ? 3 : 0);
         peer.reset();
         std::filesystem::remove(file);
         std::filesystem::remove(servedImages);
