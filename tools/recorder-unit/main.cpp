@@ -15,11 +15,13 @@
 
 #include "AlarmCallIn.h"
 #include "DiskServing.h"
-#include "LiveImages.h"
 #include "SearchPages.h"
-#include "UnitPacket.h"
 #include "platform/base/StreamAssembler.h"
 #include "tools/recorder-unit/Discovery.h"
+#include "tools/unit-sim/HexText.h"
+#include "tools/unit-sim/LiveImages.h"
+#include "tools/unit-sim/PacketWriter.h"
+#include "tools/unit-sim/UnitPacket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -83,21 +85,9 @@ constexpr const char* kUsage =
     "  --search-pages DIR    the search (0/4, 0/104) gets DIR/page-0.hex, each more-results\n"
     "                        request (0/5) the next page (an empty page past the last); the\n"
     "                        progress query (0/6) 100/6 with 25, 50, .. 100, or a cancel\n"
-    "misbehaviour:\n"
-    "  --write-bytes N       write at most N bytes a time (1: one byte per write)\n"
-    "  --two-per-write       write two reply packets in one write where there are two\n"
-    "  --drip-ms N           one byte every N ms of the unit's clock\n"
-    "  --stall-at N          stop sending after N bytes, inside the reply that holds byte N;\n"
-    "                        the rest goes out when the next request comes\n"
-    "  --stall-for MS        with --stall-at: the rest goes out MS later on the unit's clock\n"
-    "                        instead, whatever requests come meanwhile\n"
-    "  --over-cap            the first reply claims a length of 0x7FFFFFF0\n"
-    "  --junk N              N bytes (00 11 22 ..) before every reply\n"
     "  --call-in ADDR:PORT   a recorder with an alarm: call the monitor there from the\n"
     "                        listen address, then serve its call-back (see AlarmCallIn.h)\n"
-    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex\n"
-    "  --close-on C/T        on request class C type T: send half its reply and close\n"
-    "  --reset-on C/T        the same, then reset the connection\n";
+    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex\n";
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
@@ -117,15 +107,7 @@ struct Options {
     std::filesystem::path servedAudio;
     std::filesystem::path servedFields;
     uint8_t imageQuality = 2;
-    size_t writeBytes = 0;
-    bool twoPerWrite = false;
-    uint64_t dripMs = 0;
-    uint64_t stallAt = 0;
-    uint64_t stallForMs = 0;
-    bool overCap = false;
-    size_t junk = 0;
-    int closeOn = -1; // class * 256 + type
-    int resetOn = -1;
+    unitsim::Misbehaviour misbehaviour;
     recorderunit::DiscoveryOptions discovery;
     // Sends the unit's announcements again.
     std::function<int()> announce;
@@ -134,104 +116,22 @@ struct Options {
     std::filesystem::path alarmInfo;
 };
 
-// Hex text; blanks are ignored, and "#" starts a comment that runs to the end of its line.
-std::optional<Bytes> ParseHex(const std::string& text) {
-    Bytes out;
-    int high = -1;
-    bool comment = false;
-    for (char c : text) {
-        if (comment) {
-            comment = c != '\n';
-            continue;
-        }
-        if (c == '#') {
-            comment = true;
-            continue;
-        }
-        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-            continue;
-        }
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return std::nullopt;
-        }
-        if (high < 0) {
-            high = digit;
-        } else {
-            out.push_back(uint8_t(high * 16 + digit));
-            high = -1;
-        }
-    }
-    if (high >= 0) {
-        return std::nullopt;
-    }
-    return out;
-}
-
-std::string Hex(const uint8_t* data, size_t size) {
-    std::string out;
-    char pair[4];
-    for (size_t i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", data[i]);
-        out += pair;
-    }
-    return out;
-}
-
-int ClassType(const std::string& text) {
-    const size_t slash = text.find('/');
-    if (slash == std::string::npos) {
-        return -1;
-    }
-    return std::atoi(text.c_str()) * 256 + std::atoi(text.c_str() + slash + 1);
-}
-
-using recorderunit::Packet;
-
-uint32_t BigEndian(const uint8_t* p, size_t width) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < width; ++i) {
-        v = v << 8 | p[i];
-    }
-    return v;
-}
-
-// The packets of a hex reply file, cut by their lengths so that misbehaviour works packet by
-// packet; none when the file cannot be read or is not hex.
-std::optional<std::vector<Bytes>> PacketsOfFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::optional<Bytes> bytes = ParseHex(text);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    std::vector<Bytes> packets;
-    size_t at = 0;
-    while (at < bytes->size()) {
-        size_t length = bytes->size() - at;
-        if (length >= 8) {
-            length = std::min<size_t>(length, 8 + BigEndian(bytes->data() + at + 4, 4));
-        }
-        packets.emplace_back(bytes->begin() + std::ptrdiff_t(at),
-                             bytes->begin() + std::ptrdiff_t(at + length));
-        at += length;
-    }
-    return packets;
-}
+using unitsim::BigEndian;
+using unitsim::ClassType;
+using unitsim::Hex;
+using unitsim::Packet;
+using unitsim::PacketsOfFile;
+using unitsim::ParseHex;
 
 class RecorderUnit {
 public:
     explicit RecorderUnit(Options options)
         : m_options(std::move(options)), m_disk(m_options.recording, m_options.servedBlocks),
+          m_writer(
+              m_options.misbehaviour, [this] { return NowMs(); },
+              [this](const std::string& line) {
+                  std::printf("%llu %s\n", (unsigned long long)NowMs(), line.c_str());
+              }),
           m_searchPages(m_options.searchPages, PacketsOfFile) {}
 
     int Run();
@@ -250,34 +150,27 @@ private:
     void OnRequest(const uint8_t* frame, size_t size);
     std::vector<Bytes> RepliesTo(uint8_t messageClass, uint8_t messageType, const uint8_t* payload,
                                  size_t size);
-    void Queue(std::vector<Bytes> packets);
     void WriteDue();
     void EndClient(bool reset);
     bool ReadCommands();
     void Report() {
         m_reportedReceived = m_received;
-        m_reportedSent = m_sent;
-        std::printf("at %llu %llu\n", (unsigned long long)m_received, (unsigned long long)m_sent);
+        m_reportedSent = m_writer.Sent();
+        std::printf("at %llu %llu\n", (unsigned long long)m_received,
+                    (unsigned long long)m_writer.Sent());
         std::fflush(stdout);
     }
 
     Options m_options;
-    std::unique_ptr<recorderunit::LiveImages> m_live;
+    std::unique_ptr<unitsim::LiveImages> m_live;
     recorderunit::DiskServing m_disk;
+    unitsim::PacketWriter m_writer;
     Clock::time_point m_start = Clock::now();
     uint64_t m_virtualMs = 0;
     int m_listen = -1;
     int m_client = -1;
     std::unique_ptr<mor::StreamAssembler> m_requests;
-    // Writes waiting, each one write() (or one byte a time when dripping).
-    std::deque<Bytes> m_writes;
-    uint64_t m_nextDripMs = 0;
-    bool m_stalled = false;
-    uint64_t m_stallEndsMs = 0; // with --stall-for
-    bool m_overCapDone = false;
-    int m_endAfterWrites = 0; // 1 close, 2 reset once the queue is out
     uint64_t m_received = 0;
-    uint64_t m_sent = 0;
     uint64_t m_reportedReceived = 0;
     uint64_t m_reportedSent = 0;
     std::string m_input;
@@ -320,6 +213,7 @@ void RecorderUnit::Accept() {
     const int on = 1;
     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     m_client = client;
+    m_writer.Start(client);
     m_requests = std::make_unique<mor::StreamAssembler>(
         mor::StreamAssembler::Options{8,
                                       8 + 1024 * 1024,
@@ -344,9 +238,7 @@ void RecorderUnit::EndClient(bool reset) {
     }
     ::close(m_client);
     m_client = -1;
-    m_writes.clear();
-    m_stalled = false;
-    m_endAfterWrites = 0;
+    m_writer.Stop();
     std::printf("%llu %s\n", (unsigned long long)NowMs(), reset ? "reset" : "closed");
 }
 
@@ -375,23 +267,10 @@ void RecorderUnit::ReadClient() {
 
 void RecorderUnit::OnRequest(const uint8_t* frame, size_t size) {
     std::printf("%llu request %s\n", (unsigned long long)NowMs(), Hex(frame, size).c_str());
-    if (m_options.stallForMs == 0) {
-        m_stalled = false; // a stalled reply goes on when the next request comes
-    }
     const uint8_t messageClass = frame[2];
     const uint8_t messageType = frame[3];
-    std::vector<Bytes> replies = RepliesTo(messageClass, messageType, frame + 8, size - 8);
-    const int code = messageClass * 256 + messageType;
-    if (code == m_options.closeOn || code == m_options.resetOn) {
-        Bytes half;
-        for (const Bytes& packet : replies) {
-            half.insert(half.end(), packet.begin(), packet.end());
-        }
-        half.resize(half.size() / 2);
-        replies = {half};
-        m_endAfterWrites = code == m_options.closeOn ? 1 : 2;
-    }
-    Queue(std::move(replies));
+    m_writer.QueueReplies(messageClass * 256 + messageType,
+                          RepliesTo(messageClass, messageType, frame + 8, size - 8));
 }
 
 std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t messageType,
@@ -458,86 +337,10 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
     return *packets;
 }
 
-void RecorderUnit::Queue(std::vector<Bytes> packets) {
-    std::vector<Bytes> writes;
-    for (size_t i = 0; i < packets.size(); ++i) {
-        Bytes& packet = packets[i];
-        if (m_options.overCap && !m_overCapDone && packet.size() >= 8) {
-            m_overCapDone = true;
-            packet[4] = 0x7F, packet[5] = 0xFF, packet[6] = 0xFF, packet[7] = 0xF0;
-        }
-        if (m_options.junk > 0) {
-            Bytes junk;
-            for (size_t i = 0; i < m_options.junk; ++i) {
-                junk.push_back(uint8_t(i * 0x11));
-            }
-            packet.insert(packet.begin(), junk.begin(), junk.end());
-        }
-        if (m_options.twoPerWrite && i % 2 == 1) {
-            writes.back().insert(writes.back().end(), packet.begin(), packet.end());
-        } else {
-            writes.push_back(std::move(packet));
-        }
-    }
-    for (Bytes& write : writes) {
-        const size_t piece = m_options.dripMs > 0 ? 1 : m_options.writeBytes;
-        if (piece == 0) {
-            m_writes.push_back(std::move(write));
-            continue;
-        }
-        for (size_t at = 0; at < write.size(); at += piece) {
-            m_writes.emplace_back(write.begin() + std::ptrdiff_t(at),
-                                  write.begin() +
-                                      std::ptrdiff_t(std::min(write.size(), at + piece)));
-        }
-    }
-    if (m_endAfterWrites != 0 && m_writes.empty()) {
-        EndClient(m_endAfterWrites == 2);
-    }
-}
-
 void RecorderUnit::WriteDue() {
-    if (m_stalled && m_options.stallForMs > 0 && NowMs() >= m_stallEndsMs) {
-        m_stalled = false;
-    }
-    while (m_client >= 0 && !m_writes.empty() && !m_stalled) {
-        if (m_options.dripMs > 0) {
-            if (NowMs() < m_nextDripMs) {
-                return;
-            }
-            m_nextDripMs = NowMs() + m_options.dripMs;
-        }
-        Bytes& write = m_writes.front();
-        size_t size = write.size();
-        if (m_options.stallAt > 0 && m_sent < m_options.stallAt &&
-            m_sent + size > m_options.stallAt) {
-            size = size_t(m_options.stallAt - m_sent);
-        }
-        const ssize_t put = size == 0 ? 0 : ::send(m_client, write.data(), size, MSG_NOSIGNAL);
-        if (put < 0) {
-            if (errno != EAGAIN && errno != EINTR) {
-                EndClient(false);
-            }
-            return;
-        }
-        m_sent += uint64_t(put);
-        write.erase(write.begin(), write.begin() + put);
-        if (write.empty()) {
-            m_writes.pop_front();
-        }
-        if (m_options.stallAt > 0 && m_sent == m_options.stallAt && !m_writes.empty()) {
-            std::printf("%llu stalled\n", (unsigned long long)NowMs());
-            m_stalled = true;
-            m_stallEndsMs = NowMs() + m_options.stallForMs;
-            m_options.stallAt = 0; // once
-            return;
-        }
-        if (m_options.dripMs > 0) {
-            return;
-        }
-    }
-    if (m_client >= 0 && m_writes.empty() && m_endAfterWrites != 0) {
-        EndClient(m_endAfterWrites == 2);
+    const unitsim::PacketWriter::End end = m_writer.WriteDue();
+    if (end != unitsim::PacketWriter::End::None) {
+        EndClient(end == unitsim::PacketWriter::End::Reset);
     }
 }
 
@@ -578,7 +381,7 @@ bool RecorderUnit::ReadCommands() {
 int RecorderUnit::Run() {
     if (!m_options.live.empty()) {
         std::string why;
-        m_live = recorderunit::LiveImages::Load(m_options.live, why);
+        m_live = unitsim::LiveImages::Load(m_options.live, why);
         if (!m_live) {
             std::fprintf(stderr, "recorder-unit: --live: %s\n", why.c_str());
             return 2;
@@ -627,18 +430,10 @@ int RecorderUnit::Run() {
         const nfds_t clientAt = count;
         if (m_client >= 0) {
             // Writable is asked only while a write is due, or poll would spin on a drip.
-            const bool stallOver = m_options.stallForMs > 0 && NowMs() >= m_stallEndsMs;
-            const bool due = !m_writes.empty() && (!m_stalled || stallOver) &&
-                             (m_options.dripMs == 0 || NowMs() >= m_nextDripMs);
+            const bool due = m_writer.WriteWanted();
             fds[count++] = {m_client, short(POLLIN | (due ? POLLOUT : 0)), 0};
         }
-        int timeoutMs = -1;
-        if (m_options.dripMs > 0 && !m_writes.empty() && !m_options.virtualTime) {
-            timeoutMs = int(m_nextDripMs > NowMs() ? m_nextDripMs - NowMs() : 0);
-        }
-        if (m_stalled && m_options.stallForMs > 0 && !m_options.virtualTime) {
-            timeoutMs = int(m_stallEndsMs > NowMs() ? m_stallEndsMs - NowMs() : 0);
-        }
+        const int timeoutMs = m_writer.WaitMs(m_options.virtualTime);
         if (::poll(fds, count, timeoutMs) < 0 && errno != EINTR) {
             return 1;
         }
@@ -656,7 +451,7 @@ int RecorderUnit::Run() {
             }
         }
         WriteDue();
-        if (m_received != m_reportedReceived || m_sent != m_reportedSent) {
+        if (m_received != m_reportedReceived || m_writer.Sent() != m_reportedSent) {
             Report();
         }
         std::fflush(stdout);
@@ -728,28 +523,11 @@ int main(int argc, char** argv) {
             options.searchPages = next();
         } else if (arg == "--virtual-time") {
             options.virtualTime = true;
-        } else if (arg == "--write-bytes") {
-            options.writeBytes = size_t(std::atol(next().c_str()));
-        } else if (arg == "--two-per-write") {
-            options.twoPerWrite = true;
-        } else if (arg == "--drip-ms") {
-            options.dripMs = uint64_t(std::atol(next().c_str()));
-        } else if (arg == "--stall-at") {
-            options.stallAt = uint64_t(std::atol(next().c_str()));
-        } else if (arg == "--stall-for") {
-            options.stallForMs = uint64_t(std::atol(next().c_str()));
-        } else if (arg == "--over-cap") {
-            options.overCap = true;
-        } else if (arg == "--junk") {
-            options.junk = size_t(std::atol(next().c_str()));
+        } else if (unitsim::TakeMisbehaviourOption(arg, next, options.misbehaviour)) {
         } else if (arg == "--call-in") {
             options.callIn = next();
         } else if (arg == "--alarm-info") {
             options.alarmInfo = next();
-        } else if (arg == "--close-on") {
-            options.closeOn = ClassType(next());
-        } else if (arg == "--reset-on") {
-            options.resetOn = ClassType(next());
         } else if (std::string error; recorderunit::TakeDiscoveryOption(arg, next, ParseHex,
                                                                         options.discovery, error)) {
             if (!error.empty()) {
@@ -758,6 +536,7 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(unitsim::kMisbehaviourUsage, stdout);
             std::fputs(recorderunit::kDiscoveryUsage, stdout);
             return 0;
         } else {

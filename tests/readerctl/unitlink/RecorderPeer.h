@@ -37,9 +37,10 @@ inline std::string OwnLoopbackAddress() {
 
 class RecorderPeer {
 public:
-    RecorderPeer(const std::string& address, std::vector<std::string> options) {
-        std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", address + ":0",
-                                       "--virtual-time"};
+    // `program`: another simulated unit with the same standard input and output (mobile-unit).
+    RecorderPeer(const std::string& address, std::vector<std::string> options,
+                 const std::string& program = RECORDER_UNIT_PATH) {
+        std::vector<std::string> words{program, "--listen", address + ":0", "--virtual-time"};
         words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv = programrunner::PointersTo(words);
         int in[2];

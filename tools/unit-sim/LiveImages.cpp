@@ -1,6 +1,6 @@
-#include "LiveImages.h"
+#include "tools/unit-sim/LiveImages.h"
 
-#include "UnitPacket.h"
+#include "tools/unit-sim/UnitPacket.h"
 
 #include "platform/codec/kelvadi.h"
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <span>
 
-namespace recorderunit {
+namespace unitsim {
 
 namespace {
 
@@ -59,6 +59,9 @@ std::optional<std::pair<size_t, size_t>> FindChunk(const Bytes& block, size_t fr
 LiveImages::~LiveImages() {
     if (m_served) {
         std::fclose(m_served);
+    }
+    if (m_servedImages) {
+        std::fclose(m_servedImages);
     }
     if (m_servedFields) {
         std::fclose(m_servedFields);
@@ -130,17 +133,37 @@ bool LiveImages::SetServedAudioFile(const std::filesystem::path& file) {
     return m_served != nullptr;
 }
 
-bool LiveImages::SetServedFieldsFile(const std::filesystem::path& file) {
-    m_servedFields = std::fopen(file.c_str(), "w");
-    return m_servedFields != nullptr;
-}
-
 void LiveImages::SetVehicle(const std::string& vehicleId, uint8_t quality) {
     m_trailer.assign(kTrailerBytes, 0);
     m_trailer[0] = kMobileUnit;
     std::copy_n(vehicleId.begin(), std::min(vehicleId.size(), kTrailerVehicleBytes),
                 m_trailer.begin() + kTrailerVehicleAt);
     m_trailer[kTrailerQualityAt] = quality;
+}
+
+bool LiveImages::SetServedImagesFile(const std::filesystem::path& file) {
+    m_servedImages = std::fopen(file.c_str(), "wb");
+    return m_servedImages != nullptr;
+}
+
+bool LiveImages::SetServedFieldsFile(const std::filesystem::path& file) {
+    m_servedFields = std::fopen(file.c_str(), "w");
+    return m_servedFields != nullptr;
+}
+
+void LiveImages::NoteServed(const Field& field) {
+    if (m_servedImages) {
+        std::fwrite(field.wire.data(), 1, field.wire.size(), m_servedImages);
+        std::fflush(m_servedImages);
+    }
+    if (m_servedFields) {
+        std::fprintf(m_servedFields, "%u ", unsigned(field.camera));
+        for (const uint8_t byte : field.wire) {
+            std::fprintf(m_servedFields, "%02X", unsigned(byte));
+        }
+        std::fputc('\n', m_servedFields);
+        std::fflush(m_servedFields);
+    }
 }
 
 Bytes LiveImages::NextAudio(size_t count) {
@@ -169,31 +192,45 @@ const LiveImages::Field& LiveImages::NextField(uint8_t camera, bool forward) {
     return m_fields[m_next];
 }
 
-Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
-    if (m_servedFields) {
-        std::fprintf(m_servedFields, "%u ", unsigned(field.camera));
-        for (const uint8_t byte : field.wire) {
-            std::fprintf(m_servedFields, "%02X", unsigned(byte));
-        }
-        std::fputc('\n', m_servedFields);
-        std::fflush(m_servedFields);
-    }
+Bytes LiveImages::MobileImage(const Field& field, uint8_t messageType, bool wordsPastBody) {
     Bytes payload{field.videoStandard, field.fieldNumber};
     const uint8_t flags = uint8_t(field.eventType << 6);
-    if (unitKind == kMobileUnit) {
-        const Bytes sound = NextAudio(kImageAudioBytes);
-        Put32(payload, field.block);
-        Put32(payload, field.time);
-        payload.insert(payload.end(), {flags, 0});
+    const Bytes sound = NextAudio(kImageAudioBytes);
+    Put32(payload, field.block);
+    Put32(payload, field.time);
+    payload.push_back(flags);
+    if (messageType == 102) {
+        payload.push_back(0);
         Put32(payload, uint32_t(field.wire.size())); // L
         Put16(payload, uint32_t(m_trailer.size()));  // T
         Put16(payload, 0);                           // X: no text
         Put16(payload, uint32_t(sound.size()));      // A
-        payload.insert(payload.end(), field.wire.begin(), field.wire.end());
-        payload.insert(payload.end(), m_trailer.begin(), m_trailer.end());
-        payload.insert(payload.end(), sound.begin(), sound.end());
-        return Packet(101, 102, payload);
     }
+    const size_t picture = payload.size();
+    payload.insert(payload.end(), field.wire.begin(), field.wire.end());
+    if (wordsPastBody && field.wire.size() >= 16) {
+        // The picture's word count (its bytes 12 to 15) runs past the end of the message.
+        const uint32_t words = uint32_t(field.wire.size() / 4 + m_trailer.size() + 4096);
+        for (size_t i = 0; i < 4; ++i) {
+            payload[picture + 12 + i] = uint8_t(words >> (24 - 8 * i));
+        }
+    }
+    payload.insert(payload.end(), m_trailer.begin(), m_trailer.end());
+    payload.insert(payload.end(), sound.begin(), sound.end());
+    NoteServed(field);
+    return Packet(101, messageType, payload);
+}
+
+Bytes LiveImages::UploadImage(int layout, bool wordsPastBody) {
+    return MobileImage(NextField(kAnyCamera, true), layout == 1 ? 100 : 102, wordsPastBody);
+}
+
+Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
+    if (unitKind == kMobileUnit) {
+        return MobileImage(field, 102, false);
+    }
+    Bytes payload{field.videoStandard, field.fieldNumber};
+    const uint8_t flags = uint8_t(field.eventType << 6);
     if (unitKind == 0) {
         Put16(payload, field.block); // a unit of kind 0 has 16-bit block numbers
     } else {
@@ -205,6 +242,7 @@ Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
     Put32(payload, field.time);
     payload.push_back(flags);
     payload.insert(payload.end(), field.wire.begin(), field.wire.end());
+    NoteServed(field);
     return Packet(101, 0, payload);
 }
 
@@ -238,4 +276,4 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
     return std::nullopt;
 }
 
-} // namespace recorderunit
+} // namespace unitsim

@@ -1,9 +1,9 @@
 #pragma once
-// What recorder-unit serves live with --live: the fields of a raw recorded file, one per image
-// request, in the form the unit's kind takes (plain 101/0 with the header base of the kind, or
-// 101/102 with sound for a mobile unit '@', its trailer naming the vehicle and the image
-// quality), the recording's mu-law in the packets with sound and in the audio replies (111/0),
-// and the titles of its cameras (100/1).
+// What a simulated unit serves live (recorder-unit --live, mobile-unit): the fields of a raw
+// recorded file, one per image request, in the form the unit's kind takes (plain 101/0 with the
+// header base of the kind, or 101/102 with sound for a mobile unit '@', its trailer naming the
+// vehicle and the image quality), the recording's mu-law in the packets with sound and in the audio
+// replies (111/0), and the titles of its cameras (100/1).
 
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace recorderunit {
+namespace unitsim {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -39,6 +39,13 @@ public:
                                                 const uint8_t* payload, size_t size,
                                                 uint8_t unitKind);
 
+    // The next field as a mobile unit uploads it: 101/100 (layout 1: block, time, flags, the
+    // picture) or 101/102 (layout 2), the trailer and sound after the picture. With
+    // `wordsPastBody` the picture's word count claims more than the message holds.
+    Bytes UploadImage(int layout, bool wordsPastBody);
+    // Appends the picture of every image served (as the field was recorded) to this file.
+    bool SetServedImagesFile(const std::filesystem::path& file);
+
     size_t FieldCount() const { return m_fields.size(); }
 
 private:
@@ -53,6 +60,8 @@ private:
     };
 
     Bytes ImageReply(const Field& field, uint8_t unitKind);
+    Bytes MobileImage(const Field& field, uint8_t messageType, bool wordsPastBody);
+    void NoteServed(const Field& field);
     Bytes NextAudio(size_t count);
     const Field& NextField(uint8_t camera, bool forward);
 
@@ -62,8 +71,9 @@ private:
     size_t m_audioAt = 0;
     uint8_t m_cameraCount = 0;
     std::FILE* m_served = nullptr;
+    std::FILE* m_servedImages = nullptr;
     std::FILE* m_servedFields = nullptr;
     Bytes m_trailer;
 };
 
-} // namespace recorderunit
+} // namespace unitsim
