@@ -5,10 +5,13 @@
 #include "platform/com/Dispatch.h"
 #include "platform/win/Warning.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
+#include "readerctl/calls/frmProcessRQ9Call.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/UnitReplies.h"
 #include "readerctl/unitlink/frmDialup.h"
+
+#include <algorithm>
 
 namespace mor::readerctl {
 
@@ -119,6 +122,18 @@ void Vidmora::AttachUnitLink() {
     link->SetMobileDatabaseFactory([] { return std::make_unique<readerctl::clsrqdbaccess>(); });
     AttachReplyHandlers();
     m_commands.Add(link->Commands());
+    // The first mobile unit that calls makes the call handler; each call runs in a call window
+    // of its own, its database in DataFolder.
+    link->Relays().SetCallHandlerFactory([this, link] {
+        return MakeCallHandler(*this, *link, [this, link] {
+            RQ9CallServices services;
+            services.dataFolder = [this] { return m_settings.DataFolder; };
+            services.badgeText = [link] { return link->LinkFlags().callBadgeID; };
+            services.sendTimeoutMs =
+                static_cast<uint32_t>(std::max(1, m_settings.Bandwidth.ConnectionTimeout)) * 1000;
+            return MakeRQ9CallSession(std::move(services));
+        });
+    });
     // Custom 185: the mobile units' call list, once a unit has called.
     m_commands.Add(CallListCommands([this]() -> MobileCallHandler* {
         readerctl::UnitLink* current = Link();
