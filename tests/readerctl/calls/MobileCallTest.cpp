@@ -1,0 +1,150 @@
+// A mobile unit's call end to end, as the control takes it: tools/mobile-unit calls the
+// listener on port 1026, the call handler gives the call a real call window in a slot and lists
+// it, the operator accepts it from the call list, the images go into the call's own database
+// and the row leaves the list when the unit says it is over.
+#include "DaoTestSupport.h"
+#include "readerctl/calls/AlarmCallTestSupport.h"
+#include "readerctl/calls/RQ9CallTestSupport.h"
+#include "readerctl/unitlink/RecorderPeer.h"
+
+#include "afx/AfxTestSupport.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/ScriptedPrompts.h"
+#include "platform/vb/VbListView.h"
+#include "platform/vb/VirtualScheduler.h"
+#include "readerctl/calls/clsRQ9CallHandler.h"
+#include "readerctl/calls/frmProcessRQ9Call.h"
+#include "readerctl/calls/frmRQ9Listen.h"
+#include "readerctl/core/OwnedState.h"
+#include "tools/sample-recording/SampleRecording.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace mor::readerctl::test {
+namespace {
+
+using daotest::IntegrityCheck;
+using daotest::Sqlite3;
+
+class ShownMessages final : public MobileCallEvents {
+public:
+    void StopPlay() override { journal.push_back("StopPlay"); }
+    void ClearScreen() override { journal.push_back("ClearScreen"); }
+    void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
+                             const std::vector<uint8_t>&) override {
+        journal.push_back(std::to_string(messageClass) + "/" + std::to_string(messageType));
+    }
+    std::vector<std::string> journal;
+};
+
+class MobileCallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        afx::test::EnsureQtApp();
+        ResetLibraryStateForTests();
+        samplerecording::Options options;
+        options.folder = folder.path();
+        std::string error;
+        ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
+        vb::VbWinsock::SetListenAddress(address);
+        listener = std::make_unique<frmRQ9Listen>(std::vector<std::string>{});
+        ASSERT_TRUE(listener->Listening());
+        // The control's part: the handler made at the first call, the list brought up, the
+        // call handed over.
+        listener->onCallReceived = [this](int32_t& requestId) {
+            if (!handler) {
+                clsRQ9CallHandler::Wiring wiring;
+                wiring.makeSession = [] {
+                    RQ9CallServices services;
+                    services.dataFolder = [] { return std::string("c:\\calls"); };
+                    services.badgeText = [] { return std::string("Badge 7"); };
+                    return MakeRQ9CallSession(std::move(services));
+                };
+                wiring.control = &shown;
+                wiring.setUnitKind = [](uint8_t) {};
+                handler = std::make_unique<clsRQ9CallHandler>(std::move(wiring));
+            }
+            handler->ShowCallerList();
+            ASSERT_TRUE(handler->HandleIncomingCall(requestId, nullptr).ok());
+        };
+    }
+    void TearDown() override {
+        handler.reset();
+        listener.reset();
+        peer.reset();
+        vb::VbWinsock::SetListenAddress("0.0.0.0");
+        ResetLibraryStateForTests();
+    }
+
+    bool RunUntil(const std::function<bool()>& done, int limitMs = 40000) {
+        for (int ms = 0; ms < limitMs; ms += 5) {
+            if (done()) {
+                return true;
+            }
+            scheduler.Advance(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+    int Rows() const { return handler ? handler->CallList().CallRows()->ItemCount() : 0; }
+    const frmProcessRQ9Call* CallInSlot(int slot) const {
+        return handler ? static_cast<const frmProcessRQ9Call*>(handler->Session(slot)) : nullptr;
+    }
+
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    alarmcalltest::VirtualTimeRig rig;
+    vb::VirtualScheduler& scheduler = rig.scheduler;
+    afx::ScriptedPrompts prompts;
+    ScopedTempDir folder;
+    rq9calltest::ScopedDriveRoot driveRoot{folder.path() / "drives"};
+    ShownMessages shown;
+    std::unique_ptr<frmRQ9Listen> listener;
+    std::unique_ptr<clsRQ9CallHandler> handler;
+    std::unique_ptr<recorderpeer::RecorderPeer> peer;
+};
+
+TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList) {
+    peer = std::make_unique<recorderpeer::RecorderPeer>(
+        address,
+        std::vector<std::string>{"--listen", address + ":1024", "--call",
+                                 address + ":" + std::to_string(frmRQ9Listen::kCallPort),
+                                 "--recording", (folder.path() / "sample.raw").string(),
+                                 "--images", "3", "--vehicle", "V12"},
+        MOBILE_UNIT_PATH);
+    scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
+
+    // Listed, and waiting for the operator.
+    ASSERT_TRUE(RunUntil([&] { return CallInSlot(0) && CallInSlot(0)->RqCallState() == 12; }))
+        << ::testing::PrintToString(rig.warnings);
+    ASSERT_EQ(Rows(), 1);
+    vb::VbListView* rows = handler->CallList().CallRows();
+    EXPECT_EQ(rows->ItemKey(0), "Rec0");
+    EXPECT_EQ(rows->ItemText(0, 2), "IP: " + address);
+    EXPECT_TRUE(handler->CallList().IsWindowVisible());
+
+    // Accepted from the list: the images go into the call's file, then the unit says it is over.
+    rows->SelectItem(0);
+    handler->CallList().Button("cmdAccept")->Click();
+    std::string fileName;
+    ASSERT_TRUE(RunUntil([&] {
+        if (const frmProcessRQ9Call* call = CallInSlot(0)) {
+            fileName = call->CallFileName();
+        }
+        return handler->BusySlots() == 0;
+    })) << ::testing::PrintToString(rig.warnings);
+    ASSERT_FALSE(fileName.empty());
+    EXPECT_EQ(Rows(), 0);
+
+    const std::filesystem::path file = driveRoot.callFolder / fileName;
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(fileName.substr(0, 4), "V12-");
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "3\n");
+    EXPECT_TRUE(prompts.Messages().empty());
+    // Nothing was viewed live: the control was shown nothing.
+    EXPECT_TRUE(shown.journal.empty()) << ::testing::PrintToString(shown.journal);
+}
+
+} // namespace
+} // namespace mor::readerctl::test
