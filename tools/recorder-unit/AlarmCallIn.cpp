@@ -142,11 +142,32 @@ std::optional<std::vector<AlarmCallIn::Bytes>> AlarmCallIn::RepliesTo(uint8_t me
 AlarmCallIn::Bytes AlarmCallIn::ImageReply(bool backward) {
     const uint32_t time = backward ? --m_pointerTime : m_pointerTime++;
     const bool alarmField = time >= m_current->alarmTime && time < m_current->postTime;
-    Bytes image{0x02, uint8_t(time % 60), 0x01, 0x00};
+    constexpr uint32_t kBlock = 0x100;
+    Bytes image{0x02, uint8_t(time % 60)};
+    if (m_unitKind == 0) {
+        // 101/0: a 16-bit block, the flags with 0x04 on the alarm's fields.
+        image.insert(image.end(), {uint8_t(kBlock >> 8), uint8_t(kBlock)});
+        PutBe32(image, time);
+        image.push_back(alarmField ? 0x04 : 0x00);
+        image.insert(image.end(), m_field.begin(), m_field.end());
+        return Packet(101, 0, image);
+    }
+    PutBe32(image, kBlock);
     PutBe32(image, time);
-    image.push_back(alarmField ? 0x04 : 0x00);
+    if (m_unitKind != kMobileUnitKind) {
+        // 101/100: a 32-bit block, then as 101/0.
+        image.push_back(alarmField ? 0x04 : 0x00);
+        image.insert(image.end(), m_field.begin(), m_field.end());
+        return Packet(101, 100, image);
+    }
+    // 101/102: event code 1 (bits 7-6) on the alarm's fields; the picture's length, no
+    // trailer, text or sound; the picture from byte 22.
+    image.push_back(alarmField ? 0x40 : 0x00);
+    image.push_back(0);
+    PutBe32(image, uint32_t(m_field.size()));
+    image.insert(image.end(), {0, 0, 0, 0, 0, 0});
     image.insert(image.end(), m_field.begin(), m_field.end());
-    return Packet(101, 0, image);
+    return Packet(101, 102, image);
 }
 
 } // namespace recorderunit

@@ -395,6 +395,9 @@ int RecorderUnit::Run() {
     }
     if (!m_options.callIn.empty()) {
         m_callIn = std::make_unique<recorderunit::AlarmCallIn>();
+        if (m_options.connectReply && m_options.connectReply->size() > 3) {
+            m_callIn->SetUnitKind((*m_options.connectReply)[3]);
+        }
         std::optional<std::vector<Bytes>> info = PacketsOfFile(m_options.alarmInfo);
         Bytes payload;
         for (const Bytes& piece : info.value_or(std::vector<Bytes>{})) {
