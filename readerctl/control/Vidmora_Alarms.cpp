@@ -81,7 +81,7 @@ void Vidmora::SelectAlarmUnit(const std::string& kind, const std::string& descri
         link->LinkDescription = description;
         link->LinkAddress = address;
     }
-    m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
+    m_playback->PrepareAlarmTarget(block, field);
 }
 
 } // namespace mor::readerctl
