@@ -2,6 +2,7 @@
 
 #include "UnitPacket.h"
 #include "platform/codec/kelvadi.h"
+#include "tools/unit-sim/UnitSockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,15 +24,6 @@ void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         bytes.push_back(uint8_t(value >> shift));
     }
-}
-
-bool ParseAddress(const std::string& text, sockaddr_in& out) {
-    const size_t colon = text.rfind(':');
-    out = {};
-    out.sin_family = AF_INET;
-    out.sin_port =
-        htons(uint16_t(colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1)));
-    return ::inet_pton(AF_INET, text.substr(0, colon).c_str(), &out.sin_addr) == 1;
 }
 
 } // namespace
@@ -66,7 +58,7 @@ bool AlarmCallIn::Load(const Bytes& alarmInfo, std::string& why) {
 bool AlarmCallIn::Call(const std::string& from, const std::string& monitor, std::string& why) {
     sockaddr_in source{};
     sockaddr_in target{};
-    if (!ParseAddress(from + ":0", source) || !ParseAddress(monitor, target)) {
+    if (!unitsim::ParseAddress(from + ":0", source) || !unitsim::ParseAddress(monitor, target)) {
         why = "bad address " + monitor;
         return false;
     }
