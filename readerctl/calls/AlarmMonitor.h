@@ -4,6 +4,7 @@
 // with AlarmMonitorCommand (CustomWithString 132); the alarm log window's events come to the
 // handlers below.
 
+#include "readerctl/calls/AlarmMonitorUpdate.h"
 #include "readerctl/core/AlarmCallWindows.h"
 #include "readerctl/core/CommandRow.h"
 
@@ -102,6 +103,9 @@ public:
     // The control's rows: CustomWithString 132.
     CommandRows Commands();
 
+    // The requests of a unit linked to the listening control (tmrUpdateAlarmMonitor).
+    AlarmMonitorUpdate& Update() { return m_update; }
+
 private:
     int32_t Start();
     void ReleaseDatabase();
@@ -114,6 +118,7 @@ private:
     std::string m_databaseName;
     bool m_open = false;
     AlarmMonitorSettings m_settings;
+    AlarmMonitorUpdate m_update;
 };
 
 } // namespace mor::readerctl

@@ -410,6 +410,16 @@ void frmGetAlarmData::wskIO_Connect() {
 
 void frmGetAlarmData::wskIO_DataArrival(int32_t bytesTotal) {
     if (m_state == 12) {
+        // What the unit sends on a held connection waits for the control; a unit that sends
+        // on and on would fill the memory, so past the cap the connection goes.
+        if (bytesTotal > kHeldUnreadCapBytes) {
+            Log(Format("The held connection had %d bytes unread; closed", int(bytesTotal)));
+            if (m_services.socketEvent) {
+                m_services.socketEvent(3, "0");
+            }
+            CloseDownload();
+            return;
+        }
         if (m_services.socketEvent) {
             m_services.socketEvent(2, std::to_string(bytesTotal));
         }

@@ -45,6 +45,8 @@ public:
     static constexpr uint32_t kReplyTimeoutMs = 20000;
     static constexpr uint32_t kAnswerCloseMs = 2000;
     static constexpr uint32_t kKeepAliveMs = 5000;
+    // Unread bytes a held connection may gather before it is closed.
+    static constexpr int32_t kHeldUnreadCapBytes = 1 << 20;
     // Alarm-information passes of one call; a unit that reports new alarms for ever is left.
     static constexpr int kMostAlarmPasses = 8;
 

@@ -277,6 +277,8 @@ private:
     void AttachDiskAndClip();
     // The alarm monitor, its windows and what it asks of playback, the link and the container.
     void AttachAlarmMonitor();
+    // One tick of tmrUpdateAlarmMonitor: the next request of a unit linked while listening.
+    void UpdateAlarmMonitorTick();
     // The alarm's unit for the next connect, and play placed at its field.
     void SelectAlarmUnit(const std::string& kind, const std::string& description,
                          const std::string& address, int32_t block, uint8_t field);

@@ -52,9 +52,28 @@ void Vidmora::AttachAlarmMonitor() {
         [this](const AlarmHandOver& held) {
             SelectAlarmUnit(held.kind, std::string(), held.address,
                             static_cast<int32_t>(held.blockNumber), held.fieldNumber);
+            // The held unit is linked to the control: its requests go on the monitor's timer.
+            AlarmMonitorUpdate& update = m_alarmMonitor->Update();
+            update.MarkConnectWanted();
+            update.MarkPosition(static_cast<int32_t>(held.blockNumber), held.fieldNumber);
+            tmrUpdateAlarmMonitor.SetEnabled(true);
         }));
     m_commands.Add(m_alarmMonitor->Commands());
     m_commands.Add({RqSetupCommandRow()});
+    tmrUpdateAlarmMonitor.onTimer = [this] { UpdateAlarmMonitorTick(); };
+}
+
+void Vidmora::UpdateAlarmMonitorTick() {
+    readerctl::UnitLink* link = Link();
+    AlarmMonitorUpdate::Unit unit;
+    unit.listening = Source().kind == SourceKind::ServerRemote;
+    unit.requests = &UnitLink().Requests();
+    unit.historyWanted = link != nullptr ? &link->LinkFlags().alarmHistoryWanted : nullptr;
+    unit.clearAndLayOut = [this] {
+        Picture1().Cls();
+        Display().ShowLayout(Display().Layout().ScreenMode);
+    };
+    m_alarmMonitor->Update().Tick(unit);
 }
 
 void Vidmora::SelectAlarmUnit(const std::string& kind, const std::string& description,
@@ -64,7 +83,7 @@ void Vidmora::SelectAlarmUnit(const std::string& kind, const std::string& descri
         link->LinkDescription = description;
         link->LinkAddress = address;
     }
-    m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
+    m_playback->PrepareAlarmTarget(block, field);
 }
 
 } // namespace mor::readerctl

@@ -80,6 +80,9 @@ struct PlayState {
     int32_t targetBlock = 0;
     int32_t targetField = 0;
     bool jumpPending = false;
+    // The target was prepared by an alarm connect: a several-disk unit's first jump to an
+    // entry of its disk map keeps it.
+    bool keepAlarmTarget = false;
     // The jump goes to targetField rather than to the block's edge.
     bool jumpExact = false;
     // The next step loads another block before it shows a field.

@@ -265,6 +265,11 @@ void Playback::JumpTo(int32_t block, int32_t field, JumpKind kind) {
     state.showNextAtOnce = true;
 }
 
+void Playback::PrepareAlarmTarget(int32_t block, int32_t field) {
+    JumpTo(block, field, JumpKind::ExactField);
+    State().keepAlarmTarget = true;
+}
+
 Result<void> Playback::GoToFilePositionByFraction(int32_t position) {
     if (position < 0 || position > 65535) {
         return MakeError("a position outside 0-65535: " + std::to_string(position));

@@ -167,6 +167,16 @@ SourceHandlers Playback::SourceCommands() {
     // An entry of the unit's disk map: play asks the unit for that block next. An entry
     // outside the map changes nothing, as for files: no jump to a block no entry named.
     auto unitBlock = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
+        // A several-disk unit's first disk-map jump after an alarm connect goes to the alarm's
+        // field instead, once.
+        const uint8_t kind = m_control.Source().unitKind;
+        PlayState& state = State();
+        if ((kind == 'P' || kind == 'p' || kind == '!') && state.keepAlarmTarget) {
+            state.keepAlarmTarget = false;
+            state.jumpPending = true;
+            return 0;
+        }
+        state.keepAlarmTarget = false; // other kinds replace the prepared target
         const std::vector<DiskBlockEntry>& map = Tables().DiskBlockTable;
         if (call.param1 >= 0 && size_t(call.param1) < map.size()) {
             JumpTo(int32_t(map[size_t(call.param1)].blockNumber), 0, JumpKind::BlockEdge);

@@ -16,6 +16,7 @@
 #include "tools/unit-sim/LiveImages.h"
 #include "tools/unit-sim/PacketWriter.h"
 #include "tools/unit-sim/UnitPacket.h"
+#include "tools/unit-sim/UnitSockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -196,41 +197,16 @@ private:
     std::string m_input;
 };
 
-bool ParseAddress(const std::string& text, sockaddr_in& out) {
-    const size_t colon = text.rfind(':');
-    out = {};
-    out.sin_family = AF_INET;
-    out.sin_port =
-        htons(uint16_t(colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1)));
-    return ::inet_pton(AF_INET, text.substr(0, colon).c_str(), &out.sin_addr) == 1;
-}
-
 bool MobileUnit::Listen() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    if (!ParseAddress(m_options.address + ":" + std::to_string(m_options.port), address)) {
-        std::fprintf(stderr, "mobile-unit: bad address %s\n", m_options.address.c_str());
-        return false;
-    }
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 16) != 0) {
-        std::fprintf(stderr, "mobile-unit: cannot listen on %s:%d: %s\n", m_options.address.c_str(),
-                     m_options.port, std::strerror(errno));
-        return false;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    std::printf("listening %d\n", ntohs(address.sin_port));
-    std::fflush(stdout);
-    return true;
+    m_listen = unitsim::ListenOn(m_options.address, m_options.port, "mobile-unit");
+    return m_listen >= 0;
 }
 
 bool MobileUnit::PlaceCalls() {
     sockaddr_in source{};
     sockaddr_in target{};
-    if (!ParseAddress(m_options.address + ":0", source) || !ParseAddress(m_options.call, target)) {
+    if (!unitsim::ParseAddress(m_options.address + ":0", source) ||
+        !unitsim::ParseAddress(m_options.call, target)) {
         std::fprintf(stderr, "mobile-unit: bad address %s\n", m_options.call.c_str());
         return false;
     }
@@ -409,18 +385,7 @@ void MobileUnit::WriteDue(CallBack& call) {
 }
 
 bool MobileUnit::ReadCommands() {
-    char buffer[4096];
-    const ssize_t got = ::read(0, buffer, sizeof buffer);
-    if (got <= 0) {
-        return got < 0 && (errno == EAGAIN || errno == EINTR);
-    }
-    m_input.append(buffer, size_t(got));
-    size_t end;
-    while ((end = m_input.find('\n')) != std::string::npos) {
-        std::istringstream line(m_input.substr(0, end));
-        m_input.erase(0, end + 1);
-        std::string verb;
-        line >> verb;
+    return unitsim::ReadCommandLines(m_input, [this](const std::string& verb, std::istream& line) {
         if (verb == "time") {
             uint64_t ms = 0;
             line >> ms;
@@ -443,8 +408,8 @@ bool MobileUnit::ReadCommands() {
         } else if (verb == "quit") {
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 int MobileUnit::Run() {

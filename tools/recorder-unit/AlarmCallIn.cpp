@@ -2,6 +2,7 @@
 
 #include "UnitPacket.h"
 #include "platform/codec/kelvadi.h"
+#include "tools/unit-sim/UnitSockets.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,15 +24,6 @@ void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         bytes.push_back(uint8_t(value >> shift));
     }
-}
-
-bool ParseAddress(const std::string& text, sockaddr_in& out) {
-    const size_t colon = text.rfind(':');
-    out = {};
-    out.sin_family = AF_INET;
-    out.sin_port =
-        htons(uint16_t(colon == std::string::npos ? 0 : std::atoi(text.c_str() + colon + 1)));
-    return ::inet_pton(AF_INET, text.substr(0, colon).c_str(), &out.sin_addr) == 1;
 }
 
 } // namespace
@@ -66,7 +58,7 @@ bool AlarmCallIn::Load(const Bytes& alarmInfo, std::string& why) {
 bool AlarmCallIn::Call(const std::string& from, const std::string& monitor, std::string& why) {
     sockaddr_in source{};
     sockaddr_in target{};
-    if (!ParseAddress(from + ":0", source) || !ParseAddress(monitor, target)) {
+    if (!unitsim::ParseAddress(from + ":0", source) || !unitsim::ParseAddress(monitor, target)) {
         why = "bad address " + monitor;
         return false;
     }
@@ -142,11 +134,32 @@ std::optional<std::vector<AlarmCallIn::Bytes>> AlarmCallIn::RepliesTo(uint8_t me
 AlarmCallIn::Bytes AlarmCallIn::ImageReply(bool backward) {
     const uint32_t time = backward ? --m_pointerTime : m_pointerTime++;
     const bool alarmField = time >= m_current->alarmTime && time < m_current->postTime;
-    Bytes image{0x02, uint8_t(time % 60), 0x01, 0x00};
+    constexpr uint32_t kBlock = 0x100;
+    Bytes image{0x02, uint8_t(time % 60)};
+    if (m_unitKind == 0) {
+        // 101/0: a 16-bit block, the flags with 0x04 on the alarm's fields.
+        image.insert(image.end(), {uint8_t(kBlock >> 8), uint8_t(kBlock)});
+        PutBe32(image, time);
+        image.push_back(alarmField ? 0x04 : 0x00);
+        image.insert(image.end(), m_field.begin(), m_field.end());
+        return Packet(101, 0, image);
+    }
+    PutBe32(image, kBlock);
     PutBe32(image, time);
-    image.push_back(alarmField ? 0x04 : 0x00);
+    if (m_unitKind != kMobileUnitKind) {
+        // 101/100: a 32-bit block, then as 101/0.
+        image.push_back(alarmField ? 0x04 : 0x00);
+        image.insert(image.end(), m_field.begin(), m_field.end());
+        return Packet(101, 100, image);
+    }
+    // 101/102: event code 1 (bits 7-6) on the alarm's fields; the picture's length, no
+    // trailer, text or sound; the picture from byte 22.
+    image.push_back(alarmField ? 0x40 : 0x00);
+    image.push_back(0);
+    PutBe32(image, uint32_t(m_field.size()));
+    image.insert(image.end(), {0, 0, 0, 0, 0, 0});
     image.insert(image.end(), m_field.begin(), m_field.end());
-    return Packet(101, 0, image);
+    return Packet(101, 102, image);
 }
 
 } // namespace recorderunit

@@ -22,6 +22,7 @@
 #include "tools/unit-sim/LiveImages.h"
 #include "tools/unit-sim/PacketWriter.h"
 #include "tools/unit-sim/UnitPacket.h"
+#include "tools/unit-sim/UnitSockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -179,27 +180,8 @@ private:
 };
 
 bool RecorderUnit::Listen() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(m_options.port));
-    if (::inet_pton(AF_INET, m_options.address.c_str(), &address.sin_addr) != 1) {
-        std::fprintf(stderr, "recorder-unit: bad address %s\n", m_options.address.c_str());
-        return false;
-    }
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 8) != 0) {
-        std::fprintf(stderr, "recorder-unit: cannot listen on %s:%d: %s\n",
-                     m_options.address.c_str(), m_options.port, std::strerror(errno));
-        return false;
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
-    std::printf("listening %d\n", ntohs(address.sin_port));
-    std::fflush(stdout);
-    return true;
+    m_listen = unitsim::ListenOn(m_options.address, m_options.port, "recorder-unit");
+    return m_listen >= 0;
 }
 
 void RecorderUnit::Accept() {
@@ -345,18 +327,7 @@ void RecorderUnit::WriteDue() {
 }
 
 bool RecorderUnit::ReadCommands() {
-    char buffer[4096];
-    const ssize_t got = ::read(0, buffer, sizeof buffer);
-    if (got <= 0) {
-        return got < 0 && (errno == EAGAIN || errno == EINTR);
-    }
-    m_input.append(buffer, size_t(got));
-    size_t end;
-    while ((end = m_input.find('\n')) != std::string::npos) {
-        std::istringstream line(m_input.substr(0, end));
-        m_input.erase(0, end + 1);
-        std::string verb;
-        line >> verb;
+    return unitsim::ReadCommandLines(m_input, [this](const std::string& verb, std::istream& line) {
         if (verb == "time") {
             uint64_t ms = 0;
             line >> ms;
@@ -374,8 +345,8 @@ bool RecorderUnit::ReadCommands() {
         } else if (verb == "quit") {
             return false;
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 int RecorderUnit::Run() {
@@ -404,6 +375,9 @@ int RecorderUnit::Run() {
     }
     if (!m_options.callIn.empty()) {
         m_callIn = std::make_unique<recorderunit::AlarmCallIn>();
+        if (m_options.connectReply && m_options.connectReply->size() > 3) {
+            m_callIn->SetUnitKind((*m_options.connectReply)[3]);
+        }
         std::optional<std::vector<Bytes>> info = PacketsOfFile(m_options.alarmInfo);
         Bytes payload;
         for (const Bytes& piece : info.value_or(std::vector<Bytes>{})) {

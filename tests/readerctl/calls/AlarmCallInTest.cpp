@@ -116,6 +116,14 @@ TEST_P(AlarmCallInTest, TheCallIsDownloadedIntoTheAlarmDatabase) {
               "1|1|5|5|0|SIM0001\n0|1|10|5|0|SIM0001\n2|1|5|5|7|SIM0001\n");
     EXPECT_EQ(Sqlite3(file, "SELECT min(Time), max(Time), count(*) FROM AlarmData;"),
               "999999995|1000000009|15\n");
+    // The same picture whatever the form; the alarm's fields flagged 0x04, or with event code
+    // 1 from a mobile unit.
+    EXPECT_EQ(Sqlite3(file, "SELECT count(DISTINCT hex(Image)) FROM AlarmData;"), "1\n");
+    const bool mobile =
+        std::find(mode.options.begin(), mode.options.end(), "01 00 00 40") != mode.options.end();
+    EXPECT_EQ(Sqlite3(file, "SELECT DISTINCT Flags FROM AlarmData WHERE Time >= 1000000000"
+                            " AND Time < 1000000005;"),
+              mobile ? "1\n" : "4\n");
     EXPECT_EQ(Sqlite3(file, "SELECT Log FROM AlarmLog ORDER BY rowid;"),
               "Recording Started\n"
               "127.0.0.1 Connect  Normal 9/9/1991 1:45:40 AM\n");
@@ -124,6 +132,10 @@ TEST_P(AlarmCallInTest, TheCallIsDownloadedIntoTheAlarmDatabase) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, AlarmCallInTest,
     ::testing::Values(Mode{"plain", {}, true},
+                      // The images in the form of the unit's kind: 101/100, and 101/102 of a
+                      // mobile unit, whose alarm fields carry event code 1.
+                      Mode{"images_of_kind_d", {"--connect-reply", "01 00 00 64"}, true},
+                      Mode{"images_of_a_mobile_unit", {"--connect-reply", "01 00 00 40"}, true},
                       Mode{"junk_before_every_reply", {"--junk", "7"}, true},
                       Mode{"three_bytes_a_write", {"--write-bytes", "3"}, true},
                       Mode{"two_replies_a_write", {"--two-per-write"}, true},

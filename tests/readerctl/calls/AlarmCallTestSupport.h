@@ -131,6 +131,19 @@ public:
         return m_requests;
     }
     bool CallbackClosed() const { return m_closed.load(); }
+    // Bytes the unit sends on the call-back of its own accord; false when they do not all go.
+    bool SendUnasked(const Bytes& bytes) {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_io, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            sent += size_t(n);
+        }
+        m_written += sent;
+        return true;
+    }
     bool CallClosedByMonitor() {
         pollfd wait{m_call, POLLIN, 0};
         if (::poll(&wait, 1, 0) <= 0) {

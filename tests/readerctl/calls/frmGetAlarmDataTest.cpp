@@ -477,5 +477,27 @@ TEST_F(frmGetAlarmDataTest, WithoutAutoDisconnectTheCallIsHeldAndKeptAlive) {
     EXPECT_TRUE(afx::test::PumpUntil([&] { return recorder.CallbackClosed(); }));
 }
 
+// A held unit that sends on and on is closed once the unread bytes pass the cap, and logged.
+TEST_F(frmGetAlarmDataTest, AHeldConnectionThatPilesUpUnreadDataIsClosed) {
+    autoDisconnect = false;
+    ScriptedRecorder& recorder = Call(2, RecorderScript{});
+    frmGetAlarmData& download = *downloads.back();
+    ASSERT_TRUE(RunUntil([&] { return download.State() == 12; }));
+    const Bytes chunk(64 * 1024, 0x5A);
+    for (int32_t sent = 0; sent <= frmGetAlarmData::kHeldUnreadCapBytes && !download.Finished();
+         sent += int32_t(chunk.size())) {
+        if (!recorder.SendUnasked(chunk)) {
+            break;
+        }
+        afx::test::PumpUntil([&] { return false; }, std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(afx::test::PumpUntil([&] { return download.Finished(); }));
+    EXPECT_EQ(socketEvents.back(), "3 0") << "the control learns the connection went";
+    EXPECT_TRUE(afx::test::PumpUntil([&] { return recorder.CallbackClosed(); }));
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM AlarmLog WHERE Log LIKE "
+                  "'The held connection had % bytes unread; closed';"),
+              "1\n");
+}
+
 } // namespace
 } // namespace mor::readerctl::test

@@ -131,6 +131,32 @@ TEST_F(PlaybackTest, AnEntryOfTheUnitsDiskMapIsItsOwnBlockNumber) {
     Tables().DiskBlockTable.clear();
 }
 
+// An alarm connect prepares the alarm's field; the first disk-map jump of a several-disk unit
+// keeps it, once; other kinds take the entry at once.
+TEST_F(PlaybackTest, TheAlarmTargetIsKeptOnceByASeveralDiskUnit) {
+    Tables().DiskBlockTable = {{.blockNumber = 700}, {.blockNumber = 12}};
+    struct Case {
+        uint8_t kind;
+        int32_t firstTarget; // after the first jump to entry 1
+    };
+    const Case cases[] = {{'P', 300}, {'p', 300}, {'!', 300}, {'@', 12}, {0, 12}, {'D', 12}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        SourceState source = control.Source();
+        source.unitKind = k.kind;
+        control.SetSource(source);
+        playback.PrepareAlarmTarget(300, 4);
+        ASSERT_TRUE(RunHandler(1, CommandSource::Unit, 1).ok());
+        EXPECT_EQ(CurrentPlay().targetBlock, k.firstTarget);
+        EXPECT_EQ(CurrentPlay().targetField, k.firstTarget == 300 ? 4 : 0);
+        EXPECT_TRUE(CurrentPlay().jumpPending);
+        ASSERT_TRUE(RunHandler(1, CommandSource::Unit, 0).ok());
+        EXPECT_EQ(CurrentPlay().targetBlock, 700) << "the target is kept once only";
+        EXPECT_FALSE(CurrentPlay().keepAlarmTarget);
+    }
+    Tables().DiskBlockTable.clear();
+}
+
 TEST_F(PlaybackTest, ResetLibraryStateForTestsRestoresEveryDefault) {
     ASSERT_EQ(playback.OpenRawFile((root.path() / "sample.raw").string()), 0);
     control.display.InitArrays();
