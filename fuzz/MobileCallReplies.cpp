@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(image.value().image.size() % 4 == 0);
             Check(image.value().flags <= 3);
         }
-        const ImageTrailer trailer = ReadImageTrailer(body);
+        const CallImageTrailer trailer = ReadImageTrailer(body);
         Check(trailer.vehicleId.empty() || trailer.vehicleId.size() == 15);
         MobileUnitDatabase nothingStored;
         const StoreImageResult stored = StoreCallImage(body, layout, info, &nothingStored);

@@ -45,8 +45,8 @@ ByteReader ReaderAt(std::span<const uint8_t> body, size_t offset, std::string_vi
 
 // The trailer when byte E + 22 holds its mark (E at bytes 12-15), empty without one; an error
 // when the mark is there but the trailer is cut short, which makes the message a broken one.
-Result<ImageTrailer> ReadMarkedTrailer(std::span<const uint8_t> body) {
-    ImageTrailer trailer;
+Result<CallImageTrailer> ReadMarkedTrailer(std::span<const uint8_t> body) {
+    CallImageTrailer trailer;
     ByteReader reader = ReaderAt(body, 12, "image trailer offset");
     const uint64_t end = reader.u32be("image trailer offset");
     const auto mark = Bytes(body, end + kTrailerMarkOffset, 1);
@@ -224,9 +224,9 @@ Result<std::string> CallFilePath(const std::string& dataFolder, const std::strin
     return MakeError("every name for the call's database \"" + folder + fileName + "\" is taken");
 }
 
-ImageTrailer ReadImageTrailer(std::span<const uint8_t> body) {
-    const Result<ImageTrailer> trailer = ReadMarkedTrailer(body);
-    return trailer ? trailer.value() : ImageTrailer{};
+CallImageTrailer ReadImageTrailer(std::span<const uint8_t> body) {
+    const Result<CallImageTrailer> trailer = ReadMarkedTrailer(body);
+    return trailer ? trailer.value() : CallImageTrailer{};
 }
 
 Result<CallImage> ReadCallImage(std::span<const uint8_t> body, ImageLayout layout,
@@ -241,7 +241,7 @@ Result<CallImage> ReadCallImage(std::span<const uint8_t> body, ImageLayout layou
         const size_t h = unitKind != 0 ? 2 : 0;
         at = {h + 4, h + 8, 22, 23, h + 9};
     }
-    const Result<ImageTrailer> trailer = ReadMarkedTrailer(body);
+    const Result<CallImageTrailer> trailer = ReadMarkedTrailer(body);
     if (!trailer) {
         return trailer.error();
     }

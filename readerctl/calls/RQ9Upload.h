@@ -88,11 +88,11 @@ std::string CallFileName(const std::string& dateName, int32_t slot,
 Result<std::string> CallFilePath(const std::string& dataFolder, const std::string& fileName);
 
 // What an image message's trailer says: empty and 0 when the message has none.
-struct ImageTrailer {
+struct CallImageTrailer {
     std::string vehicleId; // 15 characters, zero bytes kept
     uint8_t imageQuality = 0;
 };
-ImageTrailer ReadImageTrailer(std::span<const uint8_t> body);
+CallImageTrailer ReadImageTrailer(std::span<const uint8_t> body);
 
 enum class ImageLayout : int16_t {
     First = 0,  // 101/100
@@ -105,7 +105,7 @@ struct CallImage {
     uint8_t flags = 0; // bits 7 and 6 of the flag byte, 0 to 3
     uint8_t camera = 0;
     std::vector<uint8_t> image; // W x 4 bytes
-    ImageTrailer trailer;
+    CallImageTrailer trailer;
 };
 // An error naming the field when the body cannot hold what the layout places in it, or the
 // image (its start plus 4W bytes) would reach past the body's end.

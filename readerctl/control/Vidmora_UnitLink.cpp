@@ -8,6 +8,7 @@
 #include "readerctl/calls/frmProcessRQ9Call.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
+#include "readerctl/unitlink/MobileCallRelays.h"
 #include "readerctl/unitlink/UnitReplies.h"
 #include "readerctl/unitlink/frmDialup.h"
 

@@ -364,7 +364,7 @@ TEST(RQ9Upload, ImageMessagesOfBothLayouts) {
                       "00 00 00 57 04 09 01 00 07 00 00 00 05 00 00 00 DD CC BB AA");
         }
     }
-    const ImageTrailer trailer = ReadImageTrailer(Body(withTrailer));
+    const CallImageTrailer trailer = ReadImageTrailer(Body(withTrailer));
     EXPECT_EQ(trailer.vehicleId.size(), 15u);
     EXPECT_EQ(ReadImageTrailer(Body(FirstLayout("C0"))).vehicleId, "");
 }
