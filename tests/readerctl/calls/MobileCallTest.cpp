@@ -109,8 +109,8 @@ TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList)
         address,
         std::vector<std::string>{"--listen", address + ":1024", "--call",
                                  address + ":" + std::to_string(frmRQ9Listen::kCallPort),
-                                 "--recording", (folder.path() / "sample.raw").string(),
-                                 "--images", "3", "--vehicle", "V12"},
+                                 "--recording", (folder.path() / "sample.raw").string(), "--images",
+                                 "3", "--vehicle", "V12"},
         MOBILE_UNIT_PATH);
     scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
 
@@ -142,8 +142,8 @@ TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList)
     EXPECT_EQ(IntegrityCheck(file), "ok\n");
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "3\n");
     EXPECT_TRUE(prompts.Messages().empty());
-    // Nothing was viewed live: the control was shown nothing.
-    EXPECT_TRUE(shown.journal.empty()) << ::testing::PrintToString(shown.journal);
+    // Nothing was viewed live: no picture reached the control; the row's removal cleared it.
+    EXPECT_EQ(shown.journal, std::vector<std::string>{"ClearScreen"});
 }
 
 } // namespace
