@@ -18,7 +18,7 @@ namespace {
 constexpr UINT kListId = 100;
 constexpr int kMenuBarHeightTwips = 300;
 // The two borderless frames along the bottom that hold the buttons and boxes.
-constexpr int kLeftFrameWidthTwips = 4920;
+constexpr int kLeftFrameWidthTwips = 5250;
 constexpr int kLeftFrameHeightTwips = 930;
 constexpr int kRightFrameWidthTwips = 1500;
 constexpr int kRightFrameHeightTwips = 870;
@@ -48,8 +48,8 @@ const vb::VbFormTemplate frmATMText::kTemplate{
         // fraControlsLeft
         vb::VbButtonLine("cmdClear", {75, 465, 1455, 375}, 6061),
         vb::VbCheckLine("chkTime", {1755, 165, 1980, 255}, 6070),
-        vb::VbCheckLine("chkCamNum", {1755, 450, 1980, 255}, 6069),
-        vb::VbCheckLine("chkFreeze", {3735, 195, 1185, 255}, 6063),
+        vb::VbCheckLine("chkCamNum", {1755, 450, 2400, 255}, 6069),
+        vb::VbCheckLine("chkFreeze", {3735, 195, 1500, 255}, 6063),
         // fraControlsRight
         vb::VbButtonLine("cmdDone", {120, 375, 1215, 375}, 6056),
     }};
