@@ -5,20 +5,6 @@
 
 namespace recorderunit {
 
-Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload) {
-    const uint32_t n = uint32_t(payload.size());
-    Bytes out{0xFF,
-              0xFF,
-              messageClass,
-              messageType,
-              uint8_t(n >> 24),
-              uint8_t(n >> 16),
-              uint8_t(n >> 8),
-              uint8_t(n)};
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
 SearchPages::SearchPages(std::filesystem::path folder, LoadPackets load)
     : m_folder(std::move(folder)), m_load(std::move(load)) {}
 

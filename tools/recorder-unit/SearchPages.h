@@ -4,6 +4,8 @@
 // last with an empty page (no results). The progress query (0/6) with 0 gets the progress in
 // percent (100/6), 25 more each time up to 100; with 1 it cancels the search, unanswered.
 
+#include "tools/recorder-unit/UnitPacket.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,10 +15,6 @@
 namespace recorderunit {
 
 using Bytes = std::vector<uint8_t>;
-
-// A whole packet: FF FF, class, type, the payload's length (most significant byte first) and the
-// payload.
-Bytes Packet(uint8_t messageClass, uint8_t messageType, const Bytes& payload);
 
 class SearchPages {
 public:
