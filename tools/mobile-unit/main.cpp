@@ -162,6 +162,8 @@ private:
         } else {
             std::printf("%llu %s\n", (unsigned long long)NowMs(), text.c_str());
         }
+        // Out before any reply to it: a peer that has the reply also finds its request logged.
+        std::fflush(stdout);
     }
     bool Listen();
     bool PlaceCalls();

@@ -249,6 +249,8 @@ void RecorderUnit::ReadClient() {
 
 void RecorderUnit::OnRequest(const uint8_t* frame, size_t size) {
     std::printf("%llu request %s\n", (unsigned long long)NowMs(), Hex(frame, size).c_str());
+    // Out before any reply to it: a peer that has the reply also finds its request logged.
+    std::fflush(stdout);
     const uint8_t messageClass = frame[2];
     const uint8_t messageType = frame[3];
     m_writer.QueueReplies(messageClass * 256 + messageType,
