@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(info.identity.MACAddr.size() <= 17);
         const std::string id = ReadFixedText(body, kVehicleIdStart, kVehicleIdBytes);
         Check(id.size() <= 16 || id == kBadStatusText);
-        Check((id == kBadStatusText) == (body.size() < 103));
+        // A short reply reads as "BAD STATUS"; a whole one may carry that very text as its id.
+        Check(body.size() >= 103 || id == kBadStatusText);
         Check(SafeName(CallFileName("1-2-2026-9-03-00-AM---", 7, id)));
         break;
     }
