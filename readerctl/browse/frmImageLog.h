@@ -44,6 +44,10 @@ public:
     void SetDisplayInfo(int32_t fpgaVersion, int32_t ioCodeVersion, int32_t ioMenuVersion,
                         const std::string& badgeId);
 
+    // The control's page layout flag of the printouts (1 Large, 0 Small), which the Page Layout
+    // window shows and sets; none until the control gives it.
+    void SetPageLayoutFlag(int16_t* flag) { m_pageLayoutFlag = flag; }
+
     vb::VbListView* List() const;
     // As a person's clicks: a row (the mouse released over it), a check box, a column header,
     // and the print commands.
@@ -76,6 +80,7 @@ private:
     int32_t m_currentIndex = 0;
     int32_t m_pendingRecId = -1;
     std::string m_badgeId;
+    int16_t* m_pageLayoutFlag = nullptr;
 };
 
 } // namespace mor::readerctl
