@@ -1,7 +1,10 @@
 #include "readerctl/browse/frmImageLog.h"
 
+#include "platform/vb/VbCommonDialog.h"
 #include "platform/vb/VbListView.h"
+#include "platform/vb/VbMenu.h"
 #include "platform/vb/VbPrompts.h"
+#include "platform/vb/VbToolbar.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
 
@@ -15,6 +18,8 @@ constexpr int kTimeColumn = 1;
 constexpr int kCameraColumn = 3;
 constexpr int kUnableToPrint = 6195;
 constexpr int kErrorTitle = 6186;
+// The menu bar along the top; the list and the buttons stand below it.
+constexpr int kMenuBarHeightTwips = 300;
 
 // Sort texts that order as numbers: the time by its seconds, the camera by its number.
 std::string Padded(uint64_t value, int digits) {
@@ -24,7 +29,8 @@ std::string Padded(uint64_t value, int digits) {
 }
 
 vb::VbControlLine CheckedList() {
-    vb::VbControlLine list = vb::VbListViewLine("ListView1", {60, 60, 5175, 4800});
+    vb::VbControlLine list =
+        vb::VbListViewLine("ListView1", {60, kMenuBarHeightTwips + 60, 5175, 4800});
     list.style = vb::kListViewCheckBoxes;
     return list;
 }
@@ -35,25 +41,24 @@ const vb::VbFormTemplate frmImageLog::kTemplate{
     .name = "frmImageLog",
     .captionText = 6188,
     .width = 5385,
-    .height = 6300,
+    .height = kMenuBarHeightTwips + 5460,
     .left = 60,
     .top = 345,
     .border = vb::VbBorderStyle::FixedSingle,
     .startUp = vb::VbStartUpPosition::WindowsDefault,
     .controls = {
+        vb::VbToolbarLine("mnuBar", {0, 0, 5385, kMenuBarHeightTwips}),
         CheckedList(),
-        vb::VbButtonLine("cmdSelectAll", {60, 4980, 1215, 375}, 6194),
-        vb::VbButtonLine("cmdClear", {1380, 4980, 1215, 375}, 6061),
-        vb::VbButtonLine("cmdRefresh", {2700, 4980, 1215, 375}, 6126),
-        vb::VbButtonLine("cmdDone", {4020, 4980, 1215, 375}, 6056),
-        // The print commands sit beside the list, as the form kit has no menu bar.
-        vb::VbButtonLine("cmdPrint", {1380, 5460, 1215, 375}, 6191),
-        vb::VbButtonLine("cmdPrintPreview", {2700, 5460, 1215, 375}, 6192),
+        vb::VbButtonLine("cmdSelectAll", {60, kMenuBarHeightTwips + 4980, 1215, 375}, 6194),
+        vb::VbButtonLine("cmdClear", {1380, kMenuBarHeightTwips + 4980, 1215, 375}, 6061),
+        vb::VbButtonLine("cmdRefresh", {2700, kMenuBarHeightTwips + 4980, 1215, 375}, 6126),
+        vb::VbButtonLine("cmdDone", {4020, kMenuBarHeightTwips + 4980, 1215, 375}, 6056),
     }};
 
 frmImageLog::frmImageLog() : SearchForm(kTemplate) {
     textLookup = [](int number) { return GetResText(number); };
     onLoad = [this] {
+        BuildMenus();
         if (vb::VbListView* list = List()) {
             list->AddColumn(" ", vb::PixelsToTwips(20));
             list->AddColumn(GetResText(6143), vb::PixelsToTwips(150));
@@ -76,6 +81,7 @@ frmImageLog::frmImageLog() : SearchForm(kTemplate) {
     onQueryUnload = [this](vb::VbUnloadMode mode) {
         if (mode == vb::VbUnloadMode::FormControlMenu) {
             // The close box hides the window as Done does; its ticks stay.
+            UnloadPageLayout();
             RaiseDone();
             return true;
         }
@@ -83,6 +89,7 @@ frmImageLog::frmImageLog() : SearchForm(kTemplate) {
             auto save = SaveFormInfo;
             save(*this);
         }
+        UnloadPageLayout();
         return false;
     };
     OnClick("cmdSelectAll", [this](int) {
@@ -111,9 +118,59 @@ frmImageLog::frmImageLog() : SearchForm(kTemplate) {
             refresh();
         }
     });
-    OnClick("cmdDone", [this](int) { RaiseDone(); });
-    OnClick("cmdPrint", [this](int) { Print(); });
-    OnClick("cmdPrintPreview", [this](int) { PrintPreview(); });
+    OnClick("cmdDone", [this](int) {
+        UnloadPageLayout();
+        RaiseDone();
+    });
+}
+
+void frmImageLog::BuildMenus() {
+    vb::VbToolbar* menus = Toolbar("mnuBar");
+    if (menus == nullptr) {
+        return;
+    }
+    if (menus->ButtonCount() == 0) {
+        menus->AddButton("mnuFile", {}, {}, vb::VbButtonStyle::Menu);
+        vb::VbMenuItem& file = *menus->ButtonMenu("mnuFile");
+        file.Add("mnuPrint", {}).onClick = [this] { Print(); };
+        file.Add("mnuPageLayout", {}).onClick = [this] { PageLayout(); };
+        file.Add("mnuPrintSetup", {}).onClick = [this] { PrintSetup(); };
+        file.Add("mnuPrintPreview", {}).onClick = [this] { PrintPreview(); };
+        file.AddSeparator("mnuSeparator").visible = false;
+        // Kept hidden; choosing it does nothing.
+        file.Add("mnuGetVersion", {}).visible = false;
+    }
+    menus->SetCaption("mnuFile", GetResText(6031));
+    vb::VbMenuItem& file = *menus->ButtonMenu("mnuFile");
+    const std::pair<const char*, std::string> captions[] = {
+        {"mnuPrint", GetResText(6191)},      {"mnuPageLayout", GetResText(6249) + "..."},
+        {"mnuPrintSetup", GetResText(6193)}, {"mnuPrintPreview", GetResText(6192)},
+        {"mnuGetVersion", GetResText(6187)},
+    };
+    for (const auto& [name, text] : captions) {
+        if (vb::VbMenuItem* item = file.Find(name)) {
+            item->caption = text;
+        }
+    }
+}
+
+void frmImageLog::PageLayout() {
+    CRect mine;
+    GetWindowRect(&mine);
+    m_pageLayout.SetPageLayoutFlag(m_pageLayoutFlag);
+    m_pageLayout.SetParentInfo(vb::PixelsToTwips(mine.left), vb::PixelsToTwips(mine.top));
+    m_pageLayout.Show();
+}
+
+void frmImageLog::PrintSetup() {
+    vb::VbCommonDialog dialog(this);
+    dialog.Flags = vb::VbCommonDialog::cdlPDPrintSetup;
+    // The printer chosen is the system's; nothing here depends on the answer.
+    (void)dialog.ShowPrinter();
+}
+
+void frmImageLog::UnloadPageLayout() {
+    m_pageLayout.Unload();
 }
 
 vb::VbListView* frmImageLog::List() const {

@@ -3,9 +3,12 @@
 // camera title, camera number), a check box in front of each. The operator ticks the stills
 // that matter, clicks one to show it, and prints or previews the ticked ones. Playback walks
 // the ticked rows in the order the list shows them and marks each still as it is shown. The
-// window never reads the recording; a row's key is "Rec" + the record's ID.
+// window never reads the recording; a row's key is "Rec" + the record's ID. Its File menu
+// prints, previews, sets the printer up and opens the Page Layout window, which goes when the
+// log is done or unloaded.
 
 #include "readerctl/browse/SearchForm.h"
+#include "readerctl/browse/frmPageLayout.h"
 #include "readerctl/core/ImageLogWindow.h"
 
 #include <cstdint>
@@ -49,13 +52,17 @@ public:
     void SetPageLayoutFlag(int16_t* flag) { m_pageLayoutFlag = flag; }
 
     vb::VbListView* List() const;
+    // The Page Layout window the File menu opens.
+    frmPageLayout& PageLayoutWindow() { return m_pageLayout; }
     // As a person's clicks: a row (the mouse released over it), a check box, a column header,
-    // and the print commands.
+    // and the File menu's commands.
     void ClickRow(int index);
     void ClickCheck(int index);
     void ClickColumn(int column);
     void Print();
     void PrintPreview();
+    void PageLayout();
+    void PrintSetup();
 
     // Events.
     std::function<void(vb::VbForm&)> SaveFormInfo;
@@ -76,11 +83,14 @@ private:
     int FindChecked(int from, int to, int32_t wanted) const;
     std::vector<int32_t> CheckedIds() const;
     void RaiseDone();
+    void BuildMenus();
+    void UnloadPageLayout();
 
     int32_t m_currentIndex = 0;
     int32_t m_pendingRecId = -1;
     std::string m_badgeId;
     int16_t* m_pageLayoutFlag = nullptr;
+    frmPageLayout m_pageLayout;
 };
 
 } // namespace mor::readerctl

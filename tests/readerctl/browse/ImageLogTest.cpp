@@ -1,10 +1,11 @@
 // The image log window offscreen: rows and their keys, ticks counted from the rows, the four
 // walks over the ticked rows in the order the list shows them, sorting by number and by time,
-// clicks that tick and play, and the print commands with their limits and texts.
+// clicks that tick and play, and the File menu's print commands with their limits and texts.
 #include "afx/AfxTestSupport.h"
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbListView.h"
+#include "platform/vb/VbToolbar.h"
 #include "readerctl/browse/frmImageLog.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
@@ -172,7 +173,9 @@ TEST_F(ImageLogTest, PrintAndPreviewTakeTheTickedRowsWithinTheirLimits) {
         for (int i = 0; i < c.ticked; ++i) {
             log.List()->SetChecked(c.rows - 1 - i, true);
         }
-        c.preview ? log.ClickButton("cmdPrintPreview") : log.ClickButton("cmdPrint");
+        // File menu: 1 Print, 4 Print Preview.
+        prompts.AnswerMenu(c.preview ? 4 : 1);
+        ASSERT_TRUE(log.Toolbar("mnuBar")->ClickButton("mnuFile"));
         if (c.message.empty()) {
             ASSERT_EQ(printed.size(), 1u);
             EXPECT_EQ(printed[0].preview, c.preview);
