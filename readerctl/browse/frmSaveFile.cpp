@@ -186,7 +186,7 @@ void frmSaveFile::Form_Load() {
         SetProgress(0, 100, 0);
         m_blocksSeen = 0;
         m_imagesStored = 0;
-        m_lastBlock = 0;
+        m_lastBlock.reset();
     }
 }
 
@@ -392,7 +392,7 @@ int32_t frmSaveFile::NewImage(int32_t block) {
     if (m_state != SaveState::Saving || !m_database) {
         return 0;
     }
-    if (block != m_lastBlock) {
+    if (block != m_lastBlock) { // the first image always starts a block
         const int32_t count = m_blocksSeen++;
         const int64_t span = int64_t(m_end) - m_first;
         if (count >= span || block == kExportEnds || block == kSpanPlayed) {

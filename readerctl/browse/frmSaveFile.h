@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -126,10 +127,11 @@ private:
     int32_t m_end = 0;
     int32_t m_current = 0;
     int32_t m_blocksWritten = 0;
-    // The ".rqb" export: distinct blocks met, images accepted, the block of the last image.
+    // The ".rqb" export: distinct blocks met, images accepted, the block of the last image (none
+    // before the first, so that a span starting at block 0 counts that block too).
     int32_t m_blocksSeen = 0;
     int32_t m_imagesStored = 0;
-    int32_t m_lastBlock = 0;
+    std::optional<int32_t> m_lastBlock;
     bool m_mobile = false;
 };
 

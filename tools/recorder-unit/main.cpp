@@ -3,7 +3,8 @@
 //
 // It answers the connection request (5/0) with the bytes given, the 2 MiB block request with
 // that block of a raw recorded file as a 101/101 reply, and every other request with the reply
-// packets of a hex file named after the request's class and type. Every request goes to
+// packets of a hex file named after the request's class and type. As a mobile unit it plays a
+// recorded file as its disk from where it is told (MobileDiskPlay.h). Every request goes to
 // standard output as "<ms> request <hex>". After each pass over its sockets it prints
 // "at <bytes received> <bytes sent>", so a test knows when the unit has done all it will.
 //
@@ -15,6 +16,7 @@
 
 #include "AlarmCallIn.h"
 #include "DiskServing.h"
+#include "MobileDiskPlay.h"
 #include "SearchPages.h"
 #include "platform/base/StreamAssembler.h"
 #include "tools/recorder-unit/Discovery.h"
@@ -88,7 +90,17 @@ constexpr const char* kUsage =
     "                        progress query (0/6) 100/6 with 25, 50, .. 100, or a cancel\n"
     "  --call-in ADDR:PORT   a recorder with an alarm: call the monitor there from the\n"
     "                        listen address, then serve its call-back (see AlarmCallIn.h)\n"
-    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex\n";
+    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex\n"
+    "  --mobile-disk FILE    a mobile unit ('@': the connection reply 01 00 00 40 unless\n"
+    "                        given) playing a raw recorded file as its disk: the disk map\n"
+    "                        request (9/1) gets a 17-byte record a block as 109/1; the\n"
+    "                        read-pointer request (1/102) puts play at that block and field;\n"
+    "                        each image request (1/0, 1/1) gets the next or previous field\n"
+    "                        in recorded order as 101/102 with its block number; past the\n"
+    "                        end 102/4 (the played span is over). Titles, audio and\n"
+    "                        --served-fields as with --live\n"
+    "  --span-images N       with --mobile-disk: after N images from a read-pointer request\n"
+    "                        the span is over (102/4); 0: the recording's end only (0)\n";
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
@@ -105,6 +117,9 @@ struct Options {
     std::map<int, std::filesystem::path> replyFiles;
     bool virtualTime = false;
     std::filesystem::path live;
+    // The live recording is also the mobile unit's disk, played in order.
+    bool mobileDisk = false;
+    uint64_t spanImages = 0;
     std::filesystem::path servedAudio;
     std::filesystem::path servedFields;
     uint8_t imageQuality = 2;
@@ -164,6 +179,7 @@ private:
 
     Options m_options;
     std::unique_ptr<unitsim::LiveImages> m_live;
+    std::unique_ptr<recorderunit::MobileDiskPlay> m_play;
     recorderunit::DiskServing m_disk;
     unitsim::PacketWriter m_writer;
     Clock::time_point m_start = Clock::now();
@@ -294,6 +310,11 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
             return *pages;
         }
     }
+    if (m_play) {
+        if (auto packets = m_play->RepliesTo(messageClass, messageType, payload, size)) {
+            return std::move(*packets);
+        }
+    }
     if (m_live) {
         const Bytes& reply = m_options.connectReply ? *m_options.connectReply : Bytes{};
         const uint8_t kind = reply.size() > 3 ? reply[3] : 0;
@@ -371,6 +392,9 @@ int RecorderUnit::Run() {
         }
         const std::string& vehicle = m_options.discovery.vehicleId;
         m_live->SetVehicle(vehicle.empty() ? "VAN 1" : vehicle, m_options.imageQuality);
+        if (m_options.mobileDisk) {
+            m_play = std::make_unique<recorderunit::MobileDiskPlay>(*m_live, m_options.spanImages);
+        }
     }
     if (!Listen()) {
         return 1;
@@ -441,6 +465,7 @@ int RecorderUnit::Run() {
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     Options options;
+    bool connectReplyGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -465,6 +490,7 @@ int main(int argc, char** argv) {
                 }
                 value.assign(std::istreambuf_iterator<char>(in), {});
             }
+            connectReplyGiven = true;
             options.connectReply = value == "none" ? std::nullopt : ParseHex(value);
             if (value != "none" && !options.connectReply) {
                 std::fprintf(stderr, "recorder-unit: bad hex %s\n", value.c_str());
@@ -487,8 +513,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.replyFiles[code] = value.substr(equals + 1);
-        } else if (arg == "--live") {
+        } else if (arg == "--live" || arg == "--mobile-disk") {
+            if (!options.live.empty()) {
+                std::fprintf(stderr,
+                             "recorder-unit: one recording: --live or --mobile-disk, once\n");
+                return 2;
+            }
             options.live = next();
+            options.mobileDisk = arg == "--mobile-disk";
+        } else if (arg == "--span-images") {
+            options.spanImages = std::strtoull(next().c_str(), nullptr, 10);
         } else if (arg == "--served-audio") {
             options.servedAudio = next();
         } else if (arg == "--served-fields") {
@@ -519,6 +553,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "recorder-unit: unknown option %s\n%s", arg.c_str(), kUsage);
             return 2;
         }
+    }
+    if (options.mobileDisk && !connectReplyGiven) {
+        options.connectReply = Bytes{1, 0, 0, '@'};
     }
     options.discovery.address = options.address;
     recorderunit::Discovery discovery(options.discovery);

@@ -225,6 +225,15 @@ Bytes LiveImages::UploadImage(int layout, bool wordsPastBody) {
     return MobileImage(NextField(kAnyCamera, true), layout == 1 ? 100 : 102, wordsPastBody);
 }
 
+LiveImages::FieldPlace LiveImages::PlaceOf(size_t index) const {
+    const Field& field = m_fields.at(index);
+    return {field.block, field.fieldNumber, field.camera, field.time};
+}
+
+Bytes LiveImages::MobileImageAt(size_t index) {
+    return MobileImage(m_fields.at(index), 102, false);
+}
+
 Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
     if (unitKind == kMobileUnit) {
         return MobileImage(field, 102, false);

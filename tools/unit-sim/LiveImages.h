@@ -48,6 +48,17 @@ public:
 
     size_t FieldCount() const { return m_fields.size(); }
 
+    // Where a field lies on the recording, for a unit that plays its disk in order.
+    struct FieldPlace {
+        uint32_t block = 0;
+        uint8_t fieldNumber = 0;
+        uint8_t camera = 0;
+        uint32_t time = 0;
+    };
+    FieldPlace PlaceOf(size_t index) const;
+    // The field at `index` as a mobile unit sends it in play (101/102, its block in the header).
+    Bytes MobileImageAt(size_t index);
+
 private:
     struct Field {
         Bytes wire; // the field as the block holds it

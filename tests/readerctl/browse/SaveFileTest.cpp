@@ -466,6 +466,10 @@ TEST_F(SaveFileTest, NewImageCountsBlocksAndEndsTheExport) {
          "File Saved Successfully",
          100},
         {"a first image of block 0 is taken", {{0, 1}, {0, 1}}, "Images Uploaded: 2", 0},
+        {"a span from block 0 counts block 0 as its first",
+         {{0, 1}, {1, 1}, {2, 1}, {3, 0}},
+         "File Saved Successfully",
+         100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
