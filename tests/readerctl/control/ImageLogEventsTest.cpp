@@ -7,6 +7,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/ContainerSink.h"
+#include "readerctl/control/InProcessControl.h"
 #include "support/PdfTools.h"
 
 #include "platform/afx/PrintDialog.h"
@@ -44,36 +45,22 @@ using namespace mor::readerctl::test;
 
 constexpr uint32_t kFirstTime = 0x2A300000;
 
-class ImageLogEventsTest : public DriveRootTest {
+class ImageLogEventsTest : public DriveRootTest, protected InProcessControl {
 protected:
     void SetUp() override {
         DriveRootTest::SetUp();
         ResetLibraryStateForTests();
         mor::afx::test::EnsureQtApp();
-        host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
+        CreateHost();
         pdf = root.path() / "printed.pdf";
         ::setenv(mor::afx::kPrinterPdfVariable, pdf.c_str(), 1);
     }
     void TearDown() override {
-        if (control) {
-            control->Terminate();
-            control.reset();
-        }
-        host.DestroyWindow();
+        End();
         ::unsetenv(mor::afx::kPrinterPdfVariable);
         DriveRootTest::TearDown();
     }
-    Vidmora& Make() {
-        control = std::make_shared<Vidmora>();
-        site = std::make_unique<mor::com::AmbientSite>(
-            mor::com::AmbientProperties{.userMode = true}, &host);
-        control->SetClientSite(site.get());
-        control->Advise(sink);
-        EXPECT_TRUE(control->CreateControlWindow(&host, {0, 0, 271, 231}));
-        control->Initialize();
-        control->InitProperties();
-        return *control;
-    }
+    Vidmora& Make() { return InProcessControl::Make(sink); }
     // A mobile unit's recording: one sample picture a row of the cameras given, one second
     // apart; camera 99 rows carry sound alone.
     std::string Record(const std::string& name, const std::vector<uint8_t>& cameras) {
@@ -130,10 +117,7 @@ protected:
             ->Only<row::GenericCommand, row::New2MBBlockLoaded, row::GenericStringDataCommand>();
     }
 
-    CWnd host;
     std::shared_ptr<ContainerSink> sink = std::make_shared<ContainerSink>();
-    std::unique_ptr<mor::com::AmbientSite> site;
-    std::shared_ptr<Vidmora> control;
     mor::afx::ScriptedPrompts prompts;
     fs::path pdf;
 };
