@@ -139,6 +139,12 @@ void ImageLogEvents::PrintPicture(const std::vector<int32_t>& recIds, const std:
     TellLeftOut(leftOut, window);
 }
 
+void ImageLogEvents::UnloadPrintPreview() {
+    if (m_preview) {
+        (void)m_preview->Unload();
+    }
+}
+
 bool ImageLogEvents::ShowForPrint(int32_t recId, std::vector<int32_t>& leftOut) {
     if (m_images.ShowStoredImage(recId) == StoredImages::Shown::Drawn) {
         return true;

@@ -66,8 +66,10 @@ public:
     static std::string HeaderText(const std::string& badgeLine);
     static constexpr const char* kFooterText = "|Page%d";
 
-    // The print preview window: loaded by the first printing, unloaded by its OK.
+    // The print preview window: loaded by the first printing, unloaded by its OK or with the
+    // control.
     frmPrintPreview* PrintPreviewWindow() const { return m_preview.get(); }
+    void UnloadPrintPreview();
 
 private:
     struct Layout {

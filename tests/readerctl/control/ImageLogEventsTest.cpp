@@ -473,6 +473,17 @@ TEST_F(ImageLogEventsTest, ThePreviewShowsThePagesAndOkUnloadsIt) {
     ASSERT_TRUE(preview->Loaded());
     EXPECT_EQ(PlacesOf(*Document()).size(), 6u);
     EXPECT_FALSE(fs::exists(pdf));
+
+    // Both windows go with the control; the image log hands its place over as it goes.
+    sink->rows.clear();
+    c.Terminate();
+    EXPECT_FALSE(preview->Loaded());
+    EXPECT_FALSE(log->Loaded());
+    const std::vector<row::GenericStringDataCommand> told =
+        sink->Of<row::GenericStringDataCommand>();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(std::pair(told[0].command, told[0].str),
+              std::pair(int16_t(1), std::string("frmImageLog")));
 }
 
 } // namespace
