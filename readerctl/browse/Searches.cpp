@@ -5,6 +5,7 @@
 #include "platform/vb/VbWait.h"
 #include "platform/win/Warning.h"
 #include "readerctl/browse/ContainerSearch.h"
+#include "readerctl/browse/FormPlace.h"
 #include "readerctl/browse/RawSearchState.h"
 #include "readerctl/browse/frmEventSearchProgress.h"
 #include "readerctl/browse/frmFileSearchResults.h"
@@ -132,29 +133,11 @@ void Searches::ReleaseRetired() {
 // Window settings with the container.
 
 void Searches::LoadFormInfo(vb::VbForm& form) {
-    const vb::VbFormTemplate* layout = form.Template();
-    int32_t left = 0, top = 0, unused = 0;
-    m_control.Raise().AskStringDataCommand(0, layout ? layout->name : std::string(), left, top,
-                                           unused);
-    // Where the container kept the window; the screen's corner when it keeps nothing.
-    if (form.GetSafeHwnd()) {
-        form.SetWindowPos(nullptr, vb::TwipsToPixels(left), vb::TwipsToPixels(top), 0, 0,
-                          SWP_NOSIZE | SWP_NOZORDER);
-    }
+    LoadFormPlace(m_control, form);
 }
 
 void Searches::SaveFormInfo(vb::VbForm& form) {
-    const vb::VbFormTemplate* layout = form.Template();
-    int32_t left = 0, top = 0, state = 0;
-    if (form.GetSafeHwnd()) {
-        CRect place;
-        form.GetWindowRect(&place);
-        left = vb::PixelsToTwips(place.left);
-        top = vb::PixelsToTwips(place.top);
-        state = form.IsIconic() ? 1 : form.IsZoomed() ? 2 : 0;
-    }
-    m_control.Raise().GenericStringDataCommand(1, layout ? layout->name : std::string(), left, top,
-                                               state);
+    SaveFormPlace(m_control, form);
 }
 
 // The event search results window.

@@ -5,7 +5,6 @@
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/vb/VbTimer.h"
-#include "platform/win/Clock.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
 
@@ -73,14 +72,6 @@ std::vector<vb::VbControlLine> CallListControls() {
     lines.push_back(vb::VbButtonLine("cmdClose", {3435, 7320, 1140, 375}, 6207));
     lines.push_back(vb::VbTimerLine("tmrRecover", kRecoverMs, false));
     return lines;
-}
-
-std::string DefaultNowText() {
-    const std::tm local = win::CurrentClock().LocalTime();
-    const std::optional<UnitTime> time =
-        UnitTimeOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                       local.tm_min, local.tm_sec);
-    return time ? GeneralDateText(*time) : std::string();
 }
 
 } // namespace
@@ -168,7 +159,7 @@ void frmRQ9CallList::SetBoxText(const std::string& name, const std::string& text
 }
 
 std::string frmRQ9CallList::Now() const {
-    return m_services.nowText ? m_services.nowText() : DefaultNowText();
+    return m_services.nowText ? m_services.nowText() : NowGeneralDateText();
 }
 
 void frmRQ9CallList::Form_Load() {

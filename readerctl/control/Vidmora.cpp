@@ -3,6 +3,7 @@
 #include "platform/com/Font.h"
 #include "platform/win/Warning.h"
 #include "readerctl/browse/Searches.h"
+#include "readerctl/browse/frmImageLog.h"
 #include "readerctl/calls/frmRQ9Listen.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
@@ -301,6 +302,11 @@ void Vidmora::Terminate() {
     if (m_diskBrowse) {
         m_diskBrowse->UnloadAtmTextLog();
     }
+    // So does the image log; the print preview goes with it.
+    if (auto* imageLog = dynamic_cast<frmImageLog*>(m_playback->Mobile().ImageLog())) {
+        imageLog->Unload();
+    }
+    m_imageLogEvents->UnloadPrintPreview();
     tmrUpdate.SetEnabled(false);
     // A server-mode play loop running under this call ends after its field.
     m_playback->EndSourceGeneration();

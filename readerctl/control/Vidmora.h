@@ -11,6 +11,7 @@
 #include "platform/vb/VbUserControl.h"
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/DiskBrowse.h"
+#include "readerctl/browse/ImageLogEvents.h"
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/calls/AlarmMonitor.h"
 #include "readerctl/calls/AlarmMonitorForms.h"
@@ -128,6 +129,8 @@ public:
     // their own folders once they are part of the control); no display gives the control's
     // own layouts again.
     Playback& Player() { return *m_playback; }
+    // The handlers of the image log's events, with the print preview window.
+    ImageLogEvents& ImageLogHandlers() { return *m_imageLogEvents; }
     PtzSteering& Steering() { return *m_steering; }
     PictureMouse& Mouse() { return *m_pictureMouse; }
     ImageMenu& CameraMapMenu() { return *m_imageMenu; }
@@ -271,6 +274,8 @@ private:
     void AttachSearches();
     // Makes the record file and the database player and gives them their rows.
     void AttachDatabases();
+    // The image log's handlers, hooked to each image log made.
+    void AttachImageLog();
     // A played database's search events to the search windows, its copies to the data folder.
     void AttachDatabaseWindows(clsDBAccess& db);
     // The disk replies and the clip recorder of the unit link.
@@ -299,6 +304,8 @@ private:
     std::unique_ptr<UnitLinkNeighbours> m_linkNeighbours;
     // The recording database member (dbcls), before the two that share it.
     std::unique_ptr<clsDBAccess> m_dbcls;
+    // Before playback: the image logs that playback holds call its handlers until they go.
+    std::unique_ptr<ImageLogEvents> m_imageLogEvents;
     std::unique_ptr<Playback> m_playback;
     std::unique_ptr<RecordFile> m_recordFile;
     std::unique_ptr<DatabasePlayback> m_databasePlayback;

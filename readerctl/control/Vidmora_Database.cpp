@@ -2,8 +2,8 @@
 // methods and the record-database command, and the playing of a recorder's database.
 #include "readerctl/control/Vidmora.h"
 
-#include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/browse/ImageLogEvents.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmImageLog.h"
 #include "readerctl/core/SearchWindows.h"
@@ -42,27 +42,35 @@ void Vidmora::AttachDatabases() {
              return 0;
          }},
     });
-    m_playback->Mobile().MakeImageLog = [] {
-        auto log = std::make_unique<frmImageLog>();
-        log->Load();
-        log->Done = [window = log.get()] { window->Hide(); };
-        // The handlers of playing, printing and refreshing belong to the export and printing
-        // part of the control; until it is here, what the operator asked is logged.
-        log->PlayImage = [](int32_t recId) {
-            win::ReportWarning("image log: play record " + std::to_string(recId) +
-                               ": not handled yet");
-        };
-        log->PrintPicture = [](const std::vector<int32_t>& recIds, const std::string&,
-                               bool preview) {
-            win::ReportWarning(std::string("image log: ") + (preview ? "preview" : "print") +
-                               " of " + std::to_string(recIds.size()) + " images: not handled yet");
-        };
-        log->Refresh = [] { win::ReportWarning("image log: refresh: not handled yet"); };
-        return log;
-    };
+    AttachImageLog();
     m_commands.Add(m_recordFile->Commands());
     m_sourceHandlers.Add(m_databasePlayback->SourceCommands());
     m_playback->SetRecordSources(std::make_unique<DatabasePlayback::Sources>(*m_databasePlayback));
+}
+
+void Vidmora::AttachImageLog() {
+    MobilePlayback& mobile = m_playback->Mobile();
+    m_imageLogEvents = std::make_unique<ImageLogEvents>(*this, mobile);
+    m_imageLogEvents->StopPlay = [this] { m_playback->Stop_Play(); };
+    m_imageLogEvents->ShowFullScreen = [this] {
+        (void)PutProperty("Full_Screen_Mode", com::Variant::Integer(1));
+    };
+    m_imageLogEvents->Reopened = [this](uint8_t videoFormat) {
+        (void)OpenDatabaseEnd(m_playback->OpenFileName, videoFormat);
+    };
+    // The recording was closed before it was opened again.
+    m_imageLogEvents->ReopenFailed = [this] {
+        SourceState source = Source();
+        source.open = false;
+        SetSource(source);
+    };
+    mobile.MakeImageLog = [this] {
+        auto log = std::make_unique<frmImageLog>();
+        // Hooked before it loads: its load asks the container for its place.
+        m_imageLogEvents->Attach(*log);
+        log->Load();
+        return log;
+    };
 }
 
 void Vidmora::AttachDatabaseWindows(clsDBAccess& db) {

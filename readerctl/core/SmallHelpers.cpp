@@ -1,6 +1,8 @@
 #include "readerctl/core/SmallHelpers.h"
 
+#include "platform/vb/VbError.h"
 #include "platform/vb/VbPrompts.h"
+#include "platform/win/Warning.h"
 #include "readerctl/core/UserTexts.h"
 
 namespace mor::readerctl {
@@ -29,6 +31,11 @@ bool HasDefaultPrinter(const DefaultPrinterQuery& defaultPrinter) {
     }
     vb::MsgBox(GetResText(6363) + "\r\n" + GetResText(6389), vb::vbExclamation, GetResText(6373));
     return false;
+}
+
+void TellPrintFailed(const std::string& what, int error) {
+    win::ReportWarning(what + ": error " + std::to_string(error) + ": " + vb::ErrorText(error));
+    vb::MsgBox(GetResText(6327), vb::vbOKOnly, GetResText(6009));
 }
 
 int32_t WaveOutDone(uintptr_t, uint32_t message, uintptr_t instance, uintptr_t param1, uintptr_t) {

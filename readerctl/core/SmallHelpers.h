@@ -23,6 +23,9 @@ void SetBit(uint8_t& value, uint8_t bit, uint8_t on);
 using DefaultPrinterQuery = std::function<std::optional<std::string>()>;
 // True with a default printer; otherwise warns the user (texts 6373, 6363 and 6389) and is false.
 bool HasDefaultPrinter(const DefaultPrinterQuery& defaultPrinter);
+// A printout that failed with the kit's error number: logged with what went on, and told to
+// the user once (6327).
+void TellPrintFailed(const std::string& what, int error);
 
 constexpr int kAudioBufferCount = 40;
 constexpr uint32_t kWaveOutDone = win::WOM_DONE;

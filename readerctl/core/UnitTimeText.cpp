@@ -1,6 +1,7 @@
 #include "readerctl/core/UnitTimeText.h"
 
 #include "platform/base/Format.h"
+#include "platform/win/Clock.h"
 
 namespace mor::readerctl {
 
@@ -102,6 +103,14 @@ std::string DurationText(uint32_t seconds) {
     const uint32_t hours = seconds / 3'600;
     const uint32_t minutes = seconds % 3'600 / 60;
     return Format("%02u:%02u:%02u", hours, minutes, seconds % 60);
+}
+
+std::string NowGeneralDateText() {
+    const std::tm local = win::CurrentClock().LocalTime();
+    const std::optional<UnitTime> time =
+        UnitTimeOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min, local.tm_sec);
+    return time ? GeneralDateText(*time) : std::string();
 }
 
 } // namespace mor::readerctl

@@ -14,6 +14,8 @@ namespace mor::readerctl {
 using UnitTime = uint32_t;
 
 std::string GeneralDateText(int64_t unitTime);
+// The clock's local date and time now, in the same form.
+std::string NowGeneralDateText();
 
 // Hours to year of a unit time, as the clip recording's events carry each end of a block.
 struct EventTime {

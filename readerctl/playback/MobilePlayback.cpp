@@ -10,6 +10,7 @@
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/SmallHelpers.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/core/clsAudio.h"
 
@@ -23,7 +24,6 @@ constexpr int kMessageTitle = 6009;
 constexpr int kReadingError = 6355;
 constexpr int kProblemReading = 6385;
 constexpr int kNotMobileData = 6367;
-constexpr int kPrintProblem = 6327;
 constexpr int16_t kReadFailedCommand = 11;
 constexpr int32_t kCameras = 32;
 // Records without sound in a row after which pictures are no longer paced by sound.
@@ -65,6 +65,24 @@ int16_t MobilePlayback::OpenRqDatabase(const std::string& fileName, uint8_t& vid
         CloseRqDatabase();
     }
     m_imageLog.reset();
+    return OpenAndList(fileName, videoFormat);
+}
+
+int16_t MobilePlayback::ReopenRqDatabase(uint8_t& videoFormat) {
+    // The image log stays: it asked for this, and emptied its list itself.
+    if (m_rqdbcls) {
+        m_rqdbcls->CloseDatabase();
+        m_rqdbcls.reset();
+    }
+    m_imageLogMode = false;
+    const int16_t result = OpenAndList(m_fileName, videoFormat);
+    if (result == 0) {
+        m_play.playing = true;
+    }
+    return result;
+}
+
+int16_t MobilePlayback::OpenAndList(const std::string& fileName, uint8_t& videoFormat) {
     std::unique_ptr<clsrqdbaccess> db =
         MakeDatabase ? MakeDatabase() : std::make_unique<clsrqdbaccess>();
     if (db->OpenDatabase(fileName, "RecordStream", videoFormat, true) != 0) {
@@ -291,13 +309,13 @@ void MobilePlayback::ShowPreviousRqRecord() {
     Show(record);
 }
 
-void MobilePlayback::Show(const RqStreamRecord& record) {
+bool MobilePlayback::Show(const RqStreamRecord& record) {
     ScreenLayoutState& layout = m_control.Display().Layout();
     if (!IsShowableCamera(record.cameraNumber)) {
         // A camera the unit does not have: passed over like a camera not on the screen.
         Log("record " + std::to_string(record.id) + " of camera " +
             std::to_string(record.cameraNumber) + " passed over");
-        return;
+        return false;
     }
     if (record.ctIndex != m_rqdbcls->CTIndexOfLastCamera) {
         std::vector<uint8_t> titles;
@@ -312,7 +330,7 @@ void MobilePlayback::Show(const RqStreamRecord& record) {
         layout.ShownCell = 0;
     } else {
         if (layout.CellOfCamera[camera] == kCameraNotShown) {
-            return;
+            return false;
         }
         layout.ShownCell = layout.CellOfCamera[camera];
     }
@@ -324,7 +342,54 @@ void MobilePlayback::Show(const RqStreamRecord& record) {
         m_imageLog->SetMarker(record.id);
     }
     layout.ShownCamera = camera;
-    m_control.Display().DrawWaveletField(record.imageData, record.vehicleId, record.imageQuality);
+    return m_control.Display().DrawWaveletField(record.imageData, record.vehicleId,
+                                                record.imageQuality);
+}
+
+StoredImages::Shown MobilePlayback::ShowStoredImage(int32_t recId) {
+    bool readFailed = false;
+    return ShowRecord(recId, readFailed);
+}
+
+void MobilePlayback::PlayImage(int32_t recId) {
+    bool readFailed = false;
+    (void)ShowRecord(recId, readFailed);
+    if (readFailed) {
+        ReadFailed();
+    }
+}
+
+StoredImages::Shown MobilePlayback::ShowRecord(int32_t recId, bool& readFailed) {
+    readFailed = false;
+    if (m_play.playing) {
+        return Shown::NotDrawn;
+    }
+    DisplayService& display = m_control.Display();
+    m_control.Picture1().Cls();
+    display.ShowLayout(display.Layout().ScreenMode);
+    if (!m_rqdbcls) {
+        return Shown::NotDrawn;
+    }
+    RqStreamRecord record;
+    if (m_rqdbcls->GetImage(recId, record) != 0) {
+        readFailed = true;
+        return Shown::Unreadable;
+    }
+    if (!IsShowableCamera(record.cameraNumber)) {
+        Log("record " + std::to_string(record.id) + " of camera " +
+            std::to_string(record.cameraNumber) + " not shown");
+        return Shown::Unreadable;
+    }
+    // The screens were laid out afresh: the titles and numbers are drawn again.
+    m_rqdbcls->CTIndexOfLastCamera = clsrqdbaccess::kNoTitlesApplied;
+    const bool singleView = display.Layout().SingleView == 1;
+    if (singleView) {
+        m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(uint8_t(record.cameraNumber)));
+    } else if (display.Layout().CellOfCamera[size_t(record.cameraNumber)] == kCameraNotShown) {
+        return Shown::NotDrawn;
+    }
+    EndSingleStep();
+    return Show(record) ? Shown::Drawn : Shown::Unreadable;
 }
 
 void MobilePlayback::SetPlayPosition(float percent) {
@@ -343,9 +408,7 @@ void MobilePlayback::Print_Image() {
         printer.KillDoc();
     }
     if (error != vb::vbErrNone) {
-        win::ReportWarning("printing the picture: error " + std::to_string(error) + ": " +
-                           vb::ErrorText(error));
-        vb::MsgBox(GetResText(kPrintProblem), vb::vbOKOnly, GetResText(kMessageTitle));
+        TellPrintFailed("printing the picture", error);
     }
 }
 

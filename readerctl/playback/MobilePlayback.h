@@ -1,10 +1,11 @@
 #pragma once
 // Playing a mobile unit's recording (".rqb"): opening it with its image log filled, the
 // engine's steps over it (the checked images of the image log, or every image; forward with
-// its sound, pictures paced by the sound queued), and closing it with its image log; and
-// printing the picture shown.
+// its sound, pictures paced by the sound queued), one image shown at a time for the image log,
+// and closing it with its image log; and printing the picture shown.
 
 #include "readerctl/core/ImageLogWindow.h"
+#include "readerctl/core/StoredImages.h"
 #include "readerctl/database/clsrqdbaccess.h"
 
 #include <cstdint>
@@ -17,11 +18,11 @@ namespace mor::readerctl {
 class ControlContext;
 struct PlayState;
 
-class MobilePlayback {
+class MobilePlayback : public StoredImages {
 public:
     // The play state is playback's, handed over by it.
     MobilePlayback(ControlContext& control, PlayState& play);
-    ~MobilePlayback();
+    ~MobilePlayback() override;
     MobilePlayback(const MobilePlayback&) = delete;
     MobilePlayback& operator=(const MobilePlayback&) = delete;
 
@@ -35,6 +36,10 @@ public:
     // The ".rqb" branch of opening a file: the recording opened read-only and held, the call
     // record read, the image log filled and shown. 0, or 1 after the message.
     int16_t OpenRqDatabase(const std::string& fileName, uint8_t& videoFormat);
+    // StoredImages: the image log's click, its printing and its Refresh.
+    Shown ShowStoredImage(int32_t recId) override;
+    void PlayImage(int32_t recId) override;
+    int16_t ReopenRqDatabase(uint8_t& videoFormat) override;
     // Image-log mode off, the database and the image log closed; the container told the
     // sound state when the mobile-unit menus are shown.
     void CloseRqDatabase();
@@ -60,11 +65,17 @@ public:
     bool CallRecordRead() const { return m_callRecordRead; }
 
 private:
+    // Opens the file, reads the call record and fills the image log (made when missing): 0, or
+    // 1 after the message.
+    int16_t OpenAndList(const std::string& fileName, uint8_t& videoFormat);
     // Fills the image log from the stream: false after a read failure (told).
     bool ListImages();
     void ReadFailed();
-    // The record is shown: titles, cell, overlays, marker and picture.
-    void Show(const RqStreamRecord& record);
+    // One record by its ID on the display; readFailed when it could not be read.
+    Shown ShowRecord(int32_t recId, bool& readFailed);
+    // The record is shown: titles, cell, overlays, marker and picture. False when nothing was
+    // drawn (a camera without a cell) or the codec refused the picture.
+    bool Show(const RqStreamRecord& record);
     void EndSingleStep();
     int32_t PlayCamera() const;
     void Log(const std::string& line);

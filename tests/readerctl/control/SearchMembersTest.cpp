@@ -7,6 +7,7 @@
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
 #include "readerctl/control/ContainerSink.h"
+#include "readerctl/control/InProcessControl.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/ScriptedPrompts.h"
@@ -123,7 +124,7 @@ std::vector<PageEntry> Entries(int count, uint32_t firstBlock) {
     return entries;
 }
 
-class SearchMembersTest : public DriveRootTest {
+class SearchMembersTest : public DriveRootTest, protected InProcessControl {
 protected:
     void SetUp() override {
         DriveRootTest::SetUp();
@@ -132,30 +133,15 @@ protected:
         Tables().Search = {};
         mor::afx::test::EnsureQtApp();
         sink->answer = AnswerWindowPlaces;
-        host.CreateEx(0, nullptr, "host", WS_POPUP, CRect(0, 0, 320, 260), nullptr, 0);
+        CreateHost();
         pages = root.path() / "pages";
         std::filesystem::create_directories(pages);
     }
     void TearDown() override {
-        if (control) {
-            control->Terminate();
-            control.reset();
-        }
-        host.DestroyWindow();
+        End();
         DriveRootTest::TearDown();
     }
-    Vidmora& Make() {
-        control = std::make_shared<Vidmora>();
-        site = std::make_unique<mor::com::AmbientSite>(
-            mor::com::AmbientProperties{.userMode = true}, &host);
-        control->SetClientSite(site.get());
-        control->Advise(sink);
-        control->AdvisePropertyNotify(sink);
-        EXPECT_TRUE(control->CreateControlWindow(&host, {0, 0, 271, 231}));
-        control->Initialize();
-        control->InitProperties();
-        return *control;
-    }
+    Vidmora& Make() { return InProcessControl::Make(sink); }
     Variant Call(std::string_view name, std::vector<Variant> args = {}) {
         auto v = control->CallMethod(name, args);
         EXPECT_TRUE(v.ok()) << name;
@@ -220,10 +206,7 @@ protected:
     mor::vb::ScopedScheduler virtualTime{scheduler};
     std::string host_ = recorderpeer::OwnLoopbackAddress();
     std::filesystem::path pages;
-    CWnd host;
     std::shared_ptr<ContainerSink> sink = std::make_shared<ContainerSink>();
-    std::unique_ptr<mor::com::AmbientSite> site;
-    std::shared_ptr<Vidmora> control;
     StoringReplies replies;
     mor::afx::ScriptedPrompts prompts;
 };

@@ -749,9 +749,12 @@ TEST_F(OpenFileTest, AMobileUnitsRecordingOpensWithItsImageLog) {
         SCOPED_TRACE(name);
         sink->rows.clear();
         ASSERT_EQ(c->OpenFile(name), 0);
+        // The image log asks the container for its place as it loads.
         std::vector<EventRow> expected = {row::GenericCommand{11},
                                           row::GenericStringDataCommand{15, "", 0, 0, 0},
-                                          row::New2MBBlockLoaded{0, 0, 100}, row::GenericCommand{1},
+                                          row::GenericStringDataCommand{0, "frmImageLog", 0, 0, 0},
+                                          row::New2MBBlockLoaded{0, 0, 100},
+                                          row::GenericCommand{1},
                                           row::GenericStringDataCommand{9, "", 1, 0, 0}};
         if (!name.ends_with("RQB")) {
             // The earlier recording closes first, and says so.
