@@ -54,12 +54,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(uint8_t(value >> shift));
-    }
-}
-
 } // namespace
 
 const vb::VbFormTemplate frmGetAlarmData::kTemplate{
@@ -155,7 +149,7 @@ int16_t frmGetAlarmData::SendRequest(int16_t& request, int32_t& param1, int32_t&
         break;
     case 103:
         payload.push_back(uint8_t(param2));
-        PutBe32(payload, uint32_t(param1));
+        PutBigEndian(payload, uint32_t(param1), 4);
         payload.push_back(0); // disk 0
         break;
     case 105:
@@ -166,9 +160,7 @@ int16_t frmGetAlarmData::SendRequest(int16_t& request, int32_t& param1, int32_t&
     default:
         break;
     }
-    std::vector<uint8_t> packet{0xFF, 0xFF, row->messageClass, type};
-    PutBe32(packet, uint32_t(payload.size()));
-    packet.insert(packet.end(), payload.begin(), payload.end());
+    const std::vector<uint8_t> packet = FrameUnitPacket(row->messageClass, type, payload);
     m_sending = true;
     if (wskIO.SendData(packet).number != vb::vbErrNone) {
         m_sending = false;
