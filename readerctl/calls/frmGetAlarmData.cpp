@@ -46,14 +46,6 @@ std::string KindWord(uint8_t alarmType) {
     }
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
 
 const vb::VbFormTemplate frmGetAlarmData::kTemplate{
@@ -215,7 +207,7 @@ std::string frmGetAlarmData::StatusFor(int16_t state) const {
         const AlarmCameraEntry& entry =
             m_entryIndex < m_plan.entries.size() ? m_plan.entries[m_entryIndex] : m_entry;
         return GetResText(6166) + " " + KindWord(entry.alarmType) + GetResText(6181) + "\"" +
-               Trimmed(entry.cameraTitle) + "\"...";
+               TrimSpaces(entry.cameraTitle) + "\"...";
     }
     case 16:
         return GetResText(6167);
