@@ -19,7 +19,7 @@ constexpr int32_t kDefaultMenuBlockIntervalMs = 100;
 constexpr size_t kMenuBlockBytes = 17;
 
 bool TakesLongImageRequest(uint8_t kind) {
-    return kind == '0' || kind == '@' || kind == 'p' || kind == 'P' || kind == '!';
+    return kind == '0' || kind == kMobileUnitKind || kind == 'p' || kind == 'P' || kind == '!';
 }
 
 } // namespace
@@ -141,7 +141,7 @@ void UnitLink::SendPreparedRequest(bool forward) {
         CurrentPlay().fastPlay,
     };
     if (longForm) {
-        payload.push_back(kind == '@' && CurrentLink().slowLink ? 7 : 15);
+        payload.push_back(kind == kMobileUnitKind && CurrentLink().slowLink ? 7 : 15);
     }
     m_socketsDLL->SendByteArray(FrameUnitPacket(1, uint8_t(forward ? 0 : 1), payload));
 }

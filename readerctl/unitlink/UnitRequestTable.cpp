@@ -167,7 +167,7 @@ bool KindFits(UnitKindTest test, uint8_t kind) {
     case K::ClassTen:
         return kind == 'p' || kind == 'P' || kind == '!';
     case K::Mobile:
-        return kind == '@';
+        return kind == kMobileUnitKind;
     case K::ThirtyTwoCamera:
         return kind == 'P' || (kind >= 0x20 && kind <= 0x2F);
     case K::None:
