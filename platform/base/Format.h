@@ -27,5 +27,7 @@ std::string QuoteText(std::string_view text);
 std::string ToLowerAscii(std::string_view text);
 // The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);
+// The text without the spaces around it (tabs stay).
+std::string TrimSpaces(std::string_view text);
 
 } // namespace mor

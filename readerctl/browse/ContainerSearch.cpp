@@ -1,5 +1,6 @@
 #include "readerctl/browse/ContainerSearch.h"
 
+#include "platform/base/Format.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/SearchWindows.h"
@@ -34,15 +35,6 @@ std::string CameraListOfMask(uint32_t mask, int offset, bool& first) {
 }
 
 } // namespace
-
-std::string TrimSpaces(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 void StoreSearchMasks16(int32_t alarmMask, int32_t eventMask, std::string_view text) {
     SearchParameters& search = Tables().Search;

@@ -30,8 +30,6 @@ inline constexpr size_t kSearchTextChars = 50;
 // 136): cameras 1-16 with the trimmed text, and cameras 17-32.
 void StoreSearchMasks16(int32_t alarmMask, int32_t eventMask, std::string_view text);
 void StoreSearchMasks32(int32_t alarmMask, int32_t eventMask);
-// The text without its leading and trailing spaces.
-std::string TrimSpaces(std::string_view text);
 
 // The container's time range (SearchTimeRange) lives in the shared tables: clip recording by
 // time reads it too.

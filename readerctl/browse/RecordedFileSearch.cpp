@@ -1,5 +1,6 @@
 #include "readerctl/browse/RecordedFileSearch.h"
 
+#include "platform/base/Format.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/ReadOnlyFile.h"
 #include "platform/win/Warning.h"
@@ -87,15 +88,6 @@ uint32_t Distance(uint32_t a, uint32_t b) {
 
 bool Within(uint32_t time, uint32_t start, uint32_t stop) {
     return time >= start && time <= stop;
-}
-
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
 }
 
 bool ContainsIgnoringCase(const std::string& text, const std::string& word) {
@@ -554,7 +546,7 @@ void RecordedFileSearch::Scan::ListText(int64_t i, uint8_t n, uint8_t camera, ui
         for (;;) {
             const size_t cr = text.find('\r', from);
             const std::string piece =
-                Trimmed(FirstLineOf(std::string_view(text).substr(from, cr - from)));
+                TrimSpaces(FirstLineOf(std::string_view(text).substr(from, cr - from)));
             if (!piece.empty() && MatchRetailText(piece).value_or(0) == 1) {
                 Results()->Add60DItem(
                     {time, time, int32_t(i), n, camera, piece, typeText, cameraText});

@@ -1,24 +1,12 @@
 // The text log's lines: a text split into lines, the stamp in front of each, and the rows.
 #include "readerctl/browse/frmATMText.h"
 
+#include "platform/base/Format.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <algorithm>
 
 namespace mor::readerctl {
-
-namespace {
-
-std::string TrimBlanks(std::string_view line) {
-    const size_t first = line.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = line.find_last_not_of(' ');
-    return std::string(line.substr(first, last - first + 1));
-}
-
-} // namespace
 
 std::vector<std::string> AtmTextLines(std::string_view text) {
     // A till ends its lines with CR, LF or both; each ending ends one line, and what follows
@@ -29,13 +17,13 @@ std::vector<std::string> AtmTextLines(std::string_view text) {
         if (text[i] != '\r' && text[i] != '\n') {
             continue;
         }
-        lines.push_back(TrimBlanks(text.substr(start, i - start)));
+        lines.push_back(TrimSpaces(text.substr(start, i - start)));
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             ++i;
         }
         start = i + 1;
     }
-    lines.push_back(TrimBlanks(text.substr(start)));
+    lines.push_back(TrimSpaces(text.substr(start)));
     return lines;
 }
 

@@ -103,7 +103,7 @@ frmDiskView::~frmDiskView() {
 }
 
 bool frmDiskView::IsMobile() const {
-    return CurrentSource().unitKind == 0x40;
+    return CurrentSource().unitKind == kMobileUnitKind;
 }
 
 int frmDiskView::BarCount() const {

@@ -17,8 +17,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr uint8_t kMobileKind = 0x40;
-
 float Whole(float x) {
     return std::floor(x);
 }
@@ -93,7 +91,7 @@ void frmDiskView::BarMouseUp(int16_t button, float x) {
     m_selectionEndWithinN = c;
     const float columns = float(view.ColumnCount[z]);
     if (x >= 0 && x < 1.1f * columns) {
-        const bool mobile = CurrentSource().unitKind == kMobileKind;
+        const bool mobile = CurrentSource().unitKind == kMobileUnitKind;
         if (mobile) {
             const bool production = ProductionMenus;
             m_menu.Find("mnuErase")->visible = production;

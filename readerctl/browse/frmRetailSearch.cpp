@@ -1,5 +1,6 @@
 #include "readerctl/browse/frmRetailSearch.h"
 
+#include "platform/base/Format.h"
 #include "platform/vb/VbCheckList.h"
 #include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbMonthView.h"
@@ -124,11 +125,10 @@ int64_t NumberOr(const std::string& text, int64_t fallback) {
 
 // As the kit's IsNumeric: a number with an optional sign and decimal point, spaces around.
 bool IsNumeric(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
+    const std::string trimmed = TrimSpaces(text);
+    if (trimmed.empty()) {
         return false;
     }
-    const std::string trimmed = text.substr(first, text.find_last_not_of(' ') - first + 1);
     char* end = nullptr;
     std::strtod(trimmed.c_str(), &end);
     return end == trimmed.c_str() + trimmed.size() &&

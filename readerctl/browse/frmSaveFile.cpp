@@ -360,10 +360,10 @@ void frmSaveFile::NewBlock(std::span<const uint8_t> data) {
         CloseBlockFile();
         return;
     }
-    if (data.size() != kBlockBytes) {
+    if (data.size() != kRecorderBlockBytes) {
         win::ReportWarning("export to " + m_fileName + ": the unit sent a block of " +
                            std::to_string(data.size()) + " bytes instead of " +
-                           std::to_string(kBlockBytes));
+                           std::to_string(kRecorderBlockBytes));
         CloseBlockFile();
         EndWith(GetResText(6273));
         return;

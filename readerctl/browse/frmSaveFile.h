@@ -11,7 +11,9 @@
 // blocks before it kept. Cancel and closing the window close the file at once.
 
 #include "platform/vb/VbForm.h"
+#include "readerctl/core/BlockTables.h"
 #include "readerctl/core/ExportWindow.h"
+#include "readerctl/core/OwnedState.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,8 +48,6 @@ struct SaveFileHooks {
 class frmSaveFile : public vb::VbForm, public ExportWindow {
 public:
     static const vb::VbFormTemplate kTemplate;
-    static constexpr size_t kBlockBytes = 2'097'152;
-    static constexpr uint8_t kMobileUnitKind = '@';
 
     enum class SaveState { Idle = 0, Saving = 1, Finished = 2 };
 

@@ -118,11 +118,7 @@ std::string ReadFixedText(std::span<const uint8_t> body, int32_t start, int16_t 
         }
         text.push_back(char(b));
     }
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+    return TrimSpaces(text);
 }
 
 void GetRQ9VersionInfo(std::span<const uint8_t> body, RQ9VersionInfo& info) {

@@ -38,8 +38,6 @@ constexpr ShownMessage kShownMessages[] = {
     {1, 101, 102}, // an image of the second layout
     {2, 100, 1},   // the camera titles
 };
-// A calling mobile unit's kind: the control reads its messages by the mobile layouts.
-constexpr uint8_t kCallingUnitKind = '@';
 
 // The steps of the call list's commands, in order.
 enum class Step { StopPlay, AllLiveOff, ClearScreen, SessionCommand };
@@ -182,7 +180,7 @@ void clsRQ9CallHandler::RQ9Callback(int32_t code, int32_t, const std::vector<uin
             continue;
         }
         if (m_wiring.setUnitKind) {
-            m_wiring.setUnitKind(kCallingUnitKind);
+            m_wiring.setUnitKind(kMobileUnitKind);
         }
         if (m_wiring.control != nullptr) {
             m_wiring.control->MessageDataReceived(shown.messageClass, shown.messageType, data);

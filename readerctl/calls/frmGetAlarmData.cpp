@@ -46,20 +46,6 @@ std::string KindWord(uint8_t alarmType) {
     }
 }
 
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(uint8_t(value >> shift));
-    }
-}
-
 } // namespace
 
 const vb::VbFormTemplate frmGetAlarmData::kTemplate{
@@ -155,7 +141,7 @@ int16_t frmGetAlarmData::SendRequest(int16_t& request, int32_t& param1, int32_t&
         break;
     case 103:
         payload.push_back(uint8_t(param2));
-        PutBe32(payload, uint32_t(param1));
+        PutBigEndian(payload, uint32_t(param1), 4);
         payload.push_back(0); // disk 0
         break;
     case 105:
@@ -166,9 +152,7 @@ int16_t frmGetAlarmData::SendRequest(int16_t& request, int32_t& param1, int32_t&
     default:
         break;
     }
-    std::vector<uint8_t> packet{0xFF, 0xFF, row->messageClass, type};
-    PutBe32(packet, uint32_t(payload.size()));
-    packet.insert(packet.end(), payload.begin(), payload.end());
+    const std::vector<uint8_t> packet = FrameUnitPacket(row->messageClass, type, payload);
     m_sending = true;
     if (wskIO.SendData(packet).number != vb::vbErrNone) {
         m_sending = false;
@@ -223,7 +207,7 @@ std::string frmGetAlarmData::StatusFor(int16_t state) const {
         const AlarmCameraEntry& entry =
             m_entryIndex < m_plan.entries.size() ? m_plan.entries[m_entryIndex] : m_entry;
         return GetResText(6166) + " " + KindWord(entry.alarmType) + GetResText(6181) + "\"" +
-               Trimmed(entry.cameraTitle) + "\"...";
+               TrimSpaces(entry.cameraTitle) + "\"...";
     }
     case 16:
         return GetResText(6167);

@@ -91,12 +91,6 @@ bool WaitsForOperator(int16_t state) {
     return state == 12 || state == frmProcessRQ9Call::kUploadStopped;
 }
 
-void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(uint8_t(value >> shift));
-    }
-}
-
 UnitTime LocalUnitTimeNow() {
     const std::tm local = win::CurrentClock().LocalTime();
     return UnitTimeOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
@@ -304,20 +298,18 @@ int32_t frmProcessRQ9Call::SendRequest(int16_t request, int32_t param1, int32_t 
         payload = {100, 0, 15};
         break;
     case RequestPayload::UnitTimeNow:
-        PutBe32(payload, LocalUnitTimeNow());
+        PutBigEndian(payload, LocalUnitTimeNow(), 4);
         break;
     case RequestPayload::ReadPointer:
         payload.push_back(m_version.ReadPointerByte);
-        PutBe32(payload, m_version.ReadPosition);
+        PutBigEndian(payload, m_version.ReadPosition, 4);
         break;
     case RequestPayload::None:
         break;
     }
     const uint8_t type =
         row->messageType == kTypeFromParam ? uint8_t(param1) : uint8_t(row->messageType);
-    std::vector<uint8_t> frame{0xFF, 0xFF, row->messageClass, type};
-    PutBe32(frame, uint32_t(payload.size()));
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    const std::vector<uint8_t> frame = FrameUnitPacket(row->messageClass, type, payload);
 
     m_sendPending = true;
     if (const vb::VbError sent = wskIO.SendData(frame); sent.number != vb::vbErrNone) {

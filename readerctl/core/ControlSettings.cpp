@@ -18,15 +18,6 @@ namespace {
 
 constexpr size_t kDefaultStringCount = 13;
 
-std::string Trim(std::string_view s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) {
-        return "";
-    }
-    size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
-
 // A setting's key, or nothing, when the line holds exactly one "=".
 bool SplitSetting(const std::string& line, std::string_view* key, std::string_view* value) {
     size_t eq = line.find('=');
@@ -77,7 +68,7 @@ int32_t ControlSettings::LookUpSetting(std::string_view key, const std::vector<s
         if (!SplitSetting(line, &k, &v)) {
             continue;
         }
-        if (ToLowerAscii(Trim(k)) != wanted) {
+        if (ToLowerAscii(TrimSpaces(k)) != wanted) {
             continue;
         }
         LastSettingText = std::string(v);

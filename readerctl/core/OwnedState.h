@@ -55,6 +55,9 @@ struct SourceState {
     bool rdbSource = false;
 };
 
+// The kind byte of a mobile unit ('@'), in its connection reply and its image trailers.
+inline constexpr uint8_t kMobileUnitKind = 0x40;
+
 inline constexpr int32_t kBeforeFirstField = -1;
 
 struct PlayState {

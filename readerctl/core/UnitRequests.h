@@ -5,6 +5,8 @@
 // link builds and sends the packets. This base sends nothing and never has a request
 // outstanding: it stands in where no unit link is attached.
 
+#include "readerctl/core/OwnedState.h"
+
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -93,7 +95,6 @@ public:
         }
         ArmRequestTimeout(intervalMs);
     }
-    static constexpr uint8_t kMobileUnitKind = 0x40;
     static constexpr int32_t kLongTimeoutMs = 30'000;
 
     // The pending flags, with the parameters the command entry stored for the request.

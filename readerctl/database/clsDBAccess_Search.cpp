@@ -3,6 +3,7 @@
 
 #include "readerctl/database/SearchCopy.h"
 
+#include "platform/base/Format.h"
 #include "platform/dao/Cp1252.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
@@ -244,11 +245,8 @@ mor::Result<void> clsDBAccess::RetailSearch(const std::string& strSQL, dao::Para
             size_t from = 0;
             while (from <= row.text.size()) {
                 const size_t end = std::min(row.text.find('\r', from), row.text.size());
-                std::string line = FirstLineOf(std::string_view(row.text).substr(from, end - from));
-                const size_t first = line.find_first_not_of(' ');
-                const size_t last = line.find_last_not_of(' ');
-                line = first == std::string::npos ? std::string()
-                                                  : line.substr(first, last - first + 1);
+                const std::string line =
+                    TrimSpaces(FirstLineOf(std::string_view(row.text).substr(from, end - from)));
                 RetailLine = line;
                 if (!line.empty() && MatchRetailText(line).value_or(0) == 1) {
                     m_results->AddItem(GeneralDateText(row.time), row.camera, "Text", line, row.id);

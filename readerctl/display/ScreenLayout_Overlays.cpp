@@ -70,7 +70,8 @@ int32_t PlayCameraOf(const ControlContext& control) {
 } // namespace
 
 bool ScreenLayout::MobileUnitMode() const {
-    return m_control.Source().unitKind == 0x40 || m_control.Settings().Bandwidth.ShowRq9Menus;
+    return m_control.Source().unitKind == kMobileUnitKind ||
+           m_control.Settings().Bandwidth.ShowRq9Menus;
 }
 
 void ScreenLayout::PrintAt(int32_t x, int32_t y, std::string_view text, COLORREF colour) {

@@ -21,7 +21,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr uint8_t kMobileUnit = 0x40;
 constexpr int32_t kMaxExtraMs = 1000;
 
 // The fast value as a byte; a value outside 0-255 leaves it as it was.
@@ -32,7 +31,7 @@ void StoreFastPlay(PlayState& state, int32_t value) {
 }
 
 void EraseBorderForMobileUnits(ControlContext& control) {
-    if (control.Source().unitKind == kMobileUnit || control.Settings().Bandwidth.ShowRq9Menus) {
+    if (control.Source().unitKind == kMobileUnitKind || control.Settings().Bandwidth.ShowRq9Menus) {
         control.Display().EraseBorder();
     }
 }

@@ -27,7 +27,6 @@ constexpr int16_t kPlayFastForward = 5;
 constexpr int16_t kPlayFastReverse = 6;
 constexpr int16_t kResumed = 7;
 constexpr int16_t kPaused = 8;
-constexpr uint8_t kMobileUnit = 0x40;
 
 bool SingleStepping(ControlContext& control) {
     return control.Display().Layout().SingleStep != 0;
@@ -83,7 +82,7 @@ void Playback::StartPlayReverse() {
     };
     switch (m_control.Source().kind) {
     case SourceKind::Unit:
-        if (CurrentAudio().audio && m_control.Source().unitKind == kMobileUnit) {
+        if (CurrentAudio().audio && m_control.Source().unitKind == kMobileUnitKind) {
             LibraryAudio::StopAndReset();
         }
         reverse();
@@ -110,7 +109,7 @@ int16_t Playback::Pause() {
     }
     PlayState& state = State();
     clsAudio* audio = CurrentAudio().audio.get();
-    const bool mobile = m_control.Source().unitKind == kMobileUnit;
+    const bool mobile = m_control.Source().unitKind == kMobileUnitKind;
     switch (m_control.Source().kind) {
     case SourceKind::RawFile:
     case SourceKind::Database:
@@ -173,7 +172,7 @@ void Playback::Stop_Play() {
     case SourceKind::Unit:
         state.playing = false;
         state.paused = false;
-        if (audio && m_control.Source().unitKind == kMobileUnit) {
+        if (audio && m_control.Source().unitKind == kMobileUnitKind) {
             LibraryAudio::StopAndReset();
         }
         break;

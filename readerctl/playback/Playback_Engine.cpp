@@ -92,7 +92,6 @@ constexpr RequestRow kUnitRequests[] = {
 
 constexpr int32_t kJumpTimeoutMs = 100;
 constexpr int32_t kDiskMapTimeoutMs = 10'000;
-constexpr uint8_t kMobileUnit = 0x40;
 constexpr int16_t kForward = UnitRequests::kForward;
 constexpr int16_t kReverse = UnitRequests::kReverse;
 
@@ -303,7 +302,7 @@ void Playback::UnitStep() {
     }
     if (state.jumpPending) {
         state.jumpPending = false;
-        if (unitKind == kMobileUnit && CurrentAudio().audio) {
+        if (unitKind == kMobileUnitKind && CurrentAudio().audio) {
             LibraryAudio::StopAndReset();
         }
         requests.Arm(kJumpTimeoutMs, unitKind);
@@ -312,7 +311,7 @@ void Playback::UnitStep() {
         return;
     }
     const bool audioPaced = state.fastPlay == 0 && LibraryAudio::Available() &&
-                            !state.stepWithAudio && unitKind == kMobileUnit &&
+                            !state.stepWithAudio && unitKind == kMobileUnitKind &&
                             IsSingleScreenMode() && !requests.LongTimeoutUnit;
     if (audioPaced) {
         RequestWithAudioPacing();

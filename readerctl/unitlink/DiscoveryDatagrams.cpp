@@ -2,6 +2,7 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/base/Format.h"
+#include "readerctl/unitlink/UnitPacketReader.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,7 +32,7 @@ std::optional<int> AddressPart(std::string_view part) {
 } // namespace
 
 std::vector<uint8_t> DiscoveryRequestBytes() {
-    return {0xFF, 0xFF, kDiscoveryClass, kDiscoveryType, 0, 0, 0, 0};
+    return UnitPacketHeader(kDiscoveryClass, kDiscoveryType, 0);
 }
 
 Result<DiscoveredUnit> ReadDiscoveryReply(std::span<const uint8_t> datagram) {

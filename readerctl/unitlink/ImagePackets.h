@@ -13,6 +13,7 @@
 #include "platform/base/Result.h"
 #include "readerctl/core/BrowseWindows.h"
 #include "readerctl/core/ExportWindow.h"
+#include "readerctl/core/OwnedState.h"
 #include "readerctl/core/UnitImageRecording.h"
 #include "readerctl/unitlink/UnitAudio.h"
 
@@ -81,7 +82,6 @@ struct ImageTrailer {
     std::string vehicleId;
     uint8_t quality = 0;
 };
-inline constexpr uint8_t kMobileUnitKind = 0x40;
 // A trailer shorter than its kind needs carries nothing: its values are not read.
 ImageTrailer ReadTrailerBytes(std::span<const uint8_t> trailer);
 

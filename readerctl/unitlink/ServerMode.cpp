@@ -11,18 +11,13 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitLink.h"
+#include "readerctl/unitlink/UnitPacketReader.h"
 
 namespace mor::readerctl {
 
 namespace {
 
 constexpr const char* kListeningMessage = "Listening for remote connection request";
-
-std::vector<uint8_t> Packet(uint8_t messageClass, uint8_t messageType, uint32_t payloadLength) {
-    std::vector<uint8_t> header{0xFF, 0xFF, messageClass, messageType, 0, 0, 0, 0};
-    kelvadi::put_be32(header.data() + 4, payloadLength);
-    return header;
-}
 
 // The listener never takes the wildcard: a viewer elsewhere reaches it only at an address the
 // operator set.
@@ -296,31 +291,28 @@ void ServerMode::SendRequestedData(int32_t code) {
             return;
         }
         const std::vector<uint8_t>& map = Tables().DiskMapBytes;
-        m_sockets->SendRequestedData(Packet(100, 0, uint32_t(map.size())));
+        m_sockets->SendRequestedData(UnitPacketHeader(100, 0, uint32_t(map.size())));
         m_sockets->SendRequestedData(map);
         return;
     }
     case 102:
-        reply = Packet(100, 1, 256);
-        reply.resize(reply.size() + 256, 0);
+        reply = FrameUnitPacket(100, 1, std::vector<uint8_t>(256, 0));
         break;
     case 104:
-        reply = Packet(101, 1, uint32_t(kBlockReplyPayload));
+        reply = UnitPacketHeader(101, 1, uint32_t(kBlockReplyPayload));
         reply.resize(reply.size() + kBlockReplyPayload, 0);
         break;
     case 118:
         if (m_connectReplyStatus != 0 && m_connectReplyStatus != 1 && m_connectReplyStatus != 10) {
             return;
         }
-        reply = Packet(105, 0, 3);
-        reply.insert(reply.end(), {1, 2, 2});
+        reply = FrameUnitPacket(105, 0, std::vector<uint8_t>{1, 2, 2});
         break;
     case 119:
-        reply = Packet(105, 1, 2);
-        reply.insert(reply.end(), {1, 0});
+        reply = FrameUnitPacket(105, 1, std::vector<uint8_t>{1, 0});
         break;
     case 133:
-        reply = Packet(106, 0, 0);
+        reply = UnitPacketHeader(106, 0, 0);
         break;
     default:
         return;

@@ -30,14 +30,6 @@ std::string TextUpToZero(std::span<const std::byte> bytes) {
     return text;
 }
 
-std::string Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 } // namespace
 
 Result<ConnectionReplyFields> ReadConnectionReply(std::span<const uint8_t> data) {
@@ -66,7 +58,7 @@ Result<UnitIdentity> ParseUnitIdentity(std::span<const uint8_t> data) {
     const size_t rest = std::min(reader.remaining(), kModelLastByte - 3);
     const std::string model =
         std::string(1, char(first)) + TextUpToZero(reader.bytes(rest, "model"));
-    identity.model = UpperCase1252(Trimmed(model));
+    identity.model = UpperCase1252(TrimSpaces(model));
     constexpr std::array<uint8_t, 8> kFlagTypes{4, 5, 8, 9, 10, 11, 12, 13};
     identity.typeFlag = std::ranges::find(kFlagTypes, identity.typeByte) != kFlagTypes.end();
     constexpr std::array<std::string_view, 4> kFirstGroup{"PXKMTA", "PXKMTN2A", "JR16WSA",

@@ -5,6 +5,7 @@
 // layout is an error naming the field, never a read past its end.
 
 #include "platform/base/Result.h"
+#include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
 
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <string>
 
 namespace mor::readerctl {
-
-inline constexpr uint8_t kMobileUnitKind = '@';
 
 struct ConnectionReplyFields {
     // 1 accepted, 0 not accepted (reason below), 2 bad password.

@@ -13,7 +13,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr uint8_t kMobileUnit = '@';
 constexpr int32_t kSlowLinkTimeoutMs = 30000;
 
 // The engine's requests go out through the link that holds them.
@@ -80,7 +79,7 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
     if (timeout) {
         timeout->SetEnabled(false);
     }
-    if (UnitKind() == kMobileUnit && CurrentLink().slowLink && intervalMs >= 1000) {
+    if (UnitKind() == kMobileUnitKind && CurrentLink().slowLink && intervalMs >= 1000) {
         intervalMs = kSlowLinkTimeoutMs;
     }
     m_requestPending = true;

@@ -236,7 +236,7 @@ CommandRows UnitLink::Commands() {
         // The wallet: asked of a mobile unit, else the one kept is shown.
         row(169,
             [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
-                if (UnitKind() == UnitRequests::kMobileUnitKind) {
+                if (UnitKind() == kMobileUnitKind) {
                     Requests().Set(RequestFlag::Code169);
                     return 0;
                 }

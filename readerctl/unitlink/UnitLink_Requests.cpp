@@ -6,6 +6,7 @@
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/unitlink/UnitPacketReader.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
 
 namespace mor::readerctl {
@@ -18,7 +19,7 @@ constexpr int32_t kDefaultMenuBlockIntervalMs = 100;
 constexpr size_t kMenuBlockBytes = 17;
 
 bool TakesLongImageRequest(uint8_t kind) {
-    return kind == '0' || kind == '@' || kind == 'p' || kind == 'P' || kind == '!';
+    return kind == '0' || kind == kMobileUnitKind || kind == 'p' || kind == 'P' || kind == '!';
 }
 
 } // namespace
@@ -133,16 +134,16 @@ void UnitLink::SendPreparedRequest(bool forward) {
     }
     const uint8_t kind = UnitKind();
     const bool longForm = TakesLongImageRequest(kind);
-    std::vector<uint8_t> packet{0xFF, 0xFF, 1, uint8_t(forward ? 0 : 1),
-                                0,    0,    0, uint8_t(longForm ? 3 : 2)};
     const auto playCamera = m_control.StoredProperty("PlayCamera").ToLong();
     const bool single = m_control.Display().Layout().SingleView == 1;
-    packet.push_back(single && playCamera ? uint8_t(playCamera.value()) : kAllCameras);
-    packet.push_back(CurrentPlay().fastPlay);
+    std::vector<uint8_t> payload{
+        single && playCamera ? uint8_t(playCamera.value()) : kAllCameras,
+        CurrentPlay().fastPlay,
+    };
     if (longForm) {
-        packet.push_back(kind == '@' && CurrentLink().slowLink ? 7 : 15);
+        payload.push_back(kind == kMobileUnitKind && CurrentLink().slowLink ? 7 : 15);
     }
-    m_socketsDLL->SendByteArray(packet);
+    m_socketsDLL->SendByteArray(FrameUnitPacket(1, uint8_t(forward ? 0 : 1), payload));
 }
 
 void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {

@@ -122,6 +122,27 @@ void UnitPacketReader::Deliver(Queued& item) {
     }
 }
 
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, size_t width) {
+    for (size_t i = width; i-- > 0;) {
+        out.push_back(uint8_t(value >> (8 * i)));
+    }
+}
+
+std::vector<uint8_t> UnitPacketHeader(uint8_t messageClass, uint8_t messageType,
+                                      uint32_t payloadBytes) {
+    std::vector<uint8_t> header{0xFF, 0xFF, messageClass, messageType};
+    PutBigEndian(header, payloadBytes, 4);
+    return header;
+}
+
+std::vector<uint8_t> FrameUnitPacket(uint8_t messageClass, uint8_t messageType,
+                                     std::span<const uint8_t> payload) {
+    std::vector<uint8_t> packet =
+        UnitPacketHeader(messageClass, messageType, uint32_t(payload.size()));
+    packet.insert(packet.end(), payload.begin(), payload.end());
+    return packet;
+}
+
 void UnitPacketReader::DeliverReply(uint8_t messageClass, uint8_t messageType,
                                     std::vector<uint8_t>& payload) {
     const UnitReplyAssembly assembly = AssemblyOf(messageClass, messageType);

@@ -106,4 +106,13 @@ private:
     size_t m_dropped = 0;
 };
 
+// Appends the low `width` bytes of a value, the most significant first.
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, size_t width);
+// The 8-byte head of a unit packet whose payload is `payloadBytes` long.
+std::vector<uint8_t> UnitPacketHeader(uint8_t messageClass, uint8_t messageType,
+                                      uint32_t payloadBytes);
+// A whole unit packet: its head and the payload.
+std::vector<uint8_t> FrameUnitPacket(uint8_t messageClass, uint8_t messageType,
+                                     std::span<const uint8_t> payload);
+
 } // namespace mor::readerctl

@@ -1,5 +1,7 @@
 #include "readerctl/unitlink/UnitRequestTable.h"
 
+#include "readerctl/unitlink/UnitPacketReader.h"
+
 #include <string>
 
 namespace mor::readerctl {
@@ -128,12 +130,6 @@ size_t FieldBytes(RequestField field, const RequestValues& values) {
     return 0;
 }
 
-void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, size_t width) {
-    for (size_t i = width; i-- > 0;) {
-        out.push_back(uint8_t(value >> (8 * i)));
-    }
-}
-
 // Bytes of a value that must fit them whole; false when it does not.
 bool PutChecked(std::vector<uint8_t>& out, int64_t value, size_t width) {
     if (value < 0 || value >= (int64_t(1) << (8 * width))) {
@@ -171,7 +167,7 @@ bool KindFits(UnitKindTest test, uint8_t kind) {
     case K::ClassTen:
         return kind == 'p' || kind == 'P' || kind == '!';
     case K::Mobile:
-        return kind == '@';
+        return kind == kMobileUnitKind;
     case K::ThirtyTwoCamera:
         return kind == 'P' || (kind >= 0x20 && kind <= 0x2F);
     case K::None:
@@ -215,9 +211,8 @@ BuiltRequest BuildRequestPacket(const UnitRequestForm& form, int32_t p1, int32_t
     }
     BuiltRequest built;
     std::vector<uint8_t>& packet = built.packet;
-    packet = {0xFF, 0xFF, form.messageClass, form.messageType};
-    packet.reserve(8 + length);
-    PutBigEndian(packet, uint32_t(length), 4);
+    packet = UnitPacketHeader(form.messageClass, form.messageType, uint32_t(length));
+    packet.reserve(UnitPacketReader::kHeaderBytes + length);
     const SearchParameters& search = values.search;
     auto refuse = [&](const std::string& why) {
         return BuiltRequest{{}, "unit request " + std::to_string(form.code) + ": " + why};

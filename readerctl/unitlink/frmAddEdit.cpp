@@ -3,23 +3,12 @@
 #include "platform/afx/Button.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/ListBox.h"
+#include "platform/base/Format.h"
 #include "platform/vb/VbPrompts.h"
 #include "readerctl/unitlink/clsRegistryDataEntry.h"
 #include "readerctl/unitlink/frmListEditSelect.h"
 
 namespace mor::readerctl {
-
-namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
 
 const vb::VbFormTemplate frmAddEdit::kTemplate{
     .name = "frmAddEdit",
@@ -147,14 +136,14 @@ void frmAddEdit::optCom_Click(int index) {
 }
 
 void frmAddEdit::cmdOK_Click() {
-    const std::string password = Trimmed(Text("Text3"));
+    const std::string password = TrimSpaces(Text("Text3"));
     if (!PasswordAccepted(Text("Text3"))) {
         vb::MsgBox("Only numeric characters 1 through 9 are allowed as password characters.",
                    vb::vbOKOnly | vb::vbExclamation, "Message");
         return;
     }
-    const std::string description = Trimmed(Text("Text1"));
-    const std::string address = Trimmed(Text("Text2"));
+    const std::string description = TrimSpaces(Text("Text1"));
+    const std::string address = TrimSpaces(Text("Text2"));
     // A double quote would end the text early in an exported list file.
     if (std::string refused = clsRegistryDataEntry::RefusedTextMessage(description, address);
         !refused.empty()) {

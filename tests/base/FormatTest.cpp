@@ -36,4 +36,25 @@ TEST(Format, BlanksAndTabsAroundATextGo) {
     }
 }
 
+TEST(Format, OnlySpacesAroundATextGo) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::string_view trimmed;
+    };
+    const Case cases[] = {
+        {"both sides", "  CAM 1  ", "CAM 1"},
+        {"inner spaces stay", " a  b ", "a  b"},
+        {"all spaces", "   ", ""},
+        {"empty", "", ""},
+        {"tabs and line ends stay", "\t x\r ", "\t x\r"},
+        {"one character", " x", "x"},
+        {"a zero byte is text", std::string_view(" \0x ", 4), std::string_view("\0x", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(mor::TrimSpaces(c.text), c.trimmed);
+    }
+}
+
 } // namespace

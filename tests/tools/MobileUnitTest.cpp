@@ -2,18 +2,14 @@
 // unit calls the test's call port from its own address, the test calls back on the unit's port
 // and checks every reply byte for byte against the layouts written out by hand below.
 #include "support/LoopbackAddress.h"
-#include "support/ProgramRunner.h"
+#include "support/UnitProcess.h"
 
 #include "tools/sample-recording/SampleRecording.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,13 +18,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -113,104 +106,21 @@ void Send(int socket, const std::string& hex) {
     ASSERT_EQ(::send(socket, frame.data(), frame.size(), MSG_NOSIGNAL), ssize_t(frame.size()));
 }
 
-class MobileUnitProcess {
+// The unit on its own address; the test's own sockets talk to it, so the waits pump nothing.
+class MobileUnitProcess : public unitprocess::UnitProcess {
 public:
-    MobileUnitProcess(const std::string& address, std::vector<std::string> options) {
-        std::vector<std::string> words{MOBILE_UNIT_PATH, "--listen", address + ":0"};
-        words.insert(words.end(), options.begin(), options.end());
-        std::vector<char*> argv = programrunner::PointersTo(words);
-        int in[2];
-        int out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "no pipes";
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
-            m_pid = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        m_toUnit = in[1];
-        m_fromUnit = out[0];
-        ::fcntl(m_fromUnit, F_SETFL, O_NONBLOCK);
-        EXPECT_TRUE(WaitForLine("listening ")) << "the unit did not start listening";
-        if (!m_lines.empty()) {
-            m_port = std::atoi(m_lines.front().c_str() + 10);
-        }
-    }
-    ~MobileUnitProcess() {
-        if (m_pid > 0) {
-            (void)!::write(m_toUnit, "quit\n", 5);
-            ::close(m_toUnit);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        ::close(m_fromUnit);
-    }
-    int Port() const { return m_port; }
-
-    // Waits for a line that holds `text`; the lines so far are kept.
-    bool WaitForLine(const std::string& text, size_t times = 1) {
-        const auto deadline = Clock::now() + kDeadline;
-        while (Clock::now() < deadline) {
-            ReadLines();
-            size_t found = 0;
-            for (const std::string& line : m_lines) {
-                found += line.find(text) != std::string::npos;
-            }
-            if (found >= times) {
-                return true;
-            }
-            pollfd wait{m_fromUnit, POLLIN, 0};
-            ::poll(&wait, 1, 50);
-        }
-        return false;
-    }
-    // The requests logged, as hex, without their time.
-    std::vector<std::string> Requests() {
-        ReadLines();
-        std::vector<std::string> out;
-        for (const std::string& line : m_lines) {
-            if (const size_t at = line.find(" request "); at != std::string::npos) {
-                out.push_back(line.substr(at + 9));
-            }
-        }
-        return out;
-    }
-    const std::vector<std::string>& Lines() {
-        ReadLines();
-        return m_lines;
+    MobileUnitProcess(const std::string& address, const std::vector<std::string>& options)
+        : UnitProcess(Words(address, options)) {
+        EXPECT_TRUE(WaitForListening()) << "the unit did not start listening";
     }
 
 private:
-    void ReadLines() {
-        char buffer[65536];
-        ssize_t got;
-        while ((got = ::read(m_fromUnit, buffer, sizeof buffer)) > 0) {
-            m_pending.append(buffer, size_t(got));
-        }
-        size_t end;
-        while ((end = m_pending.find('\n')) != std::string::npos) {
-            std::string line = m_pending.substr(0, end);
-            m_pending.erase(0, end + 1);
-            if (line.rfind("at ", 0) != 0) {
-                m_lines.push_back(std::move(line));
-            }
-        }
+    static std::vector<std::string> Words(const std::string& address,
+                                          const std::vector<std::string>& options) {
+        std::vector<std::string> words{MOBILE_UNIT_PATH, "--listen", address + ":0"};
+        words.insert(words.end(), options.begin(), options.end());
+        return words;
     }
-
-    pid_t m_pid = 0;
-    int m_toUnit = -1;
-    int m_fromUnit = -1;
-    int m_port = 0;
-    std::string m_pending;
-    std::vector<std::string> m_lines;
 };
 
 // The control's side: the call port the unit calls, and the call-backs to the unit.

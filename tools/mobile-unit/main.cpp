@@ -12,6 +12,7 @@
 // --virtual-time, answered "ok <ms>"), "close", "reset" (end every call-back now) and "quit".
 
 #include "platform/base/StreamAssembler.h"
+#include "platform/codec/kelvadi.h"
 #include "tools/unit-sim/HexText.h"
 #include "tools/unit-sim/LiveImages.h"
 #include "tools/unit-sim/PacketWriter.h"
@@ -122,17 +123,6 @@ struct Options {
     bool wordsPastBody = false;
     unitsim::Misbehaviour misbehaviour;
 };
-
-void Put16(Bytes& out, size_t at, uint32_t v) {
-    out[at] = uint8_t(v >> 8);
-    out[at + 1] = uint8_t(v);
-}
-
-void Put32(Bytes& out, size_t at, uint32_t v) {
-    for (size_t i = 0; i < 4; ++i) {
-        out[at + i] = uint8_t(v >> (24 - 8 * i));
-    }
-}
 
 // One call-back of the control: its socket, its reader and its writer.
 struct CallBack {
@@ -316,9 +306,9 @@ Bytes MobileUnit::StatusReply() const {
     std::copy_n(m_options.vehicle.begin(), std::min<size_t>(m_options.vehicle.size(), 16),
                 status.begin() + 86);
     status[102] = uint8_t((m_options.pal ? 0x80 : 0) | (m_options.audio ? 0x01 : 0));
-    Put16(status, 103, m_options.fpga);
-    Put16(status, 105, m_options.ioCode);
-    Put16(status, 107, m_options.ioMenu);
+    kelvadi::put_be16(status.data() + 103, uint16_t(m_options.fpga));
+    kelvadi::put_be16(status.data() + 105, uint16_t(m_options.ioCode));
+    kelvadi::put_be16(status.data() + 107, uint16_t(m_options.ioMenu));
     return status;
 }
 
@@ -326,10 +316,10 @@ Bytes MobileUnit::ReasonReply() const {
     Bytes reason(16, 0);
     reason[0] = m_options.reason;
     reason[1] = m_options.readPointerByte;
-    Put32(reason, 2, m_options.readPosition);
-    Put16(reason, 6, m_options.cameraMask);
-    Put32(reason, 8, m_options.reasonWord);
-    Put32(reason, 12, m_options.alarmTime);
+    kelvadi::put_be32(reason.data() + 2, m_options.readPosition);
+    kelvadi::put_be16(reason.data() + 6, uint16_t(m_options.cameraMask));
+    kelvadi::put_be32(reason.data() + 8, m_options.reasonWord);
+    kelvadi::put_be32(reason.data() + 12, m_options.alarmTime);
     return reason;
 }
 
@@ -374,7 +364,7 @@ std::vector<Bytes> MobileUnit::RepliesTo(CallBack& call, uint8_t messageClass,
         Bytes& packet = replies.front();
         const size_t keep = std::min(packet.size() - 8, cut->second);
         packet.resize(8 + keep);
-        Put32(packet, 4, uint32_t(keep));
+        kelvadi::put_be32(packet.data() + 4, uint32_t(keep));
     }
     return replies;
 }

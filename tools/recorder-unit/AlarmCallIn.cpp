@@ -2,6 +2,7 @@
 
 #include "UnitPacket.h"
 #include "platform/codec/kelvadi.h"
+#include "tools/unit-sim/HexText.h"
 #include "tools/unit-sim/UnitSockets.h"
 
 #include <arpa/inet.h>
@@ -14,19 +15,8 @@
 
 namespace recorderunit {
 
-namespace {
-
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-void PutBe32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        bytes.push_back(uint8_t(value >> shift));
-    }
-}
-
-} // namespace
+using unitsim::BigEndian;
+using unitsim::PutBigEndian;
 
 bool AlarmCallIn::Load(const Bytes& alarmInfo, std::string& why) {
     if (alarmInfo.size() < 4 || alarmInfo[2] < 49) {
@@ -37,8 +27,8 @@ bool AlarmCallIn::Load(const Bytes& alarmInfo, std::string& why) {
     const size_t size = alarmInfo[2];
     for (size_t at = 4; at + size <= alarmInfo.size(); at += size) {
         const uint8_t* r = alarmInfo.data() + at;
-        m_records.push_back(
-            {Be32(r + 18), Be32(r + 22), Be32(r + 26), Be32(r + 34), Be32(r + 38), Be32(r + 42)});
+        m_records.push_back({BigEndian(r + 18, 4), BigEndian(r + 22, 4), BigEndian(r + 26, 4),
+                             BigEndian(r + 34, 4), BigEndian(r + 38, 4), BigEndian(r + 42, 4)});
     }
     // The sample picture: a small grey field of camera 3.
     kelvadi::Planes planes;
@@ -103,7 +93,7 @@ std::optional<std::vector<AlarmCallIn::Bytes>> AlarmCallIn::RepliesTo(uint8_t me
     }
     if (messageClass == 6 && messageType == 2) {
         Bytes history{1, 127, 0, 0, 1};
-        PutBe32(history, now - 60);
+        PutBigEndian(history, now - 60, 4);
         history.push_back(0x05); // connect, normal
         return std::vector<Bytes>{Packet(106, 2, history)};
     }
@@ -111,7 +101,7 @@ std::optional<std::vector<AlarmCallIn::Bytes>> AlarmCallIn::RepliesTo(uint8_t me
         return std::vector<Bytes>{Packet(106, 0, m_alarmInfo)};
     }
     if (messageClass == 10 && messageType == 3 && size >= 5) {
-        const uint32_t block = Be32(payload + 1);
+        const uint32_t block = BigEndian(payload + 1, 4);
         // The record and the time its block stands for.
         for (const Record& record : m_records) {
             if (block == record.alarmBlock || block == record.preBlock ||
@@ -138,14 +128,14 @@ AlarmCallIn::Bytes AlarmCallIn::ImageReply(bool backward) {
     Bytes image{0x02, uint8_t(time % 60)};
     if (m_unitKind == 0) {
         // 101/0: a 16-bit block, the flags with 0x04 on the alarm's fields.
-        image.insert(image.end(), {uint8_t(kBlock >> 8), uint8_t(kBlock)});
-        PutBe32(image, time);
+        PutBigEndian(image, kBlock, 2);
+        PutBigEndian(image, time, 4);
         image.push_back(alarmField ? 0x04 : 0x00);
         image.insert(image.end(), m_field.begin(), m_field.end());
         return Packet(101, 0, image);
     }
-    PutBe32(image, kBlock);
-    PutBe32(image, time);
+    PutBigEndian(image, kBlock, 4);
+    PutBigEndian(image, time, 4);
     if (m_unitKind != kMobileUnitKind) {
         // 101/100: a 32-bit block, then as 101/0.
         image.push_back(alarmField ? 0x04 : 0x00);
@@ -156,7 +146,7 @@ AlarmCallIn::Bytes AlarmCallIn::ImageReply(bool backward) {
     // trailer, text or sound; the picture from byte 22.
     image.push_back(alarmField ? 0x40 : 0x00);
     image.push_back(0);
-    PutBe32(image, uint32_t(m_field.size()));
+    PutBigEndian(image, uint32_t(m_field.size()), 4);
     image.insert(image.end(), {0, 0, 0, 0, 0, 0});
     image.insert(image.end(), m_field.begin(), m_field.end());
     return Packet(101, 102, image);

@@ -1,5 +1,7 @@
 #include "tools/recorder-unit/Discovery.h"
 
+#include "tools/unit-sim/HexText.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -111,9 +113,7 @@ Bytes DiscoveryAnswer(const DiscoveryOptions& options, int n) {
     }
     Bytes answer{0xFF, 0xFF, 105, 2, 0, 0, 0, 57, options.unitType};
     const uint32_t address = AddressAfter(options.address, n).value_or(0);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        answer.push_back(uint8_t(address >> shift));
-    }
+    unitsim::PutBigEndian(answer, address, 4);
     PutText(answer, n == 0 ? options.serial : options.serial + "-" + std::to_string(n), 32);
     PutText(answer, options.name, 20);
     return answer;

@@ -1,5 +1,7 @@
 #include "DiskServing.h"
 
+#include "tools/unit-sim/HexText.h"
+
 #include <fstream>
 
 namespace recorderunit {
@@ -34,8 +36,7 @@ std::vector<uint8_t> DiskServing::DiskMap() {
         if (in.peek() == std::ifstream::traits_type::eof()) {
             break;
         }
-        const uint32_t number = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 |
-                                uint32_t(header[2]) << 8 | header[3];
+        const uint32_t number = unitsim::BigEndian(header, 4);
         m_places.emplace(number, place);
         map.insert(map.end(), header, header + kMiniHeaderBytes);
     }

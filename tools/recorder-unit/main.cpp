@@ -292,8 +292,9 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
                                : size >= 4                   ? BigEndian(payload, 4)
                                                              : 0;
         if (std::optional<Bytes> data = m_disk.Block(block)) {
-            Bytes head{uint8_t(block >> 24), uint8_t(block >> 16), uint8_t(block >> 8),
-                       uint8_t(block), 0};
+            Bytes head;
+            unitsim::PutBigEndian(head, block, 4);
+            head.push_back(0);
             head.insert(head.end(), data->begin(), data->end());
             return {Packet(101, 101, head)};
         }

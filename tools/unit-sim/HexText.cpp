@@ -73,6 +73,12 @@ uint32_t BigEndian(const uint8_t* p, size_t width) {
     return v;
 }
 
+void PutBigEndian(Bytes& out, uint32_t value, size_t width) {
+    for (size_t i = width; i-- > 0;) {
+        out.push_back(uint8_t(value >> (8 * i)));
+    }
+}
+
 std::optional<std::vector<Bytes>> PacketsOfFile(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {

@@ -17,6 +17,8 @@ std::optional<Bytes> ParseHex(const std::string& text);
 // "FF FF 05 00": upper case, one blank between bytes.
 std::string Hex(const uint8_t* data, size_t size);
 uint32_t BigEndian(const uint8_t* p, size_t width);
+// Appends the low `width` bytes of a value, the most significant first.
+void PutBigEndian(Bytes& out, uint32_t value, size_t width);
 // "C/T" as class * 256 + type; -1 without a slash.
 int ClassType(const std::string& text);
 // The packets of a hex reply file, cut by their lengths so that misbehaviour works packet by

@@ -1,5 +1,6 @@
 #include "tools/unit-sim/LiveImages.h"
 
+#include "tools/unit-sim/HexText.h"
 #include "tools/unit-sim/UnitPacket.h"
 
 #include "platform/codec/kelvadi.h"
@@ -25,14 +26,6 @@ constexpr size_t kTrailerBytes = 119;
 constexpr size_t kTrailerVehicleAt = 98;
 constexpr size_t kTrailerVehicleBytes = 15;
 constexpr size_t kTrailerQualityAt = 118;
-
-void Put32(Bytes& out, uint32_t v) {
-    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
-
-void Put16(Bytes& out, uint32_t v) {
-    out.insert(out.end(), {uint8_t(v >> 8), uint8_t(v)});
-}
 
 bool SeveralDisks(uint8_t kind) {
     return kind == 'p' || kind == 'P' || kind == '!';
@@ -196,15 +189,15 @@ Bytes LiveImages::MobileImage(const Field& field, uint8_t messageType, bool word
     Bytes payload{field.videoStandard, field.fieldNumber};
     const uint8_t flags = uint8_t(field.eventType << 6);
     const Bytes sound = NextAudio(kImageAudioBytes);
-    Put32(payload, field.block);
-    Put32(payload, field.time);
+    PutBigEndian(payload, field.block, 4);
+    PutBigEndian(payload, field.time, 4);
     payload.push_back(flags);
     if (messageType == 102) {
         payload.push_back(0);
-        Put32(payload, uint32_t(field.wire.size())); // L
-        Put16(payload, uint32_t(m_trailer.size()));  // T
-        Put16(payload, 0);                           // X: no text
-        Put16(payload, uint32_t(sound.size()));      // A
+        PutBigEndian(payload, uint32_t(field.wire.size()), 4); // L
+        PutBigEndian(payload, uint32_t(m_trailer.size()), 2);  // T
+        PutBigEndian(payload, 0, 2);                           // X: no text
+        PutBigEndian(payload, uint32_t(sound.size()), 2);      // A
     }
     const size_t picture = payload.size();
     payload.insert(payload.end(), field.wire.begin(), field.wire.end());
@@ -241,14 +234,14 @@ Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
     Bytes payload{field.videoStandard, field.fieldNumber};
     const uint8_t flags = uint8_t(field.eventType << 6);
     if (unitKind == 0) {
-        Put16(payload, field.block); // a unit of kind 0 has 16-bit block numbers
+        PutBigEndian(payload, field.block, 2); // a unit of kind 0 has 16-bit block numbers
     } else {
-        Put32(payload, field.block);
+        PutBigEndian(payload, field.block, 4);
         if (SeveralDisks(unitKind)) {
             payload.push_back(0); // byte 6, not read
         }
     }
-    Put32(payload, field.time);
+    PutBigEndian(payload, field.time, 4);
     payload.push_back(flags);
     payload.insert(payload.end(), field.wire.begin(), field.wire.end());
     NoteServed(field);
@@ -269,7 +262,7 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
         const Bytes sound =
             NextAudio(most == 0 ? kAudioReplyBytes : std::min(most, kAudioReplyBytes));
         Bytes reply{1};
-        Put16(reply, uint32_t(sound.size()));
+        PutBigEndian(reply, uint32_t(sound.size()), 2);
         reply.insert(reply.end(), sound.begin(), sound.end());
         return std::vector<Bytes>{Packet(111, 0, reply)};
     }

@@ -17,6 +17,7 @@
 #include "platform/win/Clock.h"
 #include "readerctl/browse/frmSaveFile.h"
 #include "readerctl/control/Vidmora.h"
+#include "readerctl/core/BlockTables.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "tools/sample-recording/SampleRecording.h"
@@ -219,7 +220,7 @@ TEST_F(SaveFileOverLinkTest, SaveAsFileOfThreeBlocksGivesAFileEqualToTheServedBl
                                    "FF FF 01 67 00 00 00 04 00 00 00 02",
                                }));
     const std::vector<uint8_t> saved = FileBytes(root.path() / "c" / "exports" / "evidence.60D");
-    EXPECT_EQ(saved.size(), 3 * frmSaveFile::kBlockBytes);
+    EXPECT_EQ(saved.size(), 3 * kRecorderBlockBytes);
     EXPECT_TRUE(saved == FileBytes(served)) << "the file is the blocks the unit served";
     EXPECT_TRUE(saved == FileBytes(root.path() / "rec" / "sample.raw"));
 }

@@ -8,6 +8,7 @@
 
 #include "platform/win/SysCalls.h"
 #include "readerctl/browse/frmSaveFile.h"
+#include "readerctl/core/BlockTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/ClipRecorder.h"
 #include "support/ProgramRunner.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kBlock = frmSaveFile::kBlockBytes;
+constexpr size_t kBlock = kRecorderBlockBytes;
 
 // A volume whose file system comes from a mount table's lines and whose free space the test
 // gives.
