@@ -151,14 +151,15 @@ void DrawPad(CDC& dc) {
     dc.SelectObject(oldBrush);
 }
 
-// A round lamp: green while the link is up, red while it is down. It keeps to the icon's left
-// half: the bar writes the link's state from 19 pixels in.
+// A round lamp: green while the link is up, red while it is down. It keeps to the icon's top
+// left corner: the bar writes the link's state from 19 pixels in, and its last buttons leave
+// only the icon's first rows above the status bar.
 void DrawLinkIcon(CDC& dc, COLORREF colour) {
     CBrush lamp(colour);
     CPen rim(PS_SOLID, 1, RGB(40, 40, 40));
     CBrush* oldBrush = dc.SelectObject(&lamp);
     CPen* oldPen = dc.SelectObject(&rim);
-    dc.Ellipse(1, 2, 18, 19);
+    dc.Ellipse(2, 1, 13, 12);
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
 }

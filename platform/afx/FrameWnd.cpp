@@ -215,6 +215,9 @@ void CFrameWnd::RecalcLayout(BOOL) {
         bar->MoveWindow(free.left, free.bottom - size.cy, free.Width(), size.cy, FALSE);
         free.bottom -= size.cy;
     }
+    // No bar is laid under the covered rows: what a bar shows there could not be seen.
+    const int paneTop = free.top;
+    free.top = std::min(free.bottom, client.top + std::max(0, m_nCoveredTop));
     for (CControlBar* bar : visibleBars(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT)) {
         const CSize size = bar->CalcFixedLayout(TRUE, FALSE);
         if (sideOf(bar) == CBRS_ALIGN_LEFT) {
@@ -225,8 +228,6 @@ void CFrameWnd::RecalcLayout(BOOL) {
             free.right -= size.cx;
         }
     }
-    const int paneTop = free.top;
-    free.top = std::min(free.bottom, client.top + std::max(0, m_nCoveredTop));
     bool topBars = false;
     for (CControlBar* bar : visibleBars(CBRS_ALIGN_TOP)) {
         const CSize size = bar->CalcFixedLayout(TRUE, TRUE);

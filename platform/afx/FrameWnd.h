@@ -45,12 +45,12 @@ public:
 
     // Lays the bars out around the client area and gives the rest to the view (or MDI area):
     // the bars along the bottom first, then those at the sides (they keep the whole height
-    // above the bottom bars), then those along the top, between the side bars.
+    // between the covered rows and the bottom bars), then those along the top, between the
+    // side bars.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
     // Client rows at the top that another window of the program stands over (the console's
-    // top bar over its main frame): no bar along the top is laid under them, so none is hidden
-    // there. Side bars and the view still run up to the client's top (the view while no bar
-    // is docked along the top).
+    // top bar over its main frame): no bar is laid under them, so none is hidden there. The
+    // view still runs up to the client's top while no bar is docked along the top.
     void SetCoveredTop(int rows);
     int GetCoveredTop() const { return m_nCoveredTop; }
     void AddControlBar(CControlBar* pBar);

@@ -135,9 +135,9 @@ TEST_F(ControlBarTest, ChangingOneButtonChangesItInPlace) {
 
 } // namespace
 
-// Rows of the frame that another window stands over hold no bar along the top: those start
-// below them, beside the side bars, which keep the whole height above the bottom bar; the view
-// runs up to the client's top only while no bar is docked along it.
+// Rows of the frame that another window stands over hold no bar: the side bars start below
+// them and run down to the bottom bar, the bars along the top start below them too, beside the
+// side bars; the view runs up to the client's top only while no bar is docked along it.
 TEST_F(ControlBarTest, NoBarIsLaidUnderTheCoveredRows) {
     constexpr int kCovered = 20;
     CToolBar bottom;
@@ -162,17 +162,18 @@ TEST_F(ControlBarTest, NoBarIsLaidUnderTheCoveredRows) {
 
     // Without a bar along the top the view takes the covered rows.
     EXPECT_EQ(frame->GetPaneRect().top, client.top);
-    EXPECT_EQ(placed(right).top, client.top);
-    EXPECT_EQ(placed(right).bottom, placed(bottom).top) << "the side bar keeps its height";
+    EXPECT_EQ(placed(right).top, client.top + kCovered);
+    EXPECT_EQ(placed(right).bottom, placed(bottom).top) << "the side bar runs to the bottom bar";
 
     frame->ShowControlBar(&top, TRUE, FALSE);
     EXPECT_EQ(placed(top).top, client.top + kCovered);
     EXPECT_EQ(placed(top).right, placed(right).left) << "the top bar stands beside the side bar";
-    EXPECT_EQ(placed(right).top, client.top);
+    EXPECT_EQ(placed(right).top, client.top + kCovered);
     EXPECT_EQ(frame->GetPaneRect().top, client.top + kCovered + 220);
 
     frame->SetCoveredTop(0);
     EXPECT_EQ(placed(top).top, client.top);
+    EXPECT_EQ(placed(right).top, client.top);
     for (CToolBar* bar : {&bottom, static_cast<CToolBar*>(&top), &right}) {
         bar->DestroyWindow();
     }

@@ -9,6 +9,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CDomeBar.h"
 #include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CAuxSite.h"
 #include "console/site/CAuxiliaryBttn.h"
@@ -40,7 +41,7 @@ constexpr int kLoadingBay = 0;
 // The pad's centre, where every left drag starts.
 constexpr QPoint kPadCentre{75, 109};
 // The middle of the master link's lamp.
-constexpr QPoint kLinkLamp{23, 499};
+constexpr QPoint kLinkLamp{21, 495};
 
 class DomeBar : public AppTest {
 protected:
@@ -511,6 +512,57 @@ TEST_F(DomeBar, TheBarShowsTheButtonsOfTheCameraChosen) {
     }
 }
 
+// What the bar shows stands where the operator sees it: the pad, the two bands and the twelve
+// buttons each wholly inside the bar, below the top bar that stands over the frame's first
+// rows and above the status bar, and none of them on another.
+TEST_F(DomeBar, ThePadTheBandsAndTheButtonsStandApartBelowTheTopBar) {
+    CMainFrame* frame = app->m_pMainFrame;
+    ASSERT_TRUE(bar->IsWindowVisible());
+    auto onScreen = [](const CWnd& wnd) {
+        CRect rect;
+        wnd.GetWindowRect(&rect);
+        return rect;
+    };
+    const CRect topBar = onScreen(*app->m_pTopBar);
+    const CRect statusBar = onScreen(frame->m_wndStatusBar);
+    ASSERT_TRUE(app->m_pTopBar->IsWindowVisible());
+    CRect client;
+    bar->GetClientRect(&client);
+    bar->ClientToScreen(&client);
+
+    struct Part {
+        std::string name;
+        CRect rect; // on the screen
+    };
+    std::vector<Part> parts;
+    auto inBar = [&](CRect rect) {
+        rect.OffsetRect(client.left, client.top);
+        return rect;
+    };
+    parts.push_back({"pad", inBar(bar->m_rcPad)});
+    // Each band: rows y0 to y0 + 4, from the dots at x 4 to the red pixel at x 146.
+    parts.push_back({"upper band", inBar(CRect(4, 226, 147, 231))});
+    parts.push_back({"lower band", inBar(CRect(4, 322, 147, 327))});
+    for (UINT id = CDomeBar::IDC_AUTO; id <= CDomeBar::IDC_LAST_AUX; ++id) {
+        CWnd* button = bar->GetDlgItem(static_cast<int>(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_TRUE(button->IsWindowVisible()) << id;
+        parts.push_back({button->GetWindowText(), onScreen(*button)});
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& part = parts[i];
+        SCOPED_TRACE(part.name);
+        CRect common;
+        EXPECT_TRUE(common.IntersectRect(part.rect, client) && common == part.rect)
+            << "not wholly inside the bar";
+        EXPECT_GE(part.rect.top, topBar.bottom) << "under the top bar";
+        EXPECT_LE(part.rect.bottom, statusBar.top) << "under the status bar";
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(common.IntersectRect(part.rect, parts[j].rect)) << "on " << parts[j].name;
+        }
+    }
+}
+
 TEST_F(DomeBar, TheBarPaintsThePadAndItsBands) {
     ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
     UpdateButtons();
@@ -555,7 +607,7 @@ TEST_F(DomeBar, TheBarPaintsThePadAndItsBands) {
     EXPECT_NE(shot.pixelColor(144, 226).rgb(), cyan.rgb());
     EXPECT_NE(shot.pixelColor(140, 230).rgb(), red.rgb());
     // A console without a master shows no link under the buttons.
-    EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), shot.pixelColor(4, 505).rgb());
+    EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), shot.pixelColor(4, 495).rgb());
 }
 
 TEST_F(DomeBar, AHelixDomesDragDrawsARubberBandThatGoesWithTheRelease) {
@@ -606,6 +658,13 @@ TEST_F(DomeBar, TheMasterLinkShowsUnderTheButtons) {
         const QImage shot(QString::fromStdString(file.string()));
         EXPECT_EQ(shot.pixelColor(kLinkLamp).rgb(), c.lamp.rgb());
     }
+    // The whole lamp, its rim too, is seen: the icon's corner at (14, 489), the lamp in its
+    // first 12 rows and columns.
+    CRect client;
+    bar->GetClientRect(&client);
+    CRect lamp(14, 489, 14 + 13, 489 + 12);
+    CRect common;
+    EXPECT_TRUE(common.IntersectRect(lamp, client) && common == lamp);
 }
 
 // A slave console whose master cannot be reached says so on its bar.

@@ -18,6 +18,7 @@
 #include <QColor>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTest>
 
 namespace mor::app::test {
 namespace {
@@ -96,6 +97,31 @@ TEST_F(Screenshot, MainWindowShowsTheFrameTheTopBarAndTheFirstMap) {
         varied = QColor(map.pixel(x, 150)) != first;
     }
     EXPECT_TRUE(varied);
+}
+
+// The ground floor after the overview's link to it, kept for people to look at: its dome, the
+// other icons and the picture's labels each stand clear of the others.
+TEST_F(Screenshot, TheGroundFloorShowsItsIconsBesideTheLabels) {
+    WriteSite();
+    LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    QWidget* widget = mor::afx::WindowWidget(view);
+    // The middle of the overview's link to the ground floor.
+    const QPoint link(308, 162);
+    QTest::mousePress(widget, Qt::LeftButton, {}, link);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, link);
+    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+    ASSERT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, samplesite::kGroundFloorMap);
+    mor::afx::test::PumpUntil([&] { return view->BlinkThreadRunning(); });
+    mor::afx::test::Pump();
+    const std::filesystem::path file = folder() / "ground-floor.png";
+    ASSERT_TRUE(app->m_pMainFrame->SaveScreenshot(file.string()));
+    const std::filesystem::path kept =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "ground-floor.png";
+    std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(QImage(QString::fromStdString(file.string())).isNull());
 }
 
 // Programming mode as the installer sees it: the site-type tool bar, the monitor tool bar

@@ -15,11 +15,15 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/imaging/Picture.h"
 #include "tools/archive-dump/ArchiveDump.h"
+#include "tools/sample-site/SamplePictures.h"
 #include "tools/sample-site/SampleSite.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 using mor::afx::ScriptedPrompts;
 
@@ -233,6 +237,47 @@ TEST_F(SampleSiteTest, EveryMapPictureAndTheTitlePictureLoad) {
     auto splash = mor::imaging::LoadPicture(site.m_workFolder / "splash.bmp");
     ASSERT_TRUE(splash.ok()) << splash.error().message;
     EXPECT_EQ(splash.value().GetSize(), CSize(800, 600));
+}
+
+// An operator reads every icon and every word of a map: no icon stands on a text of its
+// picture or on another icon, and each lies wholly on the picture.
+TEST_F(SampleSiteTest, NoIconCoversALabelOrAnotherIcon) {
+    CLocatorDoc doc;
+    Open(doc);
+    const std::map<std::string, samplesite::Raster (*)()> pictures = {
+        {"overview.bmp", &samplesite::DrawOverviewMap},
+        {"floor1.bmp", &samplesite::DrawGroundFloorMap},
+        {"floor2.bmp", &samplesite::DrawFirstFloorMap},
+    };
+    ASSERT_EQ(doc.m_MapPlans.size(), pictures.size());
+    for (CPlan* plan : doc.m_MapPlans) {
+        SCOPED_TRACE(plan->m_String2);
+        ASSERT_TRUE(pictures.contains(plan->m_String1)) << plan->m_String1;
+        const samplesite::Raster picture = pictures.at(plan->m_String1)();
+        ASSERT_FALSE(picture.Texts().empty());
+        const CRect whole(0, 0, picture.Width(), picture.Height());
+        std::vector<const CSite*> placed;
+        for (CObject* object : plan->m_SiteList) {
+            const auto* site = static_cast<const CSite*>(object);
+            const CRect icon = site->GetBoundingRect();
+            CRect common;
+            EXPECT_FALSE(common.IntersectRect(icon, whole) && common != icon)
+                << site->m_String3 << " runs off the picture";
+            for (const samplesite::Raster::Box& text : picture.Texts()) {
+                EXPECT_FALSE(
+                    common.IntersectRect(icon, CRect(text.left, text.top, text.right, text.bottom)))
+                    << site->m_String3 << " at (" << site->m_Location.x << ", "
+                    << site->m_Location.y << ") covers the text at (" << text.left << ", "
+                    << text.top << ")";
+            }
+            for (const CSite* other : placed) {
+                EXPECT_FALSE(common.IntersectRect(icon, other->GetBoundingRect()))
+                    << site->m_String3 << " stands on " << other->m_String3;
+            }
+            placed.push_back(site);
+        }
+        EXPECT_GT(placed.size(), 2u);
+    }
 }
 
 TEST_F(SampleSiteTest, ASecondRunLeavesTheSiteAloneUnlessForced) {

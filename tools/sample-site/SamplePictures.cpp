@@ -115,6 +115,11 @@ void Raster::FrameRect(int left, int top, int right, int bottom, int thickness, 
 }
 
 void Raster::Text(int x, int y, std::string_view text, int scale, uint32_t colour) {
+    if (!text.empty()) {
+        // The last character's cell less its blank column.
+        m_texts.push_back(
+            {x, y, x + static_cast<int>(text.size()) * 6 * scale - scale, y + 7 * scale});
+    }
     for (char ch : text) {
         if (const Glyph* glyph = FindGlyph(ch)) {
             for (int row = 0; row < 7; ++row) {
@@ -153,7 +158,8 @@ Raster DrawOverviewMap() {
     r.FillRect(280, 250, 340, 330, kRoad);
     r.FillRect(150, 60, 470, 250, kRoof);
     r.FrameRect(150, 60, 470, 250, 4, kWall);
-    r.Text(214, 140, "MAIN BUILDING", 2, kLabel);
+    // Above the links into the floors, which stand in the middle of the building.
+    r.Text(214, 100, "MAIN BUILDING", 2, kLabel);
     r.FillRect(500, 80, 580, 160, kRoof);
     r.FrameRect(500, 80, 580, 160, 3, kWall);
     r.Text(513, 114, "STORE", 2, kLabel);

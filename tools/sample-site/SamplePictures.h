@@ -12,6 +12,14 @@ namespace samplesite {
 // A picture being drawn: 0xRRGGBB per pixel, row by row from the top.
 class Raster {
 public:
+    // Where a text was written; right and bottom edges excluded.
+    struct Box {
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+
     Raster(int width, int height, uint32_t background);
 
     int Width() const { return m_width; }
@@ -25,6 +33,8 @@ public:
     // Capitals, digits, blank, '-' and ':' in a 5 x 7 cell per character, each pixel `scale` wide;
     // other characters are left blank.
     void Text(int x, int y, std::string_view text, int scale, uint32_t colour);
+    // Every text written so far, so that icons placed on the picture can keep off them.
+    const std::vector<Box>& Texts() const { return m_texts; }
 
     // The picture as a 24-bit uncompressed BMP file, bottom row first.
     std::string EncodeBmp() const;
@@ -33,6 +43,7 @@ private:
     int m_width;
     int m_height;
     std::vector<uint32_t> m_pixels;
+    std::vector<Box> m_texts;
 };
 
 // The map pictures: width and height of every map of the sample site.

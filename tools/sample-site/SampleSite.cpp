@@ -169,7 +169,7 @@ void BuildMaps(Builder& b) {
     b.AddCamera<CFixedCmraSite>(ground, {40, 40}, 0, 1, "Lobby entrance", "LOBBY ENTR", 1);
     b.AddCamera<CFixedCmraSite>(ground, {440, 40}, 25, 2, "Server room", "SERVER RM", 2);
     auto* corridor =
-        b.AddCamera<CPTZCmraSite>(ground, {290, 196}, 38, 3, "Corridor dome", "CORRIDOR", 3);
+        b.AddCamera<CPTZCmraSite>(ground, {170, 198}, 38, 3, "Corridor dome", "CORRIDOR", 3);
     // Presets: a titled tour stop (seek speed 2, dwell 5 s), a plain preset, a tour stop
     // (speed 3, dwell 10 s), an empty row and a plain preset.
     for (uint16_t word : {1205, 100, 310, 0, 100}) {
