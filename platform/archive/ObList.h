@@ -3,6 +3,7 @@
 // Stored as a count and one object reference per element; reading appends to what the list
 // already holds, as the framework does, and only once every element has been read.
 
+#include "platform/archive/NodePool.h"
 #include "platform/archive/Object.h"
 
 #include <list>
@@ -10,8 +11,9 @@
 class CObList : public CObject {
     DECLARE_SERIAL(CObList)
 public:
-    using iterator = std::list<CObject*>::iterator;
-    using const_iterator = std::list<CObject*>::const_iterator;
+    using list_type = std::list<CObject*, mor::archive::NodeAllocator<CObject*>>;
+    using iterator = list_type::iterator;
+    using const_iterator = list_type::const_iterator;
 
     CObList() = default;
 
@@ -42,5 +44,5 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
-    std::list<CObject*> m_list;
+    list_type m_list;
 };
