@@ -4,7 +4,6 @@
 // Stored as a count, then per entry the key and an object reference; reading sets each entry
 // over what the map already holds (as the framework does), once every entry has been read.
 
-#include "platform/archive/NodePool.h"
 #include "platform/archive/Object.h"
 
 #include <cstdint>
@@ -13,8 +12,7 @@
 class CMapWordToOb : public CObject {
     DECLARE_SERIAL(CMapWordToOb)
 public:
-    using map_type = std::map<uint16_t, CObject*, std::less<uint16_t>,
-                              mor::archive::NodeAllocator<std::pair<const uint16_t, CObject*>>>;
+    using map_type = std::map<uint16_t, CObject*>;
     using iterator = map_type::iterator;
     using const_iterator = map_type::const_iterator;
 

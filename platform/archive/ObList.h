@@ -3,7 +3,6 @@
 // Stored as a count and one object reference per element; reading appends to what the list
 // already holds, as the framework does, and only once every element has been read.
 
-#include "platform/archive/NodePool.h"
 #include "platform/archive/Object.h"
 
 #include <list>
@@ -11,9 +10,8 @@
 class CObList : public CObject {
     DECLARE_SERIAL(CObList)
 public:
-    using list_type = std::list<CObject*, mor::archive::NodeAllocator<CObject*>>;
-    using iterator = list_type::iterator;
-    using const_iterator = list_type::const_iterator;
+    using iterator = std::list<CObject*>::iterator;
+    using const_iterator = std::list<CObject*>::const_iterator;
 
     CObList() = default;
 
@@ -44,5 +42,5 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
-    list_type m_list;
+    std::list<CObject*> m_list;
 };
