@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -188,10 +187,9 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
             }
             user.monthsListed = true;
         }
-        std::error_code ignored;
         if (user.subfolders == 0) {
             // Fails, and is meant to, while the folder still holds files.
-            fs::remove(userFolder, ignored);
+            mor::win::RemoveEmptyFolder(userFolder);
             user.passedOver = true;
             continue;
         }
@@ -216,7 +214,7 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
             }
         } else if (!found && month != m_nCurrentMonth) {
             // Only an empty folder goes; one holding other files stays.
-            if (fs::remove(userFolder / monthName, ignored)) {
+            if (mor::win::RemoveEmptyFolder(userFolder / monthName)) {
                 monthEntry.reset();
                 --user.subfolders;
             }

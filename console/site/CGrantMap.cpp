@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace {
 
@@ -27,6 +28,21 @@ bool ShortTextLess(std::string_view left, std::string_view right) {
         }
     }
     return left.size() < right.size();
+}
+
+// A string of one length byte lying whole before `limit`: its text, `at` moved past it.
+// False (and `at` left) for a longer length form or too few bytes.
+bool TakeShortText(const char*& at, const char* limit, std::string_view& text) {
+    if (at == limit) {
+        return false;
+    }
+    const size_t length = static_cast<unsigned char>(*at);
+    if (length == 0xFF || length >= size_t(limit - at)) {
+        return false;
+    }
+    text = std::string_view(at + 1, length);
+    at += 1 + length;
+    return true;
 }
 
 } // namespace
@@ -154,29 +170,46 @@ void CGrantMap::Serialize(CArchive& ar) {
     // the record's bytes whole, its entries pointing at the texts inside.
     CGrantMap read;
     read.m_entries.reserve(std::min(count, kReserveLimit));
-    const char* first = nullptr;
-    const char* end = nullptr;
+    // Grants are short texts: they are taken in place, each length checked against the bytes
+    // left; a long length form, or a text cut short, goes through the archive's own reading,
+    // which names the fault. In place only while every offset fits the entries' 32 bits.
+    const std::span<const std::byte> unread = ar.UnreadBytes();
+    const char* synced = reinterpret_cast<const char*>(unread.data()); // the archive's offset
+    const char* at = synced;
+    const char* const limit = unread.size() <= kMaxTextLength ? at + unread.size() : at;
+    const char* first = at;
+    const char* end = first;
     bool sortedOnce = true;
     std::string_view previousKey;
     for (size_t i = 0; i < count; ++i) {
-        const std::string_view key = ar.ReadStringView();
-        const std::string_view value = ar.ReadStringView();
-        if (first == nullptr) {
+        const char* const entryAt = at;
+        std::string_view key;
+        std::string_view value;
+        if (!TakeShortText(at, limit, key) || !TakeShortText(at, limit, value)) {
+            ar.Skip(size_t(entryAt - synced));
+            key = ar.ReadStringView();
+            value = ar.ReadStringView();
+            synced = at = value.data() + value.size();
+            if (i == 0) {
+                first = key.data();
+                end = first;
+            }
+            if (key.data() < end || value.data() < key.data() + key.size() ||
+                size_t(at - first) > kMaxTextLength) {
+                ar.Fail("grants of at most 4 GB in all");
+            }
+        } else if (i == 0) {
             first = key.data();
-            end = first;
         }
         const char* const keyEnd = key.data() + key.size();
-        if (key.data() < end || value.data() < keyEnd ||
-            size_t(value.data() + value.size() - first) > kMaxTextLength) {
-            ar.Fail("grants of at most 4 GB in all");
-        }
         sortedOnce = sortedOnce && (i == 0 || ShortTextLess(previousKey, key));
         previousKey = key;
         read.m_entries.push_back(Entry{
             static_cast<uint32_t>(key.data() - first), static_cast<uint32_t>(key.size()),
             static_cast<uint32_t>(value.data() - keyEnd), static_cast<uint32_t>(value.size())});
-        end = value.data() + value.size();
+        end = at;
     }
+    ar.Skip(size_t(at - synced));
     read.m_text.assign(first, end);
     read.m_liveText = read.m_text.size();
     if (m_entries.empty() && sortedOnce) {

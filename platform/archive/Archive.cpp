@@ -181,7 +181,13 @@ void CArchive::WriteString(std::string_view text) {
 }
 
 CArchive& CArchive::operator>>(std::string& text) {
-    text.assign(ReadStringView());
+    const std::string_view read = ReadStringView();
+    // Many fields are stored empty: clearing costs less than a general assign.
+    if (read.empty()) {
+        text.clear();
+    } else {
+        text.assign(read);
+    }
     return *this;
 }
 
@@ -204,6 +210,12 @@ std::string_view CArchive::ReadStringChecked() {
     const std::string_view text(reinterpret_cast<const char*>(m_in.data() + m_offset), length);
     m_offset += length;
     return text;
+}
+
+void CArchive::Skip(size_t count) {
+    ExpectLoading("bytes to pass over");
+    Need(count, "bytes to pass over", m_offset);
+    m_offset += count;
 }
 
 // ---- counts ----

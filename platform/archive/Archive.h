@@ -97,6 +97,14 @@ public:
         return ReadStringChecked();
     }
 
+    // Loading: the bytes not yet read, for a reader that takes a run of short strings in place
+    // with its own length checks; Skip then moves past what it took (throwing when fewer bytes
+    // are left). Storing: none.
+    std::span<const std::byte> UnreadBytes() const {
+        return IsLoading() ? m_in.subspan(m_offset) : std::span<const std::byte>();
+    }
+    void Skip(size_t count);
+
     // Counts: 16-bit below 0xFFFF, else 0xFFFF and a 32-bit count.
     void WriteCount(size_t count);
     // A count that cannot be larger than the bytes left allow: every element takes at least

@@ -24,4 +24,8 @@ struct FolderEntry {
 // (a file whose status cannot be read then counts as Other).
 std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts);
 
+// Removes `folder` when it is empty (not a file, nor a link's target); false when it was not
+// removed.
+bool RemoveEmptyFolder(const std::filesystem::path& folder);
+
 } // namespace mor::win

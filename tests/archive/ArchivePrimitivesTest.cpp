@@ -141,4 +141,27 @@ TEST(ArchivePrimitives, ReadCountChecksAgainstTheElementSize) {
     }
 }
 
+// A reader that takes bytes in place sees exactly what is left and moves on by Skip, which
+// refuses to pass the end.
+TEST(ArchivePrimitives, UnreadBytesAndSkip) {
+    const auto bytes = Hex("01 02 03 04");
+    CArchive in(bytes);
+    uint8_t first = 0;
+    in >> first;
+    ASSERT_EQ(in.UnreadBytes().size(), 3u);
+    EXPECT_EQ(in.UnreadBytes().data(), bytes.data() + 1);
+    in.Skip(2);
+    EXPECT_EQ(in.Offset(), 3u);
+    try {
+        in.Skip(2);
+        FAIL() << "skipping past the end was accepted";
+    } catch (const CArchiveException& e) {
+        EXPECT_STREQ(e.what(), "archive damaged at offset 3: expected bytes to pass over, 1 byte "
+                               "left");
+    }
+    EXPECT_EQ(in.Offset(), 3u);
+    CArchive out;
+    EXPECT_TRUE(out.UnreadBytes().empty());
+}
+
 } // namespace

@@ -65,6 +65,11 @@ TEST(GrantMap, ReadsAnyOrderAndWritesKeyOrder) {
          "0200 01 31 01 6E 01 32 00", // "1"="n", "2"=""
          {{"1", "n"}, {"2", ""}, {"3", "kept"}},
          "03 00 01 31 01 6E 01 32 00 01 33 04 6B 65 70 74"},
+        {"a key in the longer length form, between keys in the short one",
+         {},
+         "0300 01 31 00 FF 0200 3130 01 61 01 32 00", // "1"="", "10"="a", "2"=""
+         {{"1", ""}, {"10", "a"}, {"2", ""}},
+         "03 00 01 31 00 02 31 30 01 61 01 32 00"},
         {"a map name longer than a short text, with a key that is a prefix of the next",
          {},
          // "Ground Floor East Wing"="1", "Ground"=""
@@ -86,11 +91,31 @@ TEST(GrantMap, ReadsAnyOrderAndWritesKeyOrder) {
 }
 
 TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
-    CGrantMap map;
-    map.SetAt("Program Button", "0");
-    const std::string error = Read(map, "0200 01 31 01 31 05 3130"); // second key cut short
-    EXPECT_NE(error.find("expected a string of 5 bytes"), std::string::npos) << error;
-    EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"second key cut short", "0200 01 31 01 31 05 3130",
+         "archive damaged at offset 6: expected a string of 5 bytes, 2 left"},
+        {"value cut short", "0100 01 31 03 78",
+         "archive damaged at offset 4: expected a string "
+         "of 3 bytes, 1 left"},
+        {"value missing", "0200 01 31 00 01 32",
+         "archive damaged at offset 7: expected a string "
+         "length, 0 bytes left"},
+        {"long length form cut short", "0100 FF 05",
+         "archive damaged at offset 3: expected a "
+         "16-bit string length, 1 byte left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGrantMap map;
+        map.SetAt("Program Button", "0");
+        EXPECT_EQ(Read(map, c.stored), c.error);
+        EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
+    }
 }
 
 // A read map keeps the record's bytes with the length bytes between its texts; editing it
