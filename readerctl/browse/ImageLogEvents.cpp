@@ -25,10 +25,6 @@ constexpr int16_t kReadFailedCommand = 11;
 constexpr double kTwipsPerInch = 1440;
 constexpr const char* kBadgeLabel = "BADGE ID:";
 
-std::string Inches(double value) {
-    return vb::InchesText(value);
-}
-
 } // namespace
 
 ImageLogEvents::ImageLogEvents(ControlContext& control, StoredImages& images)
@@ -154,8 +150,8 @@ bool ImageLogEvents::ShowForPrint(int32_t recId, std::vector<int32_t>& leftOut) 
 }
 
 void ImageLogEvents::DrawDisplay(vb::VbPrintDoc& doc, float x, float y, const Layout& layout) {
-    (void)doc.DrawPicture(m_control.Picture1().Image(), Inches(x), Inches(y),
-                          Inches(layout.imageWidth), Inches(layout.imageHeight));
+    (void)doc.DrawPicture(m_control.Picture1().Image(), vb::InchesText(x), vb::InchesText(y),
+                          vb::InchesText(layout.imageWidth), vb::InchesText(layout.imageHeight));
 }
 
 int ImageLogEvents::PrintLarge(vb::VbPrintDoc& doc, const std::vector<int32_t>& recIds,
@@ -171,7 +167,7 @@ int ImageLogEvents::PrintLarge(vb::VbPrintDoc& doc, const std::vector<int32_t>& 
             (void)doc.NewPage();
         }
         doc.SetHeader(layout.header);
-        (void)doc.SetCurrentX(Inches(float(layout.margin)));
+        (void)doc.SetCurrentX(vb::InchesText(float(layout.margin)));
         DrawDisplay(doc, float(layout.margin), float(doc.CurrentY()), layout);
         doc.SetFooter(kFooterText);
         ++placed;
@@ -217,9 +213,9 @@ void ImageLogEvents::TellLeftOut(const std::vector<int32_t>& leftOut, const frmI
         return;
     }
     std::string text = GetResText(kReadingError);
+    vb::VbListView* list = window ? window->List() : nullptr;
     for (const int32_t recId : leftOut) {
         const std::string key = "Rec" + std::to_string(recId);
-        vb::VbListView* list = window ? window->List() : nullptr;
         const int row = list ? list->IndexOfKey(key) : -1;
         // As the list shows the image: its time and camera title.
         text += "\r\n" + (row >= 0 ? list->ItemText(row, 1) + "  " + list->ItemText(row, 2) : key);
