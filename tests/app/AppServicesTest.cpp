@@ -23,6 +23,7 @@
 #include "support/FakeBlinkWorkerHost.h"
 #include "tools/sample-site/SampleSite.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sstream>
@@ -99,16 +100,24 @@ TEST_F(AppServices, EventsFromOtherThreadsAreRecordedOnTheGuiThread) {
     ASSERT_TRUE(Start(Build::Standalone3D));
     // Events go to the event list while nobody is logged in.
     app->m_bLoggedIn = 0;
+    const char* text = "Event Of Another Thread";
+    const auto recorded = [&] {
+        const auto& list = app->m_pDoc->m_EventList;
+        return std::count_if(list.begin(), list.end(), [&](const std::string& line) {
+            return line.find(std::string("\t") + text) != std::string::npos;
+        });
+    };
     const size_t before = app->m_pDoc->m_EventList.size();
-    std::thread serial([this] { app->AddEvent("Serial Link Breach"); });
-    serial.join();
+    std::thread other([&] { app->AddEvent(text); });
+    other.join();
     // Nothing of the document was touched on the other thread.
     EXPECT_EQ(app->m_pDoc->m_EventList.size(), before);
-    ASSERT_TRUE(
-        mor::afx::test::PumpUntil([&] { return app->m_pDoc->m_EventList.size() == before + 1; }));
-    EXPECT_NE(app->m_pDoc->m_EventList.back().find("\tSerial Link Breach"), std::string::npos);
+    // Other events (the schedules' ticks, the serial link's) may be recorded in the same pass,
+    // so the line is looked for rather than counted on the list's size.
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return recorded() > 0; }));
+    EXPECT_EQ(recorded(), 1);
     Stop();
-    EXPECT_TRUE(Contains(LogLines(), "Serial Link Breach"));
+    EXPECT_TRUE(Contains(LogLines(), text));
 }
 
 TEST_F(AppServices, ViewTimerTicksAndTheBlinkThreadRunsUntilExit) {
