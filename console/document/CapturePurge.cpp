@@ -2,7 +2,6 @@
 
 #include "console/document/UserFolders.h"
 #include "console/services/CLogEntry.h"
-#include "platform/base/Format.h"
 #include "platform/win/FolderEntries.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/WinPath.h"
@@ -20,11 +19,11 @@ namespace {
 
 constexpr int kMonths = 12;
 
-// The names of the subfolders of a native folder, sorted; none when it cannot be read. Links
-// are not followed.
-std::vector<std::string> SubfolderNames(const fs::path& folder) {
+// The names of the subfolders of a folder, sorted; none when it cannot be read. Links are not
+// followed.
+std::vector<std::string> SubfolderNames(std::vector<mor::win::FolderEntry> entries) {
     std::vector<std::string> names;
-    for (mor::win::FolderEntry& entry : mor::win::ReadFolderEntries(folder, false)) {
+    for (mor::win::FolderEntry& entry : entries) {
         if (entry.kind == mor::win::FolderEntry::Kind::Folder) {
             names.push_back(std::move(entry.name));
         }
@@ -35,22 +34,24 @@ std::vector<std::string> SubfolderNames(const fs::path& folder) {
 
 struct Still {
     std::string windowsPath;
-    fs::path nativePath;
+    std::string relativePath; // below the capture root
     uint64_t size = 0;
 };
 
 // The stills of a month folder that the purge may take, in name order (the oldest first: day,
 // hour, minute, second): writable files named as the console names its stills. Foreign files
 // are never taken.
-std::vector<Still> PurgeableStills(const fs::path& month, const std::string& windowsMonth) {
+std::vector<Still> PurgeableStills(const mor::win::OpenFolder& root, const std::string& month,
+                                   const std::string& windowsMonth) {
     std::vector<Still> stills;
-    for (const mor::win::FolderEntry& entry : mor::win::ReadFolderEntries(month, true)) {
+    for (const mor::win::FolderEntry& entry : root.ReadEntries(month, true)) {
         // A read-only still is kept, as the operator's mark that it matters.
         if (entry.kind != mor::win::FolderEntry::Kind::File || !entry.ownerWritable ||
             !UserFolders::IsCaptureFileName(entry.name)) {
             continue;
         }
-        stills.push_back(Still{windowsMonth + "\\" + entry.name, month / entry.name, entry.size});
+        stills.push_back(
+            Still{windowsMonth + "\\" + entry.name, month + "/" + entry.name, entry.size});
     }
     std::sort(stills.begin(), stills.end(),
               [](const Still& a, const Still& b) { return a.windowsPath < b.windowsPath; });
@@ -72,7 +73,8 @@ bool ListSubfolders(const std::string& folder, std::vector<std::string>& subfold
         return false;
     }
     const std::string prefix = WithoutTrailingSeparator(folder) + "\\";
-    const std::vector<std::string> names = SubfolderNames(native.value());
+    const std::vector<std::string> names =
+        SubfolderNames(mor::win::ReadFolderEntries(native.value(), false));
     for (const std::string& name : names) {
         subfolders.push_back(prefix + name);
     }
@@ -89,8 +91,6 @@ struct CapturePurge::MonthListing {
 
 struct CapturePurge::UserListing {
     std::string name;
-    fs::path folder; // made once: building paths for every user on every call costs more than
-                     // the deletes
     bool monthsListed = false;
     bool passedOver = false; // no subfolders: removed, or left holding other files
     // The month folders "01" to "12" by number (0 unused); every subfolder is counted, as any
@@ -113,7 +113,9 @@ int MonthOfFolderName(const std::string& name) {
 } // namespace
 
 struct CapturePurge::Listing {
-    std::optional<fs::path> root;
+    // Held open for the purge: every folder and still is reached from it, not from the file
+    // system's root, and the tree stays the one listed.
+    std::optional<mor::win::OpenFolder> root;
     bool usersListed = false;
     std::vector<UserListing> users;
 };
@@ -157,29 +159,27 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
     Listing fresh;
     Listing& listing = m_listing ? *m_listing : fresh;
     if (!listing.root) {
-        mor::Result<fs::path> native = mor::win::ToNativePath(m_strRoot);
+        const mor::Result<fs::path> native = mor::win::ToNativePath(m_strRoot);
         if (!native) {
             return 0;
         }
-        listing.root = std::move(native.value());
+        listing.root.emplace(native.value());
     }
-    const fs::path& root = *listing.root;
+    const mor::win::OpenFolder& root = *listing.root;
     if (!listing.usersListed) {
-        for (std::string& user : SubfolderNames(root)) {
-            fs::path folder = root / user;
-            listing.users.push_back(UserListing{std::move(user), std::move(folder)});
+        for (std::string& user : SubfolderNames(root.ReadEntries("", false))) {
+            listing.users.push_back(UserListing{std::move(user)});
         }
         listing.usersListed = true;
     }
-    const std::string monthName = mor::Format("%02u", static_cast<unsigned>(month));
+    const std::string monthName{char('0' + month / 10), char('0' + month % 10)};
     MonthListing* found = nullptr;
     for (UserListing& user : listing.users) {
         if (user.passedOver) {
             continue;
         }
-        const fs::path& userFolder = user.folder;
         if (!user.monthsListed) {
-            for (const std::string& name : SubfolderNames(userFolder)) {
+            for (const std::string& name : SubfolderNames(root.ReadEntries(user.name, false))) {
                 if (const int number = MonthOfFolderName(name)) {
                     user.months[number].emplace();
                 }
@@ -189,7 +189,7 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
         }
         if (user.subfolders == 0) {
             // Fails, and is meant to, while the folder still holds files.
-            mor::win::RemoveEmptyFolder(userFolder);
+            root.RemoveEmptyFolder(user.name);
             user.passedOver = true;
             continue;
         }
@@ -199,7 +199,7 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
         }
         MonthListing& stills = *monthEntry;
         if (!stills.listed) {
-            stills.stills = PurgeableStills(userFolder / monthName,
+            stills.stills = PurgeableStills(root, user.name + "/" + monthName,
                                             m_strRoot + "\\" + user.name + "\\" + monthName);
             stills.listed = true;
         }
@@ -214,7 +214,7 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
             }
         } else if (!found && month != m_nCurrentMonth) {
             // Only an empty folder goes; one holding other files stays.
-            if (mor::win::RemoveEmptyFolder(userFolder / monthName)) {
+            if (root.RemoveEmptyFolder(user.name + "/" + monthName)) {
                 monthEntry.reset();
                 --user.subfolders;
             }
@@ -224,8 +224,7 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
         return 0;
     }
     const Still& still = found->stills[found->next++];
-    if (mor::win::Sys().unlink(still.nativePath.c_str()) != 0) {
-        const int error = errno;
+    if (const int error = root.RemoveFile(still.relativePath)) {
         if (error == ENOENT) {
             return 0; // gone since the folder was listed: nothing freed, nothing to keep
         }

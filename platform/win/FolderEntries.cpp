@@ -1,10 +1,13 @@
 #include "platform/win/FolderEntries.h"
 
+#include "platform/win/SysCalls.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace mor::win {
@@ -18,16 +21,10 @@ FolderEntry::Kind KindOfMode(mode_t mode) {
     return S_ISDIR(mode) ? FolderEntry::Kind::Folder : FolderEntry::Kind::Other;
 }
 
-} // namespace
-
-std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts) {
+// The entries of the open folder `fd`, read straight into a buffer on the stack: no status
+// call and no buffer to allocate per folder, as a directory stream takes. Closes `fd`.
+std::vector<FolderEntry> ReadAndClose(int fd, bool fileFacts) {
     std::vector<FolderEntry> entries;
-    // The folder's own descriptor and its records read straight into a buffer on the stack:
-    // no status call and no buffer to allocate per folder, as a directory stream takes.
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return entries;
-    }
     alignas(8) char buffer[8192];
     for (;;) {
         const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
@@ -66,8 +63,52 @@ std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, 
     return entries;
 }
 
+// A folder opened for reading. Reading it need not write its access time back (a disk write
+// per folder); that is refused for a folder of another owner, which is then opened as usual.
+int OpenFolderAt(int base, const char* path) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    const int fd = ::openat(base, path, kFlags | O_NOATIME);
+    if (fd >= 0 || errno != EPERM) {
+        return fd;
+    }
+    return ::openat(base, path, kFlags);
+}
+
+} // namespace
+
+std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts) {
+    const int fd = OpenFolderAt(AT_FDCWD, folder.c_str());
+    return fd < 0 ? std::vector<FolderEntry>{} : ReadAndClose(fd, fileFacts);
+}
+
 bool RemoveEmptyFolder(const std::filesystem::path& folder) {
     return ::rmdir(folder.c_str()) == 0;
+}
+
+OpenFolder::OpenFolder(const std::filesystem::path& folder)
+    : m_fd(OpenFolderAt(AT_FDCWD, folder.c_str())) {}
+
+OpenFolder::~OpenFolder() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+std::vector<FolderEntry> OpenFolder::ReadEntries(const std::string& relative,
+                                                 bool fileFacts) const {
+    const int fd = m_fd < 0 ? -1 : OpenFolderAt(m_fd, relative.empty() ? "." : relative.c_str());
+    return fd < 0 ? std::vector<FolderEntry>{} : ReadAndClose(fd, fileFacts);
+}
+
+bool OpenFolder::RemoveEmptyFolder(const std::string& relative) const {
+    return m_fd >= 0 && ::unlinkat(m_fd, relative.c_str(), AT_REMOVEDIR) == 0;
+}
+
+int OpenFolder::RemoveFile(const std::string& relative) const {
+    if (m_fd < 0) {
+        return EBADF;
+    }
+    return Sys().unlinkat(m_fd, relative.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace mor::win

@@ -28,4 +28,27 @@ std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, 
 // removed.
 bool RemoveEmptyFolder(const std::filesystem::path& folder);
 
+// A folder held open while a tree below it is worked on: the names below it are reached from
+// it, not walked again from the file system's root on every call. `relative` is a path below
+// the folder ("a/b"); "" is the folder itself.
+class OpenFolder {
+public:
+    // Not open (IsOpen false) when `folder` cannot be opened as a folder.
+    explicit OpenFolder(const std::filesystem::path& folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // As ReadFolderEntries, for the folder at `relative`.
+    std::vector<FolderEntry> ReadEntries(const std::string& relative, bool fileFacts) const;
+    // As RemoveEmptyFolder, for the folder at `relative`.
+    bool RemoveEmptyFolder(const std::string& relative) const;
+    // Deletes the file at `relative` through the system-call table: 0, or the errno value.
+    int RemoveFile(const std::string& relative) const;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace mor::win

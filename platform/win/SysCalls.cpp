@@ -42,6 +42,9 @@ int RealClose(int fd) {
 int RealUnlink(const char* path) {
     return ::unlink(path);
 }
+int RealUnlinkat(int folderFd, const char* path) {
+    return ::unlinkat(folderFd, path, 0);
+}
 long long RealLseek(int fd, long long offset, int whence) {
     return ::lseek(fd, static_cast<off_t>(offset), whence);
 }
@@ -136,10 +139,10 @@ int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
 }
 
 constexpr SysCallTable kRealTable{
-    RealOpen,   RealRead,    RealWrite,     RealFsync,   RealRename,   RealClose,
-    RealUnlink, RealLseek,   RealFtruncate, RealStatvfs, RealPread,    RealFreeBytes,
-    RealSocket, RealConnect, RealBind,      RealListen,  RealAccept,   RealSend,
-    RealRecv,   RealPwrite,  RealFcntl,     RealFstat,   RealFdatasync};
+    RealOpen,   RealRead,    RealWrite,     RealFsync,   RealRename,    RealClose,
+    RealUnlink, RealLseek,   RealFtruncate, RealStatvfs, RealPread,     RealFreeBytes,
+    RealSocket, RealConnect, RealBind,      RealListen,  RealAccept,    RealSend,
+    RealRecv,   RealPwrite,  RealFcntl,     RealFstat,   RealFdatasync, RealUnlinkat};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -230,6 +233,10 @@ int FaultUnlink(const char* path) {
     int result = 0;
     return Fail(SysCall::Unlink, result) ? result : RealUnlink(path);
 }
+int FaultUnlinkat(int folderFd, const char* path) {
+    int result = 0;
+    return Fail(SysCall::Unlink, result) ? result : RealUnlinkat(folderFd, path);
+}
 long long FaultLseek(int fd, long long offset, int whence) {
     long long result = 0;
     return Fail(SysCall::Lseek, result) ? result : RealLseek(fd, offset, whence);
@@ -301,10 +308,10 @@ int FaultFdatasync(int fd) {
 }
 
 constexpr SysCallTable kFaultTable{
-    FaultOpen,   FaultRead,    FaultWrite,     FaultFsync,   FaultRename,   FaultClose,
-    FaultUnlink, FaultLseek,   FaultFtruncate, FaultStatvfs, FaultPread,    FaultFreeBytes,
-    FaultSocket, FaultConnect, FaultBind,      FaultListen,  FaultAccept,   FaultSend,
-    FaultRecv,   FaultPwrite,  FaultFcntl,     FaultFstat,   FaultFdatasync};
+    FaultOpen,   FaultRead,    FaultWrite,     FaultFsync,   FaultRename,    FaultClose,
+    FaultUnlink, FaultLseek,   FaultFtruncate, FaultStatvfs, FaultPread,     FaultFreeBytes,
+    FaultSocket, FaultConnect, FaultBind,      FaultListen,  FaultAccept,    FaultSend,
+    FaultRecv,   FaultPwrite,  FaultFcntl,     FaultFstat,   FaultFdatasync, FaultUnlinkat};
 
 } // namespace
 

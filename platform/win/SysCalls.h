@@ -82,6 +82,8 @@ struct SysCallTable {
     int (*fcntl)(int fd, int command, void* argument);
     int (*fstat)(int fd, struct ::stat* status);
     int (*fdatasync)(int fd);
+    // unlink of `path` taken from the open folder `folderFd`; a fault plan counts it as Unlink.
+    int (*unlinkat)(int folderFd, const char* path);
 };
 
 // The table in force; the real one unless a test replaced it.

@@ -37,19 +37,25 @@ int FakeStatvfs(const char*, unsigned long long* freeBlocks, unsigned long long*
 bool g_refuseUnlink = false;
 int g_refusedUnlinks = 0;
 
-int FakeUnlink(const char* path) {
+bool RefuseUnlink() {
     if (g_refuseUnlink) {
         ++g_refusedUnlinks;
         errno = EACCES;
-        return -1;
     }
-    return mor::win::RealSysCalls().unlink(path);
+    return g_refuseUnlink;
+}
+int FakeUnlink(const char* path) {
+    return RefuseUnlink() ? -1 : mor::win::RealSysCalls().unlink(path);
+}
+int FakeUnlinkat(int folderFd, const char* path) {
+    return RefuseUnlink() ? -1 : mor::win::RealSysCalls().unlinkat(folderFd, path);
 }
 
 mor::win::SysCallTable FakeTable() {
     mor::win::SysCallTable table = mor::win::RealSysCalls();
     table.statvfs = FakeStatvfs;
     table.unlink = FakeUnlink;
+    table.unlinkat = FakeUnlinkat;
     return table;
 }
 

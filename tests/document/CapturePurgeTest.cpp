@@ -171,27 +171,60 @@ TEST_F(CapturePurgeTest, FreeSpaceStopsAtTheTargetOrAfterNinetyEmptyCalls) {
 }
 
 TEST_F(CapturePurgeTest, AStillThatWillNotGoStaysUncountedAndIsPassedOver) {
-    Put("oper/01/01000000.tga", 1'000'000);
-    Put("oper/01/02000000.tga", 1'000'000);
-    {
-        // The first unlink is refused, as in a read-only folder.
-        mor::win::ScopedSysCallFaults faults(
-            {{.call = mor::win::SysCall::Unlink, .error = EACCES}});
-        CapturePurge purge(kRoot, 6, m_undeletable);
-        const CapturePurge::Outcome outcome = purge.FreeSpace(20'000'000);
-        EXPECT_EQ(outcome.freed, 1'000'000u);
-        // 90 calls and one more for each still found.
-        EXPECT_EQ(outcome.calls, 92);
-        EXPECT_EQ(faults.Calls(mor::win::SysCall::Unlink), 2);
+    struct Case {
+        const char* name;
+        int error; // of the first unlink
+        bool listed;
+    };
+    const Case cases[] = {
+        {"refused, as in a read-only folder: kept on the list", EACCES, true},
+        {"gone behind the purge's back since the folder was listed", ENOENT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Native(""));
+        m_undeletable.clear();
+        Put("oper/01/01000000.tga", 1'000'000);
+        Put("oper/01/02000000.tga", 1'000'000);
+        {
+            mor::win::ScopedSysCallFaults faults(
+                {{.call = mor::win::SysCall::Unlink, .error = c.error}});
+            CapturePurge purge(kRoot, 6, m_undeletable);
+            const CapturePurge::Outcome outcome = purge.FreeSpace(20'000'000);
+            EXPECT_EQ(outcome.freed, 1'000'000u);
+            // 90 calls and one more for each still found.
+            EXPECT_EQ(outcome.calls, 92);
+            EXPECT_EQ(faults.Calls(mor::win::SysCall::Unlink), 2);
+        }
+        EXPECT_FALSE(Exists("oper/01/02000000.tga"));
+        if (!c.listed) {
+            EXPECT_TRUE(m_undeletable.empty());
+            continue;
+        }
+        EXPECT_TRUE(Exists("oper/01/01000000.tga"));
+        EXPECT_EQ(m_undeletable,
+                  std::set<std::string>{std::string(kRoot) + "\\oper\\01\\01000000.tga"});
+        // A later purge with the same list does not try it again.
+        CapturePurge again(kRoot, 6, m_undeletable);
+        EXPECT_EQ(again.FreeSpace(20'000'000).freed, 0u);
+        EXPECT_TRUE(Exists("oper/01/01000000.tga"));
     }
-    EXPECT_TRUE(Exists("oper/01/01000000.tga"));
-    EXPECT_FALSE(Exists("oper/01/02000000.tga"));
-    EXPECT_EQ(m_undeletable,
-              std::set<std::string>{std::string(kRoot) + "\\oper\\01\\01000000.tga"});
-    // A later purge with the same list does not try it again.
-    CapturePurge again(kRoot, 6, m_undeletable);
-    EXPECT_EQ(again.FreeSpace(20'000'000).freed, 0u);
-    EXPECT_TRUE(Exists("oper/01/01000000.tga"));
+}
+
+TEST_F(CapturePurgeTest, AFolderOfMoreStillsThanOneReadBringsGivesUpEveryOneOldestFirst) {
+    // 700 names need several reads of the folder; the purge must see them all to take the
+    // oldest 200, whatever order the file system lists them in.
+    constexpr int kStills = 700;
+    for (int i = kStills - 1; i >= 0; --i) {
+        Put("oper/01/" + std::to_string(10000000 + i) + ".tga", 100'000);
+    }
+    CapturePurge purge(kRoot, 6, m_undeletable);
+    const CapturePurge::Outcome outcome = purge.FreeSpace(20'000'000);
+    EXPECT_EQ(outcome.freed, 20'000'000u);
+    EXPECT_EQ(outcome.calls, 200);
+    for (int i = 0; i < kStills; ++i) {
+        ASSERT_EQ(Exists("oper/01/" + std::to_string(10000000 + i) + ".tga"), i >= 200) << i;
+    }
 }
 
 TEST_F(CapturePurgeTest, SubfoldersAreListedWithTheirFullPaths) {

@@ -1,19 +1,22 @@
 // A folder read in one go against a real folder: each kind of entry, the facts of plain files,
-// links never followed, and an unreadable folder.
+// links never followed, and an unreadable folder; and the same reached from a folder held open.
 
 #include "platform/win/FolderEntries.h"
 
+#include "platform/win/SysCalls.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 namespace fs = std::filesystem;
 using mor::win::FolderEntry;
+using mor::win::OpenFolder;
 using mor::win::ReadFolderEntries;
 
 namespace {
@@ -71,6 +74,57 @@ TEST(FolderEntries, AMissingFolderOrAFileGivesNone) {
     EXPECT_TRUE(ReadFolderEntries(dir / "missing", true).empty());
     EXPECT_TRUE(ReadFolderEntries(dir / "file", false).empty());
     EXPECT_TRUE(ReadFolderEntries(dir.path(), false).size() == 1);
+}
+
+TEST(FolderEntries, AnOpenFolderReadsAndRemovesWhatLiesBelowIt) {
+    ScopedTempDir dir;
+    fs::create_directories(dir / "oper/07");
+    fs::create_directories(dir / "oper/08");
+    fs::create_directories(dir / "empty");
+    std::ofstream(dir / "oper/07/01000000.tga") << std::string(77, 'x');
+    const OpenFolder root(dir.path());
+    ASSERT_TRUE(root.IsOpen());
+
+    EXPECT_EQ(ByName(root.ReadEntries("", false)).size(), 2u); // "oper" and "empty"
+    const auto month = ByName(root.ReadEntries("oper/07", true));
+    ASSERT_EQ(month.count("01000000.tga"), 1u);
+    EXPECT_EQ(month.at("01000000.tga").size, 77u);
+    EXPECT_TRUE(month.at("01000000.tga").ownerWritable);
+    EXPECT_TRUE(root.ReadEntries("oper/09", true).empty());
+
+    // Only empty folders go; a file is no folder.
+    EXPECT_FALSE(root.RemoveEmptyFolder("oper/07"));
+    EXPECT_FALSE(root.RemoveEmptyFolder("oper/07/01000000.tga"));
+    EXPECT_TRUE(root.RemoveEmptyFolder("oper/08"));
+    EXPECT_FALSE(fs::exists(dir / "oper/08"));
+
+    // Files go through the system-call table: a refusal is reported and the file stays.
+    {
+        mor::win::ScopedSysCallFaults faults(
+            {{.call = mor::win::SysCall::Unlink, .error = EACCES}});
+        EXPECT_EQ(root.RemoveFile("oper/07/01000000.tga"), EACCES);
+        EXPECT_EQ(faults.Calls(mor::win::SysCall::Unlink), 1);
+    }
+    EXPECT_TRUE(fs::exists(dir / "oper/07/01000000.tga"));
+    EXPECT_EQ(root.RemoveFile("oper/07/01000000.tga"), 0);
+    EXPECT_FALSE(fs::exists(dir / "oper/07/01000000.tga"));
+    EXPECT_EQ(root.RemoveFile("oper/07/01000000.tga"), ENOENT);
+    EXPECT_NE(root.RemoveFile("oper/07"), 0); // a folder is no file
+    EXPECT_TRUE(fs::exists(dir / "oper/07"));
+}
+
+TEST(FolderEntries, AFolderThatCannotBeOpenedReadsAndRemovesNothing) {
+    ScopedTempDir dir;
+    std::ofstream(dir / "file") << "x";
+    for (const fs::path& path : {dir / "missing", dir / "file"}) {
+        SCOPED_TRACE(path.string());
+        const OpenFolder folder(path);
+        EXPECT_FALSE(folder.IsOpen());
+        EXPECT_TRUE(folder.ReadEntries("", false).empty());
+        EXPECT_FALSE(folder.RemoveEmptyFolder("x"));
+        EXPECT_NE(folder.RemoveFile("file"), 0);
+    }
+    EXPECT_TRUE(fs::exists(dir / "file"));
 }
 
 } // namespace
