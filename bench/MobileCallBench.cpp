@@ -2,8 +2,9 @@
 // databases, each call in its own call window on the GUI thread, accepted as soon as it is
 // pending. Measured: images stored a second over all eight calls beside the sqlite3 tool
 // inserting as many blobs of the same size one commit each ("x_sqlite3", wanted 0.8 or more),
-// and the GUI thread's longest stall: the most a 5 ms probe timer came late. No timing is
-// asserted; the figures are counters.
+// and the GUI thread's longest stall: the most a 5 ms probe timer came late, and the longest
+// accept of a call (its database made and opened). No timing is asserted; the figures are
+// counters.
 
 #include "afx/AfxTestSupport.h"
 #include "support/LoopbackAddress.h"
@@ -174,6 +175,7 @@ void BM_EightUnitsUploading(benchmark::State& state) {
     mor::vb::VbWinsock::SetListenAddress(control);
     double storedPerSecond = 0;
     double worstLateMs = 0;
+    double acceptMs = 0;
     for (auto _ : state) {
         ResetLibraryStateForTests();
         std::vector<std::unique_ptr<frmProcessRQ9Call>> calls;
@@ -210,7 +212,11 @@ void BM_EightUnitsUploading(benchmark::State& state) {
                 // The operator accepts one call at a time, as clicks come.
                 for (auto& call : calls) {
                     if (call->RqCallState() == 12 && !call->HasDatabase()) {
+                        const Clock::time_point clicked = Clock::now();
                         call->ControlStateMachine(2);
+                        acceptMs = std::max(acceptMs, std::chrono::duration<double, std::milli>(
+                                                          Clock::now() - clicked)
+                                                          .count());
                         break;
                     }
                 }
@@ -241,6 +247,7 @@ void BM_EightUnitsUploading(benchmark::State& state) {
     state.counters["sqlite3_per_s"] = toolPerSecond;
     state.counters["x_sqlite3"] = toolPerSecond > 0 ? storedPerSecond / toolPerSecond : 0;
     state.counters["gui_stall_ms"] = worstLateMs;
+    state.counters["accept_ms"] = acceptMs;
     mor::vb::VbWinsock::SetListenAddress("0.0.0.0");
 }
 BENCHMARK(BM_EightUnitsUploading)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -26,6 +26,12 @@ enum class FileKind : uint8_t {
 };
 // None: a read-only final file is refused.
 enum class ReadOnlyFinal : uint8_t { None = 0, Replace };
+// How a new file commits until it is closed. Durable: each commit synced through the rollback
+// journal, as any open's. BuiltBeside: a file made under a temporary name that nobody opens
+// before ReplaceDatabaseFile renames it over its final one; a crash leaves it unused, so its
+// commits keep their journal in memory and skip the syncs, and the rename's sync of the whole
+// file takes their place.
+enum class NewFile : uint8_t { Durable = 0, BuiltBeside };
 
 inline constexpr uint32_t dbAutoIncrField = 16;
 inline constexpr std::string_view dbLangGeneral = ";LANGID=0x0409;CP=1252;COUNTRY=0";

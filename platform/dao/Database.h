@@ -55,7 +55,7 @@ public:
                                      std::initializer_list<std::string_view> fields);
 
 private:
-    friend Result<Database> CreateDatabase(const Path&, std::string_view);
+    friend Result<Database> CreateDatabase(const Path&, std::string_view, NewFile);
     friend Result<Database> OpenDatabase(const Path&, OpenOptions);
     // A table of this open database: 3420 when closed, 3078 when there is none.
     Result<const detail::TableInfo*> OpenTable(std::string_view table) const;
@@ -64,7 +64,8 @@ private:
     std::shared_ptr<detail::Connection> m_connection;
 };
 
-Result<Database> CreateDatabase(const Path& path, std::string_view locale = dbLangGeneral);
+Result<Database> CreateDatabase(const Path& path, std::string_view locale = dbLangGeneral,
+                                NewFile kind = NewFile::Durable);
 // `<stem>-XXXXXX<extension>` in `folder`, a new name on a clash.
 Result<Database> CreateUniqueDatabase(const Path& folder, std::string_view stem,
                                       std::string_view extension);
@@ -74,7 +75,8 @@ Result<FileKind> IdentifyFile(const Path& path);
 // The 3343 sentence for a file of `kind` (empty for one of ours).
 std::string RefusalText(const Path& path, FileKind kind, int64_t version = 0);
 Result<Hold> ProbeHold(const Path& path);
-// Renames a database built beside `final` over it; the old file stays as it was on failure.
+// Renames a database built beside `final` over it, its bytes synced first so that the new name
+// never shows a file a crash could leave half-written; the old file stays as it was on failure.
 Result<void> ReplaceDatabaseFile(const Path& built, const Path& final,
                                  ReadOnlyFinal readOnlyFinal = ReadOnlyFinal::None);
 // The file and what lies beside it (journal, log, lock).

@@ -78,6 +78,21 @@ mor::Error ErrnoError(int error, const Path& path) {
     }
 }
 
+// The file's bytes and size on disk.
+mor::Result<void> SyncFile(const Path& path) {
+    const int fd = Sys().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return ErrnoError(errno, path);
+    }
+    const int synced = Sys().fdatasync(fd);
+    const int error = errno;
+    Sys().close(fd);
+    if (synced != 0) {
+        return ErrnoError(error, path);
+    }
+    return mor::Ok();
+}
+
 uint32_t BigEndian32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
            uint32_t(bytes[3]);
@@ -322,7 +337,7 @@ Result<Database> OpenDatabase(const Path& path, OpenOptions options) {
     return Database(std::move(connection).value());
 }
 
-Result<Database> CreateDatabase(const Path& path, std::string_view locale) {
+Result<Database> CreateDatabase(const Path& path, std::string_view locale, NewFile kind) {
     detail::FileLayerName();
     const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
     struct stat status {};
@@ -371,8 +386,11 @@ Result<Database> CreateDatabase(const Path& path, std::string_view locale) {
     const std::string localeText(locale);
     auto built = [&]() -> mor::Result<void> {
         DAO_TRY(connection->Exec(
-            "PRAGMA page_size=4096; PRAGMA auto_vacuum=NONE; PRAGMA journal_mode=DELETE; "
-            "PRAGMA synchronous=FULL; PRAGMA secure_delete=ON; PRAGMA foreign_keys=OFF; BEGIN; "
+            std::string(kind == NewFile::BuiltBeside
+                            ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; "
+                            : "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; ") +
+            "PRAGMA page_size=4096; PRAGMA auto_vacuum=NONE; PRAGMA secure_delete=ON; "
+            "PRAGMA foreign_keys=OFF; BEGIN; "
             "PRAGMA application_id=1145130826; PRAGMA user_version=1; "
             "CREATE TABLE \"_dao_meta\"(\"key\" TEXT PRIMARY KEY, \"value\"); "
             "CREATE TABLE \"_dao_properties\"(\"name\" TEXT PRIMARY KEY COLLATE NOCASE, "
@@ -434,6 +452,9 @@ Result<void> ReplaceDatabaseFile(const Path& built, const Path& final,
     }
     if (readOnlyFinal == ReadOnlyFinal::None && MarkedReadOnly(final)) {
         return fail(Fail(kErrReadOnly, Quoted(final) + " is read-only."));
+    }
+    if (auto synced = SyncFile(built); !synced.ok()) {
+        return fail(synced.error());
     }
     RemoveIfThere(Beside(final, "-journal"));
     RemoveIfThere(Beside(final, "-wal"));

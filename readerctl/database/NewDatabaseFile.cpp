@@ -23,7 +23,7 @@ mor::Result<void> BuildNewDatabase(const std::string& dbName,
                                    dao::ReadOnlyFinal readOnlyFinal) {
     const std::string built = BesideName(dbName);
     auto result = [&]() -> mor::Result<void> {
-        auto db = dao::CreateDatabase(built);
+        auto db = dao::CreateDatabase(built, dao::dbLangGeneral, dao::NewFile::BuiltBeside);
         DAO_TRY(db);
         DAO_TRY(fill(db.value()));
         return dao::ReplaceDatabaseFile(built, dbName, readOnlyFinal);

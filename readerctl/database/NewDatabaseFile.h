@@ -1,6 +1,7 @@
 #pragma once
 // A new database file made whole beside its final name and renamed over it: a failure leaves
-// an old file of that name as it was and no half-made one.
+// an old file of that name as it was and no half-made one. Until the rename nobody reads it, so
+// it is synced once, not at each of its commits.
 
 #include "platform/base/Result.h"
 #include "platform/dao/Dao.h"

@@ -80,10 +80,10 @@ mor::Result<void> SetProperty(const fs::path& file) {
 
 // A new recording built beside the old file and renamed over it; a failure removes the
 // half-built file, as the classes do.
-mor::Result<void> CreateOver(const fs::path& file) {
+mor::Result<void> CreateOver(const fs::path& file, dao::NewFile kind) {
     const fs::path built = file.string() + ".new-abcdef";
     auto result = [&]() -> mor::Result<void> {
-        auto db = dao::CreateDatabase(built);
+        auto db = dao::CreateDatabase(built, dao::dbLangGeneral, kind);
         DAO_TRY(db);
         DAO_TRY(db.value().AppendProperty("Version Number", dao::Type::Text, Value::Text("1.1")));
         DAO_TRY(db.value().AppendTableDef({"RecordStream",
@@ -123,7 +123,7 @@ TEST_P(FaultAtEveryPoint, LeavesTheFileWholeAndOldOrNew) {
                          " failing at " + std::to_string(n));
             ScopedTempDir folder;
             const auto file = CopyFixture(folder, "rdb-3rows", "x.rdb");
-            const bool create = std::string(op.name) == "CreateOver";
+            const bool create = std::string(op.name).starts_with("CreateOver");
             const std::string before = create ? Sha256(file) : std::string();
             mor::Result<void> result = mor::Ok();
             int fired = 0;
@@ -193,7 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "SELECT value FROM _dao_properties WHERE name = 'Video Format'",
                   {"0\n", "1\n"}},
         Operation{"CreateOver",
-                  CreateOver,
+                  [](const fs::path& file) { return CreateOver(file, dao::NewFile::Durable); },
+                  "SELECT count(*) FROM sqlite_schema WHERE name = 'Camera Titles'",
+                  {"1\n", "0\n"}},
+        // Unsynced until the rename: its one sync failing is a failed create like any other.
+        Operation{"CreateOverBuiltBeside",
+                  [](const fs::path& file) { return CreateOver(file, dao::NewFile::BuiltBeside); },
                   "SELECT count(*) FROM sqlite_schema WHERE name = 'Camera Titles'",
                   {"1\n", "0\n"}}),
     [](const auto& info) { return std::string(info.param.name); });

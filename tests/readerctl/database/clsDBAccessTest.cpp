@@ -78,14 +78,15 @@ TEST(clsDBAccess, CreatingOverAFileReplacesItOrLeavesItWhole) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], "'" + kept.string() + "' is in use.");
     {
-        // A write or a rename failing mid-way.
+        // A write mid-way, the one sync of the new file before its rename, or the rename
+        // failing.
         struct Plan {
             mor::win::SysCall call;
             int nth;
         };
         for (const Plan plan :
              {Plan{mor::win::SysCall::Pwrite, 3}, Plan{mor::win::SysCall::Rename, 1},
-              Plan{mor::win::SysCall::Fdatasync, 2}}) {
+              Plan{mor::win::SysCall::Fdatasync, 1}}) {
             mor::win::ScopedSysCallFaults faults{{plan.call, plan.nth, ENOSPC, -1, 0}};
             EXPECT_EQ(r.db.CreateNewDatabase(kept.string()), 1);
             EXPECT_GT(faults.Fired(), 0);

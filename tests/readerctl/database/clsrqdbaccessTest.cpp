@@ -120,6 +120,33 @@ TEST(clsrqdbaccess, NewFileReplacesAReadOnlyOneButNotOneInUse) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"old.rqb", "played.rqb"}));
 }
 
+TEST(clsrqdbaccess, NewFileHasTheLayoutOfAHandWrittenOne) {
+    // Every table's columns with their declared types and keys, every index, and the file's
+    // settings at rest, against a file written by hand from the layout.
+    ScopedTempDir folder;
+    const auto written = CopyFixture(folder, "rqb-call", "written.rqb");
+    const auto made = folder / "made.rqb";
+    Recorder r;
+    ASSERT_EQ(r.db.CreateNewDatabase(made.string()), 0);
+    for (const char* layout :
+         {"SELECT m.name, p.cid, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk FROM "
+          "sqlite_schema m JOIN pragma_table_xinfo(m.name) p WHERE m.type = 'table' ORDER BY "
+          "m.name, p.cid",
+          "SELECT m.tbl_name, m.name, i.seqno, i.name, i.coll, i.\"desc\", i.key FROM "
+          "sqlite_schema m JOIN pragma_index_xinfo(m.name) i WHERE m.type = 'index' ORDER BY "
+          "m.name, i.seqno",
+          "PRAGMA page_size; PRAGMA journal_mode; PRAGMA auto_vacuum; PRAGMA encoding; "
+          "PRAGMA application_id; PRAGMA user_version"}) {
+        SCOPED_TRACE(layout);
+        const std::string expected = Sqlite3(written, layout);
+        EXPECT_EQ(Sqlite3(made, layout), expected);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(expected.find("rror"), std::string::npos) << expected;
+    }
+    EXPECT_EQ(Sqlite3(made, "PRAGMA page_size; PRAGMA journal_mode"), "4096\ndelete\n");
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"made.rqb", "written.rqb"}));
+}
+
 TEST(clsrqdbaccess, AFileNamedInWindowsFormLiesOnItsDrive) {
     // The unit link names the call's database "c:\\data\\rq9.rqb": the file is made, opened
     // and probed on drive c:, and nothing of that name appears in the current folder.
