@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimerEvent>
 
 #include <algorithm>
 
@@ -60,21 +61,64 @@ QPoint CentredOver(QSize size, const QWidget* owner) {
                   frame);
 }
 
+namespace {
+
+void KeepFrameInWorkArea(QWidget* w, QMargins margins) {
+    // A window's place is its frame's top-left corner.
+    const QPoint at = KeptIn(WorkArea(), w->pos(), w->size().grownBy(margins));
+    if (at != w->pos()) {
+        w->move(at);
+    }
+}
+
+constexpr const char* kFrameWatchName = "mor-frame-watch";
+
+// Keeps the window in the work area once more when the window manager has framed it: until then
+// its frame was only guessed. The frame comes without an event of its own (the window manager
+// puts it around the window where it stands), so it is looked for a while.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget* window) : QObject(window) {
+        setObjectName(kFrameWatchName);
+        startTimer(kFrameWatchTickMs);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        auto* w = static_cast<QWidget*>(parent());
+        const QMargins margins = FrameMargins(w);
+        if (margins.isNull() && ++m_ticks < kFrameWatchTicks) {
+            return;
+        }
+        killTimer(event->timerId());
+        deleteLater();
+        if (!margins.isNull()) {
+            KeepFrameInWorkArea(w, margins);
+        }
+    }
+
+private:
+    static constexpr int kFrameWatchTickMs = 50;
+    static constexpr int kFrameWatchTicks = 100;
+    int m_ticks = 0;
+};
+
+} // namespace
+
 void KeepInWorkArea(CWnd& window) {
     QWidget* w = WindowWidget(&window);
     if (!w || !w->isWindow()) {
         return;
     }
     QMargins margins = FrameMargins(w);
-    // Not framed yet: its frame will be as the main window's.
+    // Not framed yet: its frame is taken as the main window's until the window manager's comes.
     if (margins.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
         margins = FrameMargins(WindowWidget(AfxGetMainWnd()));
+        if (!w->findChild<QObject*>(kFrameWatchName, Qt::FindDirectChildrenOnly)) {
+            new FrameWatch(w);
+        }
     }
-    // A window's place is its frame's top-left corner.
-    const QPoint at = KeptIn(WorkArea(), w->pos(), w->size().grownBy(margins));
-    if (at != w->pos()) {
-        w->move(at);
-    }
+    KeepFrameInWorkArea(w, margins);
 }
 
 AfxWidget::AfxWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags)
