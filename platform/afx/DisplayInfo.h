@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class CWnd;
+
 namespace mor::afx {
 
 struct DisplayInfo {
@@ -38,6 +40,12 @@ public:
 private:
     DisplayProvider m_previous;
 };
+
+// Moves a window of its own, as little as it takes, so that its frame lies wholly within the
+// work area (SPI_GETWORKAREA); one larger than the work area keeps its top-left corner, and so
+// its title bar, there. A frame the window manager has not put around it yet is taken as the
+// main window's, and the window is kept in once more when its own frame comes.
+void KeepInWorkArea(CWnd& window);
 
 } // namespace mor::afx
 

@@ -26,6 +26,10 @@ public:
     virtual Variant GetAmbientProperty(DISPID id) = 0;
     // The container's window that holds the control (its site); null before there is one.
     virtual CWnd* GetSiteWindow() = 0;
+    // The control sets its own size, in pixels: a container that follows it makes the site
+    // that size, keeping its place, and tells the control its new rectangle. Ignored by
+    // containers that keep their own sizes.
+    virtual void RequestSize(int /*width*/, int /*height*/) {}
 };
 
 // Ambients as plain data, for containers that keep them so.

@@ -397,14 +397,23 @@ void Vidmora::SetDisplay(std::unique_ptr<DisplayService> display) {
 }
 
 void Vidmora::SetControlSize(int32_t widthPx, int32_t heightPx) {
-    if (UserControl.GetSafeHwnd()) {
-        CRect rect;
-        UserControl.GetWindowRect(&rect);
-        if (CWnd* parent = UserControl.GetParent()) {
-            parent->ScreenToClient(&rect);
-        }
-        UserControl.MoveWindow(rect.left, rect.top, widthPx, heightPx);
+    // The container makes its site the control's size; one that keeps its own size leaves the
+    // control's window to be sized alone.
+    if (com::IControlSite* site = Site()) {
+        site->RequestSize(widthPx, heightPx);
     }
+    if (!UserControl.GetSafeHwnd()) {
+        return;
+    }
+    CRect rect;
+    UserControl.GetWindowRect(&rect);
+    if (rect.Width() == widthPx && rect.Height() == heightPx) {
+        return;
+    }
+    if (CWnd* parent = UserControl.GetParent()) {
+        parent->ScreenToClient(&rect);
+    }
+    UserControl.MoveWindow(rect.left, rect.top, widthPx, heightPx);
 }
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {

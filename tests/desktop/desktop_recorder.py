@@ -15,7 +15,10 @@ Logged in as admin, on the ground floor:
     (class 5, type 0) first, then image requests (class 1);
   - pictures arrive: each of the sixteen parts of the control's picture area shows many colours
     (a picture with its caption), where the empty numbered grid shows its blue and a digit;
-  - a screenshot of the window playing the recording is kept for people to look at.
+  - a screenshot of the window playing the recording is kept for people to look at;
+  - each screen-mode button (one camera large, one camera small, all cameras again) lays the
+    window out around the control at that layout's size, its frame still wholly on the screen
+    and below the top bar; a screenshot of each is kept.
 
 Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
@@ -51,6 +54,15 @@ PICTURE_COLOURS = 100
 # Writing the sixteen cameras' sample takes half a minute on a busy machine.
 SAMPLE_TIMEOUT_S = 120
 SCREEN = (800, 600)
+# The screen-mode buttons by their place in the rows of nine under the picture, the control's
+# size in that mode with a PAL recorder, and whether the camera list shows under the buttons.
+SCREEN_MODES = [("large", 15, (355, 288), True), ("small", 14, (182, 160), False),
+                ("all", 16, (362, 327), True)]
+BUTTON_STEP = 26
+BUTTONS_PER_ROW = 9
+BUTTON_ROWS_WIDTH = 232
+# The window's client below the picture: the buttons, and the camera list when it shows.
+BELOW_PICTURE = {True: 165, False: 76}
 
 
 def on_screen(point, centre=12):
@@ -176,7 +188,36 @@ def recorder_window(args, desk):
     desk.shot("recorder-window.png")
     # Laid out for its pictures, it still stands where it was placed.
     expect_placed_below(frame_of(desk, window["id"]), bar)
+    screen_modes(desk, window, bar)
     recorder.stdin.close()
+
+
+def screen_modes(desk, window, bar):
+    """Each screen-mode button, clicked: the window's client takes the size laid out around the
+    control, and its frame stays on the screen below the top bar."""
+    picture = PICTURE_AREA[2:]
+    # The sixteen PAL pictures' layout is 4 pixels larger than the area checked for pictures.
+    picture = (picture[0] + 4, picture[1] + 4)
+    for name, button, size, with_list in SCREEN_MODES:
+        placed = desk.info(window["id"])
+        x = placed["x"] + 10 + (button % BUTTONS_PER_ROW) * BUTTON_STEP + 12
+        y = placed["y"] + 10 + picture[1] + 6 + (button // BUTTONS_PER_ROW) * BUTTON_STEP + 12
+        desk.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+        wanted = (max(size[0], BUTTON_ROWS_WIDTH) + 20, size[1] + BELOW_PICTURE[with_list])
+
+        def laid_out():
+            now = desk.info(window["id"])
+            return now if (now["w"], now["h"]) == wanted else None
+        try:
+            now = poll(f"the window laid out for {name}", laid_out, 20)
+        except Failure as failure:
+            desk.shot(f"recorder-mode-{name}.png")
+            raise Failure(f"{failure}; it is {desk.info(window['id'])}")
+        time.sleep(1)
+        desk.shot(f"recorder-mode-{name}.png")
+        log(f"{name}: client {now['w']} x {now['h']} at ({now['x']}, {now['y']})")
+        expect_placed_below(frame_of(desk, window["id"]), bar)
+        picture = size
 
 
 def part_colours(desk, window, shot):

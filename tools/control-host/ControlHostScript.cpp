@@ -363,6 +363,8 @@ bool ControlHostScript::Cells(const std::string& name, Hosted& hosted) {
     CRect placed;
     hosted.wnd->GetWindowRect(&placed);
     m_host.ScreenToClient(&placed);
+    m_output(mor::Format("placed %s at %d %d %d %d", name.c_str(), placed.left, placed.top,
+                         placed.Width(), placed.Height()));
     for (const mor::readerctl::CellRect& cell : probe->CellRects()) {
         CPoint centre(placed.left + cell.left + cell.width / 2,
                       placed.top + cell.top + cell.height / 2);

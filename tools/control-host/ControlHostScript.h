@@ -12,9 +12,10 @@
 //   putref NAME MEMBER VALUE
 //   call NAME MEMBER [ARG | ARG ...]        every argument by reference
 //   save NAME FILE                          its saved state (WriteProperties) to a bag file
-//   cells NAME                              the cells of its picture: "cell N camera C at X Y
-//                                           W H screen SX SY", X Y in the host's window, SX SY
-//                                           the cell's centre on the screen
+//   cells NAME                              the control's place, "placed NAME at X Y W H",
+//                                           then the cells of its picture: "cell N camera C at
+//                                           X Y W H screen SX SY", X Y in the host's window, SX
+//                                           SY the cell's centre on the screen
 //   destroy NAME
 //   wait MS                                 processes messages that long (timers tick)
 //   waitfile FILE MS                        processes messages until FILE exists ("file FILE"),

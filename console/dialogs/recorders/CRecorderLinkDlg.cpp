@@ -7,6 +7,7 @@
 #include "console/services/ConsoleServices.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CVorn.h"
+#include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/Static.h"
@@ -40,8 +41,12 @@ constexpr int kButtonsPerRow = 9;
 // A window without its control keeps the control's place at this size.
 constexpr int kPlaceholderWidth = 358;
 constexpr int kPlaceholderHeight = 240;
-// The window's height below the control when the camera list shows.
-constexpr int kCameraListExtraHeight = 165;
+constexpr int kButtonRows = (CRecorderLinkDlg::kButtons + kButtonsPerRow - 1) / kButtonsPerRow;
+constexpr int kButtonRowsWidth = kButtonsPerRow * (kButtonSize + 2) - 2;
+constexpr int kButtonsGap = 6;
+constexpr int kGridGap = 4;
+// The camera list's heading and three rows.
+constexpr int kGridHeight = 85;
 // The input, camera number and map columns, the list's borders and room for a vertical scroll
 // bar when more than three cameras are wired: the camera name takes the rest.
 constexpr int kGridFixedColumnsWidth = 196;
@@ -159,7 +164,7 @@ BOOL CRecorderLinkDlg::OnInitDialog() {
         m_Buttons[i].AutoLoad(id, this);
         m_ToolTip.AddTool(&m_Buttons[i], AfxLoadString(kRecorderButtonTipText + i));
     }
-    PlaceControls(0);
+    PlaceControls(false);
     UpdateButtonStates(FALSE);
     return TRUE;
 }
@@ -242,13 +247,23 @@ void CRecorderLinkDlg::OnCallFailed(const std::string& member) {
                   ". The window stays open; the log file names each call that failed.");
 }
 
-void CRecorderLinkDlg::PlaceControls(int extraHeight) {
+CRect CRecorderLinkDlg::ControlRect() const {
     CRect control(0, 0, kPlaceholderWidth, kPlaceholderHeight);
     if (m_Vidmora.m_hWnd) {
         m_Vidmora.GetClientRect(&control);
-        m_Vidmora.MoveWindow(kControlMargin, kControlMargin, control.Width(), control.Height());
     }
-    const int below = kControlMargin + control.Height() + 6;
+    // A picture narrower than the rows of buttons stands in the middle above them.
+    const int left = kControlMargin + std::max(0, kButtonRowsWidth - control.Width()) / 2;
+    return CRect(CPoint(left, kControlMargin), CSize(control.Width(), control.Height()));
+}
+
+void CRecorderLinkDlg::PlaceControls(bool sizeWindow) {
+    // The control has taken the size of its layout: the window is laid out around it.
+    const CRect control = ControlRect();
+    if (m_Vidmora.m_hWnd) {
+        m_Vidmora.MoveWindow(control);
+    }
+    const int below = control.bottom + kButtonsGap;
     for (int i = 0; i < kButtons; ++i) {
         if (m_Buttons[i].m_hWnd) {
             m_Buttons[i].MoveWindow(kControlMargin + (i % kButtonsPerRow) * (kButtonSize + 2),
@@ -256,10 +271,27 @@ void CRecorderLinkDlg::PlaceControls(int extraHeight) {
                                     kButtonSize);
         }
     }
-    if (extraHeight > 0) {
-        SetWindowPos(nullptr, 0, 0, control.Width() + 2 * kControlMargin,
-                     control.Height() + extraHeight, SWP_NOMOVE | SWP_NOZORDER);
+    const int buttonsBottom = below + kButtonRows * (kButtonSize + 2) - 2;
+    const bool withGrid = (m_nLinkFlags & (LinkMediumScreen | LinkMultiScreen)) != 0;
+    const int width = std::max(control.Width(), kButtonRowsWidth);
+    if (withGrid) {
+        // The list takes the window's width under the buttons: its heading and three rows
+        // show without scroll bars.
+        const int widths[] = {0, 35, 60, std::max(20, width - kGridFixedColumnsWidth), 80};
+        for (ROWCOL col = 0; col <= CRecorderGrid::kColumns; ++col) {
+            m_Grid.SetColWidth(col, widths[col]);
+        }
+        m_Grid.MoveWindow(kControlMargin, buttonsBottom + kGridGap, width, kGridHeight);
     }
+    if (!sizeWindow) {
+        return;
+    }
+    const int bottom = withGrid ? buttonsBottom + kGridGap + kGridHeight : buttonsBottom;
+    SetWindowPos(nullptr, 0, 0, width + 2 * kControlMargin, bottom + kControlMargin,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    // Grown where it stood, it may reach past the screen's edge: it moves back, its title bar
+    // kept on the screen so that it can always be moved and closed.
+    mor::afx::KeepInWorkArea(*this);
 }
 
 void CRecorderLinkDlg::SetScreenMode(UINT mode) {
@@ -267,35 +299,20 @@ void CRecorderLinkDlg::SetScreenMode(UINT mode) {
         return;
     }
     const UINT screenBits = LinkSmallScreen | LinkMediumScreen | LinkMultiScreen;
+    m_nLinkFlags &= ~screenBits;
     if (mode == ID_SCREEN_SMALL) {
         m_Vidmora.SetFull_Screen_Mode(2);
-        PlaceControls(90);
-        m_nLinkFlags = (m_nLinkFlags & ~screenBits) | LinkSmallScreen;
+        m_nLinkFlags |= LinkSmallScreen;
         m_Grid.ShowWindow(SW_HIDE);
     } else {
         m_Vidmora.SetFull_Screen_Mode(1);
         if (mode == ID_SCREEN_ALL) {
             m_Vidmora.SetMulti_Screen_Mode(30);
         }
-        PlaceControls(kCameraListExtraHeight);
-        m_nLinkFlags = (m_nLinkFlags & ~screenBits) |
-                       (mode == ID_SCREEN_ALL ? LinkMultiScreen : LinkMediumScreen);
-        CRect control(0, 0, kPlaceholderWidth, kPlaceholderHeight);
-        if (m_Vidmora.m_hWnd) {
-            m_Vidmora.GetClientRect(&control);
-        }
-        // The list takes the window's width and the height below the buttons: its heading and
-        // three rows show without scroll bars.
-        const int widths[] = {0, 35, 60, std::max(20, control.Width() - kGridFixedColumnsWidth),
-                              80};
-        for (ROWCOL col = 0; col <= CRecorderGrid::kColumns; ++col) {
-            m_Grid.SetColWidth(col, widths[col]);
-        }
-        const int buttonRows = (kButtons + kButtonsPerRow - 1) / kButtonsPerRow;
-        const int gridTop =
-            kControlMargin + control.Height() + 6 + buttonRows * (kButtonSize + 2) + 2;
-        m_Grid.MoveWindow(kControlMargin, gridTop, control.Width(),
-                          control.bottom + kCameraListExtraHeight - kControlMargin - gridTop);
+        m_nLinkFlags |= mode == ID_SCREEN_ALL ? LinkMultiScreen : LinkMediumScreen;
+    }
+    PlaceControls(true);
+    if (mode != ID_SCREEN_SMALL) {
         m_Grid.ShowWindow(SW_SHOW);
     }
     UpdateButtonStates(TRUE);

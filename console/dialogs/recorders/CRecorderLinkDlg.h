@@ -106,7 +106,11 @@ private:
     void PlayFrom(std::tm start);
     void PlayBack(int seconds, UINT button);
     void FillCameraRows();
-    void PlaceControls(int extraHeight);
+    // Where the control stands: its own size, below the title bar.
+    CRect ControlRect() const;
+    // The control, the buttons below it and, with the medium and multi-screen modes, the
+    // camera list below them; `sizeWindow` sizes the window around them.
+    void PlaceControls(bool sizeWindow);
     void PostCloseRequest();
     // A dispatch call that failed: logged, and the operator told once.
     void OnCallFailed(const std::string& member);

@@ -11,36 +11,114 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimerEvent>
 
 #include <algorithm>
 
 namespace mor::afx {
 
-QPoint CentredOver(QSize size, const QWidget* owner) {
-    CRect workArea;
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &workArea, 0);
-    const QRect work(workArea.left, workArea.top, workArea.Width(), workArea.Height());
-    const bool overOwner = owner && owner->isVisible();
-    // The frame a window manager puts around a window: as around the owner, else as around the
-    // main window; none known before either shows.
-    const QWidget* framed = overOwner ? owner : WindowWidget(AfxGetMainWnd());
-    QMargins margins;
-    if (framed && framed->isVisible() && framed->isWindow()) {
-        const QRect outer = framed->frameGeometry();
-        const QRect inner = framed->geometry();
-        margins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                           outer.right() - inner.right(), outer.bottom() - inner.bottom());
+namespace {
+
+QRect WorkArea() {
+    CRect area;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    return QRect(area.left, area.top, area.Width(), area.Height());
+}
+
+// The frame a window manager put around a shown window; none before it shows.
+QMargins FrameMargins(const QWidget* framed) {
+    if (!framed || !framed->isVisible() || !framed->isWindow()) {
+        return {};
     }
-    const QSize frame = size.grownBy(margins);
-    const QRect over = overOwner ? owner->frameGeometry() : work;
-    QPoint at(over.x() + (over.width() - frame.width()) / 2,
-              over.y() + (over.height() - frame.height()) / 2);
-    // Wholly within the work area; a window larger than it keeps its title bar on the screen.
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// The place nearest `at` for a frame of `frame` wholly within the work area; a frame larger than
+// it keeps its top-left corner, and so its title bar, on the screen.
+QPoint KeptIn(const QRect& work, QPoint at, QSize frame) {
     if (!work.isEmpty()) {
         at.setX(std::max(work.left(), std::min(at.x(), work.x() + work.width() - frame.width())));
         at.setY(std::max(work.top(), std::min(at.y(), work.y() + work.height() - frame.height())));
     }
     return at;
+}
+
+} // namespace
+
+QPoint CentredOver(QSize size, const QWidget* owner) {
+    const QRect work = WorkArea();
+    const bool overOwner = owner && owner->isVisible();
+    // The frame is taken to be as around the owner, else as around the main window.
+    const QSize frame =
+        size.grownBy(FrameMargins(overOwner ? owner : WindowWidget(AfxGetMainWnd())));
+    const QRect over = overOwner ? owner->frameGeometry() : work;
+    return KeptIn(work,
+                  QPoint(over.x() + (over.width() - frame.width()) / 2,
+                         over.y() + (over.height() - frame.height()) / 2),
+                  frame);
+}
+
+namespace {
+
+void KeepFrameInWorkArea(QWidget* w, QMargins margins) {
+    // A window's place is its frame's top-left corner.
+    const QPoint at = KeptIn(WorkArea(), w->pos(), w->size().grownBy(margins));
+    if (at != w->pos()) {
+        w->move(at);
+    }
+}
+
+constexpr const char* kFrameWatchName = "mor-frame-watch";
+
+// Keeps the window in the work area once more when the window manager has framed it: until then
+// its frame was only guessed. The frame comes without an event of its own (the window manager
+// puts it around the window where it stands), so it is looked for a while.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget* window) : QObject(window) {
+        setObjectName(kFrameWatchName);
+        startTimer(kFrameWatchTickMs);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* event) override {
+        auto* w = static_cast<QWidget*>(parent());
+        const QMargins margins = FrameMargins(w);
+        if (margins.isNull() && ++m_ticks < kFrameWatchTicks) {
+            return;
+        }
+        killTimer(event->timerId());
+        deleteLater();
+        if (!margins.isNull()) {
+            KeepFrameInWorkArea(w, margins);
+        }
+    }
+
+private:
+    static constexpr int kFrameWatchTickMs = 50;
+    static constexpr int kFrameWatchTicks = 100;
+    int m_ticks = 0;
+};
+
+} // namespace
+
+void KeepInWorkArea(CWnd& window) {
+    QWidget* w = WindowWidget(&window);
+    if (!w || !w->isWindow()) {
+        return;
+    }
+    QMargins margins = FrameMargins(w);
+    // Not framed yet: its frame is taken as the main window's until the window manager's comes.
+    if (margins.isNull() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
+        margins = FrameMargins(WindowWidget(AfxGetMainWnd()));
+        if (!w->findChild<QObject*>(kFrameWatchName, Qt::FindDirectChildrenOnly)) {
+            new FrameWatch(w);
+        }
+    }
+    KeepFrameInWorkArea(w, margins);
 }
 
 AfxWidget::AfxWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags)

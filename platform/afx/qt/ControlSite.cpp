@@ -147,6 +147,15 @@ void ControlSite::Stop() {
     m_inner.reset();
 }
 
+void ControlSite::RequestSize(int width, int height) {
+    if (!m_siteWidget || !m_innerWidget || width < 0 || height < 0) {
+        return;
+    }
+    m_siteWidget->resize(width, height);
+    // At once, not when the site's layout next runs: the control goes on drawing at its size.
+    m_innerWidget->resize(width, height);
+}
+
 bool ControlSite::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_innerWidget && event->type() == QEvent::Resize && m_control) {
         const QSize size = m_innerWidget->size();

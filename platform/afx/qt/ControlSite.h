@@ -25,6 +25,8 @@ public:
 
     com::Variant GetAmbientProperty(com::DISPID id) override;
     CWnd* GetSiteWindow() override { return m_inner.get(); }
+    // The site widget takes the size at its place; the control's window follows it.
+    void RequestSize(int width, int height) override;
 
     // Connects the sinks, makes the control's window, runs Initialize and then InitProperties
     // or ReadProperties(*bag). False when the control cannot make its window.

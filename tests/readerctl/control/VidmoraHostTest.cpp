@@ -20,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +179,57 @@ TEST_F(VidmoraHostTest, TheHostShowsTheLightBluePicture) {
         }
     }
     EXPECT_TRUE(lightBlue);
+}
+
+// The control is as large as its layout, whatever rectangle the container gave it first: it
+// sets its own size and the container's site takes it, so no part of the control lies beside
+// the picture, and every cell lies inside the control.
+TEST_F(VidmoraHostTest, TheControlTakesTheSizeOfEachLayout) {
+    const Lines lines = Run("size 760 640\n"
+                            "create v Trevicon.Vidmora at 10 10 720 600\n"
+                            "put v Multi_Screen_Mode 2\n"
+                            "cells v\n"
+                            "put v Multi_Screen_Mode 30\n"
+                            "cells v\n"
+                            "put v Full_Screen_Mode 1\n"
+                            "cells v\n");
+    struct Placed {
+        int left, top, width, height;
+    };
+    std::vector<Placed> controls;
+    std::vector<std::vector<Placed>> cells;
+    for (const std::string& line : lines) {
+        std::istringstream in(line);
+        std::string word, name, at;
+        Placed p{};
+        int cell = 0, camera = 0;
+        if (line.starts_with("placed ") &&
+            in >> word >> name >> at >> p.left >> p.top >> p.width >> p.height) {
+            controls.push_back(p);
+            cells.emplace_back();
+        } else if (line.starts_with("cell ") && !cells.empty() &&
+                   in >> word >> cell >> word >> camera >> at >> p.left >> p.top >> p.width >>
+                       p.height) {
+            cells.back().push_back(p);
+        }
+    }
+    // Sixteen cells of 173 x 126 pixels (PAL), of 87 x 62, and one camera of 346 x 254.
+    const Placed expected[] = {{10, 10, 706, 583}, {10, 10, 362, 327}, {10, 10, 355, 288}};
+    ASSERT_EQ(controls.size(), std::size(expected)) << Joined(lines);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(controls[i].left, expected[i].left);
+        EXPECT_EQ(controls[i].top, expected[i].top);
+        EXPECT_EQ(controls[i].width, expected[i].width);
+        EXPECT_EQ(controls[i].height, expected[i].height);
+        EXPECT_FALSE(cells[i].empty());
+        for (const Placed& cell : cells[i]) {
+            EXPECT_GE(cell.left, controls[i].left);
+            EXPECT_GE(cell.top, controls[i].top);
+            EXPECT_LE(cell.left + cell.width, controls[i].left + controls[i].width);
+            EXPECT_LE(cell.top + cell.height, controls[i].top + controls[i].height);
+        }
+    }
 }
 
 // A container prints the picture shown: one page of the PDF printer, the picture in its pixels.
