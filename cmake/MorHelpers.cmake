@@ -48,8 +48,10 @@ function(mor_add_bench name)
             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}>
                 -DTEMP=${CMAKE_CURRENT_BINARY_DIR}/${name}.tmp
                 -P ${PROJECT_SOURCE_DIR}/cmake/RunBenchOnce.cmake)
+        # COST: with no timings from an earlier run (a fresh machine), CTest starts the
+        # costlier tests first, so these longer runs do not stretch the end of the stage.
         set_tests_properties(bench.${name} PROPERTIES
-            LABELS bench TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+            LABELS bench TIMEOUT 300 COST 30 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
 endfunction()
 

@@ -24,8 +24,11 @@ fi
 build=${MOR_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=$(nproc)
 
+# Line tables only: enough for the reports of a failing input, and the optimised compiles take
+# much less time than with full debug information.
 CC=${MOR_FUZZ_CC:-clang} CXX=${MOR_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR_SANITIZE=ON -DMOR_LIBFUZZER=ON >/dev/null
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR_SANITIZE=ON -DMOR_LIBFUZZER=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
 if [ $# -gt 0 ]; then
     names=("$@")
 else

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config git
+    # Links the big sanitized programs several times faster than the default linker.
+    lld
     qt6-base-dev libgl-dev
     libsqlite3-dev libjpeg62-turbo-dev libsodium-dev
     # The sqlite3 tool builds the database tests' fixtures and reads their files independently.

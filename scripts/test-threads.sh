@@ -10,7 +10,10 @@ suites=(win_services_tests win_serial_tests devices_protocol_tests interface_uni
         serial_link_tests document_tests)
 step=${1:-all}
 if [ "$step" = all ] || [ "$step" = build ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_TSAN=ON ${MOR_CMAKE_ARGS:-}
+    # Line tables (-g1) are all the reports need, and they build faster than full debug
+    # information (MOR_CMAKE_ARGS=-DCMAKE_CXX_FLAGS_DEBUG=-g brings that back).
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_TSAN=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 ${MOR_CMAKE_ARGS:-}
     cmake --build "$build" -j "$jobs" --target "${suites[@]}"
 fi
 if [ "$step" = all ] || [ "$step" = test ]; then

@@ -9,39 +9,55 @@ cd "$(dirname "$0")/.."
 build=${MOR_BUILD_DIR:-build-test}
 jobs=$(nproc)
 
-stages=()
-times_file=$(mktemp)
+work=$(mktemp -d)
+side_pid=
 report() {
-    rm -f "$times_file" "$times_file.before" "$times_file.after"
-    [ ${#stages[@]} -eq 0 ] && return
-    echo "== stage times (wall m:ss; cpu m:ss, the processor time of all its processes)"
-    printf '%s\n' "${stages[@]}"
+    # A failed stage ends the builds beside it too (their own process group).
+    if [ -n "$side_pid" ] && kill -0 "$side_pid" 2>/dev/null; then
+        kill -- -"$side_pid" 2>/dev/null || true
+    fi
+    if [ -s "$work/stages" ]; then
+        echo "== stage times (wall m:ss; cpu m:ss, the processor time of all its processes)"
+        cat "$work/stages"
+        if grep -q ' \* ' "$work/stages"; then
+            echo "  (* beside the build and the tests, at the lowest priority)"
+        fi
+        printf '  %-22s wall %6s\n' "all" "$(mmss $SECONDS)"
+    fi
+    rm -rf "$work"
 }
 trap report EXIT
-# Processor seconds used so far by the script's finished child processes (`times` runs in
-# this shell: in a subshell it would count that subshell's children only).
+# Processor seconds used so far by the shell's finished child processes (`times` runs in this
+# shell: in a command substitution it would count that subshell's children only).
 cpu_seconds() {
-    times >"$times_file"
+    times >"$1"
     awk 'NR == 2 {
         total = 0
         for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
-        printf "%d", total }' "$times_file"
+        printf "%d", total }' "$1"
 }
 mmss() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
 # stage <name> <command...>: runs the command and notes how long it took.
 stage() {
-    local name=$1 start=$SECONDS cpu_before cpu_after
-    cpu_seconds >"$times_file.before"
-    cpu_before=$(cat "$times_file.before")
+    local name=$1 start=$SECONDS cpu_before cpu_after side_running=0
+    # Files of this shell's own (the builds beside run in another).
+    local times="$work/times.$BASHPID" seconds="$work/seconds.$BASHPID"
+    if [ -n "$side_pid" ] && kill -0 "$side_pid" 2>/dev/null; then side_running=1; fi
+    cpu_seconds "$times" >"$seconds"
+    cpu_before=$(cat "$seconds")
     shift
     echo "== $name"
     local status=0
     "$@" || status=$?
-    cpu_seconds >"$times_file.after"
-    cpu_after=$(cat "$times_file.after")
+    cpu_seconds "$times" >"$seconds"
+    cpu_after=$(cat "$seconds")
     local took=$((SECONDS - start)) used=$((cpu_after - cpu_before))
-    stages+=("$(printf '  %-22s wall %6s   cpu %7s%s' "$name" "$(mmss $took)" "$(mmss $used)" \
-        "$([ $status = 0 ] || echo "   FAILED ($status)")")")
+    # The builds beside ended during this stage: their time is counted in theirs, not here.
+    if [ $side_running = 1 ] && ! kill -0 "$side_pid" 2>/dev/null; then
+        used=$((used - $(cat "$work/side.cpu")))
+    fi
+    printf '  %-22s wall %6s   cpu %7s%s\n' "$name" "$(mmss $took)" "$(mmss $used)" \
+        "$([ $status = 0 ] || echo "   FAILED ($status)")" >>"$work/stages"
     return $status
 }
 
@@ -53,19 +69,51 @@ run_tests() {
         ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
 }
 
+tsan=1
+fuzz=1
+[ "${MOR_SKIP_TSAN:-0}" != 1 ] || tsan=0
+[ "${MOR_SKIP_FUZZ:-0}" != 1 ] || fuzz=0
+# The thread-checked and fuzz builds share nothing with the main one. They are made beside it
+# and the tests at the lowest priority, so they take only the processor time those leave
+# (links, the tests that wait), and the stages that follow find them done.
+side_builds() {
+    trap 'cpu_seconds "$work/times.side" >"$work/side.cpu"' EXIT
+    if [ $tsan = 1 ]; then
+        stage "thread-checked build *" nice -n 19 scripts/test-threads.sh build
+    fi
+    if [ $fuzz = 1 ]; then
+        stage "fuzz build *" nice -n 19 scripts/fuzz.sh --build-only
+    fi
+}
+join_side_builds() {
+    local status=0
+    wait "$side_pid" || status=$?
+    side_pid=
+    echo "== the builds beside (thread-checked, fuzz)"
+    cat "$work/side.log"
+    return $status
+}
+
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
 stage format scripts/check-format.sh
+# Debug builds here keep line tables only (-g1): enough for every sanitizer report, and the
+# compiles and links are lighter than with full debug information.
 stage configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_SANITIZE=ON \
-    -DMOR_BUILD_BENCH=ON
+    -DMOR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+if [ $tsan = 1 ] || [ $fuzz = 1 ]; then
+    # A process group of their own (job control), so that a failure here ends them all.
+    set -m
+    side_builds >"$work/side.log" 2>&1 &
+    side_pid=$!
+    set +m
+fi
 stage build cmake --build "$build" -j "$jobs"
 stage tests run_tests
-# The threaded code once more under ThreadSanitizer.
-if [ "${MOR_SKIP_TSAN:-0}" != 1 ]; then
-    stage "thread-checked build" scripts/test-threads.sh build
+[ -z "$side_pid" ] || join_side_builds
+if [ $tsan = 1 ]; then
     stage "thread-checked tests" scripts/test-threads.sh test
 fi
 # Every fuzz entry point under libFuzzer, a few seconds each (the runs share the cores).
-if [ "${MOR_SKIP_FUZZ:-0}" != 1 ]; then
-    stage "fuzz build" scripts/fuzz.sh --build-only
+if [ $fuzz = 1 ]; then
     stage "fuzz runs" scripts/fuzz.sh "${MOR_FUZZ_SECONDS:-10}"
 fi
