@@ -34,7 +34,7 @@ void SerializeOwnedMap(CArchive& ar, CMapWordToOb& map, const CRuntimeClass* exp
         ar >> key;
         entries.Add(key, ReadOwnedObject(ar, expected, nulls, what));
     }
-    map.SetAll(entries.Entries());
+    map.SetAll(entries.Take());
 }
 
 void DeleteOwnedValues(CMapWordToOb& map) {

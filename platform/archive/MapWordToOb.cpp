@@ -123,12 +123,12 @@ bool CMapWordToOb::RemoveKey(uint16_t key) {
     return true;
 }
 
-void CMapWordToOb::Adopt(std::vector<value_type>&& entries) {
+void CMapWordToOb::SetAll(std::vector<value_type>&& entries) {
     if (m_entries.empty() && Ascending(entries)) {
         m_entries = std::move(entries);
         return;
     }
-    SetAll(entries);
+    SetAll(std::span<const value_type>(entries));
 }
 
 void CMapWordToOb::Serialize(CArchive& ar) {
@@ -149,5 +149,5 @@ void CMapWordToOb::Serialize(CArchive& ar) {
         ar >> key;
         read.emplace_back(key, ar.ReadObject(RUNTIME_CLASS(CObject)));
     }
-    Adopt(std::move(read));
+    SetAll(std::move(read));
 }

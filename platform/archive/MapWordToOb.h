@@ -91,6 +91,8 @@ public:
     // The same as SetAt for each entry in turn (a later entry of a key wins), in one pass
     // whatever order the keys come in.
     void SetAll(std::span<const value_type> entries);
+    // The same, keeping `entries` as they are when they fall in key order after every key held.
+    void SetAll(std::vector<value_type>&& entries);
     // The slot under `key`, created null when missing. It moves when entries are added.
     CObject*& operator[](uint16_t key);
     bool RemoveKey(uint16_t key);
@@ -121,8 +123,6 @@ private:
     // The index of the entry after `key` (kEnd past the last), with `index` as the first guess
     // of where `key` is.
     size_t After(size_t index, uint16_t key) const;
-    // Takes over entries just read, without a copy when they can be appended as they are.
-    void Adopt(std::vector<value_type>&& entries);
 
     std::vector<value_type> m_entries; // sorted by key, each key once
 };
