@@ -234,8 +234,12 @@ void ReadObjectMap(CArchive& ar, Map& map, const Slot& slot, std::vector<std::st
             NoteEarlierEntry(notes, slot, text, earlier);
         }
     }
-    for (const auto& [key, value] : entries.Entries()) {
-        map.SetAt(key, value);
+    if constexpr (requires { map.SetAll(entries.Take()); }) {
+        map.SetAll(entries.Take());
+    } else {
+        for (const auto& [key, value] : entries.Entries()) {
+            map.SetAt(key, value);
+        }
     }
 }
 

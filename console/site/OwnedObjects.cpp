@@ -34,9 +34,7 @@ void SerializeOwnedMap(CArchive& ar, CMapWordToOb& map, const CRuntimeClass* exp
         ar >> key;
         entries.Add(key, ReadOwnedObject(ar, expected, nulls, what));
     }
-    for (const auto& [key, value] : entries.Entries()) {
-        map.SetAt(key, value);
-    }
+    map.SetAll(entries.Take());
 }
 
 void DeleteOwnedValues(CMapWordToOb& map) {

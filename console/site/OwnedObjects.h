@@ -43,6 +43,7 @@ public:
     }
 
     const std::vector<std::pair<Key, CObject*>>& Entries() const { return m_entries; }
+    std::vector<std::pair<Key, CObject*>> Take() { return std::move(m_entries); }
 
 private:
     std::vector<std::pair<Key, CObject*>> m_entries;
