@@ -195,6 +195,44 @@ TEST_F(VidmoraHostTest, PrintImagePrintsThePictureShown) {
     EXPECT_EQ(images[0].height, 295);
 }
 
+// A container opens and closes controls all day: one made after another went lays its cells
+// out and prints its picture as the first did, though the first left the library's shared
+// source set up as a new control's properties set it.
+TEST_F(VidmoraHostTest, AControlMadeAfterAnotherWentStartsAsTheFirstDid) {
+    const std::filesystem::path pdf = root.path() / "printed.pdf";
+    ::setenv(mor::afx::kPrinterPdfVariable, pdf.c_str(), 1);
+    const Lines lines = Run("create a Trevicon.Vidmora at 10 10 280 240\n"
+                            "wait 50\n"
+                            "echo first\n"
+                            "cells a\n"
+                            "destroy a\n"
+                            "create b Trevicon.Vidmora at 10 10 280 240\n"
+                            "wait 50\n"
+                            "echo second\n"
+                            "cells b\n"
+                            "echo printed\n"
+                            "call b Print_Image\n");
+    ::unsetenv(mor::afx::kPrinterPdfVariable);
+    const std::string all = Joined(lines);
+    auto cellsAfter = [&](const std::string& marker, const std::string& end) {
+        auto from = std::find(lines.begin(), lines.end(), marker);
+        auto to = std::find(from, lines.end(), end);
+        Lines cells;
+        std::copy_if(from, to, std::back_inserter(cells),
+                     [](const std::string& l) { return l.rfind("cell ", 0) == 0; });
+        return cells;
+    };
+    const Lines first = cellsAfter("first", "second");
+    ASSERT_EQ(first.size(), 16u) << all;
+    EXPECT_EQ(cellsAfter("second", "printed"), first) << all;
+    EXPECT_TRUE(Has(lines, "b.Print_Image() = Empty")) << all;
+    EXPECT_EQ(mor::test::PdfInfoPages(pdf), 1);
+    const std::vector<mor::test::PdfImage> images = mor::test::PdfImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 358);
+    EXPECT_EQ(images[0].height, 295);
+}
+
 TEST_F(VidmoraHostTest, TheRecordingMethodsAndTheRecordDatabaseCommand) {
     const std::string file = (root / "rec.rdb").string();
     const Lines lines = Run("create v Trevicon.Vidmora\n"
