@@ -16,6 +16,7 @@
 #include "readerctl/display/ScreenLayout.h"
 #include "readerctl/display/Snapshots.h"
 #include "readerctl/unitlink/MobileCallRelays.h"
+#include "readerctl/unitlink/frmWinsockFRM.h"
 
 namespace mor::readerctl {
 
@@ -76,6 +77,7 @@ void ResetSharedState() {
     ResetLibraryState();
     ResetRawSearch();
     FirstCameraInCameraMap() = 0;
+    HolderGlobals() = {};
 }
 
 } // namespace
