@@ -2,18 +2,21 @@
 
 #include "platform/com/Font.h"
 #include "platform/win/Warning.h"
+#include "readerctl/browse/RawSearchState.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmImageLog.h"
 #include "readerctl/calls/frmRQ9Listen.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
 #include "readerctl/core/LibraryAudio.h"
+#include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/core/clsAudio.h"
 #include "readerctl/display/ScreenLayout.h"
 #include "readerctl/display/Snapshots.h"
 #include "readerctl/unitlink/MobileCallRelays.h"
+#include "readerctl/unitlink/frmWinsockFRM.h"
 
 namespace mor::readerctl {
 
@@ -67,7 +70,29 @@ uint8_t ViewportFlag(const Variant& viewport) {
     return flag.ok() && flag.value() == 1 ? 1 : 0;
 }
 
+// The controls alive on this thread.
+thread_local int t_threadControls = 0;
+
+void ResetSharedState() {
+    ResetLibraryState();
+    ResetRawSearch();
+    FirstCameraInCameraMap() = 0;
+    HolderGlobals() = {};
+}
+
 } // namespace
+
+Vidmora::ThreadControls::ThreadControls() {
+    if (t_threadControls++ == 0) {
+        ResetSharedState();
+    }
+}
+
+Vidmora::ThreadControls::~ThreadControls() {
+    if (--t_threadControls == 0) {
+        ResetSharedState();
+    }
+}
 
 Vidmora::Vidmora()
     : tmrUpdate(UserControl, 1), tmrTimeout(UserControl, 10000), tmrPTZ(UserControl, 250),

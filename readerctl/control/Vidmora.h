@@ -220,6 +220,21 @@ public:
     void RecordingError(int16_t number, const std::string& message) override;
     void StatusInfo(const std::string& statusStr, const com::Variant& rawData) override;
 
+private:
+    // The controls of this thread share the library's state: the first one made starts from
+    // the state a fresh thread has, and the last one to go leaves none of its own behind, so a
+    // control made after another went behaves as the first did. Declared before every other
+    // member: made before them and gone after them.
+    class ThreadControls {
+    public:
+        ThreadControls();
+        ~ThreadControls();
+        ThreadControls(const ThreadControls&) = delete;
+        ThreadControls& operator=(const ThreadControls&) = delete;
+    };
+    ThreadControls m_threadControls;
+
+public:
     // The window and its objects.
     vb::VbUserControl UserControl;
 

@@ -159,7 +159,7 @@ public:
 
 private:
     friend Owner;
-    friend void ResetLibraryStateForTests();
+    friend void ResetOwnedState();
     static State& Write() { return Slot(); }
     static State& Slot() {
         thread_local State state;
@@ -190,6 +190,14 @@ inline const AudioState& CurrentAudio() {
 }
 
 // Every struct of this thread back to its defaults.
-void ResetLibraryStateForTests();
+void ResetOwnedState();
+inline void ResetLibraryStateForTests() {
+    ResetOwnedState();
+}
+
+// All that this thread's controls share back to what a thread's first control finds: the
+// structs above, the shared tables, the search state, the text provider, and no unfinished
+// printout on the kit's printer.
+void ResetLibraryState();
 
 } // namespace mor::readerctl

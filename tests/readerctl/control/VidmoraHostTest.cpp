@@ -60,6 +60,16 @@ protected:
     static bool Has(const Lines& lines, const std::string& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
+    // The "cell" lines printed between two echoed markers.
+    static Lines CellsBetween(const Lines& lines, const std::string& marker,
+                              const std::string& end) {
+        auto from = std::find(lines.begin(), lines.end(), marker);
+        auto to = std::find(from, lines.end(), end);
+        Lines cells;
+        std::copy_if(from, to, std::back_inserter(cells),
+                     [](const std::string& l) { return l.rfind("cell ", 0) == 0; });
+        return cells;
+    }
     static std::string Joined(const Lines& lines) {
         std::string all;
         for (const std::string& l : lines) {
@@ -248,6 +258,54 @@ TEST_F(VidmoraHostTest, PrintImagePrintsThePictureShown) {
     // only part of it.
     EXPECT_EQ(images[0].width, 358);
     EXPECT_EQ(images[0].height, 295);
+}
+
+// A container opens and closes controls all day: one made after another went lays its cells
+// out and prints its picture as the first did, though the first left the library's shared
+// source set up as a new control's properties set it.
+TEST_F(VidmoraHostTest, AControlMadeAfterAnotherWentStartsAsTheFirstDid) {
+    const std::filesystem::path pdf = root.path() / "printed.pdf";
+    ::setenv(mor::afx::kPrinterPdfVariable, pdf.c_str(), 1);
+    const Lines lines = Run("create a Trevicon.Vidmora at 10 10 280 240\n"
+                            "wait 50\n"
+                            "echo first\n"
+                            "cells a\n"
+                            "destroy a\n"
+                            "create b Trevicon.Vidmora at 10 10 280 240\n"
+                            "wait 50\n"
+                            "echo second\n"
+                            "cells b\n"
+                            "echo printed\n"
+                            "call b Print_Image\n");
+    ::unsetenv(mor::afx::kPrinterPdfVariable);
+    const std::string all = Joined(lines);
+    const Lines first = CellsBetween(lines, "first", "second");
+    ASSERT_EQ(first.size(), 16u) << all;
+    EXPECT_EQ(CellsBetween(lines, "second", "printed"), first) << all;
+    EXPECT_TRUE(Has(lines, "b.Print_Image() = Empty")) << all;
+    EXPECT_EQ(mor::test::PdfInfoPages(pdf), 1);
+    const std::vector<mor::test::PdfImage> images = mor::test::PdfImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].width, 358);
+    EXPECT_EQ(images[0].height, 295);
+}
+
+// Controls alive at once share the library's state: one that goes while another lives leaves
+// it to the living one, so the next control made beside it starts as the one before did.
+TEST_F(VidmoraHostTest, AControlGoingBesideAnotherLeavesTheSharedStateToIt) {
+    const Lines lines = Run("create a Trevicon.Vidmora at 10 10 280 240\n"
+                            "create b Trevicon.Vidmora at 10 10 280 240\n"
+                            "echo b\n"
+                            "cells b\n"
+                            "destroy b\n"
+                            "create c Trevicon.Vidmora at 10 10 280 240\n"
+                            "echo c\n"
+                            "cells c\n"
+                            "echo end\n");
+    const std::string all = Joined(lines);
+    const Lines second = CellsBetween(lines, "b", "c");
+    ASSERT_EQ(second.size(), 16u) << all;
+    EXPECT_EQ(CellsBetween(lines, "c", "end"), second) << all;
 }
 
 TEST_F(VidmoraHostTest, TheRecordingMethodsAndTheRecordDatabaseCommand) {
