@@ -81,10 +81,6 @@ std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, 
     return fd < 0 ? std::vector<FolderEntry>{} : ReadAndClose(fd, fileFacts);
 }
 
-bool RemoveEmptyFolder(const std::filesystem::path& folder) {
-    return ::rmdir(folder.c_str()) == 0;
-}
-
 OpenFolder::OpenFolder(const std::filesystem::path& folder)
     : m_fd(OpenFolderAt(AT_FDCWD, folder.c_str())) {}
 

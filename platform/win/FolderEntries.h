@@ -24,10 +24,6 @@ struct FolderEntry {
 // (a file whose status cannot be read then counts as Other).
 std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts);
 
-// Removes `folder` when it is empty (not a file, nor a link's target); false when it was not
-// removed.
-bool RemoveEmptyFolder(const std::filesystem::path& folder);
-
 // A folder held open while a tree below it is worked on: the names below it are reached from
 // it, not walked again from the file system's root on every call. `relative` is a path below
 // the folder ("a/b"); "" is the folder itself.
@@ -42,7 +38,8 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
     // As ReadFolderEntries, for the folder at `relative`.
     std::vector<FolderEntry> ReadEntries(const std::string& relative, bool fileFacts) const;
-    // As RemoveEmptyFolder, for the folder at `relative`.
+    // Removes the folder at `relative` when it is empty (not a file, nor a link's target);
+    // false when it was not removed.
     bool RemoveEmptyFolder(const std::string& relative) const;
     // Deletes the file at `relative` through the system-call table: 0, or the errno value.
     int RemoveFile(const std::string& relative) const;
