@@ -23,6 +23,7 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
 fi
 build=${MOR_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=$(nproc)
+. scripts/build-jobs.sh
 
 # Line tables only: enough for the reports of a failing input, and the optimised compiles take
 # much less time than with full debug information.
@@ -34,7 +35,7 @@ if [ $# -gt 0 ]; then
 else
     mapfile -t names <"$build/fuzz/fuzzers.txt"
 fi
-cmake --build "$build" -j "$jobs" --target "${names[@]}"
+cmake --build "$build" -j "$(build_jobs)" --target "${names[@]}"
 [ "$build_only" = 0 ] || exit 0
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

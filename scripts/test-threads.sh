@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_TSAN_BUILD_DIR:-build-tsan}
 jobs=$(nproc)
+. scripts/build-jobs.sh
 suites=(win_services_tests win_serial_tests devices_protocol_tests interface_unit_tests
         serial_link_tests document_tests)
 step=${1:-all}
@@ -14,7 +15,7 @@ if [ "$step" = all ] || [ "$step" = build ]; then
     # information (MOR_CMAKE_ARGS=-DCMAKE_CXX_FLAGS_DEBUG=-g brings that back).
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_TSAN=ON \
         -DCMAKE_CXX_FLAGS_DEBUG=-g1 ${MOR_CMAKE_ARGS:-}
-    cmake --build "$build" -j "$jobs" --target "${suites[@]}"
+    cmake --build "$build" -j "$(build_jobs)" --target "${suites[@]}"
 fi
 if [ "$step" = all ] || [ "$step" = test ]; then
     export QT_QPA_PLATFORM=offscreen

@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_BUILD_DIR:-build-test}
 jobs=$(nproc)
+. scripts/build-jobs.sh
+build_jobs=$(build_jobs)
 
 work=$(mktemp -d)
 side_pid=
@@ -24,7 +26,21 @@ report() {
         fi
         printf '  %-22s wall %6s\n' "all" "$(mmss $SECONDS)"
     fi
+    if grep -q FAILED "$work/stages" 2>/dev/null; then
+        machine_state
+    fi
     rm -rf "$work"
+}
+# What a failed build most often ran out of, so that the end of the log says so.
+machine_state() {
+    echo "== the machine at the end"
+    df -h . "${TMPDIR:-/tmp}" 2>/dev/null | sed 's/^/  /' || true
+    free -m 2>/dev/null | sed 's/^/  /' || true
+    if [ -s "$work/build.log" ]; then
+        echo "== the build's errors"
+        grep -E 'error:|Killed|No space left|terminated' "$work/build.log" | head -20 |
+            sed 's/^/  /' || true
+    fi
 }
 trap report EXIT
 # Processor seconds used so far by the shell's finished child processes (`times` runs in this
@@ -54,7 +70,9 @@ stage() {
     local took=$((SECONDS - start)) used=$((cpu_after - cpu_before))
     # The builds beside ended during this stage: their time is counted in theirs, not here.
     if [ $side_running = 1 ] && ! kill -0 "$side_pid" 2>/dev/null; then
-        used=$((used - $(cat "$work/side.cpu")))
+        local side_cpu
+        side_cpu=$(cat "$work/side.cpu" 2>/dev/null || true)
+        used=$((used - ${side_cpu:-0}))
     fi
     printf '  %-22s wall %6s   cpu %7s%s\n' "$name" "$(mmss $took)" "$(mmss $used)" \
         "$([ $status = 0 ] || echo "   FAILED ($status)")" >>"$work/stages"
@@ -76,13 +94,18 @@ fuzz=1
 # The thread-checked and fuzz builds share nothing with the main one. They are made beside it
 # and the tests at the lowest priority, so they take only the processor time those leave
 # (links, the tests that wait), and the stages that follow find them done.
+#   side_builds [after]   after: in turn, once the tests are done
 side_builds() {
+    local mark=" *" run=(nice -n 19)
+    if [ "${1:-}" = after ]; then
+        mark= run=()
+    fi
     trap 'cpu_seconds "$work/times.side" >"$work/side.cpu"' EXIT
     if [ $tsan = 1 ]; then
-        stage "thread-checked build *" nice -n 19 scripts/test-threads.sh build
+        stage "thread-checked build$mark" "${run[@]}" scripts/test-threads.sh build
     fi
     if [ $fuzz = 1 ]; then
-        stage "fuzz build *" nice -n 19 scripts/fuzz.sh --build-only
+        stage "fuzz build$mark" "${run[@]}" scripts/fuzz.sh --build-only
     fi
 }
 join_side_builds() {
@@ -100,16 +123,28 @@ stage format scripts/check-format.sh
 # compiles and links are lighter than with full debug information.
 stage configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_SANITIZE=ON \
     -DMOR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
-if [ $tsan = 1 ] || [ $fuzz = 1 ]; then
+# The builds beside get the jobs the free memory holds beyond the main build's; with too few
+# they wait and run after the tests.
+side_jobs=$(($(memory_jobs) - build_jobs))
+[ "$side_jobs" -le "$jobs" ] || side_jobs=$jobs
+if { [ $tsan = 1 ] || [ $fuzz = 1 ]; } && [ "$side_jobs" -ge 2 ]; then
     # A process group of their own (job control), so that a failure here ends them all.
     set -m
-    side_builds >"$work/side.log" 2>&1 &
+    MOR_BUILD_JOBS=$side_jobs side_builds >"$work/side.log" 2>&1 &
     side_pid=$!
     set +m
 fi
-stage build cmake --build "$build" -j "$jobs"
+build_main() {
+    echo "($build_jobs jobs at once; $side_jobs beside)"
+    cmake --build "$build" -j "$build_jobs" 2>&1 | tee "$work/build.log"
+}
+stage build build_main
 stage tests run_tests
-[ -z "$side_pid" ] || join_side_builds
+if [ -n "$side_pid" ]; then
+    join_side_builds
+else
+    (side_builds after)
+fi
 if [ $tsan = 1 ]; then
     stage "thread-checked tests" scripts/test-threads.sh test
 fi
