@@ -23,11 +23,15 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
 fi
 build=${MOR_FUZZ_BUILD_DIR:-build-fuzz}
 jobs=$(nproc)
-. scripts/build-jobs.sh
+. scripts/build-settings.sh
 
 # Line tables only: enough for the reports of a failing input, and the optimised compiles take
 # much less time than with full debug information.
-CC=${MOR_FUZZ_CC:-clang} CXX=${MOR_FUZZ_CXX:-clang++} cmake -S . -B "$build" -G Ninja \
+fuzz_cc=clang fuzz_cxx=clang++
+if command -v clang++-19 >/dev/null; then
+    fuzz_cc=clang-19 fuzz_cxx=clang++-19
+fi
+CC=${MOR_FUZZ_CC:-$fuzz_cc} CXX=${MOR_FUZZ_CXX:-$fuzz_cxx} cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR_SANITIZE=ON -DMOR_LIBFUZZER=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
 if [ $# -gt 0 ]; then

@@ -11,9 +11,10 @@ packages=(
     sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-format
-    # The fuzz entry points under libFuzzer (scripts/fuzz.sh): clang and its sanitizer and
-    # fuzzer runtimes.
-    clang libclang-rt-14-dev
+    # The sanitized builds of the tests and the fuzz entry points under libFuzzer
+    # (scripts/fuzz.sh): clang, its sanitizer and fuzzer runtimes, and llvm's symbolizer for
+    # the reports.
+    clang-19 libclang-rt-19-dev llvm-19
     # The desktop smoke test: an X display with a window manager, driven and looked at from
     # outside the console.
     python3 xvfb openbox xdotool x11-utils imagemagick

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_TSAN_BUILD_DIR:-build-tsan}
 jobs=$(nproc)
-. scripts/build-jobs.sh
+. scripts/build-settings.sh
+use_sanitizer_compiler
 suites=(win_services_tests win_serial_tests devices_protocol_tests interface_unit_tests
         serial_link_tests document_tests)
 step=${1:-all}

@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_BUILD_DIR:-build-test}
 jobs=$(nproc)
-. scripts/build-jobs.sh
+. scripts/build-settings.sh
 build_jobs=$(build_jobs)
+use_sanitizer_compiler
 
 work=$(mktemp -d)
 side_pid=

@@ -17,7 +17,7 @@ execute_process(
 if(result EQUAL 0)
     message(FATAL_ERROR "console code can include <QWidget>: Qt reaches the console's flags")
 endif()
-if(NOT output MATCHES "QWidget: No such file")
+if(NOT output MATCHES "QWidget: No such file|.QWidget. file not found")
     message(FATAL_ERROR "including <QWidget> failed, but not for want of the header:\n${output}")
 endif()
 message(STATUS "console code cannot include <QWidget>")
