@@ -180,15 +180,8 @@ void CArchive::WriteString(std::string_view text) {
     Put(text.data(), length);
 }
 
-CArchive& CArchive::operator>>(std::string& text) {
-    const std::string_view read = ReadStringView();
-    // Many fields are stored empty: clearing costs less than a general assign.
-    if (read.empty()) {
-        text.clear();
-    } else {
-        text.assign(read);
-    }
-    return *this;
+void CArchive::AssignText(std::string& text, std::string_view read) {
+    text.assign(read);
 }
 
 std::string_view CArchive::ReadStringChecked() {
