@@ -214,7 +214,20 @@ private:
     void WriteIndexTag(uint32_t index, uint32_t bigFlag, uint16_t smallFlag);
     uint32_t NextStoreIndex();
     LoadEntry ReadClassEntry(size_t tagOffset);
-    LoadEntry ClassEntryAt(uint32_t index, size_t tagOffset) const;
+    const LoadEntry& ClassEntryAt(uint32_t index, size_t tagOffset) const {
+        if (index == 0 || index >= m_loadMap.size() || m_loadMap[index].object != nullptr) {
+            FailClassIndex(index, tagOffset);
+        }
+        return m_loadMap[index];
+    }
+    [[noreturn]] void FailClassIndex(uint32_t index, size_t tagOffset) const;
+    // Whether `cls` is `expected` or derives from it (any class when `expected` is null). The
+    // last pair found so is kept: objects mostly come in runs of one class.
+    bool IsOfClass(const CRuntimeClass* cls, const CRuntimeClass* expected) {
+        return expected == nullptr || (cls == m_lastClass && expected == m_lastExpected) ||
+               IsDerivedAfterAll(cls, expected);
+    }
+    bool IsDerivedAfterAll(const CRuntimeClass* cls, const CRuntimeClass* expected);
 
     Mode m_mode;
     // Loading.
@@ -223,6 +236,8 @@ private:
     std::vector<LoadEntry> m_loadMap; // index -> entry; index 0 is the null reference
     std::vector<CObject*> m_loaded;
     int m_nesting = 0;
+    const CRuntimeClass* m_lastClass = nullptr;
+    const CRuntimeClass* m_lastExpected = nullptr;
     // Storing.
     std::vector<std::byte> m_out;
     std::unordered_map<const CObject*, uint32_t> m_storedObjects;
