@@ -7,8 +7,10 @@
 
 #include "platform/archive/Object.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <span>
 #include <string>
@@ -131,8 +133,12 @@ public:
     // fails at the word it ends in, as reading word by word does.
     void ReadWords(std::span<uint16_t> words) {
         if (const std::byte* p = TakeIfThere(words.size() * 2)) {
-            for (size_t i = 0; i < words.size(); ++i) {
-                words[i] = LoadU16(p + 2 * i);
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(words.data(), p, words.size() * 2);
+            } else {
+                for (size_t i = 0; i < words.size(); ++i) {
+                    words[i] = LoadU16(p + 2 * i);
+                }
             }
             return;
         }
