@@ -94,34 +94,6 @@ TEST(GrantMap, ReadsAnyOrderAndWritesKeyOrder) {
     }
 }
 
-TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
-    struct Case {
-        const char* name;
-        const char* stored;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"second key cut short", "0200 01 31 01 31 05 3130",
-         "archive damaged at offset 6: expected a string of 5 bytes, 2 left"},
-        {"value cut short", "0100 01 31 03 78",
-         "archive damaged at offset 4: expected a string "
-         "of 3 bytes, 1 left"},
-        {"value missing", "0200 01 31 00 01 32",
-         "archive damaged at offset 7: expected a string "
-         "length, 0 bytes left"},
-        {"long length form cut short", "0100 FF 05",
-         "archive damaged at offset 3: expected a "
-         "16-bit string length, 1 byte left"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CGrantMap map;
-        map.SetAt("Program Button", "0");
-        EXPECT_EQ(Read(map, c.stored), c.error);
-        EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
-    }
-}
-
 // Records of many grants, as a site with hundreds of cameras per user has: most entries lie
 // far from the end of the bytes. Each record is written out here from the layout (a count,
 // then each key and value after its length) and must read as its entries say.
@@ -176,6 +148,50 @@ std::vector<Grant> InByteOrder(std::vector<Grant> grants) {
     std::stable_sort(grants.begin(), grants.end(),
                      [](const Grant& a, const Grant& b) { return a.key < b.key; });
     return grants;
+}
+
+TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
+    // Many grants, most far from the end of the bytes.
+    const std::vector<Grant> grants = InByteOrder(Numbered("", 300, ""));
+    const std::string whole = HexOfGrants(grants).substr(4); // the entries, after the count
+    const size_t wholeBytes = whole.size() / 2;
+    std::string marked = whole;
+    const size_t markedAt = HexOfGrants({grants.begin(), grants.begin() + 100}).size() - 4;
+    marked.insert(markedAt, "FFFEFF0000");
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"second key cut short", "0200 01 31 01 31 05 3130",
+         "archive damaged at offset 6: expected a string of 5 bytes, 2 left"},
+        {"value cut short", "0100 01 31 03 78",
+         "archive damaged at offset 4: expected a string "
+         "of 3 bytes, 1 left"},
+        {"value missing", "0200 01 31 00 01 32",
+         "archive damaged at offset 7: expected a string "
+         "length, 0 bytes left"},
+        {"long length form cut short", "0100 FF 05",
+         "archive damaged at offset 3: expected a "
+         "16-bit string length, 1 byte left"},
+        {"one of many grants more counted than stored", HexOfCount(301) + whole,
+         "archive damaged at offset " + std::to_string(2 + wholeBytes) +
+             ": expected a string length, 0 bytes left"},
+        {"last of many values cut short", HexOfCount(301) + whole + "01 31 05 3132",
+         "archive damaged at offset " + std::to_string(2 + wholeBytes + 2) +
+             ": expected a string of 5 bytes, 2 left"},
+        {"a wide string among many grants", HexOfCount(301) + marked,
+         "archive damaged at offset " + std::to_string(2 + markedAt / 2) +
+             ": expected a single-byte string, found the wide-string marker FF FE FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGrantMap map;
+        map.SetAt("Program Button", "0");
+        EXPECT_EQ(Read(map, c.stored), c.error);
+        EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
+    }
 }
 
 TEST(GrantMap, ManyGrantsReadAsTheirEntries) {
@@ -235,38 +251,6 @@ TEST(GrantMap, ManyGrantsReadAsTheirEntries) {
         expected.emplace("zz", "kept");
         expected.try_emplace("1", "old");
         EXPECT_EQ(PairsOf(held), Pairs(expected.begin(), expected.end()));
-    }
-}
-
-TEST(GrantMap, DamagedManyGrantsRecordLeavesTheMapAsItWas) {
-    const std::vector<Grant> grants = InByteOrder(Numbered("", 300, ""));
-    const std::string whole = HexOfGrants(grants).substr(4); // the entries, after the count
-    const size_t wholeBytes = whole.size() / 2;
-    std::string marked = whole;
-    const size_t markedAt = HexOfGrants({grants.begin(), grants.begin() + 100}).size() - 4;
-    marked.insert(markedAt, "FFFEFF0000");
-    struct Case {
-        const char* name;
-        std::string stored;
-        std::string error;
-    };
-    const Case cases[] = {
-        {"one grant more counted than stored", HexOfCount(301) + whole,
-         "archive damaged at offset " + std::to_string(2 + wholeBytes) +
-             ": expected a string length, 0 bytes left"},
-        {"last value cut short", HexOfCount(301) + whole + "01 31 05 3132",
-         "archive damaged at offset " + std::to_string(2 + wholeBytes + 2) +
-             ": expected a string of 5 bytes, 2 left"},
-        {"a wide string among the grants", HexOfCount(301) + marked,
-         "archive damaged at offset " + std::to_string(2 + markedAt / 2) +
-             ": expected a single-byte string, found the wide-string marker FF FE FF"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CGrantMap map;
-        map.SetAt("Program Button", "0");
-        EXPECT_EQ(Read(map, c.stored), c.error);
-        EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
     }
 }
 
