@@ -24,9 +24,6 @@ constexpr uint16_t kLength32 = 0xFFFF;
 // Counts.
 constexpr uint16_t kCount32 = 0xFFFF;
 
-// Bytes of a file for each object that loading it makes room for at the start.
-constexpr size_t kBytesPerObject = 64;
-
 // Names from outside bytes go into messages only as printable text.
 std::string Printable(std::string_view text) {
     constexpr size_t kShown = 64;
@@ -54,11 +51,6 @@ CArchiveException::CArchiveException(size_t offset, std::string_view expected, b
       m_offset(offset) {}
 
 CArchive::CArchive(std::span<const std::byte> bytes) : m_mode(load), m_in(bytes) {
-    // A stored object takes some tens of bytes: room for one per kBytesPerObject spares a file
-    // of many objects the copies of growing the tables, and stays below the bytes' own size.
-    const size_t objects = bytes.size() / kBytesPerObject;
-    m_loadMap.reserve(objects + 1);
-    m_loaded.reserve(objects);
     m_loadMap.emplace_back(); // index 0: the null reference
 }
 
