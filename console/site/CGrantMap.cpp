@@ -4,14 +4,13 @@
 #include "platform/base/Check.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <span>
 
 namespace {
-
-// Entries reserved ahead of reading them, whatever count the bytes claim.
-constexpr size_t kReserveLimit = 1024;
 
 // A map's texts are measured in 32 bits; a longer text is refused (no file holds one).
 constexpr size_t kMaxTextLength = std::numeric_limits<uint32_t>::max();
@@ -30,19 +29,127 @@ bool ShortTextLess(std::string_view left, std::string_view right) {
     return left.size() < right.size();
 }
 
-// A string of one length byte lying whole before `limit`: its text, `at` moved past it.
-// False (and `at` left) for a longer length form or too few bytes.
-bool TakeShortText(const char*& at, const char* limit, std::string_view& text) {
-    if (at == limit) {
+// Keys are compared in order as numbers: their first seven characters from the most
+// significant byte down, zeros after them, and in the lowest byte one more than the number of
+// those characters. A lower number is a key before, a higher one a key after; keys of the same
+// number are the same key or share their first seven characters.
+constexpr size_t kNumberedChars = 7;
+
+// The bits of a number that its first `n` characters fill.
+constexpr std::array<uint64_t, kNumberedChars + 1> kCharBits = {
+    0,
+    0xFF00000000000000u,
+    0xFFFF000000000000u,
+    0xFFFFFF0000000000u,
+    0xFFFFFFFF00000000u,
+    0xFFFFFFFFFF000000u,
+    0xFFFFFFFFFFFF0000u,
+    0xFFFFFFFFFFFFFF00u,
+};
+
+// Below every key's number: the one before the first key.
+constexpr uint64_t kBeforeFirstKey = 0;
+
+// The number of a key of `length` characters, `readable` bytes lying from its start on: eight
+// are read at once when there are as many.
+uint64_t KeyNumber(const char* key, size_t length, size_t readable) {
+    const size_t chars = std::min(length, kNumberedChars);
+    uint64_t word = 0;
+    if (readable >= sizeof word) [[likely]] {
+        std::memcpy(&word, key, sizeof word);
+        if constexpr (std::endian::native == std::endian::little) {
+            word = __builtin_bswap64(word);
+        }
+    } else {
+        for (size_t i = 0; i < chars; ++i) {
+            word |= uint64_t(static_cast<unsigned char>(key[i])) << (56 - 8 * i);
+        }
+    }
+    return (word & kCharBits[chars]) | (chars + 1);
+}
+
+// Whether `key` comes after the key before it, of number `before`, with `number` its own.
+// `earlier` gives the key before, wanted only when the numbers are the same.
+template <class Earlier>
+bool Rises(uint64_t before, uint64_t number, std::string_view key, Earlier earlier) {
+    return before < number || (before == number && ShortTextLess(earlier(), key));
+}
+
+// An entry of two texts in the one-byte length form spans this much at most.
+constexpr size_t kMaxShortEntry = 2 + 2 * 0xFE;
+
+// Entries sized ahead of reading them, whatever count the bytes claim.
+constexpr size_t kEntriesAhead = 1024;
+
+// Whether an entry of a key and a value in the one-byte length form lies whole from `at` on
+// before `limit`.
+bool ShortEntryWhole(const char* at, const char* limit) {
+    if (limit - at < 2) {
         return false;
     }
-    const size_t length = static_cast<unsigned char>(*at);
-    if (length == 0xFF || length >= size_t(limit - at)) {
+    const size_t left = size_t(limit - at);
+    const size_t keyLength = static_cast<unsigned char>(at[0]);
+    if (keyLength == 0xFF || keyLength + 2 > left) {
         return false;
     }
-    text = std::string_view(at + 1, length);
-    at += 1 + length;
-    return true;
+    const size_t valueLength = static_cast<unsigned char>(at[keyLength + 1]);
+    return valueLength != 0xFF && valueLength <= left - keyLength - 2;
+}
+
+// Where entries in the one-byte length form may be taken: from `far` on each is checked
+// against `limit` first (before it none can reach it); `bytesEnd` ends the archive's bytes.
+struct ShortEntryBounds {
+    const char* far;
+    const char* limit;
+    const char* bytesEnd;
+};
+
+// The order of the keys read so far: the number of the last, and whether they rose.
+struct KeyOrder {
+    uint64_t before = kBeforeFirstKey;
+    bool rising = true;
+};
+
+// Takes entries whose key and value are in the one-byte length form and whole, from `at` on,
+// `most` at most, into `entries` (their texts' offsets counted from `first`), following their
+// keys' order; `at` moves past them. How many it took. Kept out of its caller so that the
+// loop has the registers to itself.
+template <class Entry>
+[[gnu::noinline]] size_t TakeShortEntries(const char*& at, const ShortEntryBounds& bounds,
+                                          const char* first, Entry* const entries, size_t most,
+                                          KeyOrder& order) {
+    const char* next = at;
+    uint64_t before = order.before;
+    bool rising = order.rising;
+    Entry* entry = entries;
+    for (Entry* const last = entries + most; entry != last; ++entry) {
+        const bool nearLimit = next >= bounds.far;
+        if (nearLimit && !ShortEntryWhole(next, bounds.limit)) {
+            break;
+        }
+        const size_t keyLength = static_cast<unsigned char>(next[0]);
+        const char* const key = next + 1;
+        const size_t valueLength = static_cast<unsigned char>(key[keyLength]);
+        if (keyLength == 0xFF || valueLength == 0xFF) {
+            break;
+        }
+        const uint64_t number =
+            KeyNumber(key, keyLength, nearLimit ? size_t(bounds.bytesEnd - key) : sizeof(uint64_t));
+        if (number <= before) {
+            // Never the first key: its number is above kBeforeFirstKey.
+            const Entry* const earlier = entry - 1;
+            rising = rising && Rises(before, number, std::string_view(key, keyLength), [&] {
+                         return std::string_view(first + earlier->m_at, earlier->m_keyLength);
+                     });
+        }
+        before = number;
+        *entry = Entry{static_cast<uint32_t>(key - first), static_cast<uint32_t>(keyLength), 1,
+                       static_cast<uint32_t>(valueLength)};
+        next = key + keyLength + 1 + valueLength;
+    }
+    at = next;
+    order = KeyOrder{before, rising};
+    return static_cast<size_t>(entry - entries);
 }
 
 } // namespace
@@ -169,50 +276,70 @@ void CGrantMap::Serialize(CArchive& ar) {
     // texts lie one after another in the archive's bytes, each after its length: the map takes
     // the record's bytes whole, its entries pointing at the texts inside.
     CGrantMap read;
-    read.m_entries.reserve(std::min(count, kReserveLimit));
-    // Grants are short texts: they are taken in place, each length checked against the bytes
-    // left; a long length form, or a text cut short, goes through the archive's own reading,
-    // which names the fault. In place only while every offset fits the entries' 32 bits.
+    // Grants are short texts: an entry whose key and value take the one-byte length form is
+    // taken in place, its lengths checked against the bytes left (far from the end only the
+    // length forms need a look: no such entry reaches it). An entry in a longer length form,
+    // or cut short, goes through the archive's own reading, which names the fault. In place
+    // only while every offset fits the entries' 32 bits.
     const std::span<const std::byte> unread = ar.UnreadBytes();
     const char* synced = reinterpret_cast<const char*>(unread.data()); // the archive's offset
     const char* at = synced;
-    const char* const limit = unread.size() <= kMaxTextLength ? at + unread.size() : at;
+    const char* const bytesEnd = at + unread.size();
+    const char* const limit = unread.size() <= kMaxTextLength ? bytesEnd : at;
+    const ShortEntryBounds bounds{size_t(limit - at) > kMaxShortEntry ? limit - kMaxShortEntry : at,
+                                  limit, bytesEnd};
     const char* first = at;
     const char* end = first;
-    bool sortedOnce = true;
-    std::string_view previousKey;
-    for (size_t i = 0; i < count; ++i) {
-        const char* const entryAt = at;
-        std::string_view key;
-        std::string_view value;
-        if (!TakeShortText(at, limit, key) || !TakeShortText(at, limit, value)) {
-            ar.Skip(size_t(entryAt - synced));
-            key = ar.ReadStringView();
-            value = ar.ReadStringView();
-            synced = at = value.data() + value.size();
-            if (i == 0) {
-                first = key.data();
-                end = first;
-            }
-            if (key.data() < end || value.data() < key.data() + key.size() ||
-                size_t(at - first) > kMaxTextLength) {
-                ar.Fail("grants of at most 4 GB in all");
-            }
-        } else if (i == 0) {
-            first = key.data();
+    KeyOrder order;
+    for (size_t i = 0; i < count;) {
+        if (i == 0) {
+            first = at + 1; // two bytes at least are left for each entry still to come
+            end = first;
         }
-        const char* const keyEnd = key.data() + key.size();
-        sortedOnce = sortedOnce && (i == 0 || ShortTextLess(previousKey, key));
-        previousKey = key;
-        read.m_entries.push_back(Entry{
-            static_cast<uint32_t>(key.data() - first), static_cast<uint32_t>(key.size()),
-            static_cast<uint32_t>(value.data() - keyEnd), static_cast<uint32_t>(value.size())});
+        const size_t ahead = std::min(count - i, kEntriesAhead);
+        const size_t filled = read.m_entries.size();
+        read.m_entries.resize(filled + ahead);
+        const size_t n =
+            TakeShortEntries(at, bounds, first, read.m_entries.data() + filled, ahead, order);
+        read.m_entries.resize(filled + n);
+        i += n;
+        if (n != 0) {
+            end = at;
+        }
+        if (n == ahead || i == count) {
+            continue;
+        }
+        ar.Skip(size_t(at - synced));
+        const std::string_view key = ar.ReadStringView();
+        const std::string_view value = ar.ReadStringView();
+        synced = at = value.data() + value.size();
+        if (i == 0) {
+            first = key.data();
+            end = first;
+        }
+        if (key.data() < end || value.data() < key.data() + key.size() ||
+            size_t(at - first) > kMaxTextLength) {
+            ar.Fail("grants of at most 4 GB in all");
+        }
+        const uint64_t number = KeyNumber(key.data(), key.size(), size_t(bytesEnd - key.data()));
+        if (i != 0) {
+            const Entry& earlier = read.m_entries.back();
+            order.rising = order.rising && Rises(order.before, number, key, [&] {
+                               return std::string_view(first + earlier.m_at, earlier.m_keyLength);
+                           });
+        }
+        order.before = number;
+        read.m_entries.push_back(
+            Entry{static_cast<uint32_t>(key.data() - first), static_cast<uint32_t>(key.size()),
+                  static_cast<uint32_t>(value.data() - key.data() - key.size()),
+                  static_cast<uint32_t>(value.size())});
         end = at;
+        ++i;
     }
     ar.Skip(size_t(at - synced));
     read.m_text.assign(first, end);
     read.m_liveText = read.m_text.size();
-    if (m_entries.empty() && sortedOnce) {
+    if (m_entries.empty() && order.rising) {
         *this = std::move(read);
         return;
     }

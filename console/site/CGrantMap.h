@@ -20,6 +20,11 @@
 
 class CGrantMap : public CObject {
     struct Entry {
+        // Left unset: a read sizes its entries ahead of filling them.
+        Entry() {} // NOLINT(modernize-use-equals-default): = default would zero them
+        Entry(uint32_t at, uint32_t keyLength, uint32_t valueGap, uint32_t valueLength)
+            : m_at(at), m_keyLength(keyLength), m_valueGap(valueGap), m_valueLength(valueLength) {}
+
         uint32_t m_at; // the key's first character in m_text
         uint32_t m_keyLength;
         // Characters between the key and its value: none for a value set, the value's length

@@ -14,21 +14,36 @@ void SerializeSiteRecord(CArchive& ar, const SiteRecordFields& f) {
         ar << f.word1 << f.word2 << f.word3 << f.word4 << f.type;
         return;
     }
-    int32_t x = 0;
-    int32_t y = 0;
-    ar >> x >> y;
-    f.location = CPoint(x, y);
+    // The fixed fields before the strings and after them are each taken with one check when
+    // they are whole; a record cut short inside them is read field by field, to name the field.
+    if (const std::byte* p = ar.TakeWhole(8)) {
+        f.location = CPoint(static_cast<int32_t>(CArchive::LoadU32(p)),
+                            static_cast<int32_t>(CArchive::LoadU32(p + 4)));
+    } else {
+        int32_t x = 0;
+        int32_t y = 0;
+        ar >> x >> y;
+        f.location = CPoint(x, y);
+    }
     ar >> f.string1 >> f.string2 >> f.string3 >> f.string4;
-    ar >> f.word1 >> f.word2 >> f.word3 >> f.word4 >> f.type;
+    if (const std::byte* p = ar.TakeWhole(9)) {
+        f.word1 = CArchive::LoadU16(p);
+        f.word2 = CArchive::LoadU16(p + 2);
+        f.word3 = CArchive::LoadU16(p + 4);
+        f.word4 = CArchive::LoadU16(p + 6);
+        f.type = std::to_integer<uint8_t>(p[8]);
+    } else {
+        ar >> f.word1 >> f.word2 >> f.word3 >> f.word4 >> f.type;
+    }
 }
 
 void SerializeWordRun(CArchive& ar, std::span<uint16_t> words) {
-    for (uint16_t& word : words) {
-        if (ar.IsStoring()) {
-            ar << word;
-        } else {
-            ar >> word;
-        }
+    if (ar.IsLoading()) {
+        ar.ReadWords(words);
+        return;
+    }
+    for (const uint16_t word : words) {
+        ar << word;
     }
 }
 

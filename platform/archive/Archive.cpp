@@ -180,15 +180,8 @@ void CArchive::WriteString(std::string_view text) {
     Put(text.data(), length);
 }
 
-CArchive& CArchive::operator>>(std::string& text) {
-    const std::string_view read = ReadStringView();
-    // Many fields are stored empty: clearing costs less than a general assign.
-    if (read.empty()) {
-        text.clear();
-    } else {
-        text.assign(read);
-    }
-    return *this;
+void CArchive::AssignText(std::string& text, std::string_view read) {
+    text.assign(read);
 }
 
 std::string_view CArchive::ReadStringChecked() {
@@ -334,21 +327,28 @@ CArchive::LoadEntry CArchive::ReadClassEntry(size_t tagOffset) {
     return entry;
 }
 
-CArchive::LoadEntry CArchive::ClassEntryAt(uint32_t index, size_t tagOffset) const {
+void CArchive::FailClassIndex(uint32_t index, size_t tagOffset) const {
     if (index == 0 || index >= m_loadMap.size()) {
         Fail(mor::Format("a class index below %zu, found %u", m_loadMap.size(), index), tagOffset);
     }
-    const LoadEntry& entry = m_loadMap[index];
-    if (entry.object != nullptr) {
-        Fail(mor::Format("a class index, found %u which is an object of class %s", index,
-                         entry.cls->m_lpszClassName),
-             tagOffset);
+    Fail(mor::Format("a class index, found %u which is an object of class %s", index,
+                     m_loadMap[index].cls->m_lpszClassName),
+         tagOffset);
+}
+
+bool CArchive::IsDerivedAfterAll(const CRuntimeClass* cls, const CRuntimeClass* expected) {
+    if (!cls->IsDerivedFrom(expected)) {
+        return false;
     }
-    return entry;
+    m_lastClass = cls;
+    m_lastExpected = expected;
+    return true;
 }
 
 CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
-    ExpectLoading("an object reference");
+    if (!IsLoading()) {
+        ExpectLoading("an object reference");
+    }
     const size_t tagOffset = m_offset;
     const uint16_t tag = ReadU16("an object tag");
     if (tag == kNullTag) {
@@ -390,7 +390,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
                              entry.cls->m_lpszClassName),
                  tagOffset);
         }
-        if (expected != nullptr && !entry.cls->IsDerivedFrom(expected)) {
+        if (!IsOfClass(entry.cls, expected)) {
             Fail(mor::Format("an object of class %s, found %s", expected->m_lpszClassName,
                              entry.cls->m_lpszClassName),
                  tagOffset);
@@ -399,7 +399,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected) {
     }
 
     const CRuntimeClass* cls = classEntry.cls;
-    if (expected != nullptr && !cls->IsDerivedFrom(expected)) {
+    if (!IsOfClass(cls, expected)) {
         Fail(mor::Format("an object of class %s, found %s", expected->m_lpszClassName,
                          cls->m_lpszClassName),
              tagOffset);

@@ -7,8 +7,10 @@
 
 #include "platform/archive/Object.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <span>
 #include <string>
@@ -81,7 +83,16 @@ public:
         return *this;
     }
     void WriteString(std::string_view text);
-    CArchive& operator>>(std::string& text);
+    CArchive& operator>>(std::string& text) {
+        const std::string_view read = ReadStringView();
+        // Many fields are stored empty: clearing costs less than a general assign.
+        if (read.empty()) {
+            text.clear();
+        } else {
+            AssignText(text, read);
+        }
+        return *this;
+    }
     // Loading: the next string as a view into the bytes being read (valid while they are).
     std::string_view ReadStringView() {
         // Most strings are short and whole: one length byte, then the text.
@@ -104,6 +115,37 @@ public:
         return IsLoading() ? m_in.subspan(m_offset) : std::span<const std::byte>();
     }
     void Skip(size_t count);
+
+    // Loading: the next `count` bytes when they are all there, the offset moved past them, for
+    // a reader of a run of fixed fields with one check; null, nothing read, when fewer are left
+    // (or when storing): the reader then reads field by field, naming the field cut short.
+    const std::byte* TakeWhole(size_t count) { return TakeIfThere(count); }
+    // Little-endian numbers of bytes taken whole.
+    static uint16_t LoadU16(const std::byte* p) {
+        return static_cast<uint16_t>(std::to_integer<unsigned>(p[0]) |
+                                     (std::to_integer<unsigned>(p[1]) << 8));
+    }
+    static uint32_t LoadU32(const std::byte* p) {
+        return std::to_integer<uint32_t>(p[0]) | (std::to_integer<uint32_t>(p[1]) << 8) |
+               (std::to_integer<uint32_t>(p[2]) << 16) | (std::to_integer<uint32_t>(p[3]) << 24);
+    }
+    // Loading: a run of 16-bit words, checked against the bytes left once; a run cut short
+    // fails at the word it ends in, as reading word by word does.
+    void ReadWords(std::span<uint16_t> words) {
+        if (const std::byte* p = TakeIfThere(words.size() * 2)) {
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(words.data(), p, words.size() * 2);
+            } else {
+                for (size_t i = 0; i < words.size(); ++i) {
+                    words[i] = LoadU16(p + 2 * i);
+                }
+            }
+            return;
+        }
+        for (uint16_t& word : words) {
+            word = ReadU16("a 16-bit word");
+        }
+    }
 
     // Counts: 16-bit below 0xFFFF, else 0xFFFF and a 32-bit count.
     void WriteCount(size_t count);
@@ -162,21 +204,14 @@ private:
     }
     uint16_t ReadU16(std::string_view field) {
         const std::byte* p = TakeIfThere(2);
-        if (p == nullptr) {
-            return ReadU16Checked(field);
-        }
-        return static_cast<uint16_t>(std::to_integer<unsigned>(p[0]) |
-                                     (std::to_integer<unsigned>(p[1]) << 8));
+        return p != nullptr ? LoadU16(p) : ReadU16Checked(field);
     }
     uint32_t ReadU32(std::string_view field) {
         const std::byte* p = TakeIfThere(4);
-        if (p == nullptr) {
-            return ReadU32Checked(field);
-        }
-        return std::to_integer<uint32_t>(p[0]) | (std::to_integer<uint32_t>(p[1]) << 8) |
-               (std::to_integer<uint32_t>(p[2]) << 16) | (std::to_integer<uint32_t>(p[3]) << 24);
+        return p != nullptr ? LoadU32(p) : ReadU32Checked(field);
     }
     uint8_t ReadU8Checked();
+    static void AssignText(std::string& text, std::string_view read);
     std::string_view ReadStringChecked();
     uint16_t ReadU16Checked(std::string_view field);
     uint32_t ReadU32Checked(std::string_view field);
@@ -185,7 +220,20 @@ private:
     void WriteIndexTag(uint32_t index, uint32_t bigFlag, uint16_t smallFlag);
     uint32_t NextStoreIndex();
     LoadEntry ReadClassEntry(size_t tagOffset);
-    LoadEntry ClassEntryAt(uint32_t index, size_t tagOffset) const;
+    const LoadEntry& ClassEntryAt(uint32_t index, size_t tagOffset) const {
+        if (index == 0 || index >= m_loadMap.size() || m_loadMap[index].object != nullptr) {
+            FailClassIndex(index, tagOffset);
+        }
+        return m_loadMap[index];
+    }
+    [[noreturn]] void FailClassIndex(uint32_t index, size_t tagOffset) const;
+    // Whether `cls` is `expected` or derives from it (any class when `expected` is null). The
+    // last pair found so is kept: objects mostly come in runs of one class.
+    bool IsOfClass(const CRuntimeClass* cls, const CRuntimeClass* expected) {
+        return expected == nullptr || (cls == m_lastClass && expected == m_lastExpected) ||
+               IsDerivedAfterAll(cls, expected);
+    }
+    bool IsDerivedAfterAll(const CRuntimeClass* cls, const CRuntimeClass* expected);
 
     Mode m_mode;
     // Loading.
@@ -194,6 +242,8 @@ private:
     std::vector<LoadEntry> m_loadMap; // index -> entry; index 0 is the null reference
     std::vector<CObject*> m_loaded;
     int m_nesting = 0;
+    const CRuntimeClass* m_lastClass = nullptr;
+    const CRuntimeClass* m_lastExpected = nullptr;
     // Storing.
     std::vector<std::byte> m_out;
     std::unordered_map<const CObject*, uint32_t> m_storedObjects;

@@ -7,6 +7,10 @@
 #include "platform/archive/ArchiveLoad.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,11 +94,74 @@ TEST(GrantMap, ReadsAnyOrderAndWritesKeyOrder) {
     }
 }
 
+// Records of many grants, as a site with hundreds of cameras per user has: most entries lie
+// far from the end of the bytes. Each record is written out here from the layout (a count,
+// then each key and value after its length) and must read as its entries say.
+struct Grant {
+    std::string key;
+    std::string value;
+    bool longForm = false; // both texts' lengths as FF and 16 bits
+};
+
+std::string HexOfText(const std::string& text, bool longForm) {
+    char length[16];
+    if (longForm) {
+        std::snprintf(length, sizeof length, "FF%02X%02X", unsigned(text.size() & 0xFF),
+                      unsigned(text.size() >> 8));
+    } else {
+        std::snprintf(length, sizeof length, "%02X", unsigned(text.size()));
+    }
+    std::string hex = length;
+    for (const char c : text) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", unsigned(static_cast<unsigned char>(c)));
+        hex += digits;
+    }
+    return hex;
+}
+
+std::string HexOfCount(size_t count) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X", unsigned(count & 0xFF), unsigned(count >> 8));
+    return hex;
+}
+
+std::string HexOfGrants(const std::vector<Grant>& grants) {
+    std::string hex = HexOfCount(grants.size());
+    for (const Grant& grant : grants) {
+        hex += HexOfText(grant.key, grant.longForm) + HexOfText(grant.value, grant.longForm);
+    }
+    return hex;
+}
+
+// Keys "<prefix>0" to "<prefix><count - 1>" in number order (not byte order: "10" before "2"),
+// each valued `value`.
+std::vector<Grant> Numbered(const std::string& prefix, int count, const std::string& value) {
+    std::vector<Grant> grants;
+    for (int i = 0; i < count; ++i) {
+        grants.push_back({prefix + std::to_string(i), value});
+    }
+    return grants;
+}
+
+std::vector<Grant> InByteOrder(std::vector<Grant> grants) {
+    std::stable_sort(grants.begin(), grants.end(),
+                     [](const Grant& a, const Grant& b) { return a.key < b.key; });
+    return grants;
+}
+
 TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
+    // Many grants, most far from the end of the bytes.
+    const std::vector<Grant> grants = InByteOrder(Numbered("", 300, ""));
+    const std::string whole = HexOfGrants(grants).substr(4); // the entries, after the count
+    const size_t wholeBytes = whole.size() / 2;
+    std::string marked = whole;
+    const size_t markedAt = HexOfGrants({grants.begin(), grants.begin() + 100}).size() - 4;
+    marked.insert(markedAt, "FFFEFF0000");
     struct Case {
         const char* name;
-        const char* stored;
-        const char* error;
+        std::string stored;
+        std::string error;
     };
     const Case cases[] = {
         {"second key cut short", "0200 01 31 01 31 05 3130",
@@ -108,6 +175,15 @@ TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
         {"long length form cut short", "0100 FF 05",
          "archive damaged at offset 3: expected a "
          "16-bit string length, 1 byte left"},
+        {"one of many grants more counted than stored", HexOfCount(301) + whole,
+         "archive damaged at offset " + std::to_string(2 + wholeBytes) +
+             ": expected a string length, 0 bytes left"},
+        {"last of many values cut short", HexOfCount(301) + whole + "01 31 05 3132",
+         "archive damaged at offset " + std::to_string(2 + wholeBytes + 2) +
+             ": expected a string of 5 bytes, 2 left"},
+        {"a wide string among many grants", HexOfCount(301) + marked,
+         "archive damaged at offset " + std::to_string(2 + markedAt / 2) +
+             ": expected a single-byte string, found the wide-string marker FF FE FF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +191,66 @@ TEST(GrantMap, DamagedRecordLeavesTheMapAsItWas) {
         map.SetAt("Program Button", "0");
         EXPECT_EQ(Read(map, c.stored), c.error);
         EXPECT_EQ(PairsOf(map), (Pairs{{"Program Button", "0"}}));
+    }
+}
+
+TEST(GrantMap, ManyGrantsReadAsTheirEntries) {
+    const std::string longest(254, 'v'); // the longest text of one length byte
+    std::vector<Grant> withLongForm = InByteOrder(Numbered("", 600, ""));
+    withLongForm[100].longForm = true;
+    withLongForm[101].value = longest;
+    std::vector<Grant> givenAgain = InByteOrder(Numbered("", 400, "a"));
+    givenAgain.insert(givenAgain.begin() + 200, Grant{"17", "b"});
+    givenAgain.push_back({"250", "c"});
+    std::vector<Grant> oddCharacters = InByteOrder(Numbered("k", 300, ""));
+    for (const std::string key : {"k", "k\xFF", "k0\x01", "Camera 7"}) {
+        oddCharacters.insert(oddCharacters.begin() + 150, Grant{key, "o"});
+    }
+    oddCharacters.insert(oddCharacters.begin() + 10, Grant{std::string("k\0", 2), "z"});
+    oddCharacters.insert(oddCharacters.begin() + 20, Grant{"", "e"});
+
+    struct Case {
+        const char* name;
+        std::vector<Grant> grants;
+    };
+    const Case cases[] = {
+        {"keys in byte order, as our writer writes them", InByteOrder(Numbered("", 600, ""))},
+        {"keys in number order", Numbered("", 600, "")},
+        {"keys sharing their first seven characters, in byte order",
+         InByteOrder(Numbered("Camera ", 500, "1"))},
+        {"keys sharing their first seven characters, in number order",
+         Numbered("Camera ", 500, "1")},
+        {"keys of eight characters and more differing late",
+         InByteOrder(Numbered("Entrance Hall ", 300, ""))},
+        {"texts in the longer length form and the longest in the short one", withLongForm},
+        {"keys given again, later values kept", givenAgain},
+        {"keys with characters 00, 01 and FF, and an empty key", oddCharacters},
+        {"values of the longest one-byte form", Numbered("", 300, longest)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> expected;
+        for (const Grant& grant : c.grants) {
+            expected[grant.key] = grant.value;
+        }
+        const Pairs expectedPairs(expected.begin(), expected.end());
+        std::vector<Grant> written;
+        for (const auto& [key, value] : expected) {
+            written.push_back({key, value});
+        }
+
+        CGrantMap map;
+        ASSERT_EQ(Read(map, HexOfGrants(c.grants)), "");
+        EXPECT_EQ(PairsOf(map), expectedPairs);
+        EXPECT_EQ(Written(map), ToHex(Hex(HexOfGrants(written))));
+
+        CGrantMap held; // a map with entries already is read over
+        held.SetAt("1", "old");
+        held.SetAt("zz", "kept");
+        ASSERT_EQ(Read(held, HexOfGrants(c.grants)), "");
+        expected.emplace("zz", "kept");
+        expected.try_emplace("1", "old");
+        EXPECT_EQ(PairsOf(held), Pairs(expected.begin(), expected.end()));
     }
 }
 

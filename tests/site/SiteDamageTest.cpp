@@ -178,4 +178,44 @@ TEST(SiteDamage, ObjectFiledTwiceIsReadAsItStands) {
     }
 }
 
+// A record cut short inside its fixed fields or its run of words names the field it ends in
+// and where that field starts, whether or not the fields before it were whole.
+TEST(SiteDamage, RecordCutShortNamesTheFieldItEndsIn) {
+    const std::string alarm = "FFFF 0200 0A00 43416C61726D53697465" // schema 2, "CAlarmSite"
+                              "01000000 02000000"                   // x 1, y 2 (offsets 16, 20)
+                              "00 00 00 00"                         // four empty strings (24 to 27)
+                              "0300 0400 0500 0600"                 // the four words (28 to 35)
+                              "0E"                                  // type tag 14 (36)
+                              "00000000"                            // m_nOption (37)
+                              "0100 0200 0300 0400 0500 0600 0700 0800" // words (41)
+                              "0900 0A00 0B00 0C00 0D00 0E00 0F00 1000";
+    const auto whole = Hex(alarm);
+    ASSERT_EQ(whole.size(), 73u);
+    Loaded read = ReadOne(whole);
+    ASSERT_EQ(read.m_error, "");
+    EXPECT_EQ(read.m_end, whole.size());
+    DeleteAll(read.m_loaded);
+    struct Case {
+        size_t kept; // bytes kept of the record
+        const char* error;
+    };
+    const Case cases[] = {
+        {16, "archive damaged at offset 16: expected a 32-bit number, 0 bytes left"},
+        {22, "archive damaged at offset 20: expected a 32-bit number, 2 bytes left"},
+        {26, "archive damaged at offset 26: expected a string length, 0 bytes left"},
+        {29, "archive damaged at offset 28: expected a 16-bit word, 1 byte left"},
+        {35, "archive damaged at offset 34: expected a 16-bit word, 1 byte left"},
+        {36, "archive damaged at offset 36: expected a byte, 0 bytes left"},
+        {41, "archive damaged at offset 41: expected a 16-bit word, 0 bytes left"},
+        {50, "archive damaged at offset 49: expected a 16-bit word, 1 byte left"},
+        {72, "archive damaged at offset 71: expected a 16-bit word, 1 byte left"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        Loaded loaded = ReadOne({whole.begin(), whole.begin() + std::ptrdiff_t(c.kept)});
+        EXPECT_EQ(loaded.m_object, nullptr);
+        EXPECT_EQ(loaded.m_error, c.error);
+    }
+}
+
 } // namespace
