@@ -2,20 +2,29 @@
 # links to run at once.
 
 # clang 19 compiles our sources about a third faster than g++ 12 and checks the same, so the
-# sanitized builds use it where it is installed. MOR_CC and MOR_CXX choose another pair.
-use_sanitizer_compiler() {
-    if [ -n "${MOR_CC:-}" ] || [ -n "${MOR_CXX:-}" ]; then
-        export CC=${MOR_CC:-cc} CXX=${MOR_CXX:-c++}
-    elif command -v clang++-19 >/dev/null && command -v clang-19 >/dev/null; then
-        export CC=clang-19 CXX=clang++-19
-    fi
-    # Its sanitizers name the source lines of a report with llvm's symbolizer.
+# sanitized builds use it where it is installed.
+have_clang19() {
+    command -v clang++-19 >/dev/null && command -v clang-19 >/dev/null
+}
+
+# Sanitizers built by clang 19 name the source lines of a report with llvm's symbolizer.
+use_symbolizer() {
     local symbolizer=/usr/lib/llvm-19/bin/llvm-symbolizer
     if [ -x "$symbolizer" ]; then
         export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$symbolizer}
         export UBSAN_SYMBOLIZER_PATH=${UBSAN_SYMBOLIZER_PATH:-$symbolizer}
         export TSAN_SYMBOLIZER_PATH=${TSAN_SYMBOLIZER_PATH:-$symbolizer}
     fi
+}
+
+# The compiler of the sanitized builds; MOR_CC and MOR_CXX choose another pair.
+use_sanitizer_compiler() {
+    if [ -n "${MOR_CC:-}" ] || [ -n "${MOR_CXX:-}" ]; then
+        export CC=${MOR_CC:-cc} CXX=${MOR_CXX:-c++}
+    elif have_clang19; then
+        export CC=clang-19 CXX=clang++-19
+    fi
+    use_symbolizer
 }
 
 # One job per core, but no more than the free memory holds: a sanitized compile of our biggest

@@ -28,9 +28,10 @@ jobs=$(nproc)
 # Line tables only: enough for the reports of a failing input, and the optimised compiles take
 # much less time than with full debug information.
 fuzz_cc=clang fuzz_cxx=clang++
-if command -v clang++-19 >/dev/null; then
+if have_clang19; then
     fuzz_cc=clang-19 fuzz_cxx=clang++-19
 fi
+use_symbolizer
 CC=${MOR_FUZZ_CC:-$fuzz_cc} CXX=${MOR_FUZZ_CXX:-$fuzz_cxx} cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR_SANITIZE=ON -DMOR_LIBFUZZER=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
