@@ -1,11 +1,25 @@
 # Helpers shared by every part of the tree.
 
+# mor_link_test_support(<target> <libraries...>)
+# The support the tests share (cmake/TestSupport.cmake), compiled once: programs on the
+# framework's Qt side pump its events through it, the reader control's record its events.
+function(mor_link_test_support target)
+    if(mor_afx_qt IN_LIST ARGN)
+        target_link_libraries(${target} PRIVATE mor_afx_test_support)
+    endif()
+    list(FILTER ARGN INCLUDE REGEX "^mor_readerctl")
+    if(ARGN)
+        target_link_libraries(${target} PRIVATE mor_readerctl_test_support)
+    endif()
+endfunction()
+
 # mor_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program; each test case becomes a CTest test labelled with the program's name.
 function(mor_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+    mor_link_test_support(${name} ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
@@ -19,6 +33,7 @@ function(mor_add_fuzzer name)
     cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCE})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    mor_link_test_support(${name} ${ARG_LIBS})
     set_property(GLOBAL APPEND PROPERTY MOR_FUZZERS ${name})
     if(MOR_LIBFUZZER)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -41,6 +56,7 @@ function(mor_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    mor_link_test_support(${name} ${ARG_LIBS})
     # The tests' support (temporary folders, fakes) serves the benchmarks too.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     if(MOR_BUILD_TESTS)

@@ -59,6 +59,8 @@ using EventRow =
                  row::RecordingStopped, row::Recorded60DBlock, row::RecordingStopped60D,
                  row::RecordingError, row::StatusInfo>;
 
+// The handlers are in EventRecorder.cpp: the rows' variant is costly to instantiate, and is
+// instantiated there once rather than in every test source.
 class EventRecorder : public VidmoraEvents {
 public:
     std::vector<EventRow> rows;
@@ -86,71 +88,39 @@ public:
         return found;
     }
 
-    void MenuBlock(const Variant& data) override { rows.push_back(row::MenuBlock{data}); }
+    EventRecorder();
+    ~EventRecorder() override;
+
+    void MenuBlock(const Variant& data) override;
     void GenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
-                                  int32_t val2, int32_t val3) override {
-        rows.push_back(row::GenericStringDataCommand{command, str, val1, val2, val3});
-    }
-    void GenericStringCommand(int16_t command, const std::string& str) override {
-        rows.push_back(row::GenericStringCommand{command, str});
-    }
-    void GenericCommand(int16_t command) override { rows.push_back(row::GenericCommand{command}); }
-    void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) override {
-        rows.push_back(row::New2MBBlockLoaded{value, min, max});
-    }
-    void UserClickedControl(int16_t button, int16_t shift, float x, float y) override {
-        rows.push_back(row::UserClickedControl{button, shift, x, y});
-    }
-    void DisplayMessage(const std::string& message) override {
-        rows.push_back(row::DisplayMessage{message});
-    }
-    void DisplayLED(bool state) override { rows.push_back(row::DisplayLED{state}); }
-    void ChangedSize() override { rows.push_back(row::ChangedSize{}); }
-    void Click() override { rows.push_back(row::Click{}); }
-    void DblClick() override { rows.push_back(row::DblClick{}); }
-    void KeyDown(int16_t keyCode, int16_t shift) override {
-        rows.push_back(row::KeyDown{keyCode, shift});
-    }
-    void KeyPress(int16_t keyAscii) override { rows.push_back(row::KeyPress{keyAscii}); }
-    void KeyUp(int16_t keyCode, int16_t shift) override {
-        rows.push_back(row::KeyUp{keyCode, shift});
-    }
-    void MouseDown(int16_t button, int16_t shift, float x, float y) override {
-        rows.push_back(row::MouseDown{button, shift, x, y});
-    }
-    void MouseMove(int16_t button, int16_t shift, float x, float y) override {
-        rows.push_back(row::MouseMove{button, shift, x, y});
-    }
-    void MouseUp(int16_t button, int16_t shift, float x, float y) override {
-        rows.push_back(row::MouseUp{button, shift, x, y});
-    }
-    void UpLoadDataBlk(int16_t cmdtype, const std::vector<uint8_t>& blkData) override {
-        rows.push_back(row::UpLoadDataBlk{cmdtype, blkData});
-    }
+                                  int32_t val2, int32_t val3) override;
+    void GenericStringCommand(int16_t command, const std::string& str) override;
+    void GenericCommand(int16_t command) override;
+    void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) override;
+    void UserClickedControl(int16_t button, int16_t shift, float x, float y) override;
+    void DisplayMessage(const std::string& message) override;
+    void DisplayLED(bool state) override;
+    void ChangedSize() override;
+    void Click() override;
+    void DblClick() override;
+    void KeyDown(int16_t keyCode, int16_t shift) override;
+    void KeyPress(int16_t keyAscii) override;
+    void KeyUp(int16_t keyCode, int16_t shift) override;
+    void MouseDown(int16_t button, int16_t shift, float x, float y) override;
+    void MouseMove(int16_t button, int16_t shift, float x, float y) override;
+    void MouseUp(int16_t button, int16_t shift, float x, float y) override;
+    void UpLoadDataBlk(int16_t cmdtype, const std::vector<uint8_t>& blkData) override;
     void WaveletInfo(const Variant& waveletData, int16_t cameraNumber,
                      const std::string& cameraTitle, const std::string& atmTextString,
                      const std::string& timeStamp, int16_t videoStandard, int16_t flags,
-                     int32_t blockNumber, int16_t fieldNumber) override {
-        rows.push_back(row::WaveletInfo{waveletData, cameraNumber, cameraTitle, atmTextString,
-                                        timeStamp, videoStandard, flags, blockNumber, fieldNumber});
-    }
-    void RQDate(const std::string& strDate) override { rows.push_back(row::RQDate{strDate}); }
-    void RecordingStopped(int32_t numberOfRecordedImages) override {
-        rows.push_back(row::RecordingStopped{numberOfRecordedImages});
-    }
+                     int32_t blockNumber, int16_t fieldNumber) override;
+    void RQDate(const std::string& strDate) override;
+    void RecordingStopped(int32_t numberOfRecordedImages) override;
     void Recorded60DBlock(int32_t blockCount, int32_t total, const EventTime& begin,
-                          const EventTime& end) override {
-        rows.push_back(row::Recorded60DBlock{blockCount, total, begin, end});
-    }
-    void RecordingStopped60D(int32_t numberOfRecordedBlocks) override {
-        rows.push_back(row::RecordingStopped60D{numberOfRecordedBlocks});
-    }
-    void RecordingError(int16_t number, const std::string& message) override {
-        rows.push_back(row::RecordingError{number, message});
-    }
-    void StatusInfo(const std::string& statusStr, const Variant& rawData) override {
-        rows.push_back(row::StatusInfo{statusStr, rawData});
-    }
+                          const EventTime& end) override;
+    void RecordingStopped60D(int32_t numberOfRecordedBlocks) override;
+    void RecordingError(int16_t number, const std::string& message) override;
+    void StatusInfo(const std::string& statusStr, const Variant& rawData) override;
 };
 
 } // namespace mor::readerctl::test
