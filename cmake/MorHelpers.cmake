@@ -1,4 +1,5 @@
 # Helpers shared by every part of the tree.
+include(GTestSuites)
 
 # mor_link_test_support(<target> <libraries...>)
 # The support the tests share (cmake/TestSupport.cmake), compiled once: programs on the
@@ -13,17 +14,34 @@ function(mor_link_test_support target)
     endif()
 endfunction()
 
-# mor_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest program; each test case becomes a CTest test labelled with the program's name.
+# mor_register_tests(<program> [EACH_TEST] [PROPERTIES <name> <value>...])
+# CTest runs a GoogleTest program a suite a process (cmake/GTestSuites.cmake), labelled with
+# the program's name. EACH_TEST gives each test a process of its own instead, for programs of
+# long tests that should spread over the cores.
+function(mor_register_tests program)
+    cmake_parse_arguments(ARG "EACH_TEST" "" "PROPERTIES" ${ARGN})
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARG_PROPERTIES})
+    if(ARG_EACH_TEST)
+        gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST
+            PROPERTIES TIMEOUT 120 LABELS ${program} ${properties})
+    else()
+        mor_gtest_suites(${program} PROPERTIES ${properties})
+    endif()
+endfunction()
+
+# mor_add_test(<name> SOURCES <files...> LIBS <targets...> [EACH_TEST] [PROPERTIES ...])
+# One GoogleTest program, its tests registered as mor_register_tests says.
 function(mor_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "EACH_TEST" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     mor_link_test_support(${name} ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS ${name})
+    set(each)
+    if(ARG_EACH_TEST)
+        set(each EACH_TEST)
+    endif()
+    mor_register_tests(${name} ${each} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
 # mor_add_fuzzer(<name> SOURCE <file> LIBS <targets...> [CORPUS <dir>])

@@ -23,6 +23,5 @@ target_link_libraries(win_waveout_alsa_tests PRIVATE mor_win GTest::gtest GTest:
     Threads::Threads ${CMAKE_DL_LIBS})
 target_include_directories(win_waveout_alsa_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_dependencies(win_waveout_alsa_tests stub_asound)
-gtest_discover_tests(win_waveout_alsa_tests DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/stub-asound"
-    TIMEOUT 120 LABELS win_waveout_alsa_tests)
+mor_register_tests(win_waveout_alsa_tests
+    PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/stub-asound")
