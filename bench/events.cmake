@@ -6,8 +6,8 @@ if(NOT TARGET GTest::gtest)
 endif()
 mor_add_bench(events_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/EventsBench.cpp
-            ${PROJECT_SOURCE_DIR}/tests/support/FakeConsoleServices.cpp
-    LIBS mor_dialogs_events mor_role_standalone mor_afx_qt Qt6::Widgets GTest::gtest)
+    LIBS mor_fake_console_services mor_dialogs_events mor_role_standalone mor_afx_qt Qt6::Widgets
+        GTest::gtest)
 target_include_directories(events_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 mor_add_bench(report_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/SystemReportBench.cpp

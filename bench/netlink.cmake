@@ -2,6 +2,5 @@
 # cut at random, beside a bare 7-byte send loop.
 mor_add_bench(netlink_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetLinkBench.cpp
-            ${PROJECT_SOURCE_DIR}/tests/support/TcpTestPeers.cpp
-    LIBS mor_netlink_slave mor_netlink_master)
+    LIBS mor_tcp_test_peers mor_netlink_slave mor_netlink_master)
 target_include_directories(netlink_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

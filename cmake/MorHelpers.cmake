@@ -33,7 +33,7 @@ endfunction()
 # One GoogleTest program, its tests registered as mor_register_tests says.
 function(mor_add_test name)
     cmake_parse_arguments(ARG "EACH_TEST" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+    add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:mor_leak_suppressions>)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
     mor_link_test_support(${name} ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -3,6 +3,5 @@ mor_add_test(win_net_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/NetFrameTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NetSessionsTest.cpp
-        ${PROJECT_SOURCE_DIR}/tests/support/TcpTestPeers.cpp
-    LIBS mor_win
+    LIBS mor_tcp_test_peers mor_win
 )

@@ -18,7 +18,7 @@ add_library(stub_asound SHARED ${CMAKE_CURRENT_LIST_DIR}/StubAsound.cpp)
 set_target_properties(stub_asound PROPERTIES OUTPUT_NAME asound SOVERSION 2
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/stub-asound)
 add_executable(win_waveout_alsa_tests ${CMAKE_CURRENT_LIST_DIR}/WaveOutAlsaTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
+    $<TARGET_OBJECTS:mor_leak_suppressions>)
 target_link_libraries(win_waveout_alsa_tests PRIVATE mor_win GTest::gtest GTest::gtest_main
     Threads::Threads ${CMAKE_DL_LIBS})
 target_include_directories(win_waveout_alsa_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
