@@ -1,9 +1,5 @@
 # The events list: a 32,000-line events file loaded and refiltered, beside grep -c on the same
 # file; the users report at data test level 2 over a large site.
-# The events list starts Qt through the tests' support, which uses GoogleTest.
-if(NOT TARGET GTest::gtest)
-    find_package(GTest REQUIRED)
-endif()
 mor_add_bench(events_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/EventsBench.cpp
     LIBS mor_fake_console_services mor_dialogs_events mor_role_standalone mor_afx_qt Qt6::Widgets

@@ -2,19 +2,16 @@
 # itself. A process of ours costs a sanitized start, Qt's start and a leak check at its end,
 # often more than the test it runs; a suite shares them.
 #
-#   mor_gtest_suites(<target> [TIMEOUT <seconds>] [PROPERTIES <name> <value>...])
+#   mor_gtest_suites(<target> [PROPERTIES <name> <value>...])
 #
 # The suites are listed when CTest starts (the program's --gtest_list_tests, again only after
 # the program was built anew); each test is named <target>.<suite> and labelled <target>.
-# Properties go to every suite's test.
+# Properties go to every suite's test, after a timeout of 300 s.
 function(mor_gtest_suites target)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "PROPERTIES" ${ARGN})
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
-    endif()
+    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
     set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
-    set(properties LABELS ${target} TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+    set(properties LABELS ${target} TIMEOUT 300 ${ARG_PROPERTIES})
     # Each value as a bracket argument, so that lists and quotes reach CTest as they are.
     set(quoted)
     foreach(item IN LISTS properties)

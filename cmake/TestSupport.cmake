@@ -1,5 +1,4 @@
 # What the tests and the benchmarks share, compiled once for all of them.
-find_package(GTest REQUIRED)
 
 # The offscreen Qt application and event pumping (tests/afx/AfxTestSupport.h).
 add_library(mor_afx_test_support STATIC ${PROJECT_SOURCE_DIR}/tests/afx/AfxTestSupport.cpp)

@@ -17,11 +17,8 @@ mor_add_test(win_waveout_tests
 add_library(stub_asound SHARED ${CMAKE_CURRENT_LIST_DIR}/StubAsound.cpp)
 set_target_properties(stub_asound PROPERTIES OUTPUT_NAME asound SOVERSION 2
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/stub-asound)
-add_executable(win_waveout_alsa_tests ${CMAKE_CURRENT_LIST_DIR}/WaveOutAlsaTest.cpp
-    $<TARGET_OBJECTS:mor_leak_suppressions>)
-target_link_libraries(win_waveout_alsa_tests PRIVATE mor_win GTest::gtest GTest::gtest_main
-    Threads::Threads ${CMAKE_DL_LIBS})
-target_include_directories(win_waveout_alsa_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-add_dependencies(win_waveout_alsa_tests stub_asound)
-mor_register_tests(win_waveout_alsa_tests
+mor_add_test(win_waveout_alsa_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/WaveOutAlsaTest.cpp
+    LIBS mor_win ${CMAKE_DL_LIBS}
     PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${CMAKE_CURRENT_BINARY_DIR}/stub-asound")
+add_dependencies(win_waveout_alsa_tests stub_asound)
