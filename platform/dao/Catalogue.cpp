@@ -223,6 +223,36 @@ mor::Result<void> Catalogue::Load(sqlite3* db, const std::string& path) {
     return mor::Ok();
 }
 
+mor::Result<bool> HasIndexOn(sqlite3* db, const std::string& table,
+                             const std::vector<std::string>& columns) {
+    // Every whole index of the table, hidden ones too; a partial one does not serve all rows.
+    std::vector<std::string> names;
+    int rc = EachRow(db, "PRAGMA index_list(" + Quote(table) + ")", [&](sqlite3_stmt* row) {
+        if (sqlite3_column_int(row, 4) == 0) {
+            names.push_back(Column(row, 1));
+        }
+    });
+    if (rc != SQLITE_OK) {
+        return SqliteError(rc, db, sqlite3_db_filename(db, "main"), "reading the indexes");
+    }
+    for (const std::string& name : names) {
+        std::vector<std::string> indexed;
+        rc = EachRow(db, "PRAGMA index_info(" + Quote(name) + ")",
+                     [&](sqlite3_stmt* row) { indexed.push_back(Column(row, 2)); });
+        if (rc != SQLITE_OK) {
+            return SqliteError(rc, db, sqlite3_db_filename(db, "main"), "reading the indexes");
+        }
+        bool same = indexed.size() == columns.size();
+        for (size_t i = 0; same && i < columns.size(); ++i) {
+            same = SameName(indexed[i], columns[i]);
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const TableInfo* Catalogue::Find(std::string_view name) const {
     for (const TableInfo& table : m_tables) {
         if (SameName(table.name, name)) {

@@ -38,6 +38,10 @@ private:
     std::vector<TableInfo> m_tables;
 };
 
+// True when an index of `table`, whatever its name, covers exactly `columns` in that order.
+mor::Result<bool> HasIndexOn(sqlite3* db, const std::string& table,
+                             const std::vector<std::string>& columns);
+
 bool SameName(std::string_view a, std::string_view b);
 // "name" with inner quotes doubled.
 std::string Quote(std::string_view name);

@@ -61,7 +61,7 @@ mor::Result<void> Connection::Close() {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         inTransaction = false;
     }
-    if (recording && !readOnly) {
+    if (walOn) {
         // A file at rest is one file: the log goes back into it and away.
         int rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE",
                               nullptr, nullptr, nullptr);
@@ -77,6 +77,18 @@ mor::Result<void> Connection::Close() {
     db = nullptr;
     lock.Release();
     return result;
+}
+
+mor::Result<void> Connection::BeforeWrite() {
+    if (db == nullptr) {
+        return ClosedError();
+    }
+    if (!recording || readOnly || walOn || inTransaction) {
+        return mor::Ok();
+    }
+    DAO_TRY(Exec("PRAGMA journal_mode=WAL"));
+    walOn = true;
+    return mor::Ok();
 }
 
 void Connection::KeepKeysAfterRollback() {

@@ -28,6 +28,9 @@ public:
     bool readOnly = false;
     bool exclusive = false;
     bool recording = false;
+    // A recording connection takes its write-ahead log at its first write: an open that
+    // writes nothing leaves the file's bytes as they were.
+    bool walOn = false;
     LockFile lock;
     Catalogue catalogue;
     bool inTransaction = false;
@@ -46,6 +49,9 @@ public:
     mor::Error ClosedError() const;
 
     mor::Result<void> Close();
+    // Before a change outside a transaction, and before a transaction begins: a recording
+    // connection moves to its write-ahead log here.
+    mor::Result<void> BeforeWrite();
     // After a rollback: raise the autonumber counters to the keys already handed out.
     void KeepKeysAfterRollback();
 

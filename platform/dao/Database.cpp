@@ -128,6 +128,7 @@ Result<void> Database::AppendTableDef(const TableDef& table) {
     if (c.inTransaction) {
         return Fail(kErrTransactionOpen, "A transaction is already open.");
     }
+    DAO_TRY(c.BeforeWrite());
     DAO_TRY(c.Exec("BEGIN"));
     auto body = [&]() -> mor::Result<void> {
         DAO_TRY(c.Exec("CREATE TABLE " + Quote(table.name) + "(" + columns + ")"));
@@ -217,6 +218,7 @@ Result<void> Database::AppendProperty(std::string name, Type type, Value initial
     if (Property(name).ok()) {
         return Fail(kErrDuplicateName, "'" + name + "' already exists in this collection.");
     }
+    DAO_TRY(c.BeforeWrite());
     auto insert = c.Prepare(
         "INSERT INTO \"_dao_properties\"(\"name\", \"type\", \"value\", \"ordinal\") VALUES(?1, "
         "?2, ?3, (SELECT coalesce(max(\"ordinal\"), 0) + 1 FROM \"_dao_properties\"))");
@@ -296,6 +298,7 @@ Result<void> Database::SetProperty(std::string_view name, const Value& value) {
     if (c.readOnly) {
         return Fail(kErrReadOnly, "'" + c.PathText() + "' is read-only.");
     }
+    DAO_TRY(c.BeforeWrite());
     auto update = c.Prepare("UPDATE \"_dao_properties\" SET \"value\" = ?2 WHERE \"name\" = ?1");
     if (!update.ok()) {
         return update.error();
@@ -365,6 +368,7 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
         text += " WHERE " + statement.where.sql;
         binds.insert(binds.end(), statement.where.binds.begin(), statement.where.binds.end());
     }
+    DAO_TRY(c.BeforeWrite());
     auto prepared = c.Prepare(text);
     if (!prepared.ok()) {
         return prepared.error();
@@ -434,6 +438,9 @@ Result<Transaction> Database::BeginTrans() {
     if (c.inTransaction) {
         return Fail(kErrTransactionOpen, "A transaction is already open.");
     }
+    if (!c.readOnly) {
+        DAO_TRY(c.BeforeWrite());
+    }
     DAO_TRY(c.Exec(c.readOnly ? "BEGIN" : "BEGIN IMMEDIATE"));
     c.inTransaction = true;
     return Transaction(m_connection);
@@ -447,21 +454,34 @@ Result<void> Database::EnsureInternalIndex(std::string_view table,
     }
     Connection& c = *m_connection;
     const detail::TableInfo* info = found.value();
-    std::string name = "_dao_ix_" + info->name;
-    std::string columns;
+    std::vector<std::string> columns;
     for (const std::string_view field : fields) {
         const auto index = info->FieldIndex(field);
         if (!index) {
             return Fail(kErrNoField, "No field '" + std::string(field) + "'.");
         }
-        name += "_" + info->fields[*index].name;
-        columns += (columns.empty() ? "" : ", ") + Quote(info->fields[*index].name);
+        columns.push_back(info->fields[*index].name);
     }
     if (columns.empty()) {
         return Fail(kErrBadArgument, "Bad argument: no fields.");
     }
-    return c.Exec("CREATE INDEX IF NOT EXISTS " + Quote(name) + " ON " + Quote(info->name) + "(" +
-                  columns + ")");
+    // An index on these columns, whatever its name, already serves: a file that holds one is
+    // not written to.
+    auto existing = detail::HasIndexOn(c.db, info->name, columns);
+    if (!existing.ok()) {
+        return existing.error();
+    }
+    if (existing.value()) {
+        return mor::Ok();
+    }
+    std::string list;
+    for (const std::string& column : columns) {
+        list += (list.empty() ? "" : ", ") + Quote(column);
+    }
+    // Named after the table and its first column, as the files' layout names them.
+    return c.Exec("CREATE INDEX IF NOT EXISTS " +
+                  Quote("_dao_ix_" + info->name + "_" + columns[0]) + " ON " + Quote(info->name) +
+                  "(" + list + ")");
 }
 
 } // namespace dao

@@ -50,7 +50,8 @@ public:
     Result<std::optional<Bookmark>> NearestRow(std::string_view table, std::string_view field,
                                                int64_t value) const;
     Result<Transaction> BeginTrans();
-    // A hidden index `_dao_ix_<table>_<fields>` for a class's own searches.
+    // A hidden index `_dao_ix_<table>_<first field>` on `fields` for a class's own searches,
+    // made only where no index of the table, whatever its name, covers those columns.
     Result<void> EnsureInternalIndex(std::string_view table,
                                      std::initializer_list<std::string_view> fields);
 

@@ -169,16 +169,8 @@ std::string RandomLetters(size_t count) {
 mor::Result<void> Configure(Connection& c, const OpenOptions& options) {
     sqlite3_busy_timeout(c.db, 1000);
     sqlite3_extended_result_codes(c.db, 1);
-    std::string pragmas = "PRAGMA foreign_keys=OFF; PRAGMA secure_delete=ON;";
-    if (options.exclusive) {
-        pragmas += "PRAGMA locking_mode=EXCLUSIVE;";
-    }
-    if (!options.readOnly) {
-        pragmas += options.recording ? "PRAGMA journal_mode=WAL;" : "PRAGMA journal_mode=DELETE;";
-    }
-    pragmas += "PRAGMA synchronous=FULL;";
-    DAO_TRY(c.Exec(pragmas));
-    // Ours only with the layer's own tables; SQLite checks the whole header here too.
+    // Ours only with the layer's own tables; SQLite checks the whole header here too. Read
+    // before any setting that could write.
     auto meta = c.Prepare("SELECT count(*) FROM sqlite_schema WHERE name = '_dao_meta'");
     if (!meta.ok()) {
         return meta.error();
@@ -193,6 +185,16 @@ mor::Result<void> Configure(Connection& c, const OpenOptions& options) {
             return Fail(kErrNotOurs, RefusalText(c.path, FileKind::OtherSqlite));
         }
     }
+    std::string pragmas = "PRAGMA foreign_keys=OFF; PRAGMA secure_delete=ON;";
+    if (options.exclusive) {
+        pragmas += "PRAGMA locking_mode=EXCLUSIVE;";
+    }
+    if (!options.readOnly) {
+        // A recording connection moves to its log at its first write (Connection::BeforeWrite).
+        pragmas += "PRAGMA journal_mode=DELETE;";
+    }
+    pragmas += "PRAGMA synchronous=FULL;";
+    DAO_TRY(c.Exec(pragmas));
     if (options.exclusive) {
         // Keeps SQLite's own lock for the life of the connection, against programs outside
         // the layer.

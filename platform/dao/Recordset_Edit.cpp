@@ -140,6 +140,7 @@ Result<void> Recordset::Update() {
         sql = "UPDATE " + Quote(m->table.name) + " SET " + sets + " WHERE " + Quote(m->table.key) +
               " = ?";
     }
+    DAO_TRY(c.BeforeWrite());
     auto prepared = c.Prepare(sql);
     if (!prepared.ok()) {
         return prepared.error();
@@ -211,6 +212,7 @@ Result<void> Recordset::Delete() {
     }
     m->DropEdit();
     detail::Connection& c = *m->connection;
+    DAO_TRY(c.BeforeWrite());
     auto prepared = c.Prepare("DELETE FROM " + Quote(m->table.name) + " WHERE " +
                               Quote(m->table.key) + " = ?1");
     if (!prepared.ok()) {

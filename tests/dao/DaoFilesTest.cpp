@@ -360,3 +360,33 @@ TEST(DaoFiles, ALeftoverLogOnAReadOnlyFileIsDamage) {
 }
 
 } // namespace
+
+// A recording connection takes its write-ahead log at its first change: opened, read and closed
+// without one, the file keeps every byte; with one, the log lives while it is open and goes back
+// into the file at its close.
+TEST(DaoFiles, ARecordingOpenWritesNothingUntilItsFirstChange) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rdb-3rows", "x.rdb");
+    const std::string before = Sha256(file);
+    {
+        auto db = Must(dao::OpenDatabase(file, {.recording = true}));
+        auto rs = Must(db.OpenRecordset("RecordStream"));
+        EXPECT_EQ(Integer(rs.GetField("Time")), 100);
+        Must(db.EnsureInternalIndex("Camera Titles", {"Index"})); // CTIndex already serves
+        Must(db.Close());
+    }
+    EXPECT_EQ(Sha256(file), before);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.rdb"});
+    {
+        auto db = Must(dao::OpenDatabase(file, {.recording = true}));
+        auto rs = Must(db.OpenRecordset("RecordStream"));
+        Must(rs.AddNew());
+        Must(rs.SetField("Time", dao::Value::Long(400)));
+        Must(rs.Update());
+        EXPECT_TRUE(fs::exists(folder / "x.rdb-wal"));
+        Must(db.Close());
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"x.rdb"});
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream; PRAGMA journal_mode"),
+              "4\ndelete\n");
+}

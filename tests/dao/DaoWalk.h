@@ -15,9 +15,10 @@ struct WalkResult {
     std::set<int32_t> errors; // numbers of the reads that failed
 };
 
-inline WalkResult WalkEverything(const std::filesystem::path& file) {
+inline WalkResult WalkEverything(const std::filesystem::path& file,
+                                 dao::OpenOptions options = {.exclusive = true, .readOnly = true}) {
     WalkResult result;
-    auto db = dao::OpenDatabase(file, {.exclusive = true, .readOnly = true});
+    auto db = dao::OpenDatabase(file, options);
     if (!db.ok()) {
         result.openError = db.error().number;
         return result;
