@@ -87,8 +87,11 @@ int32_t AlarmMonitor::Start() {
     const Result<std::filesystem::path> native = win::ToNativePath(m_databaseName);
     auto database = std::make_unique<clsAlmDBAccess>();
     if (m_databaseName.empty() || !native || database->OpenDatabase(native.value().string()) != 0) {
-        vb::MsgBox(GetResText(6388) + "\"" + m_databaseName + "\"", vb::vbExclamation,
-                   GetResText(6009));
+        // The reason goes on a line of its own, as the recordings' refusals give theirs.
+        const std::string reason = !native ? native.error().message : database->OpenFailure();
+        vb::MsgBox(GetResText(6388) + "\"" + m_databaseName + "\"" +
+                       (reason.empty() ? std::string() : "\r\n" + reason),
+                   vb::vbExclamation, GetResText(6009));
         m_databaseName.clear();
         m_open = false;
         return 1;

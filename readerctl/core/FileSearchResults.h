@@ -3,6 +3,7 @@
 // window itself is the control's (frmFileSearchResults) and a test's fake stands in for it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mor::readerctl {
@@ -18,6 +19,10 @@ public:
     virtual void Show() = 0;
     // Clicks the first row when there is one (the window then raises ItemClicked).
     virtual void SelectFirstItem() = 0;
+
+    // Raised when a row is chosen, with the row's record id; the database class that made
+    // the window handles it.
+    std::function<void(int32_t recId)> ItemClicked;
 };
 
 // What the control keeps for Search: the trimmed search text and the four camera masks, bit i

@@ -21,4 +21,10 @@ void DatabaseNotices::LogLine(const std::string& line) {
     }
 }
 
+void DatabaseNotices::LogOncePerFile(const std::string& line) {
+    if (m_logged.insert(line).second) {
+        LogLine(line);
+    }
+}
+
 } // namespace mor::readerctl

@@ -3,6 +3,7 @@
 // database layer's log, unless a caller (a test) sets its own.
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace mor::readerctl {
@@ -19,8 +20,13 @@ public:
 protected:
     void Message(const std::string& text, unsigned style = 0, const std::string& title = {});
     void LogLine(const std::string& line);
+    // A line told once while a file is open, however often play passes its row again.
+    void LogOncePerFile(const std::string& line);
+    // A file was opened: its lines are told again.
+    void ForgetLoggedLines() { m_logged.clear(); }
 
 private:
+    std::set<std::string> m_logged;
     Prompt m_prompt;
     std::function<void(const std::string&)> m_log;
 };

@@ -47,19 +47,79 @@ dao::TableDef CameraTitlesTable() {
             {dao::IndexDef{"CTIndex", {"Index"}}}};
 }
 
+namespace {
+
+bool HasField(const dao::TableDef& table, std::string_view name) {
+    for (const dao::FieldDef& field : table.fields) {
+        if (field.name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The file's kind by its tables (its first bytes were read by the open): the stream of the
+// right class and the camera titles with their index. The video format when it is one.
+mor::Result<uint8_t> CheckRecording(const dao::Database& db, const std::string& dbName,
+                                    const std::string& dbTableName, RecordingKind kind) {
+    auto format = db.Property("Video Format");
+    DAO_TRY(format);
+    auto byte = format.value().AsByte();
+    DAO_TRY(byte);
+    auto tables = db.TableDefs();
+    DAO_TRY(tables);
+    const dao::TableDef* streamTable = nullptr;
+    bool titlesIndexed = false;
+    for (const dao::TableDef& table : tables.value()) {
+        if (table.name == dbTableName) {
+            streamTable = &table;
+        }
+        if (table.name == "Camera Titles") {
+            for (const dao::IndexDef& index : table.indexes) {
+                titlesIndexed = titlesIndexed || index.name == "CTIndex";
+            }
+        }
+    }
+    const std::string name = "'" + dbName + "'";
+    if (streamTable == nullptr || !titlesIndexed) {
+        return mor::MakeError(dao::kErrNotOurs, name + " is not a recording.");
+    }
+    if (kind == RecordingKind::Recorder && HasField(*streamTable, "ID")) {
+        return mor::MakeError(dao::kErrNotOurs,
+                              name + " is a mobile unit's recording, not a recorder's.");
+    }
+    if (kind == RecordingKind::MobileUnit) {
+        for (const char* field : {"ID", "VehicleID", "ImageQuality", "AudioData"}) {
+            if (!HasField(*streamTable, field)) {
+                return mor::MakeError(dao::kErrNotOurs,
+                                      name + " is not a mobile unit's recording.");
+            }
+        }
+    }
+    return byte.value();
+}
+
+} // namespace
+
 mor::Result<void> OpenRecordingStream(const std::string& dbName, const std::string& dbTableName,
                                       bool readOnly, dao::Database& db, uint8_t& videoFormat,
-                                      std::optional<dao::Recordset>& stream) {
+                                      std::optional<dao::Recordset>& stream, RecordingKind kind) {
+    if (!readOnly) {
+        // Every check reads first, on a connection that cannot write.
+        auto probe = dao::OpenDatabase(dbName, {.readOnly = true});
+        DAO_TRY(probe);
+        auto checked = CheckRecording(probe.value(), dbName, dbTableName, kind);
+        (void)probe.value().Close();
+        DAO_TRY(checked);
+    }
     // A played file is held exclusively; a recording commits through its write-ahead log.
     auto opened = dao::OpenDatabase(
         dbName, {.exclusive = readOnly, .readOnly = readOnly, .recording = !readOnly});
     DAO_TRY(opened);
     db = opened.value();
-    auto format = db.Property("Video Format");
+    auto format = CheckRecording(db, dbName, dbTableName, kind);
     DAO_TRY(format);
-    auto byte = format.value().AsByte();
-    DAO_TRY(byte);
-    videoFormat = byte.value();
+    videoFormat = format.value();
     auto set = db.OpenRecordset(dbTableName, dao::RecordsetType::Dynaset);
     DAO_TRY(set);
     stream = std::move(set).value();

@@ -168,6 +168,37 @@ mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
 
 namespace {
 
+// The group counter of a file: one past its highest stored group, 0 without one.
+mor::Result<int32_t> NextGroupCounter(dao::Database& db) {
+    auto top = db.OpenRecordset("SELECT TOP 1 * From AlarmInfo ORDER BY AlarmGroup DESC",
+                                dao::RecordsetType::Dynaset);
+    DAO_TRY(top);
+    if (top.value().IsEOF()) {
+        return 0;
+    }
+    auto group = LongField(top.value(), "AlarmGroup");
+    DAO_TRY(group);
+    return group.value() + 1;
+}
+
+// What an open reads before anything is written: the kind, and the rows the open needs.
+mor::Result<void> CheckAlarmFile(dao::Database& db, const std::string& dbName) {
+    auto fileType = db.Property("File Type");
+    if (!fileType.ok()) {
+        return MakeError(fileType.error().number, "'" + dbName + "' is not an alarm database.");
+    }
+    auto text = fileType.value().AsText();
+    if (!text.ok() || text.value() != "Alarm Log") {
+        return MakeError(kErrNotFound, "'" + dbName + "' is not an alarm database.");
+    }
+    for (const char* table : {"AlarmInfo", "AlarmData", "UnitStatus", "AlarmLog"}) {
+        DAO_TRY(db.OpenRecordset(std::string("SELECT TOP 1 * FROM ") + table,
+                                 dao::RecordsetType::Dynaset));
+    }
+    DAO_TRY(NextGroupCounter(db));
+    return mor::Ok();
+}
+
 // Puts the recordset on the row its last Update stored.
 mor::Result<void> MoveToLastModified(dao::Recordset& rs) {
     const auto last = rs.LastModified();
@@ -230,39 +261,32 @@ int32_t clsAlmDBAccess::SetDatabaseProperty(const std::string& propertyName,
 }
 
 int32_t clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
+    m_openFailure.clear();
     auto kind = dao::IdentifyFile(dbName);
     if (kind.ok() && kind.value() == dao::FileKind::Missing) {
         if (CreateNewDatabase(dbName) != 0) {
+            m_openFailure = "'" + dbName + "' could not be created.";
             return 1;
         }
     }
     auto opened = [&]() -> mor::Result<void> {
-        // The kind is read without writing, so a file refused is left exactly as it was.
+        // Every check reads, on a read-only connection: a file refused is left as it was.
         {
             auto probe = dao::OpenDatabase(dbName, {.readOnly = true});
             DAO_TRY(probe);
-            auto fileType = probe.value().Property("File Type");
+            auto checked = CheckAlarmFile(probe.value(), dbName);
             (void)probe.value().Close();
-            DAO_TRY(fileType);
-            auto text = fileType.value().AsText();
-            if (!text.ok() || text.value() != "Alarm Log") {
-                return MakeError(kErrNotFound, "The file is not an alarm log.");
-            }
+            DAO_TRY(checked);
         }
         // Downloads add rows at the unit's pace: the connection commits through its log.
         auto db = dao::OpenDatabase(dbName, {.recording = true});
         DAO_TRY(db);
         m_db = db.value();
+        // Written only where the file lacks one, in one transaction of its own.
         DAO_TRY(EnsureSearchIndexes(m_db));
-        m_groupCounter = 0;
-        auto top = m_db.OpenRecordset("SELECT TOP 1 * From AlarmInfo ORDER BY AlarmGroup DESC",
-                                      dao::RecordsetType::Dynaset);
-        DAO_TRY(top);
-        if (!top.value().IsEOF()) {
-            auto group = LongField(top.value(), "AlarmGroup");
-            DAO_TRY(group);
-            m_groupCounter = group.value() + 1;
-        }
+        auto counter = NextGroupCounter(m_db);
+        DAO_TRY(counter);
+        m_groupCounter = counter.value();
         return mor::Ok();
     }();
     if (!opened.ok()) {
@@ -270,6 +294,7 @@ int32_t clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
             (void)m_db.Close();
         }
         m_db = dao::Database();
+        m_openFailure = opened.error().message;
         return opened.error().number != 0 ? opened.error().number : 1;
     }
     return 0;

@@ -78,8 +78,11 @@ public:
     // 0 set, 1 failed; no message.
     int32_t SetDatabaseProperty(const std::string& propertyName, const std::string& value);
     // Creates a missing file first. 0, or the failure's number with no message (1 for a file
-    // of another kind).
+    // of another kind); the reason is kept for the caller's message. Every check reads the file
+    // on a read-only connection first: a file refused is left byte for byte.
     int32_t OpenDatabase(const std::string& dbName);
+    // Why the last OpenDatabase failed (the layer's sentence); empty after a success.
+    const std::string& OpenFailure() const { return m_openFailure; }
     mor::Result<void> CloseDatabase();
     bool IsOpen() const { return m_db.IsOpen(); }
 
@@ -126,6 +129,7 @@ private:
     mor::Result<void> OpenPlayImages();
 
     dao::Database m_db;
+    std::string m_openFailure;
     int32_t m_groupCounter = 0;
     std::vector<int32_t> m_storedSelection;
     std::optional<dao::Recordset> m_playRows;

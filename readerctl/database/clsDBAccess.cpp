@@ -68,6 +68,7 @@ int32_t clsDBAccess::OpenDatabase(const std::string& dbName, const std::string& 
     }
     m_currentBookmark.reset();
     VideoFormatUpdated = false;
+    ForgetLoggedLines();
     return 0;
 }
 

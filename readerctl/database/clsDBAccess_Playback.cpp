@@ -44,9 +44,10 @@ mor::Result<bool> clsDBAccess::ReadCurrent(StreamRecord& record) {
     // An image that is Null or past the layer's cap makes the row unreadable, not the file.
     auto image = stream.ReadWhole("Image Data");
     if (!image.ok() || image.value().IsNull()) {
-        LogLine("recording '" + m_db.Name().string() + "': row " +
-                std::to_string(stream.AbsolutePosition()) + " has no readable image (" +
-                (image.ok() ? std::string("Null") : image.error().message) + "); passed over");
+        LogOncePerFile("recording '" + m_db.Name().string() + "': row " +
+                       std::to_string(stream.AbsolutePosition()) + " has no readable image (" +
+                       (image.ok() ? std::string("Null") : image.error().message) +
+                       "); passed over");
         return false;
     }
     read.imageData = std::move(image.value().BytesRef());

@@ -2,7 +2,9 @@
 #include "clsrqdbaccess.h"
 
 #include "platform/vb/VbPrompts.h"
+#include "platform/vb/VbWait.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/database/BusyFlag.h"
 #include "readerctl/database/NewDatabaseFile.h"
 
 namespace mor::readerctl {
@@ -69,6 +71,17 @@ int32_t clsrqdbaccess::CreateNewDatabase(const std::string& dbName) {
     if (dbName.empty()) {
         return 1;
     }
+    if (m_creating) {
+        LogLine("mobile unit database: a new file was asked for while one is made; refused");
+        return 1;
+    }
+    BusyFlag busy(m_creating);
+    // The window messages waiting run once before the file is made.
+    if (YieldToMessages) {
+        YieldToMessages();
+    } else {
+        vb::WaitPumping([] { return true; }, std::chrono::milliseconds(0));
+    }
     // Built whole beside the name, then renamed over it: a read-only old file is replaced, one
     // in use is refused, and a failure leaves the old file as it was.
     const mor::Result<std::string> name = NativeName(dbName);
@@ -95,19 +108,9 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
     auto opened = [&]() -> mor::Result<void> {
         auto name = NativeName(dbName);
         DAO_TRY(name);
-        DAO_TRY(OpenRecordingStream(name.value(), dbTableName, readOnly, m_db, videoFormat,
-                                    m_streamSet));
         // A recorder's recording has the same tables but no ID, vehicle, quality or sound.
-        for (const char* field : {"ID", "VehicleID", "ImageQuality", "AudioData"}) {
-            bool found = false;
-            for (const dao::FieldDef& def : m_streamSet->Fields()) {
-                found = found || def.name == field;
-            }
-            if (!found) {
-                return mor::MakeError(dao::kErrNotOurs,
-                                      "'" + dbName + "' is not a mobile unit's recording.");
-            }
-        }
+        DAO_TRY(OpenRecordingStream(name.value(), dbTableName, readOnly, m_db, videoFormat,
+                                    m_streamSet, RecordingKind::MobileUnit));
         return OpenCameraTitles(m_db, m_titleSet);
     }();
     if (!opened.ok()) {
@@ -117,6 +120,7 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
     }
     // A saved position of an earlier file would name a row of this one.
     m_savedPosition.reset();
+    ForgetLoggedLines();
     VideoFormatUpdated = false;
     return 0;
 }

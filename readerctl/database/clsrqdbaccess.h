@@ -83,7 +83,9 @@ public:
     // ---- Life cycle ----
     // A new, empty database at dbName, built beside it and renamed over an old file (a
     // read-only old file too; one in use is refused): 0, or 1 (empty name: no message; else
-    // the description in a message box, the old file as it was).
+    // the description in a message box, the old file as it was). Pending window messages run
+    // once first (YieldToMessages, else the form kit's pump); a call made meanwhile on this
+    // object returns 1 at once.
     int32_t CreateNewDatabase(const std::string& dbName) override;
     // Read-only opens hold the file exclusively; read-write ones record. 0, or the engine's
     // error number after "Error: " + its description in a message box.
@@ -160,7 +162,8 @@ public:
     void SetSearchFolder(std::string folder) { m_searchFolder = std::move(folder); }
     // `strSQL`: a SELECT over RecordStream alone (anything else is refused). The hits, by the
     // library's search text or alarm and event masks, go to a new results window, each under
-    // its own ID. Failures to run the SQL go to the caller.
+    // its own ID; a row chosen there is handled by ItemClicked. Failures to run the SQL go to
+    // the caller. A search asked for while one yields returns at once, logged.
     mor::Result<void> Search(const std::string& strSQL);
     // The rows from `startTime` on, read; the shared results window shown, nothing listed.
     mor::Result<void> SearchByDate(uint32_t startTime);
@@ -196,6 +199,9 @@ private:
     int32_t m_currentTitlesIndex = 1;
     int64_t m_imageBytesTotal = 0;
     int64_t m_imageBudget = kImageBudget;
+    // Set while a search or a new file's making runs: each yields to the window messages.
+    bool m_searching = false;
+    bool m_creating = false;
 };
 
 } // namespace mor::readerctl

@@ -75,9 +75,10 @@ mor::Result<bool> clsrqdbaccess::ReadRow(const dao::Recordset& set, RqStreamReco
         const bool imageMissing =
             value.ok() && value.value().IsNull() && std::string_view(field) == "Image Data";
         if (!value.ok() || imageMissing) {
-            LogLine("mobile unit database '" + m_db.Name().string() + "': row ID " +
-                    std::to_string(read.id) + ": " + field + " cannot be read (" +
-                    (value.ok() ? std::string("Null") : value.error().message) + "); passed over");
+            LogOncePerFile("mobile unit database '" + m_db.Name().string() + "': row ID " +
+                           std::to_string(read.id) + ": " + field + " cannot be read (" +
+                           (value.ok() ? std::string("Null") : value.error().message) +
+                           "); passed over");
             return false;
         }
         std::vector<uint8_t> bytes =
@@ -90,16 +91,17 @@ mor::Result<bool> clsrqdbaccess::ReadRow(const dao::Recordset& set, RqStreamReco
             read.audioData = std::move(bytes);
         }
     }
+    // An empty column cannot be read into the record's text or number: the read fails.
     auto vehicle = set.GetField("VehicleID");
     DAO_TRY(vehicle);
-    if (!vehicle.value().IsNull()) {
-        read.vehicleId = vehicle.value().TextRef();
-    }
+    auto vehicleText = vehicle.value().AsText();
+    DAO_TRY(vehicleText);
+    read.vehicleId = std::move(vehicleText).value();
     auto quality = set.GetField("ImageQuality");
     DAO_TRY(quality);
-    if (!quality.value().IsNull()) {
-        read.imageQuality = uint8_t(quality.value().Integer());
-    }
+    auto qualityByte = quality.value().AsByte();
+    DAO_TRY(qualityByte);
+    read.imageQuality = qualityByte.value();
     record = std::move(read);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTimeText.h"
+#include "readerctl/database/BusyFlag.h"
 #include "readerctl/database/SearchCopy.h"
 
 #include <cctype>
@@ -87,6 +88,13 @@ int32_t clsrqdbaccess::CreateTempRS(dao::Recordset& query, dao::Database& copy) 
 }
 
 mor::Result<void> clsrqdbaccess::Search(const std::string& strSQL) {
+    // The copy yields after each row: a search asked for meanwhile would take the window and
+    // the copy from under this one.
+    if (m_searching) {
+        LogLine("mobile unit database: a search was asked for while one runs; it returns at once");
+        return mor::Ok();
+    }
+    BusyFlag busy(m_searching);
     if (!SelectsFromStream(strSQL)) {
         return mor::MakeError(
             dao::kErrSyntax,
@@ -98,6 +106,7 @@ mor::Result<void> clsrqdbaccess::Search(const std::string& strSQL) {
         return mor::MakeError(dao::kErrBadArgument, "No results window.");
     }
     m_results = MakeResultsWindow();
+    m_results->ItemClicked = [this](int32_t id) { (void)ItemClicked(id); };
     m_results->InitRDB();
     auto query = m_db.OpenRecordset(strSQL, dao::RecordsetType::Dynaset);
     if (!query.ok()) {

@@ -156,9 +156,13 @@ TEST_F(AlarmMonitorTest, AFileOfTheOlderFormatIsRefusedUnchanged) {
     const std::string before = Sha256(jet);
     Command(0, jet.string());
     EXPECT_EQ(Command(1), 1);
+    // The reason on a line of its own, as the README words it.
     EXPECT_EQ(prompts.Texts(),
-              std::vector<std::string>{"There was a problem opening this file: \"" + jet.string() +
-                                       "\""});
+              std::vector<std::string>{
+                  "There was a problem opening this file: \"" + jet.string() + "\"\r\n'" +
+                  jet.string() +
+                  "' is a database in an older format (Jet), which this version cannot read. "
+                  "See README, \"Older database files\"."});
     EXPECT_EQ(prompts.Messages().at(0).caption, "Message");
     EXPECT_FALSE(monitor.IsOpen());
     EXPECT_EQ(monitor.DatabaseName(), "");
@@ -166,6 +170,21 @@ TEST_F(AlarmMonitorTest, AFileOfTheOlderFormatIsRefusedUnchanged) {
     EXPECT_TRUE(GenericCommands().empty());
     // The listener stays.
     EXPECT_EQ(callLog, std::vector<std::string>{"listen"});
+}
+
+TEST_F(AlarmMonitorTest, AnotherProgramsDatabaseIsRefusedWithItsReasonAndUnchanged) {
+    const auto other = CopyFixture(folder, "other-app", "notes.mdb");
+    const std::string before = Sha256(other);
+    Command(0, other.string());
+    EXPECT_EQ(Command(1), 1);
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"There was a problem opening this file: \"" +
+                                       other.string() + "\"\r\n'" + other.string() +
+                                       "' is an SQLite database, but not one written by this "
+                                       "program."});
+    EXPECT_FALSE(monitor.IsOpen());
+    EXPECT_EQ(Sha256(other), before);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"notes.mdb"});
 }
 
 TEST_F(AlarmMonitorTest, TheContainerReachesItThroughCustomWithString132) {

@@ -12,6 +12,7 @@
 
 #include "platform/afx/ControlContainer.h"
 #include "platform/afx/PrintDialog.h"
+#include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/win/Warning.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -455,4 +457,74 @@ TEST_F(VidmoraHostTest, CustomWithString132OpensTheAlarmDatabaseAndShowsTheLog) 
     const auto stopped = std::find(lines.begin(), lines.end(), "event v.GenericCommand(131)");
     EXPECT_EQ(std::count(stopped, lines.end(), "event v.GenericStringCommand(103, \"\")"), 0)
         << all;
+}
+
+// Through the container's command 132, an alarm database of the older format (Jet) and another
+// program's SQLite file are refused with the README's sentences and left as they were; a mobile
+// unit's recording named ".rdb" is refused by OpenFile with its own sentence.
+TEST_F(VidmoraHostTest, RefusedFilesAreToldWithTheirReasonsAndLeftAsTheyWere) {
+    const std::filesystem::path jet = DataFolder() / "old.mdb";
+    {
+        std::string bytes("\x00\x01\x00\x00", 4);
+        bytes += "Standard Jet DB";
+        bytes += std::string(2048 - bytes.size(), '\0');
+        std::ofstream(jet, std::ios::binary) << bytes;
+    }
+    const std::filesystem::path other = DataFolder() / "notes.mdb";
+    const std::filesystem::path renamed = DataFolder() / "renamed.rdb";
+    for (const auto& [file, script] :
+         {std::pair{other, "other-app.sql"}, std::pair{renamed, "rqb-call.sql"}}) {
+        ASSERT_EQ(std::system(("cd '" + std::string(ALARM_FIXTURES) + "' && '" + DAO_SQLITE3 +
+                               "' -bail '" + file.string() + "' < " + script)
+                                  .c_str()),
+                  0);
+    }
+    const auto sha = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string jetBytes = sha(jet), otherBytes = sha(other), renamedBytes = sha(renamed);
+    mor::afx::ScriptedPrompts prompts;
+    const Lines lines = Run("create v Trevicon.Vidmora\n"
+                            "call v CustomWithString 132 | 0 | 0 | \"c:\\data\\old.mdb\"\n"
+                            "call v CustomWithString 132 | 1 | 0 | \"\"\n"
+                            "call v CustomWithString 132 | 0 | 0 | \"c:\\data\\notes.mdb\"\n"
+                            "call v CustomWithString 132 | 1 | 0 | \"\"\n"
+                            "call v OpenFile \"" +
+                            renamed.string() + "\"\n");
+    const std::string all = Joined(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "v.CustomWithString(132, 1, 0, \"\") = 1"), 2)
+        << all;
+    EXPECT_FALSE(Has(lines, "v.OpenFile(\"" + renamed.string() + "\") = 0")) << all;
+    // (Another program may hold the alarm port: its message is not this test's.)
+    std::vector<std::string> texts = prompts.Texts();
+    std::erase_if(texts, [](const std::string& text) { return text.ends_with("1027!"); });
+    ASSERT_EQ(texts.size(), 4u) << all;
+    EXPECT_EQ(
+        texts[0].rfind("There was a problem opening this file: \"c:\\data\\old.mdb\"\r\n'", 0), 0u)
+        << texts[0];
+    EXPECT_NE(texts[0].find("' is a database in an older format (Jet), which this version cannot "
+                            "read. See README, \"Older database files\"."),
+              std::string::npos)
+        << texts[0];
+    EXPECT_EQ(
+        texts[1].rfind("There was a problem opening this file: \"c:\\data\\notes.mdb\"\r\n'", 0),
+        0u)
+        << texts[1];
+    EXPECT_NE(texts[1].find("' is an SQLite database, but not one written by this program."),
+              std::string::npos)
+        << texts[1];
+    EXPECT_EQ(texts[2],
+              "Error: '" + renamed.string() + "' is a mobile unit's recording, not a recorder's.");
+    EXPECT_EQ(texts[3], "There is a problem reading from the selected file...\r\nPlease ensure "
+                        "that the chosen file contains Wavelet Data.");
+    EXPECT_EQ(sha(jet), jetBytes);
+    EXPECT_EQ(sha(other), otherBytes);
+    EXPECT_EQ(sha(renamed), renamedBytes);
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(DataFolder())) {
+        entries.push_back(entry.path().filename().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"notes.mdb", "old.mdb", "renamed.rdb"})) << all;
 }

@@ -153,7 +153,7 @@ TEST_F(DatabasePlaybackTest, RowsThatCannotBeShownArePassedOverAndLogged) {
             return w.find(what) != std::string::npos;
         });
     };
-    EXPECT_GE(logged("no readable image"), 2);
+    EXPECT_EQ(logged("no readable image"), 1) << "told once while the file is open";
     EXPECT_GE(logged("camera 40 passed over"), 2);
 }
 

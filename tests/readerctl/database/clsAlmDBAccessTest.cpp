@@ -1,12 +1,16 @@
 // The alarm database's class on real files: the new file's layout, opening, the writers of a
 // download, the stored unit status, the site report, reconnecting and the endless image walk.
 #include "DaoTestSupport.h"
+#include "DaoWalk.h"
 
 #include "readerctl/SiteText.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
+#include "platform/win/SysCalls.h"
+
 #include <fstream>
+#include <functional>
 
 using namespace daotest;
 using mor::readerctl::ActiveAlarmLog;
@@ -120,7 +124,7 @@ TEST(clsAlmDBAccess, NewFileHasTheAlarmLayout) {
         "CREATE INDEX \"_dao_ix_AlarmInfo_AlarmGroup\" ON \"AlarmInfo\"(\"AlarmGroup\")\n"
         "CREATE INDEX \"_dao_ix_AlarmInfo_UnitStatusIndex\" ON "
         "\"AlarmInfo\"(\"UnitStatusIndex\")\n"
-        "CREATE INDEX \"_dao_ix_AlarmData_AlarmInfoIndex_ImageNumber\" ON "
+        "CREATE INDEX \"_dao_ix_AlarmData_AlarmInfoIndex\" ON "
         "\"AlarmData\"(\"AlarmInfoIndex\", \"ImageNumber\")\n");
     EXPECT_EQ(Sqlite3(file, "SELECT table_name || '.' || field_name FROM _dao_field_props "
                             "WHERE unsigned32 ORDER BY 1"),
@@ -602,3 +606,194 @@ TEST(clsAlmDBAccess, LongImagesComeBackWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// Overwrites `bytes` at `offset` of `file`.
+void Patch(const fs::path& file, size_t offset, const std::string& bytes) {
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(std::streamoff(offset));
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Every byte of page `page` (from 1) turned over.
+void FlipPage(const fs::path& file, size_t page) {
+    std::string bytes(4096, '\0');
+    {
+        std::ifstream in(file, std::ios::binary);
+        in.seekg(std::streamoff((page - 1) * 4096));
+        in.read(bytes.data(), std::streamsize(bytes.size()));
+    }
+    for (char& c : bytes) {
+        c = char(~c);
+    }
+    Patch(file, (page - 1) * 4096, bytes);
+}
+
+size_t PageOf(const fs::path& file, const std::string& table, const std::string& type) {
+    return size_t(std::stoul(Sqlite3(file, "SELECT pageno FROM dbstat WHERE name = '" + table +
+                                               "' AND pagetype = '" + type + "' LIMIT 1")));
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+    bool refused; // the alarm class refuses it at the open
+};
+
+} // namespace
+
+// A damaged alarm database is never written to by an open, in any mode: its bytes stay and no
+// file is left beside it, whether the open refuses it or the damage lies where it reads nothing.
+TEST(clsAlmDBAccess, ADamagedFileIsLeftAsItWasInEveryMode) {
+    const std::vector<Damage> damages = {
+        {"cut_copy_whose_header_agrees",
+         [](const fs::path& f) {
+             // Forty pages kept, and the header's page count saying forty.
+             fs::resize_file(f, 40 * 4096);
+             Patch(f, 28, std::string("\x00\x00\x00\x28", 4));
+         },
+         false},
+        {"flipped_alarm_row_page",
+         [](const fs::path& f) { FlipPage(f, PageOf(f, "AlarmInfo", "leaf")); }, true},
+        {"flipped_image_page",
+         [](const fs::path& f) { FlipPage(f, PageOf(f, "AlarmData", "leaf")); }, false},
+    };
+    const std::vector<std::pair<const char*, dao::OpenOptions>> modes = {
+        {"read_only", {.readOnly = true}},
+        {"exclusive_read_only", {.exclusive = true, .readOnly = true}},
+        {"read_write", {}},
+        {"exclusive", {.exclusive = true}},
+        {"recording", {.recording = true}},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        ScopedTempDir folder;
+        const auto file = CopyFixture(folder, "alarm-whole", "alarms.mdb");
+        damage.apply(file);
+        const std::string before = Sha256(file);
+        {
+            Alarms a;
+            const int32_t opened = a.db.OpenDatabase(file.string());
+            EXPECT_EQ(opened != 0, damage.refused) << a.db.OpenFailure();
+            if (damage.refused) {
+                EXPECT_NE(a.db.OpenFailure().find("is damaged"), std::string::npos)
+                    << a.db.OpenFailure();
+            }
+            if (opened == 0) {
+                Must(a.db.CloseDatabase());
+            }
+            EXPECT_TRUE(a.messages.empty());
+        }
+        EXPECT_EQ(Sha256(file), before);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"alarms.mdb"});
+        for (const auto& [mode, options] : modes) {
+            SCOPED_TRACE(mode);
+            (void)WalkEverything(file, options);
+            EXPECT_EQ(Sha256(file), before);
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"alarms.mdb"});
+        }
+    }
+}
+
+// A file that already holds what the layout asks for, its indexes under any name, is opened and
+// closed without a byte changed; one without them gains them under the layout's names.
+TEST(clsAlmDBAccess, OpeningAWholeFileChangesNothingInIt) {
+    ScopedTempDir folder;
+    const auto whole = CopyFixture(folder, "alarm-whole", "whole.mdb");
+    const auto renamed = CopyFixture(folder, "alarm-whole", "renamed.mdb");
+    ASSERT_EQ(Sqlite3(renamed,
+                      "DROP INDEX \"_dao_ix_AlarmData_AlarmInfoIndex\"; CREATE INDEX \"images\" ON "
+                      "AlarmData(AlarmInfoIndex, ImageNumber);",
+                      true),
+              "");
+    for (const auto& file : {whole, renamed}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string before = Sha256(file);
+        Alarms a;
+        ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+        Must(a.db.CloseDatabase());
+        EXPECT_EQ(Sha256(file), before);
+    }
+    const auto bare = CopyFixture(folder, "alarm-log", "bare.mdb");
+    {
+        Alarms a;
+        ASSERT_EQ(a.db.OpenDatabase(bare.string()), 0);
+    }
+    EXPECT_EQ(
+        Sqlite3(bare, "SELECT name FROM sqlite_master WHERE name LIKE '_dao_ix_%' ORDER BY 1"),
+        "_dao_ix_AlarmData_AlarmInfoIndex\n_dao_ix_AlarmInfo_AlarmGroup\n"
+        "_dao_ix_AlarmInfo_UnitStatusIndex\n");
+    EXPECT_EQ(Sqlite3(bare, "PRAGMA index_info(_dao_ix_AlarmData_AlarmInfoIndex)"),
+              "0|0|AlarmInfoIndex\n1|1|ImageNumber\n");
+}
+
+// Each refusal keeps its reason for the caller's message: the first bytes' sentence, or the kind.
+TEST(clsAlmDBAccess, ARefusedFileLeavesItsReason) {
+    ScopedTempDir folder;
+    const auto jet = folder / "jet.mdb";
+    {
+        std::string bytes("\x00\x01\x00\x00", 4);
+        bytes += "Standard Jet DB";
+        bytes += std::string(2048 - bytes.size(), '\0');
+        std::ofstream(jet, std::ios::binary) << bytes;
+    }
+    const auto other = CopyFixture(folder, "other-app", "other.mdb");
+    const auto recording = CopyFixture(folder, "rdb-3rows", "recording.mdb");
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {jet, "'" + jet.string() +
+                  "' is a database in an older format (Jet), which this version cannot read. "
+                  "See README, \"Older database files\"."},
+        {other, "'" + other.string() +
+                    "' is an SQLite database, but not one written by this "
+                    "program."},
+        {recording, "'" + recording.string() + "' is not an alarm database."},
+    };
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file.filename().string());
+        Alarms a;
+        EXPECT_NE(a.db.OpenDatabase(file.string()), 0);
+        EXPECT_EQ(a.db.OpenFailure(), reason);
+        EXPECT_TRUE(a.messages.empty());
+    }
+    Alarms a;
+    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    EXPECT_EQ(a.db.OpenFailure(), "");
+    // An IPv6 caller's address is longer than its 30-character field: refused whole.
+    AlarmInfoEntry entry = Entry();
+    entry.phoneIP = "2001:0db8:85a3:0000:0000:8a2e:0370:7334";
+    int32_t group = 0, index = -1;
+    EXPECT_EQ(a.db.AddAlarmInfoToDatabase(entry, true, group, index, 0), 1);
+    EXPECT_EQ(index, -1);
+    ASSERT_EQ(a.messages.size(), 1u);
+    EXPECT_EQ(a.messages[0],
+              "AddAlarmInfoToDatabase: Text too long for field 'PhoneIP' (at most 30 characters).");
+}
+
+// A new file is synced once, whole, before its rename; after it, every image is synced as its
+// commit ends.
+TEST(clsAlmDBAccess, ANewFileIsSyncedOnceAndEachImageAtItsCommit) {
+    ScopedTempDir folder;
+    const auto file = folder / "new.mdb";
+    Alarms a;
+    {
+        mor::win::ScopedSysCallFaults count{};
+        ASSERT_EQ(a.db.CreateNewDatabase(file.string()), 0);
+        EXPECT_EQ(count.Calls(mor::win::SysCall::Fdatasync), 1);
+    }
+    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    int32_t group = 0, index = 0;
+    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, 0), 0);
+    const std::vector<uint8_t> image(2000, 0x5A);
+    for (int32_t number = 0; number < 3; ++number) {
+        mor::win::ScopedSysCallFaults count{};
+        ASSERT_EQ(a.db.AddAlarmDataToDatabase(
+                      {.image = image, .imageNumber = number, .alarmInfoIndex = index}),
+                  0);
+        EXPECT_GE(count.Calls(mor::win::SysCall::Fdatasync) + count.Calls(mor::win::SysCall::Fsync),
+                  1)
+            << "image " << number;
+    }
+    Must(a.db.CloseDatabase());
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmData; PRAGMA journal_mode"), "3\ndelete\n");
+}

@@ -99,6 +99,31 @@ TEST(clsDBAccess, CreatingOverAFileReplacesItOrLeavesItWhole) {
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"a.rdb", "b.rdb"}));
 }
 
+// A new file is synced once, whole, before its rename; after it every image row is synced as its
+// commit ends.
+TEST(clsDBAccess, ANewFileIsSyncedOnceAndEachImageAtItsCommit) {
+    ScopedTempDir folder;
+    const auto file = folder / "rec.rdb";
+    Recorder r;
+    {
+        mor::win::ScopedSysCallFaults count{};
+        ASSERT_EQ(r.db.CreateNewDatabase(file.string()), 0);
+        EXPECT_EQ(count.Calls(mor::win::SysCall::Fdatasync), 1);
+    }
+    ASSERT_EQ(r.Open(file, false), 0);
+    const std::vector<uint8_t> image(3000, 0x5A), none;
+    for (uint32_t time = 100; time < 103; ++time) {
+        mor::win::ScopedSysCallFaults count{};
+        ASSERT_EQ(r.db.AddToDatabase(time, 0, 1, none, image), 0);
+        EXPECT_GE(count.Calls(mor::win::SysCall::Fdatasync) + count.Calls(mor::win::SysCall::Fsync),
+                  1)
+            << "row at " << time;
+    }
+    Must(r.db.CloseDatabase());
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream; PRAGMA journal_mode"),
+              "3\ndelete\n");
+}
+
 TEST(clsDBAccess, RecordingTitlesAndImages) {
     ScopedTempDir folder;
     const auto file = folder / "rec.rdb";
@@ -155,6 +180,16 @@ TEST(clsDBAccess, ReadsCycleAndPassOverRowsWithoutAnImage) {
     r.db.GetNextRecordFromDatabase(record);
     EXPECT_EQ(record.imageData.size(), 250000u) << "read whole, not cut at 200,000 bytes";
 
+    // Told once while the file is open, however often play passes the row; again once it is
+    // opened anew.
+    EXPECT_EQ(r.logLines.size(), 1u);
+    Must(r.db.CloseDatabase());
+    ASSERT_EQ(r.Open(folder / "x.rdb"), 0);
+    EXPECT_EQ(r.NextTime(), 100u);
+    EXPECT_EQ(r.NextTime(), 200u);
+    EXPECT_EQ(r.NextTime(), 100u);
+    EXPECT_EQ(r.logLines.size(), 2u);
+
     ScopedTempDir other;
     const auto blank = CopyFixture(other, "rdb-3rows", "blank.rdb");
     Sqlite3(blank, "UPDATE RecordStream SET \"Image Data\" = NULL", true);
@@ -162,6 +197,24 @@ TEST(clsDBAccess, ReadsCycleAndPassOverRowsWithoutAnImage) {
     ASSERT_EQ(none.Open(blank), 0);
     EXPECT_EQ(none.db.GetNextRecordFromDatabase(record), 1) << "no readable row ends play";
     EXPECT_EQ(none.db.GetPreviousRecordFromDatabase(record), 1);
+}
+
+// A mobile unit's recording named ".rdb" is not played as a recorder's, in either mode: it is
+// refused with its reason, left as it was.
+TEST(clsDBAccess, AMobileUnitsRecordingIsRefusedWhateverItsName) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rqb-call", "renamed.rdb");
+    const std::string before = Sha256(file);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "play" : "record");
+        Recorder r;
+        EXPECT_EQ(r.Open(file, readOnly), 3343);
+        EXPECT_EQ(r.messages, std::vector<std::string>{"Error: '" + file.string() +
+                                                       "' is a mobile unit's recording, not a "
+                                                       "recorder's."});
+        EXPECT_EQ(Sha256(file), before);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"renamed.rdb"});
+    }
 }
 
 TEST(clsDBAccess, CameraMovesLookElevenRecords) {

@@ -4,6 +4,7 @@
 #include "DatabaseRecorder.h"
 #include "readerctl/DriveRootFixture.h"
 
+#include "platform/win/SysCalls.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
 
@@ -446,6 +447,76 @@ TEST(clsrqdbaccess, LongValuesComeWholeAndADamagedRowIsPassedOver) {
     EXPECT_NE(r.logLines[1].find("row ID 4"), std::string::npos);
     EXPECT_EQ(r.db.GetImage(3, row), 1);
     EXPECT_EQ(r.NextId(), 1);
+    // Passed over again on the next round, told no more while the file is open.
+    EXPECT_EQ(r.NextId(), 2);
+    EXPECT_EQ(r.NextId(), 5);
+    EXPECT_EQ(r.logLines.size(), 2u);
+}
+
+// An empty vehicle or quality column cannot be read into the record: that read fails, as an
+// empty alarm column fails GetAlarmInfo; the other rows read.
+TEST(clsrqdbaccess, AnEmptyVehicleOrQualityFailsTheRead) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "rqb-call", "call.rqb");
+    Sqlite3(file,
+            "UPDATE RecordStream SET VehicleID = NULL WHERE ID = 3;"
+            "UPDATE RecordStream SET ImageQuality = NULL WHERE ID = 4;",
+            true);
+    Recorder r;
+    ASSERT_EQ(r.Open(file), 0);
+    RqStreamRecord row;
+    row.vehicleId = "before";
+    EXPECT_EQ(r.db.GetImage(3, row), 1);
+    EXPECT_EQ(r.db.GetImage(4, row), 1);
+    EXPECT_EQ(row.vehicleId, "before");
+    ASSERT_EQ(r.db.GetImage(5, row), 0);
+    EXPECT_EQ(row.vehicleId, "VAN 7");
+    EXPECT_EQ(row.imageQuality, 2);
+}
+
+// Making a file lets the waiting window messages run once first; a second file asked of the same
+// object meanwhile is refused at once.
+TEST(clsrqdbaccess, MakingAFileYieldsOnceAndRefusesASecondMeanwhile) {
+    ScopedTempDir folder;
+    Recorder r;
+    int yields = 0;
+    int32_t inner = -1;
+    r.db.YieldToMessages = [&] {
+        ++yields;
+        inner = r.db.CreateNewDatabase((folder / "second.rqb").string());
+    };
+    ASSERT_EQ(r.db.CreateNewDatabase((folder / "first.rqb").string()), 0);
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"first.rqb"});
+    ASSERT_EQ(r.logLines.size(), 1u);
+    EXPECT_NE(r.logLines[0].find("refused"), std::string::npos);
+}
+
+// A new file is synced once, whole, before its rename; after it every image row is synced as its
+// commit ends.
+TEST(clsrqdbaccess, ANewFileIsSyncedOnceAndEachImageAtItsCommit) {
+    ScopedTempDir folder;
+    const auto file = folder / "call.rqb";
+    Recorder r;
+    {
+        mor::win::ScopedSysCallFaults count{};
+        ASSERT_EQ(r.db.CreateNewDatabase(file.string()), 0);
+        EXPECT_EQ(count.Calls(mor::win::SysCall::Fdatasync), 1);
+    }
+    ASSERT_EQ(r.Open(file, false), 0);
+    ASSERT_EQ(r.db.StoreCameraTitles(Bytes("Cab             ")), 0);
+    const std::vector<uint8_t> image(3000, 0x5A);
+    for (uint32_t time = 100; time < 103; ++time) {
+        mor::win::ScopedSysCallFaults count{};
+        ASSERT_GT(r.db.AddToDatabase(ImageRow(time, 1, image)), 0);
+        EXPECT_GE(count.Calls(mor::win::SysCall::Fdatasync) + count.Calls(mor::win::SysCall::Fsync),
+                  1)
+            << "row at " << time;
+    }
+    r.db.CloseDatabase();
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream; PRAGMA journal_mode"),
+              "3\ndelete\n");
 }
 
 TEST(clsrqdbaccess, DeleteTakesTheRowUnderTheCursor) {
@@ -585,6 +656,28 @@ TEST_F(RqSearchTest, AChosenHitPlaysItsOwnRow) {
     ASSERT_TRUE(r.db.ItemClicked(2).ok());
     EXPECT_EQ(r.NextId(), 2);
     EXPECT_FALSE(r.db.ItemClicked(77).ok());
+}
+
+// A row chosen in the search's own window plays that row; a search asked for while the copy
+// yields returns at once and leaves the window to the running one.
+TEST_F(RqSearchTest, TheWindowsChoiceIsHandledAndASearchMeanwhileReturnsAtOnce) {
+    int yields = 0;
+    r.db.YieldToMessages = [&] {
+        if (++yields == 1) {
+            EXPECT_TRUE(r.db.Search("SELECT * FROM RecordStream WHERE ID = 1").ok());
+        }
+    };
+    ASSERT_TRUE(r.db.Search("SELECT * FROM RecordStream WHERE ID IN (5, 2) ORDER BY ID DESC").ok());
+    EXPECT_EQ(window,
+              (std::vector<std::string>{"init", "5 cam 40 1 []", "2 cam 99 1 []", "shown"}));
+    ASSERT_EQ(r.logLines.size(), 1u);
+    EXPECT_NE(r.logLines[0].find("returns at once"), std::string::npos);
+    mor::readerctl::FileSearchResults* results = r.db.ResultsWindow();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->ItemClicked);
+    results->ItemClicked(2);
+    EXPECT_EQ(r.filePlays, 1);
+    EXPECT_EQ(r.NextId(), 2);
 }
 
 TEST_F(RqSearchTest, NoRowsOtherTablesAndWritesAreRefused) {
