@@ -7,6 +7,12 @@
 
 namespace mor::readerctl {
 
+namespace {
+
+constexpr int32_t kDefaultAlarmPort = 1027;
+
+} // namespace
+
 AlarmCalls::~AlarmCalls() {
     CloseAllDownloads();
     m_downloads.clear();
@@ -17,7 +23,11 @@ void AlarmCalls::LoadListener() {
     if (m_listener) {
         return;
     }
-    const int32_t port = m_wiring.listenPort ? m_wiring.listenPort() : 1027;
+    int32_t port = m_wiring.listenPort ? m_wiring.listenPort() : kDefaultAlarmPort;
+    // Before the settings are read the value is 0; a port below 1024 is never listened on.
+    if (port < 1024) {
+        port = kDefaultAlarmPort;
+    }
     m_listener = std::make_unique<frmAlarmListen>(
         port, m_wiring.allowedCallers ? m_wiring.allowedCallers() : std::vector<std::string>{});
     m_listener->onCallReceived = [this](int32_t& requestID) { CallReceived(requestID); };

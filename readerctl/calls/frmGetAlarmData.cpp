@@ -316,9 +316,15 @@ void frmGetAlarmData::StartEntry() {
         row.phoneIP = m_callerAddress;
         int32_t index = 0;
         if (m_services.database->AddAlarmInfoToDatabase(row, newGroup, m_alarmGroup, index,
-                                                        m_unitStatusIndex) == 0) {
-            m_lastAlarmInfoIndex = index;
+                                                        m_unitStatusIndex) != 0) {
+            // Told by the database already. Its images would have no row of their own: they
+            // are not fetched, and the download goes on with the next entry.
+            Log(Format("Alarm entry %d could not be stored; its images were not fetched",
+                       int(m_entryIndex) + 1));
+            NextEntry();
+            return;
         }
+        m_lastAlarmInfoIndex = index;
     }
     if (m_entry.imageCount == 0) {
         NextEntry();

@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace mor::readerctl::test {
 namespace {
 
+using daotest::CopyFixture;
 using daotest::IntegrityCheck;
 using daotest::Sqlite3;
 
@@ -29,13 +32,13 @@ struct Mode {
     bool whole; // every image stored; else the download ends early
 };
 
-class AlarmCallInTest : public ::testing::TestWithParam<Mode> {
+class AlarmCallInRig : public ::testing::Test {
 protected:
     void SetUp() override {
         afx::test::EnsureQtApp();
         ResetLibraryStateForTests();
         vb::VbWinsock::SetListenAddress(address);
-        control.settings.Bandwidth.AlarmListenPort = 0;
+        control.settings.Bandwidth.AlarmListenPort = alarmcalltest::FreePort(address);
         auto made = MakeAlarmCalls(monitor, control, {}, {});
         calls = made.get();
         monitor.SetCallWindows(std::move(made));
@@ -71,6 +74,8 @@ protected:
     AlarmCalls* calls = nullptr;
     std::unique_ptr<recorderpeer::RecorderPeer> peer;
 };
+
+class AlarmCallInTest : public AlarmCallInRig, public ::testing::WithParamInterface<Mode> {};
 
 TEST_P(AlarmCallInTest, TheCallIsDownloadedIntoTheAlarmDatabase) {
     const Mode& mode = GetParam();
@@ -144,6 +149,57 @@ INSTANTIATE_TEST_SUITE_P(
                       Mode{"reset_mid_image", {"--reset-on", "1/1"}, false},
                       Mode{"stalled", {"--stall-at", "300"}, false}),
     [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace mor::readerctl::test
+
+namespace mor::readerctl::test {
+namespace {
+
+// The monitor's database refuses the call's first entry (its pre-alarm row), as it refuses a
+// row whose caller address is longer than its field.
+class AlarmCallInRefusedEntryTest : public AlarmCallInRig {
+protected:
+    void SetUp() override {
+        CopyFixture(folder, "alarm-refusing-pre-alarms", "alarms.mdb");
+        AlarmCallInRig::SetUp();
+    }
+};
+
+// An entry whose row cannot be stored fetches no images: none is filed under another entry,
+// the operator is told once, the log says why, and the next entries come whole.
+TEST_F(AlarmCallInRefusedEntryTest, AnEntryWithoutItsRowFetchesNoImagesAndTheNextComeWhole) {
+    StartRecorder({});
+    ASSERT_TRUE(afx::test::PumpUntil([&] { return calls->Downloads().size() == 1; }));
+    for (int ms = 0; ms < 60000 && calls->RunningDownloads() > 0; ++ms) {
+        scheduler.Advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(calls->RunningDownloads(), 0u);
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    EXPECT_EQ(prompts.Texts()[0].rfind("AddAlarmInfoToDatabase: ", 0), 0u) << prompts.Texts()[0];
+    // No request for the refused entry's place or images: the main and post-alarm ones only.
+    const std::string atAlarm = "FF FF 0A 03 00 00 00 06 05 00 00 01 00 00";
+    const std::string backward = "FF FF 01 01 00 00 00 03 03 00 07";
+    const std::vector<std::string> requests = peer->Requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), backward), 0);
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), atAlarm), 1);
+    EXPECT_EQ(Sqlite3(file, "SELECT AlarmType, AlarmGroup, ImageTotal, ImageCount FROM AlarmInfo "
+                            "ORDER BY \"Index\";"),
+              "0|1|10|5\n2|1|5|5\n");
+    // Every image under its own entry, numbered 0, 1, 2 ... without a gap or a repeat.
+    EXPECT_EQ(Sqlite3(file, "SELECT i.AlarmType, count(*), min(d.ImageNumber), "
+                            "max(d.ImageNumber), count(DISTINCT d.ImageNumber) FROM AlarmData d "
+                            "JOIN AlarmInfo i ON i.\"Index\" = d.AlarmInfoIndex GROUP BY "
+                            "d.AlarmInfoIndex ORDER BY d.AlarmInfoIndex;"),
+              "0|5|0|4|5\n2|5|0|4|5\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmData WHERE AlarmInfoIndex NOT IN"
+                            " (SELECT \"Index\" FROM AlarmInfo);"),
+              "0\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmLog WHERE Log = 'Alarm entry 1 could not "
+                            "be stored; its images were not fetched';"),
+              "1\n");
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+}
 
 } // namespace
 } // namespace mor::readerctl::test

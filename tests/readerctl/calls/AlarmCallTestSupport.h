@@ -40,6 +40,23 @@ inline int CallFrom(const std::string& from, const std::string& to, int port) {
     return fd;
 }
 
+// A port of `address` that nobody holds now, for a listener of this test alone (the alarm
+// port 1027 may be held on every address by a control of another test).
+inline int FreePort(const std::string& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+    socklen_t size = sizeof at;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0) {
+        port = ntohs(at.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
 // True when the far end closed `fd` while the GUI loop ran, within a generous deadline.
 inline bool ClosedByPeer(int fd) {
     return mor::afx::test::PumpUntil([fd] {

@@ -8,6 +8,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
+#include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
 #include "readerctl/calls/AlarmCalls.h"
 #include "readerctl/calls/AlarmMonitor.h"
@@ -49,7 +50,7 @@ protected:
         afx::test::EnsureQtApp();
         ResetLibraryStateForTests();
         vb::VbWinsock::SetListenAddress(OwnAddress(1));
-        control.settings.Bandwidth.AlarmListenPort = 0; // a free port of this test's address
+        control.settings.Bandwidth.AlarmListenPort = alarmcalltest::FreePort(OwnAddress(1));
         monitor.SetLogWindows(&log);
         auto made = MakeAlarmCalls(monitor, control, [this] { return &log; }, {});
         calls = made.get();
@@ -77,6 +78,35 @@ protected:
     AlarmCalls* calls = nullptr;
     alarmcalltest::RecorderGroup group;
 };
+
+// The port the listener asks for, taken at the system-call table; the socket itself takes a
+// free port, as the alarm port may be held by another test's control.
+int g_portAsked = -1;
+int BindRecordingThePort(int fd, uint32_t address, uint16_t port) {
+    g_portAsked = port;
+    return mor::win::RealSysCalls().bind(fd, address, 0);
+}
+
+// Before the settings are read the port is 0: the listener takes the alarm port 1027, as it
+// does for any value below 1024; a value from 1024 on stands.
+TEST_F(AlarmCallsTest, APortBelow1024IsReplacedBy1027) {
+    mor::win::SysCallTable table = mor::win::RealSysCalls();
+    table.bind = BindRecordingThePort;
+    mor::win::ScopedSysCallTable scoped(table);
+    for (const auto& [setting, asked] :
+         {std::pair{0, 1027}, std::pair{80, 1027}, std::pair{1023, 1027}, std::pair{1024, 1024},
+          std::pair{40000, 40000}}) {
+        SCOPED_TRACE(setting);
+        control.settings.Bandwidth.AlarmListenPort = setting;
+        g_portAsked = -1;
+        calls->LoadListener();
+        ASSERT_NE(calls->Listener(), nullptr);
+        EXPECT_TRUE(calls->Listener()->Listening());
+        EXPECT_EQ(g_portAsked, asked);
+        calls->UnloadListener();
+    }
+    EXPECT_TRUE(prompts.Messages().empty());
+}
 
 TEST_F(AlarmCallsTest, OneListenerAndEveryDownloadEndsWhenTheMonitorStops) {
     Command(0, (folder.path() / "alarms.mdb").string());
