@@ -197,6 +197,7 @@ void frmAlarmLog::ApplyWindowTexts() {
                                            ? viewMenu.AddSeparator("View" + std::to_string(entry))
                                            : viewMenu.Add("View" + std::to_string(entry), {});
                 item.onClick = [this, entry] { ViewMenuClick(entry); };
+                item.enabled = entry < 4 || m_selectionCommands;
             }
             tools->onButtonClick = [this](const std::string& key) { ToolbarClick(key); };
         }
@@ -245,6 +246,14 @@ void frmAlarmLog::EnableSelectionCommands(bool enabled) {
     if (vb::VbToolbar* tools = Toolbar("tlbTool")) {
         for (const char* key : {"Connect", "SiteInfo", "Play"}) {
             tools->SetButtonEnabled(key, enabled);
+        }
+        // The View menu's marking entries act on the selection: greyed without one.
+        if (vb::VbMenuItem* viewMenu = tools->ButtonMenu("View")) {
+            for (const char* entry : {"View4", "View5"}) {
+                if (vb::VbMenuItem* item = viewMenu->Find(entry)) {
+                    item->enabled = enabled;
+                }
+            }
         }
     }
 }

@@ -220,6 +220,29 @@ TEST_F(AlarmLogTest, MarkingAndTheViewOfNewAlarms) {
     EXPECT_EQ(Grid().Rows(), 4);
 }
 
+// Marking acts on the selection: without one the View menu's entries 4 and 5 are greyed, and
+// a pick of one changes nothing.
+TEST_F(AlarmLogTest, TheMarkingEntriesWaitForASelection) {
+    Load();
+    vb::VbMenuItem& view = *window.Toolbar("tlbTool")->ButtonMenu("View");
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (const auto& item : view.items) {
+            states.push_back(item->enabled);
+        }
+        return states;
+    };
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, false, false}));
+    const std::string flags = Sqlite3(file, "SELECT group_concat(UserFlags) FROM AlarmInfo");
+    prompts.AnswerMenu(5);
+    (void)window.Toolbar("tlbTool")->ClickArrow("View");
+    EXPECT_EQ(Sqlite3(file, "SELECT group_concat(UserFlags) FROM AlarmInfo"), flags);
+    Click(3, 0);
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, true}));
+    window.ViewMenuClick(5); // the grid reloads: the selection goes, and with it the entries
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, false, false}));
+}
+
 // The tool bar and the menu bar as the operator meets them: buttons with their captions, tool
 // tips and pictures, the commands on the selection enabled by one, the View button's own
 // menu, and File and Setup dropping their menus down.

@@ -2,8 +2,10 @@
 // following its flag, and OK closing it until the next fill.
 #include "afx/AfxTestSupport.h"
 
+#include "platform/afx/qt/AfxQt.h"
 #include "readerctl/calls/frmShowVersion.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,4 +59,22 @@ TEST(frmShowVersion, FieldsAndFlagsFollowTheRecord) {
     EXPECT_TRUE(window.Loaded());
     EXPECT_EQ(window.FieldText("txtSerialNo"), "SN-0042");
     window.Unload();
+}
+
+// The window as the operator meets it: no minimise or maximise box, and Esc presses OK.
+TEST(frmShowVersion, EscPressesOkAndTheWindowCannotBeMinimisedOrMaximised) {
+    mor::afx::test::EnsureQtApp();
+    frmShowVersion window;
+    window.InitDisplayInfo(ConnectionRecordData{});
+    window.Show();
+    ASSERT_TRUE(window.Loaded());
+    EXPECT_EQ(window.GetStyle() & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+    CWnd* ok = window.Control("cmdOK");
+    ASSERT_NE(ok, nullptr);
+    window.SetActiveWindow();
+    ok->SetFocus();
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return CWnd::GetFocus() == ok; }));
+    QTest::keyClick(mor::afx::WindowWidget(ok), Qt::Key_Escape);
+    mor::afx::test::Pump();
+    EXPECT_FALSE(window.Loaded());
 }
