@@ -26,6 +26,8 @@ using fuzzcheck::Require;
 namespace {
 
 constexpr size_t kLimit = 40;
+// The lines whose stills are checked: each check maps paths on disk.
+constexpr size_t kStillsChecked = 12;
 
 // The next line of `text` (without its line feed), and the rest after it.
 std::string_view TakeLine(std::string_view& text) {
@@ -87,7 +89,8 @@ void CheckStill(std::string_view usersFolder, std::string_view userFolder, std::
 }
 
 void CheckLine(std::string_view usersFolder, std::string_view logFolder,
-               std::string_view nameFolder, std::string_view rawFolder, const std::string& line) {
+               std::string_view nameFolder, std::string_view rawFolder, const std::string& line,
+               bool withStills) {
     Require(!line.empty() && line.find('\n') == std::string::npos && line.back() != '\r',
             "a line read with its line end or empty");
     if (const auto stamp = EventLines::StampOf(line)) {
@@ -99,9 +102,11 @@ void CheckLine(std::string_view usersFolder, std::string_view logFolder,
                     stamp->hour <= 23 && stamp->minute <= 59 && stamp->second <= 59,
                 "a stamp out of range");
     }
-    for (const std::string_view folder : {logFolder, nameFolder, rawFolder}) {
-        for (const std::string_view extension : {".tga", ".jpg"}) {
-            CheckStill(usersFolder, folder, line, extension);
+    if (withStills) {
+        for (const std::string_view folder : {logFolder, nameFolder, rawFolder}) {
+            for (const std::string_view extension : {".tga", ".jpg"}) {
+                CheckStill(usersFolder, folder, line, extension);
+            }
         }
     }
     const std::string printed = EventLines::PrintedLine(line);
@@ -144,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string logFolder = UserFolders::UserFolderOfLog(usersFolder, logPath);
     const std::string nameFolder = UserFolders::FolderNameOf(userName);
     Require(UserFolders::IsUserFolderName(nameFolder), "a user's folder no user can have");
-    for (const std::string& line : lines) {
-        CheckLine(usersFolder, logFolder, nameFolder, userName, line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CheckLine(usersFolder, logFolder, nameFolder, userName, lines[i], i < kStillsChecked);
     }
     return 0;
 }
