@@ -2,8 +2,10 @@
 // files. A dump must be plain text (printable ASCII and line ends, whatever the strings of the
 // file hold), every line indented by whole steps under a line that opens it, and the same
 // bytes must print the same twice. The objects it loads are deleted once, which the
-// sanitizers check.
+// sanitizers check. An exception out of the loader is a fault of the reading code, never a
+// damaged file, and fails the run.
 #include "tools/archive-dump/ArchiveDump.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +45,12 @@ void CheckText(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto bytes = std::as_bytes(std::span<const uint8_t>(data, size));
     for (DataFileKind kind : {DataFileKind::Users, DataFileKind::Iconic, DataFileKind::NonIconic}) {
-        const auto dump = DumpDataFile(bytes, kind);
-        const auto again = DumpDataFile(bytes, kind);
+        mor::Result<std::string> dump = mor::MakeError("not run");
+        mor::Result<std::string> again = dump;
+        fuzzcheck::NoException([&] {
+            dump = DumpDataFile(bytes, kind);
+            again = DumpDataFile(bytes, kind);
+        });
         Check(dump.ok() == again.ok());
         if (!dump.ok()) {
             Check(!dump.error().message.empty() && dump.error().message == again.error().message);

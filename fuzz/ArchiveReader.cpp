@@ -1,6 +1,8 @@
 // Reads outside bytes as a sequence of object references (the framework's collections are the
 // classes known here). A damaged input must end in one clean error with every created object
-// deleted; an accepted one must write back and read again to the same bytes.
+// deleted (an exception of any other kind is a fault of the reader and fails the run); an
+// accepted one must write back and read again to the same bytes.
+#include "fuzz/FuzzChecks.h"
 #include "platform/archive/ArchiveLoad.h"
 
 #include <cstddef>
@@ -52,14 +54,16 @@ std::vector<std::byte> WriteAll(const Read& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
-    Read first;
-    if (!ReadAll(bytes, first)) {
-        return 0;
-    }
-    const std::vector<std::byte> written = WriteAll(first);
-    Read second;
-    if (!ReadAll(written, second) || WriteAll(second) != written) {
-        std::abort();
-    }
+    fuzzcheck::NoException([&] {
+        Read first;
+        if (!ReadAll(bytes, first)) {
+            return;
+        }
+        const std::vector<std::byte> written = WriteAll(first);
+        Read second;
+        if (!ReadAll(written, second) || WriteAll(second) != written) {
+            std::abort();
+        }
+    });
     return 0;
 }

@@ -2,9 +2,13 @@
 // A damaged file must end in the operator's message with nothing of it kept; a file read whole
 // (repaired or not) must save, read back with nothing left to repair, and save again to the
 // same bytes. Clearing the document then deletes every object once, which the sanitizers
-// check. The files lie in a folder in memory when there is one: every save flushes to disk.
+// check. An exception out of the loader is a fault of the reading code, never a damaged file,
+// and fails the run. The files lie in a folder in memory when there is one: every save flushes
+// to disk.
 #include "console/document/CLocatorDoc.h"
-#include "platform/afx/Prompts.h"
+#include "fuzz/AnsweredPrompts.h"
+#include "fuzz/FuzzChecks.h"
+#include "fuzz/ScratchFolder.h"
 #include "platform/win/Warning.h"
 
 #include <array>
@@ -14,19 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 namespace {
-
-// Message boxes are answered at once and forgotten.
-class SilentPrompts : public mor::afx::PromptHandler {
-public:
-    int MessageBox(const std::string&, const std::string&, UINT) override { return IDOK; }
-    void MessageBeep(UINT) override {}
-    std::optional<int> RunModal(CDialog&) override { return IDCANCEL; }
-    std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return 0u; }
-};
 
 // Each file with its collections empty.
 const std::array<std::string, 3> kEmptyFiles = {
@@ -35,39 +29,20 @@ const std::array<std::string, 3> kEmptyFiles = {
     std::string(14, '\0'), // non-iconic: seven empty collections
 };
 
-// Shared memory's file system where the system has one, else the temporary folder.
-std::filesystem::path ScratchRoot() {
-    const std::filesystem::path memory = "/dev/shm";
-    std::error_code error;
-    const auto status = std::filesystem::status(memory, error);
-    if (!error && std::filesystem::is_directory(status) &&
-        (status.permissions() & std::filesystem::perms::others_write) !=
-            std::filesystem::perms::none) {
-        return memory;
-    }
-    return std::filesystem::temp_directory_path();
-}
-
 class Folder {
 public:
     Folder() {
-        std::random_device random;
-        m_path = ScratchRoot() / ("mor-fuzz-data-files-" + std::to_string(random()));
         for (const char* sub : {"in", "out", "again"}) {
-            std::filesystem::create_directories(m_path / sub);
+            std::filesystem::create_directories(m_scratch.path() / sub);
         }
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
     }
     std::string File(const char* sub, size_t kind) const {
         static const char* const kNames[] = {"kor.1st", "kor.2nd", "kor.3rd"};
-        return (m_path / sub / kNames[kind]).string();
+        return (m_scratch.path() / sub / kNames[kind]).string();
     }
 
 private:
-    std::filesystem::path m_path;
+    fuzzcheck::ScratchFolder m_scratch{"data-files"};
 };
 
 void Write(const std::string& path, const std::string& bytes) {
@@ -101,7 +76,7 @@ bool SaveAll(CLocatorDoc& doc, const Folder& folder, const char* sub) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentPrompts prompts;
+    static fuzzcheck::AnsweredPrompts prompts;
     static const bool installed = (mor::afx::SetPromptHandler(&prompts),
                                    mor::win::SetWarningHandler([](std::string_view) {}), true);
     static const Folder folder;
@@ -114,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CLocatorDoc doc;
         PointAt(doc, folder, "in");
-        doc.OnOpenDocument(doc.m_strDataFile);
+        fuzzcheck::NoException([&] { doc.OnOpenDocument(doc.m_strDataFile); });
         if (!AllWhole(doc)) {
             continue;
         }
@@ -123,8 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         CLocatorDoc again;
         PointAt(again, folder, "out");
-        if (!again.OnOpenDocument(again.m_strDataFile) || !AllWhole(again) ||
-            !again.Repairs().empty() || !SaveAll(again, folder, "again")) {
+        bool readBack = false;
+        fuzzcheck::NoException(
+            [&] { readBack = again.OnOpenDocument(again.m_strDataFile) != FALSE; });
+        if (!readBack || !AllWhole(again) || !again.Repairs().empty() ||
+            !SaveAll(again, folder, "again")) {
             std::abort(); // what we wrote must read back, with nothing to repair
         }
         for (size_t file = 0; file < kEmptyFiles.size(); ++file) {

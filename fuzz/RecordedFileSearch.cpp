@@ -12,7 +12,7 @@
 // The scan lists only fields of blocks of the file, texts of at most 500 bytes, counts at
 // most every block as damaged, and closes its progress window whatever it met.
 #include "readerctl/browse/RecordedFileSearch.h"
-#include "platform/afx/Prompts.h"
+#include "fuzz/AnsweredPrompts.h"
 #include "platform/codec/kelvadi.h"
 #include "readerctl/EventRecorder.h"
 #include "readerctl/core/MotionSearch.h"
@@ -30,15 +30,6 @@ using namespace mor;
 using namespace mor::readerctl;
 
 namespace {
-
-// The retail match's error box is answered at once and forgotten.
-class SilentPrompts : public mor::afx::PromptHandler {
-public:
-    int MessageBox(const std::string&, const std::string&, UINT) override { return IDOK; }
-    void MessageBeep(UINT) override {}
-    std::optional<int> RunModal(CDialog&) override { return IDCANCEL; }
-    std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return 0u; }
-};
 
 constexpr size_t kParameterBytes = 16;
 constexpr size_t kInfoBytes = 1024;
@@ -77,7 +68,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static SilentPrompts prompts;
+    static fuzzcheck::AnsweredPrompts prompts;
     static const bool installed = (mor::afx::SetPromptHandler(&prompts), true);
     static_cast<void>(installed);
     if (size < kParameterBytes) {

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds every fuzz entry point as a libFuzzer target with clang (optimised, with
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs each for SECONDS from its corpus
-# (fuzz/corpus/<name>/) and, where there is one, its dictionary (fuzz/dict/<name>.dict).
+# (fuzz/corpus/<name>/) and, where there is one, its dictionary (fuzz/dict/<name>.dict; the
+# three readers of the object archive share fuzz/dict/archive.dict).
 #
 #   scripts/fuzz.sh [SECONDS] [NAME...]     build, then run the named entry points (all by default)
 #   scripts/fuzz.sh --build-only [NAME...]  build only
 #
-# The runs share the machine's cores. New inputs a run finds go to a scratch folder in the
-# build, so the seeds stay as they are; an input that fails is kept beside its log there, the
-# log's end is printed and the script fails.
+# An input that takes longer than MOR_FUZZ_TIMEOUT seconds (30) or a run that holds more than
+# MOR_FUZZ_RSS_MB of memory (2048) fails. As many runs go at once as the free memory holds at
+# that much each, one a core at most (MOR_BUILD_JOBS fixes the number). New inputs a run finds
+# go to a scratch folder in the build, so the seeds stay as they are; an input that fails is
+# kept beside its log there, the log's end is printed and the script fails. Each run prints the
+# coverage its corpus reached when loaded (libFuzzer's "cov" and "ft") and its speed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=0
@@ -22,7 +26,8 @@ if [ $# -gt 0 ] && [[ "$1" =~ ^[0-9]+$ ]]; then
     shift
 fi
 build=${MOR_FUZZ_BUILD_DIR:-build-fuzz}
-jobs=$(nproc)
+timeout_s=${MOR_FUZZ_TIMEOUT:-30}
+rss_mb=${MOR_FUZZ_RSS_MB:-2048}
 . scripts/build-settings.sh
 
 # Line tables only: enough for the reports of a failing input, and the optimised compiles take
@@ -45,27 +50,38 @@ cmake --build "$build" -j "$(build_jobs)" --target "${names[@]}"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The entry points that drive forms start Qt, whose system libraries keep some memory for good.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 runs="$build/fuzz-runs"
 rm -rf "$runs"
 mkdir -p "$runs"
 
+# The memory a run may hold counts as one job's.
+run_jobs=$(MOR_GB_PER_JOB=$(awk -v mb="$rss_mb" 'BEGIN { printf "%.2f", mb / 1024 }') build_jobs)
+
 run_one() {
-    local name=$1 seconds=$2 build=$3 runs=$4
+    local name=$1 seconds=$2 build=$3 runs=$4 timeout_s=$5 rss_mb=$6
     local found="$runs/$name/found" log="$runs/$name/log.txt"
     mkdir -p "$found"
-    local args=(-max_total_time="$seconds" -print_final_stats=1
-                -artifact_prefix="$runs/$name/")
-    [ -f "fuzz/dict/$name.dict" ] && args+=(-dict="fuzz/dict/$name.dict")
+    local args=(-max_total_time="$seconds" -timeout="$timeout_s" -rss_limit_mb="$rss_mb"
+                -print_final_stats=1 -artifact_prefix="$runs/$name/")
+    local dict="fuzz/dict/$name.dict"
+    case $name in
+    archive_dump | archive_reader | data_files) dict=fuzz/dict/archive.dict ;;
+    esac
+    [ -f "$dict" ] && args+=(-dict="$dict")
     if "$build/fuzz/$name" "${args[@]}" "$found" "fuzz/corpus/$name" >"$log" 2>&1; then
-        local speed
+        local speed loaded
         speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-        printf 'fuzz %-18s ok, %s runs/s\n' "$name" "${speed:-?}"
+        loaded=$(sed -n 's/.*INITED cov: \([0-9]*\) ft: \([0-9]*\).*/cov \1 ft \2/p' "$log" | head -n 1)
+        printf 'fuzz %-22s ok, at corpus load %s, %s runs/s\n' "$name" "${loaded:-?}" "${speed:-?}"
     else
-        printf 'fuzz %-18s FAILED (%s)\n' "$name" "$log"
+        printf 'fuzz %-22s FAILED (%s)\n' "$name" "$log"
         tail -n 40 "$log"
         return 1
     fi
 }
 export -f run_one
 printf '%s\n' "${names[@]}" |
-    xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" "$runs"
+    xargs -P "$run_jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" "$runs" \
+        "$timeout_s" "$rss_mb"

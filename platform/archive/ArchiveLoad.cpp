@@ -2,7 +2,6 @@
 
 #include "platform/base/Format.h"
 
-#include <exception>
 #include <new>
 #include <string>
 
@@ -34,10 +33,11 @@ mor::Result<void> LoadArchive(std::span<const std::byte> bytes,
     } catch (const std::bad_alloc&) {
         error = mor::Format("archive damaged at offset %zu: expected data that fits in memory",
                             ar.Offset());
-    } catch (const std::exception& e) {
-        error = mor::Format("archive not read at offset %zu: %s", ar.Offset(), e.what());
     } catch (...) {
-        error = mor::Format("archive not read at offset %zu: unknown error", ar.Offset());
+        // Anything else is a fault of the reading code, not of the file: it must not pass
+        // for a damaged archive. The objects go all the same.
+        DeleteLoadedObjects(ar);
+        throw;
     }
     DeleteLoadedObjects(ar);
     return mor::MakeError(error);

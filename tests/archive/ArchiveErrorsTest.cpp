@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -239,6 +240,31 @@ TEST(ArchiveErrors, SuccessfulLoadHandsTheObjectsOver) {
     delete owner;
     EXPECT_EQ(LiveCount::constructed, 3);
     EXPECT_EQ(LiveCount::destroyed, 3);
+}
+
+// A fault of the reading code is no damaged archive: it reaches the caller as it was thrown,
+// with every object the load made deleted once, and the loader says nothing of damage.
+TEST(ArchiveErrors, AFaultOfTheReaderIsNoDamagedArchive) {
+    const auto bytes = Hex("FF FF 01 00 0A 00 'CTestOwner'"      // new class (index 1)
+                           "01 00"                               // owner (index 2): word 1
+                           "00 00"                               // no favourite
+                           "01 00"                               // children: count 1
+                           "FF FF 01 00 0F 00 'CTestOutOfRange'" // new class (index 3)
+                           "07 00 02 'ab'");                     // the child: word 7, "ab"
+    LiveCount::Reset();
+    CObject* owner = nullptr;
+    bool returned = false;
+    EXPECT_THROW(
+        {
+            (void)LoadArchive(bytes, [&](CArchive& ar) { owner = ar.ReadObject(nullptr); });
+            returned = true;
+        },
+        std::out_of_range);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(LiveCount::constructed, 2);
+    EXPECT_EQ(LiveCount::destroyed, 2);
+    EXPECT_EQ(LiveCount::forgotten, 1);
 }
 
 // Owners nested one inside the other, each as the single child of the one before.

@@ -33,6 +33,14 @@ void CTestCounted::Serialize(CArchive& ar) {
 }
 
 IMPLEMENT_SERIAL(CTestMiddle, CTestCounted, 1)
+IMPLEMENT_SERIAL(CTestOutOfRange, CTestCounted, 1)
+
+void CTestOutOfRange::Serialize(CArchive& ar) {
+    CTestCounted::Serialize(ar);
+    if (ar.IsLoading()) {
+        m_strText = m_strText.substr(m_strText.size() + 1);
+    }
+}
 IMPLEMENT_SERIAL(CTestOddBase, CTestCounted, 1)
 
 IMPLEMENT_SERIAL(CTestVersioned, CObject, VERSIONABLE_SCHEMA | 2)

@@ -70,6 +70,14 @@ public:
     CObList m_Children;
 };
 
+// CTestCounted's record, then a fault of the reading code rather than of the bytes: the text's
+// tail from a place it does not reach, as a key split at a damaged length would.
+class CTestOutOfRange : public CTestCounted {
+    DECLARE_SERIAL(CTestOutOfRange)
+public:
+    void Serialize(CArchive& ar) override;
+};
+
 // Registered but abstract: a reader cannot create it.
 class CTestAbstract : public CObject {
     DECLARE_DYNAMIC(CTestAbstract)
