@@ -1,7 +1,6 @@
 #include "platform/vb/VbMenu.h"
 
 #include "platform/afx/Menu.h"
-#include "platform/afx/Prompts.h"
 #include "platform/afx/Wnd.h"
 
 #include <map>
@@ -68,11 +67,13 @@ bool PopupMenu(CWnd* owner, VbMenuItem& menu, int x, int y) {
     if (owner && owner->GetSafeHwnd()) {
         owner->ClientToScreen(&at);
     }
-    std::optional<UINT> chosen = mor::afx::Prompts().TrackPopupMenu(popup, at);
-    if (!chosen || *chosen == 0) {
+    // Shown as the framework shows its own pop-ups (a scripted answer first, else the menu
+    // itself); the choice is returned rather than sent, since the items act through onClick.
+    const UINT chosen = UINT(popup.TrackPopupMenu(TPM_RETURNCMD, at.x, at.y, nullptr));
+    if (chosen == 0) {
         return false;
     }
-    auto it = ids.find(*chosen);
+    auto it = ids.find(chosen);
     if (it == ids.end() || !it->second->enabled) {
         return false;
     }

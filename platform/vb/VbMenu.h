@@ -1,7 +1,8 @@
 #pragma once
 // A menu of the kit used as a pop-up: items with captions, visibility, enabling and a Click
-// event, and separators. PopupMenu shows the visible items through the framework's prompts and
-// runs the Click of the item chosen.
+// event, and separators. PopupMenu shows the visible items as the framework's TrackPopupMenu
+// shows a menu (a scripted answer when a test gives one, else the menu on the screen, chosen by
+// mouse or keys) and runs the Click of the item chosen.
 
 #include <functional>
 #include <memory>

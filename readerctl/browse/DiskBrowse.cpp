@@ -2,6 +2,8 @@
 // disk view as playback and the unit link see it.
 #include "readerctl/browse/DiskBrowse.h"
 
+#include "readerctl/browse/FormPlace.h"
+
 #include "platform/vb/VbPictureBox.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
@@ -173,20 +175,20 @@ void DiskBrowse::GenericEvent(int32_t& value1, int32_t& value2) {
 }
 
 void DiskBrowse::LoadFormInfo(frmDiskView& window) {
-    // The container answers by moving nothing back through the event: the window keeps the
-    // place it was given.
+    // The container is asked with the place the window took (its default or where it last
+    // closed) and moves it to the place it keeps; one that does not answer leaves it there.
     CRect r;
     window.GetWindowRect(&r);
-    m_control.Raise().GenericStringDataCommand(0, frmDiskView::kName, vb::PixelsToTwips(r.left),
-                                               vb::PixelsToTwips(r.top), 0);
+    int32_t left = vb::PixelsToTwips(r.left);
+    int32_t top = vb::PixelsToTwips(r.top);
+    int32_t unused = 0;
+    m_control.Raise().AskStringDataCommand(0, frmDiskView::kName, left, top, unused);
+    window.SetWindowPos(nullptr, vb::TwipsToPixels(left), vb::TwipsToPixels(top), 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void DiskBrowse::SaveFormInfo(frmDiskView& window) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const int32_t state = window.IsIconic() ? 1 : 0;
-    m_control.Raise().GenericStringDataCommand(1, frmDiskView::kName, vb::PixelsToTwips(r.left),
-                                               vb::PixelsToTwips(r.top), state);
+    SaveFormPlace(m_control, window);
 }
 
 void DiskBrowse::Protect(int32_t& first, int32_t& last) {

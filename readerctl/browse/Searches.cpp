@@ -173,11 +173,11 @@ void Searches::ClearEventSearchResults() {
 }
 
 void Searches::SearchResults_PositionPlayPointer(int32_t block, int32_t field, int32_t spare,
-                                                 int16_t camera) {
+                                                 int16_t camera, PointerJump jump) {
     (void)spare;
     const SourceState& source = m_control.Source();
     if (m_hooks.jumpTo) {
-        m_hooks.jumpTo(block, field, false);
+        m_hooks.jumpTo(block, field, jump == PointerJump::ExactField);
     }
     if (source.diskMap == DiskMapSource::RawFile && !CurrentLink().linkUp && m_hooks.fileJumped) {
         m_hooks.fileJumped();
@@ -332,8 +332,16 @@ void Searches::AttachDatabase(clsDBAccess& database) {
     database.StopAdSearch = [this] { dbcls_StopAdSearch(); };
     database.UpdateSearch = [this](int16_t value) { dbcls_updatesearch(value); };
     database.YieldToMessages = [this] { Yield(); };
-    database.MakeResultsWindow = [this]() -> std::unique_ptr<FileSearchResults> {
+    database.MakeResultsWindow = [this, &database]() -> std::unique_ptr<FileSearchResults> {
         auto window = std::make_unique<frmFileSearchResults>();
+        // A hit clicked (or the first one selected at the end of a search) becomes the record
+        // the database plays next.
+        window->ItemClicked = [&database](int32_t recId) {
+            if (Result<void> moved = database.ItemClicked(recId); !moved) {
+                win::ReportWarning("search hit " + std::to_string(recId) + ": " +
+                                   moved.error().message);
+            }
+        };
         window->LoadFormInfo = [this](vb::VbForm& form) { LoadFormInfo(form); };
         window->SaveFormInfo = [this](vb::VbForm& form) { SaveFormInfo(form); };
         window->ShowRetailSearchForm = [this] { dbcls_ShowRetailSearchForm(); };

@@ -84,8 +84,12 @@ public:
     frmSearchResults& SearchResultsWindow();
 
     // Handlers of the event search results window.
+    // A jump to an exact field (a time found exactly in the open file) plays that very field;
+    // a chosen result plays from its block's edge.
+    enum class PointerJump : uint8_t { None = 0, BlockEdge, ExactField };
     void SearchResults_PositionPlayPointer(int32_t block, int32_t field, int32_t spare,
-                                           int16_t camera);
+                                           int16_t camera,
+                                           PointerJump jump = PointerJump::BlockEdge);
     void SearchResults_RequestNextResults();
     // The window settings exchanged with the container (command 0 at load, 1 at unload).
     void LoadFormInfo(vb::VbForm& form);

@@ -116,6 +116,8 @@ vb::VbListView* frmFileSearchResults::List() const {
 void frmFileSearchResults::InitRDB() {
     m_raw = false;
     if (vb::VbListView* list = List()) {
+        // Each search sets the window up again: its columns are made anew, never added twice.
+        list->ClearColumns();
         list->AddColumn("#", 700);
         list->AddColumn(GetResText(6143), 2000);
         list->AddColumn(GetResText(6048), 600);
@@ -129,6 +131,8 @@ void frmFileSearchResults::InitRDB() {
 void frmFileSearchResults::Init60D() {
     m_raw = true;
     if (vb::VbListView* list = List()) {
+        // Each search sets the window up again: its columns are made anew, never added twice.
+        list->ClearColumns();
         list->AddColumn("#", 700);
         list->AddColumn(GetResText(6141), 1800);
         list->AddColumn(GetResText(6137), 1800);

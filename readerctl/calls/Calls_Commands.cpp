@@ -16,7 +16,12 @@ CommandRows AlarmMonitor::Commands() {
         {CommandEntry::CustomWithString, 132, SourceBranch::Any,
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              std::string text(call.str);
-             return AlarmMonitorCommand(call.param1, text);
+             const int32_t result = AlarmMonitorCommand(call.param1, text);
+             // Command 4 answers with the alarm database's name in the caller's text.
+             if (call.strBack != nullptr) {
+                 *call.strBack = text;
+             }
+             return result;
          }},
     };
 }

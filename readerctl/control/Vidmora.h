@@ -17,6 +17,7 @@
 #include "readerctl/calls/AlarmMonitorForms.h"
 #include "readerctl/calls/frmShowVersion.h"
 #include "readerctl/control/CommandTable.h"
+#include "readerctl/control/ControlWaitBox.h"
 #include "readerctl/core/CellProbe.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/ControlSettings.h"
@@ -26,7 +27,6 @@
 #include "readerctl/core/SourceCommands.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/VidmoraEvents.h"
-#include "readerctl/core/WaitBox.h"
 #include "readerctl/database/DatabasePlayback.h"
 #include "readerctl/database/RecordFile.h"
 #include "readerctl/display/ImageMenu.h"
@@ -73,9 +73,12 @@ public:
     int32_t Custom(int16_t command, int32_t param1, int32_t param2);
     int32_t CustomWithString(int16_t command, int32_t param1, int32_t param2,
                              const std::string& str);
+    // The same, its text by reference: command 132 with 4 returns the alarm database's name.
+    int32_t CustomWithString(int16_t command, int32_t param1, int32_t param2, std::string& str);
     const CommandTable& Commands() const { return m_commands; }
-    // Custom 123 with a value of 0-65535 (any other value is 0); its failure is not told.
-    void Set_Play_Position(int32_t value);
+    // Custom 123 with a value of 0-65535 (any other value is 0, for the caller too); its
+    // failure is not told.
+    void Set_Play_Position(int32_t& value);
     // Custom 122 with the unit time of that moment; a date that is none, or a moment before
     // 1960's first second or past the last unit time, asks for nothing.
     void Go_To_Time_Date(int16_t hours, int16_t minutes, int16_t seconds, int16_t day,
@@ -96,7 +99,8 @@ public:
     // raises its flag (or passes a code to Custom); the engine sends it on a later tick.
     void Enter_Live_Look_In_Mode();
     void Enter_Playback_Mode();
-    void Set_Image_Quality(int32_t quality, int32_t bw);
+    // A quality above 4 is 4, for the caller too.
+    void Set_Image_Quality(int32_t& quality, int32_t bw);
     // A key or a camera/event outside 0-255 is an overflow (error 6) and asks for nothing.
     com::DispStatus Send_Key_Code(int16_t key);
     com::DispStatus Send_ATM_Text(int16_t camera, int16_t eventCode, const std::string& text);
@@ -309,7 +313,17 @@ private:
 
     ControlSettings m_settings;
     CameraTitleSet m_cameraTitles;
-    WaitBox m_waitBox;
+    // Placed by the disk view when it shows, else by the container's window.
+    ControlWaitBox m_waitBox{[this]() -> CWnd* {
+                                 return m_diskBrowse != nullptr
+                                            ? static_cast<CWnd*>(m_diskBrowse->DiskViewWindow())
+                                            : nullptr;
+                             },
+                             [this]() -> CWnd* {
+                                 CWnd* container =
+                                     UserControl.GetSafeHwnd() ? UserControl.GetParent() : nullptr;
+                                 return container != nullptr ? container : &UserControl;
+                             }};
     std::unique_ptr<DisplayService> m_display;
     // Before the link: the link keeps a pointer to them until it is gone.
     std::unique_ptr<LiveImageControl> m_liveImages;

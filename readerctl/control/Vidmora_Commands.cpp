@@ -12,12 +12,24 @@ int32_t Vidmora::Custom(int16_t command, int32_t param1, int32_t param2) {
 
 int32_t Vidmora::CustomWithString(int16_t command, int32_t param1, int32_t param2,
                                   const std::string& str) {
-    return m_commands.Run(*this, CommandEntry::CustomWithString, {command, param1, param2, str},
+    std::string text = str;
+    return CustomWithString(command, param1, param2, text);
+}
+
+int32_t Vidmora::CustomWithString(int16_t command, int32_t param1, int32_t param2,
+                                  std::string& str) {
+    // The row reads the text as it came and may give one back.
+    const std::string given = str;
+    return m_commands.Run(*this, CommandEntry::CustomWithString,
+                          {command, param1, param2, given, &str},
                           CurrentSourceBranch(Source(), CurrentLink()));
 }
 
-void Vidmora::Set_Play_Position(int32_t value) {
-    Custom(123, value < 0 || value > 65535 ? 0 : value, 0);
+void Vidmora::Set_Play_Position(int32_t& value) {
+    if (value < 0 || value > 65535) {
+        value = 0;
+    }
+    Custom(123, value, 0);
 }
 
 } // namespace mor::readerctl

@@ -117,8 +117,11 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Method(0x600300AA, "CustomWithString", VT_I4,
                {{"Command", VT_I2}, {"param1", VT_I4}, {"param2", VT_I4}, {"str", VT_BSTR}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
-                   return Variant::Long(
-                       CustomWithString(a[0].iVal(), a[1].lVal(), a[2].lVal(), a[3].bstrVal()));
+                   std::string text = a[3].bstrVal();
+                   const int32_t result =
+                       CustomWithString(a[0].iVal(), a[1].lVal(), a[2].lVal(), text);
+                   a[3] = Variant::String(text);
+                   return Variant::Long(result);
                }),
         Method(0x600300AC, "Connect", VT_I2, {{"Host", VT_BSTR}, {"RemotePort", VT_I4}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
@@ -220,7 +223,9 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
         Method(0x600300BB, "Stop_Play", VT_EMPTY, {}, Does([this] { m_playback->Stop_Play(); })),
         Method(0x600300BC, "Set_Play_Position", VT_EMPTY, {{"Value_Between_0_and_65535", VT_I4}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
-                   Set_Play_Position(a[0].lVal());
+                   int32_t value = a[0].lVal();
+                   Set_Play_Position(value);
+                   a[0] = Variant::Long(value);
                    return Variant();
                }),
         Method(0x600300BD, "Start_Alarm_Search", VT_EMPTY, {},
@@ -264,7 +269,9 @@ std::vector<com::MemberInfo> Vidmora::BuildMembers() {
                Does([this] { Player().Mobile().Print_Image(); })),
         Method(0x600300C7, "Set_Image_Quality", VT_EMPTY, {{"Quality", VT_I4}, {"BW", VT_I4}},
                [this](std::span<Variant> a) -> DispResult<Variant> {
-                   Set_Image_Quality(a[0].lVal(), a[1].lVal());
+                   int32_t quality = a[0].lVal();
+                   Set_Image_Quality(quality, a[1].lVal());
+                   a[0] = Variant::Long(quality);
                    return Variant();
                }),
         Method(0x600300C8, "Send_Key_Code", VT_EMPTY, {{"key", VT_I2}},

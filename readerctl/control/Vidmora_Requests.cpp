@@ -17,7 +17,7 @@ void Vidmora::Enter_Playback_Mode() {
     Custom(115, 0, 0);
 }
 
-void Vidmora::Set_Image_Quality(int32_t quality, int32_t bw) {
+void Vidmora::Set_Image_Quality(int32_t& quality, int32_t bw) {
     // 0-4 for colour, 5-9 for black and white. A negative quality stays out of both ranges, so
     // that it changes nothing rather than turning black and white into the best colour.
     quality = std::min(quality, 4);

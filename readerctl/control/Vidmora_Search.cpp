@@ -10,6 +10,9 @@ void Vidmora::AttachSearches() {
         m_playback->JumpTo(block, field,
                            exact ? Playback::JumpKind::ExactField : Playback::JumpKind::BlockEdge);
     };
+    // The raw file's reader shows the new position without waiting for its queued sound.
+    hooks.fileJumped = [this] { m_playback->FileReaderJumped(); };
+    hooks.redrawTimeStamp = [this] { m_display->Layout().LastStampTime = -1; };
     hooks.stopPlay = [this] { m_playback->Stop_Play(); };
     hooks.stepForward = [this] { m_playback->StepOneField(true); };
     hooks.layOutScreens = [this] {
@@ -33,20 +36,17 @@ void Vidmora::AttachSearches() {
         }
         return ReaderOfFile(m_playback->RecordedFileHandle, CurrentPlay().blockCount);
     };
-    // As a chosen search result plays: exactly that field.
-    play.playFoundField = [this](int32_t block, uint8_t field, uint8_t) {
-        m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
-        if (!CurrentPlay().playing) {
-            Raise().GenericCommand(11);
-            Raise().GenericCommand(24);
-        }
-        Raise().GenericStringCommand(6, "");
+    // A time found exactly plays as a chosen search result does, that very field.
+    play.playFoundField = [this](int32_t block, uint8_t field, uint8_t camera) {
+        m_searches->SearchResults_PositionPlayPointer(block, field, 0, camera,
+                                                      Searches::PointerJump::ExactField);
     };
     play.playNearest = [this](int32_t block, int32_t field) {
         m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
         Raise().GenericCommand(11);
         Raise().GenericCommand(24);
         Raise().GenericStringCommand(6, "");
+        m_display->Layout().LastStampTime = -1;
     };
     m_fileSearch = std::make_unique<RecordedFileSearch>(Raise(), *m_searchWindows, std::move(play));
     ContainerSearchPlay unitPlay;

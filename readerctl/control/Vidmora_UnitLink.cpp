@@ -6,6 +6,7 @@
 #include "platform/win/Warning.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmProcessRQ9Call.h"
+#include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/MobileCallRelays.h"
@@ -22,9 +23,26 @@ class ControlLinkNeighbours : public UnitLinkNeighbours {
 public:
     explicit ControlLinkNeighbours(Vidmora& control) : m_control(control) {}
 
+    // The unit link's sockets carry a unit's replies; a viewer's requests come to the sockets
+    // that server mode makes for itself, which answer them there. One that reaches the unit
+    // link anyway is not for it.
+    void HandleRemoteRequest(const std::vector<uint8_t>& frame) override {
+        win::ReportWarning("a viewer's request of " + std::to_string(frame.size()) +
+                           " bytes on the unit link: not served");
+    }
+    // The disk view's new-data box, when the disk view is open.
+    void DiskViewDataFlags(uint8_t flags) override { m_control.Browse().NewDataFlags(flags); }
     void StopPlaying() override { m_control.Player().StopPlay(); }
     void HideSelectionFrame() override { m_control.Shape2->visible = false; }
     void ResetConnectionTables() override { ResetCameraTable(); }
+    // A new link starts without the last one's motion search: Custom 152's mode off, the
+    // camera bit 1 and the activity grids empty.
+    void ResetActivitySearch() override {
+        m_control.UnitLink().Requests().AlarmSearch = false;
+        MotionSearch& search = MotionSearchTables();
+        search.MotionSearchCameraMask = 1;
+        search.MotionSearchGrids = {};
+    }
     void ClearAtmLog() override { m_control.Player().Browse().ClearAtmTextLog(); }
     void CloseConnectionWindows() override {
         for (const char* window : {"frmATMText", "frmDiskView", "frmSearchResults", "frmDisplay",
@@ -86,6 +104,7 @@ public:
         m_control.Browse().PlayFromDiskViewEntry(entry);
     }
     void EndOfPlay() override { m_control.Player().EndOfUnitData(); }
+    void StepOneField(bool forward) override { (void)m_control.Player().StepOneField(forward); }
     BrowseWindows& Browse() override { return m_control.Player().Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
     ExportWindow& Export() override { return m_control.Browse().Export(); }
@@ -114,6 +133,11 @@ void Vidmora::AttachReplyHandlers() {
 
 void Vidmora::AttachUnitLink() {
     m_linkNeighbours = std::make_unique<ControlLinkNeighbours>(*this);
+    // A played mobile unit's recording tells its position and its picked hits to the relays.
+    m_playback->Mobile().DatabaseEvents = [this]() -> MobileUnitDatabaseEvents* {
+        readerctl::UnitLink* current = Link();
+        return current != nullptr ? &current->Relays() : nullptr;
+    };
     readerctl::UnitLink* link = Link();
     if (!link) {
         return;

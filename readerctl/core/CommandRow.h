@@ -34,6 +34,9 @@ struct CommandCall {
     int32_t param1 = 0;
     int32_t param2 = 0;
     std::string_view str;
+    // The caller's text, for a row that gives one back (CustomWithString takes it by
+    // reference); null when the caller has none.
+    std::string* strBack = nullptr;
 };
 
 // A row's work: its result, or why it failed (the table logs it and answers 0).

@@ -1,6 +1,7 @@
 #include "clsDBAccess.h"
 
 #include "platform/vb/VbPrompts.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/database/NewDatabaseFile.h"
 
 namespace mor::readerctl {
@@ -54,7 +55,12 @@ int32_t clsDBAccess::SetDatabaseProperty(const std::string& propertyName,
 int32_t clsDBAccess::OpenDatabase(const std::string& dbName, const std::string& dbTableName,
                                   uint8_t& videoFormat, bool readOnly) {
     auto opened = [&]() -> mor::Result<void> {
-        DAO_TRY(OpenRecordingStream(dbName, dbTableName, readOnly, m_db, videoFormat, m_streamSet));
+        // The container names the file in its Windows form ("c:\data\rec.rdb"): the file lies
+        // on that drive. A native path stays as it is.
+        auto native = win::ToNativePath(dbName);
+        DAO_TRY(native);
+        DAO_TRY(OpenRecordingStream(native.value().string(), dbTableName, readOnly, m_db,
+                                    videoFormat, m_streamSet));
         return OpenCameraTitles(m_db, m_titleSet);
     }();
     if (!opened.ok()) {

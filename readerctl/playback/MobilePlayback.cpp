@@ -92,7 +92,14 @@ int16_t MobilePlayback::OpenAndList(const std::string& fileName, uint8_t& videoF
     }
     db->SetLog([](const std::string& line) { win::ReportWarning(line); });
     db->PositionAsPercentage = [this](float percent) {
-        m_control.Raise().New2MBBlockLoaded(int32_t(std::nearbyint(percent)), 0, 0);
+        if (MobileUnitDatabaseEvents* events = DatabaseEvents ? DatabaseEvents() : nullptr) {
+            events->PositionAsPercentage(percent);
+        }
+    };
+    db->PositionFilePlay = [this] {
+        if (MobileUnitDatabaseEvents* events = DatabaseEvents ? DatabaseEvents() : nullptr) {
+            events->PositionFilePlay();
+        }
     };
     m_rqdbcls = std::move(db);
     m_fileName = fileName;

@@ -5,6 +5,7 @@
 // and closing it with its image log; and printing the picture shown.
 
 #include "readerctl/core/ImageLogWindow.h"
+#include "readerctl/core/MobileUnitDatabase.h"
 #include "readerctl/core/StoredImages.h"
 #include "readerctl/database/clsrqdbaccess.h"
 
@@ -32,6 +33,9 @@ public:
     // The version window's identity of the call: its badge (the unit's record is in
     // CallRecord()).
     std::function<void(const std::string& badge)> ShowCallIdentity;
+    // Who hears the played database's position and its picked search hits (the control's
+    // relays of the mobile-unit database's events).
+    std::function<MobileUnitDatabaseEvents*()> DatabaseEvents;
 
     // The ".rqb" branch of opening a file: the recording opened read-only and held, the call
     // record read, the image log filled and shown. 0, or 1 after the message.

@@ -265,6 +265,10 @@ void Playback::JumpTo(int32_t block, int32_t field, JumpKind kind) {
     state.showNextAtOnce = true;
 }
 
+void Playback::FileReaderJumped() {
+    State().showNextAtOnce = true;
+}
+
 void Playback::PrepareAlarmTarget(int32_t block, int32_t field) {
     JumpTo(block, field, JumpKind::ExactField);
     State().keepAlarmTarget = true;

@@ -69,6 +69,9 @@ public:
     // last backward), or to one field of it. The field after a jump is shown at once.
     enum class JumpKind : uint8_t { None = 0, BlockEdge, ExactField };
     void JumpTo(int32_t block, int32_t field, JumpKind kind);
+    // The open raw file's position jumped (a search result chosen): its next field shows at
+    // once, without waiting for the sound queued before.
+    void FileReaderJumped();
     // The alarm's field, prepared by an alarm connect before the unit's disk map comes: the
     // first disk-map jump of a several-disk unit keeps it (used once).
     void PrepareAlarmTarget(int32_t block, int32_t field);

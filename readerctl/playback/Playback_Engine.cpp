@@ -293,7 +293,7 @@ void Playback::UnitStep() {
     if (!slowWithoutClip && requests.DiskMapWanted) {
         // The disk map first, over a fast link or while a clip records.
         if (requests.ShowDiskMapProgress) {
-            m_control.Wait().Show(GetResText(6344));
+            m_control.Wait().Show(GetResText(6344), WaitBoxMode::Modeless);
         }
         requests.DiskMapWanted = false;
         requests.Arm(kDiskMapTimeoutMs, unitKind);

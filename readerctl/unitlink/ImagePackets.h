@@ -112,6 +112,8 @@ public:
     virtual void PositionPlayPointer(int32_t entry) { (void)entry; }
     // The unit has no more recorded data: play ends, not paused, its marker at the end.
     virtual void EndOfPlay() {}
+    // One field forward or back for the current source (a picked search hit is brought up).
+    virtual void StepOneField(bool forward) = 0;
     // The ATM/POS text log and the disk view; the record file; the export window.
     virtual BrowseWindows& Browse() { return m_noBrowse; }
     virtual UnitImageRecording& Recording() { return m_noRecording; }

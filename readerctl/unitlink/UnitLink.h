@@ -96,10 +96,7 @@ struct UnitRequestStore {
     std::string text;
     // Request 183.
     uint8_t unitOption = 0;
-    // Request 149: the activity grid and the bit of the camera chosen in the grid editor (1
-    // when the editor was cancelled).
-    std::array<uint8_t, 512> activityGrid{};
-    int32_t searchCameraBit = 1;
+    // Request 149 takes the activity-grid editor's grids and camera (core/MotionSearch.h).
 };
 // -----------------------------------------------------------------------------------------------
 
@@ -247,6 +244,12 @@ private:
                       const std::string& errorProcedure) override;
     void GenericEvent(int16_t number, uint8_t value) override;
     void GenericEventLong(int16_t number, int32_t value) override;
+    // The link does nothing at the end of a send (the send has returned by then); the receive
+    // mark and the receive time-out are never raised by the sockets.
+    void SendCompleted() override {}
+    void Timeout(const std::string& direction) override { (void)direction; }
+    void ReceiveBegin() override {}
+    void ReceiveCompleted() override {}
 
     void ConnectionReply(const std::vector<uint8_t>& data);
     // The connection reply's steps for an accepted link, by the unit's kind.

@@ -4,10 +4,14 @@
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
+#include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitPacketReader.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
+
+#include <algorithm>
+#include <array>
 
 namespace mor::readerctl {
 
@@ -49,8 +53,21 @@ BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
     if (code == 126 || code == 149) {
         values.search = Tables().Search; // the searches alone read it
     }
-    values.searchCameraBit = m_stored.searchCameraBit;
-    values.activityGrid = m_stored.activityGrid;
+    // Request 149: the grids and the camera the activity-grid editor left (camera bit 1 when
+    // none), the grids in camera order.
+    std::array<uint8_t, kActivityGridBytes> activityGrid{};
+    static_assert(kActivityGridBytes == size_t(kMotionGridCameras) * kMotionGridBytes);
+    if (code == 149) {
+        const MotionSearch& motion = MotionSearchTables();
+        values.searchCameraBit =
+            motion.MotionSearchCameraMask != 0 ? motion.MotionSearchCameraMask : 1;
+        for (size_t camera = 0; camera < motion.MotionSearchGrids.size(); ++camera) {
+            std::copy(motion.MotionSearchGrids[camera].begin(),
+                      motion.MotionSearchGrids[camera].end(),
+                      activityGrid.begin() + std::ptrdiff_t(camera * kMotionGridBytes));
+        }
+    }
+    values.activityGrid = activityGrid;
     if (code == 106) {
         const CameraMaskPair masks =
             ScreenCameraMasks(m_control.Display().Layout(), UnitKind(),
@@ -70,7 +87,7 @@ BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
 }
 
 void UnitLink::ShowWaitBox() {
-    m_control.Wait().Show(GetResText(6198));
+    m_control.Wait().Show(GetResText(6198), WaitBoxMode::Modal);
 }
 
 void UnitLink::StartMenuBlockTimer() {

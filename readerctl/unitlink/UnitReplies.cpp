@@ -1,5 +1,8 @@
 #include "readerctl/unitlink/UnitReplies.h"
 
+#include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DisplayService.h"
+
 namespace mor::readerctl {
 
 namespace {
@@ -8,7 +11,8 @@ constexpr int16_t kConnectedUnit = 1;
 
 UnitReplies::UnitReplies(ControlContext& control, UnitLink& link, LiveImageControl& host,
                          DiskReplyHandling* disk, ClipRecorder* clip)
-    : DiskClipReplies(disk, clip), m_host(host), m_images(control, link, host) {}
+    : DiskClipReplies(disk, clip), m_control(control), m_host(host), m_images(control, link, host) {
+}
 
 bool UnitReplies::HandleImagePacket(std::span<const uint8_t> data) {
     return m_images.HandleImagePacket(data, ImageForm::Plain, false, std::string(), 0);
@@ -20,6 +24,12 @@ bool UnitReplies::HandleImageWithAudio(std::span<const uint8_t> data, int16_t so
 
 void UnitReplies::HandleVideoFormat(std::span<const uint8_t> data) {
     m_images.HandleAudioReply(data);
+}
+
+void UnitReplies::RefreshTimeOverlay() {
+    ScreenLayoutState& layout = m_control.Display().Layout();
+    layout.LastStampTime = -1;
+    layout.ShowStampOnce = true;
 }
 
 void UnitReplies::ForgetLastBlockShown() {

@@ -28,6 +28,10 @@ public:
     void HandleVideoFormat(std::span<const uint8_t> data) override;
     void ForgetLastBlockShown() override;
     void EndOfPlay() override { m_host.EndOfPlay(); }
+    // A mobile unit's call shows its images' time although no source is open.
+    void RefreshTimeOverlay() override;
+    // A picked hit of the mobile unit's database: playback steps to it.
+    void StepOneField(bool forward) override { m_host.StepOneField(forward); }
 
     // The export window: the ".60D" export's blocks, and the end of a played ".rqb" span.
     void ExportBlock(std::span<const uint8_t> data) override;
@@ -41,6 +45,7 @@ public:
     ImagePackets& Images() { return m_images; }
 
 private:
+    ControlContext& m_control;
     LiveImageControl& m_host;
     ImagePackets m_images;
 };

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <fstream>
 #include <iterator>
@@ -50,6 +54,66 @@ int PdfPageCount(const std::filesystem::path& file) {
 void Pump() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+void SendKey(QWidget* to, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+void Pick(QMenu& menu, const std::string& itemText, MenuPick how, ShownMenu& shown) {
+    QAction* wanted = nullptr;
+    for (QAction* action : menu.actions()) {
+        const std::string text = action->isSeparator() ? "-" : action->text().toStdString();
+        shown.items.push_back(text);
+        if (!wanted && !action->isSeparator() && text == itemText) {
+            wanted = action;
+        }
+    }
+    if (!wanted || how == MenuPick::None) {
+        SendKey(&menu, Qt::Key_Escape);
+        return;
+    }
+    if (how == MenuPick::Mouse) {
+        const QPointF at = menu.actionGeometry(wanted).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, menu.mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&menu, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, menu.mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&menu, &release);
+        return;
+    }
+    // Down walks the enabled items from the top; Return takes the one reached.
+    for (int guard = 0; guard < menu.actions().size() + 1 && menu.activeAction() != wanted;
+         ++guard) {
+        SendKey(&menu, Qt::Key_Down);
+    }
+    SendKey(&menu, menu.activeAction() == wanted ? Qt::Key_Return : Qt::Key_Escape);
+}
+
+} // namespace
+
+std::shared_ptr<ShownMenu> PickInNextPopup(const std::string& itemText, MenuPick how) {
+    auto shown = std::make_shared<ShownMenu>();
+    // Owned by the application, so a menu that never shows leaves nothing behind.
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, shown, itemText, how] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        Pick(*menu, itemText, how, *shown);
+    });
+    timer->start();
+    return shown;
 }
 
 } // namespace mor::afx::test

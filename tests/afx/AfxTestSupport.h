@@ -8,6 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace mor::afx::test {
 
@@ -24,5 +27,17 @@ int PdfPageCount(const std::filesystem::path& file);
 
 // Runs the events posted so far, deferred deletions included.
 void Pump();
+
+// How an operator picks an item of a pop-up menu on the screen.
+enum class MenuPick { None = 0, Keys, Mouse };
+struct ShownMenu {
+    // The items' texts as shown, separators as "-".
+    std::vector<std::string> items;
+};
+// Once the next pop-up menu shows, notes its items and picks the item with that text (keys:
+// Down to it, then Return; mouse: a click on it), or closes it with Escape when no item has
+// that text. The result fills in while the menu is up; it is read once the call that showed
+// the menu returned.
+std::shared_ptr<ShownMenu> PickInNextPopup(const std::string& itemText, MenuPick how);
 
 } // namespace mor::afx::test

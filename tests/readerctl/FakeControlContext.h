@@ -69,7 +69,16 @@ public:
     std::shared_ptr<ControlLink> link = std::make_shared<ControlLink>(ControlLink{this});
     std::map<std::string, std::shared_ptr<MemberWindow>> windows;
     std::vector<std::string> closed;
-    WaitBox waitBox;
+    // Notes what was shown; a modal show returns at once.
+    struct NotedWaitBox : WaitBox {
+        void Show(const std::string& text, WaitBoxMode mode) override {
+            shown.push_back({text, mode});
+        }
+        void Unload() override { ++unloads; }
+        std::vector<std::pair<std::string, WaitBoxMode>> shown;
+        int unloads = 0;
+    };
+    NotedWaitBox waitBox;
     CountingDisplay display;
     UnitLinkService unitLink;
 };

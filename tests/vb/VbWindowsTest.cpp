@@ -119,6 +119,40 @@ TEST_F(VbWindowsTest, PopupMenuRunsTheChosenVisibleItem) {
     EXPECT_EQ(menu.Find("mnuBlur"), &hidden);
 }
 
+// Without a scripted answer the menu is drawn on the screen, as the framework's TrackPopupMenu
+// draws its own, and the operator's choice by keys or mouse runs that item's Click.
+TEST_F(VbWindowsTest, PopupMenuShowsOnTheScreenAndTheOperatorsChoiceActs) {
+    using mor::afx::test::MenuPick;
+    struct Case {
+        const char* name;
+        const char* pick;
+        MenuPick how;
+        int zoomed, restored;
+        bool chosen;
+    };
+    const Case cases[] = {
+        {"keys walk past the separator", "Restore", MenuPick::Keys, 0, 1, true},
+        {"a mouse click on the first item", "ZoomIn", MenuPick::Mouse, 1, 0, true},
+        {"Escape chooses nothing", "", MenuPick::None, 0, 0, false},
+    };
+    VbForm form("menus on screen");
+    ASSERT_TRUE(form.Load());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VbMenuItem menu;
+        int zoomed = 0, restored = 0;
+        menu.Add("mnuZoomIn", "ZoomIn").onClick = [&] { ++zoomed; };
+        menu.Add("mnuBlur", "Blur").visible = false;
+        menu.AddSeparator("mnuSeparator1");
+        menu.Add("mnuNormal", "Restore").onClick = [&] { ++restored; };
+        auto shown = mor::afx::test::PickInNextPopup(c.pick, c.how);
+        EXPECT_EQ(PopupMenu(&form, menu, 10, 10), c.chosen);
+        EXPECT_EQ(shown->items, (std::vector<std::string>{"ZoomIn", "-", "Restore"}));
+        EXPECT_EQ(zoomed, c.zoomed);
+        EXPECT_EQ(restored, c.restored);
+    }
+}
+
 TEST_F(VbWindowsTest, MessageBoxesAndTheFolderBrowserAreScripted) {
     ScriptedPrompts prompts;
     prompts.AnswerMessageBox(IDNO);

@@ -99,6 +99,8 @@ TEST_F(DiskViewTest, ShortLastColumnsAndEmptyWindowsAreDrawnAsTheyShouldBe) {
     frmDiskView& view = Show();
     EXPECT_EQ(DiskView().ColumnCount[0], 3);
     EXPECT_EQ(ColumnColour(view, 0, 2), kGreen) << "the short last column is drawn, not white";
+    // The selection's menu comes up; nothing is chosen from it.
+    afx::ScriptedPrompts prompts;
     // Level 1 on the last, partial window: one column of entries 8-9, then white.
     view.Container(); // the container takes the scale of the bars
     Press(view, 2.5);

@@ -215,6 +215,14 @@ TEST_F(SearchWindowsTest, FileResultsKeepTheirKeysAndSortTimesByTime) {
     EXPECT_EQ(database.List()->ItemText(0, 3), "1");
     database.SelectFirstItem();
     EXPECT_EQ(record, 42);
+    // A second search sets the window up again: the same six columns, its own hit clicked.
+    database.InitRDB();
+    EXPECT_EQ(database.List()->ColumnCount(), 6);
+    database.AddItem("1/1/2000 12:00:05 AM", 1, "Text", "SALE", 43);
+    database.SelectFirstItem();
+    EXPECT_EQ(record, 43);
+    database.Init60D();
+    EXPECT_EQ(database.List()->ColumnCount(), 7) << "a raw search's columns, once";
     database.Unload();
 }
 

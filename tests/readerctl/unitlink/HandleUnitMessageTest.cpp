@@ -71,6 +71,7 @@ struct RecordingHandlers : UnitReplyHandlers {
 class DispatchContext : public test::FakeControlContext {
 public:
     struct CountingWaitBox : WaitBox {
+        void Show(const std::string&, WaitBoxMode) override {}
         void Unload() override { ++unloads; }
         int unloads = 0;
     };

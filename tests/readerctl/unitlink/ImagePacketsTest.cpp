@@ -124,6 +124,9 @@ struct RecordingHost : LiveImageControl {
     int32_t PlayCamera() const override { return playCamera; }
     bool ReportBlockAndField() const override { return withPosition; }
     BrowseWindows& Browse() override { return browse; }
+    void StepOneField(bool forward) override {
+        calls.push_back(forward ? "step forward" : "step back");
+    }
     void ShowMessage(const std::string& text, const std::string& title) override {
         calls.push_back("message " + text + " | " + title);
         if (onMessage) {

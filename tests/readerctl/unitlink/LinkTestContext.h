@@ -26,9 +26,13 @@ namespace mor::readerctl::test {
 class LinkTestContext : public FakeControlContext {
 public:
     struct ShownWaitBox : WaitBox {
-        void Show(const std::string& text) override { shown = text; }
+        void Show(const std::string& text, WaitBoxMode mode) override {
+            shown = text;
+            shownMode = mode;
+        }
         void Unload() override { shown.clear(); }
         std::string shown;
+        WaitBoxMode shownMode = WaitBoxMode::None;
     };
     WaitBox& Wait() override { return box; }
     ShownWaitBox box;

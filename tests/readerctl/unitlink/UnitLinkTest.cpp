@@ -11,6 +11,7 @@
 #include "platform/win/SocketErrors.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
+#include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitLink.h"
 
@@ -347,6 +348,31 @@ TEST_F(UnitLinkTest, ATwoMegabyteBlockArrivesInOnePiece) {
     std::filesystem::remove(file);
 }
 
+// Request 149 carries what the activity-grid editor left: its 16 grids of 32 bytes in camera
+// order and the bit of the camera chosen there.
+TEST_F(UnitLinkTest, TheMotionSearchRequestCarriesTheGridEditorsTable) {
+    StartUnit({});
+    ASSERT_EQ(ConnectToUnit(), kConnected);
+    MotionSearch& motion = MotionSearchTables();
+    motion.MotionSearchCameraMask = 1 << 5;
+    motion.MotionSearchGrids[0][0] = 0x80;
+    motion.MotionSearchGrids[1][0] = 0x41;
+    motion.MotionSearchGrids[15][31] = 0x01;
+    link->SendUnitCommand(149, 0, 0);
+    Pass(10);
+    ASSERT_FALSE(peer->Requests().empty());
+    const std::string sent = peer->Requests().back();
+    // Class 13 type 0, 523 bytes: the search's start and stop (none set), camera bit 0x0020, a
+    // zero byte, the grids.
+    const std::string head = "FF FF 0D 00 00 00 02 0B 00 00 00 00 00 00 00 00 00 20 00 ";
+    ASSERT_EQ(sent.size(), head.size() + 512 * 3 - 1) << sent;
+    EXPECT_EQ(sent.substr(0, head.size()), head);
+    EXPECT_EQ(sent.substr(head.size(), 2), "80");
+    EXPECT_EQ(sent.substr(head.size() + 32 * 3, 2), "41") << "camera 2's grid follows camera 1's";
+    EXPECT_EQ(sent.substr(sent.size() - 2), "01");
+    ResetMotionSearch();
+}
+
 TEST_F(UnitLinkTest, TheWaitBoxOfAProtectGoesAtTheTimeOutAndWithTheLink) {
     StartUnit({});
     ASSERT_EQ(ConnectToUnit(), kConnected);
@@ -354,6 +380,8 @@ TEST_F(UnitLinkTest, TheWaitBoxOfAProtectGoesAtTheTimeOutAndWithTheLink) {
     link->ArmRequestTimeout(timeout);
     link->SendUnitCommand(165, 0x10, 0x20);
     EXPECT_EQ(context.box.shown, "Processing Request...");
+    // The container takes no input until the unit has done what it asked.
+    EXPECT_EQ(context.box.shownMode, WaitBoxMode::Modal);
     Pass(150);
     EXPECT_EQ(context.box.shown, "");
     link->SendUnitCommand(165, 0x10, 0x20);

@@ -1,0 +1,385 @@
+// The control as the product puts it together: made through its class factory from the library
+// "Trevicon.dll", as tools/control-host makes it, driven only through its members and through
+// what an operator does on its windows (mouse and keys), against tools/recorder-unit as a
+// process of its own and recordings written by the sqlite3 tool. Nothing is faked between its
+// rooms here: each step below fails when the control leaves a neighbour's hook unbound.
+
+#include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
+#include "readerctl/control/LiveUnit.h"
+#include "tools/control-host/CControlHostWnd.h"
+#include "tools/control-host/ControlHostScript.h"
+
+#include "platform/afx/ControlContainer.h"
+#include "platform/afx/qt/Controls.h"
+#include "platform/win/Warning.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using readerctltest::LiveUnit;
+using readerctltest::ReadAll;
+
+constexpr const char* kRegister =
+    "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
+
+// A text as a recording's "Serial Text" holds it: UTF-16LE, as an SQL blob literal.
+std::string SerialTextBlob(const std::string& text) {
+    std::string blob = "x'";
+    char hex[8];
+    for (unsigned char c : text) {
+        std::snprintf(hex, sizeof hex, "%02X00", c);
+        blob += hex;
+    }
+    return blob + "'";
+}
+
+QWidget* VisibleWindow(const std::string& title) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle().toStdString() == title) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+class CompositionTest : public DriveRootTest {
+protected:
+    void SetUp() override {
+        DriveRootTest::SetUp();
+        mor::afx::test::EnsureQtApp();
+        AfxEnableControlContainer();
+        fs::create_directories(DataFolder());
+    }
+    void TearDown() override {
+        mor::afx::SetActiveXHost(nullptr);
+        DriveRootTest::TearDown();
+    }
+
+    // One host window for the whole test, its script runner, and the lines it printed.
+    void OpenHost() {
+        m_log = std::make_unique<mor::win::ScopedWarningHandler>(
+            [this](std::string_view text) { m_lines.push_back("log: " + std::string(text)); });
+        m_host = std::make_unique<CControlHostWnd>(
+            [this](const std::string& line) { m_lines.push_back(line); });
+        ASSERT_TRUE(m_host->Create(nullptr));
+        m_runner = std::make_unique<ControlHostScript>(
+            *m_host, [this](const std::string& line) { m_lines.push_back(line); });
+        EXPECT_EQ(m_runner->Run(kRegister), 0);
+    }
+    void CloseHost() {
+        if (m_runner) {
+            m_runner->Run("destroy v\n");
+            m_runner.reset();
+        }
+        if (m_host) {
+            m_host->DestroyWindow();
+            m_host.reset();
+        }
+        m_log.reset();
+    }
+    int Run(const std::string& script) { return m_runner->Run(script); }
+    // Processes messages (timers tick) until `done`, at most `limit`.
+    bool WaitFor(const std::function<bool()>& done,
+                 std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            m_runner->RunLine("wait 100");
+        }
+        return true;
+    }
+    bool Heard(const std::string& line) const {
+        return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+    }
+    size_t Count(const std::string& line) const {
+        return size_t(std::count(m_lines.begin(), m_lines.end(), line));
+    }
+    std::string Joined() const {
+        std::string all;
+        for (const std::string& l : m_lines) {
+            all += l + "\n";
+        }
+        return all;
+    }
+    // The "row" lines printed between two echoed markers.
+    Lines RowsBetween(const std::string& marker, const std::string& end) const {
+        Lines rows;
+        auto at = std::find(m_lines.begin(), m_lines.end(), marker);
+        for (; at < m_lines.end() && *at != end; ++at) {
+            if (at->rfind("row ", 0) == 0) {
+                rows.push_back(at->substr(4));
+            }
+        }
+        return rows;
+    }
+    // The screen rectangle the host printed for a control of a window ("control NAME X Y W H").
+    QRect ControlOnScreen(const std::string& window, const std::string& name) {
+        m_lines.clear();
+        m_runner->RunLine("controls " + window);
+        for (const std::string& line : m_lines) {
+            std::istringstream in(line);
+            std::string word, found;
+            int x = 0, y = 0, w = 0, h = 0;
+            if (in >> word >> found >> x >> y >> w >> h && word == "control" && found == name) {
+                return QRect(x, y, w, h);
+            }
+        }
+        return {};
+    }
+    // A recorder's recording (".rdb") written by the sqlite3 tool from the test's script: the
+    // fixtures' tables, and one row per text, camera n for the n-th row, a second apart.
+    fs::path WriteRecording(const std::string& name, const std::vector<std::string>& texts) {
+        const fs::path file = DataFolder() / name;
+        std::string sql = ".read _dao_objects.sql\n.read _rdb_tables.sql\n"
+                          "INSERT INTO \"RecordStream\"(\"Time\",\"Flags\",\"Camera Number\","
+                          "\"Camera Titles Index\",\"Serial Text\",\"Image Data\") VALUES\n";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            sql += (i == 0 ? "  (" : ", (") + std::to_string(1000 + i) + ", 0, " +
+                   std::to_string(i) + ", 1, " + SerialTextBlob(texts[i]) + ", x'00')\n";
+        }
+        sql += ";\nINSERT INTO \"Camera Titles\"(\"Camera Title Data\") VALUES (x'4341');\n";
+        const fs::path script = root.path() / (name + ".sql");
+        {
+            std::ofstream out(script);
+            out << sql;
+        }
+        const std::string command = "cd '" + std::string(ALARM_FIXTURES) + "' && '" + DAO_SQLITE3 +
+                                    "' -bail '" + file.string() + "' < '" + script.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << sql;
+        return file;
+    }
+
+    Lines m_lines;
+    std::unique_ptr<mor::win::ScopedWarningHandler> m_log;
+    std::unique_ptr<CControlHostWnd> m_host;
+    std::unique_ptr<ControlHostScript> m_runner;
+};
+
+// A recorder's database named as the container names it, searched three times in the one
+// results window: each search lists its own hits under the window's six columns and plays its
+// first hit (the shown record's text reaches the container).
+TEST_F(CompositionTest, ARecordingByItsWindowsNameSearchedThreeTimesPlaysEachFirstHit) {
+    WriteRecording("rec.rdb", {"ALPHA", "VOID 1", "BETA", "VOID 2"});
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora\n"
+                  "put v WaveletDisplayEnable False\n"
+                  "call v CustomWithString 0 | 0 | 0 | \"c:\\data\"\n"
+                  "call v OpenFile \"c:\\data\\rec.rdb\"\n"),
+              0)
+        << Joined();
+    ASSERT_TRUE(Heard("v.OpenFile(\"c:\\data\\rec.rdb\") = 0")) << Joined();
+    struct Search {
+        const char* text;
+        const char* played;
+        size_t hits;
+    };
+    const Search searches[] = {
+        {"VOID", "Cam 2:> VOID 1", 2},
+        {"BETA", "Cam 3:> BETA", 1},
+        {"ALPHA", "Cam 1:> ALPHA", 1},
+    };
+    for (const Search& s : searches) {
+        SCOPED_TRACE(s.text);
+        m_lines.clear();
+        EXPECT_EQ(Run(std::string("call v CustomWithString 127 | 0 | 0 | \"") + s.text +
+                      "\"\n"
+                      "call v Custom 127 | 0 | -1\n"
+                      "echo listed\n"
+                      "rows File Search Results\n"
+                      "echo end\n"),
+                  0)
+            << Joined();
+        EXPECT_EQ(Count(std::string("event v.GenericStringCommand(4, \"") + s.played + "\")"), 1u)
+            << Joined();
+        const Lines rows = RowsBetween("listed", "end");
+        ASSERT_EQ(rows.size(), s.hits + 1) << Joined();
+        for (const std::string& row : rows) {
+            EXPECT_EQ(std::count(row.begin(), row.end(), '\t'), 5) << row;
+        }
+        EXPECT_EQ(Joined().find("click err"), std::string::npos) << Joined();
+    }
+    CloseHost();
+}
+
+// What the container passes by reference comes back changed where the control changes it, and
+// the control host shows it after the call.
+TEST_F(CompositionTest, ByReferenceArgumentsComeBackToTheContainer) {
+    OpenHost();
+    EXPECT_EQ(Run("create v Trevicon.Vidmora\n"
+                  "call v Set_Play_Position 70000\n"
+                  "call v Set_Play_Position 1234\n"
+                  "call v Set_Image_Quality 9 | 1\n"
+                  "call v CustomWithString 132 | 0 | 0 | \"c:\\data\\alarms.mdb\"\n"
+                  "call v CustomWithString 132 | 4 | 0 | \"\"\n"),
+              0)
+        << Joined();
+    for (const char* expected : {
+             "v.Set_Play_Position(0) = Empty",
+             "v.Set_Play_Position(1234) = Empty",
+             "v.Set_Image_Quality(4, 1) = Empty",
+             "v.CustomWithString(132, 4, 0, \"c:\\data\\alarms.mdb\") = 0",
+         }) {
+        EXPECT_TRUE(Heard(expected)) << expected << "\n" << Joined();
+    }
+    CloseHost();
+}
+
+// Against a recorder: its disk map shows the disk view, and a click on its bars opens the view's
+// menu on the screen, whose "Play", chosen with the keys, puts the unit's read pointer there.
+// The unit's log asked for (Custom 156): while the unit works the wait box is modal beside the
+// disk view, has no minimise button and refuses to close; the request's time-out takes it down.
+// Then the motion search: Custom 152 makes Custom 127 ask 149 with the grid editor's table
+// (empty, camera bit 1), and a new link starts without that mode, its 127 asking 126.
+TEST_F(CompositionTest, ARecordersDiskViewMenuWaitBoxAndMotionSearch) {
+    const fs::path folder = root.path() / "unit";
+    fs::create_directories(folder);
+    ASSERT_EQ(programrunner::RunProgram(SAMPLE_RECORDING_PATH,
+                                        {"--folder", folder.string(), "--cameras", "16"},
+                                        folder / "sample.txt"),
+              0)
+        << ReadAll(folder / "sample.txt");
+    const fs::path sample = folder / "sample.raw";
+    LiveUnit unit(folder, {"--live", sample.string(), "--recording", sample.string(), "--disk-map",
+                           "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    // A fast link: the disk map comes first in playback mode.
+    const std::string connect = "call v Connect \"127.0.0.1\" | " + std::to_string(unit.Port()) +
+                                "\ncall v Custom 125 | 1 | 0\n";
+    OpenHost();
+    ASSERT_EQ(Run("size 740 620\n"
+                  "create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "cells v\n"
+                  "call v SetVideoStandard 0\n" +
+                  connect +
+                  "call v Enter_Playback_Mode\n"
+                  "call v Play\n"),
+              0)
+        << Joined();
+    // The control's picture under its first cell ("cell N camera C at X Y W H screen SX SY"),
+    // to see whether it takes input.
+    QPoint onControl;
+    for (const std::string& line : m_lines) {
+        std::istringstream in(line);
+        std::string word, screen;
+        int n = 0, camera = 0, x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0;
+        if (in >> word >> n >> word >> camera >> word >> x >> y >> w >> h >> screen >> sx >> sy &&
+            screen == "screen") {
+            onControl = QPoint(sx, sy);
+            break;
+        }
+    }
+    ASSERT_FALSE(onControl.isNull()) << Joined();
+    // Taken now: the disk view may cover that point later.
+    QWidget* controlWidget = QApplication::widgetAt(onControl);
+    ASSERT_NE(controlWidget, nullptr);
+    // The unit's disk map (two blocks), then the container asks for the disk view.
+    ASSERT_TRUE(WaitFor([&] { return Heard("event v.New2MBBlockLoaded(0, 0, 2)"); }))
+        << Joined() << unit.Log().substr(0, 4000);
+    EXPECT_EQ(Run("call v Custom 151 | 0 | 0\n"), 0);
+    ASSERT_TRUE(
+        WaitFor([] { return VisibleWindow("Disk Analysis") != nullptr; }, std::chrono::seconds(10)))
+        << Joined() << unit.Log().substr(0, 4000);
+    QWidget* diskView = VisibleWindow("Disk Analysis");
+
+    // A click on the bars selects a column; the menu comes up where the button went up.
+    const QRect bars = ControlOnScreen("Disk Analysis", "picContainer");
+    ASSERT_FALSE(bars.isEmpty()) << Joined();
+    const QPoint at(bars.left() + 12, bars.top() + 20);
+    QWidget* target = QApplication::widgetAt(at);
+    ASSERT_NE(target, nullptr);
+    auto menu = mor::afx::test::PickInNextPopup("Play", mor::afx::test::MenuPick::Keys);
+    const size_t beforeMenu = unit.Log().size();
+    const QPoint local = target->mapFromGlobal(at);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+    ASSERT_FALSE(menu->items.empty()) << "the disk view's menu did not open";
+    EXPECT_EQ(menu->items.front(), "Play");
+    EXPECT_TRUE(WaitFor([&] {
+        return unit.Log().find("request FF FF 01 66", beforeMenu) != std::string::npos;
+    })) << "Play in the menu did not put the read pointer\n"
+        << unit.Log().substr(beforeMenu, 4000);
+
+    // The box, as the operator meets it while the unit makes its log.
+    struct BoxSeen {
+        bool seen = false;
+        bool controlTakesInput = true;
+        bool minimiseButton = true;
+        bool stayedAfterClose = false;
+        QPoint offsetFromDiskView;
+    };
+    auto box = std::make_shared<BoxSeen>();
+    auto* watch = new QTimer(QCoreApplication::instance());
+    watch->setInterval(20);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch, box, diskView, controlWidget] {
+        QWidget* shown = VisibleWindow("Please Wait...");
+        if (shown == nullptr) {
+            return;
+        }
+        watch->stop();
+        watch->deleteLater();
+        box->seen = true;
+        box->controlTakesInput = controlWidget->isEnabled();
+        box->minimiseButton = (shown->windowFlags() & Qt::WindowMinimizeButtonHint) != 0;
+        box->offsetFromDiskView = shown->pos() - diskView->pos();
+        shown->close();
+        box->stayedAfterClose = shown->isVisible();
+    });
+    watch->start();
+    const size_t beforeLog = unit.Log().size();
+    EXPECT_EQ(Run("call v Custom 156 | 0 | 0\n"), 0);
+    // The request goes out on the engine's tick; the box is up until its time-out.
+    EXPECT_TRUE(WaitFor([&] { return box->seen; })) << Joined();
+    EXPECT_NE(unit.Log().find("request FF FF 09 02", beforeLog), std::string::npos)
+        << unit.Log().substr(beforeLog, 4000);
+    EXPECT_FALSE(box->controlTakesInput) << "the box is not modal";
+    EXPECT_FALSE(box->minimiseButton);
+    EXPECT_TRUE(box->stayedAfterClose) << "the wait box closed at the operator's request";
+    EXPECT_GT(box->offsetFromDiskView.x(), 0);
+    EXPECT_EQ(box->offsetFromDiskView.x(), box->offsetFromDiskView.y());
+    EXPECT_TRUE(WaitFor([] { return VisibleWindow("Please Wait...") == nullptr; },
+                        std::chrono::seconds(30)))
+        << "the wait box stayed after its request's time-out";
+
+    // Motion search on: 127 asks 149 with the editor's empty grid and camera bit 1.
+    const std::string motion = "request FF FF 0D 00 00 00 02 0B 00 00 00 00 FF FF FF FF 00 01 00";
+    const size_t beforeMotion = unit.Log().size();
+    EXPECT_EQ(Run("call v Custom 152 | 1 | 0\n"
+                  "call v Custom 127 | 0 | -1\n"),
+              0);
+    EXPECT_TRUE(WaitFor([&] { return unit.Log().find(motion, beforeMotion) != std::string::npos; }))
+        << unit.Log().substr(beforeMotion, 6000);
+    // A new link: no motion search mode carried over from the last one.
+    EXPECT_EQ(Run("call v Disconnect\n" + connect + "call v Enter_Playback_Mode\ncall v Play\n"),
+              0);
+    const size_t beforeSearch = unit.Log().size();
+    EXPECT_EQ(Run("call v Custom 127 | 0 | -1\n"), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return unit.Log().find("request FF FF 00 04", beforeSearch) != std::string::npos;
+    })) << unit.Log().substr(beforeSearch, 6000);
+    EXPECT_EQ(unit.Log().find("request FF FF 0D 00", beforeSearch), std::string::npos);
+    CloseHost();
+}
+
+} // namespace
