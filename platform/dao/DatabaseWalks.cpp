@@ -33,6 +33,20 @@ Result<std::vector<FirstRow>> Database::FirstRowOfEachValue(std::string_view tab
     DAO_TRY(first);
     auto next = c.Prepare(head + " > ?1" + tail);
     DAO_TRY(next);
+    // The seeks share one read of the file: it is locked and checked once, not once a value.
+    const bool ownRead = sqlite3_get_autocommit(c.db) != 0;
+    if (ownRead) {
+        DAO_TRY(c.Exec("BEGIN"));
+    }
+    struct EndRead {
+        Connection& c;
+        bool own;
+        ~EndRead() {
+            if (own) {
+                (void)c.Exec("COMMIT");
+            }
+        }
+    } endRead{c, ownRead};
     std::vector<FirstRow> rows;
     for (sqlite3_stmt* statement = first.value();; statement = next.value()) {
         Statement scope(statement);

@@ -108,8 +108,18 @@ private:
     // The grid's rows from first to last filled from their groups' records as they come into
     // sight (the grid's onFetchRows).
     void FetchGroupRows(int first, int last);
-    // One record's values written into its group's row.
-    void WriteRecord(int row, const AlarmGridRow& record);
+    // What records leave in their group's row: the last one's site (as GetUnitDescription
+    // described it), camera, kind, format and colour, the last time that is not a post-alarm
+    // one, the last count of each kind.
+    struct GroupRowValues {
+        const AlarmGridRow* last = nullptr;
+        const AlarmGridRow* timed = nullptr;
+        const AlarmGridRow* counted[3] = {}; // pre-alarm, main, post-alarm
+        std::string description;
+    };
+    // A record taken into its row's values, its unit described (GetUnitDescription).
+    void TakeRecord(GroupRowValues& values, const AlarmGridRow& record);
+    void WriteRow(int row, const GroupRowValues& values);
     // GetUnitDescription's "OPEN" before the first description of a run and "CLOSE" after the
     // last, however the runs nest.
     void BeginDescriptions();

@@ -270,11 +270,14 @@ void frmAlarmLog::FetchGroupRows(int first, int last) {
             grid->SetTextMatrix(r, kColSite, records.error().message);
             continue;
         }
+        // The records' values folded first: each cell is written once.
+        GroupRowValues values;
         for (const AlarmGridRow& record : records.value()) {
             if (m_viewMode != 1 || (record.userFlags & 1) == 0) {
-                WriteRecord(r, record);
+                TakeRecord(values, record);
             }
         }
+        WriteRow(r, values);
     }
     EndDescriptions();
 }
@@ -300,7 +303,9 @@ void frmAlarmLog::UpdateGridRow(const AlarmGridRow& row, bool autoScroll) {
     }
     // A row not yet in sight reads this record with the rest of its group when it comes.
     if (!grid->RowPending(found)) {
-        WriteRecord(found, row);
+        GroupRowValues values;
+        TakeRecord(values, row);
+        WriteRow(found, values);
     }
     if (grid->HighLight() == vb::VbFlexHighlight::Never && autoScroll &&
         !grid->RowIsVisible(found)) {
@@ -308,24 +313,40 @@ void frmAlarmLog::UpdateGridRow(const AlarmGridRow& row, bool autoScroll) {
     }
 }
 
-void frmAlarmLog::WriteRecord(int found, const AlarmGridRow& row) {
-    vb::VbFlexGrid* grid = FlexGrid("Grid");
-    const std::string count = std::to_string(row.imageCount);
-    if (IsMain(row.alarmType)) {
-        grid->SetTextMatrix(found, kColMain, count);
-    } else if (IsPre(row.alarmType)) {
-        grid->SetTextMatrix(found, kColPre, count);
-    } else if (IsPost(row.alarmType)) {
-        grid->SetTextMatrix(found, kColPost, count);
+void frmAlarmLog::TakeRecord(GroupRowValues& values, const AlarmGridRow& record) {
+    values.last = &record;
+    if (!IsPost(record.alarmType)) {
+        values.timed = &record;
     }
-    if (!IsPost(row.alarmType)) {
-        grid->SetTextMatrix(found, kColDate, UnitTimeText(row.timeDate));
+    if (IsPre(record.alarmType)) {
+        values.counted[0] = &record;
+    } else if (IsMain(record.alarmType)) {
+        values.counted[1] = &record;
+    } else if (IsPost(record.alarmType)) {
+        values.counted[2] = &record;
     }
-    std::string description = row.phoneIP;
+    values.description = record.phoneIP;
     if (events.getUnitDescription) {
-        events.getUnitDescription(description);
+        events.getUnitDescription(values.description);
     }
-    grid->SetTextMatrix(found, kColSite, description + " [" + row.phoneIP + "]");
+}
+
+void frmAlarmLog::WriteRow(int found, const GroupRowValues& values) {
+    if (values.last == nullptr) {
+        return;
+    }
+    vb::VbFlexGrid* grid = FlexGrid("Grid");
+    const int countColumns[] = {kColPre, kColMain, kColPost};
+    for (int kind = 0; kind < 3; ++kind) {
+        if (const AlarmGridRow* counted = values.counted[kind]) {
+            grid->SetTextMatrix(found, countColumns[kind], std::to_string(counted->imageCount));
+        }
+    }
+    if (values.timed != nullptr) {
+        grid->SetTextMatrix(found, kColDate, UnitTimeText(values.timed->timeDate));
+    }
+    const AlarmGridRow& row = *values.last;
+    grid->SetTextMatrix(found, kColSite, values.description + " [" + row.phoneIP + "]");
     grid->SetTextMatrix(found, kColSerial, row.unitSerialNumber);
     grid->SetTextMatrix(found, kColCamera,
                         std::to_string(int64_t{row.cameraNumber} + 1) + "-" + row.cameraTitle);
