@@ -1,10 +1,11 @@
 // An alarm download as the monitor runs it: a recorder on loopback calls, and the download window
 // fetches its post-alarm images, 30 KB each, into a fresh alarm database. Beside it the sqlite3
-// tool inserts as many blobs of the same size, one commit each, into a file of its own. 1,000
-// images with MOR_ALARM_DOWNLOAD_BENCH_FULL=1 (four records of 250), 100 otherwise, for the
-// single short run of the test suite. The download's timers run on virtual time, moved on as
-// soon as the recorder and the window have heard each other out, so what is measured is the
-// work. No timing is asserted; images stored a second and the ratio to the tool are counters.
+// tool inserts as many blobs of the same size, one commit each, into a file of its own in the
+// write-ahead journal the product records in. 1,000 images with
+// MOR_ALARM_DOWNLOAD_BENCH_FULL=1 (four records of 250), 100 otherwise, for the single short run
+// of the test suite. The download's timers run on virtual time, moved on as soon as the recorder
+// and the window have heard each other out, so what is measured is the work. No timing is
+// asserted; images stored a second and the ratio to the tool are counters.
 
 #include "afx/AfxTestSupport.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -186,19 +187,25 @@ bool Download(const fs::path& file, double& seconds) {
     return rows == Records() * ImagesPerRecord();
 }
 
-// The sqlite3 tool inserting as many blobs of the same size, one commit each.
+// The yardstick's method, printed beside the result.
+constexpr const char* kToolMethod =
+    "yardstick: sqlite3 tool, WAL journal and synchronous=FULL as the product, one commit a blob";
+
+// The sqlite3 tool inserting as many blobs of the same size, one commit each, in the journal
+// the product writes a download in.
 double ToolSeconds() {
     const fs::path file = Folder() / "tool.db";
     fs::remove(file);
     const fs::path script = Folder() / "insert.sql";
     {
         std::ofstream sql(script);
-        sql << "CREATE TABLE t(image BLOB);\n";
+        sql << "PRAGMA journal_mode=WAL;\nPRAGMA synchronous=FULL;\nCREATE TABLE t(image BLOB);\n";
         for (int i = 0; i < Records() * ImagesPerRecord(); ++i) {
             sql << "INSERT INTO t VALUES(randomblob(" << kImageBytes << "));\n";
         }
     }
-    const std::string command = "sqlite3 -bail '" + file.string() + "' < '" + script.string() + "'";
+    const std::string command =
+        "sqlite3 -bail '" + file.string() + "' < '" + script.string() + "' > /dev/null";
     const Clock::time_point start = Clock::now();
     if (std::system(command.c_str()) != 0) {
         return -1;
@@ -222,6 +229,7 @@ void BM_AlarmDownloadOf30KBImages(benchmark::State& state) {
     }
     const double mean = total / double(state.iterations());
     const double tool = ToolSeconds();
+    state.SetLabel(kToolMethod);
     state.counters["images_per_s"] = images / mean;
     if (tool > 0) {
         state.counters["tool_images_per_s"] = images / tool;

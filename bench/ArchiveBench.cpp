@@ -232,22 +232,30 @@ const SyntheticFile& File() {
     return file;
 }
 
-// Reading the file's bytes from the page cache, the best of a few reads: the yardstick of the
-// decoding and of the whole open ("x_page_cache_read", the target 40 or less for decoding),
-// all in the thread's CPU time.
+// Reading the file's bytes from the page cache once: the yardstick of the decoding and of the
+// whole open ("x_page_cache_read", the target 40 or less for decoding), taken once after each
+// of their runs, all in the thread's CPU time; the ratio is the median run over the median read.
 double PageCacheReadSeconds() {
     const SyntheticFile& file = File();
     std::vector<std::byte> bytes(file.Size());
-    double best = 1e9;
-    for (int round = 0; round < 10; ++round) {
-        const double start = benchtool::ThreadCpuSeconds();
-        std::ifstream in(file.Path(), std::ios::binary);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        benchmark::DoNotOptimize(bytes.data());
-        best = std::min(best, benchtool::ThreadCpuSeconds() - start);
-    }
-    return best;
+    const double start = benchtool::ThreadCpuSeconds();
+    std::ifstream in(file.Path(), std::ios::binary);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    benchmark::DoNotOptimize(bytes.data());
+    return benchtool::ThreadCpuSeconds() - start;
 }
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+constexpr const char* kReadMethod = "yardstick: the file's bytes read from the page cache once "
+                                    "after each run; median run over median read, thread CPU time";
 
 void BM_ReadFileBytes(benchmark::State& state) {
     const SyntheticFile& file = File();
@@ -264,7 +272,7 @@ void BM_ReadFileBytes(benchmark::State& state) {
 void BM_DecodeArchive(benchmark::State& state) {
     const std::vector<std::byte> bytes = File().ReadBytes();
     size_t objects = 0;
-    double decodeSeconds = 0;
+    std::vector<double> decodes, reads;
     for (auto _ : state) {
         const double start = benchtool::ThreadCpuSeconds();
         CMapWordToOb alarms, offMap, cameras, auxSites, switchers;
@@ -286,8 +294,9 @@ void BM_DecodeArchive(benchmark::State& state) {
             state.SkipWithError(result.error().message.c_str());
             break;
         }
-        decodeSeconds += benchtool::ThreadCpuSeconds() - start;
+        decodes.push_back(benchtool::ThreadCpuSeconds() - start);
         state.PauseTiming();
+        reads.push_back(PageCacheReadSeconds());
         objects = loaded.size();
         for (CObject* object : loaded) {
             object->ForgetOwnedObjects();
@@ -299,8 +308,10 @@ void BM_DecodeArchive(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
     state.counters["objects"] = static_cast<double>(objects);
-    state.counters["x_page_cache_read"] =
-        decodeSeconds / static_cast<double>(state.iterations()) / PageCacheReadSeconds();
+    state.SetLabel(kReadMethod);
+    state.counters["decode_cpu_ms"] = Median(decodes) * 1e3;
+    state.counters["read_cpu_ms"] = Median(reads) * 1e3;
+    state.counters["x_page_cache_read"] = Median(decodes) / Median(reads);
 }
 
 void BM_ClearDocument(benchmark::State& state) {
@@ -335,21 +346,22 @@ void BM_OpenDocument(benchmark::State& state) {
     doc.m_strUserFile = file.DataFile("kor.1st");
     doc.m_strDataFile = file.DataFile("kor.2nd");
     doc.m_str3rdFile = file.DataFile("kor.3rd");
-    double openSeconds = 0;
+    std::vector<double> opens, reads;
     for (auto _ : state) {
         state.PauseTiming();
         doc.DeleteContents();
+        reads.push_back(PageCacheReadSeconds());
         state.ResumeTiming();
         const double start = benchtool::ThreadCpuSeconds();
         if (!doc.OnOpenDocument(doc.m_strDataFile) || !doc.Repairs().empty()) {
             state.SkipWithError("the site did not open whole");
             break;
         }
-        openSeconds += benchtool::ThreadCpuSeconds() - start;
+        opens.push_back(benchtool::ThreadCpuSeconds() - start);
     }
+    state.SetLabel(kReadMethod);
     state.counters["cameras"] = static_cast<double>(doc.m_Cameras.GetCount());
-    state.counters["x_page_cache_read"] =
-        openSeconds / static_cast<double>(state.iterations()) / PageCacheReadSeconds();
+    state.counters["x_page_cache_read"] = Median(opens) / Median(reads);
 }
 
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond);

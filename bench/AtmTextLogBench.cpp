@@ -30,6 +30,8 @@ void BM_AddTextTo32000Lines(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(log.LineCount());
     }
+    state.SetLabel(
+        "yardstick: BM_BareRowAppendOf32000Lines, as many ready rows appended to the row model");
     state.SetItemsProcessed(state.iterations() * kLines);
     log.Unload();
 }

@@ -1,7 +1,8 @@
 // Writing a clip of a unit's disk: eight 2 MiB blocks saved as their replies come (each one
 // checked write under the clip's temporary name, then flushed and renamed over the clip) beside
-// `dd bs=2M` writing and flushing as many bytes to the same folder. Both end on disk, so the
-// numbers compare the clip's own work with the bare writes.
+// as many bytes written in 2 MiB writes and synced into the same folder in this process, once
+// after each clip. Both end on disk, so the numbers compare the clip's own work with the bare
+// writes ("x_bare" on the clock, "x_bare_cpu" in the thread's processor time).
 
 #include "readerctl/FakeControlContext.h"
 #include "win/ScopedTempDir.h"
@@ -11,7 +12,12 @@
 #include "readerctl/unitlink/DiskNeighbours.h"
 #include "readerctl/unitlink/UnitLink.h"
 
+#include "SyncedWrite.h"
+#include "ThreadCpuClock.h"
+
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <string>
@@ -47,7 +53,10 @@ void BM_ClipOf8Blocks(benchmark::State& state) {
     DiskNeighbours neighbours;
     ClipRecorder clip(control, link, neighbours);
     const std::vector<uint8_t> block(kClipBlockBytes, 0x5A);
+    double clipSeconds = 0, clipCpu = 0, bareSeconds = 0, bareCpu = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = benchtool::ThreadCpuSeconds();
         clip.Open_Record_File_60D("c:\\bench.60D", true);
         clip.Start_Recording_60D(kBlocks, false);
         clip.ImageShown(0);
@@ -61,25 +70,28 @@ void BM_ClipOf8Blocks(benchmark::State& state) {
             state.SkipWithError("the clip did not end");
             return;
         }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        clipSeconds += seconds;
+        clipCpu += benchtool::ThreadCpuSeconds() - cpuStart;
+        state.SetIterationTime(seconds);
+        const benchtool::SyncedWriteTimes bare =
+            benchtool::WriteAndSync(Folder().path(), kBlocks, kClipBlockBytes);
+        if (bare.seconds < 0) {
+            state.SkipWithError("the bare write failed");
+            return;
+        }
+        bareSeconds += bare.seconds;
+        bareCpu += bare.cpuSeconds;
     }
+    state.SetLabel("yardstick: the same bytes in 2 MiB writes, synced, in process, once a clip");
+    const double n = double(state.iterations());
+    state.counters["clip_ms"] = clipSeconds / n * 1e3;
+    state.counters["bare_ms"] = bareSeconds / n * 1e3;
+    state.counters["x_bare"] = clipSeconds / bareSeconds;
+    state.counters["x_bare_cpu"] = bareCpu > 0 ? clipCpu / bareCpu : 0;
     state.SetBytesProcessed(int64_t(state.iterations()) * kBlocks * int64_t(kClipBlockBytes));
 }
-BENCHMARK(BM_ClipOf8Blocks)->Unit(benchmark::kMillisecond);
-
-// The program itself, the same bytes flushed to the same folder (its start-up included).
-void BM_Dd2M(benchmark::State& state) {
-    if (std::system("command -v dd > /dev/null") != 0) {
-        state.SkipWithError("dd is not installed");
-        return;
-    }
-    const std::string command = "dd if=/dev/zero of=" + (Folder().path() / "dd.bin").string() +
-                                " bs=2M count=" + std::to_string(kBlocks) +
-                                " conv=fsync status=none";
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(std::system(command.c_str()));
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kBlocks * int64_t(kClipBlockBytes));
-}
-BENCHMARK(BM_Dd2M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipOf8Blocks)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

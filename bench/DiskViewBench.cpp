@@ -51,6 +51,7 @@ void BM_AnalysisAndRedraw(benchmark::State& state) {
     for (auto _ : state) {
         view.Analyze();
     }
+    state.SetLabel("yardstick: BM_MemcpyOfTheMiniHeaders, one memcpy of the same mini headers");
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Tables() = SharedTables{};
 }

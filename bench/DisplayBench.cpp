@@ -96,6 +96,7 @@ void BM_ShowFieldSixteenCells(benchmark::State& state) {
     const double showPerField = showSeconds / fieldsDone;
     const double barePerField = bareSeconds / fieldsDone;
     state.counters["code"] = code;
+    state.SetLabel("yardstick: bare convertvb of the same fields, thread CPU time, in this run");
     state.counters["share_of_2_cores"] = showPerField * kFieldsPerSecond / kCores;
     state.counters["bare_share_of_2_cores"] = barePerField * kFieldsPerSecond / kCores;
     state.counters["x_bare_convertvb"] = barePerField > 0 ? showPerField / barePerField : 0;

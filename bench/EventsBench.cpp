@@ -5,6 +5,8 @@
 // count differ.
 
 #include "CountingTool.h"
+#include "SchedWait.h"
+#include "ThreadCpuClock.h"
 #include "afx/AfxTestSupport.h"
 #include "support/FakeConsoleServices.h"
 #include "win/ScopedTempDir.h"
@@ -82,12 +84,17 @@ int OpenEvents(const std::function<void(CDialog&)>& inside) {
 void BM_LoadEventsFile(benchmark::State& state) {
     int listed = 0;
     double loadSeconds = 0;
+    double loadCpu = 0;
+    const benchtool::SchedWait waitBefore = benchtool::ReadSchedWait();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = benchtool::ThreadCpuSeconds();
         listed = OpenEvents([](CDialog&) {});
+        loadCpu += benchtool::ThreadCpuSeconds() - cpuStart;
         loadSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    const benchtool::SchedWait waited = benchtool::ReadSchedWait() - waitBefore;
     loadSeconds /= double(state.iterations());
     double grepSeconds = 1e9;
     long count = -1;
@@ -103,7 +110,12 @@ void BM_LoadEventsFile(benchmark::State& state) {
         return;
     }
     state.counters["lines_listed"] = listed;
+    state.SetLabel(
+        "yardstick: grep -c on the same file as a whole process, on the clock, in this run");
     state.counters["load_ms"] = loadSeconds * 1e3;
+    // What a slow open waited on: its own work, or a core (the run-queue wait of the opens).
+    state.counters["load_cpu_ms"] = loadCpu / double(state.iterations()) * 1e3;
+    state.counters["runqueue_wait_ms"] = waited.runQueueSeconds / double(state.iterations()) * 1e3;
     state.counters["grep_ms"] = grepSeconds * 1e3;
     state.counters["x_grep_speed"] = grepSeconds / loadSeconds;
 }

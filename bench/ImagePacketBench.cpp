@@ -96,6 +96,7 @@ void BM_ImagePacket(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(field.size()));
     state.counters["field_bytes"] = double(field.size());
     state.counters["memcpy_us"] = bare * 1e6;
+    state.SetLabel("yardstick: a bare memcpy of the field, thread CPU time, in this run");
     state.counters["x_memcpy"] =
         benchmark::Counter(double(state.iterations()) * bare,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -139,6 +139,8 @@ void BM_WholeFilePassOneWord(benchmark::State& state) {
     state.counters["pass_cpu_ms"] = passCpuSeconds * 1e3;
     state.counters["grep_cpu_ms"] = grepCpuSeconds * 1e3;
     state.counters["wc_cpu_ms"] = wcCpuSeconds * 1e3;
+    state.SetLabel("yardstick: grep -F -c and wc -l on the same file as whole processes, clock and "
+                   "processor time");
     state.counters["x_grep_speed"] = grepSeconds / passSeconds;
     state.counters["x_grep_cpu_speed"] = grepCpuSeconds / passCpuSeconds;
     state.SetBytesProcessed(std::int64_t(state.iterations()) *

@@ -154,6 +154,8 @@ void BM_MapWith512AlarmIcons(benchmark::State& state) {
     const double map = SecondsPerCall([&] { scene.view.OnDraw(&scene.dc); });
     state.counters["bare_us"] = bare * 1e6;
     state.counters["map_us"] = map * 1e6;
+    state.SetLabel(
+        "yardstick: the bare picture drawn into the same window, thread CPU time, in this run");
     state.counters["x_bare_draw"] = map / bare;
 }
 BENCHMARK(BM_MapWith512AlarmIcons)->Unit(benchmark::kMicrosecond);
@@ -180,6 +182,8 @@ void BM_MapWith512AlarmIconsOneMoving(benchmark::State& state) {
     const double map = SecondsPerCall(draw);
     state.counters["bare_us"] = bare * 1e6;
     state.counters["map_us"] = map * 1e6;
+    state.SetLabel(
+        "yardstick: the bare picture drawn into the same window, thread CPU time, in this run");
     state.counters["x_bare_draw"] = map / bare;
 }
 BENCHMARK(BM_MapWith512AlarmIconsOneMoving)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,8 @@
 // Eight mobile units on loopback call at once and upload 30 KB images into the calls'
 // databases, each call in its own call window on the GUI thread, accepted as soon as it is
 // pending. Measured: images stored a second over all eight calls beside the sqlite3 tool
-// inserting as many blobs of the same size one commit each ("x_sqlite3", wanted 0.8 or more),
+// inserting as many blobs of the same size one commit each in the same write-ahead journal
+// ("x_sqlite3", wanted 0.8 or more),
 // and the GUI thread's longest stall: the most a 5 ms probe timer came late, and the longest
 // accept of a call (its database made and opened). No timing is asserted; the figures are
 // counters.
@@ -145,12 +146,15 @@ struct Handler : RQ9CallHandlerEvents {
 const mor::vb::VbFormTemplate kProbeForm{.name = "frmProbe",
                                          .controls = {mor::vb::VbTimerLine("tmrProbe", 5, false)}};
 
+// The sqlite3 tool inserting the blobs into one file, one commit each, in the journal the calls'
+// databases record in.
 double ToolSecondsForBlobs(const fs::path& folder, int count) {
     const fs::path file = folder / "tool.db";
     const fs::path script = folder / "insert.sql";
     {
         std::ofstream out(script);
-        out << "CREATE TABLE t(id INTEGER PRIMARY KEY, image BLOB);\n";
+        out << "PRAGMA journal_mode=WAL;\nPRAGMA synchronous=FULL;\n"
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, image BLOB);\n";
         for (int i = 0; i < count; ++i) {
             out << "INSERT INTO t(image) VALUES (randomblob(" << kImageBytes << "));\n";
         }
@@ -243,6 +247,8 @@ void BM_EightUnitsUploading(benchmark::State& state) {
     }
     const double toolSeconds = ToolSecondsForBlobs(folder.path, kUnits * kImagesPerUnit);
     const double toolPerSecond = toolSeconds > 0 ? kUnits * kImagesPerUnit / toolSeconds : 0;
+    state.SetLabel("yardstick: sqlite3 tool, WAL journal and synchronous=FULL as the product, "
+                   "one commit a blob");
     state.counters["images_per_s"] = storedPerSecond;
     state.counters["sqlite3_per_s"] = toolPerSecond;
     state.counters["x_sqlite3"] = toolPerSecond > 0 ? storedPerSecond / toolPerSecond : 0;

@@ -141,6 +141,8 @@ void BM_OpenAndList(benchmark::State& state) {
     state.counters["rows"] = listed;
     state.counters["ours_ms"] = ours * 1e3;
     state.counters["tool_ms"] = tool * 1e3;
+    state.SetLabel("yardstick: sqlite3 tool reading the same columns of the same file, process "
+                   "start included");
     state.counters["x_tool"] = ours / tool;
 }
 BENCHMARK(BM_OpenAndList)->Unit(benchmark::kMillisecond)->Iterations(5);

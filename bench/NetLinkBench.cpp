@@ -9,6 +9,8 @@
 #include "platform/base/Format.h"
 #include "support/TcpTestPeers.h"
 
+#include "SchedWait.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -162,6 +164,7 @@ void BM_SoakMasterAndSlaves(benchmark::State& state) {
         }
 
         // Both ends report at the same pace, in steps of 10 ms, with cuts at random.
+        const benchtool::SchedWait waitBefore = benchtool::ReadSchedWait();
         std::mt19937 random(23);
         std::vector<Clock::time_point> queued;
         const auto start = Clock::now();
@@ -202,6 +205,7 @@ void BM_SoakMasterAndSlaves(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         const auto elapsed = Clock::now() - start;
+        const benchtool::SchedWait waited = benchtool::ReadSchedWait() - waitBefore;
 
         std::vector<double> latencyUs;
         bool exact = true;
@@ -243,8 +247,12 @@ void BM_SoakMasterAndSlaves(benchmark::State& state) {
         state.counters["offered/s"] = messages / std::chrono::duration<double>(sending).count();
         state.counters["cuts"] = proxy.Cuts();
         state.counters["latency_p50_us"] = at(0.5);
+        state.SetLabel("yardstick: BM_BareSevenByteLoop, a bare 7-byte loopback round trip");
         state.counters["latency_p99_us"] = at(0.99);
         state.counters["latency_max_us"] = at(1.0);
+        // What the slow runs waited on: a core (the threads' run-queue wait).
+        state.counters["runqueue_wait_ms"] = waited.runQueueSeconds * 1e3;
+        state.counters["involuntary_switches"] = double(waited.involuntarySwitches);
     }
 }
 BENCHMARK(BM_SoakMasterAndSlaves)

@@ -82,6 +82,7 @@ void BM_PurgeTwentyMegabytes(benchmark::State& state) {
             state.SkipWithError("the purge freed too little");
         }
     }
+    state.SetLabel("yardstick: unlink of as many stills in a loop, once each run, thread CPU time");
     state.counters["x_direct"] = directSeconds > 0 ? purgeSeconds / directSeconds : 0;
     fs::remove_all(DriveRoot());
     unsetenv("MOR_DRIVE_ROOT");

@@ -1,8 +1,9 @@
 // The export window saving eight 2 MiB blocks of a recorder on loopback into a ".60D" file: each
 // block asked for through the disk view's command, sent by the unit, handed on by the link and
-// written whole, then the file flushed and renamed into place. Beside it `dd bs=2M count=8
-// conv=fsync` writes as many bytes into the same folder, its process included; "x_dd" is the
-// export's time over dd's, both in the same run.
+// written whole, then the file flushed and renamed into place. Beside it, after each export, as
+// many bytes are written in 2 MiB writes and synced into the same folder in this process; "x_dd"
+// is the export's time over that bare write's on the clock, "x_dd_cpu" in the GUI thread's
+// processor time (the export waits for its replies blocked, not spinning).
 #include "readerctl/FakeControlContext.h"
 #include "win/ScopedTempDir.h"
 
@@ -15,8 +16,12 @@
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/unitlink/UnitLink.h"
 
+#include "afx/AfxTestSupport.h"
+
 #include "OffscreenApp.h"
 #include "QuickRecorder.h"
+#include "SyncedWrite.h"
+#include "ThreadCpuClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,22 +53,7 @@ struct ExportReplies : UnitReplyHandlers {
     }
 };
 
-double DdSeconds() {
-    const std::string command = "dd if=/dev/zero of=" + (Folder().path() / "dd.bin").string() +
-                                " bs=2M count=" + std::to_string(kBlocks) +
-                                " conv=fsync status=none";
-    const auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        return 0;
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 void BM_ExportOf8BlocksFromALoopbackUnit(benchmark::State& state) {
-    if (std::system("command -v dd > /dev/null") != 0) {
-        state.SkipWithError("dd is not installed");
-        return;
-    }
     benchtool::EnsureOffscreenApp();
     mor::win::ScopedWarningHandler quiet([](std::string_view) {});
     ResetLibraryStateForTests();
@@ -116,27 +106,34 @@ void BM_ExportOf8BlocksFromALoopbackUnit(benchmark::State& state) {
     replies.window = &window;
     mor::afx::ScriptedPrompts prompts;
 
-    const double dd = DdSeconds();
-    double exportSeconds = 0;
+    double exportSeconds = 0, exportCpu = 0, bareSeconds = 0, bareCpu = 0;
     for (auto _ : state) {
         window.Open(*view);
         prompts.AnswerFileDialog("c:\\export.60D");
         const auto start = Clock::now();
+        const double cpuStart = benchtool::ThreadCpuSeconds();
         window.cmdSave_Click();
-        while (window.State() == frmSaveFile::SaveState::Saving && link.LinkUp()) {
-            AfxPumpPendingMessages();
-        }
+        (void)mor::afx::test::PumpUntil(
+            [&] { return window.State() != frmSaveFile::SaveState::Saving || !link.LinkUp(); },
+            std::chrono::seconds(60));
         exportSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        exportCpu += benchtool::ThreadCpuSeconds() - cpuStart;
+        const benchtool::SyncedWriteTimes bare =
+            benchtool::WriteAndSync(Folder().path(), kBlocks, benchtool::kBlockBytes);
+        bareSeconds += bare.seconds;
+        bareCpu += bare.cpuSeconds;
         if (window.StatusText() != "File Saved Successfully") {
             state.SkipWithError(("the export ended with: " + window.StatusText()).c_str());
             break;
         }
         window.Unload();
     }
-    const double perExport = exportSeconds / double(std::max<int64_t>(state.iterations(), 1));
-    state.counters["dd_ms"] = dd * 1e3;
-    state.counters["export_ms"] = perExport * 1e3;
-    state.counters["x_dd"] = dd > 0 ? perExport / dd : 0;
+    const double n = double(std::max<int64_t>(state.iterations(), 1));
+    state.SetLabel("yardstick: the same bytes in 2 MiB writes, synced, in process, once an export");
+    state.counters["dd_ms"] = bareSeconds / n * 1e3;
+    state.counters["export_ms"] = exportSeconds / n * 1e3;
+    state.counters["x_dd"] = bareSeconds > 0 ? exportSeconds / bareSeconds : 0;
+    state.counters["x_dd_cpu"] = bareCpu > 0 ? exportCpu / bareCpu : 0;
     state.SetBytesProcessed(int64_t(state.iterations()) * kBlocks *
                             int64_t(benchtool::kBlockBytes));
     replies.window = nullptr;

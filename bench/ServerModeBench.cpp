@@ -238,6 +238,8 @@ void BM_ServeFileFields(benchmark::State& state) {
     state.counters["serve_ms"] = serveSeconds / rounds * 1e3;
     state.counters["cat_ms"] = catSeconds / rounds * 1e3;
     if (catSeconds > 0 && servedBytes > 0) {
+        state.SetLabel(
+            "yardstick: cat of the file into a loopback socket as a whole process, in this run");
         state.counters["x_cat"] = serveSeconds / catSeconds;
         state.counters["x_cat_per_byte"] =
             (serveSeconds / double(servedBytes)) / (catSeconds / (double(file.Bytes()) * rounds));

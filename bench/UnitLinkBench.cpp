@@ -2,16 +2,20 @@
 // round trips (a request packet out, a short reply assembled and dispatched) beside a bare
 // ping-pong of the same bytes on a blocking socket, and 2 MiB block replies beside a bare copy
 // of 2 MiB over loopback. The "x_" counters are the link's time over the yardstick's, both in
-// the same run.
+// the same run, on the clock and ("_cpu") in the thread's processor time: both wait for their
+// replies blocked, so processor time is work.
 #include "readerctl/FakeControlContext.h"
 #include "readerctl/unitlink/UnitLink.h"
 
 #include "platform/afx/WinApp.h"
 #include "platform/win/Warning.h"
 
+#include "afx/AfxTestSupport.h"
+
 #include "BlockingSocket.h"
 #include "OffscreenApp.h"
 #include "QuickRecorder.h"
+#include "ThreadCpuClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,16 +53,19 @@ int BareConnect(int port) {
     return fd;
 }
 
-// Seconds a bare exchange of `request` for `replyBytes` takes, on its own connection.
+// Seconds a bare exchange of `request` for `replyBytes` takes on its own connection, on the
+// clock and in the thread's processor time (*cpu).
 double BareExchangeSeconds(int port, const std::vector<uint8_t>& request, size_t replyBytes,
-                           int rounds) {
+                           int rounds, double* cpu) {
     const int fd = BareConnect(port);
     std::vector<uint8_t> reply(replyBytes);
     const auto start = Clock::now();
+    const double cpuStart = benchtool::ThreadCpuSeconds();
     for (int i = 0; i < rounds; ++i) {
         WriteAll(fd, request.data(), request.size());
         ReadAll(fd, reply.data(), reply.size());
     }
+    *cpu = (benchtool::ThreadCpuSeconds() - cpuStart) / rounds;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / rounds;
     ::close(fd);
     return seconds;
@@ -85,8 +92,9 @@ void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, cons
     const std::vector<uint8_t> request =
         code == 102 ? Packet(0, 1, 0)
                     : std::vector<uint8_t>{0xFF, 0xFF, 1, 103, 0, 0, 0, 4, 0, 0, 0, 0};
-    const double bare =
-        BareExchangeSeconds(recorder.Port(), request, replyBytes, code == 102 ? 2000 : 20);
+    double bareCpu = 0;
+    const double bare = BareExchangeSeconds(recorder.Port(), request, replyBytes,
+                                            code == 102 ? 2000 : 20, &bareCpu);
 
     test::FakeControlContext context;
     CountingNeighbours neighbours;
@@ -97,22 +105,28 @@ void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, cons
         state.SkipWithError("no link to the recorder");
         return;
     }
-    double linkSeconds = 0;
+    double linkSeconds = 0, linkCpu = 0;
     for (auto _ : state) {
         const size_t before = neighbours.replies;
         const auto start = Clock::now();
+        const double cpuStart = benchtool::ThreadCpuSeconds();
         int32_t timeout = 10000;
         link.ArmRequestTimeout(timeout);
         link.SendUnitCommand(code, 0, 0);
-        while (neighbours.replies == before && link.LinkUp()) {
-            AfxPumpPendingMessages();
-        }
+        (void)mor::afx::test::PumpUntil(
+            [&] { return neighbours.replies != before || !link.LinkUp(); },
+            std::chrono::seconds(10));
+        linkCpu += benchtool::ThreadCpuSeconds() - cpuStart;
         linkSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    const double perRound = linkSeconds / double(std::max<int64_t>(state.iterations(), 1));
+    const double rounds = double(std::max<int64_t>(state.iterations(), 1));
+    const double perRound = linkSeconds / rounds;
+    state.SetLabel("yardstick: the same request and reply bytes on a blocking loopback socket, "
+                   "in process");
     state.counters["bare_us"] = bare * 1e6;
     state.counters["link_us"] = perRound * 1e6;
     state.counters[ratio] = bare > 0 ? perRound / bare : 0;
+    state.counters[std::string(ratio) + "_cpu"] = bareCpu > 0 ? linkCpu / rounds / bareCpu : 0;
     state.SetBytesProcessed(int64_t(neighbours.bytes));
 }
 

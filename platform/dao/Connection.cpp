@@ -147,4 +147,42 @@ Statement::~Statement() {
     sqlite3_clear_bindings(m_statement);
 }
 
+void ReadFieldColumn(sqlite3_stmt* s, int column, const FieldDef& field, Value& value,
+                     std::optional<mor::Error>& error) {
+    const int storage = sqlite3_column_type(s, column);
+    auto wrong = [&] {
+        error = Fail(kErrCannotConvert,
+                     "Cannot convert the value of '" + field.name + "' to its type.");
+    };
+    if (storage == SQLITE_NULL) {
+        // Null.
+    } else if (field.type == Type::Byte || field.type == Type::Long) {
+        if (storage != SQLITE_INTEGER) {
+            wrong();
+        } else {
+            const int64_t number = sqlite3_column_int64(s, column);
+            value = field.type == Type::Byte
+                        ? (number < 0 || number > 255 ? (wrong(), Value())
+                                                      : Value::Byte(uint8_t(number)))
+                        : Value::Long(number);
+        }
+    } else if (storage != SQLITE_TEXT) {
+        wrong();
+    } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        const int size = sqlite3_column_bytes(s, column);
+        std::string cp1252 = Utf8ToCp1252(std::string_view(text, size_t(size)));
+        if (field.type == Type::Date) {
+            DateTime date;
+            if (ParseDate(cp1252, date)) {
+                value = Value::Date(date);
+            } else {
+                wrong();
+            }
+        } else {
+            value = Value::Text(std::move(cp1252));
+        }
+    }
+}
+
 } // namespace dao::detail

@@ -8,6 +8,7 @@
 #include "Value.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -61,6 +62,12 @@ private:
 
 // Binds `value` as parameter `index` (1-based) in the storage class of its type.
 int Bind(sqlite3_stmt* statement, int index, const Value& value);
+
+// The value of a field that is not a long binary, from column `column` of a statement standing
+// on a row, converted to the field's type; a stored value of another kind leaves Null and sets
+// `error` (3421).
+void ReadFieldColumn(sqlite3_stmt* statement, int column, const FieldDef& field, Value& value,
+                     std::optional<mor::Error>& error);
 
 // Resets a cached statement at the end of its use.
 class Statement {

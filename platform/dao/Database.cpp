@@ -395,13 +395,12 @@ Result<const detail::TableInfo*> Database::OpenTable(std::string_view table) con
     return info;
 }
 
-Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std::string_view field,
-                                                     int64_t value) const {
+Result<std::pair<const detail::TableInfo*, const FieldDef*>>
+Database::NumberField(std::string_view table, std::string_view field) const {
     auto found = OpenTable(table);
     if (!found.ok()) {
         return found.error();
     }
-    Connection& c = *m_connection;
     const detail::TableInfo* info = found.value();
     const auto index = info->FieldIndex(field);
     if (!index) {
@@ -411,6 +410,18 @@ Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std
     if (number.type != Type::Byte && number.type != Type::Long) {
         return Fail(kErrTypeMismatch, "Value of the wrong type.");
     }
+    return std::make_pair(info, &number);
+}
+
+Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std::string_view field,
+                                                     int64_t value) const {
+    auto found = NumberField(table, field);
+    if (!found.ok()) {
+        return found.error();
+    }
+    Connection& c = *m_connection;
+    const detail::TableInfo* info = found.value().first;
+    const FieldDef& number = *found.value().second;
     const std::string key = Quote(info->key);
     auto prepared = c.Prepare("SELECT " + key + " FROM " + Quote(info->name) + " WHERE " +
                               Quote(number.name) + " IS NOT NULL ORDER BY abs(" +

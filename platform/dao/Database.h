@@ -3,14 +3,17 @@
 // database object do; Close ends it for every copy and its recordsets (3420 after).
 
 #include "Recordset.h"
+#include "RowValues.h"
 #include "Transaction.h"
 #include "Value.h"
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dao {
@@ -18,6 +21,12 @@ namespace dao {
 namespace detail {
 struct TableInfo;
 } // namespace detail
+
+// A value of a field and the first row, in key order, that holds it.
+struct FirstRow {
+    int64_t value = 0;
+    Bookmark row;
+};
 
 class Database {
 public:
@@ -49,6 +58,16 @@ public:
     // whole table would read every row. None for a table without such a row.
     Result<std::optional<Bookmark>> NearestRow(std::string_view table, std::string_view field,
                                                int64_t value) const;
+    // The distinct values of the whole-number `field` of `table` in rising order, each with the
+    // first row holding it (rows where it is Null take no part). Each value is one seek on the
+    // field's index, so with an index the time follows the number of values, not of rows.
+    Result<std::vector<FirstRow>> FirstRowOfEachValue(std::string_view table,
+                                                      std::string_view field) const;
+    // The rows of a SELECT of the query subset, handed to `visit` in its order as one statement
+    // reads them: no keyset and no fetch a row, for a walk that reads each row once. Long
+    // binaries are not read (13). `visit` must not use the database; false stops the walk.
+    Result<void> ForEachRow(std::string_view select, Params params,
+                            const std::function<bool(const RowValues&)>& visit) const;
     Result<Transaction> BeginTrans();
     // A hidden index `_dao_ix_<table>_<first field>` on `fields` for a class's own searches,
     // made only where no index of the table, whatever its name, covers those columns.
@@ -60,6 +79,9 @@ private:
     friend Result<Database> OpenDatabase(const Path&, OpenOptions);
     // A table of this open database: 3420 when closed, 3078 when there is none.
     Result<const detail::TableInfo*> OpenTable(std::string_view table) const;
+    // A Byte or Long field of such a table: also 3265 when there is none, 13 for another type.
+    Result<std::pair<const detail::TableInfo*, const FieldDef*>>
+    NumberField(std::string_view table, std::string_view field) const;
     explicit Database(std::shared_ptr<detail::Connection> connection)
         : m_connection(std::move(connection)) {}
     std::shared_ptr<detail::Connection> m_connection;

@@ -154,40 +154,7 @@ mor::Result<void> Recordset::State::Fetch() const {
             ++column;
             continue;
         }
-        const int storage = sqlite3_column_type(s, column);
-        auto wrong = [&] {
-            fieldErrors[i] = Fail(kErrCannotConvert,
-                                  "Cannot convert the value of '" + field.name + "' to its type.");
-        };
-        if (storage == SQLITE_NULL) {
-            // Null.
-        } else if (field.type == Type::Byte || field.type == Type::Long) {
-            if (storage != SQLITE_INTEGER) {
-                wrong();
-            } else {
-                const int64_t number = sqlite3_column_int64(s, column);
-                row[i] = field.type == Type::Byte
-                             ? (number < 0 || number > 255 ? (wrong(), Value())
-                                                           : Value::Byte(uint8_t(number)))
-                             : Value::Long(number);
-            }
-        } else if (storage != SQLITE_TEXT) {
-            wrong();
-        } else {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-            const int size = sqlite3_column_bytes(s, column);
-            std::string cp1252 = Utf8ToCp1252(std::string_view(text, size_t(size)));
-            if (field.type == Type::Date) {
-                DateTime date;
-                if (ParseDate(cp1252, date)) {
-                    row[i] = Value::Date(date);
-                } else {
-                    wrong();
-                }
-            } else {
-                row[i] = Value::Text(std::move(cp1252));
-            }
-        }
+        detail::ReadFieldColumn(s, column, field, row[i], fieldErrors[i]);
         column += 2;
     }
     cached = true;

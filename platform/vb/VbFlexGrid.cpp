@@ -39,7 +39,8 @@ UINT DrawFormat(VbFlexAlignment alignment) {
 } // namespace
 
 VbFlexGrid::VbFlexGrid() {
-    m_cells.assign(2, std::vector<Cell>(size_t(m_cols)));
+    m_cells.assign(2, {});
+    m_pending.assign(2, false);
     m_colWidths.assign(size_t(m_cols), kDefaultColWidthTwips);
     m_colAlignments.assign(size_t(m_cols), VbFlexAlignment::Left);
 }
@@ -242,7 +243,15 @@ void VbFlexGrid::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 
 void VbFlexGrid::SetRows(int rows) {
     rows = std::max(rows, m_fixedRows);
-    m_cells.resize(size_t(rows), std::vector<Cell>(size_t(m_cols)));
+    const int before = Rows();
+    // New rows hold no cells until one is written (or fetched).
+    m_cells.resize(size_t(rows));
+    m_pending.resize(size_t(rows), false);
+    if (onFetchRows) {
+        for (int r = std::max(before, m_fixedRows); r < rows; ++r) {
+            m_pending[size_t(r)] = true;
+        }
+    }
     const int last = std::max(rows - 1, 0);
     m_row = std::min(m_row, last);
     m_rowSel = std::min(m_rowSel, last);
@@ -252,7 +261,9 @@ void VbFlexGrid::SetRows(int rows) {
 void VbFlexGrid::SetCols(int cols) {
     m_cols = std::max(cols, 1);
     for (auto& row : m_cells) {
-        row.resize(size_t(m_cols));
+        if (!row.empty()) {
+            row.resize(size_t(m_cols));
+        }
     }
     m_colWidths.resize(size_t(m_cols), kDefaultColWidthTwips);
     m_colAlignments.resize(size_t(m_cols), VbFlexAlignment::Left);
@@ -266,25 +277,80 @@ void VbFlexGrid::SetFixedRows(int fixedRows) {
     Layout();
 }
 
+bool VbFlexGrid::RowPending(int row) const {
+    return row >= 0 && row < Rows() && m_pending[size_t(row)];
+}
+
+void VbFlexGrid::FetchRows(int first, int last) const {
+    // The handler may change the rows: the bounds are read afresh after each run.
+    for (int r = std::max(first, 0); r <= last && r < Rows();) {
+        if (!m_pending[size_t(r)]) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end < last && end + 1 < Rows() && m_pending[size_t(end + 1)]) {
+            ++end;
+        }
+        for (int i = r; i <= end; ++i) {
+            m_pending[size_t(i)] = false;
+        }
+        if (onFetchRows) {
+            onFetchRows(r, end);
+        }
+        r = end + 1;
+    }
+}
+
+const VbFlexGrid::Cell* VbFlexGrid::ReadCell(int row, int col) const {
+    if (!Inside(row, col)) {
+        return nullptr;
+    }
+    FetchRows(row, row);
+    if (!Inside(row, col) || m_cells[size_t(row)].empty()) {
+        return nullptr;
+    }
+    return &m_cells[size_t(row)][size_t(col)];
+}
+
+VbFlexGrid::Cell* VbFlexGrid::WriteCell(int row, int col) {
+    if (!Inside(row, col)) {
+        return nullptr;
+    }
+    // A row still to come is filled first, so the cell written is not overwritten later.
+    FetchRows(row, row);
+    if (!Inside(row, col)) {
+        return nullptr;
+    }
+    std::vector<Cell>& cells = m_cells[size_t(row)];
+    if (cells.empty()) {
+        cells.resize(size_t(m_cols));
+    }
+    return &cells[size_t(col)];
+}
+
 std::string VbFlexGrid::TextMatrix(int row, int col) const {
-    return Inside(row, col) ? m_cells[size_t(row)][size_t(col)].text : std::string();
+    const Cell* cell = ReadCell(row, col);
+    return cell != nullptr ? cell->text : std::string();
 }
 
 bool VbFlexGrid::SetTextMatrix(int row, int col, const std::string& text) {
-    if (!Inside(row, col)) {
+    Cell* cell = WriteCell(row, col);
+    if (cell == nullptr) {
         return false;
     }
-    m_cells[size_t(row)][size_t(col)].text = text;
+    cell->text = text;
     Redraw();
     return true;
 }
 
 std::vector<std::string> VbFlexGrid::RowTexts() const {
+    FetchRows(0, Rows() - 1);
     std::vector<std::string> rows;
-    for (const auto& row : m_cells) {
+    for (int r = 0; r < Rows(); ++r) {
         std::string line;
-        for (size_t c = 0; c < row.size(); ++c) {
-            line += (c == 0 ? "" : "\t") + row[c].text;
+        for (int c = 0; c < m_cols; ++c) {
+            line += (c == 0 ? "" : "\t") + TextMatrix(r, c);
         }
         rows.push_back(std::move(line));
     }
@@ -297,6 +363,7 @@ void VbFlexGrid::Clear() {
             cell.text.clear();
         }
     }
+    m_pending.assign(m_cells.size(), false);
     Redraw();
 }
 
@@ -314,6 +381,7 @@ bool VbFlexGrid::AddItem(const std::string& tabbedText, int index) {
         }
         from = tab + 1;
     }
+    m_pending.insert(index < 0 ? m_pending.end() : m_pending.begin() + index, false);
     m_cells.insert(index < 0 ? m_cells.end() : m_cells.begin() + index, std::move(row));
     Layout();
     return true;
@@ -338,8 +406,8 @@ void VbFlexGrid::SetColAlignment(int col, VbFlexAlignment alignment) {
 }
 
 void VbFlexGrid::SetCellAlignment(VbFlexAlignment alignment) {
-    if (Inside(m_row, m_col)) {
-        m_cells[size_t(m_row)][size_t(m_col)].alignment = int(alignment);
+    if (Cell* cell = WriteCell(m_row, m_col)) {
+        cell->alignment = int(alignment);
         Redraw();
     }
 }
@@ -348,7 +416,8 @@ VbFlexAlignment VbFlexGrid::CellAlignment(int row, int col) const {
     if (!Inside(row, col)) {
         return VbFlexAlignment::Left;
     }
-    const int own = m_cells[size_t(row)][size_t(col)].alignment;
+    const Cell* cell = ReadCell(row, col);
+    const int own = cell != nullptr ? cell->alignment : 0;
     return own != 0 ? VbFlexAlignment(own) : m_colAlignments[size_t(col)];
 }
 
@@ -473,33 +542,47 @@ void VbFlexGrid::OnPaint() {
     CPen line(PS_SOLID, 1, kGridLine);
     CPen* oldPen = dc.SelectObject(&line);
     const bool highlight = ShowsHighlight();
-    for (int r = 0; r < Rows(); ++r) {
-        for (int c = 0; c < m_cols; ++c) {
-            if ((r >= m_fixedRows && r < m_topRow) || c < m_leftCol) {
-                continue; // scrolled away
-            }
-            CRect cell = CellRect(r, c);
-            if (cell.Width() == 0 || cell.top > client.bottom || cell.left > client.right) {
-                continue;
-            }
-            const bool fixed = r < m_fixedRows;
-            const bool lit = !fixed && highlight && Selected(r, c);
-            const COLORREF own = m_cells[size_t(r)][size_t(c)].backColor;
-            dc.FillSolidRect(&cell, fixed      ? kFixedBack
-                                    : lit      ? kHighlightBack
-                                    : own != 0 ? own
-                                               : kCellBack);
-            dc.MoveTo(cell.right - 1, cell.top);
-            dc.LineTo(cell.right - 1, cell.bottom - 1);
-            dc.LineTo(cell.left - 1, cell.bottom - 1);
-            dc.SetTextColor(lit ? kHighlightText : kText);
-            CRect text = cell;
-            text.DeflateRect(kTextPadPx, 0);
-            dc.DrawText(m_cells[size_t(r)][size_t(c)].text, &text, DrawFormat(CellAlignment(r, c)));
-        }
+    // The fixed rows and the rows from the top row down to the one the bottom edge cuts: only
+    // those are fetched and drawn.
+    const int lastShown = std::min(Rows() - 1, m_topRow + VisibleRows());
+    // The cells fetched now are drawn now: no second paint for them.
+    const bool redraw = m_redraw;
+    m_redraw = false;
+    FetchRows(m_topRow, lastShown);
+    m_redraw = redraw;
+    for (int r = 0; r < std::min(m_fixedRows, Rows()); ++r) {
+        PaintRow(dc, r, client, highlight);
+    }
+    for (int r = m_topRow; r <= lastShown && r < Rows(); ++r) {
+        PaintRow(dc, r, client, highlight);
     }
     dc.SelectObject(oldPen);
     dc.SelectObject(oldFont);
+}
+
+void VbFlexGrid::PaintRow(CDC& dc, int r, const CRect& client, bool highlight) {
+    for (int c = m_leftCol; c < m_cols; ++c) {
+        CRect cell = CellRect(r, c);
+        if (cell.Width() == 0 || cell.top > client.bottom || cell.left > client.right) {
+            continue;
+        }
+        const bool fixed = r < m_fixedRows;
+        const bool lit = !fixed && highlight && Selected(r, c);
+        const Cell* own = ReadCell(r, c);
+        const COLORREF back = own != nullptr ? own->backColor : 0;
+        dc.FillSolidRect(&cell, fixed       ? kFixedBack
+                                : lit       ? kHighlightBack
+                                : back != 0 ? back
+                                            : kCellBack);
+        dc.MoveTo(cell.right - 1, cell.top);
+        dc.LineTo(cell.right - 1, cell.bottom - 1);
+        dc.LineTo(cell.left - 1, cell.bottom - 1);
+        dc.SetTextColor(lit ? kHighlightText : kText);
+        CRect text = cell;
+        text.DeflateRect(kTextPadPx, 0);
+        dc.DrawText(own != nullptr ? own->text : std::string(), &text,
+                    DrawFormat(CellAlignment(r, c)));
+    }
 }
 
 void VbFlexGrid::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -552,14 +635,15 @@ void VbFlexGrid::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
 }
 
 void VbFlexGrid::SetCellBackColor(int row, int col, COLORREF color) {
-    if (Inside(row, col)) {
-        m_cells[size_t(row)][size_t(col)].backColor = color;
+    if (Cell* cell = WriteCell(row, col)) {
+        cell->backColor = color;
         Redraw();
     }
 }
 
 COLORREF VbFlexGrid::CellBackColor(int row, int col) const {
-    return Inside(row, col) ? m_cells[size_t(row)][size_t(col)].backColor : 0;
+    const Cell* cell = ReadCell(row, col);
+    return cell != nullptr ? cell->backColor : 0;
 }
 
 void VbFlexGrid::SetBackColorBkg(COLORREF color) {

@@ -6,6 +6,8 @@
 // A click on a cell makes it current and raises Click; Enter raises KeyPress with 13; the
 // up and down keys move the current row. Rows and columns that do not fit scroll under the
 // fixed rows: scroll bars appear when they are needed, and the current row is kept in sight.
+// A grid of many rows may take their cells on demand (onFetchRows): a row is filled when it is
+// first drawn, read or written, so only the rows looked at cost anything.
 
 #include "platform/afx/ScrollBar.h"
 #include "platform/afx/Wnd.h"
@@ -32,7 +34,8 @@ public:
     using CWnd::Create; // the window's own creation stays callable
     BOOL Create(CWnd* parent, UINT id, const CRect& rect, bool visible = true);
 
-    // At least FixedRows; cells past the new size go, new ones are empty.
+    // At least FixedRows; cells past the new size go, new ones are empty (or, with onFetchRows
+    // set, still to come).
     void SetRows(int rows);
     int Rows() const { return int(m_cells.size()); }
     void SetCols(int cols);
@@ -109,6 +112,15 @@ public:
     // The selection changed by the user (a click, a key).
     std::function<void()> onSelChange;
 
+    // The cells of rows that SetRows added, asked for the first time a row is drawn, read or
+    // written, in runs of neighbouring rows (at a paint, the rows on screen); the handler fills
+    // them through SetTextMatrix and SetCellBackColor.
+    std::function<void(int firstRow, int lastRow)> onFetchRows;
+    // Whether the row's cells are still to come from onFetchRows.
+    bool RowPending(int row) const;
+    // The rows from first to last that are still to come, fetched now.
+    void FetchRows(int first, int last) const;
+
     std::function<void()> onClick;
     std::function<void(int keyAscii)> onKeyPress;
     std::function<void()> onRowColChange;
@@ -136,6 +148,10 @@ private:
     bool Inside(int row, int col) const {
         return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
     }
+    // A cell to read (none where nothing was written) and one to write, the row fetched first.
+    const Cell* ReadCell(int row, int col) const;
+    Cell* WriteCell(int row, int col);
+    void PaintRow(CDC& dc, int row, const CRect& client, bool highlight);
     void MoveCurrent(int row, int col);
     void Redraw();
     // Which scroll bars the content needs, their ranges and places; the first row and column
@@ -148,7 +164,10 @@ private:
     int MaxLeftCol() const;
     void KeepRowInSight(int row);
 
+    // A row's cells, or none while nothing was written in it.
     std::vector<std::vector<Cell>> m_cells;
+    // Rows whose cells are still to come from onFetchRows.
+    mutable std::vector<bool> m_pending;
     int m_cols = 2;
     int m_fixedRows = 1;
     std::vector<int> m_colWidths;

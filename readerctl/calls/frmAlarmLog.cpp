@@ -118,6 +118,7 @@ void frmAlarmLog::Form_Load() {
         grid->onMouseDown = [this](int button, int, float, float) { Grid_MouseDown(button); };
         grid->onKeyUp = [this](int keyCode, int) { Grid_KeyUp(keyCode); };
         grid->onSelChange = [this] { RefreshSelection(); };
+        grid->onFetchRows = [this](int first, int last) { FetchGroupRows(first, last); };
     }
     if (vb::VbListView* list = ListView("LV1")) {
         list->ClearItems();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace mor::readerctl {
@@ -101,6 +102,28 @@ private:
     void ClearGridSelection();
     void EnableSelectionCommands(bool enabled);
     void SetGridRowColour(int row, COLORREF colour);
+    // The groups' rows in the order their first records were stored (in view mode 1, their
+    // first new records).
+    mor::Result<std::vector<int32_t>> ListGroups(dao::Database& db) const;
+    // The grid's rows from first to last filled from their groups' records as they come into
+    // sight (the grid's onFetchRows).
+    void FetchGroupRows(int first, int last);
+    // What records leave in their group's row: the last one's site (as GetUnitDescription
+    // described it), camera, kind, format and colour, the last time that is not a post-alarm
+    // one, the last count of each kind.
+    struct GroupRowValues {
+        const AlarmGridRow* last = nullptr;
+        const AlarmGridRow* timed = nullptr;
+        const AlarmGridRow* counted[3] = {}; // pre-alarm, main, post-alarm
+        std::string description;
+    };
+    // A record taken into its row's values, its unit described (GetUnitDescription).
+    void TakeRecord(GroupRowValues& values, const AlarmGridRow& record);
+    void WriteRow(int row, const GroupRowValues& values);
+    // GetUnitDescription's "OPEN" before the first description of a run and "CLOSE" after the
+    // last, however the runs nest.
+    void BeginDescriptions();
+    void EndDescriptions();
     void SetGridColumns();
     void DeleteSelectedGroups();
     bool RefillSystemLog();
@@ -125,6 +148,8 @@ private:
     bool m_attached = false;
     int32_t& m_viewMode;
     std::vector<GroupRow> m_groupRows{GroupRow{}};
+    std::unordered_map<int32_t, int> m_rowOfGroup;
+    int m_describing = 0;
     bool m_selectionCommands = false;
     int m_hourglassShown = 0;
     int m_operations = 0;

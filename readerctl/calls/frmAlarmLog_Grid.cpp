@@ -11,6 +11,8 @@
 #include "readerctl/database/clsAlmDBAccess.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 
 namespace mor::readerctl {
 
@@ -43,36 +45,71 @@ bool IsPost(int type) {
     return type == 2 || type == 102;
 }
 
-// The rows of a group in the order they were stored.
-mor::Result<dao::Recordset> GroupRows(dao::Database& db, const char* columns, int32_t group) {
-    const dao::Value key = dao::Value::Long(group);
-    return db.OpenRecordset(std::string("SELECT ") + columns +
-                                " From AlarmInfo WHERE (AlarmGroup = ?) ORDER BY AlarmGroup, "
-                                "AlarmInfo.Index",
-                            dao::RecordsetType::Dynaset, {&key, 1});
-}
-
-mor::Result<int32_t> FieldLong(const dao::Recordset& rs, std::string_view name) {
-    auto value = rs.GetField(name);
+template <typename Row>
+mor::Result<int32_t> FieldLong(const Row& row, std::string_view name) {
+    auto value = row.GetField(name);
     DAO_TRY(value);
     return value.value().IsNull() ? mor::Result<int32_t>(0) : value.value().AsLong();
 }
 
+// The records of a group, in the order they were stored, read in one pass and each handed to
+// `take`, which stops the walk with a failure.
+mor::Result<void> WalkGroup(const dao::Database& db, const std::string& columns, int32_t group,
+                            const std::function<mor::Result<void>(const dao::RowValues&)>& take) {
+    const dao::Value key = dao::Value::Long(group);
+    mor::Result<void> taken = mor::Ok();
+    DAO_TRY(db.ForEachRow("SELECT " + columns +
+                              " From AlarmInfo WHERE (AlarmGroup = ?) ORDER BY AlarmGroup, "
+                              "AlarmInfo.Index",
+                          {&key, 1}, [&](const dao::RowValues& row) {
+                              taken = take(row);
+                              return taken.ok();
+                          }));
+    return taken;
+}
+
 // Each record of a group as its Index and one more field, in the order they were stored.
 mor::Result<std::vector<std::pair<int32_t, int32_t>>>
-GroupRecords(dao::Database& db, const char* field, int32_t group) {
-    auto rs = GroupRows(db, (std::string("AlarmInfo.Index, ") + field).c_str(), group);
-    DAO_TRY(rs);
+GroupRecords(const dao::Database& db, const char* field, int32_t group) {
     std::vector<std::pair<int32_t, int32_t>> records;
-    for (dao::Recordset& rows = rs.value(); !rows.IsEOF();) {
-        auto index = FieldLong(rows, "Index");
-        DAO_TRY(index);
-        auto value = FieldLong(rows, field);
-        DAO_TRY(value);
-        records.emplace_back(index.value(), value.value());
-        DAO_TRY(rows.MoveNext());
-    }
+    DAO_TRY(WalkGroup(db, std::string("AlarmInfo.Index, ") + field, group,
+                      [&](const dao::RowValues& row) -> mor::Result<void> {
+                          auto index = FieldLong(row, "Index");
+                          DAO_TRY(index);
+                          auto value = FieldLong(row, field);
+                          DAO_TRY(value);
+                          records.emplace_back(index.value(), value.value());
+                          return mor::Ok();
+                      }));
     return records;
+}
+
+// Every record of a group as the grid shows it.
+mor::Result<std::vector<AlarmGridRow>> GroupGridRows(const dao::Database& db, int32_t group) {
+    std::vector<AlarmGridRow> records;
+    DAO_TRY(WalkGroup(db, "*", group, [&](const dao::RowValues& row) -> mor::Result<void> {
+        auto record = ReadAlarmGridRow(row);
+        DAO_TRY(record);
+        records.push_back(std::move(record).value());
+        return mor::Ok();
+    }));
+    return records;
+}
+
+// The images of these alarm records deleted, a bounded number of keys a statement.
+mor::Result<void> DeleteImages(dao::Database& db, const std::vector<int32_t>& indexes) {
+    constexpr size_t kKeysAStatement = 200;
+    for (size_t from = 0; from < indexes.size(); from += kKeysAStatement) {
+        const size_t to = std::min(indexes.size(), from + kKeysAStatement);
+        std::vector<dao::Value> keys;
+        std::string list;
+        for (size_t i = from; i < to; ++i) {
+            keys.push_back(dao::Value::Long(indexes[i]));
+            list += list.empty() ? "?" : ", ?";
+        }
+        DAO_TRY(db.Execute("DELETE FROM AlarmData WHERE (AlarmInfoIndex IN (" + list + "))", keys));
+    }
+    return mor::Ok();
 }
 
 } // namespace
@@ -124,6 +161,55 @@ frmAlarmLog::OperationScope::~OperationScope() {
     }
 }
 
+void frmAlarmLog::BeginDescriptions() {
+    if (m_describing++ == 0 && events.getUnitDescription) {
+        std::string open = "OPEN";
+        events.getUnitDescription(open);
+    }
+}
+
+void frmAlarmLog::EndDescriptions() {
+    if (--m_describing == 0 && events.getUnitDescription) {
+        std::string close = "CLOSE";
+        events.getUnitDescription(close);
+    }
+}
+
+mor::Result<std::vector<int32_t>> frmAlarmLog::ListGroups(dao::Database& db) const {
+    std::vector<int32_t> groups;
+    if (m_viewMode != 1) {
+        // One seek a group on the group index: the rows of the groups are not read.
+        auto firsts = db.FirstRowOfEachValue("AlarmInfo", "AlarmGroup");
+        DAO_TRY(firsts);
+        std::vector<dao::FirstRow>& rows = firsts.value();
+        std::sort(rows.begin(), rows.end(), [](const dao::FirstRow& a, const dao::FirstRow& b) {
+            return a.row.key < b.row.key;
+        });
+        for (const dao::FirstRow& row : rows) {
+            groups.push_back(static_cast<int32_t>(row.value));
+        }
+        return groups;
+    }
+    // Only new alarms: which groups have one needs each record's flags.
+    std::unordered_map<int32_t, bool> listed;
+    mor::Result<void> read = mor::Ok();
+    DAO_TRY(db.ForEachRow(
+        "SELECT AlarmGroup, UserFlags FROM AlarmInfo", {}, [&](const dao::RowValues& row) {
+            auto group = FieldLong(row, "AlarmGroup");
+            auto flags = FieldLong(row, "UserFlags");
+            if (!group.ok() || !flags.ok()) {
+                read = group.ok() ? flags.error() : group.error();
+                return false;
+            }
+            if ((flags.value() & 1) == 0 && listed.emplace(group.value(), true).second) {
+                groups.push_back(group.value());
+            }
+            return true;
+        }));
+    DAO_TRY(read);
+    return groups;
+}
+
 void frmAlarmLog::UpdateTheGrid() {
     const OperationScope operation(*this);
     vb::VbFlexGrid* grid = FlexGrid("Grid");
@@ -134,48 +220,66 @@ void frmAlarmLog::UpdateTheGrid() {
     const int topRow = grid->TopRow();
     const int rowsBefore = grid->Rows();
     dao::Database db = ActiveDatabase();
+    bool describing = false;
     auto reloaded = [&]() -> mor::Result<void> {
         if (!RefillSystemLog()) {
             return MakeError("The system log cannot be read.");
         }
         SetGridColumns();
         m_groupRows.assign(1, GroupRow{});
+        m_rowOfGroup.clear();
         grid->SetRows(1);
-        auto rs = db.OpenRecordset("SELECT * FROM AlarmInfo", dao::RecordsetType::Dynaset);
-        DAO_TRY(rs);
-        dao::Recordset& info = rs.value();
-        if (info.IsEOF()) {
+        auto groups = ListGroups(db);
+        DAO_TRY(groups);
+        if (groups.value().empty()) {
             return mor::Ok();
         }
         ShowHourglass();
         grid->SetRedraw(false);
-        std::string open = "OPEN";
-        if (events.getUnitDescription) {
-            events.getUnitDescription(open);
+        BeginDescriptions();
+        describing = true;
+        // Every group has its row at once; a row's records are read as it comes into sight.
+        for (const int32_t group : groups.value()) {
+            m_rowOfGroup.emplace(group, int(m_groupRows.size()));
+            m_groupRows.push_back(GroupRow{group, 0});
         }
-        while (!info.IsEOF()) {
-            auto row = ReadAlarmGridRow(info);
-            if (!row.ok()) {
-                grid->SetRedraw(true);
-                return row.error();
-            }
-            UpdateGridRow(row.value(), false);
-            DAO_TRY(info.MoveNext());
-        }
-        std::string close = "CLOSE";
-        if (events.getUnitDescription) {
-            events.getUnitDescription(close);
-        }
-        grid->SetRedraw(true);
+        grid->SetRows(int(m_groupRows.size()));
         if (grid->Rows() == rowsBefore) {
             grid->SetTopRow(topRow);
         }
+        grid->FetchRows(grid->TopRow(), grid->TopRow() + grid->VisibleRows());
         return mor::Ok();
     }();
+    if (describing) {
+        EndDescriptions();
+    }
+    grid->SetRedraw(true);
     if (!reloaded.ok()) {
-        grid->SetRedraw(true);
         vb::MsgBox(reloaded.error().message, vb::vbOKOnly, {});
     }
+}
+
+void frmAlarmLog::FetchGroupRows(int first, int last) {
+    vb::VbFlexGrid* grid = FlexGrid("Grid");
+    const dao::Database db = ActiveDatabase();
+    BeginDescriptions();
+    for (int r = first; r <= last; ++r) {
+        auto records = GroupGridRows(db, GroupOfRow(r));
+        if (!records.ok()) {
+            // Said in the row itself: a message box could open in the middle of a paint.
+            grid->SetTextMatrix(r, kColSite, records.error().message);
+            continue;
+        }
+        // The records' values folded first: each cell is written once.
+        GroupRowValues values;
+        for (const AlarmGridRow& record : records.value()) {
+            if (m_viewMode != 1 || (record.userFlags & 1) == 0) {
+                TakeRecord(values, record);
+            }
+        }
+        WriteRow(r, values);
+    }
+    EndDescriptions();
 }
 
 void frmAlarmLog::UpdateGridRow(const AlarmGridRow& row, bool autoScroll) {
@@ -186,39 +290,63 @@ void frmAlarmLog::UpdateGridRow(const AlarmGridRow& row, bool autoScroll) {
     if (m_viewMode == 1 && (row.userFlags & 1) != 0) {
         return; // a seen alarm, and only new ones are shown
     }
-    // Groups arrive in rising order: search back from the last row to the first lower group.
     int found = 0;
-    for (int r = int(m_groupRows.size()) - 1; r >= 1; --r) {
-        if (m_groupRows[size_t(r)].group < row.alarmGroup) {
-            break;
-        }
-        if (m_groupRows[size_t(r)].group == row.alarmGroup) {
-            found = r;
-            break;
-        }
-    }
-    if (found == 0) {
+    if (const auto known = m_rowOfGroup.find(row.alarmGroup); known != m_rowOfGroup.end()) {
+        found = known->second;
+    } else {
+        // A new group: its row starts with this record.
         found = grid->Rows();
-        grid->SetRows(found + 1);
+        grid->AddItem("");
+        m_rowOfGroup.emplace(row.alarmGroup, found);
         m_groupRows.resize(size_t(found) + 1);
         m_groupRows[size_t(found)] = GroupRow{row.alarmGroup, 0};
     }
-    const std::string count = std::to_string(row.imageCount);
-    if (IsMain(row.alarmType)) {
-        grid->SetTextMatrix(found, kColMain, count);
-    } else if (IsPre(row.alarmType)) {
-        grid->SetTextMatrix(found, kColPre, count);
-    } else if (IsPost(row.alarmType)) {
-        grid->SetTextMatrix(found, kColPost, count);
+    // A row not yet in sight reads this record with the rest of its group when it comes.
+    if (!grid->RowPending(found)) {
+        GroupRowValues values;
+        TakeRecord(values, row);
+        WriteRow(found, values);
     }
-    if (!IsPost(row.alarmType)) {
-        grid->SetTextMatrix(found, kColDate, UnitTimeText(row.timeDate));
+    if (grid->HighLight() == vb::VbFlexHighlight::Never && autoScroll &&
+        !grid->RowIsVisible(found)) {
+        grid->SetTopRow(found);
     }
-    std::string description = row.phoneIP;
+}
+
+void frmAlarmLog::TakeRecord(GroupRowValues& values, const AlarmGridRow& record) {
+    values.last = &record;
+    if (!IsPost(record.alarmType)) {
+        values.timed = &record;
+    }
+    if (IsPre(record.alarmType)) {
+        values.counted[0] = &record;
+    } else if (IsMain(record.alarmType)) {
+        values.counted[1] = &record;
+    } else if (IsPost(record.alarmType)) {
+        values.counted[2] = &record;
+    }
+    values.description = record.phoneIP;
     if (events.getUnitDescription) {
-        events.getUnitDescription(description);
+        events.getUnitDescription(values.description);
     }
-    grid->SetTextMatrix(found, kColSite, description + " [" + row.phoneIP + "]");
+}
+
+void frmAlarmLog::WriteRow(int found, const GroupRowValues& values) {
+    if (values.last == nullptr) {
+        return;
+    }
+    vb::VbFlexGrid* grid = FlexGrid("Grid");
+    const int countColumns[] = {kColPre, kColMain, kColPost};
+    for (int kind = 0; kind < 3; ++kind) {
+        if (const AlarmGridRow* counted = values.counted[kind]) {
+            grid->SetTextMatrix(found, countColumns[kind], std::to_string(counted->imageCount));
+        }
+    }
+    if (values.timed != nullptr) {
+        grid->SetTextMatrix(found, kColDate, UnitTimeText(values.timed->timeDate));
+    }
+    const AlarmGridRow& row = *values.last;
+    grid->SetTextMatrix(found, kColSite, values.description + " [" + row.phoneIP + "]");
     grid->SetTextMatrix(found, kColSerial, row.unitSerialNumber);
     grid->SetTextMatrix(found, kColCamera,
                         std::to_string(int64_t{row.cameraNumber} + 1) + "-" + row.cameraTitle);
@@ -227,10 +355,6 @@ void frmAlarmLog::UpdateGridRow(const AlarmGridRow& row, bool autoScroll) {
     const COLORREF colour = (row.userFlags & 1) == 0 ? kNewAlarmColour : 0;
     if (colour != m_groupRows[size_t(found)].rowColour) {
         SetGridRowColour(found, colour);
-    }
-    if (grid->HighLight() == vb::VbFlexHighlight::Never && autoScroll &&
-        !grid->RowIsVisible(found)) {
-        grid->SetTopRow(found);
     }
 }
 
@@ -350,22 +474,34 @@ void frmAlarmLog::DeleteSelectedGroups() {
         auto transaction = db.BeginTrans();
         DAO_TRY(transaction);
         for (int r = first; r <= last; ++r) {
-            auto records = GroupRecords(db, "UnitStatusIndex", GroupOfRow(r));
+            const int32_t group = GroupOfRow(r);
+            auto records = GroupRecords(db, "UnitStatusIndex", group);
             DAO_TRY(records);
+            std::vector<int32_t> indexes;
+            std::vector<int32_t> statuses;
             for (const auto& [index, status] : records.value()) {
-                const dao::Value keys[] = {dao::Value::Long(status), dao::Value::Long(index)};
-                // One other row is enough to keep the status row.
-                auto others = db.OpenRecordset(
-                    "SELECT TOP 1 AlarmInfo.Index From AlarmInfo WHERE (UnitStatusIndex = ?) AND "
-                    "(AlarmInfo.Index <> ?)",
-                    dao::RecordsetType::Dynaset, keys);
-                DAO_TRY(others);
-                if (others.value().IsEOF()) {
-                    DAO_TRY(db.Execute("DELETE FROM UnitStatus WHERE (Index = ?)", {&keys[0], 1}));
+                indexes.push_back(index);
+                if (std::find(statuses.begin(), statuses.end(), status) == statuses.end()) {
+                    statuses.push_back(status);
                 }
-                DAO_TRY(
-                    db.Execute("DELETE FROM AlarmData WHERE (AlarmInfoIndex = ?)", {&keys[1], 1}));
-                DAO_TRY(db.Execute("DELETE FROM AlarmInfo WHERE (Index = ?)", {&keys[1], 1}));
+            }
+            DAO_TRY(DeleteImages(db, indexes));
+            const dao::Value key = dao::Value::Long(group);
+            DAO_TRY(db.Execute("DELETE FROM AlarmInfo WHERE (AlarmGroup = ?)", {&key, 1}));
+            // A status row goes with the last alarm record that names it.
+            for (const int32_t status : statuses) {
+                const dao::Value statusKey = dao::Value::Long(status);
+                bool named = false;
+                DAO_TRY(db.ForEachRow(
+                    "SELECT TOP 1 AlarmInfo.Index From AlarmInfo WHERE (UnitStatusIndex = ?)",
+                    {&statusKey, 1}, [&](const dao::RowValues&) {
+                        named = true;
+                        return false;
+                    }));
+                if (!named) {
+                    DAO_TRY(
+                        db.Execute("DELETE FROM UnitStatus WHERE (Index = ?)", {&statusKey, 1}));
+                }
             }
         }
         return transaction.value().CommitTrans();

@@ -93,7 +93,9 @@ mor::Result<void> FillNewAlarmDatabase(dao::Database& db) {
     return db.Close();
 }
 
-mor::Result<int32_t> LongField(const dao::Recordset& rs, std::string_view name) {
+// A recordset or a walk's row.
+template <typename Row>
+mor::Result<int32_t> LongField(const Row& rs, std::string_view name) {
     auto value = rs.GetField(name);
     DAO_TRY(value);
     if (value.value().IsNull()) {
@@ -102,7 +104,8 @@ mor::Result<int32_t> LongField(const dao::Recordset& rs, std::string_view name) 
     return value.value().AsLong();
 }
 
-mor::Result<uint32_t> TimeField(const dao::Recordset& rs, std::string_view name) {
+template <typename Row>
+mor::Result<uint32_t> TimeField(const Row& rs, std::string_view name) {
     auto value = rs.GetField(name);
     DAO_TRY(value);
     if (value.value().IsNull()) {
@@ -111,7 +114,8 @@ mor::Result<uint32_t> TimeField(const dao::Recordset& rs, std::string_view name)
     return value.value().AsUnsigned();
 }
 
-mor::Result<uint8_t> ByteField(const dao::Recordset& rs, std::string_view name) {
+template <typename Row>
+mor::Result<uint8_t> ByteField(const Row& rs, std::string_view name) {
     auto value = rs.GetField(name);
     DAO_TRY(value);
     if (value.value().IsNull()) {
@@ -120,7 +124,8 @@ mor::Result<uint8_t> ByteField(const dao::Recordset& rs, std::string_view name) 
     return value.value().AsByte();
 }
 
-mor::Result<std::string> TextField(const dao::Recordset& rs, std::string_view name) {
+template <typename Row>
+mor::Result<std::string> TextField(const Row& rs, std::string_view name) {
     auto value = rs.GetField(name);
     DAO_TRY(value);
     if (value.value().IsNull()) {
@@ -136,9 +141,8 @@ mor::Result<std::string> TextField(const dao::Recordset& rs, std::string_view na
         target = alm_read.value();                                                                 \
     } while (0)
 
-} // namespace
-
-mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
+template <typename Row>
+mor::Result<AlarmGridRow> ReadGridRow(const Row& rs) {
     AlarmGridRow row;
     ALM_READ(row.index, LongField(rs, "Index"));
     auto local = rs.GetField("LocalTime");
@@ -164,6 +168,16 @@ mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
     ALM_READ(row.unitStatusIndex, LongField(rs, "UnitStatusIndex"));
     ALM_READ(row.userFlags, ByteField(rs, "UserFlags"));
     return row;
+}
+
+} // namespace
+
+mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
+    return ReadGridRow(rs);
+}
+
+mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::RowValues& row) {
+    return ReadGridRow(row);
 }
 
 namespace {

@@ -140,8 +140,9 @@ private:
     Prompt m_prompt;
 };
 
-// The AlarmInfo row a recordset stands on.
+// The AlarmInfo row a recordset stands on, or one of a walk over the table.
 mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs);
+mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::RowValues& row);
 
 // Sixteen characters, bit 15 first: "1" set, "0" clear; higher bits ignored.
 std::string MaskBitsText(int64_t value);

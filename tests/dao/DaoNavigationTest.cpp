@@ -220,3 +220,64 @@ TEST(DaoSeek, SeekOnTheTitleIndex) {
 }
 
 } // namespace
+
+namespace {
+
+// Walks without a keyset: the first row of each group, and a query's rows as they are read,
+// converted as a recordset converts them.
+TEST(DaoWalks, FirstRowsOfEachValueAndRowsAsRead) {
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "w.mdb");
+    {
+        auto db = Must(dao::OpenDatabase(file, {.readOnly = true}));
+        // Groups 5 (rows 1-3), 3 (rows 4-5) and 7 (rows 6-7), by value.
+        const auto firsts = Must(db.FirstRowOfEachValue("AlarmInfo", "AlarmGroup"));
+        std::vector<std::pair<int64_t, int64_t>> pairs;
+        for (const dao::FirstRow& first : firsts) {
+            pairs.emplace_back(first.value, first.row.key);
+        }
+        EXPECT_EQ(pairs, (std::vector<std::pair<int64_t, int64_t>>{{3, 4}, {5, 1}, {7, 6}}));
+        EXPECT_EQ(Number(db.FirstRowOfEachValue("AlarmInfo", "Nope")), 3265);
+        EXPECT_EQ(Number(db.FirstRowOfEachValue("Nope", "AlarmGroup")), 3078);
+        EXPECT_EQ(Number(db.FirstRowOfEachValue("AlarmInfo", "CameraTitle")), 13);
+
+        // The rows of group 5 in key order, their fields typed; a false from the visit stops.
+        const Value five = Value::Long(5);
+        std::vector<std::string> seen;
+        Must(db.ForEachRow(
+            "SELECT AlarmInfo.Index, AlarmType, CameraTitle, TimeDate From "
+            "AlarmInfo WHERE (AlarmGroup = ?)",
+            {&five, 1}, [&](const dao::RowValues& row) {
+                seen.push_back(std::to_string(Must(row.GetField("Index")).AsLong().value()) + ":" +
+                               std::to_string(Must(row.GetField("alarmtype")).AsByte().value()) +
+                               ":" + Must(row.GetField("CameraTitle")).AsText().value() + ":" +
+                               std::to_string(Must(row.GetField("TimeDate")).AsUnsigned().value()));
+                EXPECT_EQ(Number(row.GetField("PhoneIP")), 3265);
+                return seen.size() < 2;
+            }));
+        EXPECT_EQ(seen, (std::vector<std::string>{"1:1:Gate:1000", "2:0:Gate:1001"}));
+        EXPECT_EQ(Number(db.ForEachRow("SELECT Image FROM AlarmData", {},
+                                       [](const dao::RowValues&) { return true; })),
+                  13);
+        // A query the subset refuses fails as a recordset's does.
+        EXPECT_EQ(Number(db.ForEachRow("SELECT Nope FROM AlarmData", {},
+                                       [](const dao::RowValues&) { return true; })),
+                  Number(db.OpenRecordset("SELECT Nope FROM AlarmData")));
+        Must(db.Close());
+    }
+    // A value stored as text where a number belongs fails the walk, as it fails a read.
+    ASSERT_EQ(Sqlite3(file,
+                      "UPDATE AlarmInfo SET AlarmGroup = 'x', UserFlags = 'y' WHERE \"Index\" = 7",
+                      true),
+              "");
+    auto db = Must(dao::OpenDatabase(file, {.readOnly = true}));
+    EXPECT_EQ(Number(db.FirstRowOfEachValue("AlarmInfo", "AlarmGroup")), 3421);
+    int flagsFailed = 0;
+    Must(db.ForEachRow("SELECT UserFlags FROM AlarmInfo", {}, [&](const dao::RowValues& row) {
+        flagsFailed += Number(row.GetField("UserFlags")) == 3421 ? 1 : 0;
+        return true;
+    }));
+    EXPECT_EQ(flagsFailed, 1);
+}
+
+} // namespace

@@ -224,6 +224,61 @@ TEST_F(VbCommonControlsTest, FlexGridScrollsWhatDoesNotFit) {
     EXPECT_EQ(grid.LeftCol(), 0);
 }
 
+// A grid of many rows takes their cells as they come into sight: a paint asks for the rows on
+// screen, a read or a write far down for its own row first, once each; rows that were there
+// before the handler, or come by AddItem, are never asked for.
+TEST_F(VbCommonControlsTest, FlexGridFetchesRowsAsTheyComeIntoSight) {
+    VbFlexGrid& grid = *form.FlexGrid("Grid");
+    grid.SetCols(3);
+    grid.SetRows(2);
+    grid.SetTextMatrix(1, 0, "own");
+    std::vector<std::pair<int, int>> asked;
+    grid.onFetchRows = [&](int first, int last) {
+        asked.emplace_back(first, last);
+        for (int r = first; r <= last; ++r) {
+            grid.SetTextMatrix(r, 0, "row " + std::to_string(r));
+            grid.SetCellBackColor(r, 1, RGB(255, 0, 0));
+        }
+    };
+    grid.SetRows(100001);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(grid.RowPending(5000));
+    EXPECT_FALSE(grid.RowPending(1));
+
+    QWidget* widget = WindowWidget(&grid);
+    (void)widget->grab();
+    (void)widget->grab();
+    const int shown = grid.VisibleRows();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], std::make_pair(2, 1 + shown));
+    EXPECT_EQ(grid.TextMatrix(1, 0), "own");
+    EXPECT_EQ(grid.TextMatrix(2, 0), "row 2");
+
+    EXPECT_EQ(grid.TextMatrix(70000, 0), "row 70000");
+    EXPECT_EQ(asked.back(), std::make_pair(70000, 70000));
+    EXPECT_TRUE(grid.SetTextMatrix(80000, 2, "mine"));
+    EXPECT_EQ(grid.TextMatrix(80000, 0), "row 80000");
+    EXPECT_EQ(grid.TextMatrix(80000, 2), "mine");
+    EXPECT_EQ(grid.CellBackColor(80000, 1), RGB(255, 0, 0));
+    EXPECT_EQ(asked.size(), 3u);
+
+    // Scrolled to the end, the last row is fetched and drawn.
+    ASSERT_TRUE(grid.SetTopRow(100000));
+    const QImage picture = widget->grab().toImage();
+    EXPECT_TRUE(grid.RowIsVisible(100000));
+    EXPECT_EQ(asked.back().second, 100000);
+    const CRect last = grid.CellRect(100000, 1);
+    EXPECT_EQ(QColor(picture.pixel(last.left + 1, last.top + 1)), QColor(255, 0, 0));
+
+    const size_t before = asked.size();
+    ASSERT_TRUE(grid.AddItem("added\t\tx"));
+    EXPECT_EQ(grid.TextMatrix(100001, 0), "added");
+    grid.Clear();
+    EXPECT_EQ(grid.TextMatrix(50000, 0), "");
+    EXPECT_EQ(grid.Rows(), 100002);
+    EXPECT_EQ(asked.size(), before);
+}
+
 TEST_F(VbCommonControlsTest, ListViewKeysSubItemsSortingClicksAndChecks) {
     VbListView& list = *form.ListView("ListView1");
     list.AddColumn("#", 700);

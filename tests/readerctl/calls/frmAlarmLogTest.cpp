@@ -461,6 +461,122 @@ TEST_F(AlarmLogTest, OpeningAnotherFileAndUnloading) {
     EXPECT_EQ(database.AddAlarmInfoToDatabase(entry, true, group, index, 1), 0);
 }
 
+// A long log: groups 100 to 3099 after the fixture's three, three records each (pre-alarm,
+// main, post-alarm with 1, 2 and 3 images), rows 101 to 9100.
+class LongAlarmLogTest : public AlarmLogTest {
+protected:
+    static constexpr int kGroups = 3000;
+    void SetUp() override {
+        AlarmLogTest::SetUp();
+        ASSERT_EQ(
+            Sqlite3(file,
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "9000) INSERT INTO AlarmInfo(\"Index\", TimeDate, CameraNumber, "
+                    "CameraTitle, VideoFormat, AlarmGroup, AlarmType, ImageCount, "
+                    "UnitSerialNumber, PhoneIP, UnitStatusIndex, UserFlags) SELECT 100 + i, "
+                    "10000 + i, 3, 'Lane', 1, 100 + (i - 1) / 3, CASE (i - 1) % 3 WHEN 0 "
+                    "THEN 1 WHEN 1 THEN 0 ELSE 2 END, (i - 1) % 3 + 1, 'SN-9', '10.0.1.1', "
+                    "2, 0 FROM n",
+                    true),
+            "");
+    }
+    // The row of group g and its records' Index values.
+    static int RowOf(int group) { return 4 + (group - 100); }
+    static std::vector<int32_t> Records(int group) {
+        const int32_t first = 100 + (group - 100) * 3 + 1;
+        return {first, first + 1, first + 2};
+    }
+    static std::vector<std::string> Shown(int group) {
+        const int32_t main = Records(group)[1];
+        return {UnitTimeText(uint32_t(10000 + main - 100)),
+                "10.0.1.1 [10.0.1.1]",
+                "SN-9",
+                "4-Lane",
+                "Alarm",
+                "1",
+                "2",
+                "3",
+                "NTSC"};
+    }
+};
+
+TEST_F(LongAlarmLogTest, OnlyTheRowsInSightAreRead) {
+    Load();
+    ASSERT_EQ(Grid().Rows(), 4 + kGroups);
+    EXPECT_EQ(window.GroupOfRow(RowOf(3099)), 3099);
+    // A reload describes the units of the rows on screen only, between OPEN and CLOSE.
+    window.UpdateTheGrid();
+    ASSERT_GE(described.size(), 9u);
+    EXPECT_LT(described.size(), 200u);
+    EXPECT_EQ(described.front(), "OPEN");
+    EXPECT_EQ(described.back(), "CLOSE");
+    EXPECT_TRUE(Grid().RowPending(RowOf(2000)));
+
+    // Scrolled to the end, the last row is read and drawn.
+    const int last = Grid().Rows() - 1;
+    ASSERT_TRUE(Grid().SetTopRow(last));
+    described.clear();
+    Grid().UpdateWindow();
+    EXPECT_TRUE(Grid().RowIsVisible(last));
+    EXPECT_FALSE(Grid().RowPending(last));
+    EXPECT_EQ(described.front(), "OPEN");
+    EXPECT_EQ(described.back(), "CLOSE");
+    EXPECT_EQ(Row(last), Shown(3099));
+    EXPECT_TRUE(Red(last));
+    EXPECT_TRUE(Grid().RowPending(RowOf(2000)));
+
+    // An image stored for a row not yet read shows when the row comes into sight.
+    ASSERT_EQ(database.AddAlarmDataToDatabase(
+                  {.image = std::vector<uint8_t>{1}, .alarmInfoIndex = Records(2000)[1]}),
+              0);
+    EXPECT_TRUE(Grid().RowPending(RowOf(2000)));
+    EXPECT_EQ(Grid().TextMatrix(RowOf(2000), 6), "3");
+    EXPECT_EQ(Row(RowOf(1999)), Shown(1999));
+}
+
+TEST_F(LongAlarmLogTest, GroupsFarDownAreSelectedAndDeleted) {
+    Load();
+    const int last = Grid().Rows() - 1;
+    ASSERT_TRUE(Grid().SetTopRow(last - 5));
+    Grid().UpdateWindow();
+    Click(last, 0);
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), Records(3099));
+    // A block of rows never shown: its groups' records in order, the site of its first row.
+    Grid().SetRow(RowOf(2000));
+    Grid().SetCol(0);
+    Grid().SetRowSel(RowOf(2002));
+    Grid().SetColSel(8);
+    window.RefreshSelection();
+    std::vector<int32_t> expected;
+    for (int group = 2000; group <= 2002; ++group) {
+        for (const int32_t index : Records(group)) {
+            expected.push_back(index);
+        }
+    }
+    EXPECT_EQ(selections.back(), expected);
+    EXPECT_EQ(AlarmInfoWindow().InfoText().rfind("10.0.1.1 [10.0.1.1]\r\n\r\n", 0), 0u);
+
+    // The last two groups deleted: their records and images go, the rows before them stay.
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmData(AlarmInfoIndex, ImageNumber) VALUES (9098, 0), "
+                      "(9100, 0), (9096, 0), (9094, 0)",
+                      true),
+              "");
+    Click(last - 1, 0);
+    Click(last, 0, true);
+    prompts.AnswerMessageBox(IDOK);
+    window.Grid_KeyUp(46);
+    EXPECT_EQ(prompts.Texts().back(),
+              "2 alarms are selected. Are you sure you want to delete them?");
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*), max(AlarmGroup) FROM AlarmInfo WHERE \"Index\" > "
+                            "100; SELECT group_concat(AlarmInfoIndex) FROM AlarmData WHERE "
+                            "AlarmInfoIndex > 100; SELECT group_concat(\"Index\") FROM UnitStatus"),
+              "8994|3097\n9094\n1,2\n");
+    ASSERT_EQ(Grid().Rows(), last - 1);
+    EXPECT_EQ(Row(Grid().Rows() - 1), Shown(3097));
+}
+
 TEST_F(AlarmLogTest, ALowWindowKeepsTheGridAtNoHeight) {
     Load();
     // The grid's top, below the menu bar and the tool bar.
