@@ -476,6 +476,14 @@ TEST_F(LiveViewTest, AClickOnACellAsksTheFullScreenQuality) {
     // The cell's camera was chosen with the container told before and after.
     EXPECT_TRUE(Heard("event v.GenericCommand(19)")) << Joined();
     EXPECT_TRUE(Heard("event v.GenericCommand(17)")) << Joined();
+    // The dome hears of the camera on the screen (0, then the cell's) only once the unit was
+    // asked for live look-in.
+    const std::string log = unit.Log();
+    const size_t liveLookIn = log.find("request FF FF 00 02");
+    const size_t firstDome = log.find("request FF FF 07 00");
+    ASSERT_NE(liveLookIn, std::string::npos) << log.substr(0, 3000);
+    ASSERT_NE(firstDome, std::string::npos) << log.substr(0, 3000);
+    EXPECT_GT(firstDome, liveLookIn) << log.substr(0, 3000);
 }
 
 // The container's SLOW setting is its own: a mobile unit on a slow link stretches its own
