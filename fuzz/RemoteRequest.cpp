@@ -12,7 +12,7 @@ using namespace mor::readerctl;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> command(data, size);
-    const auto read = ReadRemoteRequest(command, size > 0 ? int32_t(data[0]) - 1 : -1);
+    const auto read = ReadRemoteRequest(command);
     if (!read.ok()) {
         return 0;
     }

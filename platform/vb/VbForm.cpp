@@ -566,7 +566,8 @@ CWnd* VbForm::MakeCommonControl(const VbControlLine& c, UINT id, const CRect& pi
     }
     case VbControlKind::ListView: {
         auto list = std::make_unique<VbListView>();
-        list->checkboxes = c.style == kListViewCheckBoxes;
+        list->checkboxes = (c.style & kListViewCheckBoxes) != 0;
+        list->multiSelect = (c.style & kListViewMultiSelect) != 0;
         created = list->Create(this, id, pixels, c.visible);
         made = std::move(list);
         break;

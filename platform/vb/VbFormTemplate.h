@@ -64,8 +64,9 @@ struct VbTwipsRect {
 };
 
 inline constexpr int kTextBoxMultiLine = 1;
-// A list view's style: a check box in front of each row.
+// A list view's style, bits: a check box in front of each row; several rows selected at once.
 inline constexpr int kListViewCheckBoxes = 1;
+inline constexpr int kListViewMultiSelect = 2;
 
 struct VbControlLine {
     VbControlKind kind = VbControlKind::None;
@@ -84,7 +85,7 @@ struct VbControlLine {
     std::string buddy = {};
     // A combo box's style: 0 drop-down combo, 2 drop-down list. A text box's: 0 one line,
     // kTextBoxMultiLine several lines with both scroll bars. A list view's: 0, or
-    // kListViewCheckBoxes.
+    // kListViewCheckBoxes and kListViewMultiSelect.
     int style = 0;
     // A picture box placed inside another picture box of the form (made before it), by name;
     // its rectangle is then in that picture's client area. Empty: on the form.

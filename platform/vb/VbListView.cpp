@@ -46,7 +46,7 @@ BOOL VbListView::Create(CWnd* parent, UINT id, const CRect& rect, bool visible) 
         return FALSE;
     }
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT |
-                        LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                        (multiSelect ? 0 : LVS_SINGLESEL) | LVS_SHOWSELALWAYS |
                         (hideColumnHeaders ? LVS_NOCOLUMNHEADER : 0);
     if (!m_list.Create(style, CRect(0, 0, rect.Width(), rect.Height()), this, kListId)) {
         return FALSE;
@@ -213,6 +213,25 @@ bool VbListView::SelectItem(int index) {
     return true;
 }
 
+bool VbListView::SetItemSelected(int index, bool selected) {
+    if (!m_list.GetSafeHwnd() || index < 0 || index >= ItemCount()) {
+        return false;
+    }
+    m_list.SetItemState(index, selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    return true;
+}
+
+bool VbListView::ItemSelected(int index) const {
+    return m_list.GetSafeHwnd() && index >= 0 && index < ItemCount() &&
+           (m_list.GetItemState(index, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+}
+
+void VbListView::ClearSelection() {
+    for (int i = 0; i < ItemCount(); ++i) {
+        SetItemSelected(i, false);
+    }
+}
+
 void VbListView::SetSorted(bool sorted) {
     m_sorted = sorted;
     if (m_sorted) {
@@ -243,6 +262,11 @@ void VbListView::ClickRight() {
 
 void VbListView::Sort() {
     const int selected = SelectedItem();
+    // Every selected row of a multiSelect list stays selected where it goes.
+    std::vector<bool> wasSelected(m_rows.size(), false);
+    for (size_t i = 0; multiSelect && i < m_rows.size(); ++i) {
+        wasSelected[i] = ItemSelected(int(i));
+    }
     std::vector<size_t> order(m_rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
@@ -270,6 +294,11 @@ void VbListView::Sort() {
     }
     m_rows = std::move(sorted);
     ShowRows();
+    for (size_t i = 0; multiSelect && i < order.size(); ++i) {
+        if (wasSelected[order[i]]) {
+            SetItemSelected(int(i), true);
+        }
+    }
     if (newSelected >= 0) {
         SelectItem(newSelected);
     }

@@ -35,6 +35,8 @@ public:
     // Before Create.
     bool checkboxes = false;
     bool hideColumnHeaders = false;
+    // Several rows may be selected at once.
+    bool multiSelect = false;
     VbFont font;
 
     // Column headers; a width of 0 hides a column (a key kept out of sight).
@@ -61,9 +63,14 @@ public:
     int IndexOfKey(const std::string& key) const;
     bool Checked(int index) const;
     bool SetChecked(int index, bool checked);
-    // The selected row, -1 for none.
+    // The selected row, -1 for none (the first of several).
     int SelectedItem() const;
     bool SelectItem(int index);
+    // One row's selection, the others left as they are (in a multiSelect list).
+    bool SetItemSelected(int index, bool selected);
+    bool ItemSelected(int index) const;
+    // No row stays selected.
+    void ClearSelection();
 
     // Sorting: setting Sorted orders the rows by column SortKey's texts in SortOrder (without
     // regard to case; rows of equal text keep their order); the selected row stays selected.

@@ -244,8 +244,7 @@ void frmDiskView::Form_Load() {
     }
 
     // 3: "17-32" on 32-camera units only.
-    const bool thirtyTwo =
-        (kind >= 0x20 && kind <= 0x2F) || (kind == 'P' && view.UnitCameraCount == 32);
+    const bool thirtyTwo = (kind >= 0x20 && kind <= 0x2F) || ReportedThirtyTwoCameras(kind);
     ShowControl("chkUpperCameras", thirtyTwo);
     m_upperCameras = false;
 

@@ -63,6 +63,8 @@ void frmEventSearchProgress::Tick() {
         Show();
         if (vb::VbTimer* timer = Timer("Timer1")) {
             timer->SetInterval(kProgressEveryMs);
+            timer->SetEnabled(false);
+            timer->SetEnabled(true);
         }
         return;
     }
@@ -73,8 +75,13 @@ void frmEventSearchProgress::Tick() {
 }
 
 void frmEventSearchProgress::ShowQuick(int16_t intervalMs) {
-    if (vb::VbTimer* timer = Timer("Timer1"); timer && !m_shown) {
+    // The delay starts again from now, also once the window has shown itself; its tick shows
+    // the window again and returns to asking every three seconds.
+    m_shown = false;
+    if (vb::VbTimer* timer = Timer("Timer1")) {
         timer->SetInterval(uint32_t(std::max<int16_t>(intervalMs, 1)));
+        timer->SetEnabled(false);
+        timer->SetEnabled(true);
     }
 }
 

@@ -31,7 +31,7 @@ std::string Padded(uint64_t value, int digits) {
 vb::VbControlLine CheckedList() {
     vb::VbControlLine list =
         vb::VbListViewLine("ListView1", {60, kMenuBarHeightTwips + 60, 5175, 4800});
-    list.style = vb::kListViewCheckBoxes;
+    list.style = vb::kListViewCheckBoxes | vb::kListViewMultiSelect;
     return list;
 }
 
@@ -65,9 +65,10 @@ frmImageLog::frmImageLog() : SearchForm(kTemplate) {
             list->AddColumn("Desc", vb::PixelsToTwips(140));
             list->AddColumn("#", vb::PixelsToTwips(20));
             list->onItemClick = [this](int index) { ClickRow(index); };
+            // A ticked row is selected, an unticked one no longer.
             list->onItemCheck = [this](int index) {
-                if (vb::VbListView* l = List(); l && l->Checked(index)) {
-                    l->SelectItem(index);
+                if (vb::VbListView* l = List()) {
+                    l->SetItemSelected(index, l->Checked(index));
                 }
             };
             list->onColumnClick = [this](int column) { ClickColumn(column); };
@@ -104,7 +105,7 @@ frmImageLog::frmImageLog() : SearchForm(kTemplate) {
             list->SetChecked(i, false);
         }
         if (list) {
-            list->SelectItem(-1);
+            list->ClearSelection();
         }
         m_pendingRecId = -1;
     });
@@ -232,6 +233,8 @@ void frmImageLog::SetMarker(int32_t recId) {
     }
     const int index = list->IndexOfKey("Rec" + std::to_string(recId));
     if (index >= 0) {
+        // The image shown is the one row selected; the ticks stay.
+        list->ClearSelection();
         list->SelectItem(index);
     }
 }
@@ -241,10 +244,14 @@ int32_t frmImageLog::GetSel() {
     return int32_t(CheckedIds().size());
 }
 
-int frmImageLog::FindChecked(int from, int to, int32_t wanted) const {
+int frmImageLog::FindChecked(Walk walk, int from, int to, int32_t wanted) const {
     vb::VbListView* list = List();
     const int n = list ? list->ItemCount() : 0;
-    const int step = from <= to ? 1 : -1;
+    const int step = walk == Walk::Down ? -1 : 1;
+    // A range that runs against the walk holds no row.
+    if ((walk == Walk::Up && from > to) || (walk == Walk::Down && from < to)) {
+        return 0;
+    }
     for (int position = from; position != to + step; position += step) {
         if (position < 1 || position > n) {
             continue;
@@ -262,9 +269,9 @@ int32_t frmImageLog::GetNextSelRecID() {
     }
     const int n = List()->ItemCount();
     ++m_currentIndex;
-    int found = m_currentIndex <= n ? FindChecked(m_currentIndex, n, -1) : 0;
+    int found = m_currentIndex <= n ? FindChecked(Walk::Up, m_currentIndex, n, -1) : 0;
     if (found == 0 && m_currentIndex != 0 && m_currentIndex != 1) {
-        found = FindChecked(1, std::min(m_currentIndex - 1, n), -1);
+        found = FindChecked(Walk::Up, 1, std::min(m_currentIndex - 1, n), -1);
     }
     if (found == 0) {
         return -1;
@@ -279,9 +286,10 @@ int32_t frmImageLog::GetPreviousSelRecID() {
     }
     const int n = List()->ItemCount();
     --m_currentIndex;
-    int found = m_currentIndex > 0 ? FindChecked(std::min(m_currentIndex, n), 1, -1) : 0;
+    int found =
+        m_currentIndex > 0 ? FindChecked(Walk::Down, std::min(m_currentIndex, n), 1, -1) : 0;
     if (found == 0) {
-        found = FindChecked(n, std::max(m_currentIndex + 1, 1), -1);
+        found = FindChecked(Walk::Down, n, std::max(m_currentIndex + 1, 1), -1);
     }
     if (found == 0) {
         return -1;
@@ -296,9 +304,9 @@ int32_t frmImageLog::GetNextSelRecIDByCam(int32_t camera) {
     }
     const int n = List()->ItemCount();
     m_currentIndex = m_currentIndex < 0 ? 1 : m_currentIndex + 1;
-    int found = FindChecked(m_currentIndex, n, camera);
+    int found = FindChecked(Walk::Up, m_currentIndex, n, camera);
     if (found == 0) {
-        found = FindChecked(1, std::min(m_currentIndex - 1, n), camera);
+        found = FindChecked(Walk::Up, 1, std::min(m_currentIndex - 1, n), camera);
     }
     if (found == 0) {
         m_currentIndex = 0;
@@ -314,9 +322,10 @@ int32_t frmImageLog::GetPreviousSelRecIDByCam(int32_t camera) {
     }
     const int n = List()->ItemCount();
     m_currentIndex = m_currentIndex == 0 ? n : m_currentIndex - 1;
-    int found = m_currentIndex > 0 ? FindChecked(std::min(m_currentIndex, n), 1, camera) : 0;
+    int found =
+        m_currentIndex > 0 ? FindChecked(Walk::Down, std::min(m_currentIndex, n), 1, camera) : 0;
     if (found == 0) {
-        found = FindChecked(n, std::max(m_currentIndex + 1, 1), camera);
+        found = FindChecked(Walk::Down, n, std::max(m_currentIndex + 1, 1), camera);
     }
     if (found == 0) {
         m_currentIndex = n;

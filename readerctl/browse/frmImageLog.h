@@ -79,8 +79,9 @@ private:
     // The camera column of a row equals camera + 1.
     bool ShowsCamera(int index, int32_t camera) const;
     // Checked rows whose camera passes `wanted` (-1: any), from `from` (1-based) up or down to
-    // `to`; the first one's position, 0 for none.
-    int FindChecked(int from, int to, int32_t wanted) const;
+    // `to`; the first one's position, 0 for none (also when `to` lies the other way).
+    enum class Walk { Up, Down };
+    int FindChecked(Walk walk, int from, int to, int32_t wanted) const;
     std::vector<int32_t> CheckedIds() const;
     void RaiseDone();
     void BuildMenus();

@@ -1,3 +1,5 @@
+#include "readerctl/browse/Searches.h"
+#include "readerctl/browse/frmFileSearchResults.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/TextHelpers.h"
@@ -37,11 +39,16 @@ std::string Vidmora::ReadAtmText(std::span<const uint8_t> block, size_t p) {
 }
 
 int16_t Vidmora::OpenFile(const std::string& fileName) {
+    // The old source stops as the operator's Stop would stop it, its sound included; a source
+    // that Stop leaves running (server mode) stops all the same.
+    m_playback->Stop_Play();
     m_playback->StopPlay();
     m_display->NewSource();
     GenericCommand(11);
     ResetCameraTable();
     InitArrays();
+    // A mobile unit's recording opened before is no longer what the steps walk.
+    m_playback->Mobile().EndImageLogMode();
     for (int i = 0; i < kTitleCount; ++i) {
         m_cameraTitles[size_t(i)] = DefaultCameraTitle(i);
     }
@@ -62,6 +69,11 @@ int16_t Vidmora::OpenFile(const std::string& fileName) {
     }
     case NameKind::Raw:
         break;
+    }
+    // A row of the last file's search would jump into this one.
+    if (frmFileSearchResults* results = m_searches ? m_searches->FileSearch60D() : nullptr;
+        results != nullptr && results->Loaded()) {
+        results->ClearList();
     }
     return m_playback->OpenRawFile(fileName);
 }

@@ -11,4 +11,8 @@ void ResetDiskViewState() {
     DiskView() = DiskViewState{};
 }
 
+bool ReportedThirtyTwoCameras(uint8_t unitKind) {
+    return unitKind == 'P' && DiskView().UnitCameraCount == 32;
+}
+
 } // namespace mor::readerctl

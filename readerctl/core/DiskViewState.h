@@ -56,4 +56,8 @@ struct DiskViewState {
 DiskViewState& DiskView();
 void ResetDiskViewState();
 
+// A unit of kind 'P' that reported 32 cameras with its volume list: its cameras 17 to 32 have
+// layouts and menu items of their own, as the 32-camera kinds' do.
+bool ReportedThirtyTwoCameras(uint8_t unitKind);
+
 } // namespace mor::readerctl

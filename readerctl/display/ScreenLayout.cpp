@@ -5,7 +5,8 @@
 #include "platform/vb/VbPictureBox.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
-#include "readerctl/core/clsAudio.h"
+#include "readerctl/core/DiskViewState.h"
+#include "readerctl/core/LibraryAudio.h"
 
 #include <algorithm>
 #include <iterator>
@@ -60,7 +61,7 @@ bool IsMultiCameraLayout(int32_t layout) {
 
 // Units whose cameras 17 to 32 have layouts of their own.
 bool UnitOf32Cameras(uint8_t unitKind) {
-    return unitKind == 0x20 || unitKind == 0x21;
+    return unitKind == 0x20 || unitKind == 0x21 || ReportedThirtyTwoCameras(unitKind);
 }
 
 bool FileOpen(const SourceState& source) {
@@ -157,15 +158,15 @@ void ScreenLayout::LayoutScreens(int32_t& layout) {
     const SourceState& source = m_control.Source();
     const bool showRq9Menus = m_control.Settings().Bandwidth.ShowRq9Menus;
     state.ScreenMode = static_cast<uint8_t>(layout);
-    if (clsAudio* audio = m_control.AudioOutput();
-        audio != nullptr && IsMultiCameraLayout(layout)) {
-        audio->StopPlay();
-        audio->ResetAudio();
+    if (m_control.AudioOutput() != nullptr && IsMultiCameraLayout(layout)) {
+        // Several cameras have no one sound: a unit's live sound waits until play is in step.
+        LibraryAudio::StopAndReset();
     }
     state.SingleView = 0;
     std::fill(state.CellOfCamera.begin(), state.CellOfCamera.begin() + 32, kCameraNotShown);
 
-    if (!(source.unitKind >= 0x20 && source.unitKind <= 0x2F) && !FileOpen(source)) {
+    if (!(source.unitKind >= 0x20 && source.unitKind <= 0x2F) &&
+        !ReportedThirtyTwoCameras(source.unitKind) && !FileOpen(source)) {
         for (const auto& [from, to] : kSixteenCameraRemap) {
             if (layout == from) {
                 layout = to;

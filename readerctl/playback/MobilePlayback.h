@@ -50,6 +50,8 @@ public:
 
     // The engine's steps while image-log mode is on.
     bool ImageLogMode() const { return m_imageLogMode; }
+    // Another file opens: the steps leave this recording (it stays open until the next one).
+    void EndImageLogMode() { m_imageLogMode = false; }
     void ShowNextRqRecord(bool withSound);
     void ShowPreviousRqRecord();
     // Custom 1 while a database is open: a position in percent.

@@ -85,6 +85,7 @@ void Playback::ResetPlayState() {
 
 void Playback::StopPlay() {
     State().playing = false;
+    State().paused = false;
     EndSourceGeneration();
 }
 

@@ -43,7 +43,8 @@ public:
     void ResetForInitialize();
     // Nothing open, no position.
     void ResetPlayState();
-    // Stops play before another file opens; the server-mode play loop ends.
+    // Stops play, a pause too, before another file opens or as the link goes; the server-mode
+    // play loop ends.
     void StopPlay();
     // Ends the server-mode play loop of the source open now (Stop_Play, OpenFile, Disconnect,
     // Terminate); the loop stops after the field it is drawing.

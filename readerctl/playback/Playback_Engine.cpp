@@ -228,6 +228,12 @@ bool Playback::RequestPhase(UnitRequests& requests) {
         if (!requests.IsSet(row.flag)) {
             continue;
         }
+        // A unit steers its dome in live look-in only: a dome message waits until the live
+        // look-in request has gone (live mode queues the full-screen camera as it asks for it).
+        const bool dome = row.flag == RequestFlag::Ptz142 || row.flag == RequestFlag::PtzTrack190;
+        if (dome && requests.IsSet(RequestFlag::LiveLookIn114)) {
+            continue;
+        }
         requests.Clear(row.flag);
         if (row.droppedOnSlowLink && CurrentLink().slowLink && !requests.Recording60D) {
             continue;

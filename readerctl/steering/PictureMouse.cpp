@@ -3,6 +3,7 @@
 #include "platform/vb/VbMenu.h"
 #include "platform/vb/VbPictureBox.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitLinkService.h"
@@ -184,8 +185,9 @@ void PictureMouse::PrepareGridMenu() {
     }
     ShowFirstCameras(rq9Menus ? 8 : 16);
     const SourceState& source = m_control.Source();
-    const bool secondPage =
-        source.unitKind == 0x20 || source.unitKind == 0x21 || (source.rdbSource && !rq9Menus);
+    const bool secondPage = source.unitKind == 0x20 || source.unitKind == 0x21 ||
+                            ReportedThirtyTwoCameras(source.unitKind) ||
+                            (source.rdbSource && !rq9Menus);
     if (vb::VbMenuItem* set2 = m_mnuCameraMap.Find("mnuCamSet2")) {
         set2->visible = secondPage;
         set2->enabled = secondPage;
@@ -216,10 +218,9 @@ void PictureMouse::OpenMenu(int32_t cell, float x, float y) {
 }
 
 void PictureMouse::ShowCameraAlone(int32_t cell) {
-    UnitRequests& requests = m_control.UnitLink().Requests();
-    // The single view asks for the full-screen quality, the second value of Custom 124.
-    const RequestParams stored = requests.Params(RequestFlag::Quality121);
-    requests.Set(RequestFlag::Quality121, {stored.param2, stored.param2});
+    // The single view asks for the full-screen quality, the second code Custom 124 keeps.
+    const uint8_t quality = CurrentLink().fullScreenQualityCode;
+    m_control.UnitLink().Requests().Set(RequestFlag::Quality121, {quality, 0});
     m_control.Raise().GenericCommand(19);
     if (setPlayCamera) {
         setPlayCamera(m_control.Display().Layout().Cells[size_t(cell)].Camera);

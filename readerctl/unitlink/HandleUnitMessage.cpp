@@ -137,7 +137,7 @@ void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
         }
         break;
     case A::SlowLinkImages:
-        if (UnitKind() == kMobileUnitKind && CurrentLink().slowLink) {
+        if (UnitKind() == kMobileUnitKind && Requests().LongTimeoutUnit) {
             Requests().Set(RequestFlag::Code188);
         }
         break;

@@ -18,6 +18,8 @@ namespace mor::readerctl {
 namespace {
 
 constexpr const char* kListeningMessage = "Listening for remote connection request";
+// Followed by the number of the field sent.
+constexpr const char* kSendingField = "Sending Wavelet number: ";
 
 // The listener never takes the wildcard: a viewer elsewhere reaches it only at an address the
 // operator set.
@@ -188,12 +190,13 @@ void ServerMode::WinsockError(int16_t errorCode, const std::string& errorText,
                               const std::string& errorProcedure) {
     win::ReportWarning("server mode: socket error " + std::to_string(errorCode) + " " + errorText +
                        errorProcedure);
+    m_link.ReportSocketError(errorCode, errorText, errorProcedure, false);
     if (onViewerGone) {
         onViewerGone();
     }
 }
 
-Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command, int32_t currentField) {
+Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command) {
     if (command.size() < 8 || command[0] != 0xFF || command[1] != 0xFF) {
         return MakeError("a request of " + std::to_string(command.size()) +
                          " bytes that is not a unit packet");
@@ -216,11 +219,9 @@ Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command, int32_
     case 0x001:
         return Asking("Camera Titles Request", RemoteAction::SendData, 102);
     case 0x100:
-        return Asking("Sending Wavelet number: " + std::to_string(currentField),
-                      RemoteAction::NextField);
+        return Asking(kSendingField, RemoteAction::NextField);
     case 0x101:
-        return Asking("Sending Wavelet number: " + std::to_string(currentField),
-                      RemoteAction::PreviousField);
+        return Asking(kSendingField, RemoteAction::PreviousField);
     case 0x102:
         if (Result<void> ok = needs(3); !ok) {
             return ok.error();
@@ -253,13 +254,16 @@ Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command, int32_
 }
 
 void ServerMode::HandleRemoteRequest(const std::vector<uint8_t>& command) {
-    const Result<RemoteRequest> read = ReadRemoteRequest(command, m_currentField);
+    const Result<RemoteRequest> read = ReadRemoteRequest(command);
     if (!read) {
         win::ReportWarning("server mode: " + read.error().message + ": dropped");
         return;
     }
     const RemoteRequest& request = read.value();
-    if (!request.message.empty()) {
+    const bool fieldStep =
+        request.action == RemoteAction::NextField || request.action == RemoteAction::PreviousField;
+    // A field is announced by the server once it knows which one it sends.
+    if (!request.message.empty() && !fieldStep) {
         m_control.Raise().DisplayMessage(request.message);
     }
     if (request.connectByte) {
@@ -340,9 +344,7 @@ void ServerMode::ServeNextField() {
             m_currentField = m_block.FieldCount - 1;
         }
     }
-    if (!SendCurrentField(why)) {
-        FailServe(why);
-    }
+    AnnounceAndSend();
 }
 
 void ServerMode::ServePreviousField() {
@@ -363,7 +365,14 @@ void ServerMode::ServePreviousField() {
     } else {
         m_currentField = 0;
     }
-    if (!SendCurrentField(why)) {
+    AnnounceAndSend();
+}
+
+void ServerMode::AnnounceAndSend() {
+    // The first forward step of a file sends field 0 (its position starts before it): the
+    // viewer sees every field, and the message names the one it gets.
+    m_control.Raise().DisplayMessage(kSendingField + std::to_string(m_currentField));
+    if (std::string why; !SendCurrentField(why)) {
         FailServe(why);
     }
 }

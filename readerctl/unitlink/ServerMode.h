@@ -39,9 +39,9 @@ struct RemoteRequest {
 };
 // Reads one request (8 to 11 bytes from FF FF on, as the socket holder hands them over); an
 // error for bytes that are no unit packet, or a request without the payload it needs. A request
-// the server does not know reads as one that asks nothing. The field messages name
-// `currentField`, the position before the step.
-Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command, int32_t currentField);
+// the server does not know reads as one that asks nothing. A field request's message ends where
+// the server puts the number of the field it sends.
+Result<RemoteRequest> ReadRemoteRequest(std::span<const uint8_t> command);
 
 class ServerMode : private clsSocketsDLLEvents {
 public:
@@ -93,6 +93,8 @@ private:
     // The field at the position, in a reply sized to it; false and why when the field cannot
     // be served.
     bool SendCurrentField(std::string& why);
+    // Tells the container the field at the position and sends it.
+    void AnnounceAndSend();
     // A field that cannot be read: the operator is told, the file is closed.
     void FailServe(const std::string& why);
     void CloseFile();

@@ -79,7 +79,7 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
     if (timeout) {
         timeout->SetEnabled(false);
     }
-    if (UnitKind() == kMobileUnitKind && CurrentLink().slowLink && intervalMs >= 1000) {
+    if (UnitKind() == kMobileUnitKind && Requests().LongTimeoutUnit && intervalMs >= 1000) {
         intervalMs = kSlowLinkTimeoutMs;
     }
     m_requestPending = true;
@@ -156,6 +156,11 @@ void UnitLink::GenericEventLong(int16_t number, int32_t) {
 
 void UnitLink::WinsockError(int16_t errorCode, const std::string& errorText,
                             const std::string& errorProcedure) {
+    ReportSocketError(errorCode, errorText, errorProcedure, true);
+}
+
+void UnitLink::ReportSocketError(int16_t errorCode, const std::string& errorText,
+                                 const std::string& errorProcedure, bool linkEnds) {
     const bool serving = m_control.Source().kind == SourceKind::ServerRemote;
     VidmoraEvents& raise = m_control.Raise();
     auto defaultMessage = [&] {
@@ -165,7 +170,9 @@ void UnitLink::WinsockError(int16_t errorCode, const std::string& errorText,
     case 50:
         return;
     case 100:
-        LinkLost();
+        if (linkEnds) {
+            LinkLost();
+        }
         if (serving) {
             defaultMessage();
             return;
@@ -180,7 +187,9 @@ void UnitLink::WinsockError(int16_t errorCode, const std::string& errorText,
         raise.DisplayMessage(errorText);
         return;
     case 10054:
-        LinkLost();
+        if (linkEnds) {
+            LinkLost();
+        }
         raise.DisplayMessage(errorText);
         m_neighbours->StopPlaying();
         if (!serving) {

@@ -242,6 +242,10 @@ private:
     void RemoteConnected(const std::string& remoteHost) override;
     void WinsockError(int16_t errorCode, const std::string& errorText,
                       const std::string& errorProcedure) override;
+    // What a socket error tells the operator, by the source; the link to a unit ends with a
+    // lost connection, server mode's listener stays up for the next viewer.
+    void ReportSocketError(int16_t errorCode, const std::string& errorText,
+                           const std::string& errorProcedure, bool linkEnds);
     void GenericEvent(int16_t number, uint8_t value) override;
     void GenericEventLong(int16_t number, int32_t value) override;
     // The link does nothing at the end of a send (the send has returned by then); the receive

@@ -8,6 +8,7 @@
 #include "platform/win/WinPath.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DiskViewState.h"
+#include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitIdentity.h"
@@ -111,6 +112,8 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
     VidmoraEvents& raise = m_control.Raise();
     if (IsClassTenKind(kind)) {
         Requests().Set(RequestFlag::Code192);
+        // A disk chosen on the last unit means nothing to this one.
+        SetSelectedDisk(0);
         if (ownSocket) {
             Requests().Set(RequestFlag::Code148);
         }
@@ -127,7 +130,7 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
         raise.GenericStringDataCommand(8, "", 1, 0, 0);
     }
     if (kind == kMobileUnitKind) {
-        Options().slowLink = fields.slowLink;
+        // The unit's own slow-link flag; the container's SLOW setting stays as it was.
         Requests().LongTimeoutUnit = fields.slowLink;
         Requests().Set(RequestFlag::Status171);
         Requests().Set(RequestFlag::CameraTitles102);
@@ -343,6 +346,10 @@ void UnitLink::TearDownConnection() {
     }
     m_neighbours->CloseRecordDatabases(UnitKind());
     CloseMobileDatabase();
+    if (UnitKind() == kMobileUnitKind && m_control.AudioOutput() != nullptr) {
+        // The mobile unit's live sound ends with its link, whatever is still queued.
+        LibraryAudio::StopAndReset();
+    }
     SetUnitKind(0);
     m_neighbours->CloseConnectionWindows();
     m_socketsDLL.reset();

@@ -158,7 +158,7 @@ void UnitLink::SendPreparedRequest(bool forward) {
         CurrentPlay().fastPlay,
     };
     if (longForm) {
-        payload.push_back(kind == kMobileUnitKind && CurrentLink().slowLink ? 7 : 15);
+        payload.push_back(kind == kMobileUnitKind && Requests().LongTimeoutUnit ? 7 : 15);
     }
     m_socketsDLL->SendByteArray(FrameUnitPacket(1, uint8_t(forward ? 0 : 1), payload));
 }

@@ -343,8 +343,12 @@ void frmListEditSelect::mnuOpen_Click() {
         return;
     }
     if (const std::string path = AskListFile(true); !path.empty()) {
-        m_store->ReadListFile(path);
+        const bool read = m_store->ReadListFile(path);
         FillLists();
+        // A list read whole starts at its first line, ready for Connect.
+        if (read && m_list1.GetCount() > 0) {
+            m_list1.SetCurSel(0);
+        }
     }
 }
 

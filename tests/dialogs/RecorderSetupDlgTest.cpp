@@ -11,6 +11,11 @@
 #include "console/site/CPlan.h"
 #include "console/site/CVorn.h"
 
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QTest>
+#include <QWidget>
+
 #include <functional>
 
 namespace {
@@ -138,6 +143,24 @@ TEST_F(RecorderSetupDlgTest, TheLowestFreeNumberFillsAGap) {
     EXPECT_EQ(Dlg::NextFreeRecorderNumber(doc), 1);
     AddRecorder(1, "10.0.0.2", "Two");
     EXPECT_EQ(Dlg::NextFreeRecorderNumber(doc), 3);
+}
+
+// A click on the dialog's background, where no control is, moves the focus on to the next
+// control: from OK to Cancel.
+TEST_F(RecorderSetupDlgTest, AClickOnTheBackgroundMovesTheFocusOn) {
+    CVorn* marked = AddRecorder(0, "10.0.0.1", "One");
+    Dlg dialog(services, &doc, marked, 0, 0, Dlg::EditRecorders, "Ground Floor");
+    CWnd* focusAfter = nullptr;
+    CWnd* cancel = nullptr;
+    Run(dialog, [&](Dlg& d) {
+        d.GetDlgItem(IDOK)->SetFocus();
+        ASSERT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDOK));
+        cancel = d.GetDlgItem(IDCANCEL);
+        QTest::mouseClick(mor::afx::ClientWidget(&d), Qt::LeftButton, {}, QPoint(3, 3));
+        focusAfter = CWnd::GetFocus();
+        d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(focusAfter, cancel);
 }
 
 TEST_F(RecorderSetupDlgTest, ClosingWithoutChangesAsksNothingAndAnEmptyCellIsRefused) {

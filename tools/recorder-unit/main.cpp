@@ -80,6 +80,8 @@ constexpr const char* kUsage =
     "                        101/0 in the header form of the kind the connection reply\n"
     "                        names, or for a mobile unit ('@') as 101/102 with its mu-law;\n"
     "                        audio requests (11/0) get 111/0, camera titles (0/1) 100/1\n"
+    "  --upper-cameras       with --live: a unit of 32 cameras, each field of cameras 1-16\n"
+    "                        served again right after it as the camera 16 higher\n"
     "  --served-audio FILE   with --live: write every mu-law byte served to FILE\n"
     "  --served-fields FILE  with --live: write every field served to FILE, a line each:\n"
     "                        its camera, a space, its bytes in hex as the block holds them\n"
@@ -120,6 +122,7 @@ struct Options {
     // The live recording is also the mobile unit's disk, played in order.
     bool mobileDisk = false;
     uint64_t spanImages = 0;
+    bool upperCameras = false;
     std::filesystem::path servedAudio;
     std::filesystem::path servedFields;
     uint8_t imageQuality = 2;
@@ -381,6 +384,9 @@ int RecorderUnit::Run() {
             std::fprintf(stderr, "recorder-unit: --live: %s\n", why.c_str());
             return 2;
         }
+        if (m_options.upperCameras) {
+            m_live->AddUpperCameras();
+        }
         if (!m_options.servedAudio.empty() && !m_live->SetServedAudioFile(m_options.servedAudio)) {
             std::fprintf(stderr, "recorder-unit: cannot write %s\n", m_options.servedAudio.c_str());
             return 2;
@@ -524,6 +530,8 @@ int main(int argc, char** argv) {
             options.mobileDisk = arg == "--mobile-disk";
         } else if (arg == "--span-images") {
             options.spanImages = std::strtoull(next().c_str(), nullptr, 10);
+        } else if (arg == "--upper-cameras") {
+            options.upperCameras = true;
         } else if (arg == "--served-audio") {
             options.servedAudio = next();
         } else if (arg == "--served-fields") {

@@ -121,6 +121,27 @@ std::unique_ptr<LiveImages> LiveImages::Load(const std::filesystem::path& record
     return live;
 }
 
+void LiveImages::AddUpperCameras() {
+    constexpr uint8_t kUpper = 16;
+    // The camera is the field header's 16-bit value at bytes 10 and 11 (its check covers the
+    // picture's sections only).
+    constexpr size_t kCameraByte = 11;
+    std::vector<Field> both;
+    both.reserve(m_fields.size() * 2);
+    for (Field& field : m_fields) {
+        const bool renumbered = field.camera < kUpper && field.wire.size() > kCameraByte;
+        Field upper = field;
+        both.push_back(std::move(field));
+        if (renumbered) {
+            upper.camera = uint8_t(upper.camera + kUpper);
+            upper.wire[kCameraByte] = upper.camera;
+            m_cameraCount = std::max<uint8_t>(m_cameraCount, upper.camera + 1);
+            both.push_back(std::move(upper));
+        }
+    }
+    m_fields = std::move(both);
+}
+
 bool LiveImages::SetServedAudioFile(const std::filesystem::path& file) {
     m_served = std::fopen(file.c_str(), "wb");
     return m_served != nullptr;

@@ -29,6 +29,9 @@ public:
     // Writes every field served to this file, a line each: its camera, then its bytes in hex
     // as the block holds them.
     bool SetServedFieldsFile(const std::filesystem::path& file);
+    // A unit of 32 cameras: every field of cameras 1 to 16 is served a second time, right
+    // after it, as the camera 16 higher.
+    void AddUpperCameras();
     // What a mobile unit's trailer says: the vehicle (its first 15 characters, zero-padded) and
     // the image quality.
     void SetVehicle(const std::string& vehicleId, uint8_t quality);

@@ -207,6 +207,11 @@ void CRecorderSetupDlg::OnSelchangeInput() {
     NextDlgCtrl();
 }
 
+void CRecorderSetupDlg::OnLButtonDown(UINT nFlags, CPoint point) {
+    NextDlgCtrl();
+    CDialog::OnLButtonDown(nFlags, point);
+}
+
 void CRecorderSetupDlg::OnOK() {
     if (m_nRows > 0 && !m_Grid.StoreCurrentCell()) {
         return;

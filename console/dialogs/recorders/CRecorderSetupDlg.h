@@ -32,6 +32,8 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // A click on the dialog's background moves the focus on to the next control.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
 
     // The input list for recorder R: "None", 1 ... VornInputs, an input that feeds a camera
     // as "%u (Cmra %u)"; the camera's own input is selected.

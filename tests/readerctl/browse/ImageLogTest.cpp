@@ -103,6 +103,64 @@ TEST_F(ImageLogTest, WalksFindTheTickedRowsWrapping) {
     }
 }
 
+// One camera's walk goes round its ticked rows: past the last it starts again at the top, and
+// back past the first at the bottom.
+TEST_F(ImageLogTest, TheWalksOfOneCameraWrapRoundItsTickedRows) {
+    Fill(6, 5); // records 1 and 6 are camera 1
+    Tick({1, 6});
+    std::vector<int32_t> next;
+    for (int i = 0; i < 5; ++i) {
+        next.push_back(log.GetNextSelRecIDByCam(1));
+    }
+    EXPECT_EQ(next, (std::vector<int32_t>{1, 6, 1, 6, 1}));
+    std::vector<int32_t> previous;
+    for (int i = 0; i < 4; ++i) {
+        previous.push_back(log.GetPreviousSelRecIDByCam(1));
+    }
+    EXPECT_EQ(previous, (std::vector<int32_t>{6, 1, 6, 1}));
+    // The walk over every camera goes round the same way.
+    std::vector<int32_t> all;
+    for (int i = 0; i < 4; ++i) {
+        all.push_back(log.GetPreviousSelRecID());
+    }
+    EXPECT_EQ(all, (std::vector<int32_t>{6, 1, 6, 1}));
+}
+
+// A tick selects its row and an untick no longer; the marker of the image shown is the one row
+// selected, its ticks left; Clear leaves no row ticked or selected.
+TEST_F(ImageLogTest, TicksSelectTheirRowsTheMarkerSelectsOneAndClearNone) {
+    Fill(5);
+    mor::vb::VbListView* list = log.List();
+    auto selected = [list] {
+        std::vector<int> rows;
+        for (int i = 0; i < list->ItemCount(); ++i) {
+            if (list->ItemSelected(i)) {
+                rows.push_back(i);
+            }
+        }
+        return rows;
+    };
+    for (int row : {0, 2, 4}) {
+        list->ClickCheck(row);
+    }
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2, 4}));
+    list->ClickCheck(2);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 4}));
+    EXPECT_FALSE(list->Checked(2));
+
+    log.SetMarker(2); // record 2 is row 1
+    EXPECT_EQ(selected(), (std::vector<int>{1}));
+    EXPECT_TRUE(list->Checked(0));
+    EXPECT_TRUE(list->Checked(4));
+    EXPECT_FALSE(list->Checked(1));
+
+    list->ClickCheck(3);
+    EXPECT_EQ(selected(), (std::vector<int>{1, 3}));
+    log.ClickButton("cmdClear");
+    EXPECT_EQ(selected(), std::vector<int>{});
+    EXPECT_EQ(log.GetSel(), 0);
+}
+
 TEST_F(ImageLogTest, SortingIsByNumberAndTimeAndTheWalksFollowIt) {
     // Cameras 2 and 10 ("#" 3 and 11): "11" sorts after "3" as a number.
     log.AddText("B", 600, 10, 1);

@@ -257,6 +257,31 @@ TEST_F(SearchWindowsTest, TheProgressWindowShowsLateAsksEveryThreeSecondsAndClam
     window.Unload();
 }
 
+// ShowQuick on a window that has shown itself starts its delay again: the window shows itself
+// once more at the end of it, and asks three seconds after that.
+TEST_F(SearchWindowsTest, ShowQuickAfterTheWindowShowedRestartsItsDelay) {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2026, 12, 15, 3, 0, 0)};
+    mor::vb::VirtualScheduler scheduler{clock};
+    mor::vb::ScopedScheduler virtualTime{scheduler};
+    frmEventSearchProgress window;
+    int asked = 0;
+    window.RequestProgress = [&] { ++asked; };
+    ASSERT_TRUE(window.Load());
+    window.ShowQuick(300);
+    scheduler.Advance(std::chrono::milliseconds(350));
+    EXPECT_TRUE(window.IsWindowVisible());
+    scheduler.Advance(std::chrono::milliseconds(3'000)); // t = 3350: the first question
+    EXPECT_EQ(asked, 1);
+    scheduler.Advance(std::chrono::milliseconds(1'000)); // t = 4350
+    window.ShowQuick(500);
+    scheduler.Advance(std::chrono::milliseconds(2'500)); // t = 6850: no question at 6350
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window.IsWindowVisible());
+    scheduler.Advance(std::chrono::milliseconds(1'100)); // t = 7950: 3000 after the delay's end
+    EXPECT_EQ(asked, 2);
+    window.Unload();
+}
+
 TEST_F(SearchWindowsTest, DatabaseSearchEventsOpenAndCloseTheProgressWindow) {
     FakeControlContext control;
     Searches searches(control, {});

@@ -15,8 +15,11 @@
 #include "platform/afx/qt/Controls.h"
 #include "platform/win/Warning.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -31,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
@@ -145,6 +149,9 @@ protected:
 
 struct CellRect {
     int x = 0, y = 0, w = 0, h = 0;
+    int camera = 0;
+    // The cell's centre on the screen.
+    int screenX = 0, screenY = 0;
 };
 
 // The cells the host printed: "cell N camera C at X Y W H screen SX SY".
@@ -152,14 +159,25 @@ std::vector<CellRect> CellsOf(const Lines& lines) {
     std::vector<CellRect> cells;
     for (const std::string& line : lines) {
         std::istringstream in(line);
-        std::string word, at;
-        int n = 0, camera = 0;
+        std::string word, at, screen;
+        int n = 0;
         CellRect r;
-        if (in >> word >> n >> word >> camera >> at >> r.x >> r.y >> r.w >> r.h && at == "at") {
+        if (in >> word >> n >> word >> r.camera >> at >> r.x >> r.y >> r.w >> r.h && at == "at") {
+            in >> screen >> r.screenX >> r.screenY;
             cells.push_back(r);
         }
     }
     return cells;
+}
+
+// A person's click on the screen point, on the window that is there.
+bool ClickOnScreen(int x, int y) {
+    QWidget* target = QApplication::widgetAt(QPoint(x, y));
+    if (target == nullptr) {
+        return false;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFromGlobal(QPoint(x, y)));
+    return true;
 }
 
 // A cell shows a picture: an empty cell is one flat colour, the sample's pictures are
@@ -331,6 +349,176 @@ TEST_F(LiveViewTest, AClipOfThreeBlocksIsWhatTheUnitServedAndPlaysWhenOpened) {
     EXPECT_EQ(reached, 2) << "not every cell shows a picture; see " << shot << "\n" << Joined();
     EXPECT_TRUE(Heard("v.OpenFile(\"" + clip.string() + "\") = 0")) << Joined();
     EXPECT_TRUE(Heard("event v.New2MBBlockLoaded(0, 0, 2)")) << Joined();
+}
+
+// A recorder of kind 'P' that reports 32 cameras with its volume list shows cameras 17 to 32 in
+// the paged layout of the second sixteen: the camera count chooses the page, as the 32-camera
+// kinds' do, and every one of those cells fills with the unit's pictures.
+TEST_F(LiveViewTest, AThirtyTwoCameraRecorderOfKindPShowsCameras17To32) {
+    LiveUnit unit(m_folder,
+                  {"--live", (m_folder / "sample.raw").string(), "--upper-cameras",
+                   "--connect-reply", "01 00 00 50", "--reply",
+                   "10/0=" + std::string(RECORDER_UNIT_FIXTURES) + "/recorder-p32/10-0.hex"});
+    ASSERT_NE(unit.Port(), 0);
+    const fs::path shot = fs::path(MOR_TEST_OUTPUT_DIR) / "live-view-17-32.png";
+    fs::remove(shot);
+    const int reached =
+        RunPhases({{std::string(kRegister) +
+                        "size 740 620\n"
+                        "create v Trevicon.Vidmora at 0 0 720 600\n"
+                        "call v SetVideoStandard 0\n"
+                        "call v Connect \"127.0.0.1\" | " +
+                        std::to_string(unit.Port()) + "\n",
+                    [&](ControlHostScript&) {
+                        return Heard("event v.GenericStringDataCommand(3, \"\", 80, 32, 0)");
+                    }},
+                   {"put v Multi_Screen_Mode 21\n"
+                    "cells v\n"
+                    "call v Enter_Live_Look_In_Mode\n"
+                    "call v Play\n",
+                    [&](ControlHostScript& runner) {
+                        return AllSixteenCellsShowPictures(m_lines, runner, shot);
+                    }}},
+                  "destroy v\n");
+    EXPECT_EQ(reached, 2) << "see " << shot << "\n" << Joined() << unit.Log().substr(0, 4000);
+    std::vector<int> cameras;
+    for (const CellRect& cell : CellsOf(m_lines)) {
+        cameras.push_back(cell.camera);
+    }
+    std::vector<int> upper(16);
+    std::iota(upper.begin(), upper.end(), 16);
+    EXPECT_EQ(cameras, upper) << Joined();
+}
+
+// A click on a cell shows its camera alone and asks the unit for the full-screen quality that
+// Custom 124 keeps beside the quality of the multi-screen views.
+TEST_F(LiveViewTest, AClickOnACellAsksTheFullScreenQuality) {
+    LiveUnit unit(m_folder,
+                  {"--live", (m_folder / "sample.raw").string(), "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    // Quality 1 for the cells (code 3), 3 for one camera alone (code 1).
+    const std::string multiScreenAsked = "request FF FF 01 05 00 00 00 01 03";
+    const std::string fullScreenAsked = "request FF FF 01 05 00 00 00 01 01";
+    bool clicked = false;
+    const int reached = RunPhases(
+        {{std::string(kRegister) + "size 740 620\ncreate v Trevicon.Vidmora at 0 0 720 600\n" +
+              Connect(unit.Port()) + "call v Custom 124 | 1 | 3\ncells v\n",
+          [&](ControlHostScript&) {
+              return unit.Log().find(multiScreenAsked) != std::string::npos &&
+                     unit.Log().find("request FF FF 01 00") != std::string::npos;
+          }},
+         {"echo click\n",
+          [&](ControlHostScript&) {
+              const std::vector<CellRect> cells = CellsOf(m_lines);
+              if (!clicked && cells.size() == 16) {
+                  clicked = ClickOnScreen(cells[5].screenX, cells[5].screenY);
+              }
+              return unit.Log().find(fullScreenAsked) != std::string::npos;
+          }}},
+        "destroy v\n");
+    EXPECT_TRUE(clicked) << Joined();
+    EXPECT_EQ(reached, 2) << Joined() << unit.Log().substr(0, 6000);
+    // The cell's camera was chosen with the container told before and after.
+    EXPECT_TRUE(Heard("event v.GenericCommand(19)")) << Joined();
+    EXPECT_TRUE(Heard("event v.GenericCommand(17)")) << Joined();
+    // The dome hears of the camera on the screen (0, then the cell's) only once the unit was
+    // asked for live look-in.
+    const std::string log = unit.Log();
+    const size_t liveLookIn = log.find("request FF FF 00 02");
+    const size_t firstDome = log.find("request FF FF 07 00");
+    ASSERT_NE(liveLookIn, std::string::npos) << log.substr(0, 3000);
+    ASSERT_NE(firstDome, std::string::npos) << log.substr(0, 3000);
+    EXPECT_GT(firstDome, liveLookIn) << log.substr(0, 3000);
+}
+
+// The container's SLOW setting is its own: a mobile unit on a slow link stretches its own
+// requests, and a recorder connected next still gets the FAST link the container chose, its
+// disk map asked for.
+TEST_F(LiveViewTest, AMobileUnitsSlowLinkLeavesTheContainersFastSettingToTheNextUnit) {
+    const fs::path mobileFolder = m_folder / "mobile";
+    const fs::path recorderFolder = m_folder / "recorder";
+    fs::create_directories(mobileFolder);
+    fs::create_directories(recorderFolder);
+    const std::string sample = (m_folder / "sample.raw").string();
+    // '@' whose reply sets the slow-link bit (bit 4 of byte 1).
+    LiveUnit mobile(mobileFolder,
+                    {"--live", sample, "--connect-reply", "01 10 00 40", "--reply",
+                     "5/1=" + std::string(RECORDER_UNIT_FIXTURES) + "/mobile/5-1.hex"});
+    LiveUnit recorder(recorderFolder, {"--live", sample, "--recording", sample, "--disk-map",
+                                       "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(mobile.Port(), 0);
+    ASSERT_NE(recorder.Port(), 0);
+    // The call's database goes to c:\data.
+    (void)DataFolder();
+    const int reached = RunPhases(
+        {{std::string(kRegister) +
+              "create v Trevicon.Vidmora at 0 0 720 600\n"
+              "call v CustomWithString 0 | 0 | 0 | \"c:\\data\"\n"
+              "call v Custom 111 | 0 | 0\n"
+              "call v Custom 125 | 1 | 0\n" +
+              Connect(mobile.Port()),
+          [&](ControlHostScript&) {
+              // The mobile unit's image requests carry its slow-link mark (7).
+              return mobile.Log().find("request FF FF 01 00 00 00 00 03") != std::string::npos;
+          }},
+         {"call v Disconnect\n"
+          "call v CustomWithString 141 | 0 | 0 | \"127.0.0.1\"\n"
+          "call v Connect \"\" | " +
+              std::to_string(recorder.Port()) + "\ncall v Play\n",
+          [&](ControlHostScript&) {
+              return recorder.Log().find("request FF FF 00 00") != std::string::npos;
+          }}},
+        "destroy v\n");
+    EXPECT_EQ(reached, 2) << Joined() << "mobile:\n"
+                          << mobile.Log().substr(0, 3000) << "recorder:\n"
+                          << recorder.Log().substr(0, 3000);
+    const std::string log = mobile.Log();
+    const size_t request = log.find("request FF FF 01 00 00 00 00 03");
+    ASSERT_NE(request, std::string::npos) << log;
+    EXPECT_EQ(log.substr(request + 38, 2), "07") << log.substr(request, 60);
+}
+
+// A disk chosen on one recorder of several disks is not asked of the next: the connection
+// reply of a unit that addresses disks starts it at disk 0.
+TEST_F(LiveViewTest, TheNextRecorderOfSeveralDisksStartsAtItsFirstDisk) {
+    const fs::path firstFolder = m_folder / "first";
+    const fs::path nextFolder = m_folder / "next";
+    fs::create_directories(firstFolder);
+    fs::create_directories(nextFolder);
+    const std::string sample = (m_folder / "sample.raw").string();
+    const std::string volumes = std::string(RECORDER_UNIT_FIXTURES) + "/recorder-p32/10-0.hex";
+    const std::vector<std::string> options{"--live",      sample,    "--connect-reply",
+                                           "01 00 00 50", "--reply", "10/0=" + volumes};
+    LiveUnit first(firstFolder, options);
+    LiveUnit next(nextFolder, options);
+    ASSERT_NE(first.Port(), 0);
+    ASSERT_NE(next.Port(), 0);
+    const std::string secondDiskMap = "request FF FF 0A 04 00 00 00 01 01";
+    const std::string firstDiskMap = "request FF FF 0A 04 00 00 00 01 00";
+    const int reached = RunPhases(
+        {{std::string(kRegister) +
+              "create v Trevicon.Vidmora at 0 0 720 600\n"
+              "call v Custom 125 | 1 | 0\n"
+              "call v Connect \"127.0.0.1\" | " +
+              std::to_string(first.Port()) + "\n",
+          [&](ControlHostScript&) {
+              return first.Log().find("request FF FF 0A 00") != std::string::npos;
+          }},
+         {"wait 500\ncall v Custom 1003 | 1 | 0\ncall v Play\n",
+          [&](ControlHostScript&) { return first.Log().find(secondDiskMap) != std::string::npos; }},
+         {"call v Disconnect\n"
+          "call v CustomWithString 141 | 0 | 0 | \"127.0.0.1\"\n"
+          "call v Connect \"\" | " +
+              std::to_string(next.Port()) + "\ncall v Play\n",
+          [&](ControlHostScript&) {
+              return next.Log().find("request FF FF 0A 04") != std::string::npos;
+          }}},
+        "destroy v\n");
+    EXPECT_EQ(reached, 3) << Joined() << "first:\n"
+                          << first.Log().substr(0, 3000) << "next:\n"
+                          << next.Log().substr(0, 3000);
+    EXPECT_NE(next.Log().find(firstDiskMap), std::string::npos) << next.Log().substr(0, 3000);
+    EXPECT_EQ(next.Log().find(secondDiskMap), std::string::npos) << next.Log().substr(0, 3000);
 }
 
 // A recording taken from a recorder and played back: the control records the unit's live

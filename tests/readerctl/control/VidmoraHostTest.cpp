@@ -412,6 +412,54 @@ TEST_F(VidmoraHostTest, PlaysARecordersDatabaseForwardAndBackWithWrapAround) {
     ASSERT_FALSE(image.isNull()) << all;
 }
 
+// A recorder's database opened after a mobile unit's recording plays its own records: the
+// twelve of the recorder's file at their positions, with its till text, none of the vehicle's.
+TEST_F(VidmoraHostTest, ARecordersDatabaseOpenedAfterAMobileRecordingPlaysItsOwnRecords) {
+    const std::filesystem::path rqb = root / "van.rqb";
+    const std::filesystem::path rdb = root / "sample.rdb";
+    ASSERT_EQ(std::system(
+                  (std::string(SAMPLE_RECORDING_PATH) + " --rqb '" + rqb.string() + "' >/dev/null")
+                      .c_str()),
+              0);
+    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_RDB) + " '" + rdb.string() + "' 3").c_str()), 0);
+    const Lines lines = Run("create v Trevicon.Vidmora at 10 10 400 330\n"
+                            "call v OpenFile \"" +
+                            rqb.string() +
+                            "\"\n"
+                            "call v Play\n"
+                            "wait 1000\n"
+                            "call v OpenFile \"" +
+                            rdb.string() +
+                            "\"\n"
+                            "echo second\n"
+                            "call v Play\n"
+                            "wait 3000\n"
+                            "call v Stop_Play\n");
+    const std::string all = Joined(lines);
+    ASSERT_TRUE(Has(lines, "v.OpenFile(\"" + rqb.string() + "\") = 0")) << all;
+    ASSERT_TRUE(Has(lines, "v.OpenFile(\"" + rdb.string() + "\") = 0")) << all;
+    const auto second = std::find(lines.begin(), lines.end(), "second");
+    ASSERT_NE(second, lines.end()) << all;
+    // The recorder's twelve records, each at its position in percent, in the order of play.
+    const std::vector<int> percents = {0, 8, 17, 25, 33, 42, 50, 58, 67, 75, 83, 92};
+    std::vector<int> seen;
+    bool tillText = false;
+    for (auto at = second; at != lines.end(); ++at) {
+        int value = 0, min = 0, max = 0;
+        if (std::sscanf(at->c_str(), "event v.New2MBBlockLoaded(%d, %d, %d)", &value, &min, &max) ==
+                3 &&
+            max == 0) {
+            seen.push_back(value);
+        }
+        tillText = tillText || at->starts_with("event v.GenericStringCommand(4, \"Cam 3:> ");
+    }
+    ASSERT_GE(seen.size(), percents.size()) << all;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i], percents[i % percents.size()]) << i << "\n" << all;
+    }
+    EXPECT_TRUE(tillText) << all;
+}
+
 } // namespace
 
 // The alarm monitor through the container's command: 132 names the database, opens it and

@@ -21,12 +21,15 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/browse/Searches.h"
+#include "readerctl/browse/frmFileSearchResults.h"
 #include "readerctl/browse/frmImageLog.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraClass.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/control/VidmoraIds.h"
 #include "readerctl/core/DiskViewState.h"
+#include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/database/clsrqdbaccess.h"
@@ -600,7 +603,12 @@ TEST_F(OpenFileTest, RawFilesAndClipsOpenAtBlockZero) {
         SCOPED_TRACE(k.file.string());
         sink->rows.clear();
         EXPECT_EQ(c->OpenFile(k.file.string()), 0);
-        EXPECT_EQ(Heard(), k.events);
+        // Stopping the file open before takes it back to its block 0 first.
+        std::vector<EventRow> expected = k.events;
+        if (&k != &cases[0]) {
+            expected.insert(expected.begin(), Loaded{0, 0, 0});
+        }
+        EXPECT_EQ(Heard(), expected);
         EXPECT_TRUE(CurrentSource().open);
         EXPECT_EQ(CurrentSource().kind, SourceKind::RawFile);
         EXPECT_EQ(CurrentSource().diskMap, k.diskMapSource);
@@ -619,6 +627,27 @@ TEST_F(OpenFileTest, RawFilesAndClipsOpenAtBlockZero) {
     ASSERT_EQ(c->OpenFile((root.path() / "rec" / "SAMPLE.60D").string()), 0);
     EXPECT_EQ(c->Player().MiniHeaderBuffer[32 + 13], 0x20);
     EXPECT_EQ(c->CameraTitles()[0], samplerecording::CameraTitle(0));
+}
+
+// The rows of a search in the last file would jump into the next: a raw file opened empties
+// the results.
+TEST_F(OpenFileTest, ARawFileEmptiesTheLastFilesSearchResults) {
+    auto c = Make();
+    ASSERT_EQ(c->OpenFile(SampleRaw()), 0);
+    bool created = false;
+    FileSearchResultsWindow& window = c->SearchWindowSet().OpenFileSearch60D(created);
+    window.Init60D();
+    RawSearchHit hit;
+    hit.block = 1;
+    hit.field = 2;
+    hit.camera = 3;
+    window.Add60DItem(hit);
+    frmFileSearchResults* results = c->SearchWindowSet().FileSearch60D();
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(results->Loaded());
+    ASSERT_EQ(results->List()->ItemCount(), 1);
+    ASSERT_EQ(c->OpenFile((root.path() / "rec" / "SAMPLE.60D").string()), 0);
+    EXPECT_EQ(results->List()->ItemCount(), 0);
 }
 
 TEST_F(OpenFileTest, Kind48WithoutAudioSetsNoAudioInBlock) {
@@ -1053,6 +1082,28 @@ TEST_F(VidmoraTest, TheTearDownClosesTheRecordFile) {
     EXPECT_EQ(sink->Of<row::GenericStringCommand>(),
               (std::vector<row::GenericStringCommand>{{2, ""}}));
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Tearing a mobile unit's link down stops its sound (what is queued is dropped, and its next
+// sound waits until play is in step) and leaves no pause behind for the next source.
+TEST_F(VidmoraTest, TheTearDownOfAMobileUnitStopsItsSoundAndEndsThePause) {
+    const std::string address = recorderpeer::OwnLoopbackAddress();
+    recorderpeer::RecorderPeer unit(address, {"--connect-reply", "01 00 00 40"});
+    auto c = Make();
+    ASSERT_NE(CurrentAudio().audio, nullptr);
+    Variant host = Variant::String(address);
+    ASSERT_EQ(
+        Call(*c, "Connect", {Variant::Ref(host, mor::com::VT_BSTR), Variant::Long(unit.Port())})
+            .iVal(),
+        1);
+    ASSERT_EQ(CurrentSource().unitKind, '@');
+    Call(*c, "Pause", {});
+    ASSERT_TRUE(CurrentPlay().paused);
+    LibraryAudio::SetHold(false);
+    Call(*c, "Disconnect", {});
+    EXPECT_FALSE(CurrentPlay().paused);
+    EXPECT_FALSE(CurrentPlay().playing);
+    EXPECT_TRUE(CurrentAudio().hold);
 }
 
 // The engine's requests go out through the control's link on its ticks: none while the link is

@@ -5,6 +5,8 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/FakeControlContext.h"
 
+#include "readerctl/core/DiskViewState.h"
+#include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/display/ScreenLayout.h"
 
@@ -38,6 +40,8 @@ struct Case {
     int pictureWidth;
     int pictureHeight;
     std::vector<CellWant> cells;
+    // The camera count of the unit's volume list ('P' of 32 cameras: 32).
+    uint8_t cameraCount = 0;
 };
 
 const Case kCases[] = {
@@ -200,6 +204,51 @@ const Case kCases[] = {
      702,
      557,
      {{0, 2, 15, 269, 20}, {3, 350, 284, 538, 23}}},
+    {"kind P of 32 cameras: layout 15 stays, table 6",
+     true,
+     1,
+     0,
+     'P',
+     false,
+     15,
+     15,
+     4,
+     346,
+     254,
+     702,
+     557,
+     {{0, 2, 15, 269, 20}, {3, 350, 284, 538, 23}},
+     32},
+    {"kind P of 32 cameras: layout 31 shows cameras 17 to 32",
+     true,
+     1,
+     0,
+     'P',
+     false,
+     31,
+     31,
+     16,
+     87,
+     62,
+     362,
+     327,
+     {{0, 2, 15, 77, 16}, {15, 269, 246, 308, 31}},
+     32},
+    {"kind P of 16 cameras: layout 15 is built as 11",
+     true,
+     1,
+     0,
+     'P',
+     false,
+     15,
+     11,
+     4,
+     346,
+     254,
+     702,
+     557,
+     {{0, 2, 15, 269, 4}, {3, 350, 284, 538, 7}},
+     16},
     {"layout 31 with an .RDB open: table 10, cameras 17 to 32",
      true,
      1,
@@ -238,6 +287,7 @@ TEST_P(ScreenLayoutGeometry, CellsCamerasAndSizes) {
     source.unitKind = c.unitKind;
     source.rdbSource = c.rdbSource;
     control.SetSource(source);
+    DiskView().UnitCameraCount = c.cameraCount;
     ScreenLayout display(control);
     display.InitArrays();
     display.SetFullScreenSizeCode(c.fullScreenCode);
@@ -300,6 +350,24 @@ protected:
     test::FakeControlContext control;
     ScreenLayout display{control};
 };
+
+// A layout of several cameras has no one sound: the output stops and a unit's sound is held
+// back until play is in step again; one camera alone keeps its sound.
+TEST_F(ScreenLayoutTest, AMultiCameraLayoutStopsTheSoundAndHoldsTheUnitsSoundBack) {
+    LibraryAudio::Create(control);
+    ASSERT_NE(CurrentAudio().audio, nullptr);
+    LibraryAudio::SetHold(false);
+    for (int32_t layout : {0, 1, 2}) {
+        display.LayoutScreens(layout);
+        EXPECT_FALSE(CurrentAudio().hold) << layout;
+    }
+    for (int32_t layout : {10, 21, 30, 40}) {
+        LibraryAudio::SetHold(false);
+        display.LayoutScreens(layout);
+        EXPECT_TRUE(CurrentAudio().hold) << layout;
+    }
+    LibraryAudio::Release();
+}
 
 TEST_F(ScreenLayoutTest, CameraNotShownIs99AndANewLayoutForgetsTheOldCells) {
     int32_t layout = 2;

@@ -5,6 +5,7 @@
 #include "readerctl/steering/MouseRig.h"
 
 #include "platform/afx/Menu.h"
+#include "readerctl/core/DiskViewState.h"
 
 using namespace mor::readerctl;
 using namespace mor::readerctl::test;
@@ -145,8 +146,14 @@ TEST_F(PictureMouseTest, MenuPagesByUnitAndSetting) {
         const char* firstSet;
         size_t firstItems;
         bool secondSet;
+        // The camera count of the unit's volume list.
+        uint8_t cameraCount = 0;
     };
+    // The first set's caption stays as the last menu left it: these come first.
     const Case cases[] = {
+        {"kind P of 32 cameras offers cameras 17-32", 'P', false, 30, "Cameras(1-16):", 16, true,
+         32},
+        {"kind P of 16 cameras does not", 'P', false, 30, "Cameras(1-16):", 16, false, 16},
         {"kind 0x21 offers cameras 17-32", 0x21, false, 30, "Cameras(1-16):", 16, true},
         {"kind 0x21 with the RQ9 menus on still does", 0x21, true, 30, "Cameras(1-8):", 8, true},
         {"kind P with the RQ9 menus on: eight", 'P', true, 1, "Cameras(1-8):", 8, false},
@@ -154,6 +161,7 @@ TEST_F(PictureMouseTest, MenuPagesByUnitAndSetting) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        DiskView().UnitCameraCount = c.cameraCount;
         SourceState source = control.Source();
         source.unitKind = c.unitKind;
         control.SetSource(source);
@@ -173,6 +181,7 @@ TEST_F(PictureMouseTest, MenuPagesByUnitAndSetting) {
             EXPECT_EQ(size_t(std::distance(second, items.end())) - 1, 16u);
         }
     }
+    DiskView().UnitCameraCount = 0;
 }
 
 TEST_F(PictureMouseTest, InTheSingleViewAPressOnlySelectsTheCamera) {

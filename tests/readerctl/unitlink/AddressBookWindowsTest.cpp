@@ -482,6 +482,8 @@ TEST_F(AddressBookWindowsTest, TheFileMenuSavesAndOpensListFiles) {
                   (std::vector<std::string>{frmListEditSelect::ListLine("Depot", "10.0.0.25"),
                                             frmListEditSelect::ListLine("Yard", "5551234")}));
         EXPECT_EQ(list.Lists().List4, (std::vector<std::string>{"123", "4567"}));
+        // The list read starts at its first line.
+        EXPECT_EQ(list.List1().GetCurSel(), 0);
         Press(list, "cmdCancel");
     });
     Show();

@@ -209,11 +209,21 @@ TEST_F(ConnectionReplyTest, ALiveLinkToKindPAsksForNoIdentity) {
     EXPECT_FALSE(link->LinkFlags().identityPending);
 }
 
+// The unit's slow-link mark is its own: the container's FAST or SLOW setting stays as it was.
 TEST_F(ConnectionReplyTest, ASlowMobileLinkIsTakenFromByte1) {
-    StartUnit({"--connect-reply", ConnectFixture("mobile-slow")});
-    ASSERT_EQ(ConnectToUnit(), kConnected);
-    EXPECT_TRUE(CurrentLink().slowLink);
-    EXPECT_TRUE(link->Requests().LongTimeoutUnit);
+    for (const bool containerSlow : {false, true}) {
+        SCOPED_TRACE(containerSlow ? "SLOW" : "FAST");
+        StartUnit({"--connect-reply", ConnectFixture("mobile-slow")});
+        for (const CommandRow& row : link->Commands()) {
+            if (row.command == 125) { // the container's setting: 0 SLOW, 1 FAST
+                ASSERT_TRUE(row.act(context, {125, containerSlow ? 0 : 1, 0, {}}).ok());
+            }
+        }
+        ASSERT_EQ(ConnectToUnit(), kConnected);
+        EXPECT_EQ(CurrentLink().slowLink, containerSlow);
+        EXPECT_TRUE(link->Requests().LongTimeoutUnit);
+        link->Disconnect();
+    }
 }
 
 TEST_F(ConnectionReplyTest, WithoutAutoRecordAnEarlierCallsFileIsLeftAlone) {

@@ -144,6 +144,11 @@ void SlowLink(DispatchTest& t) {
     }
 }
 
+// A mobile unit whose connection reply marked its link slow.
+void SlowUnit(DispatchTest& t) {
+    LinkOf(t).Requests().LongTimeoutUnit = true;
+}
+
 std::vector<uint8_t> Bytes(size_t n, uint8_t first = 0) {
     std::vector<uint8_t> b(n, 0);
     if (n) {
@@ -246,13 +251,26 @@ const DispatchCase kCases[] = {
      {},
      [](DispatchTest& t) {
          UnitOf(t, '@');
-         SlowLink(t);
+         SlowUnit(t);
      },
      {},
      {},
      true,
      0,
      [](DispatchTest& t) { EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+    {"102_1_of_a_mobile_unit_at_the_slow_setting_alone_asks_for_nothing",
+     102,
+     1,
+     {},
+     [](DispatchTest& t) {
+         UnitOf(t, '@');
+         SlowLink(t);
+     },
+     {},
+     {},
+     true,
+     0,
+     [](DispatchTest& t) { EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
     {"102_1_of_a_recorder_asks_for_nothing",
      102,
      1,
@@ -260,6 +278,7 @@ const DispatchCase kCases[] = {
      [](DispatchTest& t) {
          UnitOf(t, 'A');
          SlowLink(t);
+         SlowUnit(t);
      },
      {},
      {},

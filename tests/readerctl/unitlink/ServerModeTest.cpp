@@ -12,11 +12,13 @@
 #include "platform/vb/VbWinsock.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/ServerMode.h"
 #include "readerctl/unitlink/UnitLink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -291,13 +293,29 @@ TEST_F(ServerModeTest, ServedFieldsAreTheFilesBytesStepByStepAcrossBlocks) {
     for (const auto& [b, h] : forward) {
         ExpectField(NextReply(Request(1, 0)), b, h);
     }
-    EXPECT_EQ(Messages().front(), "Sending Wavelet number: -1");
-    EXPECT_EQ(Messages().back(), "Sending Wavelet number: 1");
+    // Each message names the field sent: field 0 first, field 2 of block 1 last.
+    EXPECT_EQ(Messages().front(), "Sending Wavelet number: 0");
+    EXPECT_EQ(Messages().back(), "Sending Wavelet number: 2");
     // Back across the block edge: the last field of block 0.
     ExpectField(NextReply(Request(1, 1)), 1, 1);
     ExpectField(NextReply(Request(1, 1)), 1, 0);
     ExpectField(NextReply(Request(1, 1)), 0, 3);
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// The socket errors of server mode reach the operator as the link's do: a viewer that closes
+// its connection is told as "ERROR: 0" and the holder's text.
+TEST_F(ServerModeTest, AViewerClosingItsConnectionIsToldToTheOperator) {
+    Serve();
+    viewer.Close();
+    const std::string told = "ERROR: 0" + GetResText(6335);
+    EXPECT_TRUE(mor::afx::test::PumpUntil(
+        [&] {
+            const std::vector<std::string> messages = Messages();
+            return std::find(messages.begin(), messages.end(), told) != messages.end();
+        },
+        kDeadline))
+        << ::testing::PrintToString(Messages());
 }
 
 TEST_F(ServerModeTest, TheEdgesOfTheFileServeTheirFieldAgain) {
