@@ -8,6 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
+
+class CWnd;
 
 namespace mor::afx::test {
 
@@ -24,5 +27,10 @@ int PdfPageCount(const std::filesystem::path& file);
 
 // Runs the events posted so far, deferred deletions included.
 void Pump();
+
+// What of a list box's rows is hidden: each row whose text after its last tab ends beyond the
+// rows' visible width (under the scroll bar, or past the edge), as "row: ends at N of M", and a
+// horizontal scroll bar that shows. Empty when every row shows whole.
+std::string HiddenRowEnds(const CWnd& list);
 
 } // namespace mor::afx::test
