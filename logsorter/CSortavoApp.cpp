@@ -6,6 +6,7 @@
 #include "logsorter/CSortavoDoc.h"
 #include "logsorter/CSortavoView.h"
 #include "platform/afx/AccelTemplate.h"
+#include "platform/afx/CommandLineInfo.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/MenuTemplate.h"
 #include "platform/afx/MultiDocTemplate.h"
@@ -92,10 +93,16 @@ BOOL CSortavoApp::InitInstance() {
         return FALSE;
     }
     m_pMainWnd = frame;
-    // A file named on the command line is not opened, as the sorter always did.
     frame->ShowWindow(m_nCmdShow);
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->UpdateWindow();
+    // A log named on the command line opens as from File Open (a failed open says why and
+    // leaves the sorter running); without one no empty document is made.
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    if (commandLine.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        OpenDocumentFile(CSortavoDoc::NativePathOf(commandLine.m_strFileName));
+    }
     return TRUE;
 }
 

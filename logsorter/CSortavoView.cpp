@@ -18,6 +18,9 @@ namespace {
 const char* const kDefaultTitles[4] = {"Line Number and Date", "Event", "Description 1",
                                        "Description 2"};
 
+// A cell's margins around its text.
+constexpr int kCellMargins = 12;
+
 // The printed lines of a listed line: the first 80 characters, then the rest on a second line.
 int PrintedLines(std::size_t length) {
     return length < CSortavoView::kPrintWidth ? 1 : 2;
@@ -69,7 +72,49 @@ void CSortavoView::SetLineCount(std::size_t count) {
     m_nFieldRow = -1;
     GetListCtrl().SetItemCountEx(static_cast<int>(std::min<std::size_t>(count, 0x7FFFFFFF)),
                                  LVSICF_NOINVALIDATEALL);
+    MeasureTexts();
+    FitColumns();
     Invalidate(TRUE);
+}
+
+void CSortavoView::OnSize(UINT nType, int cx, int cy) {
+    CListView::OnSize(nType, cx, cy);
+    if (GetListCtrl().GetSafeHwnd()) {
+        FitColumns();
+    }
+}
+
+void CSortavoView::MeasureTexts() {
+    m_nTextWidths.fill(0);
+    CListCtrl& list = GetListCtrl();
+    const int rows = list.GetItemCount();
+    // The rows a person sees first and last: the lines are read again for it, so not all of a
+    // long log's are measured.
+    auto measure = [&](int from, int to) {
+        for (int row = from; row < to; ++row) {
+            const LineFields fields = RowCells(static_cast<std::size_t>(row));
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                m_nTextWidths[i] = std::max(m_nTextWidths[i], list.GetStringWidth(fields[i]));
+            }
+        }
+    };
+    measure(0, std::min(rows, kMeasuredRows));
+    measure(std::max(std::min(rows, kMeasuredRows), rows - kMeasuredRows), rows);
+    m_nFieldRow = -1;
+}
+
+void CSortavoView::FitColumns() {
+    CListCtrl& list = GetListCtrl();
+    for (int i = 0; i < static_cast<int>(m_nTextWidths.size()); ++i) {
+        const bool last = i + 1 == static_cast<int>(m_nTextWidths.size());
+        // The title's width (for the last column, the rest of the window's), then the texts'.
+        list.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+        const int least = std::max(last ? 0 : kColumnWidths[i],
+                                   m_nTextWidths[static_cast<std::size_t>(i)] + kCellMargins);
+        if (list.GetColumnWidth(i) < least) {
+            list.SetColumnWidth(i, least);
+        }
+    }
 }
 
 std::optional<RowSelection> CSortavoView::Selection() const {

@@ -16,6 +16,7 @@ namespace mor::logsorter {
 class CSortavoDoc;
 
 inline constexpr const char* kEmptyFileMessage = "Please close this file.  It is empty.";
+// The columns' starting widths; each grows to fit its texts, and the last fills the window.
 inline constexpr int kColumnWidths[4] = {120, 220, 80, 800};
 
 class CSortavoView : public CListView {
@@ -24,8 +25,14 @@ public:
     CSortavoDoc* GetDocument() const;
 
     void OnInitialUpdate() override;
-    // The virtual list's row count; the whole view repaints.
+    void OnSize(UINT nType, int cx, int cy) override;
+    // The virtual list's row count; the whole view repaints and its columns fit the rows.
     void SetLineCount(std::size_t count);
+    // Each column as wide as its title and its texts, the first three at least their starting
+    // widths, the last filling the rest of the window.
+    void FitColumns();
+    // Rows measured at each end of the list for the columns' widths.
+    static constexpr int kMeasuredRows = 1000;
     // The first and last selected rows, or nothing.
     std::optional<RowSelection> Selection() const;
     // The four shown cells of a row (empty when its line cannot be read).
@@ -48,7 +55,11 @@ private:
     void OnFindItem(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
 
+    // The widest text of each column among the rows measured.
+    void MeasureTexts();
+
     LineFields m_strField;
+    std::array<int, 4> m_nTextWidths{};
     // The row m_strField holds; -1 for none.
     long long m_nFieldRow = -1;
     // First row of each printed page.

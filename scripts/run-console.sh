@@ -13,8 +13,9 @@
 # Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root;
 # MOR_RUN_BUILD_DIR the build (default build-run); MOR_JOBS the build jobs (default: all
 # cores); MOR_DOWNLOAD=1 allows the switcher, title and receiver downloads ("download" of
-# "Settings"), MOR_DOWNLOAD=0 forbids them again. The console's settings are kept in
-# <build>/console-registry.txt; the sample logins are listed by "sample-site --help".
+# "Settings"), MOR_DOWNLOAD=0 forbids them again; MOR_FULL_LOG=1 turns the console's log file
+# on ("fullogfile" of "datafile" set to "Yes"), MOR_FULL_LOG=0 off again. The console's settings
+# are kept in <build>/console-registry.txt; the sample logins are listed by "sample-site --help".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
@@ -22,7 +23,7 @@ build=${MOR_RUN_BUILD_DIR:-build-run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOR_SANITIZE=OFF \
     -DMOR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX sample-site interface-unit \
-    trevicon
+    trevicon sortavo
 build=$(cd "$build" && pwd)
 
 # The drive root, as the console finds it.
@@ -56,6 +57,11 @@ set_setting Classes Trevicon.Vidmora CLSID "$vidmora"
 if [ -n "${MOR_DOWNLOAD:-}" ]; then
     set_setting 'Morvest - 32-bit Korvane\Mor3' Settings download "$MOR_DOWNLOAD"
 fi
+# The log file (logfile.txt in the site's folder) is written only when "fullogfile" is "Yes".
+case "${MOR_FULL_LOG:-}" in
+1) set_setting 'Morvest - 32-bit Korvane\Mor3' datafile fullogfile Yes ;;
+0) set_setting 'Morvest - 32-bit Korvane\Mor3' datafile fullogfile No ;;
+esac
 
 # The simulated interface unit reads its commands from a named pipe in the build folder, which
 # this script keeps open until the console has ended: anyone may write commands to it meanwhile.

@@ -91,6 +91,12 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
         // No owner: the list stands over the map at the top left, below the top bar.
         CMapListDlg list(*this);
         list.m_strPreviousMap = previous;
+        // In programming mode the site-type tool bar stays in sight above it.
+        if (m_bSiteToolBarShown && m_pMainFrame && m_pMainFrame->m_wndSiteBar.m_hWnd) {
+            CRect bar;
+            m_pMainFrame->m_wndSiteBar.GetWindowRect(&bar);
+            list.m_nTopBelow = bar.bottom;
+        }
         const int result = static_cast<int>(list.DoModal());
         choice = {};
         choice.overview = list.m_strOverviewMap;

@@ -6,9 +6,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 using namespace mor::afx;
 
@@ -67,8 +69,48 @@ QWidget* MakeRadioButton(const DialogControl& c, QWidget* parentWidget, CWnd* pa
     return r;
 }
 
+// A group box as the desktop the system was written for draws one: the frame's top line runs
+// through the middle of the caption's line, broken behind the caption, so the first row of the
+// box's controls stands clear of it below the caption band.
+class AfxGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const int band = fontMetrics().height();
+        QRect caption;
+        const QString text = title();
+        if (!text.isEmpty()) {
+            // The caption as shown: a "&" marks the mnemonic and is not drawn.
+            const int wide = fontMetrics().size(Qt::TextShowMnemonic, text).width();
+            caption = QRect(kCaptionInset, 0, wide + 2 * kCaptionGap, band);
+        }
+        // An etched line: a shadow line with a light one beside it. The style's own group box
+        // frame starts below a caption drawn above it, so it is not used.
+        const QRect frame = rect().adjusted(0, band / 2, -1, -1);
+        painter.save();
+        painter.setClipRegion(QRegion(rect()).subtracted(QRegion(caption)));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(frame.adjusted(1, 1, 0, 0));
+        painter.restore();
+        if (!caption.isEmpty()) {
+            style()->drawItemText(&painter, caption.adjusted(kCaptionGap, 0, 0, 0),
+                                  Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                  palette(), isEnabled(), text, QPalette::WindowText);
+        }
+    }
+
+private:
+    static constexpr int kCaptionInset = 6;
+    static constexpr int kCaptionGap = 2;
+};
+
 QWidget* MakeGroupBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
-    auto* g = new QGroupBox(ToQt(c.text), parentWidget);
+    auto* g = new AfxGroupBox(ToQt(c.text), parentWidget);
     g->setFocusPolicy(Qt::NoFocus);
     return g;
 }

@@ -56,9 +56,16 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
     const bool dlu = t.units != TemplateUnits::Pixels;
     auto px = [dlu](int v) { return dlu ? DialogUnitsToPixelsX(v) : v; };
     auto py = [dlu](int v) { return dlu ? DialogUnitsToPixelsY(v) : v; };
-    QWidget* parentWidget = child ? ClientWidget(pParent) : WindowWidget(pParent);
-    if (child && !parentWidget) {
-        return FALSE;
+    QWidget* parentWidget = nullptr;
+    if (child) {
+        parentWidget = ClientWidget(pParent);
+        if (!parentWidget) {
+            return FALSE;
+        }
+    } else {
+        // A dialog made without an owner is owned by the main window, and so stays above it.
+        CWnd* main = AfxGetMainWnd();
+        parentWidget = OwnerWidget(pParent ? pParent : main != this ? main : nullptr);
     }
     auto* widget = new AfxWidget(this, parentWidget, child ? Qt::Widget : TopLevelFlags(t));
     widget->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -47,11 +47,13 @@ BOOL CFrameWnd::Create(const char* className, const char* windowName, DWORD styl
 }
 
 BOOL CFrameWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
-    auto* outer = new AfxMainWindow(this, WindowWidget(cs.hwndParent));
+    QWidget* owner = OwnerWidget(cs.hwndParent);
+    auto* outer = new AfxMainWindow(this, owner);
     // A frame made without a caption gets no title bar from the window manager either: its
     // place and size are the whole window's, as the program gives them.
     const bool caption = (cs.style & WS_CAPTION) == WS_CAPTION;
-    outer->setWindowFlags(caption ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
+    const Qt::WindowFlags flags = caption ? Qt::Window : Qt::Window | Qt::FramelessWindowHint;
+    outer->setWindowFlags(owner ? OwnedWindowFlags(flags) : flags);
     auto* client = new AfxWidget(this, outer);
     client->setFocusPolicy(Qt::NoFocus);
     outer->setCentralWidget(client);

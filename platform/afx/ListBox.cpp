@@ -56,6 +56,12 @@ public:
 
 QWidget* MakeListBox(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
     auto* l = new QListWidget(parentWidget);
+    // Scroll bars only where the style asks for them: a one-row list beside a spin button shows
+    // no arrows of its own, and rows wider than the box are cut, not scrolled sideways.
+    l->setVerticalScrollBarPolicy((c.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                         : Qt::ScrollBarAlwaysOff);
+    l->setHorizontalScrollBarPolicy((c.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                           : Qt::ScrollBarAlwaysOff);
     if (c.style & LBS_USETABSTOPS) {
         // Until the program sets its own, a stop every 32 dialog units.
         SetTabStopPixels(l, {DialogUnitsToPixelsX(32)});

@@ -284,11 +284,31 @@ BOOL CListCtrl::DeleteColumn(int nCol) {
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx) {
     auto* t = As<QTreeView>(this);
-    if (!t) {
+    if (!t || nCol < 0 || nCol >= t->header()->count()) {
         return FALSE;
     }
-    t->setColumnWidth(nCol, cx);
+    if (cx == LVSCW_AUTOSIZE_USEHEADER) {
+        cx = t->header()->sectionSizeHint(nCol);
+        if (nCol == t->header()->count() - 1) {
+            int others = 0;
+            for (int i = 0; i < nCol; ++i) {
+                others += t->header()->sectionSize(i);
+            }
+            cx = std::max(cx, t->viewport()->width() - others);
+        }
+    }
+    t->setColumnWidth(nCol, std::max(cx, 0));
     return TRUE;
+}
+
+int CListCtrl::GetStringWidth(const std::string& text) const {
+    const QWidget* w = WindowWidget(this);
+    return w ? w->fontMetrics().horizontalAdvance(ToQt(text)) : 0;
+}
+
+int CListCtrl::GetColumnWidth(int nCol) const {
+    auto* t = As<QTreeView>(this);
+    return t && nCol >= 0 && nCol < t->header()->count() ? t->columnWidth(nCol) : 0;
 }
 
 int CListCtrl::InsertItem(int nItem, const std::string& text) {

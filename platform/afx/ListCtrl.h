@@ -8,6 +8,9 @@
 #include "platform/afx/Wnd.h"
 
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+// SetColumnWidth's width of the column's title; the last column also fills the rest of the
+// list's width.
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
 // The check box's state image: 1 unchecked, 2 checked.
 constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
@@ -23,6 +26,9 @@ public:
                      int nWidth = -1, int nSubItem = -1);
     BOOL DeleteColumn(int nCol);
     BOOL SetColumnWidth(int nCol, int cx);
+    int GetColumnWidth(int nCol) const;
+    // The width of a text in the list's font, without a cell's margins.
+    int GetStringWidth(const std::string& text) const;
     int InsertItem(int nItem, const std::string& text);
     BOOL SetItemText(int nItem, int nSubItem, const std::string& text);
     std::string GetItemText(int nItem, int nSubItem) const;

@@ -1,6 +1,7 @@
 #include "platform/afx/WinApp.h"
 
 #include "platform/afx/CloseOnSignals.h"
+#include "platform/afx/CommandLineInfo.h"
 #include "platform/afx/ControlBar.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
@@ -53,6 +54,15 @@ CWinApp::CWinApp(const char* appName) : m_run(std::make_unique<RunState>()) {
 CWinApp::~CWinApp() {
     if (g_app == this) {
         g_app = nullptr;
+    }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
+    for (size_t i = 0; i < m_arguments.size(); ++i) {
+        const std::string& argument = m_arguments[i];
+        const bool flag = argument.size() > 1 && argument[0] == '-';
+        info.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag ? TRUE : FALSE,
+                        i + 1 == m_arguments.size() ? TRUE : FALSE);
     }
 }
 
@@ -416,6 +426,11 @@ int AfxWinMain(int argc, char** argv) {
     CWinApp* app = AfxGetApp();
     if (!app) {
         return 1;
+    }
+    // The toolkit has taken its own options out of argv by now.
+    app->m_arguments.clear();
+    for (int i = 1; i < s_argc && argv[i]; ++i) {
+        app->m_arguments.emplace_back(argv[i]);
     }
     if (argc > 0 && argv[0]) {
         app->m_pszExeName = std::filesystem::path(argv[0]).stem().string();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CCommandLineInfo;
 class CDocTemplate;
 class CDocument;
 class CWnd;
@@ -26,6 +27,12 @@ public:
     std::string m_pszProfileName;
     CWnd* m_pMainWnd = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+    // The program's arguments after its name, as AfxWinMain received them (the toolkit's own
+    // taken out).
+    std::vector<std::string> m_arguments;
+
+    // Hands each argument to `info`, in order.
+    void ParseCommandLine(CCommandLineInfo& info) const;
 
     // Returns FALSE to end the program at once.
     virtual BOOL InitInstance();

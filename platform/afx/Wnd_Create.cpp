@@ -120,11 +120,14 @@ BOOL CWnd::CreateWindowWidgets(const CREATESTRUCT& cs) {
         parentWidget = ClientWidget(cs.hwndParent);
         MOR_CHECK(parentWidget, return FALSE);
     } else {
-        parentWidget = WindowWidget(cs.hwndParent);
+        parentWidget = OwnerWidget(cs.hwndParent);
         if (cs.style & WS_POPUP) {
             flags = Qt::Tool | Qt::FramelessWindowHint;
         } else {
             flags = TopLevelFlags(cs);
+        }
+        if (parentWidget) {
+            flags = OwnedWindowFlags(flags);
         }
     }
     auto cls = Classes().find(cs.lpszClass);
@@ -174,8 +177,19 @@ BOOL CWnd::DestroyWindow() {
     if (!*alive || !im.m_window) {
         return TRUE;
     }
-    // Children that are windows of their own go first, each with its own OnDestroy.
-    QList<QWidget*> found = im.m_client ? im.m_client->findChildren<QWidget*>() : QList<QWidget*>();
+    // Owned windows and children that are windows of their own go first, each with its own
+    // OnDestroy. A frame's owned windows hang on its outer window, beside its client area.
+    QList<QWidget*> found;
+    if (im.m_client != window) {
+        for (QObject* kid : window->children()) {
+            if (auto* owned = qobject_cast<QWidget*>(kid); owned && owned->isWindow()) {
+                found.append(owned);
+            }
+        }
+    }
+    if (im.m_client) {
+        found.append(im.m_client->findChildren<QWidget*>());
+    }
     std::vector<QPointer<QWidget>> kids(found.begin(), found.end());
     for (const QPointer<QWidget>& kid : kids) {
         if (!kid) {

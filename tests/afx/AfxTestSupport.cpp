@@ -1,10 +1,16 @@
 #include "afx/AfxTestSupport.h"
 
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/TabbedText.h"
+#include "platform/base/Format.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -94,6 +100,20 @@ void Pick(QMenu& menu, const std::string& itemText, MenuPick how, ShownMenu& sho
         SendKey(&menu, Qt::Key_Down);
     }
     SendKey(&menu, menu.activeAction() == wanted ? Qt::Key_Return : Qt::Key_Escape);
+// Where text placed from `x` continues after a tab: the next of `stops` beyond x, the stops
+// going on at the last distance (one stop: every multiple of it).
+int NextStop(int x, const QList<int>& stops) {
+    for (const int stop : stops) {
+        if (stop > x) {
+            return stop;
+        }
+    }
+    if (stops.isEmpty()) {
+        return x;
+    }
+    const int last = stops.back();
+    const int step = stops.size() == 1 ? last : last - stops[stops.size() - 2];
+    return step <= 0 ? x : last + ((x - last) / step + 1) * step;
 }
 
 } // namespace
@@ -114,6 +134,34 @@ std::shared_ptr<ShownMenu> PickInNextPopup(const std::string& itemText, MenuPick
     });
     timer->start();
     return shown;
+std::string HiddenRowEnds(const CWnd& list) {
+    auto* rows = qobject_cast<QListWidget*>(WindowWidget(&list));
+    if (!rows) {
+        return "not a list box";
+    }
+    const QFontMetrics metrics(rows->font());
+    const QList<int> stops = TabStopPixels(rows);
+    // A row's text starts a little inside the rows' area: the item's own margin.
+    const int start = rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows) + 1;
+    const int visible = rows->viewport()->width();
+    std::string hidden;
+    for (int i = 0; i < rows->count(); ++i) {
+        const QStringList parts = rows->item(i)->text().split('\t');
+        int x = start;
+        for (qsizetype p = 0; p < parts.size(); ++p) {
+            if (p > 0) {
+                x = start + NextStop(x - start, stops);
+            }
+            x += metrics.horizontalAdvance(parts[p]);
+        }
+        if (x > visible) {
+            hidden += Format("%d: ends at %d of %d; ", i, x, visible);
+        }
+    }
+    if (rows->horizontalScrollBar()->isVisible()) {
+        hidden += "a horizontal scroll bar shows";
+    }
+    return hidden;
 }
 
 } // namespace mor::afx::test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class CWnd;
+
 namespace mor::afx::test {
 
 // The offscreen application, made once for the whole run.
@@ -39,5 +41,9 @@ struct ShownMenu {
 // that text. The result fills in while the menu is up; it is read once the call that showed
 // the menu returned.
 std::shared_ptr<ShownMenu> PickInNextPopup(const std::string& itemText, MenuPick how);
+// What of a list box's rows is hidden: each row whose text after its last tab ends beyond the
+// rows' visible width (under the scroll bar, or past the edge), as "row: ends at N of M", and a
+// horizontal scroll bar that shows. Empty when every row shows whole.
+std::string HiddenRowEnds(const CWnd& list);
 
 } // namespace mor::afx::test

@@ -237,8 +237,9 @@ def pictures_shown(desk, window, shot):
     return all(count > PICTURE_COLOURS for count in part_colours(desk, window, shot))
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def recorder_arguments(doc):
+    """The arguments of a check of the recorder window."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--console", required=True)
     parser.add_argument("--sample-site", required=True)
     parser.add_argument("--interface-unit", required=True)
@@ -247,16 +248,28 @@ def main():
     parser.add_argument("--control-dir", required=True, help="the folder of the Trevicon library")
     parser.add_argument("--out", required=True, help="folder for the screenshots")
     parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
-    args = parser.parse_args()
+    return parser.parse_args()
 
-    # A network of our own: port 1024 on the loopback is then free whatever else runs.
-    if not args.in_namespace and shutil.which("unshare") and shutil.which("ip"):
-        probe = subprocess.run(["unshare", "-rn", "true"], capture_output=True)
-        if probe.returncode == 0:
-            command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
-            return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
-                                   os.path.abspath(__file__)] + sys.argv[1:]).returncode
 
+def rerun_in_own_network(args, script):
+    """Runs the script again in a network of its own, where port 1024 on the loopback is free
+    whatever else runs, and returns its exit code; None where no such network can be made (or
+    this is that run)."""
+    if args.in_namespace or not shutil.which("unshare") or not shutil.which("ip"):
+        return None
+    probe = subprocess.run(["unshare", "-rn", "true"], capture_output=True)
+    if probe.returncode != 0:
+        return None
+    command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
+    return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
+                           os.path.abspath(script)] + sys.argv[1:]).returncode
+
+
+def main():
+    args = recorder_arguments(__doc__)
+    code = rerun_in_own_network(args, __file__)
+    if code is not None:
+        return code
     return run_timed(args, "desktop-recorder-", recorder_window, "recorder-")
 
 

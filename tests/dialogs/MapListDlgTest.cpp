@@ -145,3 +145,40 @@ TEST_F(MapListDlg, AnOperatorIsOfferedOnlyHisMapsAndNoOverviewHeMayNotSee) {
 }
 
 } // namespace
+
+namespace {
+
+// Below a bar it must not cover (the site-type tool bar in programming mode) the list stands
+// under the bar's bottom line; a line above its place leaves it where its template puts it.
+TEST_F(MapListDlg, TheListStandsBelowTheLineItIsGiven) {
+    int templateTop = 0;
+    Run("", [&](CDialog& shown) {
+        CRect place;
+        shown.GetWindowRect(&place);
+        templateTop = place.top;
+        shown.EndDialog(IDCANCEL);
+    });
+    struct Case {
+        const char* name;
+        int below;
+        int top;
+    };
+    const Case cases[] = {
+        {"a bar's bottom below the template's place", templateTop + 40, templateTop + 40},
+        {"a line above the template's place", templateTop - 10, templateTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.m_nTopBelow = c.below;
+        int top = -1;
+        Run("", [&](CDialog& shown) {
+            CRect place;
+            shown.GetWindowRect(&place);
+            top = place.top;
+            shown.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(top, c.top);
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include "console/dialogs/users/CSecurityLevelDlg.h"
 #include "console/dialogs/users/CUsersDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/site/CFixedCmraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Button.h"
@@ -680,6 +681,42 @@ TEST_F(UsersDlg, OneUsersSecurityLevelStartsFromTheRecord) {
     std::string value;
     EXPECT_TRUE(dialog.m_PrivilegeRights.Lookup("Macro", value));
     EXPECT_EQ(value, "6");
+}
+
+// Long lists scroll, and still every row shows its answer whole beside the scroll bar, with no
+// sideways scroll bar: the longest names and titles the console keeps, on a site of many
+// cameras, monitors and maps.
+TEST_F(UsersDlg, EveryRowOfTheSecurityLevelsShowsItsAnswer) {
+    services.cameras = 40;
+    services.monitors = 30;
+    for (uint16_t n = 0; n < 40; ++n) {
+        // A title of 13 characters, the most a camera keeps.
+        doc.m_Cameras.SetAt(n, new CFixedCmraSite(CPoint(10, 10), "Fixed Camera", 1, n, "Lobby",
+                                                  "Gate", "LOADING BAY W", 0, 0,
+                                                  CFixedCmraSite::kTypeTag));
+    }
+    for (int n = 0; n < 30; ++n) {
+        // A map name of 16 characters, the most a map keeps.
+        AddMap(mor::Format("Warehouse West%02d", n));
+    }
+    CSecurityLevelDlg dialog(services, SecurityOpener::EditUser);
+    dialog.m_strUserKey = "Duty Operator";
+    bool shown = false;
+    prompts.AnswerModal([&](CDialog& security) {
+        shown = true;
+        mor::afx::test::Pump();
+        for (UINT id : {Dlg::IDC_PRIVILEGES, Dlg::IDC_CAMERAS, Dlg::IDC_MONITORS, Dlg::IDC_MAPS}) {
+            SCOPED_TRACE(id);
+            const CWnd* list = security.GetDlgItem(static_cast<int>(id));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(mor::afx::test::HiddenRowEnds(*list), "");
+        }
+        EXPECT_TRUE(security.SaveScreenshot(
+            (std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "security-long-lists.png").string()));
+        security.EndDialog(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(shown);
 }
 
 // Kept beside the test program for people to look at.

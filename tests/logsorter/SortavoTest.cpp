@@ -11,6 +11,7 @@
 #include "logsorter/CTraceEntry.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ControlBar.h"
+#include "platform/afx/DocTemplate.h"
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -44,6 +45,41 @@ std::string Numbered(int count, const std::string& text = "Alarm") {
         bytes += "Aug 07 14:03:22 " + text + " " + std::to_string(i) + "\n";
     }
     return bytes;
+}
+
+// What a column of the list cuts: a title or a cell of a row shown now wider than its column,
+// as "column: text"; and the last column not reaching the list's right edge. Empty when none.
+std::string ColumnsCut(const QTreeView& tree) {
+    const QModelIndex top = tree.indexAt(QPoint(1, 1));
+    const QModelIndex bottom = tree.indexAt(QPoint(1, tree.viewport()->height() - 2));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : tree.model()->rowCount() - 1;
+    const QHeaderView& header = *tree.header();
+    const QFontMetrics cells(tree.font());
+    const QFontMetrics titles(header.font());
+    // A cell's and a title's own margins around the text.
+    constexpr int kMargins = 8;
+    std::string cut;
+    int right = 0;
+    for (int column = 0; column < header.count(); ++column) {
+        const int wide = header.sectionSize(column);
+        right += wide;
+        const QString title = tree.model()->headerData(column, Qt::Horizontal).toString();
+        if (titles.horizontalAdvance(title) + kMargins > wide) {
+            cut += std::to_string(column) + ": " + title.toStdString() + "; ";
+        }
+        for (int row = first; row <= last; ++row) {
+            const QString text = tree.model()->index(row, column).data().toString();
+            if (cells.horizontalAdvance(text) + kMargins > wide) {
+                cut += std::to_string(column) + ": " + text.toStdString() + "; ";
+            }
+        }
+    }
+    if (right < tree.viewport()->width()) {
+        cut += "the last column ends at " + std::to_string(right) + " of " +
+               std::to_string(tree.viewport()->width());
+    }
+    return cut;
 }
 
 class SortavoTest : public ::testing::Test {
@@ -133,12 +169,11 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
         SCOPED_TRACE(std::to_string(c.row) + "/" + std::to_string(c.column));
         EXPECT_EQ(list.GetItemText(c.row, c.column), c.text);
     }
-    // The titles and widths of every start; the list holds no texts of its own.
+    // The titles, and widths that show every text whole; the list holds no texts of its own.
     auto* tree = qobject_cast<QTreeView*>(afx::WindowWidget(&list));
     ASSERT_NE(tree, nullptr);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(tree->header()->sectionSize(i), kColumnWidths[i]);
-    }
+    afx::test::Pump();
+    EXPECT_EQ(ColumnsCut(*tree), "");
     EXPECT_EQ(tree->model()->headerData(0, Qt::Horizontal).toString(), "Line Number and Date");
     EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "What");
     EXPECT_TRUE(prompts->Messages().empty());
@@ -147,6 +182,71 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
     doc->OnCloseDocument();
     EXPECT_EQ(app->m_pMainWnd->GetWindowText(), kAppTitle);
     EXPECT_FALSE(app->m_pMainWnd->GetMenu()->HasCommand(ID_FILTER));
+}
+
+// As a document program does, the sorter opens a log named on its command line; an option is
+// no file name, a file that is not there is told and leaves the sorter without a document, and
+// without a name no empty document is made.
+TEST_F(SortavoTest, ALogNamedOnTheCommandLineOpensAtStart) {
+    const std::filesystem::path log = Write("logfile.txt", Numbered(3));
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int rows; // -1: no document
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"a log named", {log.string()}, 3, 0},
+        {"an option before the log", {"-nologo", log.string()}, 3, 0},
+        {"a log that is not there", {(dir / "gone.txt").string()}, -1, 1},
+        {"nothing named", {}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->m_pMainWnd->DestroyWindow();
+        afx::test::Pump();
+        app.reset();
+        // The scripted answers of the new run take over once the last run's are gone.
+        prompts.reset();
+        prompts = std::make_unique<ScriptedPrompts>();
+        app = std::make_unique<CSortavoApp>();
+        app->m_arguments = c.arguments;
+        ASSERT_TRUE(app->InitInstance());
+        const std::vector<CDocument*>& documents = app->GetDocTemplates().front()->GetDocuments();
+        if (c.rows < 0) {
+            EXPECT_TRUE(documents.empty());
+        } else {
+            ASSERT_EQ(documents.size(), 1u);
+            auto* doc = dynamic_cast<CSortavoDoc*>(documents.front());
+            ASSERT_NE(doc, nullptr);
+            EXPECT_EQ(Rows(doc), c.rows);
+            EXPECT_EQ(app->m_pMainWnd->GetWindowText(),
+                      std::string(kAppTitle) + " - [logfile.txt]");
+        }
+        EXPECT_EQ(prompts->Messages().size(), c.messages);
+    }
+}
+
+// In the maximised window the columns show every text whole, at the top of a long log and at
+// its end, where the row numbers are longest, and the last column reaches the right edge.
+TEST_F(SortavoTest, TheColumnsFitTheirTextsFromTheFirstRowToTheLast) {
+    std::string bytes = "08/07/00  14:03:22   \tALARM 512 Acknowl.\tthe lobby's west door\n";
+    bytes += Numbered(12000, "Alarm acknowledged by the duty operator on the ground floor");
+    CSortavoDoc* doc = Open(Write("logfile.txt", bytes));
+    ASSERT_NE(doc, nullptr);
+    afx::test::Pump();
+    auto* tree = qobject_cast<QTreeView*>(afx::WindowWidget(&List(doc)));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(ColumnsCut(*tree), "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(tree->header()->sectionSize(i), kColumnWidths[i]) << i;
+    }
+    tree->scrollToBottom();
+    afx::test::Pump();
+    EXPECT_EQ(ColumnsCut(*tree), "");
+    const std::filesystem::path shot =
+        std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "sortavo-long-log.png";
+    EXPECT_TRUE(app->m_pMainWnd->SaveScreenshot(shot.string()));
 }
 
 TEST_F(SortavoTest, AnEmptyFileOrANewDocumentSaysSo) {

@@ -1,7 +1,9 @@
-// Every dialog template of the console drawn as the template means it: a drop-down list stands
-// one line high when closed, no two controls of a dialog lie over each other, a label's "&"
-// marks its mnemonic and is never shown, and every text fits its control. A picture of each
-// dialog is kept in dialogs/ of the build for people to look at.
+// Every dialog template of the console and the log sorter drawn as the template means it: a
+// drop-down list stands one line high when closed, no two controls of a dialog lie over each
+// other, none stands in a group box's caption band, a list shows only the scroll bars its style
+// asks for, a label's "&" marks its mnemonic and is never shown, and every text fits its control
+// in every state of the dialog. A picture of each dialog is kept in dialogs/ of the build for
+// people to look at.
 
 #include "afx/AfxTestSupport.h"
 
@@ -53,12 +55,15 @@
 #include "console/frame/CBreachNotice.h"
 #include "console/frame/CDomeBar.h"
 #include "console/frame/CTopBar.h"
+#include "logsorter/CFilterRange.h"
+#include "logsorter/CFilterText.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/base/Format.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -77,11 +82,20 @@
 
 namespace {
 
+// A state of a dialog in which it shows controls its template hides (and hides some it shows).
+struct Screen {
+    const char* name;
+    std::vector<UINT> shown;
+    std::vector<UINT> hidden = {};
+};
+
 struct Case {
     const char* name;
     std::function<const DialogTemplate&()> get;
     // The dialog shows one of several screens at a time, which lie over each other.
     bool screens = false;
+    // The states it takes besides the one its template gives, each checked in turn.
+    std::vector<Screen> states = {};
 };
 
 template <class Dialog>
@@ -116,7 +130,25 @@ const std::vector<Case>& Cases() {
         Of<CMemoDlg>("CMemoDlg"),
         Made<CProgressDlg>("CProgressDlg", 0u),
         Of<CHolidaysDlg>("CHolidaysDlg"),
-        Of<CTimeScheduleDlg>("CTimeScheduleDlg"),
+        {"CTimeScheduleDlg",
+         []() -> const DialogTemplate& { return CTimeScheduleDlg::Template(); },
+         false,
+         {{"choosing alarms",
+           {CTimeScheduleDlg::IDC_OWNER_LABEL, CTimeScheduleDlg::IDC_OWNER,
+            CTimeScheduleDlg::IDC_DESCR_LABEL, CTimeScheduleDlg::IDC_DESCRIPTION,
+            CTimeScheduleDlg::IDC_SELECTION_LABEL, CTimeScheduleDlg::IDC_SELECTION}},
+          {"setting times",
+           {CTimeScheduleDlg::IDC_OWNER_LABEL, CTimeScheduleDlg::IDC_OWNER,
+            CTimeScheduleDlg::IDC_DESCR_LABEL, CTimeScheduleDlg::IDC_DESCRIPTION,
+            CTimeScheduleDlg::IDC_TIME_GROUP, CTimeScheduleDlg::IDC_DAY_LABEL,
+            CTimeScheduleDlg::IDC_DAY, CTimeScheduleDlg::IDC_DAY_SPIN,
+            CTimeScheduleDlg::IDC_EVENT_LABEL, CTimeScheduleDlg::IDC_EVENT,
+            CTimeScheduleDlg::IDC_EVENT_SPIN, CTimeScheduleDlg::IDC_ACTION_LABEL,
+            CTimeScheduleDlg::IDC_ACTION, CTimeScheduleDlg::IDC_ACTION_SPIN,
+            CTimeScheduleDlg::IDC_TIME_LABEL, CTimeScheduleDlg::IDC_HOUR,
+            CTimeScheduleDlg::IDC_HOUR_SPIN, CTimeScheduleDlg::IDC_MINUTE,
+            CTimeScheduleDlg::IDC_MINUTE_SPIN},
+           {CTimeScheduleDlg::IDC_SET_TIME}}}},
         Of<CInitialSetupDlg>("CInitialSetupDlg"),
         Of<CActiveAlarmsDlg>("CActiveAlarmsDlg"),
         Of<CAlarmSelectDlg>("CAlarmSelectDlg"),
@@ -145,6 +177,8 @@ const std::vector<Case>& Cases() {
         Of<CDomeBar>("CDomeBar"),
         Of<CTopBar>("CTopBar"),
         Of<CPresetPanel>("CPresetPanel"),
+        Made<mor::logsorter::CFilterText>("CFilterText"),
+        Made<mor::logsorter::CFilterRange>("CFilterRange"),
     };
     return cases;
 }
@@ -242,6 +276,78 @@ bool Frames(const Built& b) {
            b.control->kind == &mor::afx::kPictureKind;
 }
 
+// The band a group box's caption takes at its top: a line of text in its font. A control in
+// it stands on the caption or on the frame's top line drawn through the caption's middle.
+QRect CaptionBand(const QGroupBox* group) {
+    if (group->title().isEmpty()) {
+        return {};
+    }
+    const QRect box = group->geometry();
+    return QRect(box.left(), box.top(), box.width(), group->fontMetrics().height());
+}
+
+// A list shows no scroll bar it was not made with: a one-row list beside its spin button shows
+// no arrows of its own, and no list scrolls sideways unless its style says so.
+std::string UnaskedScrollBars(const Built& b) {
+    auto* list = qobject_cast<QAbstractItemView*>(b.widget);
+    if (!list || b.control->kind != &mor::afx::kListBoxKind) {
+        return {};
+    }
+    std::string unasked;
+    if (!(b.control->style & WS_VSCROLL) &&
+        list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        unasked += "vertical ";
+    }
+    if (!(b.control->style & WS_HSCROLL) &&
+        list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        unasked += "horizontal ";
+    }
+    return unasked;
+}
+
+// Every check of a dialog as it now shows its controls.
+void ExpectDrawnWhole(const Case& c, CDialog& dialog, const DialogTemplate& t) {
+    QWidget* window = mor::afx::WindowWidget(&dialog);
+    const std::vector<Built> shown = ShownControls(dialog, t);
+    for (const Built& b : shown) {
+        SCOPED_TRACE(b.control->id);
+        if (auto* combo = qobject_cast<QComboBox*>(b.widget);
+            combo && (b.control->style & 0x3) != CBS_SIMPLE) {
+            EXPECT_LE(combo->height(), mor::afx::kComboBoxClosedHeight);
+            EXPECT_LE(combo->maxVisibleItems(), 12);
+        }
+        if (auto* label = qobject_cast<QLabel*>(b.widget);
+            label && label->text().contains('&') && !(b.control->style & SS_NOPREFIX)) {
+            EXPECT_NE(label->buddy(), nullptr)
+                << "\"" << mor::afx::FromQt(label->text()) << "\" shows its \"&\"";
+        }
+        EXPECT_EQ(Clipped(b.widget), "");
+        EXPECT_EQ(UnaskedScrollBars(b), "");
+        // Inside the dialog.
+        EXPECT_TRUE(window->rect().contains(b.widget->geometry()))
+            << mor::afx::FromQt(mor::afx::ControlText(b.widget).value_or("").c_str());
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        for (size_t j = 0; j < shown.size(); ++j) {
+            if (c.screens || i == j) {
+                continue;
+            }
+            if (auto* group = qobject_cast<QGroupBox*>(shown[i].widget);
+                group && !qobject_cast<QGroupBox*>(shown[j].widget)) {
+                EXPECT_FALSE(CaptionBand(group).intersects(shown[j].widget->geometry()))
+                    << "control " << shown[j].control->id << " crosses the caption band of \""
+                    << mor::afx::FromQt(group->title()) << "\"";
+            }
+            if (j < i || Frames(shown[i]) || Frames(shown[j])) {
+                continue;
+            }
+            EXPECT_FALSE(shown[i].widget->geometry().intersects(shown[j].widget->geometry()))
+                << "controls " << shown[i].control->id << " and " << shown[j].control->id
+                << " overlap";
+        }
+    }
+}
+
 class TemplateLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override { mor::afx::test::EnsureQtApp(); }
@@ -258,37 +364,56 @@ TEST_F(TemplateLayoutTest, EveryDialogIsDrawnAsItsTemplateMeansIt) {
         QWidget* window = mor::afx::WindowWidget(&dialog);
         ASSERT_NE(window, nullptr);
         mor::afx::test::Pump();
-        const std::vector<Built> shown = ShownControls(dialog, t);
-        for (const Built& b : shown) {
-            SCOPED_TRACE(b.control->id);
-            if (auto* combo = qobject_cast<QComboBox*>(b.widget);
-                combo && (b.control->style & 0x3) != CBS_SIMPLE) {
-                EXPECT_LE(combo->height(), mor::afx::kComboBoxClosedHeight);
-                EXPECT_LE(combo->maxVisibleItems(), 12);
+        ExpectDrawnWhole(c, dialog, t);
+        for (const Screen& state : c.states) {
+            SCOPED_TRACE(state.name);
+            for (UINT id : state.shown) {
+                ASSERT_NE(dialog.GetDlgItem(static_cast<int>(id)), nullptr) << id;
+                dialog.GetDlgItem(static_cast<int>(id))->ShowWindow(SW_SHOW);
             }
-            if (auto* label = qobject_cast<QLabel*>(b.widget);
-                label && label->text().contains('&') && !(b.control->style & SS_NOPREFIX)) {
-                EXPECT_NE(label->buddy(), nullptr)
-                    << "\"" << mor::afx::FromQt(label->text()) << "\" shows its \"&\"";
+            for (UINT id : state.hidden) {
+                dialog.GetDlgItem(static_cast<int>(id))->ShowWindow(SW_HIDE);
             }
-            EXPECT_EQ(Clipped(b.widget), "");
-            // Inside the dialog.
-            EXPECT_TRUE(window->rect().contains(b.widget->geometry()))
-                << mor::afx::FromQt(mor::afx::ControlText(b.widget).value_or("").c_str());
-        }
-        for (size_t i = 0; i < shown.size(); ++i) {
-            for (size_t j = i + 1; j < shown.size(); ++j) {
-                if (c.screens || Frames(shown[i]) || Frames(shown[j])) {
-                    continue;
-                }
-                EXPECT_FALSE(shown[i].widget->geometry().intersects(shown[j].widget->geometry()))
-                    << "controls " << shown[i].control->id << " and " << shown[j].control->id
-                    << " overlap";
+            mor::afx::test::Pump();
+            ExpectDrawnWhole(c, dialog, t);
+            const std::filesystem::path file =
+                pictures / (std::string(c.name) + " " + state.name + ".png");
+            EXPECT_TRUE(window->grab().save(QString::fromStdString(file.string())));
+            for (UINT id : state.shown) {
+                dialog.GetDlgItem(static_cast<int>(id))->ShowWindow(SW_HIDE);
+            }
+            for (UINT id : state.hidden) {
+                dialog.GetDlgItem(static_cast<int>(id))->ShowWindow(SW_SHOW);
             }
         }
         const std::filesystem::path file = pictures / (std::string(c.name) + ".png");
         EXPECT_TRUE(window->grab().save(QString::fromStdString(file.string())));
         dialog.DestroyWindow();
+    }
+}
+
+// A caption the dialog sets as it opens fits the window's title bar beside its buttons: a window
+// manager cuts a longer one short ("*ALAR...arm 1").
+TEST_F(TemplateLayoutTest, ACaptionSetAtOpeningFitsTheTitleBar) {
+    struct Caption {
+        const char* name;
+        const DialogTemplate& t;
+        std::string caption;
+    };
+    const Caption captions[] = {
+        {"the alarm pop-up of the highest alarm", CAlarmPopupDlg::Template(),
+         std::string(CAlarmPopupDlg::kCaptionPrefix) + "Access 512"},
+    };
+    // A title bar's text is bold, a size up from the dialog's; its icon, close button and
+    // margins take the rest.
+    QFont title = QApplication::font();
+    title.setPointSize(std::max(title.pointSize(), 9) + 1);
+    title.setBold(true);
+    constexpr int kTitleBarButtonsAndMargins = 90;
+    for (const Caption& c : captions) {
+        SCOPED_TRACE(c.name);
+        const int wide = QFontMetrics(title).horizontalAdvance(QString::fromStdString(c.caption));
+        EXPECT_LE(wide + kTitleBarButtonsAndMargins, DialogUnitsToPixelsX(c.t.cx));
     }
 }
 

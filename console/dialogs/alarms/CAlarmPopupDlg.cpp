@@ -10,21 +10,23 @@ const DialogTemplate& CAlarmPopupDlg::Template() {
     static const DialogTemplate kTemplate{
         .id = IDD,
         .caption = "ALARM",
-        .cx = 131,
-        .cy = 154,
+        // Wide enough for the caption set at opening, "*ALARM*  " and the alarm's title, in
+        // the title bar beside its buttons.
+        .cx = 180,
+        .cy = 156,
         .controls = {
-            Static(IDC_STATIC, "Description and Instructions", {7, 4, 117, 8}),
-            Edit(IDC_INSTRUCTIONS, {7, 14, 117, 44},
+            Static(IDC_STATIC, "Description and Instructions", {7, 4, 166, 8}),
+            Edit(IDC_INSTRUCTIONS, {7, 14, 166, 44},
                  ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL | WS_BORDER),
-            Group(IDC_STATIC, "Action", {7, 60, 117, 24}),
-            Radio(IDC_ACKNOWLEDGE, "&Acknowledge", {12, 70, 62, 10},
+            Group(IDC_STATIC, "Action", {7, 60, 166, 26}),
+            Radio(IDC_ACKNOWLEDGE, "&Acknowledge", {14, 71, 70, 10},
                   BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP),
-            Radio(IDC_SHUNT, "&Shunt", {76, 70, 42, 10}, BS_AUTORADIOBUTTON),
-            Static(IDC_STATIC, "&Response", {7, 88, 117, 8}),
-            List(IDC_RESPONSE, {7, 98, 117, 32},
+            Radio(IDC_SHUNT, "&Shunt", {100, 71, 60, 10}, BS_AUTORADIOBUTTON),
+            Static(IDC_STATIC, "&Response", {7, 90, 166, 8}),
+            List(IDC_RESPONSE, {7, 100, 166, 32},
                  LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP | WS_GROUP),
-            PushButton(IDOK, "OK", {14, 134, 46, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
-            PushButton(IDCANCEL, "Cancel", {71, 134, 46, 14}, WS_TABSTOP),
+            PushButton(IDOK, "OK", {38, 136, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP),
+            PushButton(IDCANCEL, "Cancel", {92, 136, 50, 14}, WS_TABSTOP),
         }};
     return kTemplate;
 }

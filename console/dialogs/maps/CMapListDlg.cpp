@@ -53,6 +53,11 @@ BOOL CMapListDlg::OnInitDialog() {
             }
         }
     }
+    CRect place;
+    GetWindowRect(&place);
+    if (place.top < m_nTopBelow) {
+        MoveWindow(place.left, m_nTopBelow, place.Width(), place.Height(), FALSE);
+    }
     GetDlgItem(IDC_OVERVIEW)->EnableWindow(m_strOverviewMap.empty() ? FALSE : TRUE);
     GetDlgItem(IDC_PREVIOUS)->EnableWindow(m_strPreviousMap.empty() ? FALSE : TRUE);
     return TRUE;

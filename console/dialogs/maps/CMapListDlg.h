@@ -35,6 +35,9 @@ public:
     std::string m_strOverviewMap;
     std::string m_strSelectedMap;
     std::string m_strPreviousMap; // set by the opener; empty: no "Previous"
+    // Set by the opener: the screen line the list stands below (the bottom of a bar it must not
+    // cover); 0 keeps the template's place.
+    int m_nTopBelow = 0;
 
 private:
     ConsoleServices& m_services;

@@ -104,7 +104,7 @@ const DialogTemplate& CDomeSetupDlg::Template() {
                 .Items(Texts({"1x", "2x", "3x", "4x", "6x", "8x"})),
             Group(IDC_RETURN_GROUP, "Preset Auto Return", {5, 125, 102, 44}, WS_DISABLED),
             Check(IDC_PRESET_RETURN, "Off/On", {10, 135, 40, 10}, kBox),
-            Spin(IDC_RETURN_SPIN, {55, 134, 10, 14}, WS_DISABLED),
+            Spin(IDC_RETURN_SPIN, {55, 135, 10, 14}, WS_DISABLED),
             Static(IDC_RETURN_SPIN_LABEL, "Up/Down", {67, 137, 35, 9}, WS_DISABLED),
             Check(IDC_TOUR_HOME, "Tour/&Home", {10, 150, 50, 10}, kBox),
             PushButton(IDC_RETURN_START, "Start", {62, 150, 40, 13}, kButton),

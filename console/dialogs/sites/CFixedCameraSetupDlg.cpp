@@ -41,7 +41,7 @@ const DialogTemplate& CFixedCameraSetupDlg::Template() {
     static const DialogTemplate kTemplate{
         .id = IDD,
         .caption = "Fixed Camera Setup",
-        .cx = 250,
+        .cx = 266,
         .cy = 110,
         .controls = {
             Static(IDC_STATIC, "Camera #", {8, 8, 60, 9}),
@@ -50,7 +50,7 @@ const DialogTemplate& CFixedCameraSetupDlg::Template() {
             Edit(IDC_DESCRIPTION, {80, 18, 160, 13}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
             Static(IDC_TITLE_LABEL, "Monitor Title", {80, 36, 80, 9}),
             Edit(IDC_TITLE, {80, 46, 80, 13}, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-            Check(IDC_AUTO_TITLE, "Title From Description", {164, 46, 86, 10}, WS_TABSTOP),
+            Check(IDC_AUTO_TITLE, "Title From Description", {166, 46, 94, 10}, WS_TABSTOP),
             PushButton(IDC_RECORDER_INPUT, "Recorder Input", {80, 66, 80, 14}, WS_TABSTOP),
             PushButton(IDOK, "OK", {60, 88, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
             PushButton(IDCANCEL, "Cancel", {140, 88, 50, 14}, WS_TABSTOP),

@@ -204,6 +204,14 @@ protected:
 // manager's frame is taken to be as wide as the owner's (or the main window's).
 QPoint CentredOver(QSize size, const QWidget* owner);
 
+// The widget that owns a top-level window made with `owner` as its parent: the owner's
+// top-level window (a child window cannot own one), or none.
+QWidget* OwnerWidget(const CWnd* owner);
+// The flags of a top-level window with an owner: a window manager keeps a window above its
+// owner only when it is a transient kind, so a plain window becomes a dialog with the same
+// title-bar buttons.
+Qt::WindowFlags OwnedWindowFlags(Qt::WindowFlags flags);
+
 // Cuts our widgets off from the CWnd they carried, so their late events reach nothing.
 void DisownWidgets(QWidget* window, QWidget* client);
 // Makes `window` (and `client`) the window of `wnd`, registers its handle.

@@ -351,6 +351,23 @@ bool MouseActivate(CWnd* wnd, UINT hitTest, UINT message) {
     return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
 }
 
+QWidget* OwnerWidget(const CWnd* owner) {
+    QWidget* widget = WindowWidget(owner);
+    return widget ? widget->window() : nullptr;
+}
+
+Qt::WindowFlags OwnedWindowFlags(Qt::WindowFlags flags) {
+    if ((flags & Qt::WindowType_Mask) != Qt::Window) {
+        return flags;
+    }
+    if (!(flags & Qt::CustomizeWindowHint)) {
+        // A plain window's whole title bar, which a dialog would not get by default.
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    }
+    return (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+}
+
 void DisownWidgets(QWidget* window, QWidget* client) {
     if (auto* aw = dynamic_cast<AfxWidget*>(client)) {
         aw->m_wnd = nullptr;
