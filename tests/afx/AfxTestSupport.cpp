@@ -100,6 +100,8 @@ void Pick(QMenu& menu, const std::string& itemText, MenuPick how, ShownMenu& sho
         SendKey(&menu, Qt::Key_Down);
     }
     SendKey(&menu, menu.activeAction() == wanted ? Qt::Key_Return : Qt::Key_Escape);
+}
+
 // Where text placed from `x` continues after a tab: the next of `stops` beyond x, the stops
 // going on at the last distance (one stop: every multiple of it).
 int NextStop(int x, const QList<int>& stops) {
@@ -134,6 +136,8 @@ std::shared_ptr<ShownMenu> PickInNextPopup(const std::string& itemText, MenuPick
     });
     timer->start();
     return shown;
+}
+
 std::string HiddenRowEnds(const CWnd& list) {
     auto* rows = qobject_cast<QListWidget*>(WindowWidget(&list));
     if (!rows) {
