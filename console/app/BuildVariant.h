@@ -44,6 +44,9 @@ public:
     virtual void QueueForSlaves(char code, int number) {}
     // Whether the view timer asks the logged-in user for his name and password again.
     virtual bool ChecksIdentity() const { return true; }
+    // Whether the Pending button first saves a still of the card's live picture (the slave
+    // consoles keep one of what the operator turns away from).
+    virtual bool SavesStillAtPending() const { return false; }
     // Exit, before the serial link object is deleted: other threads stop handing it work.
     virtual void BeforeSerialLinkDeleted(CMor3App& app) {}
     // Exit, right after the serial link object is deleted: logs "Serial Deleted" and closes

@@ -297,11 +297,11 @@ public:
     // Mode 2 back to the map; otherwise the live window of the current camera.
     void ToggleVideo();
     // Mode 0: the map window alone.
-    void ShowMapWindow();
+    void ShowMapWindow() override;
     // Mode 1: the video window over the map area, captioned `text`; `still` 1 when the
     // caption names a still to show.
     void ShowFullVideo(const std::string& text, int still);
-    void ShowPresetPanel(int show);
+    void ShowPresetPanel(int show) override;
     // The live window moved to `point` of the frame, its size kept (a dome's status pages).
     void MoveVideoWindowTo(CPoint point);
     // Map mode: the video window hidden, the capture's preview with it.
@@ -312,6 +312,10 @@ public:
     // preset panel filled in `mode`; 0, nothing changed, without a map view.
     int CallUpDome(CPTZCmraSite& dome, uint16_t number, uint8_t mode, int single, int preset,
                    const std::string& text);
+    // "Full Screen ", "Video Off" and "1/3 Screen" act only on a live camera, outside
+    // monitor-plan mode, with no report, monitor tool bar or preset panel on the screen.
+    bool VideoCommandsAllowed() const;
+    void OnUpdateVideoCommand(CCmdUI* pCmdUI);
     void OnFullScreen();
     void OnVideoOff();
     void OnReinitializeSerial();

@@ -1,7 +1,8 @@
 // Events and activities: one stamped line each for the event list, the user's activity log
 // and, with the long log, the log file. Whose file a line goes to follows who is logged in:
-// an event while nobody is waits in the event list, and the next login copies it into its
-// new file; it never goes into the file of the user logged in before.
+// an event after a logout waits in the event list, and the next login copies it into its new
+// file; it never goes into the file of the user logged in before. An event while the login
+// box of the start or of a closed station is up goes into no user's file.
 
 #include "console/app/CMor3App.h"
 
@@ -46,15 +47,17 @@ void CMor3App::AddEvent(const std::string& text) {
 void CMor3App::RecordEvent(const std::string& text, const std::tm& when) {
     const std::string line = EventStamp(when) + text;
     if (CLocatorDoc* doc = GetLocatorDoc()) {
-        if (!UserLoggedIn()) {
-            // A shunted alarm's reports and points no site holds are not kept for the next
-            // user.
+        if (m_bLoggedIn == 0) {
+            // After a logout: kept for the next user's file. A shunted alarm's reports and
+            // points no site holds are not.
             if (!Holds(text, "Shunted") && !Holds(text, "Not Valid")) {
                 doc->AddToEventList(line);
             }
-        } else {
+        } else if (UserLoggedIn()) {
             doc->AppendToActivityLog(line);
         }
+        // Else the login box of the start or of a closed station is up: no user's file is
+        // open and none is waiting for the line (the long log keeps it).
     }
     if (TestAppFlags(AppFlag::LongLog)) {
         CLogEntry{text};

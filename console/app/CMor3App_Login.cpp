@@ -5,6 +5,7 @@
 #include "console/app/CMor3App.h"
 
 #include "console/devices/AlarmState.h"
+#include "console/devices/CPresetPanel.h"
 #include "console/devices/SendQueue.h"
 #include "console/dialogs/files/CDataFileDialog.h"
 #include "console/dialogs/login/CLoginDlg.h"
@@ -75,6 +76,14 @@ void CMor3App::ForgetSelection(CLocatorDoc& doc) {
 }
 
 void CMor3App::EndSession(CLocatorDoc& doc) {
+    // What the user had open acts with his rights: the dome preset panel and the monitor
+    // choice of switcher programming close with his session.
+    if (m_pPresetPanel) {
+        m_pPresetPanel->CloseForLogout();
+    }
+    if (m_pMainFrame) {
+        m_pMainFrame->EndMonitorSelection();
+    }
     doc.m_pCurrentUser = nullptr;
     doc.m_strUserName.clear();
     if (CLocatorView* view = MapView()) {

@@ -12,8 +12,9 @@
 namespace {
 
 constexpr unsigned kButtons[] = {
-    CTopBar::IDC_CAPTURE, CTopBar::IDC_VIEW,    CTopBar::IDC_PROGRAM, CTopBar::IDC_PENDING,
-    CTopBar::IDC_EVENTS,  CTopBar::IDC_MONITOR, CTopBar::IDC_MAPS,    CTopBar::IDC_LOGIN,
+    CTopBar::IDC_CAPTURE, CTopBar::IDC_VIEW,   CTopBar::IDC_PROGRAM,
+    CTopBar::IDC_PENDING, CTopBar::IDC_EVENTS, CTopBar::IDC_MONITOR,
+    CTopBar::IDC_MAPS,    CTopBar::IDC_LOGIN,  CTopBar::IDC_HELP,
 };
 
 } // namespace

@@ -32,8 +32,17 @@ CWnd* VideoWindow(const CMor3App& app) {
 
 void CMor3App::MapVideoCommands() {
     MapCommand(kFullScreenCommand, &CMor3App::OnFullScreen);
-    MapCommand(kVideoOffCommand, &CMor3App::OnVideoOff);
-    MapCommand(kThirdScreenCommand, &CMor3App::ShowThirdVideo);
+    MapCommandFn(kVideoOffCommand, CN_COMMAND, [this] {
+        if (VideoCommandsAllowed()) {
+            OnVideoOff();
+        }
+    });
+    MapCommandFn(kThirdScreenCommand, CN_COMMAND, [this] {
+        if (VideoCommandsAllowed()) {
+            ShowThirdVideo();
+        }
+    });
+    MapUpdateUIRange(kFullScreenCommand, kThirdScreenCommand, &CMor3App::OnUpdateVideoCommand);
     MapCommand(kReinitializeSerialCommand, &CMor3App::OnReinitializeSerial);
     MapCommand(kFreezeCommand, &CMor3App::OnFreeze);
     MapUpdateUI(kFreezeCommand, &CMor3App::OnUpdateFreeze);
@@ -212,6 +221,8 @@ void CMor3App::ShowPresetPanel(int show) {
     if (CWnd* video = VideoWindow(*this); video && show) {
         video->EnableWindow(TRUE);
     }
+    // The buttons the panel holds follow now, not at the blink thread's next look.
+    UpdateTopBarButtons();
 }
 
 int CMor3App::CallUpDome(CPTZCmraSite& dome, uint16_t number, uint8_t mode, int single, int preset,
@@ -234,7 +245,23 @@ int CMor3App::CallUpDome(CPTZCmraSite& dome, uint16_t number, uint8_t mode, int 
     return 1;
 }
 
+bool CMor3App::VideoCommandsAllowed() const {
+    CLocatorDoc* doc = GetLocatorDoc();
+    const bool monitorBar = m_pMainFrame && m_pMainFrame->m_wndMonitorBar.m_hWnd &&
+                            m_pMainFrame->m_wndMonitorBar.IsVisible();
+    return doc && m_bMonitorPlanMode.load() == 0 && !doc->ReportShown() && doc->m_pLiveCamera &&
+           !monitorBar && m_bPresetPanelShown == 0;
+}
+
+void CMor3App::OnUpdateVideoCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(VideoCommandsAllowed() ? TRUE : FALSE);
+}
+
 void CMor3App::OnFullScreen() {
+    // Asked again here: the menu may have been drawn before the camera or the screen changed.
+    if (!VideoCommandsAllowed()) {
+        return;
+    }
     CLocatorDoc* doc = GetLocatorDoc();
     ShowFullVideo(doc ? doc->GetCurrentSiteCaption() : std::string(), 0);
 }

@@ -48,6 +48,8 @@ public:
 
     void ReportToMaster(char code, int number) override { SendToMaster(code, number, -1); }
 
+    bool SavesStillAtPending() const override { return true; }
+
     // The unit learns from the test reply whether the master is connected.
     std::string SerialTestReply() const override { return ::SerialTestReply(); }
 

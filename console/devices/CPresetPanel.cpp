@@ -573,6 +573,40 @@ void CPresetPanel::OnFocus() {
 }
 
 void CPresetPanel::OnExit() {
+    const uint8_t mode = m_nPanelMode;
+    if ((mode == kPlainPresets || mode == kHelixPresets) && m_bSinglePreset &&
+        SelectedRow().find('*') == std::string::npos) {
+        return;
+    }
+    Close();
+}
+
+void CPresetPanel::CloseForLogout() {
+    if (!IsWindowVisible()) {
+        return;
+    }
+    // A tour assignment half done ends here. A HelixDome's tour entry goes to the dome only at
+    // its last step: until then its row is a set preset and nothing more.
+    if (m_nPanelMode == kSeekSpeedStep || m_nPanelMode == kTourStepStep) {
+        auto* presets = GetDlgItem<CListBox>(IDC_PRESETS);
+        const int index = presets ? presets->GetCurSel() : -1;
+        const std::string row = SelectedRow();
+        if (const size_t star = row.find('*'); index >= 0 && star != std::string::npos) {
+            ReplaceRow(index, row.substr(0, star + 1), true);
+        }
+        m_nPanelMode = kHelixPresets;
+        SetDlgItemText(IDC_DWELL_LABEL, "Dwell Time");
+        FillDwellList(Numbered(1, 31));
+    }
+    if (m_bDwellAssign) {
+        m_bDwellAssign = 0;
+        ShowDwellControls(false);
+        Enable(IDC_PRESETS, true);
+    }
+    Close();
+}
+
+void CPresetPanel::Close() {
     CLocatorDoc* doc = m_services ? m_services->Document() : nullptr;
     CObject* found = nullptr;
     auto* dome = doc && m_nDomeAddress >= 0 &&
@@ -581,10 +615,6 @@ void CPresetPanel::OnExit() {
                      : nullptr;
     auto* presets = GetDlgItem<CListBox>(IDC_PRESETS);
     const uint8_t mode = m_nPanelMode;
-    if ((mode == kPlainPresets || mode == kHelixPresets) && m_bSinglePreset &&
-        SelectedRow().find('*') == std::string::npos) {
-        return;
-    }
     if (dome) {
         CWordArray& words = dome->m_WordArray;
         if (mode == kPlainPresets) {
@@ -614,6 +644,13 @@ void CPresetPanel::OnExit() {
         }
     }
     ShowWindow(SW_HIDE);
+    // The console takes its buttons back, and the dome's full-screen video goes with the panel.
+    if (m_services) {
+        m_services->ShowPresetPanel(FALSE);
+        if (m_bCloseVideoOnExit == 1) {
+            m_services->ShowMapWindow();
+        }
+    }
     if (dome && doc) {
         doc->SaveIconicFile();
     }

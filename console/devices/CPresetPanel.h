@@ -79,6 +79,9 @@ public:
 
     void UpdateButtons(bool program);
     void ProgramPreset(int preset);
+    // The logout: a shown panel closes as Exit closes it (its rows kept in the dome's record),
+    // whatever row is selected, so nobody programs the dome after its user.
+    void CloseForLogout();
 
     int m_bCloseVideoOnExit = 0;
     // After each step the dome took: the live video window enabled and given the keys, so the
@@ -99,6 +102,9 @@ private:
     void OnClear();
     void OnTour();
     void OnExit();
+    // Exit's steps once it is taken: the rows into the dome's record, the panel hidden and the
+    // console told, the record saved.
+    void Close();
     void OnSetTitle();
     void OnFocus();
     void OnSelchangePresetList();

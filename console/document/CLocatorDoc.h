@@ -116,6 +116,9 @@ public:
     // The hint of UpdateAllViews that the document's sites are about to be deleted: a view
     // drops every pointer it holds into them.
     static constexpr LPARAM kContentsGoingHint = 100;
+    // The hint that one site (the hint's object) is about to be deleted: a view lets go of
+    // it.
+    static constexpr LPARAM kSiteGoingHint = 101;
     // Loading: the three files (the iconic one from `ar`). Storing: the files of m_nSaveMode,
     // the part for the file being saved into `ar`.
     void Serialize(CArchive& ar) override;

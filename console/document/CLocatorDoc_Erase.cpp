@@ -62,6 +62,8 @@ void CLocatorDoc::EraseSites(const std::vector<CSite*>& sites) {
         }
         RemoveFrom(m_MonitorScreen, site);
         ForgetPointersTo(site);
+        // The map view may hold it as its selection: the next paint would read it.
+        UpdateAllViews(nullptr, kSiteGoingHint, site);
         delete site;
     }
     PruneWithheld();

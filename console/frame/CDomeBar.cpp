@@ -253,10 +253,23 @@ void CDomeBar::StepTour() {
     m_btnTour.SetWindowText(mor::Format("Tour %u", static_cast<unsigned>(m_nTourIndex + 1)));
 }
 
+bool CDomeBar::ButtonsEnabled() {
+    const CMor3App* app = GetMor3App();
+    return app && app->UserLoggedIn() && !app->m_bPresetPanelShown &&
+           !(app->m_pMainFrame && app->m_pMainFrame->m_bShowCaptureFile);
+}
+
+BOOL CDomeBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    // A button greyed after it was pressed (a logout, the preset panel) acts no more.
+    if (nCode == CN_COMMAND && !pHandlerInfo && nID >= IDC_AUTO && nID <= IDC_LAST_AUX &&
+        !ButtonsEnabled()) {
+        return TRUE;
+    }
+    return CDialogBar::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CDomeBar::OnUpdateButtons(CCmdUI* pCmdUI) {
-    CMor3App* app = GetMor3App();
-    const bool enabled = app && app->UserLoggedIn() && !app->m_bPresetPanelShown &&
-                         !(app->m_pMainFrame && app->m_pMainFrame->m_bShowCaptureFile);
+    const bool enabled = ButtonsEnabled();
     if (!enabled && pCmdUI->m_nID >= IDC_FIRST_AUX && pCmdUI->m_nID <= IDC_LAST_AUX) {
         // A disabled button hears no release.
         EndAuxPress();
@@ -269,8 +282,8 @@ void CDomeBar::OnUpdateButtons(CCmdUI* pCmdUI) {
 void CDomeBar::RunAuxFunction(int index) {
     CMor3App* app = GetMor3App();
     const CLocatorDoc* doc = GetLocatorDoc();
-    if (!app || !doc || !doc->m_pCurrentButtons || doc->m_pCurrentButtons->IsEmpty() || index < 0 ||
-        index >= kAuxButtons) {
+    if (!app || !doc || !ButtonsEnabled() || !doc->m_pCurrentButtons ||
+        doc->m_pCurrentButtons->IsEmpty() || index < 0 || index >= kAuxButtons) {
         return;
     }
     // A stop still owed goes before anything new starts.

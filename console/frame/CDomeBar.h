@@ -98,6 +98,9 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnShowWindow(BOOL bShow, UINT nStatus) override;
     void OnDestroy() override;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Whether the buttons work now: a user logged in, no preset panel, no stored still.
+    static bool ButtonsEnabled();
 
 private:
     void OnAuto();

@@ -3,6 +3,7 @@
 
 #include "console/frame/CDomeBar.h"
 
+#include "console/app/CMor3App.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CPTZCmraSite.h"
@@ -106,7 +107,10 @@ void CDomeBar::StartDrag(SteeringButton button, UINT nFlags, UINT alone, CPoint 
         return;
     }
     const CLocatorDoc* doc = GetLocatorDoc();
-    const CBaseCameraSite* camera = doc ? doc->m_pLiveCamera : nullptr;
+    const CMor3App* app = GetMor3App();
+    // A console nobody is logged into steers no dome.
+    const CBaseCameraSite* camera =
+        doc && app && app->UserLoggedIn() ? doc->m_pLiveCamera : nullptr;
     m_nDomeKind = !camera || camera->m_Byte != CPTZCmraSite::kTypeTag ? 0
                   : camera->m_Word1 == CPTZCmraSite::kHelixDomeIcon   ? 2
                                                                       : 1;

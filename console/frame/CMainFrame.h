@@ -52,8 +52,15 @@ public:
     // auxiliary site: the captions of `buttons` (a site's CAuxiliaryBttn by index 0 to 7), or
     // the default captions without one.
     void SetAuxButtonTexts(const CMapWordToOb* buttons);
-    // The setup commands are refused here when the user's rights do not allow them.
+    // A command from a menu, a key or a tool bar is asked again at the action whether it is
+    // enabled now (a menu drawn before a logout or a change of user must not act): the
+    // setup commands by the user's rights, every other by its update handler. While nobody
+    // is logged in only the "Log" menu's commands and the About box pass.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // While nobody is logged in the menus show every item greyed but those.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Whether command `id` of a menu or key acts while nobody is logged in.
+    static bool OpenWhileLoggedOut(UINT id);
     // No camera or auxiliary site chosen (a login): "Tour" and "Aux. 1" to "Aux. 8".
     void ResetAuxButtonTexts();
     // The serial link's breach notice: whether it shows, and ending it when the link is back
@@ -77,6 +84,8 @@ public:
     // first `monitors`; none when no monitor is chosen.
     static std::optional<ConsoleDialogs::SwitcherTarget>
     SwitcherTargetOf(const std::array<int, 64>& selected, int monitors);
+    // The monitor tool bar hidden and its choice cleared ("Mon Exit", and the logout).
+    void EndMonitorSelection();
     // A capture file in full-screen video; the top bar's Help button closes it.
     void ShowCaptureFile(const std::string& capture);
     void OnEnterIdle(UINT nWhy, CWnd* pWho) override;
@@ -152,6 +161,8 @@ private:
     void OnNewMap();
     void OnTimeSchedule();
     void OnIgnoreHandshaking();
+    // "Open On Log-In" (33007 to 33009): flips the file choice of the next login.
+    void OnOpenOnLogin(UINT id);
     void OnUsers();
     // CMainFrame_Monitors.cpp
     void MapMonitorCommands();

@@ -54,14 +54,17 @@ const char* PrivilegeOf(UINT id) {
                : nullptr;
 }
 
+constexpr UINT kFirstOpenOnLogin = 33007;
+constexpr UINT kLastOpenOnLogin = 33009;
+
 // The "Open On Log-In" bit of m_nOpenOnLogin behind each of its three items.
 int OpenOnLoginBit(UINT id) {
     switch (id) {
-    case 33007:
+    case kFirstOpenOnLogin:
         return 2;
     case 33008:
         return 1;
-    case 33009:
+    case kLastOpenOnLogin:
         return 4;
     default:
         return 0;
@@ -96,6 +99,7 @@ void CMainFrame::MapFrameCommands() {
     MapCommand(kTimeSchedule, &CMainFrame::OnTimeSchedule);
     MapCommand(kIgnoreHandshaking, &CMainFrame::OnIgnoreHandshaking);
     MapCommand(kUsers, &CMainFrame::OnUsers);
+    MapCommandRange(kFirstOpenOnLogin, kLastOpenOnLogin, &CMainFrame::OnOpenOnLogin);
     MapMonitorCommands();
     MapSiteBarCommands();
 }
@@ -113,15 +117,65 @@ bool CMainFrame::SetupCommandEnabled(UINT id) const {
     return true;
 }
 
+bool CMainFrame::OpenWhileLoggedOut(UINT id) {
+    // The login itself ("Close Station" asks for the next user), and the About box, which
+    // tells nothing of the site.
+    return id == CMor3App::kLogOutCommand || id == CMor3App::kCloseStationCommand ||
+           id == CMor3App::kAboutCommand;
+}
+
+namespace {
+
+bool NobodyLoggedIn() {
+    const CMor3App* app = GetMor3App();
+    return !app || !app->UserLoggedIn() || app->CurrentUser() == nullptr;
+}
+
+// What an update handler makes of a command, asked without a menu.
+class ProbedCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override {
+        enabled = bOn != FALSE;
+        CCmdUI::Enable(bOn);
+    }
+    bool enabled = true;
+};
+
+} // namespace
+
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
-    // A setup command is asked again at the action whether the user's rights allow it: a menu
-    // drawn before a logout or a change of user must not open its dialog.
     const UINT id = LOWORD(wParam);
+    const int code = static_cast<int16_t>(HIWORD(wParam));
+    // A control's own notice (lParam its window) is the control's business.
+    if (lParam != 0 || code != 0 || id == 0) {
+        return CMDIFrameWnd::OnCommand(wParam, lParam);
+    }
+    if (NobodyLoggedIn() && !OpenWhileLoggedOut(id)) {
+        return TRUE;
+    }
     if (id >= kFirstSetupCommand && id <= kLastSetupCommand && id != kIgnoreHandshaking &&
         !SetupCommandEnabled(id)) {
         return TRUE;
     }
+    ProbedCmdUI state;
+    state.m_nID = id;
+    OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    if (!state.enabled) {
+        return TRUE;
+    }
     return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (nCode == CN_UPDATE_COMMAND_UI && pExtra && !pHandlerInfo) {
+        auto* item = static_cast<CCmdUI*>(pExtra);
+        // Menu items only: the status bar's panes and the bars' buttons keep their own rules.
+        if (item->m_pMenu && NobodyLoggedIn() && !OpenWhileLoggedOut(nID)) {
+            item->Enable(FALSE);
+            return TRUE;
+        }
+    }
+    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CMainFrame::OnUpdateSetupCommand(CCmdUI* pCmdUI) {
@@ -199,6 +253,13 @@ void CMainFrame::OnNewMap() {
     doc->m_nSaveMode = 2;
     doc->OnSaveDocument(app->m_strDataFile);
     doc->m_nSaveMode = 0;
+}
+
+void CMainFrame::OnOpenOnLogin(UINT id) {
+    // The next login offers the file choice of each bit set, and clears it.
+    if (CMor3App* app = GetMor3App()) {
+        app->m_nOpenOnLogin ^= OpenOnLoginBit(id);
+    }
 }
 
 void CMainFrame::OnIgnoreHandshaking() {

@@ -111,12 +111,24 @@ void CMainFrame::OnMonitorAll() {
 }
 
 void CMainFrame::OnMonitorExit() {
-    ShowControlBar(&m_wndMonitorBar, FALSE, FALSE);
+    EndMonitorSelection();
+}
+
+void CMainFrame::EndMonitorSelection() {
+    if (m_wndMonitorBar.m_hWnd && m_wndMonitorBar.IsVisible()) {
+        ShowControlBar(&m_wndMonitorBar, FALSE, FALSE);
+    }
     m_bMonitorSelected.fill(0);
 }
 
 void CMainFrame::OnMonitorsDone() {
     CMor3App* app = GetMor3App();
+    // The bar may have stood since before a change of user: switcher programming is for a
+    // user who holds its right now.
+    if (!SetupCommandEnabled(kSelectMonitors)) {
+        EndMonitorSelection();
+        return;
+    }
     BeginWaitCursor();
     const std::optional<ConsoleDialogs::SwitcherTarget> target =
         SwitcherTargetOf(m_bMonitorSelected, app ? app->m_nMonitors : 0);

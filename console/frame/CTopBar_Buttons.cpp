@@ -261,6 +261,9 @@ void CTopBar::OnPending() {
     // pending; it is recorded once saved, and a refusal or a failed save is told.
     if (app->Capture().BackEnd() == CaptureBackEnd::DirectShow) {
         app->CaptureLiveStill();
+    } else if (app->Role().SavesStillAtPending() && frame->m_dialogs.saveStill) {
+        // The card builds save the live picture itself (nothing without a card).
+        static_cast<void>(frame->m_dialogs.saveStill(app->ConsoleClock().LocalTime()));
     }
     const ConsoleSettings settings = app->Settings();
     if (settings.Get(Profile::AlarmDiag) != 0) {

@@ -149,6 +149,10 @@ void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         DropSitePointers();
         return;
     }
+    if (lHint == CLocatorDoc::kSiteGoingHint) {
+        DropSitePointer(pHint);
+        return;
+    }
     auto* site = dynamic_cast<CSite*>(pHint);
     if (!site) {
         // A new map, or a map drawn anew: what blinked belongs to the old picture.
@@ -182,6 +186,18 @@ void CLocatorView::DropSitePointers() {
     }
     if (m_hWnd) {
         Invalidate(TRUE);
+    }
+}
+
+void CLocatorView::DropSitePointer(const CObject* site) {
+    if (site == nullptr) {
+        return;
+    }
+    if (m_pSelectedSite == site) {
+        Deselect();
+    }
+    if (m_pRightClickedCamera == site) {
+        m_pRightClickedCamera = nullptr;
     }
 }
 
@@ -250,8 +266,17 @@ void CLocatorView::Select(CSite* site) {
     if (m_pSelectedSite == site) {
         return;
     }
-    Deselect();
     CLocatorDoc* doc = GetDocument();
+    // Only a site the operator sees is selected: the commands on the selection would act on a
+    // site of another map, unseen. The monitor screen shows sites of no map.
+    const CMor3App* app = GetMor3App();
+    const bool monitorPlan = app && app->m_bMonitorPlanMode.load() != 0;
+    if (site && !monitorPlan &&
+        !(doc && doc->m_pCurrentMap &&
+          doc->m_pCurrentMap->m_SiteList.Find(site) != doc->m_pCurrentMap->m_SiteList.end())) {
+        return;
+    }
+    Deselect();
     if (site && doc && (site->m_Byte == 5 || site->m_Byte == 9)) {
         MakeCurrentCamera(site);
         SetStatusText("");

@@ -132,6 +132,8 @@ public:
     // The document's sites are about to go: no pointer into them is kept (the selection, the
     // right-clicked camera, the blinking icons).
     void DropSitePointers();
+    // One site is about to go: the selection and the right-clicked camera let go of it.
+    void DropSitePointer(const CObject* site);
     // A login: the selected site is let go and repainted, the right-clicked camera forgotten.
     void DropSelection();
     void OnTimer(UINT_PTR nIDEvent) override;
@@ -309,6 +311,8 @@ private:
     // The menu bar offers the "Dbl" commands too: they edit the map only in programming mode,
     // which only a logged-in user with the right to program enters.
     bool EditingMap() const;
+    // A dome's factory reset: in programming mode, by a user who holds its right now.
+    bool ProgrammingDomes() const;
     void OnUpdateEditingCommand(CCmdUI* pCmdUI);
     void OnDeleteSelected();
     void OnSiteProperties();

@@ -200,8 +200,7 @@ void CLocatorView::SwitchToMap(CPlan* plan) {
     if (!app || !doc || !plan) {
         return;
     }
-    // The selection belongs to the map going away, unless it lies on the map coming (a
-    // camera typed by its number is selected before its map is brought up).
+    // The selection belongs to the map going away, unless it lies on the map coming too.
     if (m_pSelectedSite == nullptr ||
         plan->m_SiteList.Find(m_pSelectedSite) == plan->m_SiteList.end()) {
         Deselect();
@@ -225,6 +224,11 @@ void CLocatorView::GoToMap(const CSite* site) {
     }
     if (auto* plan = dynamic_cast<CPlan*>(doc->m_Plans.Get(site->m_String2))) {
         SwitchToMap(plan);
+        // The map comes up in sight: full-screen or third-screen video gives way to it. A
+        // console nobody is logged into shows no video and keeps its title window.
+        if (app->UserLoggedIn()) {
+            app->ShowMapWindow();
+        }
         Invalidate(TRUE);
     }
 }

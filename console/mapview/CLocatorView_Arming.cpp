@@ -100,11 +100,15 @@ void CLocatorView::ArmSelected(ArmingCommand command) {
     if (!app || !doc || !contact) {
         return;
     }
-    if (command == ArmingCommand::Shunt) {
+    // The shunt level is asked again as the command acts (the menu may have been drawn for
+    // another user, or for nobody): a standby silences the contact as a shunt does.
+    if (command == ArmingCommand::Shunt || command == ArmingCommand::StandBy) {
         const std::optional<uint16_t> level = UserShuntLevel();
         if (!level || !mor::mapview::MayShunt(*contact, *level)) {
             return;
         }
+    } else if (!app->UserLoggedIn()) {
+        return;
     }
     ViewArmingHost host(*app, *this, *doc);
     if (!mor::mapview::ApplyArming(command, contact->m_Word2, contact->m_String3,
@@ -159,11 +163,15 @@ void CLocatorView::OnGroupShunt() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
-    if (!app || !doc || !contact) {
+    if (!app || !doc || !contact || !ArmingMenu().groupShunt) {
         return;
     }
     if (AfxMessageBox("Warning! This Command Will Shunt   \t\nThe Entire Group Of Alarms! Proceed?",
                       MB_YESNO) != IDYES) {
+        return;
+    }
+    // The question waited for an answer: a logout meanwhile ends the shunt's right.
+    if (!ArmingMenu().groupShunt) {
         return;
     }
     ViewArmingHost host(*app, *this, *doc);
@@ -175,7 +183,7 @@ void CLocatorView::OnGroupArm() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
-    if (!app || !doc || !contact) {
+    if (!app || !doc || !contact || !app->UserLoggedIn()) {
         return;
     }
     ViewArmingHost host(*app, *this, *doc);

@@ -327,7 +327,8 @@ void CLocatorView::OnUpdateVideoHold(CCmdUI* pCmdUI) {
 }
 
 void CLocatorView::OnUpdateClearSetup(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_pSelectedSite && m_pSelectedSite->m_Byte == kDomeTag &&
+    // A factory reset belongs to programming mode, like the rest of the "Dbl" menu.
+    pCmdUI->Enable(ProgrammingDomes() && m_pSelectedSite && m_pSelectedSite->m_Byte == kDomeTag &&
                    m_pSelectedSite->m_Word1 != kHelixDomeIcon);
 }
 
@@ -335,7 +336,7 @@ void CLocatorView::OnClearSetup() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     auto* dome = doc ? dynamic_cast<CPTZCmraSite*>(doc->m_pLiveCamera) : nullptr;
-    if (!app || !dome) {
+    if (!app || !dome || !ProgrammingDomes()) {
         return;
     }
     if (dome->m_Word1 == kHelixDomeIcon) {

@@ -77,7 +77,8 @@ DomeKeyLetters CLocatorView::DomeKeyFor(UINT nChar, UINT nFlags) {
 
 void CLocatorView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) {
     CMor3App* app = GetMor3App();
-    if (!app) {
+    // A console nobody is logged into steers no dome and takes no camera or alarm number.
+    if (!app || !app->UserLoggedIn()) {
         CScrollView::OnKeyDown(nChar, nRepCnt, nFlags);
         return;
     }
@@ -174,7 +175,9 @@ void CLocatorView::EndDigitEntry() {
     m_nDigitEntry = DigitEntry::None;
     m_nDigitCount = 0;
     SetStatusText("");
-    if (kind == DigitEntry::None || count == 0) {
+    // An entry begun before a logout selects nothing after it.
+    const CMor3App* app = GetMor3App();
+    if (kind == DigitEntry::None || count == 0 || !app || !app->UserLoggedIn()) {
         return;
     }
     int number = 0;
@@ -205,8 +208,9 @@ void CLocatorView::SelectAlarmByNumber(int number) {
         return;
     }
     Deselect();
-    Select(site);
+    // Its map first: only a site on the map in sight is selected.
     GoToMap(site);
+    Select(site);
 }
 
 void CLocatorView::SelectCameraByNumber(int number) {
@@ -226,14 +230,15 @@ void CLocatorView::SelectCameraByNumber(int number) {
     Deselect();
     MakeCurrentCamera(camera);
     m_DomeCommand = WithLetter('#', m_DomeCommand);
-    Select(camera);
     const auto [receiver, macro] = CameraCallOf(number);
     if (macro > 0) {
         SendDocumentMacro(macro);
     }
     app->LinkSendQueue().QueueSerialCommand(receiver > 0 ? WithAddress(receiver - 1, m_DomeCommand)
                                                          : m_DomeCommand);
+    // Selected once its map is in sight.
     GoToMap(camera);
+    Select(camera);
 }
 
 void CLocatorView::CallUpDomeSite(CSite* dome, int number) {
@@ -242,7 +247,11 @@ void CLocatorView::CallUpDomeSite(CSite* dome, int number) {
         return;
     }
     Deselect();
+    // The dome called up is the selection and the current camera, its commands addressed to
+    // it, wherever its icon stands (a preset icon's dome may stand on another map).
+    MakeCurrentCamera(dome);
     Select(dome);
+    m_pSelectedSite = dome;
     m_DomeCommand = WithLetter('#', m_DomeCommand);
     const auto [receiver, macro] = CameraCallOf(number);
     if (receiver == 0) {

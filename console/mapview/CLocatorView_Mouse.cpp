@@ -604,7 +604,14 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     ConsoleModal.store(1);
     const int result = popup.DoModal();
     ConsoleModal.store(0);
-    if (result != IDOK) {
+    // The answer counts for the user logged in now, with his levels now: an automatic logout
+    // or a change of user may have come while the pop-up waited.
+    const CUserSetup* answering = app->CurrentUser();
+    const bool shunt = popup.m_bShunt == 1;
+    if (result != IDOK || !answering ||
+        (alarm->GetWord(kAcknowledgeLevelWord) & 0xFF) + 1 < answering->m_Word1 ||
+        (shunt && !(mor::mapview::MayShunt(*alarm, answering->m_Word2) &&
+                    !Has(states.Get(number).value_or(0), AlarmState::Trouble)))) {
         Deselect();
         return;
     }
@@ -612,7 +619,6 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     RemoveActiveAlarm(number);
     states.ReleaseMapAlarmOf(number);
     // 5-6
-    const bool shunt = popup.m_bShunt == 1;
     std::string text =
         mor::Format(shunt ? "ALARM %u Shunted" : "ALARM %u Acknowl.", unsigned(number)) + "\t" +
         std::string(mor::devices::FirstLine(alarm->m_String3));

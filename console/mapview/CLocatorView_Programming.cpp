@@ -11,8 +11,14 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CMonitorSite.h"
 #include "console/site/CSite.h"
+#include "console/site/CUserSetup.h"
 #include "platform/afx/CmdUI.h"
 #include "platform/afx/Prompts.h"
+
+namespace {
+// The right that lets a user into programming mode.
+constexpr const char* kProgramRight = "Program Button";
+} // namespace
 
 void CLocatorView::MapProgrammingCommands() {
     MapCommand(ID_SITE_DELETE, &CLocatorView::OnDeleteSelected);
@@ -26,6 +32,12 @@ void CLocatorView::MapProgrammingCommands() {
 bool CLocatorView::EditingMap() const {
     const CMor3App* app = GetMor3App();
     return app && app->m_bProgramMode.load() != 0 && app->UserLoggedIn();
+}
+
+bool CLocatorView::ProgrammingDomes() const {
+    const CMor3App* app = GetMor3App();
+    const CUserSetup* user = app ? app->CurrentUser() : nullptr;
+    return EditingMap() && user && user->m_Rights.Contains(kProgramRight);
 }
 
 void CLocatorView::OnUpdateEditingCommand(CCmdUI* pCmdUI) {

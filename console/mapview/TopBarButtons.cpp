@@ -42,6 +42,7 @@ TopBarButtons ComputeTopBarButtons(const TopBarState& s) {
     b.pendingAllowed = loggedIn && !s.reportShown && !s.programMode && !s.monitorToolBarShown;
     b.pending = b.pendingAllowed && (s.activeAlarms > 0 || s.pendingRequest);
     b.login = screenFree && !s.reportShown && !s.monitorPlanMode && !s.captureFileShown;
+    b.help = loggedIn || s.captureFileShown;
     return b;
 }
 
@@ -63,6 +64,8 @@ bool TopBarButtons::Enabled(unsigned id) const {
         return pending;
     case CTopBar::IDC_LOGIN:
         return login;
+    case CTopBar::IDC_HELP:
+        return help;
     default:
         return true;
     }

@@ -53,6 +53,8 @@ struct TopBarButtons {
     bool pending = false;
     bool pendingAllowed = false;
     bool login = false; // the Logout/Login button
+    // Its menu holds nothing for a console nobody is logged into; "Close Cap." always works.
+    bool help = false;
 
     // Whether button `id` (CTopBar's ids) is drawn enabled.
     bool Enabled(unsigned id) const;

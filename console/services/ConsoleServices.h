@@ -77,4 +77,11 @@ public:
 
     // Pane 0 of the main frame's status bar: a message that stays until the next one.
     virtual void SetStatusText(const std::string& text) = 0;
+
+    // The dome preset panel shown (1) or gone (0). While it shows, the top bar's buttons and
+    // the dialog bar are held; they follow at once when it goes. Showing it also enables the
+    // video window.
+    virtual void ShowPresetPanel(int show) = 0;
+    // Map mode: the video window hidden, the map window shown.
+    virtual void ShowMapWindow() = 0;
 };

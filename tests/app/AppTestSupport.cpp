@@ -1,10 +1,14 @@
 #include "app/AppTestSupport.h"
 
 #include "afx/AfxTestSupport.h"
+#include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/services/ConsoleSettings.h"
 #include "console/services/LogFile.h"
+#include "console/site/CPlan.h"
+#include "console/site/CUserSetup.h"
 #include "platform/afx/Wnd.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/WinPath.h"
@@ -261,6 +265,38 @@ std::vector<std::string> ActivityLines(const CLocatorDoc& doc) {
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+void AppTest::AnswerLogin(const std::string& user, const std::string& password) {
+    prompts->AnswerModal([user, password](CDialog& dialog) {
+        const UINT entry = dialog.GetTemplateId() == CLoginDlg::kTemplateId
+                               ? UINT(CLoginDlg::IDC_ENTRY)
+                               : UINT(CNamePasswordDlg::IDC_ENTRY);
+        dialog.SetDlgItemText(entry, user);
+        dialog.OnOK();
+        dialog.SetDlgItemText(entry, password);
+        dialog.OnOK();
+    });
+}
+
+void AppTest::SelectOnItsMap(CSite* site) {
+    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    if (site != nullptr) {
+        if (auto* map = dynamic_cast<CPlan*>(doc->m_Plans.Get(site->m_String2));
+            map && map != doc->m_pCurrentMap) {
+            doc->m_pCurrentMap = map;
+            app->SetCurrentMap(map);
+        }
+    }
+    view->Select(site);
+}
+
+void AppTest::EnterProgrammingMode() {
+    ASSERT_NE(app->CurrentUser(), nullptr);
+    app->CurrentUser()->m_Rights.SetAt("Program Button", "Program Button");
+    app->m_bProgramMode.store(1);
 }
 
 } // namespace mor::app::test

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CLocatorDoc;
+class CSite;
 class InterfaceUnitProcess;
 
 namespace mor::app::test {
@@ -84,6 +85,13 @@ protected:
 
     // The log file's lines without their stamps.
     std::vector<std::string> LogLines() const;
+    // The next login box (the start-up one or the login button's) answers with this name
+    // and password.
+    void AnswerLogin(const std::string& user, const std::string& password);
+    // The site's map comes up and the site is selected there, as a click on it selects it.
+    void SelectOnItsMap(CSite* site);
+    // The logged-in user holds the right of programming mode and is in it.
+    void EnterProgrammingMode();
 
     std::unique_ptr<CMor3App> app;
     std::optional<mor::afx::ScriptedPrompts> prompts;

@@ -48,6 +48,9 @@ protected:
         ASSERT_NE(view, nullptr);
         lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
         ASSERT_NE(lobby, nullptr);
+        // Its map in sight from the start, as the operator sees the contact he commands.
+        SelectOnItsMap(lobby);
+        view->Deselect();
         NoOfShuntedAlarms.store(0);
         NoOfAckedAlarms.store(0);
     }
@@ -62,7 +65,7 @@ protected:
     }
     // The command sent to the view with the lobby door selected; the activity lines it wrote.
     std::vector<std::string> Send(UINT id) {
-        view->Select(lobby);
+        SelectOnItsMap(lobby);
         const size_t before = ActivityLines(*app->m_pDoc).size();
         view->SendMessage(WM_COMMAND, id, 0);
         const std::vector<std::string> all = ActivityLines(*app->m_pDoc);
@@ -138,7 +141,7 @@ TEST_F(ArmingCommands, TheMenuItemsFollowTheSelectedContactsState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetState(c.word);
-        view->Select(lobby);
+        SelectOnItsMap(lobby);
         EXPECT_EQ(Enabled(CLocatorView::ID_ALARM_SHUNT), c.shunt);
         EXPECT_EQ(Enabled(CLocatorView::ID_ALARM_ARM), c.arm);
         EXPECT_EQ(Enabled(CLocatorView::ID_ALARM_STANDBY), c.standBy);
@@ -287,7 +290,7 @@ TEST_F(ArmingOnTheMaster, NeitherAShuntNorAnArmIsRelayedToTheSlaves) {
     ASSERT_NE(lobby, nullptr);
     const size_t before = AlarmQueueEntries().size();
     for (UINT id : {CLocatorView::ID_ALARM_SHUNT, CLocatorView::ID_ALARM_ARM}) {
-        view->Select(lobby);
+        SelectOnItsMap(lobby);
         view->SendMessage(WM_COMMAND, id, 0);
     }
     EXPECT_EQ(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::Shunted, 0u);

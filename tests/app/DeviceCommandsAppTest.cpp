@@ -151,6 +151,11 @@ TEST_F(DeviceCommands, ClearSetupResetsAPlainDomeOnlyWhenConfirmed) {
         dome->m_Buttons.SetAt(0, new CAuxiliaryBttn());
     }
     Take();
+    // A factory reset is programming mode's.
+    Command(CLocatorView::ID_CLEAR_SETUP);
+    EXPECT_EQ(Take(), Strings{});
+    EXPECT_EQ(dome->m_Word4, 7);
+    EnterProgrammingMode();
 
     prompts->AnswerMessageBox(IDCANCEL);
     Command(CLocatorView::ID_CLEAR_SETUP);

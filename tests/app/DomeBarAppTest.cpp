@@ -78,13 +78,13 @@ protected:
     }
     void SelectCamera(int number) {
         view->Deselect();
-        view->Select(Camera(number));
+        SelectOnItsMap(Camera(number));
         ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
         ASSERT_EQ(app->m_pDoc->m_pLiveCamera->m_Word2, number);
     }
     void SelectAuxSite(int number) {
         view->Deselect();
-        view->Select(
+        SelectOnItsMap(
             dynamic_cast<CSite*>(app->m_pDoc->m_AuxSites.Get(static_cast<uint16_t>(number))));
         ASSERT_NE(app->m_pDoc->m_pCurrentAuxSite, nullptr);
     }

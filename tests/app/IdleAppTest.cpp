@@ -8,6 +8,7 @@
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/site/CBaseCameraSite.h"
 #include "platform/afx/Wnd.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
@@ -246,6 +247,9 @@ TEST_F(IdleWarnings, AUserWithoutMapsIsToldAtTheFirstPassAndEveryHundredth) {
 
 TEST_F(IdleWarnings, ThirdScreenVideoWithoutAMapOpensAtItsCorner) {
     app->m_pDoc->m_pCurrentMap = nullptr;
+    // The video commands show a live camera.
+    app->m_pDoc->m_pLiveCamera = dynamic_cast<CBaseCameraSite*>(app->m_pDoc->m_Cameras.Get(1));
+    ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
     app->m_pMainFrame->SendMessage(WM_COMMAND, CMor3App::kThirdScreenCommand, 0);
     EXPECT_EQ(app->m_nVideoMode, 2);
     CWnd& video = app->m_pMainFrame->m_wndVideo;

@@ -7,7 +7,6 @@
 
 #include "console/devices/AlarmState.h"
 #include "console/dialogs/files/CDataFileDialog.h"
-#include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
@@ -69,17 +68,8 @@ protected:
         return files;
     }
 
-    // The next login box (either) answers with this name and password.
     void Answer(const std::string& user, const std::string& password) {
-        prompts->AnswerModal([user, password](CDialog& dialog) {
-            const UINT entry = dialog.GetTemplateId() == CLoginDlg::kTemplateId
-                                   ? UINT(CLoginDlg::IDC_ENTRY)
-                                   : UINT(CNamePasswordDlg::IDC_ENTRY);
-            dialog.SetDlgItemText(entry, user);
-            dialog.OnOK();
-            dialog.SetDlgItemText(entry, password);
-            dialog.OnOK();
-        });
+        AnswerLogin(user, password);
     }
 
     // The sample's user file as a document reads it.
@@ -164,11 +154,12 @@ TEST_F(Login, CloseStationEndsTheFileAndAsksForTheNextUser) {
     ASSERT_EQ(prompts->Menus().size(), 1u);
     EXPECT_TRUE(app->UserLoggedIn());
     EXPECT_EQ(app->m_bStationClosed, 0);
-    // What happened while nobody was logged in, then the login; no logout of nobody.
+    // The file opens with its login: what came while the closed station waited for a name is
+    // nobody's (no logout of nobody either).
     const std::vector<std::string> admin = ActivityLines("admin/04181531.00");
-    ASSERT_GE(admin.size(), 2u);
-    EXPECT_EQ(admin[0], "04/18/03  15:30:00   \tSerial Link OK");
-    EXPECT_EQ(admin[1], "04/18/03  15:31:00   \tLog In\tadmin");
+    ASSERT_GE(admin.size(), 1u);
+    EXPECT_EQ(admin[0], "04/18/03  15:31:00   \tLog In\tadmin");
+    EXPECT_FALSE(Contains(admin, "04/18/03  15:30:00   \tSerial Link OK"));
 }
 
 TEST_F(Login, CloseStationFromTheMenuBarAfterALogoutLogsTheNextUserIn) {

@@ -186,7 +186,7 @@ TEST_F(MuxMacro, AddMacroSetsTheCamerasRouteAndSavesIt) {
         SCOPED_TRACE(c.name);
         const size_t messages = prompts->Messages().size();
         AnswerDialog(c.macro, c.second);
-        view->Select(camera);
+        SelectOnItsMap(camera);
         view->SendMessage(WM_COMMAND, CLocatorView::ID_ADD_MACRO, 0);
         ASSERT_GT(prompts->Messages().size(), messages);
         EXPECT_EQ(prompts->Messages()[messages].text,
@@ -214,11 +214,11 @@ TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
         EXPECT_EQ(macros->GetLBText(macros->GetCurSel()), "None");
         dialog.SendMessage(WM_COMMAND, IDCANCEL);
     });
-    view->Select(camera);
+    SelectOnItsMap(camera);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ADD_MACRO, 0);
 
     AnswerDialog(2, 6); // "Night mode" through switcher camera 5
-    view->Select(camera);
+    SelectOnItsMap(camera);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ADD_MACRO, 0);
     prompts->AnswerModal([](CDialog& dialog) {
         auto* macros = dialog.GetDlgItem<CComboBox>(Dlg::IDC_NUMBER);
@@ -227,13 +227,13 @@ TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
         EXPECT_EQ(cameras->GetLBText(cameras->GetCurSel()), "5");
         dialog.SendMessage(WM_COMMAND, IDCANCEL);
     });
-    view->Select(camera);
+    SelectOnItsMap(camera);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ADD_MACRO, 0);
 
     // Back in guard mode the camera is called.
     app->m_bProgramMode.store(0);
     Take();
-    view->Select(camera);
+    SelectOnItsMap(camera);
     view->OnSiteClicked(camera, 0, 0);
     const Strings sent = Take();
     // The macro, then the call through switcher camera 5, never under the camera's own number.
@@ -265,7 +265,7 @@ TEST_F(MuxMacro, AddMacroIsOfferedForCamerasOnly) {
         app->m_bProgramMode.store(c.programming ? 1 : 0);
         view->Deselect();
         if (c.site != nullptr) {
-            view->Select(c.site);
+            SelectOnItsMap(c.site);
         }
         prompts->AnswerMenu(0);
         menu.TrackPopupMenu(TPM_LEFTALIGN, 0, 0, view);
@@ -327,7 +327,7 @@ TEST_F(MultiplexerMenu, NoMenuForAModelOutsideTheListOrInProgrammingMode) {
         mux->m_Word4 = c.model;
         app->m_bProgramMode.store(c.programming);
         const size_t menus = prompts->Menus().size();
-        view->Select(mux);
+        SelectOnItsMap(mux);
         view->OnSiteClicked(mux, 0, 0);
         EXPECT_EQ(prompts->Menus().size(), menus);
         app->m_bProgramMode.store(0);

@@ -71,12 +71,12 @@ TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce
 
     // No: nothing changes.
     prompts->AnswerMessageBox(IDNO);
-    view->Select(door);
+    SelectOnItsMap(door);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
     EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), door);
 
     prompts->AnswerMessageBox(IDYES);
-    view->Select(door);
+    SelectOnItsMap(door);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
     ASSERT_FALSE(prompts->Messages().empty());
     EXPECT_EQ(prompts->Messages().back().text,
@@ -149,7 +149,7 @@ TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
         opened = dialog.GetTemplateId();
         dialog.EndDialog(IDCANCEL);
     });
-    view->Select(camera);
+    SelectOnItsMap(camera);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
     EXPECT_EQ(opened, 1147u);
     EXPECT_EQ(doc.m_Cameras.Get(camera->m_Word2), camera);
@@ -187,7 +187,7 @@ TEST_F(ProgrammingEdits, RenumberFilesTheSelectedCameraUnderTheNumberChosen) {
         numbers->SetCurSel(numbers->FindStringExact(-1, std::to_string(free)));
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
-    view->Select(camera);
+    SelectOnItsMap(camera);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_RENUMBER, 0);
     EXPECT_EQ(camera->m_Word2, free);
     EXPECT_EQ(doc.m_Cameras.Get(free), camera);

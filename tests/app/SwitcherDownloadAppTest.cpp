@@ -148,6 +148,8 @@ TEST_F(SwitcherDownloadApp, TheSwitcherDialogsDownloadReachesTheUnit) {
     constexpr UINT kMonitorsDone = 32898;
     constexpr UINT kDownloadButton = 1606;
     app->m_nMonitors = 8;
+    // Switcher programming is for a user who holds its right.
+    app->CurrentUser()->m_Rights.SetAt("Matrix Switcher", "");
     auto* record = new CSwitcher();
     record->SetWord2(3); // the title on line 4
     record->SetWord3(6); // the time on line 6

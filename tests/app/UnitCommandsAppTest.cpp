@@ -3,6 +3,7 @@
 // the unit records between two markers queued around it.
 
 #include "app/AppTestSupport.h"
+#include "app/MapViewKeys.h"
 #include "app/SwitcherCommandCases.h"
 
 #include "afx/AfxTestSupport.h"
@@ -21,9 +22,6 @@
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Format.h"
-
-#include <QApplication>
-#include <QKeyEvent>
 
 #include <algorithm>
 #include <functional>
@@ -96,20 +94,8 @@ protected:
         view->m_pSelectedSite = &m_site;
     }
 
-    void Key(QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QKeyEvent event(type, key, modifiers, QString());
-        QApplication::sendEvent(mor::afx::WindowWidget(view), &event);
-    }
     // Holds `entry` (F11 or F12) while the digits are typed on the numeric keypad.
-    void Enter(Qt::Key entry, const std::string& digits) {
-        Key(QEvent::KeyPress, entry);
-        for (char digit : digits) {
-            const auto key = static_cast<Qt::Key>(Qt::Key_0 + (digit - '0'));
-            Key(QEvent::KeyPress, key, Qt::KeypadModifier);
-            Key(QEvent::KeyRelease, key, Qt::KeypadModifier);
-        }
-        Key(QEvent::KeyRelease, entry);
-    }
+    void Enter(Qt::Key entry, const std::string& digits) { TypeNumber(*view, entry, digits); }
 
     // A fixed camera of ours on the current map, filed as its setup dialog files one: its
     // words give its macro (+ 1) and its receiver (+ 2).
@@ -197,6 +183,8 @@ TEST_F(UnitCommands, ClearSetupResetsAPlainDomeOnlyWhenConfirmed) {
     // The operator calls the dome up by its number.
     EXPECT_EQ(SentBy([&] { Enter(Qt::Key_F11, "6"); }), Strings{"006#00~"});
     ASSERT_EQ(doc->m_pLiveCamera, dome);
+    // A factory reset is programming mode's.
+    EnterProgrammingMode();
 
     prompts->AnswerMessageBox(IDCANCEL);
     EXPECT_EQ(SentBy([&] { Command(CLocatorView::ID_CLEAR_SETUP); }), Strings{});

@@ -184,7 +184,7 @@ TEST_F(UnivMuxInConsole, PropertiesOnTheMapEditsTheMultiplexerInItsSheet) {
     ASSERT_NE(mux, nullptr);
     AnswerSheet(7, {{kQuadQuad, "Quad"}});
     app->m_bProgramMode.store(1);
-    view->Select(mux);
+    SelectOnItsMap(mux);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
     app->m_bProgramMode.store(0);
     EXPECT_EQ(mux->m_Word2, 7);

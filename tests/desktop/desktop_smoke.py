@@ -349,10 +349,10 @@ def log_out(desk, pid, program, site, user):
     log(f"{user} logged out")
 
 
-def start_console(args, desk, registry_lines=()):
+def start_console(args, desk, registry_lines=(), unit_args=()):
     """The sample site, the simulated unit on a pseudo-terminal and the console on them, up to
-    its login box; `registry_lines` go to the console's registry store besides its own.
-    Returns (console, program, site, unit, login box)."""
+    its login box; `registry_lines` go to the console's registry store besides its own, and
+    `unit_args` to the unit's command line. Returns (console, program, site, unit, login box)."""
     desk.start_display()
     # The detector's leak report would only count the X libraries' caches kept to the end.
     desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
@@ -373,7 +373,8 @@ def start_console(args, desk, registry_lines=()):
     desk.env["MOR_DRIVE_ROOT"] = drives
     desk.env["MOR_REGISTRY_FILE"] = registry
 
-    unit = desk.start([args.interface_unit, "--pty", "--link", link], stdin=subprocess.PIPE,
+    unit = desk.start([args.interface_unit, "--pty", "--link", link, *unit_args],
+                      stdin=subprocess.PIPE,
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     poll("interface unit port", lambda: os.path.exists(link), 20)
 

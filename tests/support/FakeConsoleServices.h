@@ -43,6 +43,12 @@ public:
     int VideoMode() const override { return videoMode; }
     void SetVideoMode(int mode) override { videoMode = mode; }
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
+    void ShowPresetPanel(int show) override { presetPanelShown.push_back(show); }
+    // Map mode, counted; the video mode becomes 0.
+    void ShowMapWindow() override {
+        ++mapWindowShown;
+        videoMode = 0;
+    }
 
     // Copies of what was recorded.
     std::vector<std::string> Events() const;
@@ -59,6 +65,8 @@ public:
     std::vector<int> standardsSwitched;
     int snapshotsPublished = 0;
     std::vector<std::string> statusTexts;
+    std::vector<int> presetPanelShown;
+    int mapWindowShown = 0;
     int setupsApplied = 0;
     mutable mor::devices::SendQueue sendQueue;
     mor::devices::AlarmStateTable alarmStates;
