@@ -26,6 +26,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from desktop_smoke import rerun_in_own_network  # noqa: E402
+
 SECTION = "## Hosting the reader control"
 BLOCK_MB = 2 * 1024 * 1024
 FAILURES = re.compile(r"(: error \d+|failed|unknown command|^no control|no window|needs |"
@@ -182,12 +185,9 @@ def main():
     parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
-    if not args.in_namespace and shutil.which("unshare") and shutil.which("ip"):
-        probe = subprocess.run(["unshare", "-rn", "true"], capture_output=True)
-        if probe.returncode == 0:
-            command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
-            return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
-                                   os.path.abspath(__file__)] + sys.argv[1:]).returncode
+    inside = rerun_in_own_network(__file__, args)
+    if inside is not None:
+        return inside
     try:
         for index, (title, blocks) in enumerate(examples(args.readme)):
             with tempfile.TemporaryDirectory(prefix="readme-scripts-") as work:
