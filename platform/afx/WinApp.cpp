@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QThread>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -408,17 +407,6 @@ void EndModalEventLoop(CWnd* modal, int result) {
 }
 
 } // namespace mor::afx
-
-bool AfxUseOffscreenWithoutDisplay() {
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value == nullptr || *value == '\0';
-    };
-    if (!unset("DISPLAY") || !unset("WAYLAND_DISPLAY") || !unset("QT_QPA_PLATFORM")) {
-        return false;
-    }
-    return ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
-}
 
 int AfxWinMain(int argc, char** argv) {
     static int s_argc = 0;

@@ -135,7 +135,3 @@ inline void PostQuitMessage(int nExitCode) {
 // ExitInstance when InitInstance refuses), returns the exit code: ExitInstance's, but never 0
 // after a refused start. Meanwhile SIGTERM and SIGINT close the main window (CloseOnSignals).
 int AfxWinMain(int argc, char** argv);
-// Before AfxWinMain: where there is no display (neither DISPLAY nor WAYLAND_DISPLAY) and no
-// platform was chosen (QT_QPA_PLATFORM), the program's windows go to the offscreen platform, so
-// that it runs, showing nothing, instead of failing to start. Whether it did so.
-bool AfxUseOffscreenWithoutDisplay();

@@ -1,5 +1,7 @@
 #include "CControlHostApp.h"
 
+#include "platform/afx/OffscreenPlatform.h"
+
 #include <algorithm>
 #include <cstdio>
 
