@@ -407,7 +407,7 @@ protected:
         }
         ASSERT_TRUE(show153);
     }
-    void Show() { ASSERT_TRUE(show153(control, CommandCall{153, 0, 0}).ok()); }
+    void Show() { ASSERT_TRUE(show153(control, CommandCall{153, 0, 0, {}}).ok()); }
 
     mor::afx::ScriptedPrompts prompts;
     FakeControlContext control;

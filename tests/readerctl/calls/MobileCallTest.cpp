@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace mor::readerctl::test {
@@ -39,6 +42,22 @@ public:
     }
     std::vector<std::string> journal;
 };
+
+// A port free at the address now (the test's own address: nobody else takes it meanwhile).
+int FreePort(const std::string& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+    socklen_t length = sizeof where;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length) == 0) {
+        port = ntohs(where.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
 
 class MobileCallTest : public ::testing::Test {
 protected:
@@ -63,7 +82,7 @@ protected:
                     RQ9CallServices services;
                     services.dataFolder = [] { return std::string("c:\\calls"); };
                     services.badgeText = [] { return std::string("Badge 7"); };
-                    services.unitPort = peer->Port();
+                    services.unitPort = unitPort;
                     return MakeRQ9CallSession(std::move(services));
                 };
                 wiring.control = &shown;
@@ -97,6 +116,8 @@ protected:
     }
 
     const std::string address = recorderpeer::OwnLoopbackAddress();
+    // Where the unit answers the call-back: known before it calls, which it does at once.
+    const int unitPort = FreePort(address);
     alarmcalltest::VirtualTimeRig rig;
     vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
@@ -111,7 +132,7 @@ protected:
 TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList) {
     peer = std::make_unique<recorderpeer::RecorderPeer>(
         address,
-        std::vector<std::string>{"--listen", address + ":0", "--call",
+        std::vector<std::string>{"--listen", address + ":" + std::to_string(unitPort), "--call",
                                  address + ":" + std::to_string(listener->LocalPort()),
                                  "--recording", (folder.path() / "sample.raw").string(), "--images",
                                  "3", "--vehicle", "V12"},
