@@ -1,36 +1,50 @@
 #!/usr/bin/env bash
 # Runs the standalone console with DirectShow-style capture (Mor3a_DX) on the sample site:
-# installs the Debian packages, builds an optimised build in build-run/, writes the sample site
-# under the drive root when it is not there yet, starts the simulated interface unit on a
-# pseudo-terminal with the console's COM1 pointing at it, and starts the console in the site's
-# working folder. Arguments go to the console (--exit-after-start: start, then close at once).
+# installs the Debian packages, builds an optimised build in build-run/ (the console, the video
+# reader control's library and the tools: sample-site, interface-unit, recorder-unit,
+# sample-recording, mobile-unit, control-host, the log sorter sortavo and cardprobe), writes the
+# sample site under the drive root when it is not there yet, starts the simulated interface unit
+# on a pseudo-terminal with the console's COM1 pointing at it, starts a simulated recorder for
+# the sample's recorder ("Main Vorn", 127.0.0.1 port 1024) serving a 16-camera sample recording
+# live with its disk map and blocks, and starts the console in the site's working folder.
+# Arguments go to the console (--exit-after-start: start, then close at once). When the console
+# ends, the simulated units end too.
 # It prints how to raise alarms at the simulated unit: its commands go to the named pipe
-# <build>/interface-unit-input (see "interface-unit --help").
+# <build>/interface-unit-input (see "interface-unit --help"); the recorder's go to
+# <build>/recorder-unit-input ("recorder-unit --help").
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the console runs on Qt's
 # offscreen platform: it works as usual but shows nothing.
 #
-# Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root;
-# MOR_RUN_BUILD_DIR the build (default build-run); MOR_JOBS the build jobs (default: all
-# cores); MOR_DOWNLOAD=1 allows the switcher, title and receiver downloads ("download" of
-# "Settings"), MOR_DOWNLOAD=0 forbids them again; MOR_FULL_LOG=1 turns the console's log file
-# on ("fullogfile" of "datafile" set to "Yes"), MOR_FULL_LOG=0 off again. The console's settings
-# are kept in <build>/console-registry.txt; the sample logins are listed by "sample-site --help".
+# Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root
+# (default ~/.local/share/morvest/drives); MOR_RUN_BUILD_DIR the build (default build-run);
+# MOR_JOBS the build jobs (default: all cores); MOR_PREBUILT=DIR takes the programs from the
+# build in DIR, made before, and builds nothing (the run's files still go to MOR_RUN_BUILD_DIR);
+# MOR_DOWNLOAD=1 allows the switcher, title and receiver downloads ("download" of "Settings"),
+# MOR_DOWNLOAD=0 forbids them again; MOR_FULL_LOG=1 switches the long log file on ("fullogfile"
+# of "datafile"), MOR_FULL_LOG=0 off. The console's settings are kept in
+# <build>/console-registry.txt; the sample logins are listed by "sample-site --help".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
 build=${MOR_RUN_BUILD_DIR:-build-run}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOR_SANITIZE=OFF \
-    -DMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX sample-site interface-unit \
-    trevicon sortavo
+if [ -n "${MOR_PREBUILT:-}" ]; then
+    mkdir -p "$build"
+    programs=$(cd "$MOR_PREBUILT" && pwd)
+else
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOR_SANITIZE=OFF \
+        -DMOR_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX trevicon sample-site \
+        interface-unit recorder-unit sample-recording mobile-unit control-host sortavo cardprobe
+    programs=$(cd "$build" && pwd)
+fi
 build=$(cd "$build" && pwd)
 
 # The drive root, as the console finds it.
 drives=${MOR_DRIVE_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/morvest/drives}
 export MOR_DRIVE_ROOT=$drives
 if [ ! -e "$drives/c/korvan32/data/kor.2nd" ]; then
-    "$build/tools/sample-site/sample-site" --root "$drives"
+    "$programs/tools/sample-site/sample-site" --root "$drives"
 fi
 work="$drives/c/korvan32"
 
@@ -53,15 +67,16 @@ vidmora='{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}'
 set_setting Classes "CLSID\\$vidmora" InprocServer32 Trevicon.dll
 set_setting Classes "CLSID\\$vidmora" ProgID Trevicon.Vidmora
 set_setting Classes Trevicon.Vidmora CLSID "$vidmora"
+# The long log: the log file (logfile.txt in the site's folder) takes its lines only while
+# "fullogfile" is "Yes".
+if [ -n "${MOR_FULL_LOG:-}" ]; then
+    set_setting 'Morvest - 32-bit Korvane\Mor3' datafile fullogfile \
+        "$([ "$MOR_FULL_LOG" = 1 ] && echo Yes || echo No)"
+fi
 # Downloads to the switcher, the titles and the receivers are off unless "download" allows them.
 if [ -n "${MOR_DOWNLOAD:-}" ]; then
     set_setting 'Morvest - 32-bit Korvane\Mor3' Settings download "$MOR_DOWNLOAD"
 fi
-# The log file (logfile.txt in the site's folder) is written only when "fullogfile" is "Yes".
-case "${MOR_FULL_LOG:-}" in
-1) set_setting 'Morvest - 32-bit Korvane\Mor3' datafile fullogfile Yes ;;
-0) set_setting 'Morvest - 32-bit Korvane\Mor3' datafile fullogfile No ;;
-esac
 
 # The simulated interface unit reads its commands from a named pipe in the build folder, which
 # this script keeps open until the console has ended: anyone may write commands to it meanwhile.
@@ -69,15 +84,24 @@ unit_input="$build/interface-unit-input"
 rm -f "$unit_input"
 mkfifo "$unit_input"
 rm -f "$link"
-"$build/tools/interface-unit/interface-unit" --pty --link "$link" \
+"$programs/tools/interface-unit/interface-unit" --pty --link "$link" \
     --record "$build/interface-unit-record.txt" <"$unit_input" >"$build/interface-unit.log" 2>&1 &
 unit=$!
 exec 3>"$unit_input"
+recorder=
 finish() {
+    trap '' PIPE # a unit that has ended already reads no more
     echo close >&3 || true
     exec 3>&-
     wait "$unit" 2>/dev/null || true
     rm -f "$unit_input"
+    if [ -n "$recorder" ]; then
+        echo quit >&4 || true
+        exec 4>&-
+        wait "$recorder" 2>/dev/null || true
+        rm -f "$recorder_input"
+        echo "run-console: the simulated recorder has ended"
+    fi
 }
 trap finish EXIT
 for _ in $(seq 50); do
@@ -95,8 +119,48 @@ one a line, from another terminal, for instance:
   echo 'frame @S002' >$unit_input    trouble (tamper) on alarm 2; 'frame @U002' ends it
   echo 'frame @P003' >$unit_input    module 3 is down; 'frame @Q003' is back
 The unit holds an alarm until its 'W' frame, and reports it again when the console asks
-after a login. Every command: $build/tools/interface-unit/interface-unit --help
+after a login. Every command: $programs/tools/interface-unit/interface-unit --help
 EOT
+
+# The sample's recorder, "Main Vorn" at 127.0.0.1 port 1024: the simulated recorder serves a
+# 16-camera sample recording live, and its disk map and blocks for the disk view and export. Its
+# commands ("announce", "close", "quit") go to a named pipe, as the interface unit's do.
+recording="$build/sample-recording"
+recorder_address=127.0.0.1:1024
+if [ ! -e "$recording/sample.raw" ]; then
+    "$programs/tools/sample-recording/sample-recording" --folder "$recording" --cameras 16 \
+        >/dev/null
+fi
+recorder_input="$build/recorder-unit-input"
+recorder_log="$build/recorder-unit.log"
+rm -f "$recorder_input"
+mkfifo "$recorder_input"
+"$programs/tools/recorder-unit/recorder-unit" --listen "$recorder_address" \
+    --live "$recording/sample.raw" --recording "$recording/sample.raw" --disk-map \
+    --connect-reply "01 00 00 41" <"$recorder_input" >"$recorder_log" 2>&1 &
+recorder=$!
+exec 4>"$recorder_input"
+for _ in $(seq 100); do
+    grep -q '^listening' "$recorder_log" 2>/dev/null && break
+    kill -0 "$recorder" 2>/dev/null || break
+    sleep 0.1
+done
+if grep -q '^listening' "$recorder_log" 2>/dev/null; then
+    cat <<EOT
+run-console: the simulated recorder for the sample's recorder "Main Vorn" listens on
+  $recorder_address, serving $recording/sample.raw (16 cameras)
+live, with its disk map and blocks; the requests it receives: $recorder_log
+A click on the recorder icon of the ground floor opens its window. It ends with the console;
+to stop it before: echo quit >$recorder_input
+EOT
+else
+    echo "run-console: the simulated recorder did not start ($(tail -n 1 "$recorder_log" 2>/dev/null));" \
+        "the console runs without it" >&2
+    exec 4>&-
+    wait "$recorder" 2>/dev/null || true
+    rm -f "$recorder_input"
+    recorder=
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
@@ -105,6 +169,6 @@ fi
 echo "run-console: starting Mor3a_DX on the sample site in $work"
 cd "$work"
 status=0
-"$build/console/builds/Mor3a_DX" "$@" || status=$?
+"$programs/console/builds/Mor3a_DX" "$@" || status=$?
 echo "run-console: the console ended ($status); its log file is $work/logfile.txt"
 exit "$status"

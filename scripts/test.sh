@@ -10,7 +10,6 @@ build=${MOR_BUILD_DIR:-build-test}
 jobs=$(nproc)
 . scripts/build-settings.sh
 build_jobs=$(build_jobs)
-use_sanitizer_compiler
 
 work=$(mktemp -d)
 side_pid=
@@ -119,6 +118,9 @@ join_side_builds() {
 }
 
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
+# Chosen once the packages are in: on a fresh machine clang 19 comes with them.
+use_sanitizer_compiler
+echo "== compiler of the sanitized builds: ${CXX:-the default c++}"
 stage format scripts/check-format.sh
 # Debug builds here keep line tables only (-g1): enough for every sanitizer report, and the
 # compiles and links are lighter than with full debug information.

@@ -68,7 +68,6 @@ constexpr UINT kSelectOnMultiplexer = 32865;
 
 // Words of the alarm and auxiliary sites.
 constexpr int kContactWord = 2;
-constexpr int kShuntLevelWord = 11;
 constexpr int kAcknowledgeLevelWord = 13;
 
 bool IsCamera(const CSite* site) {

@@ -119,7 +119,10 @@ BOOL CFileDialog::OnInitDialog() {
     if (!m_strFilterName.empty() || !m_strFilterPattern.empty()) {
         std::string name = m_strFilterName;
         if (!m_strFilterPattern.empty()) {
-            name += (name.empty() ? "" : " ") + ("(" + m_strFilterPattern + ")");
+            // Appended piece by piece: g++ 12 warns (-Wrestrict, wrongly) on "(" + std::string.
+            name += name.empty() ? "(" : " (";
+            name += m_strFilterPattern;
+            name += ')';
         }
         m_filters.insert(m_filters.begin(), {name, m_strFilterPattern});
     }

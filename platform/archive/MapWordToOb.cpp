@@ -1,6 +1,7 @@
 #include "platform/archive/MapWordToOb.h"
 
 #include "platform/archive/Archive.h"
+#include "platform/base/StableSort.h"
 
 #include <algorithm>
 #include <cassert>
@@ -89,8 +90,8 @@ void CMapWordToOb::SetAll(std::span<const value_type> entries) {
     // Out of order or over keys held (a file written by hand): sort, keep the last entry of
     // each key, and merge, rather than shift the vector once per entry.
     std::vector<value_type> added(entries.begin(), entries.end());
-    std::stable_sort(added.begin(), added.end(),
-                     [](const value_type& a, const value_type& b) { return a.first < b.first; });
+    mor::StableSort(added,
+                    [](const value_type& a, const value_type& b) { return a.first < b.first; });
     size_t kept = 0;
     for (size_t i = 0; i < added.size(); ++i) {
         if (i + 1 == added.size() || added[i + 1].first != added[i].first) {

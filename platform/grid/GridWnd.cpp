@@ -18,7 +18,6 @@ using namespace mor::afx;
 
 namespace {
 
-constexpr int kStyleRole = Qt::UserRole + 20;
 const QColor kGreyColumn(192, 192, 192);
 
 class GridWidget;

@@ -823,6 +823,12 @@ LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             *rows = list->RowTexts();
             return 1;
         }
+        if (VbListBox* list = ListBox(line.name, line.index)) {
+            for (int i = 0; i < list->ListCount(); ++i) {
+                rows->push_back(list->List(i));
+            }
+            return 1;
+        }
     }
     return 0;
 }

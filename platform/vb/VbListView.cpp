@@ -1,4 +1,5 @@
 #include "platform/vb/VbListView.h"
+#include "platform/base/StableSort.h"
 #include "platform/vb/VbFormTemplate.h"
 #include "platform/vb/VbTextMetrics.h"
 
@@ -280,7 +281,7 @@ void VbListView::Sort() {
                        : Lower(ItemText(int(i), m_sortKey));
     }
     const bool descending = m_sortOrder == VbSortOrder::Descending;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    mor::StableSort(order, [&](size_t a, size_t b) {
         return descending ? texts[b] < texts[a] : texts[a] < texts[b];
     });
     std::vector<Row> sorted;

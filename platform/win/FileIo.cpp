@@ -93,7 +93,11 @@ Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
 
 // The temporary files of a save of `file` are named this, then "<process id>-<counter>".
 std::string TempPrefixFor(const std::filesystem::path& file) {
-    return "." + file.filename().string() + ".tmp-";
+    // Appended piece by piece: g++ 12 warns (-Wrestrict, wrongly) on "." + std::string.
+    std::string prefix = ".";
+    prefix += file.filename().string();
+    prefix += ".tmp-";
+    return prefix;
 }
 
 std::filesystem::path TempPathFor(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 // The text log's lines: a text split into lines, the stamp in front of each, and the rows.
 #include "readerctl/browse/frmATMText.h"
 
+#include "platform/afx/WindowRows.h"
 #include "platform/base/Format.h"
 #include "readerctl/core/UnitTimeText.h"
 
@@ -107,6 +108,14 @@ LRESULT frmATMText::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         m_selectLastPosted = false;
         ApplyPendingSelection();
         return 0;
+    }
+    // The log's list is a view of the rows: a script reads the lines from them.
+    if (message == WM_MOR_GETROWS && lParam != 0) {
+        auto* rows = reinterpret_cast<std::vector<std::string>*>(lParam);
+        for (const Row& row : m_rows) {
+            rows->push_back(row.shown);
+        }
+        return 1;
     }
     return vb::VbForm::WindowProc(message, wParam, lParam);
 }

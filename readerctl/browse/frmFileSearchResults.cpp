@@ -2,6 +2,7 @@
 
 #include "platform/afx/DisplayInfo.h"
 #include "platform/base/Format.h"
+#include "platform/base/StableSort.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
 #include "readerctl/core/UserTexts.h"
@@ -270,10 +271,9 @@ void frmFileSearchResults::ClickColumn(int column) {
         return sa < sb;
     };
     if (m_descending) {
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&](const Row& a, const Row& b) { return less(b, a); });
+        mor::StableSort(m_rows, [&](const Row& a, const Row& b) { return less(b, a); });
     } else {
-        std::stable_sort(m_rows.begin(), m_rows.end(), less);
+        mor::StableSort(m_rows, less);
     }
     Refill();
 }

@@ -166,6 +166,7 @@ void frmSaveFile::Form_Load() {
                                       .top = 4,
                                       .width = area.Width() - 8,
                                       .height = area.Height() - 8,
+                                      .caption = "",
                                       .bold = true,
                                       .opaque = true,
                                       .backColor = kStatusBackColour});

@@ -4,8 +4,8 @@
 
 namespace mor::readerctl {
 
-frmRQ9Listen::frmRQ9Listen(std::vector<std::string> allowedCallers)
-    : m_listener(kCallPort, std::move(allowedCallers), GetResText(6220)) {
+frmRQ9Listen::frmRQ9Listen(std::vector<std::string> allowedCallers, int32_t port)
+    : m_listener(port, std::move(allowedCallers), GetResText(6220)) {
     m_listener.onCallReceived = [this](int32_t& requestID) {
         if (onCallReceived) {
             onCallReceived(requestID);

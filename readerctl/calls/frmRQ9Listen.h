@@ -17,13 +17,16 @@ class frmRQ9Listen {
 public:
     static constexpr int32_t kCallPort = 1026;
 
-    // Listens on the call port at the listen address; when it cannot, message 6220 once,
-    // logged, and nothing retried. `allowedCallers` empty: any unit may call.
-    explicit frmRQ9Listen(std::vector<std::string> allowedCallers);
+    // Listens on the call port (`port`: another, 0 a free one) at the listen address; when it
+    // cannot, message 6220 once, logged, and nothing retried. `allowedCallers` empty: any unit
+    // may call.
+    explicit frmRQ9Listen(std::vector<std::string> allowedCallers, int32_t port = kCallPort);
     frmRQ9Listen(const frmRQ9Listen&) = delete;
     frmRQ9Listen& operator=(const frmRQ9Listen&) = delete;
 
     bool Listening() const { return m_listener.Listening(); }
+    // The port it listens on.
+    int32_t LocalPort() const { return m_listener.LocalPort(); }
     const std::string& Caption() const { return m_caption; }
 
     // One connection request; the handler accepts it by the identifier while the event runs,

@@ -28,11 +28,6 @@ using com::VT_VARIANT;
 
 namespace {
 
-// A member whose work lies with a later part of the library: it answers its empty result.
-com::MethodHandler Later(Variant result) {
-    return [result](std::span<Variant>) -> DispResult<Variant> { return result; };
-}
-
 // A member that does its work and answers nothing.
 com::MethodHandler Does(std::function<void()> work) {
     return [work = std::move(work)](std::span<Variant>) -> DispResult<Variant> {

@@ -120,12 +120,12 @@ void Playback::ReadNextFileField(bool withSound) {
     size_t h = size_t(state.fieldIndex);
     const size_t count = size_t(Block.FieldCount);
     if (sound && Block.Kind() == 48) {
-        // The first field with sound, or, while a chunk waits for its picture, one to show.
+        // The first field with sound or to show. Sound may come with one camera's fields only:
+        // waiting for sound before every picture would leave the other cameras' cells empty.
         size_t found = count - 1;
         for (size_t i = h; i < count; ++i) {
             uint8_t cell = 0;
-            if (Block.FieldAudioSectors[i] != 0 ||
-                (state.audioPending != 0 && CameraShown(i, cell))) {
+            if (Block.FieldAudioSectors[i] != 0 || CameraShown(i, cell)) {
                 found = i;
                 break;
             }
@@ -191,11 +191,8 @@ void Playback::ReadNextFileField(bool withSound) {
     if (!show) {
         return;
     }
-    if (sound && Block.Kind() == 48) {
-        if (state.audioPending == 0) {
-            return;
-        }
-        state.audioPending -= 1;
+    if (sound && Block.Kind() == 48 && state.audioPending > 0) {
+        state.audioPending -= 1; // the queued chunk's picture
     }
     ShowField(h);
 }

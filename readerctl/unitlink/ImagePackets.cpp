@@ -26,7 +26,6 @@ constexpr uint8_t kDiskViewDataBits = 0x03;
 constexpr size_t kMaxTextCharacters = 500;
 constexpr size_t kWithAudioHeaderBytes = 22;
 constexpr uint8_t kSixteenCellLayoutOfMobileUnits = 10;
-constexpr uint8_t kOneCameraLayout = 1;
 // What the mobile unit's database is told of the images' video standard.
 constexpr const char* kVideoFormatProperty = "Video Format";
 constexpr int kFileFullText = 6375;

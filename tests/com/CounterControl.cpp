@@ -53,6 +53,15 @@ CounterControl::CounterControl() {
                        const int b = args[1].IsMissing() ? 1 : args[1].iVal();
                        return Variant::Integer(static_cast<std::int16_t>(args[0].iVal() + b));
                    }),
+            // A byte array back to front.
+            Method(kReverse, "Reverse", VT_VARIANT, {{"Data", VT_VARIANT}},
+                   [](std::span<Variant> args) -> DispResult<Variant> {
+                       const Variant& data = args[0].Deref();
+                       if (data.ValueType() != VT_BYTES) {
+                           return MakeDispError(kErrTypeMismatch);
+                       }
+                       return Variant::Bytes({data.bytes().rbegin(), data.bytes().rend()});
+                   }),
         },
         {
             {kAsked, "Asked", {{"Answer", VT_I2}}},

@@ -24,6 +24,7 @@ enum CounterId : DISPID {
     kSwap = 0x60030010,
     kAsk = 0x60030011,
     kAdd = 0x60030012,
+    kReverse = 0x60030013,
 };
 enum CounterEvent : DISPID { kAsked = 1, kStarted = 2 };
 

@@ -9,10 +9,12 @@
 
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/Controls.h"
+#include "platform/base/Format.h"
 #include "platform/vb/VbCommonDialog.h"
 #include "platform/vb/VbError.h"
 #include "platform/vb/VbFlexGrid.h"
 #include "platform/vb/VbForm.h"
+#include "platform/vb/VbListBox.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"
@@ -97,6 +99,59 @@ TEST_F(ControlHostTest, PutsAndGetsByNameOrIdPrintValuesErrorsEventsAndNotices) 
                          "c.Count: error 6: Overflow",
                      }));
     EXPECT_EQ(failures, 3);
+}
+
+// Byte arrays written both ways the header documents, and printed whole however long.
+TEST_F(ControlHostTest, ByteArraysAreWrittenAsUi1OrBytesAndPrintedWhole) {
+    std::string twenty = "UI1()";
+    std::string reversed;
+    for (int i = 0; i < 20; ++i) {
+        twenty += mor::Format(" %02X", i);
+        reversed += mor::Format(i == 0 ? "%02X" : " %02X", 19 - i);
+    }
+    int failures = 0;
+    const Lines lines = Run(std::string(kRegister) +
+                                "\ncreate c ComTest.LibraryCounter\n"
+                                "call c Reverse UI1() 01 02 0A\n"
+                                "call c Reverse BYTES FF 00\n"
+                                "call c Reverse UI1()\n"
+                                "call c Reverse " +
+                                twenty + "\ncall c Reverse UI1() 1 2\n",
+                            &failures);
+    EXPECT_EQ(failures, 1);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 5, lines.end()),
+        (Lines{"c.Reverse(Byte(3){01 02 0A}) = Byte(3){0A 02 01}",
+               "c.Reverse(Byte(2){FF 00}) = Byte(2){00 FF}", "c.Reverse(Byte(0){}) = Byte(0){}",
+               "c.Reverse(Byte(20){" + twenty.substr(6) + "}) = Byte(20){" + reversed + "}",
+               "c.Reverse: bad BYTES value"}));
+}
+
+// A call refused for its arguments says what the member takes.
+TEST_F(ControlHostTest, AnArgumentCountErrorNamesTheMemberAndTheArgumentsItTakes) {
+    struct Case {
+        const char* line;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"call c Swap 1",
+         "c.Swap(1): error 449: Argument not optional; Swap takes 2 arguments (A, B)"},
+        {"call c Ask 1 | 2",
+         "c.Ask(1, 2): error 450: Wrong number of arguments or invalid property assignment; Ask "
+         "takes 1 argument (Answer)"},
+        {"call c Add 1 | 2 | 3",
+         "c.Add(1, 2, 3): error 450: Wrong number of arguments or invalid property assignment; "
+         "Add takes 1 to 2 arguments (A, B?)"},
+        {"call c Ask \"x\"", "c.Ask(\"x\"): error 13: Type mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Lines lines =
+            Run(std::string(kRegister) + "\ncreate c ComTest.LibraryCounter\n" + c.line + "\n");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.printed);
+    }
 }
 
 TEST_F(ControlHostTest, ABagSavedFromOneControlLoadsIntoASecondAndOmitsDefaults) {
@@ -240,7 +295,7 @@ TEST_F(ControlHostTest, WaitfileGoesOnOnceTheFileIsThereAndFailsWhenItNeverComes
     }
 }
 
-TEST_F(ControlHostTest, RowsPrintsTheGridOrListOfAWindowByItsTitle) {
+TEST_F(ControlHostTest, RowsPrintsTheGridListOrListBoxOfAWindowByItsTitle) {
     static const vb::VbFormTemplate kResults{
         .name = "frmSearchResults",
         .caption = "Event Search Results",
@@ -249,10 +304,18 @@ TEST_F(ControlHostTest, RowsPrintsTheGridOrListOfAWindowByItsTitle) {
         .name = "frmFileSearchResults",
         .caption = "File Search Results",
         .controls = {vb::VbListViewLine("ListView1", {60, 60, 4500, 1500})}};
+    static const vb::VbFormTemplate kVolumes{
+        .name = "frmVolumes",
+        .caption = "Volumes",
+        .controls = {vb::VbListBoxLine("lstVolumes", {60, 60, 4500, 1500})}};
     vb::VbForm results(kResults);
     vb::VbForm files(kFiles);
+    vb::VbForm volumes(kVolumes);
     ASSERT_TRUE(results.Load());
     ASSERT_TRUE(files.Load());
+    ASSERT_TRUE(volumes.Load());
+    volumes.ListBox("lstVolumes")->AddItem("Disk 1");
+    volumes.ListBox("lstVolumes")->AddItem("Disk 2\t(full)");
     vb::VbFlexGrid& grid = *results.FlexGrid("Grid");
     grid.SetCols(3);
     grid.SetRows(2);
@@ -267,12 +330,13 @@ TEST_F(ControlHostTest, RowsPrintsTheGridOrListOfAWindowByItsTitle) {
 
     int failures = 0;
     const Lines lines = Run("rows Event Search Results\nrows File Search Results\n"
-                            "rows No Such Window\n",
+                            "rows Volumes\nrows No Such Window\n",
                             &failures);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(lines, (Lines{"row Head A\tHead B\tHead C", "row 0\t\t2",
                             "rows Event Search Results: 2", "row #\tText", "row 000000\tVOID",
-                            "rows File Search Results: 2", "rows: no window \"No Such Window\""}));
+                            "rows File Search Results: 2", "row Disk 1", "row Disk 2\t(full)",
+                            "rows Volumes: 2", "rows: no window \"No Such Window\""}));
 }
 
 TEST_F(ControlHostTest, ControlsPrintsEachControlOfAWindowWithItsScreenRectangle) {
@@ -328,6 +392,66 @@ TEST_F(ControlHostTest, TheProgramRunsAScriptFileAndTakesAScreenshot) {
 
     EXPECT_EQ(RunProgram({(m_folder / "missing.txt").string()}, output), 2);
     EXPECT_EQ(RunProgram({}, output), 2);
+}
+
+// --help lists every command the script takes, and the script takes every command listed.
+TEST_F(ControlHostTest, HelpListsEveryCommandTheScriptTakes) {
+    const std::filesystem::path output = m_folder / "help.txt";
+    ASSERT_EQ(RunProgram({"--help"}, output), 0);
+    const std::string help = win::ReadFileIfExists(output).value().value_or("");
+    std::vector<std::string> listed;
+    bool inCommands = false;
+    for (std::string_view rest = help; !rest.empty();) {
+        const std::string line(rest.substr(0, rest.find('\n')));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        if (line.starts_with("Script commands")) {
+            inCommands = true;
+        } else if (inCommands && line.starts_with("  ")) {
+            listed.push_back(line.substr(2, line.find(' ', 2) - 2));
+        } else if (inCommands) {
+            break;
+        }
+    }
+    std::vector<std::string> taken;
+    for (const ControlHostScript::Command& command : ControlHostScript::Commands()) {
+        taken.emplace_back(command.name);
+    }
+    EXPECT_EQ(listed, taken) << help;
+    EXPECT_NE(help.find("usage: control-host"), std::string::npos) << help;
+    EXPECT_NE(help.find("call v OpenFile"), std::string::npos) << help;
+    // Each one reaches its own handler, which asks for its words or does its work.
+    for (const std::string& name : listed) {
+        SCOPED_TRACE(name);
+        const Lines lines = Run(name + "\n");
+        for (const std::string& line : lines) {
+            EXPECT_FALSE(line.starts_with("unknown command")) << line;
+        }
+    }
+    EXPECT_EQ(Run("frobnicate\n"), (Lines{"unknown command frobnicate"}));
+}
+
+// Without a display, as on a server, it runs offscreen as the console does and says so.
+TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
+    const std::filesystem::path script = m_folder / "script.txt";
+    const std::filesystem::path shot = m_folder / "offscreen.png";
+    ASSERT_TRUE(win::WriteFileAtomically(script, std::string(kRegister) +
+                                                     "\ncreate c ComTest.LibraryCounter\n"
+                                                     "get c Version\nscreenshot " +
+                                                     shot.string() + "\n")
+                    .ok());
+    const std::filesystem::path output = m_folder / "out.txt";
+    ASSERT_EQ(programrunner::RunProgram(
+                  MOR_CONTROL_HOST_PROGRAM,
+                  {"--registry", (m_folder / "registry.txt").string(), script.string()}, output,
+                  programrunner::StandardError::WithOutput,
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}),
+              0);
+    const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+    EXPECT_NE(printed.find("no display found; it runs on Qt's offscreen platform"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("c.Version = 3\n"), std::string::npos) << printed;
+    EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
 }
 
 } // namespace

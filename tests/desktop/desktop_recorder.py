@@ -26,14 +26,13 @@ Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are 
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll, run_timed,  # noqa: E402
-                           start_console, type_login)
+from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll,  # noqa: E402
+                           rerun_in_own_network, run_timed, start_console, type_login)
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
 # The map view's origin on the screen, and the icons of the sample (their top-left corners,
@@ -251,23 +250,9 @@ def recorder_arguments(doc):
     return parser.parse_args()
 
 
-def rerun_in_own_network(args, script):
-    """Runs the script again in a network of its own, where port 1024 on the loopback is free
-    whatever else runs, and returns its exit code; None where no such network can be made (or
-    this is that run)."""
-    if args.in_namespace or not shutil.which("unshare") or not shutil.which("ip"):
-        return None
-    probe = subprocess.run(["unshare", "-rn", "true"], capture_output=True)
-    if probe.returncode != 0:
-        return None
-    command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
-    return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
-                           os.path.abspath(script)] + sys.argv[1:]).returncode
-
-
 def main():
     args = recorder_arguments(__doc__)
-    code = rerun_in_own_network(args, __file__)
+    code = rerun_in_own_network(__file__, args)
     if code is not None:
         return code
     return run_timed(args, "desktop-recorder-", recorder_window, "recorder-")

@@ -111,7 +111,7 @@ def recorder_in_front(args, desk):
 
 def main():
     args = recorder_arguments(__doc__)
-    code = rerun_in_own_network(args, __file__)
+    code = rerun_in_own_network(__file__, args)
     if code is not None:
         return code
     return run_timed(args, "desktop-in-front-", recorder_in_front, "in-front-")

@@ -526,6 +526,20 @@ def run_timed(args, prefix, body, shots=""):
     return result
 
 
+def rerun_in_own_network(script, args):
+    """Runs the script again in a network namespace of its own (a user namespace with just the
+    loopback), where the units' fixed ports on 127.0.0.1 are its alone whatever else runs, and
+    returns its exit code; None when already inside one or where none can be had (the script
+    goes on on the machine's loopback). The script takes --in-namespace, which says it is in."""
+    if args.in_namespace or not shutil.which("unshare") or not shutil.which("ip"):
+        return None
+    if subprocess.run(["unshare", "-rn", "true"], capture_output=True).returncode != 0:
+        return None
+    command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
+    return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
+                           os.path.abspath(script)] + sys.argv[1:]).returncode
+
+
 def expect_exit_zero(desk, process, what, why, shot=None, timeout_s=30):
     """The process ends after `why`, with 0; a screenshot named `shot` when it stays."""
     try:

@@ -5,6 +5,7 @@
 
 #include "console/site/CGrantMap.h"
 #include "platform/archive/ArchiveLoad.h"
+#include "platform/base/StableSort.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,7 @@ std::vector<Grant> Numbered(const std::string& prefix, int count, const std::str
 }
 
 std::vector<Grant> InByteOrder(std::vector<Grant> grants) {
-    std::stable_sort(grants.begin(), grants.end(),
-                     [](const Grant& a, const Grant& b) { return a.key < b.key; });
+    mor::StableSort(grants, [](const Grant& a, const Grant& b) { return a.key < b.key; });
     return grants;
 }
 

@@ -20,13 +20,31 @@ void Print(const std::string& line) {
     std::fflush(stdout);
 }
 
+constexpr const char* kUsage = "usage: control-host [--registry FILE] SCRIPT\n"
+                               "       control-host --help\n";
+
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "control-host: %s\nusage: control-host [--registry FILE] SCRIPT\n",
-                 problem.c_str());
+    std::fprintf(stderr, "control-host: %s\n%s", problem.c_str(), kUsage);
     return 2;
 }
 
 } // namespace
+
+std::string CControlHostApp::Help() {
+    return std::string(kUsage) +
+           "\n"
+           "Opens a window, creates controls by class identifier or ProgID and runs SCRIPT\n"
+           "(\"-\": standard input) against them, printing what happens on standard output.\n"
+           "Without a display it runs on Qt's offscreen platform.\n"
+           "\n"
+           "  --registry FILE  the registry store (where \"register\" writes) is FILE\n"
+           "  --help           this text\n"
+           "\n"
+           "Exit code 0 when the script ran (refused calls are part of its output), 2 for a bad\n"
+           "command line or a script that cannot be read.\n"
+           "\n" +
+           ControlHostScript::Help();
+}
 
 CControlHostApp::CControlHostApp(std::vector<std::string> args)
     : CWinApp("control-host"), m_args(std::move(args)) {}

@@ -1,5 +1,7 @@
 #include "CControlHostWnd.h"
 
+#include "ScriptValues.h"
+
 namespace {
 
 const DialogTemplate kHostTemplate{
@@ -32,7 +34,7 @@ std::string CControlHostWnd::NameOf(UINT id) const {
 void CControlHostWnd::OnControlEvent(UINT nCtrlId, const mor::com::EventCall& call) {
     std::string line = "event " + NameOf(nCtrlId) + "." + std::string(call.name) + "(";
     for (std::size_t i = 0; i < call.args.size(); ++i) {
-        line += (i == 0 ? "" : ", ") + call.args[i].Describe();
+        line += (i == 0 ? "" : ", ") + ShownValue(call.args[i]);
     }
     m_output(line + ")");
 }

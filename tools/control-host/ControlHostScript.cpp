@@ -1,5 +1,7 @@
 #include "ControlHostScript.h"
 
+#include "ScriptValues.h"
+
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
@@ -79,49 +81,39 @@ bool ParseWhole(std::string_view text, long long& out, int base = 10) {
     return ec == std::errc() && ptr == text.data() + text.size();
 }
 
-// A bag-file value, or a Basic literal: a whole number is an Integer when it fits, else a
-// Long; a number with a point a Double; True and False; text in quotes.
-mor::Result<Variant> ScriptValue(std::string_view text) {
-    mor::Result<Variant> typed = PropertyBag::ParseValue(text);
-    if (typed) {
-        return typed;
-    }
-    long long whole = 0;
-    if (ParseWhole(text, whole)) {
-        if (whole >= -32768 && whole <= 32767) {
-            return Variant::Integer(static_cast<std::int16_t>(whole));
-        }
-        if (whole >= -2147483648LL && whole <= 2147483647LL) {
-            return Variant::Long(static_cast<std::int32_t>(whole));
-        }
-        return mor::MakeError("number out of range");
-    }
-    if (text == "True" || text == "False") {
-        return Variant::Boolean(text == "True");
-    }
-    // Basic's text literal: no escapes, "" stands for one quote.
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
-        std::string value;
-        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-            if (text[i] == '"') {
-                if (text[i + 1] != '"' || i + 2 >= text.size()) {
-                    return mor::MakeError("a lone quote inside text");
-                }
-                ++i;
-            }
-            value += text[i];
-        }
-        return Variant::String(std::move(value));
-    }
-    mor::Result<Variant> real = PropertyBag::ParseValue("R8 " + std::string(text));
-    if (real) {
-        return real;
-    }
-    return mor::MakeError(mor::Format("\"%s\" is no value", std::string(text).c_str()));
-}
-
 std::string ErrorText(const DispError& error) {
     return mor::Format("error %ld: %s", error.number, error.description.c_str());
+}
+
+// A refused call for its arguments says what the member takes: "Custom takes 3 arguments
+// (Command, Param1, Param2)".
+std::string ArgumentsTaken(const std::shared_ptr<mor::com::IDispatch>& dispatch, DISPID id,
+                           const DispError& error) {
+    if (error.number != mor::com::kErrArgumentNotOptional &&
+        error.number != mor::com::kErrWrongArgumentCount) {
+        return "";
+    }
+    auto control = mor::com::QueryInterface<mor::com::IControl>(dispatch);
+    if (!control) {
+        return "";
+    }
+    for (const mor::com::MemberInfo& member : control->Members()) {
+        if (member.id != id) {
+            continue;
+        }
+        std::size_t required = 0;
+        std::string names;
+        for (const mor::com::ParamInfo& param : member.params) {
+            required += param.optional ? 0 : 1;
+            names += (names.empty() ? "" : ", ") + param.name + (param.optional ? "?" : "");
+        }
+        const std::size_t all = member.params.size();
+        std::string count =
+            required == all ? std::to_string(all) : mor::Format("%zu to %zu", required, all);
+        return mor::Format("; %s takes %s argument%s%s", member.name.c_str(), count.c_str(),
+                           all == 1 ? "" : "s", names.empty() ? "" : (" (" + names + ")").c_str());
+    }
+    return "";
 }
 
 // The script's splitting of call arguments: " | " between them.
@@ -152,6 +144,69 @@ bool PumpUntil(long long ms, const std::function<bool()>& done) {
 }
 
 } // namespace
+
+namespace {
+
+const ControlHostScript::Command kCommands[] = {
+    {"register", "{CLSID} ProgID Library.dll", "registers a library's class, as its setup does"},
+    {"create", "NAME CLASS [design|run] [bag FILE] [at X Y W H]",
+     "creates a control by class identifier or ProgID"},
+    {"mode", "NAME design|run", "the container switches the control's mode"},
+    {"members", "NAME", "lists its members (id, kind, type, name) and events"},
+    {"get", "NAME MEMBER", "reads a property (MEMBER: a name or a dispatch id, 0x68030001)"},
+    {"put", "NAME MEMBER VALUE", "sets a property"},
+    {"putref", "NAME MEMBER VALUE", "sets a property by reference"},
+    {"call", "NAME MEMBER [ARG | ARG ...]", "calls a method, every argument by reference"},
+    {"save", "NAME FILE", "saves its state (WriteProperties) to a bag file"},
+    {"cells", "NAME", "its place, then its cells: \"cell N camera C at X Y W H screen SX SY\""},
+    {"destroy", "NAME", "destroys the control"},
+    {"wait", "MS", "processes messages that long (timers tick)"},
+    {"waitfile", "FILE MS", "processes messages until FILE exists, at most MS"},
+    {"size", "W H", "sizes the host window (420 x 340 at first)"},
+    {"screenshot", "FILE", "saves the host window as a PNG picture"},
+    {"rows", "TITLE", "prints the rows of the grid or list of the window with that title"},
+    {"controls", "TITLE", "prints each control of that window with its screen rectangle"},
+    {"answer", "file PATH|cancel or box OK|YES|NO|CANCEL",
+     "answers the next file dialog or question box"},
+    {"echo", "TEXT", "prints TEXT"},
+};
+
+// Plays a recorded file written by "sample-recording --folder rec --cameras 16".
+constexpr const char* kExample =
+    "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
+    "size 740 620\n"
+    "create v Trevicon.Vidmora at 0 0 720 600\n"
+    "call v OpenFile \"rec/sample.raw\"\n"
+    "call v Play\n"
+    "wait 3000\n"
+    "cells v\n"
+    "screenshot playing.png\n"
+    "destroy v\n";
+
+} // namespace
+
+std::span<const ControlHostScript::Command> ControlHostScript::Commands() {
+    return kCommands;
+}
+
+std::string ControlHostScript::Help() {
+    std::string text = "Script commands, one a line (# starts a comment):\n";
+    for (const Command& command : kCommands) {
+        text += mor::Format("  %-10s %-40s %s\n", command.name, command.words, command.does);
+    }
+    text += "\nValues are written as in a bag file (I2 12, I4 70000, UI1 7, R8 2.5, BOOL True,\n"
+            "BSTR \"text\", BYTES 01 02), byte arrays also as UI1() 01 02, or as Basic literals\n"
+            "(12, -70000, 2.5, True, \"text\"). Call arguments are separated by \" | \".\n"
+            "What happens is printed a line each: values, events (\"event v.Name(args)\"),\n"
+            "notices (\"notice v.Name\"), refused calls with their error number and text.\n"
+            "\nAn example, after sample-recording --folder rec --cameras 16:\n\n";
+    for (std::string_view rest = kExample; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        text += "  " + std::string(rest.substr(0, end)) + "\n";
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return text;
+}
 
 // The answers the script queued for the next file dialogs and questions; every other prompt,
 // and one with no answer queued, goes on to the handler that was there before.
@@ -382,6 +437,10 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command.empty() || command.front() == '#') {
         return true;
     }
+    if (std::none_of(std::begin(kCommands), std::end(kCommands),
+                     [&](const Command& known) { return command == known.name; })) {
+        return Fail("unknown command " + command);
+    }
     if (command == "echo") {
         m_output(std::string(words.Rest()));
         return true;
@@ -581,9 +640,10 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "get") {
         mor::com::DispResult<Variant> value = hosted->dispatch->GetProperty(id);
         if (!value) {
-            return Fail(label + ": " + ErrorText(value.error()));
+            return Fail(label + ": " + ErrorText(value.error()) +
+                        ArgumentsTaken(hosted->dispatch, id, value.error()));
         }
-        m_output(label + " = " + value.value().Describe());
+        m_output(label + " = " + ShownValue(value.value()));
         return true;
     }
     if (command == "put" || command == "putref") {
@@ -594,9 +654,10 @@ bool ControlHostScript::RunLine(std::string_view line) {
         DispStatus status = command == "put" ? hosted->dispatch->PutProperty(id, value.value())
                                              : hosted->dispatch->PutPropertyRef(id, value.value());
         if (!status) {
-            return Fail(label + ": " + ErrorText(status.error()));
+            return Fail(label + ": " + ErrorText(status.error()) +
+                        ArgumentsTaken(hosted->dispatch, id, status.error()));
         }
-        m_output(label + " <- " + value.value().Describe());
+        m_output(label + " <- " + ShownValue(value.value()));
         return true;
     }
     if (command == "call") {
@@ -615,13 +676,14 @@ bool ControlHostScript::RunLine(std::string_view line) {
         mor::com::DispResult<Variant> result = hosted->dispatch->CallMethod(id, args);
         std::string shown = label + "(";
         for (std::size_t i = 0; i < values.size(); ++i) {
-            shown += (i == 0 ? "" : ", ") + values[i].Describe();
+            shown += (i == 0 ? "" : ", ") + ShownValue(values[i]);
         }
         shown += ")";
         if (!result) {
-            return Fail(shown + ": " + ErrorText(result.error()));
+            return Fail(shown + ": " + ErrorText(result.error()) +
+                        ArgumentsTaken(hosted->dispatch, id, result.error()));
         }
-        m_output(shown + " = " + result.value().Describe());
+        m_output(shown + " = " + ShownValue(result.value()));
         return true;
     }
     return Fail("unknown command " + command);

@@ -111,10 +111,6 @@ CRecorderLinkDlg::~CRecorderLinkDlg() {
     m_Vidmora.m_onCallFailed = nullptr;
 }
 
-BOOL CRecorderLinkDlg::Create() {
-    return CDialog::Create(nullptr);
-}
-
 BOOL CRecorderLinkDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (m_pRecorder) {

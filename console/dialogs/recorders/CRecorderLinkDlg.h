@@ -55,8 +55,7 @@ public:
     CRecorderLinkDlg(ConsoleServices& services, CWnd* view, CVorn* recorder);
     ~CRecorderLinkDlg() override;
 
-    // Creates the window from its template, owned by the main window.
-    BOOL Create();
+    // Create() (CDialog's) makes the window from its template, owned by the main window.
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
 

@@ -10,6 +10,7 @@
 #include "platform/archive/MapStringToString.h"
 #include "platform/archive/MapWordToOb.h"
 #include "platform/base/Format.h"
+#include "platform/base/StableSort.h"
 #include "platform/win/Clock.h"
 
 #include <algorithm>
@@ -209,8 +210,7 @@ CTimeScheduleRunner::DueEvents(const std::vector<const CTimeofDaySchedule*>& rec
             }
         }
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const DueEvent& a, const DueEvent& b) { return a.time < b.time; });
+    mor::StableSort(due, [](const DueEvent& a, const DueEvent& b) { return a.time < b.time; });
     return due;
 }
 

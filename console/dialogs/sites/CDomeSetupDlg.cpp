@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace {
 
@@ -67,7 +68,7 @@ constexpr const char* kZoomValues[] = {"11", "12", "13", "14", "16", "18"};
 constexpr const char* kSpeeds[] = {"Slow", "Medium", "Fast"};
 constexpr const char* kSpeedValues[] = {"10", "11", "12"};
 
-std::vector<std::string> Texts(std::initializer_list<const char*> texts) {
+std::vector<std::string> Texts(std::span<const char* const> texts) {
     return {texts.begin(), texts.end()};
 }
 
@@ -98,10 +99,9 @@ const DialogTemplate& CDomeSetupDlg::Template() {
             Check(IDC_SITE_DISPLAY, "Site # &Disp. Off/On", {110, 81, 95, 10}, kBox),
             Check(IDC_WHITE_BALANCE, "&White Balance On/Off", {110, 92, 95, 10}, kBox),
             Static(IDC_SPEED_LABEL, "&Auto Speed", {10, 105, 40, 9}, WS_DISABLED),
-            Combo(IDC_SPEED, {50, 103, 50, 12}, kList).Items(Texts({"Slow", "Medium", "Fast"})),
+            Combo(IDC_SPEED, {50, 103, 50, 12}, kList).Items(Texts(kSpeeds)),
             Static(IDC_ZOOM_LABEL, "Elect. &Zoom", {110, 105, 45, 9}, WS_DISABLED),
-            Combo(IDC_ZOOM, {155, 103, 50, 12}, kList)
-                .Items(Texts({"1x", "2x", "3x", "4x", "6x", "8x"})),
+            Combo(IDC_ZOOM, {155, 103, 50, 12}, kList).Items(Texts(kZooms)),
             Group(IDC_RETURN_GROUP, "Preset Auto Return", {5, 125, 102, 44}, WS_DISABLED),
             Check(IDC_PRESET_RETURN, "Off/On", {10, 135, 40, 10}, kBox),
             Spin(IDC_RETURN_SPIN, {55, 135, 10, 14}, WS_DISABLED),

@@ -25,6 +25,7 @@ public:
     explicit CSplashWnd(PictureLoader loader);
     ~CSplashWnd() override;
 
+    using CWnd::Create; // the window's own creation stays callable
     // A hidden pop-up with an empty title at (0, 0), `width` by `height`, owned by the frame.
     BOOL Create(CWnd* pParentWnd, int width, int height);
     // 5 shows the window and starts timer 3 (6000 ms); 0 hides it and stops the timer.

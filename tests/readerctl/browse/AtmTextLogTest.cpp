@@ -6,6 +6,7 @@
 #include "readerctl/FakeControlContext.h"
 
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/afx/WindowRows.h"
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbPrinter.h"
 #include "platform/vb/VbScheduler.h"
@@ -14,6 +15,8 @@
 #include "platform/win/SysCalls.h"
 #include "readerctl/browse/DiskBrowse.h"
 #include "readerctl/browse/frmATMText.h"
+
+#include "platform/afx/WindowRows.h"
 #include "readerctl/browse/frmDisplay.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
@@ -176,6 +179,16 @@ TEST_F(AtmTextLogTest, TextsBecomeStampedLines) {
         // The last line is the one selected, so the list shows it.
         EXPECT_EQ(log.SelectedLines(), std::vector<int>{log.LineCount() - 1});
     }
+}
+
+// A script outside reads the log's lines from its window, as it reads a grid's rows.
+TEST_F(AtmTextLogTest, TheWindowTellsItsLinesAsRows) {
+    log.SetShowTimestamp(false);
+    log.SetShowCameraNumber(true);
+    log.AddText("SALE 12.00\r\nTOTAL", 0, 1, 2, 0, 3);
+    std::vector<std::string> rows;
+    ASSERT_EQ(log.SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)), 1);
+    EXPECT_EQ(rows, (std::vector<std::string>{"<4> SALE 12.00", "<4> TOTAL"}));
 }
 
 TEST_F(AtmTextLogTest, EmptyTextsAndAFrozenLogAddNothing) {
@@ -394,7 +407,7 @@ protected:
         }
         ASSERT_TRUE(show153);
     }
-    void Show() { ASSERT_TRUE(show153(control, CommandCall{153, 0, 0}).ok()); }
+    void Show() { ASSERT_TRUE(show153(control, CommandCall{153, 0, 0, {}}).ok()); }
 
     mor::afx::ScriptedPrompts prompts;
     FakeControlContext control;

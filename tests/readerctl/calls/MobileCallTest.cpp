@@ -1,7 +1,8 @@
 // A mobile unit's call end to end, as the control takes it: tools/mobile-unit calls the
-// listener on port 1026, the call handler gives the call a real call window in a slot and lists
-// it, the operator accepts it from the call list, the images go into the call's own database
-// and the row leaves the list when the unit says it is over.
+// listener (on free ports, the call-back too, where units use 1026 and 1024), the call handler
+// gives the call a real call window in a slot and lists it, the operator accepts it from the
+// call list, the images go into the call's own database and the row leaves the list when the
+// unit says it is over.
 #include "DaoTestSupport.h"
 #include "readerctl/calls/AlarmCallTestSupport.h"
 #include "readerctl/calls/RQ9CallTestSupport.h"
@@ -20,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace mor::readerctl::test {
@@ -39,6 +43,22 @@ public:
     std::vector<std::string> journal;
 };
 
+// A port free at the address now (the test's own address: nobody else takes it meanwhile).
+int FreePort(const std::string& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    ::inet_pton(AF_INET, address.c_str(), &where.sin_addr);
+    socklen_t length = sizeof where;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&where), &length) == 0) {
+        port = ntohs(where.sin_port);
+    }
+    ::close(fd);
+    return port;
+}
+
 class MobileCallTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,17 +69,20 @@ protected:
         std::string error;
         ASSERT_TRUE(samplerecording::WriteSampleRecording(options, error)) << error;
         vb::VbWinsock::SetListenAddress(address);
-        listener = std::make_unique<frmRQ9Listen>(std::vector<std::string>{});
+        // A free port, where units call port 1026: another run, a console or a control on
+        // the machine may hold that.
+        listener = std::make_unique<frmRQ9Listen>(std::vector<std::string>{}, 0);
         ASSERT_TRUE(listener->Listening());
         // The control's part: the handler made at the first call, the list brought up, the
         // call handed over.
         listener->onCallReceived = [this](int32_t& requestId) {
             if (!handler) {
                 clsRQ9CallHandler::Wiring wiring;
-                wiring.makeSession = [] {
+                wiring.makeSession = [this] {
                     RQ9CallServices services;
                     services.dataFolder = [] { return std::string("c:\\calls"); };
                     services.badgeText = [] { return std::string("Badge 7"); };
+                    services.unitPort = unitPort;
                     return MakeRQ9CallSession(std::move(services));
                 };
                 wiring.control = &shown;
@@ -93,6 +116,8 @@ protected:
     }
 
     const std::string address = recorderpeer::OwnLoopbackAddress();
+    // Where the unit answers the call-back: known before it calls, which it does at once.
+    const int unitPort = FreePort(address);
     alarmcalltest::VirtualTimeRig rig;
     vb::VirtualScheduler& scheduler = rig.scheduler;
     afx::ScriptedPrompts prompts;
@@ -107,8 +132,8 @@ protected:
 TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList) {
     peer = std::make_unique<recorderpeer::RecorderPeer>(
         address,
-        std::vector<std::string>{"--listen", address + ":1024", "--call",
-                                 address + ":" + std::to_string(frmRQ9Listen::kCallPort),
+        std::vector<std::string>{"--listen", address + ":" + std::to_string(unitPort), "--call",
+                                 address + ":" + std::to_string(listener->LocalPort()),
                                  "--recording", (folder.path() / "sample.raw").string(), "--images",
                                  "3", "--vehicle", "V12"},
         MOBILE_UNIT_PATH);

@@ -1,7 +1,7 @@
 // The mobile units' call listener and call handler on loopback: units calling from addresses
-// of their own to the listener on port 1026, the handler's eight slots, its relays between the
-// calls, the call list and the control, and the call list that comes up once a modal window
-// has gone.
+// of their own to the listener (on a free port, where units call port 1026), the handler's
+// eight slots, its relays between the calls, the call list and the control, and the call list
+// that comes up once a modal window has gone.
 #include "readerctl/calls/AlarmCallTestSupport.h"
 
 #include "platform/afx/Button.h"
@@ -113,8 +113,10 @@ protected:
 
     // The control's part: the handler made at the first call, the list brought up, the call
     // handed over, and what goes wrong logged.
-    void StartListening(std::vector<std::string> allowed = {}) {
-        listener = std::make_unique<frmRQ9Listen>(std::move(allowed));
+    // On a free port of the test's own address: another run, a console or a control on the
+    // machine may hold the call port.
+    void StartListening(std::vector<std::string> allowed = {}, int32_t port = 0) {
+        listener = std::make_unique<frmRQ9Listen>(std::move(allowed), port);
         listener->onCallReceived = [this](int32_t& requestID) {
             if (!handler) {
                 MakeHandler();
@@ -137,7 +139,7 @@ protected:
     }
 
     int Call(int from) {
-        const int fd = CallFrom(OwnAddress(from), OwnAddress(1), frmRQ9Listen::kCallPort);
+        const int fd = CallFrom(OwnAddress(from), OwnAddress(1), listener->LocalPort());
         EXPECT_GE(fd, 0);
         units.push_back(fd);
         return fd;
@@ -325,9 +327,8 @@ TEST_F(RQ9CallHandlerTest, ReleasingTheHandlerEndsEveryCall) {
 
 TEST_F(RQ9CallHandlerTest, ATakenCallPortIsToldOnceLoggedAndNoCallComes) {
     vb::VbWinsock holder;
-    holder.LocalPort = frmRQ9Listen::kCallPort;
     ASSERT_EQ(holder.Listen().number, vb::vbErrNone);
-    StartListening();
+    StartListening({}, holder.LocalPort);
     EXPECT_FALSE(listener->Listening());
     afx::test::Pump();
     ASSERT_EQ(prompts.Messages().size(), 1u);
@@ -335,7 +336,8 @@ TEST_F(RQ9CallHandlerTest, ATakenCallPortIsToldOnceLoggedAndNoCallComes) {
               "Unable to open a listen socket to monitor incoming alarm calls on port 1026!");
     EXPECT_EQ(prompts.Messages()[0].caption, "Message");
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("1026"), std::string::npos);
+    EXPECT_NE(warnings[0].find("port " + std::to_string(holder.LocalPort)), std::string::npos)
+        << warnings[0];
     EXPECT_EQ(handler, nullptr);
 }
 

@@ -309,11 +309,12 @@ TEST(RQ9Upload, ImageMessagesOfBothLayouts) {
         ImageLayout layout;
         uint8_t unitKind;
         bool readable;
-        uint32_t time;
-        uint8_t flags;
-        uint8_t camera;
-        std::string vehicle;
-        uint8_t quality;
+        // What a readable message gives; the refused ones leave them out.
+        uint32_t time = 0;
+        uint8_t flags = 0;
+        uint8_t camera = 0;
+        std::string vehicle = {};
+        uint8_t quality = 0;
     };
     const std::string withTrailer = SecondLayout(Trailer(v12, "03"));
     const Case cases[] = {

@@ -253,8 +253,8 @@ TEST_F(frmRQSetupTest, Custom163ShowsOneWindowAndShowsItAgainAfterItCloses) {
         }
         return count;
     };
-    ASSERT_TRUE(row.act(control, CommandCall{163}).ok());
-    ASSERT_TRUE(row.act(control, CommandCall{163}).ok());
+    ASSERT_TRUE(row.act(control, CommandCall{163, 0, 0, {}}).ok());
+    ASSERT_TRUE(row.act(control, CommandCall{163, 0, 0, {}}).ok());
     EXPECT_EQ(setupWindows(), 1);
     frmRQSetup* window = nullptr;
     for (mor::vb::VbForm* form : mor::vb::VbForm::LoadedForms()) {
@@ -271,7 +271,7 @@ TEST_F(frmRQSetupTest, Custom163ShowsOneWindowAndShowsItAgainAfterItCloses) {
         window->SaveScreenshot((fs::path(MOR_TEST_OUTPUT_DIR) / "mobile-unit-setup.png").string()));
     window->onControlClick("cmdCancel", -1);
     EXPECT_EQ(setupWindows(), 0);
-    ASSERT_TRUE(row.act(control, CommandCall{163}).ok());
+    ASSERT_TRUE(row.act(control, CommandCall{163, 0, 0, {}}).ok());
     EXPECT_EQ(setupWindows(), 1);
     EXPECT_EQ(window->Actions(), std::vector<std::string>{}) << "loaded afresh";
 }

@@ -12,6 +12,7 @@
 #include "tools/control-host/ControlHostScript.h"
 
 #include "platform/afx/ControlContainer.h"
+#include "platform/afx/WindowRows.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/win/Warning.h"
 
@@ -227,6 +228,102 @@ TEST_F(LiveViewTest, SixteenCamerasOfARecorderFillTheSixteenCells) {
     EXPECT_NE(log.find("request FF FF 05 00"), std::string::npos) << log;
     EXPECT_NE(log.find("request FF FF 01 00 00 00 00 02 64"), std::string::npos) << log;
     EXPECT_EQ(Joined().find("dropped"), std::string::npos) << Joined();
+}
+
+// A recorded file opened and played with sound (the default wave output plays silently): the
+// cells of its cameras fill, also those whose fields carry no sound. The 4-camera sample holds
+// cameras 1-4 (with sound on camera 1), 17-20 (no cell in this layout) and 5-8.
+TEST_F(LiveViewTest, ARecordedFilePlaysInTheCellsOfItsCameras) {
+    struct Case {
+        const char* cameras;
+        size_t cellsFilled;
+    };
+    for (const Case& c : {Case{"4", 8}, Case{"16", 16}}) {
+        SCOPED_TRACE(std::string(c.cameras) + " cameras");
+        const fs::path folder = m_folder / (std::string("file-") + c.cameras);
+        ASSERT_EQ(programrunner::RunProgram(SAMPLE_RECORDING_PATH,
+                                            {"--folder", folder.string(), "--cameras", c.cameras},
+                                            m_folder / "sample.txt"),
+                  0)
+            << ReadAll(m_folder / "sample.txt");
+        const fs::path shot =
+            fs::path(MOR_TEST_OUTPUT_DIR) / (std::string("file-cells-") + c.cameras + ".png");
+        fs::remove(shot);
+        m_lines.clear();
+        std::vector<bool> filled;
+        const bool played = RunUntil(
+            "size 740 620\n"
+            "create v Trevicon.Vidmora at 0 0 720 600\n"
+            "call v OpenFile \"" +
+                (folder / "sample.raw").string() +
+                "\"\n"
+                "cells v\n" // laid out for the file's video standard
+                "call v Play\n",
+            [&](ControlHostScript& runner) {
+                const std::vector<CellRect> cells = CellsOf(m_lines);
+                if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
+                    return false;
+                }
+                const QImage image(QString::fromStdString(shot.string()));
+                filled.clear();
+                for (const CellRect& cell : cells) {
+                    filled.push_back(ShowsAPicture(image, cell));
+                }
+                return size_t(std::count(filled.begin(), filled.end(), true)) >= c.cellsFilled;
+            },
+            "call v Stop_Play\ndestroy v\n");
+        EXPECT_TRUE(played) << "see " << shot << "\n" << Joined();
+        // The cameras' own cells, the first ones, and no other.
+        std::vector<bool> expected(16, false);
+        std::fill(expected.begin(), expected.begin() + long(c.cellsFilled), true);
+        EXPECT_EQ(filled, expected) << "see " << shot << "\n" << Joined();
+    }
+}
+
+// The disk view of a recorder: the control starts with its link SLOW (a modem's), where it asks
+// for the disk map only while it records a clip; told the link is fast, playback mode asks for
+// the map at once, and Custom 151 shows the disk's three blocks in "Disk Analysis".
+TEST_F(LiveViewTest, OverAFastLinkPlaybackModeBringsTheDiskMapIntoTheDiskView) {
+    const std::string sample = (m_folder / "sample.raw").string();
+    LiveUnit unit(m_folder, {"--live", sample, "--recording", sample, "--disk-map",
+                             "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    const fs::path shot = fs::path(MOR_TEST_OUTPUT_DIR) / "disk-view.png";
+    fs::remove(shot);
+    int presentPixels = 0;
+    const int reached = RunPhases(
+        {{std::string(kRegister) +
+              "create v Trevicon.Vidmora at 0 0 400 330\n"
+              "call v Connect \"127.0.0.1\" | " +
+              std::to_string(unit.Port()) +
+              "\n"
+              "call v Custom 125 | 1 | 0\n"
+              "call v Enter_Playback_Mode\n",
+          [&](ControlHostScript&) { return Heard("event v.New2MBBlockLoaded(0, 0, 2)"); }},
+         {"call v Custom 151 | 0 | 0\nwait 300\n",
+          [&](ControlHostScript&) {
+              CWnd* view = AfxFindTopLevelWindow("Disk Analysis");
+              if (view == nullptr || !view->SaveScreenshot(shot.string())) {
+                  return false;
+              }
+              // The cameras' bars of the disk's blocks, in the window's middle, green where
+              // a camera is present (the legend's green lies above).
+              const QImage image(QString::fromStdString(shot.string()));
+              presentPixels = 0;
+              for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+                  for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                      presentPixels += image.pixel(x, y) == qRgb(0, 255, 0) ? 1 : 0;
+                  }
+              }
+              return presentPixels > 1000;
+          }}},
+        "call v Stop_Play\ncall v Disconnect\ndestroy v\n");
+    EXPECT_EQ(reached, 2) << "see " << shot << "\n" << Joined() << unit.Log().substr(0, 4000);
+    // Asked for by playback mode, before anything else of the disk.
+    const std::string log = unit.Log();
+    const size_t map = log.find("request FF FF 00 00");
+    EXPECT_NE(map, std::string::npos) << log.substr(0, 4000);
+    EXPECT_EQ(log.find("request FF FF 01 67"), std::string::npos) << log.substr(0, 4000);
 }
 
 TEST_F(LiveViewTest, AMobileUnitsSoundIsPlayedAsSoxDecodesWhatItServed) {

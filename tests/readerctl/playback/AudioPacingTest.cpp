@@ -1,6 +1,7 @@
 // Raw-file play with sound, on a recording wave device that keeps every buffer until the test
 // hands it back: pictures paced by the sound queued (kinds 32 and 16), shown at once after a
-// jump, pacing off after four silent fields, kind 48's sound before its picture, the buffers in
+// jump, pacing off after four silent fields, kind 48's sound before its picture and the fields
+// of cameras without sound shown as well, the buffers in
 // use for the recent chunk sizes, and a field step that does not wait for sound.
 
 #include "readerctl/playback/PlaybackRig.h"
@@ -81,7 +82,10 @@ TEST_F(AudioPacingTest, Kind48QueuesEachFieldsSoundBeforeItsPicture) {
         std::vector<int> writesBefore;
     };
     const Case cases[] = {
-        {"fields without sound skipped: each picture after its sound", -1, {0, 2, 4}, {1, 2, 3}},
+        {"every camera's fields shown, each field's sound queued before its picture",
+         -1,
+         {0, 1, 2},
+         {1, 1, 2}},
         {"while a chunk waits for its picture, the next field that may be shown",
          1,
          {1, 3, 5},
