@@ -23,6 +23,12 @@
 namespace {
 
 using namespace mor::readerctl;
+
+// The control's side of a field handed over; a plain unit's fields are never stepped here.
+class BenchImageControl final : public LiveImageControl {
+public:
+    void StepOneField(bool) override {}
+};
 using Clock = std::chrono::steady_clock;
 
 void EnsureApp() {
@@ -83,7 +89,7 @@ void BM_ImagePacket(benchmark::State& state) {
         layout.CellOfCamera[camera] = camera;
     }
     UnitLink link(context);
-    LiveImageControl host;
+    BenchImageControl host;
     ImagePackets images(context, link, host);
     const std::vector<uint8_t> field = WireField(3);
     const std::vector<uint8_t> packet = PlainPacket(field);
