@@ -123,9 +123,12 @@ void frmDiskView::Analyze() {
         ReadCamera(0);
         std::vector<DiskBlockEntry>& shared = Tables().DiskBlockTable;
         if (!m_miniHeaders) {
+            // The shared entry is the record's 20 bytes, copied as they stand.
+            static_assert(sizeof(DiskBlockEntry) == sizeof(kelvadi::DiskBlockRecord));
             shared.resize(size_t(n));
             for (int32_t i = 0; i < n; ++i) {
-                std::memcpy(&shared[size_t(i)], &m_table[size_t(i)], sizeof(DiskBlockEntry));
+                std::memcpy(static_cast<void*>(&shared[size_t(i)]), &m_table[size_t(i)],
+                            sizeof(DiskBlockEntry));
             }
         }
     }
