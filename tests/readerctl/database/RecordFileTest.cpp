@@ -117,6 +117,9 @@ TEST_F(RecordFileTest, OpenRecordFileCases) {
         clsDBAccess maker;
         ASSERT_EQ(maker.CreateNewDatabase(kept.string()), 0);
     }
+    // A mark of its own, so that a file made anew in its place is told from it: two empty
+    // recordings are the same bytes.
+    ASSERT_EQ(Sqlite3(kept, "CREATE TABLE KeptMark(x)", true), "");
     const std::string keptDigest = Sha256(kept);
     struct Case {
         const char* name;
@@ -157,6 +160,7 @@ TEST_F(RecordFileTest, OpenRecordFileCases) {
     EXPECT_EQ(Sqlite3(folder / "run.rdb", "SELECT count(*) FROM RecordStream"), "0\n");
     EXPECT_EQ(record.Open_Record_File(kept.string(), true), 0);
     EXPECT_NE(Sha256(kept), keptDigest);
+    EXPECT_EQ(Sqlite3(kept, "SELECT count(*) FROM sqlite_master WHERE name = 'KeptMark'"), "0\n");
     EXPECT_TRUE(Messages().empty());
 }
 
