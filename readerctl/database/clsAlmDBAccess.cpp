@@ -1,9 +1,12 @@
 #include "clsAlmDBAccess.h"
 
+#include "platform/base/Format.h"
 #include "platform/vb/VbPrompts.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/AlarmUnitStatus.h"
 #include "readerctl/database/NewDatabaseFile.h"
+
+#include <algorithm>
 
 namespace mor::readerctl {
 
@@ -208,6 +211,26 @@ mor::Result<void> CheckAlarmFile(dao::Database& db, const std::string& dbName) {
     for (const char* table : {"AlarmInfo", "AlarmData", "UnitStatus", "AlarmLog"}) {
         DAO_TRY(db.OpenRecordset(std::string("SELECT TOP 1 * FROM ") + table,
                                  dao::RecordsetType::Dynaset));
+    }
+    // Every field the class writes or indexes is there: a table without one would be refused
+    // only after the search indexes of the others were written into the file.
+    auto defs = db.TableDefs();
+    DAO_TRY(defs);
+    for (const dao::TableDef& wanted : AlarmTables()) {
+        const auto table =
+            std::find_if(defs.value().begin(), defs.value().end(), [&](const dao::TableDef& def) {
+                return EqualsNoCase(def.name, wanted.name);
+            });
+        for (const FieldDef& field : wanted.fields) {
+            const bool present =
+                table != defs.value().end() &&
+                std::any_of(table->fields.begin(), table->fields.end(), [&](const FieldDef& def) {
+                    return EqualsNoCase(def.name, field.name);
+                });
+            if (!present) {
+                return MakeError(kErrNotFound, "'" + dbName + "' is not an alarm database.");
+            }
+        }
     }
     DAO_TRY(NextGroupCounter(db));
     return mor::Ok();
