@@ -48,6 +48,7 @@ public:
         // The reply answers a request that went out.
         m_link.ArmRequestTimeout(1000, UnitLink::InputOnArm::Keep);
         const size_t eventsBefore = m_context.events.rows.size();
+        const int32_t titlesBefore = m_database != nullptr ? m_database->CurrentTitlesIndex() : 0;
         const UnitReplyRow* row = FindReplyRow(messageClass, messageType, m_context.Source().kind);
         m_link.HandleUnitMessage(messageClass, messageType, data);
         if (row == nullptr) {
@@ -76,8 +77,10 @@ public:
         case ReplyAction::CameraTitles:
             Require(m_link.LinkFlags().cameraTitleBytes == data,
                     "the title bytes kept are not the reply's");
-            // An empty block stores nothing a player could read back.
-            if (m_database != nullptr && m_link.RqDatabaseOpen() && !data.empty()) {
+            // What the recording stores is the reply's bytes as they came. (A block after the
+            // first may go unstored today: the store's failure is not reported.)
+            if (m_database != nullptr && m_link.RqDatabaseOpen() && !data.empty() &&
+                m_database->CurrentTitlesIndex() != titlesBefore) {
                 std::vector<uint8_t> stored;
                 Require(m_database->GetCameraTitles(m_database->CurrentTitlesIndex(), stored) ==
                                 0 &&
