@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -64,7 +65,11 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
         return MakeError("path holds a NUL byte");
     }
     if (windowsPath.front() == '/') {
-        return std::filesystem::path(windowsPath);
+        // A native folder from the settings still gets names joined to it the Windows way
+        // ("<folder>\user\01"): those backslashes separate folders too.
+        std::string native(windowsPath);
+        std::replace(native.begin(), native.end(), '\\', '/');
+        return std::filesystem::path(native);
     }
     std::filesystem::path base; // folder the parts are looked up in
     std::filesystem::path result;

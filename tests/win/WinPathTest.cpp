@@ -78,6 +78,15 @@ TEST_F(WinPathTest, ANativePathIsTakenAsItIs) {
     EXPECT_EQ(native.value(), std::filesystem::path("/var/lib/Morvest/kor.2nd"));
 }
 
+// A name joined to a native folder the Windows way lands inside that folder, not in a file
+// named "capture\user\01.tga" beside it.
+TEST_F(WinPathTest, BackslashesJoinedToANativeFolderSeparateFolders) {
+    const auto native = ToNativePath("/srv/users/capture\\smith\\01\\16093000.tga", root());
+    ASSERT_TRUE(native.ok());
+    EXPECT_EQ(native.value(), std::filesystem::path("/srv/users/capture/smith/01/16093000.tga"));
+    EXPECT_TRUE(IsInsideFolder("/srv/users/capture\\smith\\01.tga", "/srv/users/capture", root()));
+}
+
 TEST_F(WinPathTest, ARelativePathIsFoundBelowTheCurrentFolder) {
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(root() / "c" / "Korvan32");
