@@ -2,7 +2,7 @@
 // outside bytes opened through its class, its log read, a selection played forward and back,
 // the unit status of a row reported, a group found to reconnect, the selection marked, and a
 // download's rows and image added. A file the class refuses to open is refused without a
-// message, one of another kind left exactly as it was; every call ends in the results its class
+// message and left exactly as it was; every call ends in the results its class
 // promises, never a crash or a hang.
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/ScratchFolder.h"
@@ -22,9 +22,6 @@ using namespace mor::readerctl;
 namespace {
 
 constexpr int kMaxLogRows = 200;
-// What the open gives for a file that is no alarm log.
-constexpr int32_t kAnotherKind = 1;
-
 std::string Contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -131,9 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (opened != 0) {
             Require(!db.IsOpen(), "a refused file stayed open");
             Require(messages.empty(), "a refused open showed a message");
-            // The kind is read without writing: a file of another kind keeps its bytes.
-            Require(opened != kAnotherKind || Contents(file) == bytes,
-                    "a file of another kind was changed");
+            // Every check reads before anything may write, and the open's one write is undone
+            // whole: a refused file keeps its bytes and gains nothing beside it.
+            Require(Contents(file) == bytes, "a refused file was changed");
+            for (const char* suffix : {"-journal", "-wal", "-shm", "-lock"}) {
+                Require(!std::filesystem::exists(file.string() + suffix),
+                        "a refused file left a file beside it");
+            }
         } else {
             Require(db.IsOpen(), "an opened file is not open");
             Exercise(db);

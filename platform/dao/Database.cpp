@@ -457,8 +457,8 @@ Result<Transaction> Database::BeginTrans() {
     return Transaction(m_connection);
 }
 
-Result<void> Database::EnsureInternalIndex(std::string_view table,
-                                           std::initializer_list<std::string_view> fields) {
+Result<std::string> Database::MissingIndexStatement(std::string_view table,
+                                                    std::span<const std::string_view> fields) {
     auto found = OpenTable(table);
     if (!found.ok()) {
         return found.error();
@@ -483,16 +483,56 @@ Result<void> Database::EnsureInternalIndex(std::string_view table,
         return existing.error();
     }
     if (existing.value()) {
-        return mor::Ok();
+        return std::string();
     }
     std::string list;
     for (const std::string& column : columns) {
         list += (list.empty() ? "" : ", ") + Quote(column);
     }
     // Named after the table and its first column, as the files' layout names them.
-    return c.Exec("CREATE INDEX IF NOT EXISTS " +
-                  Quote("_dao_ix_" + info->name + "_" + columns[0]) + " ON " + Quote(info->name) +
-                  "(" + list + ")");
+    return "CREATE INDEX IF NOT EXISTS " + Quote("_dao_ix_" + info->name + "_" + columns[0]) +
+           " ON " + Quote(info->name) + "(" + list + ")";
+}
+
+Result<void> Database::EnsureInternalIndex(std::string_view table,
+                                           std::initializer_list<std::string_view> fields) {
+    auto statement = MissingIndexStatement(table, {fields.begin(), fields.size()});
+    if (!statement.ok()) {
+        return statement.error();
+    }
+    if (statement.value().empty()) {
+        return mor::Ok();
+    }
+    return m_connection->Exec(statement.value());
+}
+
+Result<void> Database::EnsureInternalIndexes(std::span<const InternalIndex> indexes) {
+    std::vector<std::string> statements;
+    for (const InternalIndex& wanted : indexes) {
+        auto statement = MissingIndexStatement(wanted.table, wanted.fields);
+        if (!statement.ok()) {
+            return statement.error();
+        }
+        if (!statement.value().empty()) {
+            statements.push_back(statement.value());
+        }
+    }
+    if (statements.empty()) {
+        return mor::Ok();
+    }
+    Connection& c = *m_connection;
+    if (c.inTransaction) {
+        return Fail(kErrTransactionOpen, "A transaction is already open.");
+    }
+    // Through the rollback journal even on a recording connection: moving to the write-ahead
+    // log first would change the file's header, which no rollback gives back.
+    DAO_TRY(c.Exec("BEGIN IMMEDIATE"));
+    c.inTransaction = true;
+    Transaction transaction(m_connection);
+    for (const std::string& statement : statements) {
+        DAO_TRY(c.Exec(statement));
+    }
+    return transaction.CommitTrans();
 }
 
 } // namespace dao

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,6 +27,12 @@ struct TableInfo;
 struct FirstRow {
     int64_t value = 0;
     Bookmark row;
+};
+
+// An index a class's own searches need: its table and its fields in key order.
+struct InternalIndex {
+    std::string_view table;
+    std::vector<std::string_view> fields;
 };
 
 class Database {
@@ -73,6 +80,9 @@ public:
     // made only where no index of the table, whatever its name, covers those columns.
     Result<void> EnsureInternalIndex(std::string_view table,
                                      std::initializer_list<std::string_view> fields);
+    // Such indexes, those missing made in one transaction: a file whose pages fail while they
+    // are made is left byte for byte as it was.
+    Result<void> EnsureInternalIndexes(std::span<const InternalIndex> indexes);
 
 private:
     friend Result<Database> CreateDatabase(const Path&, std::string_view, NewFile);
@@ -82,6 +92,9 @@ private:
     // A Byte or Long field of such a table: also 3265 when there is none, 13 for another type.
     Result<std::pair<const detail::TableInfo*, const FieldDef*>>
     NumberField(std::string_view table, std::string_view field) const;
+    // The statement that makes the hidden index on those fields; empty when one serves.
+    Result<std::string> MissingIndexStatement(std::string_view table,
+                                              std::span<const std::string_view> fields);
     explicit Database(std::shared_ptr<detail::Connection> connection)
         : m_connection(std::move(connection)) {}
     std::shared_ptr<detail::Connection> m_connection;

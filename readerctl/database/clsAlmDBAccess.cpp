@@ -78,11 +78,15 @@ std::vector<dao::TableDef> AlarmTables() {
     };
 }
 
-// The lookups of groups, status rows and images run by these keys.
+// The lookups of groups, status rows and images run by these keys. Made in one transaction: a
+// damaged page met while they are built leaves the file as it was.
 mor::Result<void> EnsureSearchIndexes(dao::Database& db) {
-    DAO_TRY(db.EnsureInternalIndex("AlarmInfo", {"AlarmGroup"}));
-    DAO_TRY(db.EnsureInternalIndex("AlarmInfo", {"UnitStatusIndex"}));
-    return db.EnsureInternalIndex("AlarmData", {"AlarmInfoIndex", "ImageNumber"});
+    const dao::InternalIndex indexes[] = {
+        {"AlarmInfo", {"AlarmGroup"}},
+        {"AlarmInfo", {"UnitStatusIndex"}},
+        {"AlarmData", {"AlarmInfoIndex", "ImageNumber"}},
+    };
+    return db.EnsureInternalIndexes(indexes);
 }
 
 mor::Result<void> FillNewAlarmDatabase(dao::Database& db) {
@@ -319,10 +323,10 @@ int32_t clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
         auto db = dao::OpenDatabase(dbName, {.recording = true});
         DAO_TRY(db);
         m_db = db.value();
-        // Written only where the file lacks one, in one transaction of its own.
-        DAO_TRY(EnsureSearchIndexes(m_db));
         auto counter = NextGroupCounter(m_db);
         DAO_TRY(counter);
+        // The open's only write, and its last step: indexes the file lacks, all or none.
+        DAO_TRY(EnsureSearchIndexes(m_db));
         m_groupCounter = counter.value();
         return mor::Ok();
     }();

@@ -658,6 +658,19 @@ TEST(clsAlmDBAccess, ADamagedFileIsLeftAsItWasInEveryMode) {
          [](const fs::path& f) { FlipPage(f, PageOf(f, "AlarmInfo", "leaf")); }, true},
         {"flipped_image_page",
          [](const fs::path& f) { FlipPage(f, PageOf(f, "AlarmData", "leaf")); }, false},
+        {"flipped_image_page_met_while_the_indexes_are_made",
+         [](const fs::path& f) {
+             // The open makes all three: the two it could make before the bad page are not
+             // kept either.
+             ASSERT_EQ(Sqlite3(f,
+                               "DROP INDEX \"_dao_ix_AlarmInfo_AlarmGroup\"; DROP INDEX "
+                               "\"_dao_ix_AlarmInfo_UnitStatusIndex\"; DROP INDEX "
+                               "\"_dao_ix_AlarmData_AlarmInfoIndex\";",
+                               true),
+                       "");
+             FlipPage(f, PageOf(f, "AlarmData", "leaf"));
+         },
+         true},
     };
     const std::vector<std::pair<const char*, dao::OpenOptions>> modes = {
         {"read_only", {.readOnly = true}},
