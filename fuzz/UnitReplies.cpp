@@ -9,7 +9,8 @@
 // run's own. A reply too short for its row is dropped, raises nothing and ends its request; a
 // reply no row names changes nothing; a row that ends its request ends it. The unit's date is
 // the reply's first four bytes, big-endian; the camera titles are the 32 titles, and a mobile
-// unit's recording stores the reply's title bytes as they came.
+// unit's recording stores the reply's title bytes as they came (once a later connection reply
+// names another kind of unit, it stores none and that is said).
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/ScratchFolder.h"
 #include "platform/win/RegistryStore.h"
@@ -35,10 +36,22 @@ namespace {
 
 constexpr size_t kMaxReplies = 64;
 
+// The recording database, counting the title blocks it stored.
+class CountingDatabase : public clsrqdbaccess {
+public:
+    int32_t AddCameraTitles(std::span<const uint8_t> data) override {
+        const int32_t result = clsrqdbaccess::AddCameraTitles(data);
+        titleStores += result == 0 ? 1 : 0;
+        return result;
+    }
+    size_t titleStores = 0;
+};
+
 class Dispatch : public UnitPacketSink {
 public:
-    Dispatch(UnitLink& link, test::FakeControlContext& context, clsrqdbaccess*& database)
-        : m_link(link), m_context(context), m_database(database) {}
+    Dispatch(UnitLink& link, test::FakeControlContext& context, CountingDatabase*& database,
+             const size_t& warnings)
+        : m_link(link), m_context(context), m_database(database), m_warnings(warnings) {}
 
     void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
                              const std::vector<uint8_t>& data) override {
@@ -48,7 +61,8 @@ public:
         // The reply answers a request that went out.
         m_link.ArmRequestTimeout(1000, UnitLink::InputOnArm::Keep);
         const size_t eventsBefore = m_context.events.rows.size();
-        const int32_t titlesBefore = m_database != nullptr ? m_database->CurrentTitlesIndex() : 0;
+        const size_t storesBefore = m_database != nullptr ? m_database->titleStores : 0;
+        const size_t warningsBefore = m_warnings;
         const UnitReplyRow* row = FindReplyRow(messageClass, messageType, m_context.Source().kind);
         m_link.HandleUnitMessage(messageClass, messageType, data);
         if (row == nullptr) {
@@ -77,15 +91,22 @@ public:
         case ReplyAction::CameraTitles:
             Require(m_link.LinkFlags().cameraTitleBytes == data,
                     "the title bytes kept are not the reply's");
-            // What the recording stores is the reply's bytes as they came. (A block after the
-            // first may go unstored today: the store's failure is not reported.)
-            if (m_database != nullptr && m_link.RqDatabaseOpen() && !data.empty() &&
-                m_database->CurrentTitlesIndex() != titlesBefore) {
-                std::vector<uint8_t> stored;
-                Require(m_database->GetCameraTitles(m_database->CurrentTitlesIndex(), stored) ==
-                                0 &&
-                            stored == data,
-                        "the recording did not store the titles as they came");
+            // A mobile unit's recording stores every block as it came; a block of a unit that a
+            // later connection reply named another kind is not stored, and that is said.
+            if (m_database != nullptr && m_link.RqDatabaseOpen()) {
+                if (m_link.UnitKind() == kMobileUnitKind) {
+                    Require(m_database->titleStores == storesBefore + 1,
+                            "a title block was not stored in the mobile unit's recording");
+                    std::vector<uint8_t> stored;
+                    Require(data.empty() || (m_database->GetCameraTitles(
+                                                 m_database->CurrentTitlesIndex(), stored) == 0 &&
+                                             stored == data),
+                            "the recording did not store the titles as they came");
+                } else {
+                    Require(m_database->titleStores == storesBefore && m_warnings > warningsBefore,
+                            "a title block of a unit of another kind was stored, or dropped "
+                            "without a word");
+                }
             }
             break;
         default:
@@ -96,7 +117,8 @@ public:
 private:
     UnitLink& m_link;
     test::FakeControlContext& m_context;
-    clsrqdbaccess*& m_database;
+    CountingDatabase*& m_database;
+    const size_t& m_warnings;
     size_t m_replies = 0;
     size_t m_dates = 0;
 };
@@ -105,9 +127,10 @@ struct Run {
     Run() {
         setenv("MOR_DRIVE_ROOT", folder.path().c_str(), 1);
         mor::win::RegistryStore::SetInstancePath(folder.path() / "registry.txt");
-        mor::win::SetWarningHandler([](std::string_view) {});
+        mor::win::SetWarningHandler([this](std::string_view) { ++warnings; });
     }
     fuzzcheck::ScratchFolder folder{"unit-replies"};
+    size_t warnings = 0;
 };
 
 } // namespace
@@ -128,10 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SourceState source = context.Source();
         source.kind = (data[0] & 4) ? SourceKind::ServerRemote : SourceKind::Unit;
         context.SetSource(source);
-        clsrqdbaccess* database = nullptr;
+        CountingDatabase* database = nullptr;
         UnitLink link(context);
         link.SetMobileDatabaseFactory([&database] {
-            auto made = std::make_unique<clsrqdbaccess>();
+            auto made = std::make_unique<CountingDatabase>();
             made->SetPrompt([](const std::string&, unsigned, const std::string&) {});
             made->SetLog([](const std::string&) {});
             database = made.get();
@@ -139,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         });
         link.LinkFlags().containerAskedMenuBlock = (data[0] & 2) != 0;
         link.LinkFlags().containerAskedStatus = (data[0] & 8) != 0;
-        Dispatch dispatch(link, context, database);
+        Dispatch dispatch(link, context, database, run.warnings);
         UnitPacketReader reader(dispatch);
         fuzzcheck::NoException([&] { reader.DataArrival(std::span(data + 1, size - 1)); });
         link.Disconnect();

@@ -37,7 +37,11 @@ public:
         return 0;
     }
     virtual void CloseDatabase() {}
-    virtual void AddCameraTitles(std::span<const uint8_t> data) { (void)data; }
+    // 0 stored, 1 failed (the images that follow keep the titles stored before).
+    virtual int32_t AddCameraTitles(std::span<const uint8_t> data) {
+        (void)data;
+        return 0;
+    }
     // One row from the unit's identity record and the call's badge.
     virtual void AddCallInfo(const std::string& badge) { (void)badge; }
     // -1 when the database refuses the row (it is full).

@@ -256,8 +256,10 @@ void RecordFile::RecordImage(const UnitImage& image, bool singleCameraLayout) {
 }
 
 void RecordFile::AddRecordFileCameraTitles(std::span<const uint8_t> titleBlock) {
-    if (m_recordFileOpen && m_dbcls) {
-        m_dbcls->AddCameraTitles(titleBlock);
+    if (m_recordFileOpen && m_dbcls && m_dbcls->AddCameraTitles(titleBlock) != 0) {
+        win::ReportWarning("record file '" + m_recordFileName + "': camera titles (" +
+                           std::to_string(titleBlock.size()) +
+                           " bytes) could not be stored; its images keep the titles before them");
     }
 }
 

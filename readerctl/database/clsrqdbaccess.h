@@ -111,7 +111,9 @@ public:
     int32_t AddToDatabase(const MobileUnitRow& row) override;
     // 0 stored, 1 failed (later rows keep the previous block).
     int32_t StoreCameraTitles(std::span<const uint8_t> titleData);
-    void AddCameraTitles(std::span<const uint8_t> data) override { (void)StoreCameraTitles(data); }
+    int32_t AddCameraTitles(std::span<const uint8_t> data) override {
+        return StoreCameraTitles(data);
+    }
     // 0 found, 1 not found (titleData as it was) or failed.
     int32_t GetCameraTitles(int32_t index, std::vector<uint8_t>& titleData);
     // The unit's identity (`unit`) and the badge in a new RQAlarmInfo row; 0, or 1 after a

@@ -196,9 +196,19 @@ void UnitLink::CameraTitlesReply(std::span<const uint8_t> data) {
     SetCameraTitles(data, m_control.CameraTitles());
     m_linkFlags.cameraTitleBytes.assign(data.begin(), data.end());
     m_control.Display().DrawCameraNumber(m_control.Display().Layout().ScreenMode);
-    if (UnitKind() == kMobileUnitKind && m_control.Settings().Registry.AutoRecord == 1 &&
-        m_mobileDatabase) {
-        m_mobileDatabase->AddCameraTitles(data);
+    if (m_control.Settings().Registry.AutoRecord == 1 && m_mobileDatabase && m_rqDatabaseOpen) {
+        const std::string block = "camera titles (" + std::to_string(data.size()) + " bytes)";
+        if (UnitKind() != kMobileUnitKind) {
+            // A later connection reply named another kind of unit: what it sends is no part of
+            // the mobile unit's recording, which stays open until the link ends.
+            win::ReportWarning("unit link: " + block + " not stored in the mobile unit recording " +
+                               m_recordFileName + ": the unit now reports kind " +
+                               std::to_string(UnitKind()) + ", not a mobile unit");
+        } else if (m_mobileDatabase->AddCameraTitles(data) != 0) {
+            win::ReportWarning("unit link: " + block + " could not be stored in the mobile unit " +
+                               "recording " + m_recordFileName +
+                               "; its images keep the titles before them");
+        }
     }
     if (m_replyHandlers->RecordFileOpen()) {
         m_replyHandlers->AddRecordFileCameraTitles(data);

@@ -83,8 +83,9 @@ public:
         return 0;
     }
     void CloseDatabase() override { m_log.calls.push_back("close"); }
-    void AddCameraTitles(std::span<const uint8_t> data) override {
+    int32_t AddCameraTitles(std::span<const uint8_t> data) override {
         m_log.calls.push_back("titles " + std::to_string(data.size()));
+        return 0;
     }
     void AddCallInfo(const std::string& badge) override { m_log.calls.push_back("call " + badge); }
 

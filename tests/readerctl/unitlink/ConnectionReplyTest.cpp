@@ -63,14 +63,16 @@ struct FileDatabase : MobileUnitDatabase {
         return 0;
     }
     void CloseDatabase() override { calls.push_back("close"); }
-    void AddCameraTitles(std::span<const uint8_t> data) override {
+    int32_t AddCameraTitles(std::span<const uint8_t> data) override {
         calls.push_back("titles " + std::to_string(data.size()));
+        return titlesResult;
     }
     void AddCallInfo(const std::string& badge) override {
         calls.push_back("call info " + Tables().ConnectionRecord.SerialNo + " [" + badge + "]");
     }
     std::vector<std::string>& calls;
     int32_t createResult = 0;
+    int32_t titlesResult = 0;
 };
 
 class ConnectionReplyTest : public test::LinkPeerTest {
@@ -84,6 +86,7 @@ protected:
         link->SetMobileDatabaseFactory([this] {
             auto database = std::make_unique<FileDatabase>(databaseCalls);
             database->createResult = createResult;
+            database->titlesResult = titlesResult;
             return database;
         });
     }
@@ -119,6 +122,7 @@ protected:
     mor::win::ScopedClock scopedClock{clock};
     std::vector<std::string> databaseCalls;
     int32_t createResult = 0;
+    int32_t titlesResult = 0;
 };
 
 struct KindCase {
@@ -318,6 +322,52 @@ TEST_F(ConnectionReplyTest, AMobileUnitsStatusTitlesDateAndEndOfData) {
     link->Disconnect();
     EXPECT_EQ(databaseCalls.back(), "close");
     EXPECT_EQ(link->MobileDatabase(), nullptr);
+}
+
+// A title block the mobile unit's recording does not take is said, never dropped unseen: one
+// the database fails to store, and one sent after a later connection reply named another kind
+// of unit (the recording stays open until the link ends, but takes nothing of that unit).
+TEST_F(ConnectionReplyTest, ATitleBlockTheRecordingDoesNotTakeIsSaid) {
+    struct Case {
+        const char* name;
+        int32_t titlesResult;
+        std::vector<uint8_t> laterConnectionReply;
+        std::vector<std::string> databaseCalls;
+        const char* warning;
+    };
+    const std::vector<Case> cases = {
+        {"stored", 0, {}, {"titles 51"}, nullptr},
+        {"store_fails", 1, {}, {"titles 51"}, "could not be stored in the mobile unit recording"},
+        {"unit_now_of_another_kind",
+         0,
+         {1, 0, 0, 0x10},
+         {},
+         "not stored in the mobile unit recording c:\\rq\\rq9.rqb: the unit now reports kind "
+         "16, not a mobile unit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.settings.Registry.AutoRecord = 1;
+        titlesResult = c.titlesResult;
+        StartUnit({"--connect-reply", ConnectFixture("mobile")});
+        ASSERT_EQ(ConnectToUnit(), kConnected);
+        if (!c.laterConnectionReply.empty()) {
+            link->HandleUnitMessage(105, 0, c.laterConnectionReply);
+        }
+        databaseCalls.clear();
+        warnings.clear();
+        const std::vector<uint8_t> block(51, 'A');
+        link->HandleUnitMessage(100, 101, block);
+        EXPECT_EQ(link->LinkFlags().cameraTitleBytes, block);
+        EXPECT_EQ(databaseCalls, c.databaseCalls);
+        if (c.warning == nullptr) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        }
+        link->Disconnect();
+    }
 }
 
 TEST_F(ConnectionReplyTest, AShortCallInformationIsLoggedAndEndsTheRequest) {
