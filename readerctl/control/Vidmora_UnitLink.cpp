@@ -43,7 +43,7 @@ public:
         search.MotionSearchCameraMask = 1;
         search.MotionSearchGrids = {};
     }
-    void ClearAtmLog() override { m_control.Player().Browse().ClearAtmTextLog(); }
+    void ClearAtmLog() override { m_control.Browse().ClearAtmTextLog(); }
     void CloseConnectionWindows() override {
         for (const char* window : {"frmATMText", "frmDiskView", "frmSearchResults", "frmDisplay",
                                    "frmPanTiltZoom", "frmEventSearchProgress"}) {
@@ -105,7 +105,7 @@ public:
     }
     void EndOfPlay() override { m_control.Player().EndOfUnitData(); }
     void StepOneField(bool forward) override { (void)m_control.Player().StepOneField(forward); }
-    BrowseWindows& Browse() override { return m_control.Player().Browse(); }
+    BrowseWindows& Browse() override { return m_control.Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
     ExportWindow& Export() override { return m_control.Browse().Export(); }
 
