@@ -3,6 +3,7 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "platform/com/Dispatch.h"
+#include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmProcessRQ9Call.h"
@@ -108,6 +109,9 @@ public:
     BrowseWindows& Browse() override { return m_control.Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
     ExportWindow& Export() override { return m_control.Browse().Export(); }
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        vb::MsgBox(text, vb::vbExclamation, title);
+    }
 
 private:
     static constexpr com::DISPID kFullScreenModeId = 0x68030007;

@@ -119,7 +119,7 @@ public:
     virtual UnitImageRecording& Recording() = 0;
     virtual ExportWindow& Export() = 0;
     // A warning box; the handler calls it once the packet's changes are done.
-    virtual void ShowMessage(const std::string& text, const std::string& title);
+    virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
 };
 
 // ---- The handler -------------------------------------------------------------------------------

@@ -3,8 +3,9 @@
 
 An interface a folder of the control offers its neighbours is abstract: a virtual function is
 declared pure (`= 0`), and a class that implements it marks its own with `override` or `final`.
-A `virtual` declaration with a body is a default every implementation inherits silently, so it
-fails whatever its body does, even when the control's own class overrides it today: the next
+A `virtual` declaration with a body, or one neither pure nor with a body here (its body is
+defined elsewhere), is a default every implementation inherits silently, so it fails whatever
+its body does, even when the control's own class overrides it today: the next
 implementation (a second source, a new room) would not. Most findings do nothing or give a
 constant (an empty body, `(void)x;` only, `return <value>;`); they are named so. A test may
 fake a seam with explicit bodies of its own (tests/readerctl/SeamFakes.h); the product binds
@@ -27,6 +28,9 @@ SOURCE_SUFFIXES = {".h", ".cpp"}
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+([\w:]+)\s*(?:final\s*)?(:(?!:)[^{;]*)?\{")
 VIRTUAL_WITH_BODY = re.compile(
     r"\bvirtual\s+[^;{}()]*?\b(\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?\{")
+# A virtual declared without a body and not pure: its default body is defined elsewhere.
+VIRTUAL_DEFINED_ELSEWHERE = re.compile(
+    r"\bvirtual\s+[^;{}()]*?\b(\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?;")
 OVERRIDE = re.compile(r"\b(\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?"
                       r"(?:override|final)\b")
 BASE_NAME = re.compile(r"(?:public|protected|private)?\s*(?:virtual\s+)?([\w:]+)")
@@ -102,6 +106,12 @@ def scan(root):
             line = text.count("\n", 0, m.start()) + 1
             defaults.append((owner[0], m.group(1), path.relative_to(base).as_posix(), line,
                              does_nothing(body)))
+        for m in VIRTUAL_DEFINED_ELSEWHERE.finditer(text):
+            owner = innermost_class(classes, m.start())
+            if owner is None or text[:m.start(1)].rstrip().endswith("~"):
+                continue
+            line = text.count("\n", 0, m.start()) + 1
+            defaults.append((owner[0], m.group(1), path.relative_to(base).as_posix(), line, False))
         for m in OVERRIDE.finditer(text):
             owner = innermost_class(classes, m.start())
             if owner is not None:
@@ -152,6 +162,7 @@ def self_test():
             "        (void)id, (void)from;\n"
             "        return Ok();\n"
             "    }\n"
+            "    virtual void Shown(const std::string& text);\n"
             "    // virtual void InComment() {}\n"
             "};\n"
             "class Abstract {\npublic:\n"
@@ -178,7 +189,8 @@ def self_test():
                 ("Seam::Unbound", "does nothing", True),
                 ("Seam::Works", "has a default body", True),
                 ("Seam::Nested", "does nothing", False),
-                ("Seam::Take", "does nothing", True)]
+                ("Seam::Take", "does nothing", True),
+                ("Seam::Shown", "has a default body", True)]
         seen = [(f.split(": ")[1].split(" ")[0], "does nothing" if "does nothing" in f
                  else "has a default body", "no class of the control" in f) for f in got]
         if seen != want:

@@ -270,6 +270,7 @@ public:
     BrowseWindows& Browse() override { return m_noBrowse; }
     UnitImageRecording& Recording() override { return m_noRecording; }
     ExportWindow& Export() override { return m_noExport; }
+    void ShowMessage(const std::string&, const std::string&) override {}
 
 private:
     FakeBrowseWindows m_noBrowse;

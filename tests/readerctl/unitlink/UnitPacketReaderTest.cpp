@@ -17,8 +17,8 @@
 
 namespace {
 
+using mor::readerctl::FakeUnitPacketSink;
 using mor::readerctl::UnitPacketReader;
-using mor::readerctl::UnitPacketSink;
 using mor::readerctl::UnitPacketStream;
 
 std::vector<uint8_t> Bytes(std::string_view hex) {
