@@ -51,8 +51,22 @@ frmSaveFile& DiskBrowse::SaveFileWindow() {
     return *m_saveFile;
 }
 
+// No save window: no export runs, so no image is wanted and no block awaited.
+class DiskBrowse::NoExport final : public ExportWindow {
+public:
+    MobileUnitDatabase* ExportDatabase() override { return nullptr; }
+    int32_t NewImage(int32_t) override { return 0; }
+    void NewBlock(std::span<const uint8_t>) override {}
+};
+
 ExportWindow& DiskBrowse::Export() {
-    return m_saveFile ? static_cast<ExportWindow&>(*m_saveFile) : m_noExport;
+    if (m_saveFile) {
+        return *m_saveFile;
+    }
+    if (!m_noExport) {
+        m_noExport = std::make_unique<NoExport>();
+    }
+    return *m_noExport;
 }
 
 // --- The disk view as playback and the unit link see it ---

@@ -130,7 +130,9 @@ private:
     std::unique_ptr<frmDiskView> m_diskView;
     std::unique_ptr<frmActGrid> m_actGrid;
     std::unique_ptr<frmSaveFile> m_saveFile;
-    ExportWindow m_noExport;
+    // The export as the image handler sees it while no save window is open.
+    class NoExport;
+    std::unique_ptr<ExportWindow> m_noExport;
     std::unique_ptr<frmATMText> m_atmText;
     std::vector<std::unique_ptr<vb::VbForm>> m_retired;
 };

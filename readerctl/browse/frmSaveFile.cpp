@@ -59,7 +59,7 @@ const vb::VbFormTemplate frmSaveFile::kTemplate{
 
 frmSaveFile::frmSaveFile(ControlContext& control, SaveFileHooks hooks)
     : vb::VbForm(kTemplate), m_control(control), m_hooks(std::move(hooks)),
-      m_volume(std::make_unique<ClipVolume>()) {
+      m_volume(std::make_unique<SystemVolume>()) {
     textLookup = [](int number) { return GetResText(number); };
     onLoad = [this] { Form_Load(); };
     onUnload = [this] { Form_Unload(); };

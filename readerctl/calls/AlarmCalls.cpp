@@ -1,9 +1,11 @@
 #include "readerctl/calls/AlarmCalls.h"
 
+#include "platform/win/Warning.h"
 #include "readerctl/calls/AlarmMonitor.h"
 #include "readerctl/core/ControlContext.h"
 
 #include <algorithm>
+#include <string>
 
 namespace mor::readerctl {
 
@@ -31,6 +33,11 @@ void AlarmCalls::LoadListener() {
     m_listener = std::make_unique<frmAlarmListen>(
         port, m_wiring.allowedCallers ? m_wiring.allowedCallers() : std::vector<std::string>{});
     m_listener->onCallReceived = [this](int32_t& requestID) { CallReceived(requestID); };
+    // The listener goes on after a socket error; the log keeps it for the installer.
+    m_listener->onErrorReceived = [port](int16_t number, std::string& description) {
+        win::ReportWarning("alarm listener on port " + std::to_string(port) + ": error " +
+                           std::to_string(number) + ": " + description);
+    };
 }
 
 void AlarmCalls::UnloadListener() {

@@ -21,15 +21,14 @@ constexpr int16_t kAlarmMonitorClosed = 131;
 
 } // namespace
 
-AlarmMonitor::AlarmMonitor(ControlContext& control)
-    : m_control(control), m_callWindows(std::make_unique<AlarmCallWindows>()) {}
+AlarmMonitor::AlarmMonitor(ControlContext& control) : m_control(control) {}
 
 AlarmMonitor::~AlarmMonitor() {
     ReleaseDatabase();
 }
 
 void AlarmMonitor::SetCallWindows(std::unique_ptr<AlarmCallWindows> windows) {
-    m_callWindows = windows ? std::move(windows) : std::make_unique<AlarmCallWindows>();
+    m_callWindows = std::move(windows);
 }
 
 void AlarmMonitor::ReleaseDatabase() {
@@ -47,7 +46,9 @@ int32_t AlarmMonitor::AlarmMonitorCommand(int32_t command, std::string& text) {
     case 1:
         return Start();
     case 2:
-        m_callWindows->UnloadListener();
+        if (m_callWindows) {
+            m_callWindows->UnloadListener();
+        }
         if (m_logWindows != nullptr && m_logWindows->LogLoaded()) {
             m_logWindows->UnloadLog();
         }
@@ -76,7 +77,7 @@ int32_t AlarmMonitor::AlarmMonitorCommand(int32_t command, std::string& text) {
 }
 
 int32_t AlarmMonitor::Start() {
-    if (!m_callWindows->ListenerLoaded()) {
+    if (m_callWindows && !m_callWindows->ListenerLoaded()) {
         m_callWindows->LoadListener();
     }
     if (m_open) {
@@ -133,8 +134,10 @@ void AlarmMonitor::AlarmMonitorConnect(int32_t group) {
 }
 
 void AlarmMonitor::CloseTheAlarmMachine() {
-    m_callWindows->UnloadListener();
-    m_callWindows->CloseAllDownloads();
+    if (m_callWindows) {
+        m_callWindows->UnloadListener();
+        m_callWindows->CloseAllDownloads();
+    }
     ReleaseDatabase();
     m_databaseName.clear();
     m_open = false;

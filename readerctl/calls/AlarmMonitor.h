@@ -112,6 +112,7 @@ private:
 
     ControlContext& m_control;
     AlarmLogWindows* m_logWindows = nullptr;
+    // Bound by the control (AlarmCalls); a monitor without them (a test's) loads no listener.
     std::unique_ptr<AlarmCallWindows> m_callWindows;
     Neighbours m_neighbours;
     std::unique_ptr<clsAlmDBAccess> m_database;

@@ -100,6 +100,11 @@ private:
 
     void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
                              const std::vector<uint8_t>& data) override;
+    // The alarm download waits for whole replies only: no 2 MiB blocks, no arrival notices
+    // (its time-out is the request's), no short commands.
+    void GenericEvent(int16_t, uint8_t) override {}
+    void GenericEventLong(int16_t, int32_t) override {}
+    void CommandReceived(const std::vector<uint8_t>&) override {}
     void ConnectionReply(uint8_t type, const std::vector<uint8_t>& payload);
     void UnitStatusReply(uint8_t type, const std::vector<uint8_t>& payload);
     void AlarmInfoReply(uint8_t type, const std::vector<uint8_t>& payload);

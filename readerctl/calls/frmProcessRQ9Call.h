@@ -100,6 +100,9 @@ private:
                              const std::vector<uint8_t>& data) override;
     // An arrival with packet bytes: the unit is still sending.
     void GenericEventLong(int16_t number, int32_t value) override;
+    // A call carries no 2 MiB blocks (no disk view's flags) and no short commands.
+    void GenericEvent(int16_t, uint8_t) override {}
+    void CommandReceived(const std::vector<uint8_t>&) override {}
     void ConnectionReply(const std::vector<uint8_t>& body);
     void StatusReply(const std::vector<uint8_t>& body);
     void ReasonReply(const std::vector<uint8_t>& body);

@@ -448,7 +448,7 @@ void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
     m_unitReplies.reset();
     m_diskReplies.reset();
     m_clip.reset();
-    m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<UnitLinkService>();
+    m_unitLink = unitLink ? std::move(unitLink) : std::make_unique<readerctl::UnitLink>(*this);
     AttachDiskAndClip();
     if (readerctl::UnitLink* link = Link()) {
         link->SetNeighbours(m_linkNeighbours.get());

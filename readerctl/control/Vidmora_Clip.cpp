@@ -18,7 +18,7 @@ public:
     void Stop_Play() override { m_control.Player().Stop_Play(); }
     void Field_Advance() override { m_control.Player().Field_Advance(); }
     void PlayFromEntry(int32_t entry) override { m_control.Custom(1, entry, 0); }
-    void ShowDiskView() override { m_control.Player().Browse().ShowDiskView(); }
+    void ShowDiskView() override { m_control.Browse().ShowDiskView(); }
     void UpdateSearchProgress(int16_t percent) override {
         m_search.UnitSearchProgress(uint8_t(std::clamp<int16_t>(percent, 0, 100)));
     }

@@ -3,6 +3,7 @@
 #include "readerctl/control/Vidmora.h"
 
 #include "platform/com/Dispatch.h"
+#include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmProcessRQ9Call.h"
@@ -43,7 +44,7 @@ public:
         search.MotionSearchCameraMask = 1;
         search.MotionSearchGrids = {};
     }
-    void ClearAtmLog() override { m_control.Player().Browse().ClearAtmTextLog(); }
+    void ClearAtmLog() override { m_control.Browse().ClearAtmTextLog(); }
     void CloseConnectionWindows() override {
         for (const char* window : {"frmATMText", "frmDiskView", "frmSearchResults", "frmDisplay",
                                    "frmPanTiltZoom", "frmEventSearchProgress"}) {
@@ -105,9 +106,12 @@ public:
     }
     void EndOfPlay() override { m_control.Player().EndOfUnitData(); }
     void StepOneField(bool forward) override { (void)m_control.Player().StepOneField(forward); }
-    BrowseWindows& Browse() override { return m_control.Player().Browse(); }
+    BrowseWindows& Browse() override { return m_control.Browse(); }
     UnitImageRecording& Recording() override { return m_control.Recording(); }
     ExportWindow& Export() override { return m_control.Browse().Export(); }
+    void ShowMessage(const std::string& text, const std::string& title) override {
+        vb::MsgBox(text, vb::vbExclamation, title);
+    }
 
 private:
     static constexpr com::DISPID kFullScreenModeId = 0x68030007;

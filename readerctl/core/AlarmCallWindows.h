@@ -9,12 +9,12 @@ class AlarmCallWindows {
 public:
     virtual ~AlarmCallWindows() = default;
 
-    virtual bool ListenerLoaded() const { return false; }
+    virtual bool ListenerLoaded() const = 0;
     // Loads the listener, which starts listening for alarm calls.
-    virtual void LoadListener() {}
-    virtual void UnloadListener() {}
+    virtual void LoadListener() = 0;
+    virtual void UnloadListener() = 0;
     // Unloads every download window, each ending its call.
-    virtual void CloseAllDownloads() {}
+    virtual void CloseAllDownloads() = 0;
 };
 
 } // namespace mor::readerctl

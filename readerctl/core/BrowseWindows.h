@@ -14,31 +14,24 @@ public:
     virtual ~BrowseWindows() = default;
 
     // The ATM/POS text log exists.
-    virtual bool HasAtmTextLog() const { return false; }
+    virtual bool HasAtmTextLog() const = 0;
     virtual void AddAtmText(const std::string& text, int16_t disk, int32_t block, uint8_t field,
-                            uint32_t unitTime, uint8_t camera) {
-        (void)text;
-        (void)disk;
-        (void)block;
-        (void)field;
-        (void)unitTime;
-        (void)camera;
-    }
+                            uint32_t unitTime, uint8_t camera) = 0;
     // A file was opened or a unit connected: the text log starts empty.
-    virtual void ClearAtmTextLog() {}
+    virtual void ClearAtmTextLog() = 0;
     // The disk analysis window exists and shows a clip's header file.
-    virtual void SetPlayMarker(int32_t block) { (void)block; }
+    virtual void SetPlayMarker(int32_t block) = 0;
 
     // The disk view of a unit's disk, as the image packets and the disk map keep it in step.
-    virtual bool HasDiskView() const { return false; }
+    virtual bool HasDiskView() const = 0;
     // Bits 0 and 1 of an image's flags: the disk holds new data.
-    virtual void NewDataFlags(uint8_t flags) { (void)flags; }
+    virtual void NewDataFlags(uint8_t flags) = 0;
     // Where the unit records now, as a position of the disk view (1-based; 0 is none).
-    virtual void SetRecordMarker(int32_t position) { (void)position; }
+    virtual void SetRecordMarker(int32_t position) = 0;
     // The disk block table changed: the view analyses it again.
-    virtual void ShowDiskView() {}
+    virtual void ShowDiskView() = 0;
     // Playback reached the end of the unit's recorded data.
-    virtual void SetPlayMarkerToEnd() {}
+    virtual void SetPlayMarkerToEnd() = 0;
 };
 
 } // namespace mor::readerctl

@@ -40,10 +40,7 @@ public:
     virtual vb::VbPictureBox& Picture2() = 0;
     // The control's own size in pixels, as a layout makes it (a control without a window keeps
     // none).
-    virtual void SetControlSize(int32_t widthPx, int32_t heightPx) {
-        (void)widthPx;
-        (void)heightPx;
-    }
+    virtual void SetControlSize(int32_t widthPx, int32_t heightPx) = 0;
     // A timer of the control by its name ("tmrUpdate", "TmrTest"); none for another name.
     virtual vb::VbTimer* Timer(std::string_view name) = 0;
 

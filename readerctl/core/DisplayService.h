@@ -19,7 +19,7 @@ public:
 
     // Lays the cells out for a layout number of Multi_Screen_Mode (0: the single view). The
     // caller's number may come back remapped for a unit of 16 cameras.
-    virtual void LayoutScreens(int32_t& layout) { (void)layout; }
+    virtual void LayoutScreens(int32_t& layout) = 0;
     // The same for a caller that does not want the remapped number back.
     void ShowLayout(int32_t layout) { LayoutScreens(layout); }
 
@@ -31,28 +31,17 @@ public:
     // Decodes one compressed field into the cell of ShownCell. Returns false when the codec
     // refused it: the cell keeps its picture.
     virtual bool DrawWaveletField(std::span<const uint8_t> field, std::string_view text,
-                                  uint8_t quality) {
-        (void)field;
-        (void)text;
-        (void)quality;
-        return true;
-    }
+                                  uint8_t quality) = 0;
     // The overlays of a shown field.
-    virtual void DrawTimeStamp() {}
-    virtual void DrawEventFlags(uint8_t camera, uint8_t code) {
-        (void)camera;
-        (void)code;
-    }
-    virtual void DrawQualityMark(uint8_t camera, uint8_t quality) {
-        (void)camera;
-        (void)quality;
-    }
-    virtual void DrawCameraNumber(int16_t layout) { (void)layout; }
-    virtual void DrawCornerText(std::string_view text) { (void)text; }
+    virtual void DrawTimeStamp() = 0;
+    virtual void DrawEventFlags(uint8_t camera, uint8_t code) = 0;
+    virtual void DrawQualityMark(uint8_t camera, uint8_t quality) = 0;
+    virtual void DrawCameraNumber(int16_t layout) = 0;
+    virtual void DrawCornerText(std::string_view text) = 0;
     // Removes the step frames of all cells.
-    virtual void EraseBorder() {}
+    virtual void EraseBorder() = 0;
     // A source was opened (a file, a unit): the first field the codec refuses is told again.
-    virtual void NewSource() {}
+    virtual void NewSource() = 0;
 
     // The activity-grid editor while it is open; none otherwise.
     void SetActivityGrid(ActivityGridHandOver* grid) { m_activityGrid = grid; }

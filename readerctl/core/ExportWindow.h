@@ -16,15 +16,12 @@ public:
     virtual ~ExportWindow() = default;
 
     // The export's database while an export runs; none otherwise.
-    virtual MobileUnitDatabase* ExportDatabase() { return nullptr; }
+    virtual MobileUnitDatabase* ExportDatabase() = 0;
     // An image of this block arrived: 1 when the export wants it stored. The block
     // kExportEnds ends the export.
-    virtual int32_t NewImage(int32_t block) {
-        (void)block;
-        return 0;
-    }
+    virtual int32_t NewImage(int32_t block) = 0;
     // A 2 MiB block the unit sent in answer to the export's block request.
-    virtual void NewBlock(std::span<const uint8_t> data) { (void)data; }
+    virtual void NewBlock(std::span<const uint8_t> data) = 0;
     static constexpr int32_t kExportEnds = 2'100'000'000;
     // The unit finished playing the span.
     static constexpr int32_t kSpanPlayed = 2'100'000'001;

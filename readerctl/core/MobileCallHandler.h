@@ -16,12 +16,9 @@ class MobileCallHandler {
 public:
     virtual ~MobileCallHandler() = default;
 
-    virtual void ShowCallerList() {}
+    virtual void ShowCallerList() = 0;
     // The accepted call with this request id, taken over from the control's socket facade.
-    virtual Result<void> HandleIncomingCall(int32_t requestId, clsSocketsDLL* sockets) {
-        (void)requestId, (void)sockets;
-        return Ok();
-    }
+    virtual Result<void> HandleIncomingCall(int32_t requestId, clsSocketsDLL* sockets) = 0;
 };
 
 // What a call window asks of the control.

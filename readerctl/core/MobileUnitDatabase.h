@@ -28,30 +28,17 @@ public:
     virtual ~MobileUnitDatabase() = default;
 
     // 0 = success.
-    virtual int32_t CreateNewDatabase(const std::string& path) {
-        (void)path;
-        return 0;
-    }
-    virtual int32_t OpenDatabase(const std::string& path, const std::string& table, bool readOnly) {
-        (void)path, (void)table, (void)readOnly;
-        return 0;
-    }
-    virtual void CloseDatabase() {}
+    virtual int32_t CreateNewDatabase(const std::string& path) = 0;
+    virtual int32_t OpenDatabase(const std::string& path, const std::string& table,
+                                 bool readOnly) = 0;
+    virtual void CloseDatabase() = 0;
     // 0 stored, 1 failed (the images that follow keep the titles stored before).
-    virtual int32_t AddCameraTitles(std::span<const uint8_t> data) {
-        (void)data;
-        return 0;
-    }
+    virtual int32_t AddCameraTitles(std::span<const uint8_t> data) = 0;
     // One row from the unit's identity record and the call's badge.
-    virtual void AddCallInfo(const std::string& badge) { (void)badge; }
+    virtual void AddCallInfo(const std::string& badge) = 0;
     // -1 when the database refuses the row (it is full).
-    virtual int32_t AddToDatabase(const MobileUnitRow& row) {
-        (void)row;
-        return 0;
-    }
-    virtual void SetDatabaseProperty(const std::string& name, const std::string& value) {
-        (void)name, (void)value;
-    }
+    virtual int32_t AddToDatabase(const MobileUnitRow& row) = 0;
+    virtual void SetDatabaseProperty(const std::string& name, const std::string& value) = 0;
     // The "Video Format" property was written for this database.
     bool VideoFormatUpdated = false;
 };

@@ -18,8 +18,8 @@ public:
 
     // SourceKind 3.
     // The next or previous record of the recording database.
-    virtual RecordStepEnd NextRecord() { return RecordStepEnd::None; }
-    virtual RecordStepEnd PreviousRecord() { return RecordStepEnd::None; }
+    virtual RecordStepEnd NextRecord() = 0;
+    virtual RecordStepEnd PreviousRecord() = 0;
 };
 
 } // namespace mor::readerctl

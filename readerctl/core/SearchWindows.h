@@ -37,26 +37,26 @@ struct RawSearchHit {
 class FileSearchResultsWindow {
 public:
     virtual ~FileSearchResultsWindow() = default;
-    virtual bool Visible() const { return false; }
-    virtual void Show() {}
-    virtual void ClearList() {}
-    virtual void Init60D() {}
+    virtual bool Visible() const = 0;
+    virtual void Show() = 0;
+    virtual void ClearList() = 0;
+    virtual void Init60D() = 0;
     // "RetailSearch" or "AdSearch": which dialog its Search button brings back.
-    virtual void SetParent(const std::string& parent) { (void)parent; }
-    virtual void BlockUpdate() {}
-    virtual void Add60DItem(const RawSearchHit& hit) { (void)hit; }
-    virtual void FreeUpdate() {}
+    virtual void SetParent(const std::string& parent) = 0;
+    virtual void BlockUpdate() = 0;
+    virtual void Add60DItem(const RawSearchHit& hit) = 0;
+    virtual void FreeUpdate() = 0;
     // Handles the first row as if it had been clicked.
-    virtual void SelectFirstItem() {}
+    virtual void SelectFirstItem() = 0;
 };
 
 class SearchProgressWindow {
 public:
     virtual ~SearchProgressWindow() = default;
     // The window shows itself after delayMs unless it is closed before.
-    virtual void ShowQuick(int16_t delayMs) { (void)delayMs; }
+    virtual void ShowQuick(int16_t delayMs) = 0;
     // 0-100; other values are limited to that range.
-    virtual void UpdateProgressbar(int16_t value) { (void)value; }
+    virtual void UpdateProgressbar(int16_t value) = 0;
 };
 
 class SearchWindows {
@@ -64,37 +64,26 @@ public:
     virtual ~SearchWindows() = default;
 
     // The raw-file results window: made when missing (created is then true).
-    virtual FileSearchResultsWindow& OpenFileSearch60D(bool& created) {
-        created = !m_resultsMade;
-        m_resultsMade = true;
-        return m_nullResults;
-    }
+    virtual FileSearchResultsWindow& OpenFileSearch60D(bool& created) = 0;
     // The window when it exists; null otherwise.
-    virtual FileSearchResultsWindow* FindFileSearch60D() {
-        return m_resultsMade ? &m_nullResults : nullptr;
-    }
+    virtual FileSearchResultsWindow* FindFileSearch60D() = 0;
     // The progress window, made and loaded when missing.
-    virtual SearchProgressWindow& OpenSearchProgress60D() { return m_nullProgress; }
+    virtual SearchProgressWindow& OpenSearchProgress60D() = 0;
     // Unloads it and empties the member; nothing when there is none.
-    virtual void CloseSearchProgress60D() {}
+    virtual void CloseSearchProgress60D() = 0;
     // Unloads the retail search dialog when it is loaded (it saves its settings as it goes).
-    virtual void UnloadRetailSearch() {}
+    virtual void UnloadRetailSearch() = 0;
     // Empties the grid of the event search results window when it exists.
-    virtual void ClearEventSearchResults() {}
+    virtual void ClearEventSearchResults() = 0;
     // Lets the message loop run once, so that windows stay live and Cancel can be pressed.
-    virtual void Yield() {}
+    virtual void Yield() = 0;
     // A page of a unit's search results is in the table: unless the results are held for the
     // container, the event search results window shows the last ten stored and plays the first.
-    virtual void ShowUnitSearchResults() {}
+    virtual void ShowUnitSearchResults() = 0;
     // The unit's progress of its search (0-100) on the unit search's progress window.
-    virtual void UnitSearchProgress(uint8_t percent) { (void)percent; }
+    virtual void UnitSearchProgress(uint8_t percent) = 0;
     // Closes the unit search's progress window when it is open.
-    virtual void CloseUnitSearchProgress() {}
-
-private:
-    bool m_resultsMade = false;
-    FileSearchResultsWindow m_nullResults;
-    SearchProgressWindow m_nullProgress;
+    virtual void CloseUnitSearchProgress() = 0;
 };
 
 } // namespace mor::readerctl

@@ -28,18 +28,14 @@ public:
     virtual ~UnitImageRecording() = default;
 
     // A record file is open (paused or not).
-    virtual bool RecordFileOpen() const { return false; }
+    virtual bool RecordFileOpen() const = 0;
     // Writes the image when a record file is open and recording runs. singleCameraLayout: the
     // screen shows one camera, which decides how a refused image ends the recording.
-    virtual void RecordImage(const UnitImage& image, bool singleCameraLayout) {
-        (void)image, (void)singleCameraLayout;
-    }
+    virtual void RecordImage(const UnitImage& image, bool singleCameraLayout) = 0;
     // A camera-title block from the unit, added while a record file is open.
-    virtual void AddRecordFileCameraTitles(std::span<const uint8_t> titleBlock) {
-        (void)titleBlock;
-    }
+    virtual void AddRecordFileCameraTitles(std::span<const uint8_t> titleBlock) = 0;
     // Another source takes over the recording database member.
-    virtual void ReleaseRecordDatabase() {}
+    virtual void ReleaseRecordDatabase() = 0;
 };
 
 } // namespace mor::readerctl

@@ -2,12 +2,46 @@
 
 namespace mor::readerctl {
 
+namespace {
+
+class NoLinkRequests final : public UnitRequests {
+public:
+    bool RequestPending() const override { return false; }
+    bool BusyConnecting() const override { return false; }
+    void ArmRequestTimeout(int32_t) override {}
+    void ArmReplyWait(int32_t) override {}
+    void SendUnitCommand(int16_t, int32_t, int32_t) override {}
+    void SendPreparedRequest(int16_t) override {}
+    void SendDiscoveryRequest() override {}
+};
+
+class NoDomeConsole final : public DomeConsole {
+public:
+    void RemoteSendPtz(std::span<const uint8_t>) override {}
+    std::vector<uint8_t> TakeDomeCommand() override { return {}; }
+    std::vector<uint8_t> TakeMouseTrackCommand() override { return {}; }
+    void ConnectionChanged() override {}
+    bool SteeringReady() const override { return false; }
+    void ResetSteering() override {}
+    void SetFullScreenCamera(uint8_t) override {}
+};
+
+} // namespace
+
+std::unique_ptr<UnitRequests> UnitLinkService::NoLink() {
+    return std::make_unique<NoLinkRequests>();
+}
+
+std::unique_ptr<DomeConsole> UnitLinkService::NoConsole() {
+    return std::make_unique<NoDomeConsole>();
+}
+
 void UnitLinkService::SetRequests(std::unique_ptr<UnitRequests> requests) {
-    m_requests = requests ? std::move(requests) : std::make_unique<UnitRequests>();
+    m_requests = requests ? std::move(requests) : NoLink();
 }
 
 void UnitLinkService::SetDomeConsole(std::unique_ptr<DomeConsole> dome) {
-    m_dome = dome ? std::move(dome) : std::make_unique<DomeConsole>();
+    m_dome = dome ? std::move(dome) : NoConsole();
 }
 
 void UnitLinkService::ResetOptions() {

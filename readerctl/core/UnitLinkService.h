@@ -15,11 +15,11 @@ public:
     virtual ~UnitLinkService() = default;
 
     // The address book lives from the control's Initialize to its Terminate.
-    virtual void CreateAddressBook() {}
-    virtual void ReleaseAddressBook() {}
+    virtual void CreateAddressBook() = 0;
+    virtual void ReleaseAddressBook() = 0;
     // Hangs up, closes the unit connection and its windows, and leaves nothing open
     // (Disconnect).
-    virtual void TearDownConnection() {}
+    virtual void TearDownConnection() = 0;
 
     // The requests to the unit and their pending flags. Replaced whole (tests, and the link's
     // own requests once it is part of the control).
@@ -47,8 +47,13 @@ protected:
     static LinkOptions& Options() { return LinkSlot::Write(); }
 
 private:
-    std::unique_ptr<UnitRequests> m_requests = std::make_unique<UnitRequests>();
-    std::unique_ptr<DomeConsole> m_dome = std::make_unique<DomeConsole>();
+    std::unique_ptr<UnitRequests> m_requests = NoLink();
+    std::unique_ptr<DomeConsole> m_dome = NoConsole();
+    // A service that is no link (a unit link sets its own requests) sends nothing; the
+    // control's steering sets the dome console as the control is built, and before that no
+    // dome command waits.
+    static std::unique_ptr<UnitRequests> NoLink();
+    static std::unique_ptr<DomeConsole> NoConsole();
 };
 
 } // namespace mor::readerctl

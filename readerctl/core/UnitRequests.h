@@ -68,24 +68,20 @@ public:
     virtual ~UnitRequests() = default;
 
     // A request is outstanding: no other goes out until its reply or its time-out.
-    virtual bool RequestPending() const { return false; }
+    virtual bool RequestPending() const = 0;
     // The link is making its connection: the engine's tick does nothing until it is made.
-    virtual bool BusyConnecting() const { return false; }
+    virtual bool BusyConnecting() const = 0;
     // Starts the time-out of the request about to be sent and marks it outstanding.
-    virtual void ArmRequestTimeout(int32_t intervalMs) { (void)intervalMs; }
+    virtual void ArmRequestTimeout(int32_t intervalMs) = 0;
     // The same without emptying the socket's input first: a reply to an earlier request (a
     // page of search results) may be on its way and is kept.
-    virtual void ArmReplyWait(int32_t intervalMs) { ArmRequestTimeout(intervalMs); }
-    virtual void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) {
-        (void)code;
-        (void)param1;
-        (void)param2;
-    }
+    virtual void ArmReplyWait(int32_t intervalMs) = 0;
+    virtual void SendUnitCommand(int16_t code, int32_t param1, int32_t param2) = 0;
     // The next-field request: kForward or kReverse.
-    virtual void SendPreparedRequest(int16_t direction) { (void)direction; }
+    virtual void SendPreparedRequest(int16_t direction) = 0;
     static constexpr int16_t kForward = -1;
     static constexpr int16_t kReverse = 0;
-    virtual void SendDiscoveryRequest() {}
+    virtual void SendDiscoveryRequest() = 0;
 
     // Arms the time-out of a request to a unit of this kind: a mobile unit that asked for long
     // time-outs gets 30 s for every request of a second or more.

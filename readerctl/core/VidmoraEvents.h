@@ -22,9 +22,7 @@ public:
     // GenericStringDataCommand as a question: what the container writes into the three values
     // comes back in them (a window's saved place at its load). Without a container, nothing.
     virtual void AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1,
-                                      int32_t& val2, int32_t& val3) {
-        GenericStringDataCommand(command, str, val1, val2, val3);
-    }
+                                      int32_t& val2, int32_t& val3) = 0;
     virtual void GenericStringCommand(int16_t command, const std::string& str) = 0;
     virtual void GenericCommand(int16_t command) = 0;
     virtual void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) = 0;

@@ -47,11 +47,11 @@ Playback::~Playback() {
 }
 
 void Playback::SetRecordSources(std::unique_ptr<RecordSources> sources) {
-    m_sources = sources ? std::move(sources) : std::make_unique<RecordSources>();
+    m_sources = std::move(sources);
 }
 
 void Playback::SetBrowseWindows(std::unique_ptr<BrowseWindows> windows) {
-    m_browse = windows ? std::move(windows) : std::make_unique<BrowseWindows>();
+    m_browse = std::move(windows);
 }
 
 void Playback::EndSourceGeneration() {
@@ -93,7 +93,9 @@ void Playback::EndOfUnitData() {
     PlayState& state = State();
     state.playing = false;
     state.paused = false;
-    Browse().SetPlayMarkerToEnd();
+    if (m_browse) {
+        m_browse->SetPlayMarkerToEnd();
+    }
 }
 
 void Playback::CloseRawFile() {
@@ -118,6 +120,10 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
 
     if (!CDRead) {
         CDRead = std::make_shared<frmCDRead>();
+        // Play stops at a block that cannot be read; the log keeps why.
+        CDRead->onLoadError = [](const std::string& why) {
+            win::ReportWarning("recorded file: a block could not be read: " + why);
+        };
         CDRead->Load();
     }
     CloseRawFile();
@@ -150,7 +156,9 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     MiniHeaderBuffer.clear();
     m_control.CloseMemberWindow("frmDiskView");
     m_control.CloseMemberWindow("frmSearchResults");
-    m_browse->ClearAtmTextLog();
+    if (m_browse) {
+        m_browse->ClearAtmTextLog();
+    }
 
     if (fileName.size() < 5) {
         return fail("the name is too short");

@@ -110,11 +110,12 @@ public:
     SourceHandlers SourceCommands();
 
     // The neighbours the steps report to: the readers of sources 3 to 5, and the browsing
-    // windows. Replaced whole by their parts of the control (and by tests).
+    // windows. The control binds both as it builds its rooms; a playback without them (a test's)
+    // reads no record of a database and reports to no window.
     void SetRecordSources(std::unique_ptr<RecordSources> sources);
     void SetBrowseWindows(std::unique_ptr<BrowseWindows> windows);
-    // The browsing windows, shared with the unit link's image handler.
-    BrowseWindows& Browse() { return *m_browse; }
+    // The browsing windows, shared with the unit link's image handler; null until bound.
+    BrowseWindows* Browse() { return m_browse.get(); }
     // The steps of alarm playback (SourceKind 5) and of server mode (4).
     AlarmPlayback& Alarm() { return m_alarm; }
     // The mobile unit's recording with its image log (SourceKind 3 in image-log mode).
@@ -167,8 +168,8 @@ private:
 
     ControlContext& m_control;
     std::shared_ptr<Life> m_life = std::make_shared<Life>();
-    std::unique_ptr<RecordSources> m_sources = std::make_unique<RecordSources>();
-    std::unique_ptr<BrowseWindows> m_browse = std::make_unique<BrowseWindows>();
+    std::unique_ptr<RecordSources> m_sources;
+    std::unique_ptr<BrowseWindows> m_browse;
     AlarmPlayback m_alarm{m_control, State()};
     MobilePlayback m_mobile{m_control, State()};
     // The field being shown.

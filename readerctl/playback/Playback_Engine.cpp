@@ -406,7 +406,9 @@ void Playback::DatabaseStep() {
     if (!m_mobile.ImageLogMode()) {
         const std::shared_ptr<Life> life = m_life;
         const uint64_t generation = life->generation;
-        const RecordStepEnd end = forward ? m_sources->NextRecord() : m_sources->PreviousRecord();
+        const RecordStepEnd end = !m_sources ? RecordStepEnd::None
+                                  : forward  ? m_sources->NextRecord()
+                                             : m_sources->PreviousRecord();
         // A message box ran messages: the control may be gone or another source open.
         if (!life->alive || life->generation != generation) {
             return;

@@ -65,7 +65,7 @@ bool Playback::LoadBlock(int32_t block) {
         return false;
     }
     m_control.Raise().New2MBBlockLoaded(state.currentBlock, 0, 0);
-    if (m_control.Source().diskMap == DiskMapSource::Clip) {
+    if (m_control.Source().diskMap == DiskMapSource::Clip && m_browse) {
         m_browse->SetPlayMarker(state.currentBlock);
     }
     return true;
@@ -316,7 +316,7 @@ void Playback::ShowField(size_t h) {
                                                "Cam " + std::to_string(camera + 1) + ":> " + text);
     }
     const uint32_t time = FieldTimeOf(Block, h);
-    if (!text.empty() && m_browse->HasAtmTextLog()) {
+    if (!text.empty() && m_browse && m_browse->HasAtmTextLog()) {
         m_browse->AddAtmText(text, 0, state.currentBlock, uint8_t(h), time, camera);
     }
     const uint8_t eventCode = uint8_t((Block.FieldFlags[h] >> 4) & 3);

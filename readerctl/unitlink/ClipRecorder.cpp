@@ -32,7 +32,7 @@ bool NamesAClip(const std::string& fileName) {
 
 } // namespace
 
-double ClipVolume::FreeSpaceAvailable(const std::string& path) const {
+double SystemVolume::FreeSpaceAvailable(const std::string& path) const {
     const Result<std::filesystem::path> native = win::ToNativePath(path);
     if (!native) {
         return 0;
@@ -41,13 +41,13 @@ double ClipVolume::FreeSpaceAvailable(const std::string& path) const {
     return free ? static_cast<double>(free.value()) : 0.0;
 }
 
-std::string ClipVolume::FileSystemOf(std::string_view driveLetter) const {
+std::string SystemVolume::FileSystemOf(std::string_view driveLetter) const {
     return readerctl::FileSystemOf(driveLetter);
 }
 
 ClipRecorder::ClipRecorder(ControlContext& control, UnitLink& link, DiskNeighbours& neighbours)
     : m_control(control), m_link(link), m_neighbours(neighbours),
-      m_volume(std::make_unique<ClipVolume>()) {}
+      m_volume(std::make_unique<SystemVolume>()) {}
 
 ClipRecorder::~ClipRecorder() = default;
 

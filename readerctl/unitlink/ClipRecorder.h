@@ -41,15 +41,21 @@ enum ClipError : int16_t {
     kClipWriteFailed = 9,
 };
 
-// The volume a clip is written to: the bytes free and its file system, asked of the system
-// unless a test gives its own answers.
+// The volume a clip is written to: the bytes free and its file system.
 class ClipVolume {
 public:
     virtual ~ClipVolume() = default;
     // Bytes free to this process on the volume of a path in the system's form; 0 when unknown.
-    virtual double FreeSpaceAvailable(const std::string& path) const;
+    virtual double FreeSpaceAvailable(const std::string& path) const = 0;
     // "NTFS", "FAT32" or "FAT" for a drive letter.
-    virtual std::string FileSystemOf(std::string_view driveLetter) const;
+    virtual std::string FileSystemOf(std::string_view driveLetter) const = 0;
+};
+
+// The volume as the system tells it: what the recorder and the save window write to.
+class SystemVolume final : public ClipVolume {
+public:
+    double FreeSpaceAvailable(const std::string& path) const override;
+    std::string FileSystemOf(std::string_view driveLetter) const override;
 };
 
 struct ClipState {

@@ -1,8 +1,8 @@
 #pragma once
 // The link's reply handlers for what the disk and clip handling serve: the disk maps, the disk
 // list, search results and progress, the unit files, and the clip's blocks. The other replies
-// keep their null handlers here; the control's fuller set (UnitReplies) builds on this one. A
-// part that is not given keeps the null handlers' behaviour for its members.
+// are the control's fuller set's (UnitReplies), which builds on this one. A part that is not
+// given leaves its replies unanswered.
 
 #include "readerctl/core/UnitReplyHandlers.h"
 #include "readerctl/unitlink/ClipRecorder.h"

@@ -12,16 +12,16 @@ public:
     virtual ~DiskNeighbours() = default;
 
     // Stop_Play and Field_Advance of the control.
-    virtual void Stop_Play() {}
-    virtual void Field_Advance() {}
+    virtual void Stop_Play() = 0;
+    virtual void Field_Advance() = 0;
     // Custom 1: play from an entry of the disk block table.
-    virtual void PlayFromEntry(int32_t entry) { (void)entry; }
+    virtual void PlayFromEntry(int32_t entry) = 0;
     // The disk view of the unit's disk shows the new map.
-    virtual void ShowDiskView() {}
+    virtual void ShowDiskView() = 0;
     // The progress window of a unit's search moves to `percent`, when it is open.
-    virtual void UpdateSearchProgress(int16_t percent) { (void)percent; }
+    virtual void UpdateSearchProgress(int16_t percent) = 0;
     // The results window of a unit's search, made anew, shows the results table.
-    virtual void ShowSearchResults() {}
+    virtual void ShowSearchResults() = 0;
 };
 
 } // namespace mor::readerctl

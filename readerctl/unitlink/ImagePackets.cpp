@@ -2,7 +2,6 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/codec/kelvadi.h"
-#include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockAudio.h"
 #include "readerctl/core/ControlContext.h"
@@ -164,10 +163,6 @@ Result<AudioReplyParts> ReadAudioReply(std::span<const uint8_t> data) {
                          std::to_string(data.size()) + " bytes");
     }
     return parts;
-}
-
-void LiveImageControl::ShowMessage(const std::string& text, const std::string& title) {
-    vb::MsgBox(text, vb::vbExclamation, title);
 }
 
 ImagePackets::ImagePackets(ControlContext& control, UnitLink& link, LiveImageControl& host)

@@ -100,31 +100,26 @@ public:
     virtual ~LiveImageControl() = default;
 
     // The control's video standard: 0 PAL, 1 NTSC, another value while none is known.
-    virtual uint8_t VideoStandardCode() const { return 10; }
+    virtual uint8_t VideoStandardCode() const = 0;
     // The stream's standard differs from the control's: the control takes it and lays the
     // screen out again (Full_Screen_Mode 1, Multi_Screen_Mode 30).
-    virtual void TakeVideoStandard(uint8_t code) { (void)code; }
+    virtual void TakeVideoStandard(uint8_t code) = 0;
     // The camera of the one-camera layout.
-    virtual int32_t PlayCamera() const { return 0; }
+    virtual int32_t PlayCamera() const = 0;
     // WaveletInfo carries the disk, the block and the field (Custom 154).
-    virtual bool ReportBlockAndField() const { return false; }
+    virtual bool ReportBlockAndField() const = 0;
     // The disk view's play pointer put on an entry: its play cycle (DiskViewState) starts again.
-    virtual void PositionPlayPointer(int32_t entry) { (void)entry; }
+    virtual void PositionPlayPointer(int32_t entry) = 0;
     // The unit has no more recorded data: play ends, not paused, its marker at the end.
-    virtual void EndOfPlay() {}
+    virtual void EndOfPlay() = 0;
     // One field forward or back for the current source (a picked search hit is brought up).
     virtual void StepOneField(bool forward) = 0;
     // The ATM/POS text log and the disk view; the record file; the export window.
-    virtual BrowseWindows& Browse() { return m_noBrowse; }
-    virtual UnitImageRecording& Recording() { return m_noRecording; }
-    virtual ExportWindow& Export() { return m_noExport; }
+    virtual BrowseWindows& Browse() = 0;
+    virtual UnitImageRecording& Recording() = 0;
+    virtual ExportWindow& Export() = 0;
     // A warning box; the handler calls it once the packet's changes are done.
-    virtual void ShowMessage(const std::string& text, const std::string& title);
-
-private:
-    BrowseWindows m_noBrowse;
-    UnitImageRecording m_noRecording;
-    ExportWindow m_noExport;
+    virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
 };
 
 // ---- The handler -------------------------------------------------------------------------------

@@ -43,8 +43,12 @@ void MobileCallRelays::CallReceived(int32_t requestId) {
         return;
     }
     if (!m_callHandler) {
-        m_callHandler =
-            m_makeCallHandler ? m_makeCallHandler() : std::make_unique<MobileCallHandler>();
+        if (!m_makeCallHandler) {
+            win::ReportWarning("mobile unit call " + std::to_string(requestId) +
+                               ": no call handler to take it");
+            return;
+        }
+        m_callHandler = m_makeCallHandler();
     }
     m_callHandler->ShowCallerList();
     const Result<void> taken = m_callHandler->HandleIncomingCall(requestId, m_link.SocketsDLL());

@@ -21,8 +21,8 @@ class MobileCallRelays final : public MobileCallEvents,
 public:
     MobileCallRelays(ControlContext& control, UnitLink& link);
 
-    // Makes the call handler at the first call; a handler that leaves calls unanswered until
-    // set.
+    // Makes the call handler at the first call; bound by the control. Without it a call is
+    // reported and left unanswered.
     using CallHandlerFactory = std::function<std::unique_ptr<MobileCallHandler>()>;
     void SetCallHandlerFactory(CallHandlerFactory factory) {
         m_makeCallHandler = std::move(factory);

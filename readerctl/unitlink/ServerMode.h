@@ -99,7 +99,15 @@ private:
     void FailServe(const std::string& why);
     void CloseFile();
 
-    // clsSocketsDLLEvents.
+    // clsSocketsDLLEvents. A viewer sends only short commands: what its packets, transfers and
+    // time-outs raise is not for the server.
+    void MessageDataReceived(uint8_t, uint8_t, const std::vector<uint8_t>&) override {}
+    void Timeout(const std::string&) override {}
+    void SendCompleted() override {}
+    void ReceiveBegin() override {}
+    void ReceiveCompleted() override {}
+    void GenericEvent(int16_t, uint8_t) override {}
+    void GenericEventLong(int16_t, int32_t) override {}
     void CommandReceived(const std::vector<uint8_t>& byteArray) override;
     void RemoteConnected(const std::string& remoteHost) override;
     void WinsockError(int16_t errorCode, const std::string& errorText,

@@ -43,6 +43,9 @@ private:
 UnitLink::UnitLink(ControlContext& control)
     : m_control(control), m_relays(std::make_unique<MobileCallRelays>(control, *this)) {
     SetRequests(std::make_unique<LinkRequests>(*this));
+    MakeAloneParts();
+    m_neighbours = m_aloneNeighbours.get();
+    m_replyHandlers = m_aloneReplyHandlers.get();
 }
 
 UnitLink::~UnitLink() {
@@ -50,7 +53,7 @@ UnitLink::~UnitLink() {
 }
 
 void UnitLink::SetNeighbours(UnitLinkNeighbours* neighbours) {
-    m_neighbours = neighbours ? neighbours : &m_noNeighbours;
+    m_neighbours = neighbours ? neighbours : m_aloneNeighbours.get();
 }
 
 uint8_t UnitLink::UnitKind() const {
@@ -119,7 +122,7 @@ void UnitLink::MessageDataReceived(uint8_t messageClass, uint8_t messageType,
 }
 
 void UnitLink::SetReplyHandlers(UnitReplyHandlers* handlers) {
-    m_replyHandlers = handlers ? handlers : &m_noReplyHandlers;
+    m_replyHandlers = handlers ? handlers : m_aloneReplyHandlers.get();
 }
 
 void UnitLink::SetMobileDatabaseFactory(MobileDatabaseFactory factory) {

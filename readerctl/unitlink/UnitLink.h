@@ -126,8 +126,9 @@ public:
     // The control's handlers of the mobile-unit call handler's, its listener's and the mobile
     // unit database's events.
     MobileCallRelays& Relays() { return *m_relays; }
-    // Where the replies go beyond the link (images, disk maps, searches, clip and export);
-    // null handlers until set.
+    // Where the replies go beyond the link (images, disk maps, searches, clip and export). The
+    // control binds both as it builds its rooms; until then the link stands alone
+    // (UnitLink_Alone.cpp): no neighbour is told and no reply beyond the link is handled.
     void SetReplyHandlers(UnitReplyHandlers* handlers);
     UnitReplyHandlers& ReplyHandlers() { return *m_replyHandlers; }
     // Makes the mobile unit's database object for each connection to one.
@@ -286,12 +287,16 @@ private:
     // GenericCommand 29 after the menu-block interval: the container stages the next block.
     void StartMenuBlockTimer();
 
+    void MakeAloneParts();
+
     ControlContext& m_control;
-    UnitLinkNeighbours m_noNeighbours;
-    UnitLinkNeighbours* m_neighbours = &m_noNeighbours;
+    class AloneNeighbours;
+    class AloneReplyHandlers;
+    std::unique_ptr<UnitLinkNeighbours> m_aloneNeighbours;
+    UnitLinkNeighbours* m_neighbours = nullptr;
     std::unique_ptr<clsSocketsDLL> m_socketsDLL;
-    UnitReplyHandlers m_noReplyHandlers;
-    UnitReplyHandlers* m_replyHandlers = &m_noReplyHandlers;
+    std::unique_ptr<UnitReplyHandlers> m_aloneReplyHandlers;
+    UnitReplyHandlers* m_replyHandlers = nullptr;
     std::unique_ptr<MobileCallRelays> m_relays;
     MobileDatabaseFactory m_mobileDatabaseFactory;
     std::unique_ptr<MobileUnitDatabase> m_mobileDatabase;

@@ -14,37 +14,34 @@ public:
     virtual ~UnitLinkNeighbours() = default;
 
     // A viewer's requests.
-    virtual void HandleRemoteRequest(const std::vector<uint8_t>& frame) { (void)frame; }
+    virtual void HandleRemoteRequest(const std::vector<uint8_t>& frame) = 0;
     // The disk view's new-data box (GenericEvent 0 of the link).
-    virtual void DiskViewDataFlags(uint8_t flags) { (void)flags; }
+    virtual void DiskViewDataFlags(uint8_t flags) = 0;
 
     // Dialling the link entry's number: 0 connected, 3 cancelled, anything else failed.
-    virtual int16_t DialNumber(const std::string& number) {
-        (void)number;
-        return 1;
-    }
-    virtual void WaitAWhile(int16_t seconds) { (void)seconds; }
-    virtual void HangUp() {}
+    virtual int16_t DialNumber(const std::string& number) = 0;
+    virtual void WaitAWhile(int16_t seconds) = 0;
+    virtual void HangUp() = 0;
     // Where the unit answers once the call is up: the far end's address on the link.
-    virtual std::string DialUpRemoteAddress() { return "1.1.1.1"; }
+    virtual std::string DialUpRemoteAddress() = 0;
 
     // Play stops (a link that closed); the selection frame on the picture hides.
-    virtual void StopPlaying() {}
-    virtual void HideSelectionFrame() {}
+    virtual void StopPlaying() = 0;
+    virtual void HideSelectionFrame() = 0;
     // A new source: the camera table, the unit's identity record, the 32-camera file flag,
     // the activity search.
-    virtual void ResetConnectionTables() {}
-    virtual void ResetActivitySearch() {}
+    virtual void ResetConnectionTables() = 0;
+    virtual void ResetActivitySearch() = 0;
     // The ATM/POS text window's log is cleared at a connect.
-    virtual void ClearAtmLog() {}
+    virtual void ClearAtmLog() = 0;
     // The tear-down: the unit's windows, the record databases, the mobile unit's audio, and
     // the picture laid out afresh.
-    virtual void CloseConnectionWindows() {}
-    virtual void CloseRecordDatabases(uint8_t unitKind) { (void)unitKind; }
-    virtual void ClearPicture() {}
+    virtual void CloseConnectionWindows() = 0;
+    virtual void CloseRecordDatabases(uint8_t unitKind) = 0;
+    virtual void ClearPicture() = 0;
 
     // Playback mode: play starts forward.
-    virtual void StartPlayForward() {}
+    virtual void StartPlayForward() = 0;
 };
 
 } // namespace mor::readerctl

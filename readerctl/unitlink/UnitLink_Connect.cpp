@@ -163,9 +163,9 @@ bool UnitLink::OpenMobileDatabase() {
     if (!MoveAsideEarlierDatabase(path)) {
         return fail(6253);
     }
-    m_mobileDatabase = m_mobileDatabaseFactory ? m_mobileDatabaseFactory()
-                                               : std::make_unique<MobileUnitDatabase>();
-    if (m_mobileDatabase->CreateNewDatabase(path) != 0) {
+    // The control binds the factory; without one nothing can record the call.
+    m_mobileDatabase = m_mobileDatabaseFactory ? m_mobileDatabaseFactory() : nullptr;
+    if (!m_mobileDatabase || m_mobileDatabase->CreateNewDatabase(path) != 0) {
         return fail(6253);
     }
     if (m_mobileDatabase->OpenDatabase(path, "RecordStream", false) != 0) {

@@ -3,12 +3,15 @@
 #include "readerctl/unitlink/UnitLink.h"
 
 #include "platform/vb/VbPrompts.h"
+#include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
 #include "readerctl/unitlink/clsDataEntry.h"
 #include "readerctl/unitlink/frmBroadcastListen.h"
 #include "readerctl/unitlink/frmRQ9Broadcast.h"
+
+#include <string>
 
 namespace mor::readerctl {
 
@@ -23,6 +26,13 @@ void UnitLink::CreateBroadcastListeners() {
     m_rq9Broadcast.reset();
     m_rq9Broadcast = std::make_unique<frmRQ9Broadcast>();
     m_broadcastListen = std::make_unique<frmBroadcastListen>();
+    // A question that could not go out leaves the address book without the units; the log
+    // says why.
+    m_broadcastListen->onBroadcastFailed = [](int16_t number, const std::string& description,
+                                              const std::string&) {
+        win::ReportWarning("discovery: the broadcast question failed (" + std::to_string(number) +
+                           "): " + description);
+    };
     // The question goes out at the engine's next tick.
     Options().discoveryPending = true;
 }

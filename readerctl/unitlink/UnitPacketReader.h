@@ -25,13 +25,11 @@ namespace mor::readerctl {
 class UnitPacketSink {
 public:
     virtual ~UnitPacketSink() = default;
-    virtual void GenericEvent(int16_t number, uint8_t value) { (void)number, (void)value; }
-    virtual void GenericEventLong(int16_t number, int32_t value) { (void)number, (void)value; }
+    virtual void GenericEvent(int16_t number, uint8_t value) = 0;
+    virtual void GenericEventLong(int16_t number, int32_t value) = 0;
     virtual void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
-                                     const std::vector<uint8_t>& data) {
-        (void)messageClass, (void)messageType, (void)data;
-    }
-    virtual void CommandReceived(const std::vector<uint8_t>& frame) { (void)frame; }
+                                     const std::vector<uint8_t>& data) = 0;
+    virtual void CommandReceived(const std::vector<uint8_t>& frame) = 0;
 };
 
 enum class UnitPacketStream : uint8_t {

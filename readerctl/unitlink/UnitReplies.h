@@ -32,6 +32,7 @@ public:
     void RefreshTimeOverlay() override;
     // A picked hit of the mobile unit's database: playback steps to it.
     void StepOneField(bool forward) override { m_host.StepOneField(forward); }
+    bool Playing() const override { return CurrentPlay().playing; }
 
     // The export window: the ".60D" export's blocks, and the end of a played ".rqb" span.
     void ExportBlock(std::span<const uint8_t> data) override;

@@ -17,21 +17,17 @@ class clsSocketsDLLEvents {
 public:
     virtual ~clsSocketsDLLEvents() = default;
     virtual void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
-                                     const std::vector<uint8_t>& data) {
-        (void)messageClass, (void)messageType, (void)data;
-    }
-    virtual void CommandReceived(const std::vector<uint8_t>& byteArray) { (void)byteArray; }
-    virtual void RemoteConnected(const std::string& remoteHost) { (void)remoteHost; }
+                                     const std::vector<uint8_t>& data) = 0;
+    virtual void CommandReceived(const std::vector<uint8_t>& byteArray) = 0;
+    virtual void RemoteConnected(const std::string& remoteHost) = 0;
     virtual void WinsockError(int16_t errorCode, const std::string& errorText,
-                              const std::string& errorProcedure) {
-        (void)errorCode, (void)errorText, (void)errorProcedure;
-    }
-    virtual void Timeout(const std::string& direction) { (void)direction; }
-    virtual void SendCompleted() {}
-    virtual void ReceiveBegin() {}
-    virtual void ReceiveCompleted() {}
-    virtual void GenericEvent(int16_t number, uint8_t value) { (void)number, (void)value; }
-    virtual void GenericEventLong(int16_t number, int32_t value) { (void)number, (void)value; }
+                              const std::string& errorProcedure) = 0;
+    virtual void Timeout(const std::string& direction) = 0;
+    virtual void SendCompleted() = 0;
+    virtual void ReceiveBegin() = 0;
+    virtual void ReceiveCompleted() = 0;
+    virtual void GenericEvent(int16_t number, uint8_t value) = 0;
+    virtual void GenericEventLong(int16_t number, int32_t value) = 0;
 };
 
 class clsSocketsDLL : private frmWinsockEvents {

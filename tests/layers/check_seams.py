@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Holds the reader control's seams to their rule: no do-nothing default at a seam.
+"""Holds the reader control's seams to their rule: no default at a seam.
 
-An interface a folder of the control offers its neighbours is abstract, or each of its virtual
-functions whose body does nothing or gives a constant (an empty body, `(void)x;` only,
-`return <value>;` without a call) is overridden by a class of the control itself (not of the
-tests) that derives from it. A test may fake a seam; the product then binds it too.
+An interface a folder of the control offers its neighbours is abstract: a virtual function is
+declared pure (`= 0`), and a class that implements it marks its own with `override` or `final`.
+A `virtual` declaration with a body, or one neither pure nor with a body here (its body is
+defined elsewhere), is a default every implementation inherits silently, so it fails whatever
+its body does, even when the control's own class overrides it today: the next
+implementation (a second source, a new room) would not. Most findings do nothing or give a
+constant (an empty body, `(void)x;` only, `return <value>;`); they are named so. A test may
+fake a seam with explicit bodies of its own (tests/readerctl/SeamFakes.h); the product binds
+every function where the control builds its rooms.
 
 Each finding names file:line, the interface and the function; the run fails when there is any.
 
@@ -23,6 +28,9 @@ SOURCE_SUFFIXES = {".h", ".cpp"}
 CLASS_HEAD = re.compile(r"\b(?:class|struct)\s+([\w:]+)\s*(?:final\s*)?(:(?!:)[^{;]*)?\{")
 VIRTUAL_WITH_BODY = re.compile(
     r"\bvirtual\s+[^;{}()]*?\b(\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?\{")
+# A virtual declared without a body and not pure: its default body is defined elsewhere.
+VIRTUAL_DEFINED_ELSEWHERE = re.compile(
+    r"\bvirtual\s+[^;{}()]*?\b(\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?;")
 OVERRIDE = re.compile(r"\b(\w+)\s*\(([^()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?"
                       r"(?:override|final)\b")
 BASE_NAME = re.compile(r"(?:public|protected|private)?\s*(?:virtual\s+)?([\w:]+)")
@@ -52,7 +60,7 @@ def does_nothing(body):
     rest = re.sub(r"\(void\)[^;]*;", "", body).strip()
     if not rest:
         return True
-    return re.fullmatch(r"return\s+[^;()]*;", rest) is not None
+    return re.fullmatch(r"return\s+(?:[^;()]*|Ok\(\s*\));", rest) is not None
 
 
 def classes_of(text):
@@ -76,8 +84,9 @@ def innermost_class(classes, at):
 
 
 def scan(root):
-    """The defaulted virtuals of every class, and the overrides of every class, with bases."""
-    defaults = []  # (interface, function, path, line)
+    """The virtuals declared with a body in every class, and the overrides of every class, with
+    bases."""
+    defaults = []  # (interface, function, path, line, does nothing)
     overrides = {}  # class -> set of functions
     bases = {}  # class -> set of base names
     base = pathlib.Path(root)
@@ -90,13 +99,19 @@ def scan(root):
             bases.setdefault(name, set()).update(class_bases)
         for m in VIRTUAL_WITH_BODY.finditer(text):
             owner = innermost_class(classes, m.start())
-            if owner is None or m.group(1).startswith("~"):
+            if owner is None or text[:m.start(1)].rstrip().endswith("~"):
                 continue
             open_at = m.end() - 1
             body = text[open_at + 1:matching_brace(text, open_at)]
-            if does_nothing(body):
-                line = text.count("\n", 0, m.start()) + 1
-                defaults.append((owner[0], m.group(1), path.relative_to(base).as_posix(), line))
+            line = text.count("\n", 0, m.start()) + 1
+            defaults.append((owner[0], m.group(1), path.relative_to(base).as_posix(), line,
+                             does_nothing(body)))
+        for m in VIRTUAL_DEFINED_ELSEWHERE.finditer(text):
+            owner = innermost_class(classes, m.start())
+            if owner is None or text[:m.start(1)].rstrip().endswith("~"):
+                continue
+            line = text.count("\n", 0, m.start()) + 1
+            defaults.append((owner[0], m.group(1), path.relative_to(base).as_posix(), line, False))
         for m in OVERRIDE.finditer(text):
             owner = innermost_class(classes, m.start())
             if owner is not None:
@@ -119,13 +134,13 @@ def derives_from(name, interface, bases, seen=None):
 def findings(root):
     defaults, overrides, bases = scan(root)
     out = []
-    for interface, function, path, line in defaults:
+    for interface, function, path, line, nothing in defaults:
         bound = any(function in functions and derives_from(name, interface, bases)
                     for name, functions in overrides.items())
-        if not bound:
-            out.append(f"{path}:{line}: {interface}::{function} does nothing by default and no "
-                       "class of the control overrides it: make it abstract and implement it "
-                       "where the control builds its rooms")
+        what = "does nothing by default" if nothing else "has a default body"
+        where = ("" if bound else " and no class of the control overrides it")
+        out.append(f"{path}:{line}: {interface}::{function} {what}{where}: make it pure and "
+                   "implement it where the control builds its rooms")
     return out
 
 
@@ -142,7 +157,18 @@ def self_test():
             "    virtual void Pure() = 0;\n"
             "    virtual int Works() { return Compute(); }\n"
             "    virtual bool Nested() const { return false; }\n"
+            "    virtual Result<void> Take(int id,\n"
+            "                              Sockets* from) {\n"
+            "        (void)id, (void)from;\n"
+            "        return Ok();\n"
+            "    }\n"
+            "    virtual void Shown(const std::string& text);\n"
             "    // virtual void InComment() {}\n"
+            "};\n"
+            "class Abstract {\npublic:\n"
+            "    virtual ~Abstract() {}\n"
+            "    virtual void Step(bool forward) = 0;\n"
+            "    virtual bool Playing() const = 0;\n"
             "};\n")
         (root / CONTROL_ROOT / "control" / "Real.cpp").write_text(
             "namespace {\nclass Real final : public Seam {\n"
@@ -151,11 +177,23 @@ def self_test():
             "};\n}\n"
             "class Owner::Inner final : public Seam {\n"
             "    bool Nested() const override { return true; }\n"
+            "};\n"
+            "class Step final : public Abstract {\n"
+            "    void Step(bool) override {}\n"
+            "    bool Playing() const final { return false; }\n"
             "};\n")
         got = findings(root)
-        want = ["Seam::Unbound"]
-        names = [f.split(": ")[1].split(" ")[0] for f in got]
-        if names != want:
+        # A default body fails even where the control overrides it; an abstract interface and
+        # the empty bodies of its implementations pass.
+        want = [("Seam::Bound", "does nothing", False),
+                ("Seam::Unbound", "does nothing", True),
+                ("Seam::Works", "has a default body", True),
+                ("Seam::Nested", "does nothing", False),
+                ("Seam::Take", "does nothing", True),
+                ("Seam::Shown", "has a default body", True)]
+        seen = [(f.split(": ")[1].split(" ")[0], "does nothing" if "does nothing" in f
+                 else "has a default body", "no class of the control" in f) for f in got]
+        if seen != want:
             print("self-test failed:", got)
             return 1
     print("self-test passed")
@@ -169,7 +207,7 @@ def main(argv):
         print(__doc__)
         return 2
     found = findings(argv[1])
-    print("\n".join(found + [f"check-seams: {len(found)} unbound seam function(s)"]))
+    print("\n".join(found + [f"check-seams: {len(found)} default(s) at a seam"]))
     return 1 if found else 0
 
 

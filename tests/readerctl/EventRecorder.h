@@ -94,6 +94,11 @@ public:
     void MenuBlock(const Variant& data) override;
     void GenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
                                   int32_t val2, int32_t val3) override;
+    // No container answers: the values go out as asked and come back unchanged.
+    void AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1, int32_t& val2,
+                              int32_t& val3) override {
+        GenericStringDataCommand(command, str, val1, val2, val3);
+    }
     void GenericStringCommand(int16_t command, const std::string& str) override;
     void GenericCommand(int16_t command) override;
     void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) override;

@@ -5,6 +5,7 @@
 #include "readerctl/EventRecorder.h"
 
 #include "platform/vb/VbPictureBox.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/UnitLinkService.h"
@@ -18,7 +19,7 @@ namespace mor::readerctl::test {
 
 class FakeControlContext : public ControlContext {
 public:
-    struct CountingDisplay : DisplayService {
+    struct CountingDisplay : FakeDisplayService {
         void LayoutScreens(int32_t& layout) override { layouts.push_back(layout); }
         std::vector<int> layouts;
     };
@@ -26,6 +27,8 @@ public:
     VidmoraEvents& Raise() override { return events; }
     vb::VbPictureBox& Picture1() override { return picture1; }
     vb::VbPictureBox& Picture2() override { return picture2; }
+    // No window to size.
+    void SetControlSize(int32_t, int32_t) override {}
     vb::VbTimer* Timer(std::string_view) override { return nullptr; }
     ControlSettings& Settings() override { return settings; }
     CameraTitleSet& CameraTitles() override { return titles; }
@@ -80,7 +83,7 @@ public:
     };
     NotedWaitBox waitBox;
     CountingDisplay display;
-    UnitLinkService unitLink;
+    FakeUnitLinkService unitLink;
 };
 
 } // namespace mor::readerctl::test

@@ -70,6 +70,8 @@ constexpr const char* kUsage =
     "  --disk-map            the disk map request (0/0) gets the recording's mini headers\n"
     "                        as 100/0\n"
     "  --served-blocks FILE  every block served is appended to FILE (emptied at the start)\n"
+    "  --block-flags N       the flags byte at the head of each 101/101 block (0): bits 0\n"
+    "                        and 1 tell the disk view the disk holds new data\n"
     "  --replies DIR         other requests get the packets of DIR/<class>-<type>.hex\n"
     "                        (hex text, blanks ignored, # to the end of a line a comment;\n"
     "                        a missing file: no answer)\n"
@@ -113,6 +115,7 @@ struct Options {
     std::optional<Bytes> connectReply = Bytes{1, 0, 0};
     std::filesystem::path recording;
     bool diskMap = false;
+    uint8_t blockFlags = 0;
     std::filesystem::path servedBlocks;
     std::filesystem::path replies;
     // Files for single requests, by class * 256 + type; before the replies folder.
@@ -297,7 +300,7 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         if (std::optional<Bytes> data = m_disk.Block(block)) {
             Bytes head;
             unitsim::PutBigEndian(head, block, 4);
-            head.push_back(0);
+            head.push_back(m_options.blockFlags);
             head.insert(head.end(), data->begin(), data->end());
             return {Packet(101, 101, head)};
         }
@@ -536,6 +539,8 @@ int main(int argc, char** argv) {
             options.servedAudio = next();
         } else if (arg == "--served-fields") {
             options.servedFields = next();
+        } else if (arg == "--block-flags") {
+            options.blockFlags = uint8_t(std::atoi(next().c_str()));
         } else if (arg == "--image-quality") {
             options.imageQuality = uint8_t(std::atoi(next().c_str()));
         } else if (arg == "--search-pages") {

@@ -6,6 +6,7 @@
 
 #include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbHScrollBar.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <gtest/gtest.h>
@@ -495,7 +496,7 @@ TEST_F(DiskViewTest, GenericEventsBecomeTheControlsCommandsAndRequests) {
         SetUp();
         customs.clear();
         stops = fileCloses = 0;
-        control.unitLink.SetRequests(std::make_unique<UnitRequests>());
+        control.unitLink.SetRequests(std::make_unique<FakeUnitRequests>());
         SetUnit(c.kind);
         SetPlainRecorderMap(8);
         frmDiskView& view = Show();

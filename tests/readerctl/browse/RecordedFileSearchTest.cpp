@@ -7,6 +7,7 @@
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
 #include "readerctl/EventRecorder.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SearchWindows.h"
@@ -37,9 +38,9 @@ namespace mor::readerctl::test {
 namespace {
 
 // The results and progress windows as rows of what was asked of them.
-class RecordingSearchWindows : public SearchWindows {
+class RecordingSearchWindows : public FakeSearchWindows {
 public:
-    struct Results : FileSearchResultsWindow {
+    struct Results : FakeFileSearchResultsWindow {
         explicit Results(RecordingSearchWindows& owner) : owner(owner) {}
         bool Visible() const override { return visible; }
         void Show() override { visible = true, owner.calls.push_back("Show"); }
@@ -55,7 +56,7 @@ public:
         RecordingSearchWindows& owner;
         bool visible = false;
     };
-    struct Progress : SearchProgressWindow {
+    struct Progress : FakeSearchProgressWindow {
         explicit Progress(RecordingSearchWindows& owner) : owner(owner) {}
         void ShowQuick(int16_t delayMs) override {
             owner.calls.push_back("ShowQuick " + std::to_string(delayMs));

@@ -7,6 +7,7 @@
 #include "readerctl/browse/DiskBrowseFixture.h"
 
 #include "platform/win/SysCalls.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/browse/frmSaveFile.h"
 #include "readerctl/core/BlockTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
@@ -70,7 +71,7 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 struct ExportDatabaseLog {
     std::vector<std::string> calls;
 };
-class LoggingDatabase : public MobileUnitDatabase {
+class LoggingDatabase : public FakeMobileUnitDatabase {
 public:
     explicit LoggingDatabase(ExportDatabaseLog& log) : m_log(log) {}
     int32_t CreateNewDatabase(const std::string& path) override {

@@ -6,6 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbFlexGrid.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/calls/AlarmMonitor.h"
 #include "readerctl/calls/AlarmMonitorForms.h"
 #include "readerctl/core/OwnedState.h"
@@ -19,7 +20,7 @@ namespace {
 using daotest::CopyFixture;
 using daotest::Sha256;
 
-struct LinkWriter : UnitLinkService {
+struct LinkWriter : FakeUnitLinkService {
     static void Linked(bool up) { Options().linkUp = up; }
 };
 
@@ -45,7 +46,7 @@ struct FakeLogWindows : AlarmLogWindows {
     void ShowSettingsModal() override { calls.push_back("settings"); }
 };
 
-struct FakeCallWindows : AlarmCallWindows {
+struct FakeCallWindows : FakeAlarmCallWindows {
     std::vector<std::string>& calls;
     bool listening = false;
     explicit FakeCallWindows(std::vector<std::string>& log) : calls(log) {}

@@ -1,6 +1,7 @@
 // The alarm monitor's timer while a unit is linked to the listening control: the connection
 // request, the alarm history and the read pointer, one a tick, none while a reply is awaited.
 #include "readerctl/calls/AlarmMonitorUpdate.h"
+#include "readerctl/SeamFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace mor::readerctl::test {
 namespace {
 
 // Records what is armed and sent; a request stays outstanding until the test answers it.
-class RecordingRequests : public UnitRequests {
+class RecordingRequests : public FakeUnitRequests {
 public:
     bool RequestPending() const override { return pending; }
     void ArmRequestTimeout(int32_t intervalMs) override {

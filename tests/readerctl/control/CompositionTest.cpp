@@ -171,6 +171,32 @@ protected:
         return file;
     }
 
+    // The raw recording of sample-recording with seed 1: three blocks of cameras 1-4, four
+    // seconds each, the first from kSampleStart, the next a minute later each.
+    static constexpr uint32_t kSampleStart = 0x2A300000u + 9 * 3600u;
+    fs::path WriteSampleRecording(const fs::path& folder) {
+        fs::create_directories(folder);
+        EXPECT_EQ(programrunner::RunProgram(SAMPLE_RECORDING_PATH,
+                                            {"--folder", folder.string(), "--seed", "1"},
+                                            folder / "sample.txt"),
+                  0)
+            << ReadAll(folder / "sample.txt");
+        return folder / "sample.raw";
+    }
+    // The colour at the top left of a control of a window, as the screen shows it: what lies
+    // there when the control is hidden.
+    QRgb ColourOnScreen(const std::string& window, const std::string& name) {
+        const Lines kept = m_lines;
+        const QRect rect = ControlOnScreen(window, name);
+        m_lines = kept;
+        const QPoint at = rect.topLeft() + QPoint(2, 2);
+        QWidget* shown = QApplication::widgetAt(at);
+        if (rect.isEmpty() || shown == nullptr) {
+            return 0;
+        }
+        return shown->grab().toImage().pixel(shown->mapFromGlobal(at)) & 0xFFFFFFu;
+    }
+
     Lines m_lines;
     std::unique_ptr<mor::win::ScopedWarningHandler> m_log;
     std::unique_ptr<CControlHostWnd> m_host;
@@ -379,6 +405,94 @@ TEST_F(CompositionTest, ARecordersDiskViewMenuWaitBoxAndMotionSearch) {
         return unit.Log().find("request FF FF 00 04", beforeSearch) != std::string::npos;
     })) << unit.Log().substr(beforeSearch, 6000);
     EXPECT_EQ(unit.Log().find("request FF FF 0D 00", beforeSearch), std::string::npos);
+    CloseHost();
+}
+
+// Custom 122 on a raw recording in the single view: a field at the time asked for is played
+// through the search results' jump, which tells the container the camera shown
+// (GenericStringDataCommand 2); a time between the blocks plays the nearest block's first field
+// without it.
+TEST_F(CompositionTest, GoingToATimeOfARawRecordingTellsTheCameraOfAnExactHit) {
+    const fs::path sample = WriteSampleRecording(root.path() / "rec");
+    const uint32_t start = kSampleStart;
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v OpenFile \"" +
+                  sample.string() +
+                  "\"\n"
+                  "put v Full_Screen_Mode 1\n"
+                  "cells v\n"),
+              0)
+        << Joined();
+    ASSERT_TRUE(Heard("v.OpenFile(\"" + sample.string() + "\") = 0")) << Joined();
+    struct Case {
+        const char* name;
+        uint32_t time;
+        bool exact;
+    };
+    for (const Case& c :
+         {Case{"a field's time", start + 1, true}, Case{"between two blocks", start + 30, false},
+          Case{"the first field", start, true}}) {
+        SCOPED_TRACE(c.name);
+        m_lines.clear();
+        EXPECT_EQ(Run("call v Custom 122 | " + std::to_string(c.time) + " | 0\n"), 0) << Joined();
+        EXPECT_TRUE(Heard("v.Custom(122, " + std::to_string(c.time) + ", 0) = 0")) << Joined();
+        const auto told = std::count_if(m_lines.begin(), m_lines.end(), [](const std::string& l) {
+            return l.starts_with("event v.GenericStringDataCommand(2, \"\", ");
+        });
+        EXPECT_EQ(told, c.exact ? 1 : 0) << Joined();
+        if (c.exact) {
+            EXPECT_TRUE(Heard("event v.GenericStringDataCommand(2, \"\", 0, 0, 0)")) << Joined();
+        }
+        EXPECT_TRUE(Heard("event v.GenericStringCommand(6, \"\")")) << Joined();
+    }
+    CloseHost();
+}
+
+// The disk view of a recorder shows the new-data box the flags of the unit's block replies
+// ask for: a block the clip recording fetches carries flag 2 (red), which the images of the
+// disk (flag 0) never raise.
+TEST_F(CompositionTest, TheDiskViewShowsTheNewDataFlagsOfTheUnitsBlocks) {
+    const fs::path folder = root.path() / "unit";
+    const fs::path sample = WriteSampleRecording(folder);
+    LiveUnit unit(folder, {"--live", sample.string(), "--recording", sample.string(), "--disk-map",
+                           "--block-flags", "2", "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    fs::create_directories(root.path() / "c" / "clips");
+    OpenHost();
+    ASSERT_EQ(Run("size 740 620\n"
+                  "create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v SetVideoStandard 0\n"
+                  "call v Connect \"127.0.0.1\" | " +
+                  std::to_string(unit.Port()) +
+                  "\ncall v Custom 125 | 1 | 0\n"
+                  "call v Enter_Playback_Mode\n"),
+              0)
+        << Joined();
+    ASSERT_TRUE(WaitFor([&] { return Heard("event v.New2MBBlockLoaded(0, 0, 2)"); }))
+        << Joined() << unit.Log().substr(0, 4000);
+    EXPECT_EQ(Run("call v Custom 151 | 0 | 0\n"), 0);
+    ASSERT_TRUE(
+        WaitFor([] { return VisibleWindow("Disk Analysis") != nullptr; }, std::chrono::seconds(10)))
+        << Joined();
+    const QRgb red = qRgb(255, 0, 0) & 0xFFFFFFu;
+    EXPECT_NE(ColourOnScreen("Disk Analysis", "picNewData"), red) << "shown before any block";
+
+    const size_t beforeClip = unit.Log().size();
+    EXPECT_EQ(Run("call v Open_Record_File_60D \"c:\\clips\\new.60D\" | False\n"
+                  "call v Start_Recording_60D 1 | False\n"),
+              0)
+        << Joined();
+    EXPECT_TRUE(WaitFor([&] {
+        return std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& l) {
+            return l.starts_with("event v.RecordingStopped60D(");
+        });
+    })) << Joined()
+        << unit.Log().substr(beforeClip, 4000);
+    EXPECT_TRUE(WaitFor([&] { return ColourOnScreen("Disk Analysis", "picNewData") == red; },
+                        std::chrono::seconds(10)))
+        << "the disk view did not show the block's new-data flag\n"
+        << Joined();
     CloseHost();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/vb/VbForm.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/core/SharedTables.h"
@@ -47,7 +48,7 @@ public:
 };
 
 // The link's options as a linked unit has them.
-struct LinkWriter : UnitLinkService {
+struct LinkWriter : FakeUnitLinkService {
     static void SetLinkUp(bool up) { Options().linkUp = up; }
 };
 

@@ -16,6 +16,7 @@
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/browse/ContainerSearch.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmEventSearchProgress.h"
@@ -52,7 +53,7 @@ void AnswerWindowPlaces(const mor::com::EventCall& call) {
 
 // What the link's search-result handler does with a page: the container hears of it first,
 // then the page is stored and, unless held for the container, shown.
-struct StoringReplies : UnitReplyHandlers {
+struct StoringReplies : FakeUnitReplyHandlers {
     Vidmora* control = nullptr;
     void SearchResults(std::span<const uint8_t> data) override {
         control->SetStoredProperty("Search_Results_Are_Available", Variant::Byte(1));

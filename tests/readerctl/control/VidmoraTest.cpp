@@ -21,6 +21,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/browse/Searches.h"
 #include "readerctl/browse/frmFileSearchResults.h"
 #include "readerctl/browse/frmImageLog.h"
@@ -215,7 +216,7 @@ TEST_F(VidmoraTest, PutByNameReadByIdOneNotice) {
 TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
     WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
     auto c = Make();
-    struct CountingDisplay : DisplayService {
+    struct CountingDisplay : FakeDisplayService {
         explicit CountingDisplay(int& count) : layouts(count) {}
         void LayoutScreens(int32_t&) override { ++layouts; }
         int& layouts;
@@ -1204,7 +1205,7 @@ TEST_F(VidmoraTest, AClipOfThreeBlocksOfAUnitsDiskIsSavedAsServedAndOpens) {
 namespace {
 
 // A dome console that keeps what the container handed it.
-struct HandedDome : DomeConsole {
+struct HandedDome : FakeDomeConsole {
     std::vector<std::vector<uint8_t>> handed;
     void RemoteSendPtz(std::span<const uint8_t> data) override {
         handed.emplace_back(data.begin(), data.end());

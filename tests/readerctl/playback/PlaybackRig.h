@@ -15,6 +15,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/UnitRequests.h"
@@ -44,7 +45,7 @@ struct Drawn {
     bool operator==(const Drawn&) const = default;
 };
 
-class RecordingDisplay : public DisplayService {
+class RecordingDisplay : public FakeDisplayService {
 public:
     void LayoutScreens(int32_t& layout) override {
         layouts.push_back(layout);
@@ -93,7 +94,7 @@ public:
 
 // Requests as the unit link would send them, recorded; a request stays outstanding until the
 // test answers it.
-class RecordingRequests : public UnitRequests {
+class RecordingRequests : public FakeUnitRequests {
 public:
     struct Sent {
         int16_t code;

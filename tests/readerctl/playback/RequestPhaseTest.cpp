@@ -5,6 +5,7 @@
 
 #include "readerctl/playback/PlaybackRig.h"
 
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/SharedTables.h"
 
 using namespace mor::readerctl;
@@ -15,7 +16,7 @@ namespace {
 using Sent = RecordingRequests::Sent;
 
 // The link options are the unit link's to write; this test writes them as it would.
-struct LinkWriter : UnitLinkService {
+struct LinkWriter : FakeUnitLinkService {
     static void SetSlowLink(bool slow) { Options().slowLink = slow; }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/afx/Wnd.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/com/ControlSite.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/control/Vidmora.h"
 #include "readerctl/control/VidmoraEventTable.h"
 #include "readerctl/core/CellProbe.h"
@@ -37,7 +38,7 @@ public:
     void OnEvent(const mor::com::EventCall& call) override { DeliverVidmoraEvent(call, *this); }
 };
 
-struct LinkWriter : UnitLinkService {
+struct LinkWriter : FakeUnitLinkService {
     static void Live() {
         Options().linkUp = true;
         Options().liveMode = true;

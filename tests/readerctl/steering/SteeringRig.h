@@ -10,6 +10,7 @@
 #include "platform/vb/VbMenu.h"
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbTimer.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitLinkService.h"
@@ -45,7 +46,7 @@ inline void PrintTo(const DomeSent& sent, std::ostream* os) {
 
 // The unit link's part in dome requests: building 142 or 190 takes the next message of the
 // console; the reply comes at once.
-class DomeRequests : public UnitRequests {
+class DomeRequests : public FakeUnitRequests {
 public:
     explicit DomeRequests(UnitLinkService& link) : m_link(link) {}
     void SendUnitCommand(int16_t code, int32_t, int32_t) override {
@@ -64,7 +65,7 @@ private:
 };
 
 // The link options are the unit link's to write; the rig writes them as it would.
-struct LinkWriter : UnitLinkService {
+struct LinkWriter : FakeUnitLinkService {
     static void Set(bool linkUp, bool liveMode, uint8_t role) {
         Options().linkUp = linkUp;
         Options().liveMode = liveMode;

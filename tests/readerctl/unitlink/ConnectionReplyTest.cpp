@@ -14,6 +14,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -49,7 +50,7 @@ row::GenericStringDataCommand Gsdc(int16_t command, int32_t val1) {
 }
 
 // A mobile-unit database that makes its file, and says what it was asked.
-struct FileDatabase : MobileUnitDatabase {
+struct FileDatabase : FakeMobileUnitDatabase {
     explicit FileDatabase(std::vector<std::string>& calls) : calls(calls) {}
     int32_t CreateNewDatabase(const std::string& path) override {
         calls.push_back("create " + path);

@@ -17,6 +17,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/DialUp.h"
 #include "platform/win/Warning.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/unitlink/RasBas.h"
 #include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/unitlink/frmDialup.h"
@@ -281,7 +282,7 @@ TEST_F(DialUpTest, WithoutADialUpBackEndTheOperatorIsToldAndNothingIsDialled) {
 }
 
 // The link's dialler filled by the dial window, as the control fills it.
-struct DiallingNeighbours : UnitLinkNeighbours {
+struct DiallingNeighbours : FakeUnitLinkNeighbours {
     explicit DiallingNeighbours(frmDialup& window) : window(window) {}
     int16_t DialNumber(const std::string& number) override { return window.DialNumber(number); }
     void WaitAWhile(int16_t seconds) override { window.WaitAWhile(seconds); }

@@ -10,6 +10,7 @@
 #include "readerctl/unitlink/DiskNeighbours.h"
 #include "readerctl/unitlink/DiskReplyHandling.h"
 
+#include "readerctl/SeamFakes.h"
 #include "win/ScopedTempDir.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ private:
     std::string m_old;
 };
 
-struct RecordingDiskNeighbours : DiskNeighbours {
+struct RecordingDiskNeighbours : FakeDiskNeighbours {
     std::vector<std::string> calls;
     void Stop_Play() override { calls.push_back("Stop_Play"); }
     void Field_Advance() override { calls.push_back("Field_Advance"); }
@@ -78,6 +79,26 @@ struct FixedVolume : ClipVolume {
     }
 };
 
+// The link's disk and clip replies alone: the replies the control's fuller set handles are
+// left unanswered here.
+struct DiskClipOnly final : DiskClipReplies {
+    using DiskClipReplies::DiskClipReplies;
+    bool HandleImagePacket(std::span<const uint8_t>) override { return false; }
+    bool HandleImageWithAudio(std::span<const uint8_t>, int16_t) override { return false; }
+    void HandleVideoFormat(std::span<const uint8_t>) override {}
+    void RefreshTimeOverlay() override {}
+    void ExportBlock(std::span<const uint8_t>) override {}
+    bool ExportDatabaseOpen() const override { return false; }
+    void ExportImage(int32_t) override {}
+    bool RecordFileOpen() const override { return false; }
+    void AddRecordFileCameraTitles(std::span<const uint8_t>) override {}
+    void ReleaseRecordDatabase() override {}
+    void EndOfPlay() override {}
+    void ForgetLastBlockShown() override {}
+    bool Playing() const override { return CurrentPlay().playing; }
+    void StepOneField(bool) override {}
+};
+
 // The disk and clip handling with recording neighbours and a fixed volume, and the reply
 // handlers that the link hands their replies to.
 class DiskAndClipReplies {
@@ -93,7 +114,7 @@ public:
     RecordingDiskNeighbours neighbours;
     ClipRecorder clip;
     DiskReplyHandling disk;
-    DiskClipReplies handlers;
+    DiskClipOnly handlers;
     FixedVolume* volume = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "readerctl/FakeControlContext.h"
 
 #include "platform/win/Warning.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
@@ -27,7 +28,7 @@ using mor::readerctl::test::EventRow;
 namespace row = mor::readerctl::test::row;
 
 // Says which neighbour was asked, with the payload's length or value.
-struct RecordingHandlers : UnitReplyHandlers {
+struct RecordingHandlers : FakeUnitReplyHandlers {
     std::vector<std::string> calls;
     bool imageEndsRequest = false;
     bool clip = false;

@@ -8,6 +8,7 @@
 
 #include "platform/codec/kelvadi.h"
 #include "platform/win/WaveOut.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
@@ -69,7 +70,7 @@ std::vector<uint8_t> Bytes(const std::string& hex) {
 }
 
 // What reaches the display, one line a call.
-struct RecordingDisplay : DisplayService {
+struct RecordingDisplay : FakeDisplayService {
     void LayoutScreens(int32_t& layout) override {
         calls.push_back("layout " + std::to_string(layout));
     }
@@ -93,7 +94,7 @@ struct RecordingDisplay : DisplayService {
     std::vector<uint8_t> drawn;
 };
 
-struct RecordingBrowse : BrowseWindows {
+struct RecordingBrowse : FakeBrowseWindows {
     bool HasAtmTextLog() const override { return true; }
     void AddAtmText(const std::string& text, int16_t disk, int32_t block, uint8_t field,
                     uint32_t unitTime, uint8_t camera) override {
@@ -115,7 +116,7 @@ struct RecordingBrowse : BrowseWindows {
     std::vector<std::string> calls;
 };
 
-struct RecordingHost : LiveImageControl {
+struct RecordingHost : FakeLiveImageControl {
     uint8_t VideoStandardCode() const override { return standard; }
     void TakeVideoStandard(uint8_t code) override {
         standard = code;
@@ -484,7 +485,7 @@ TEST_F(ImagePacketsTest, TheEndOfTheUnitsDataEndsPlayOutsideACycle) {
 }
 
 TEST_F(ImagePacketsTest, TheRecordFileAndTheExportTakeTheImagesOfCamerasOnScreen) {
-    struct RecordFile : UnitImageRecording {
+    struct RecordFile : FakeUnitImageRecording {
         bool RecordFileOpen() const override { return true; }
         void RecordImage(const UnitImage& image, bool single) override {
             taken.push_back("camera " + std::to_string(image.camera) + " flags " +
@@ -497,13 +498,13 @@ TEST_F(ImagePacketsTest, TheRecordFileAndTheExportTakeTheImagesOfCamerasOnScreen
         std::vector<std::string> taken;
         std::vector<std::u16string> texts;
     };
-    struct Export : ExportWindow {
+    struct Export : FakeExportWindow {
         MobileUnitDatabase* ExportDatabase() override { return &database; }
         int32_t NewImage(int32_t block) override {
             blocks.push_back(block);
             return block == kExportEnds ? 0 : 1;
         }
-        struct Full : MobileUnitDatabase {
+        struct Full : FakeMobileUnitDatabase {
             int32_t AddToDatabase(const MobileUnitRow&) override { return ++rows > 1 ? -1 : 0; }
             int rows = 0;
         } database;
@@ -655,7 +656,7 @@ TEST_F(UnitAudioTest, AudioRepliesQueueTheirSoundAndSayWhenTheUnitHasNoMore) {
 
 // A database that keeps its rows' camera, flags, image and audio lengths, and refuses rows once
 // it holds `capacity`.
-struct RowDatabase : MobileUnitDatabase {
+struct RowDatabase : FakeMobileUnitDatabase {
     explicit RowDatabase(std::vector<std::string>& log) : rows(log) {}
     int32_t AddToDatabase(const MobileUnitRow& row) override {
         if (int(rows.size()) >= capacity) {

@@ -12,6 +12,7 @@
 #include "platform/vb/VirtualScheduler.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/UnitReplyHandlers.h"
 #include "readerctl/unitlink/UnitLink.h"
 
@@ -29,7 +30,7 @@ using recorderpeer::RecorderPeer;
 namespace row = mor::readerctl::test::row;
 
 // The replies that reach the disk map and the export window, by class, type and length.
-struct RecordingReplies : UnitReplyHandlers {
+struct RecordingReplies : FakeUnitReplyHandlers {
     std::vector<std::string> replies;
     void DiskMap(std::span<const uint8_t> data) override {
         replies.push_back("100/0 " + std::to_string(data.size()));
@@ -39,7 +40,7 @@ struct RecordingReplies : UnitReplyHandlers {
     }
 };
 
-struct RecordingNeighbours : UnitLinkNeighbours {
+struct RecordingNeighbours : FakeUnitLinkNeighbours {
     int playStops = 0;
     void StopPlaying() override { ++playStops; }
     // Live and playback modes: the steps of the dome console and of play, in order.
@@ -50,7 +51,7 @@ struct RecordingNeighbours : UnitLinkNeighbours {
 };
 
 // A dome console that says when its steering is reset and which camera it shows.
-class RecordingDome : public DomeConsole {
+class RecordingDome : public FakeDomeConsole {
 public:
     explicit RecordingDome(RecordingNeighbours& neighbours) : m_neighbours(neighbours) {}
     bool SteeringReady() const override { return m_neighbours.steeringReady; }

@@ -4,6 +4,7 @@
 #include "readerctl/FakeControlContext.h"
 
 #include "platform/win/Warning.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/unitlink/MobileCallRelays.h"
 #include "readerctl/unitlink/UnitLink.h"
 
@@ -24,7 +25,7 @@ struct Log {
     Strings calls;
 };
 
-struct LoggingCallHandler : MobileCallHandler {
+struct LoggingCallHandler : FakeMobileCallHandler {
     explicit LoggingCallHandler(Log& log) : log(log) {}
     void ShowCallerList() override { log.calls.push_back("ShowCallerList"); }
     mor::Result<void> HandleIncomingCall(int32_t requestId, clsSocketsDLL*) override {
@@ -37,7 +38,7 @@ struct LoggingCallHandler : MobileCallHandler {
     Log& log;
 };
 
-struct LoggingHandlers : UnitReplyHandlers {
+struct LoggingHandlers : FakeUnitReplyHandlers {
     explicit LoggingHandlers(Log& log) : log(log) {}
     bool HandleImagePacket(std::span<const uint8_t> d) override {
         log.calls.push_back("Image " + std::to_string(d.size()));
@@ -57,7 +58,7 @@ struct LoggingHandlers : UnitReplyHandlers {
     Log& log;
 };
 
-struct LoggingNeighbours : UnitLinkNeighbours {
+struct LoggingNeighbours : FakeUnitLinkNeighbours {
     explicit LoggingNeighbours(Log& log) : log(log) {}
     void StopPlaying() override { log.calls.push_back("Stop_Play"); }
     Log& log;

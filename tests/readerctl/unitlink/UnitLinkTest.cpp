@@ -11,6 +11,7 @@
 #include "platform/win/SocketErrors.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
+#include "readerctl/SeamFakes.h"
 #include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -417,7 +418,7 @@ TEST_F(UnitLinkTest, ListeningOnATakenPortIsAnError) {
     mor::vb::VbWinsock taken;
     taken.LocalPort = 0;
     ASSERT_EQ(taken.Listen().number, 0);
-    struct Errors : clsSocketsDLLEvents {
+    struct Errors : FakeSocketsDLLEvents {
         std::vector<std::string> seen;
         void WinsockError(int16_t code, const std::string& text,
                           const std::string& procedure) override {

@@ -6,6 +6,7 @@
 #include "support/HexFixture.h"
 
 #include "platform/win/Warning.h"
+#include "readerctl/SeamFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@
 
 namespace {
 
+using mor::readerctl::FakeUnitPacketSink;
 using mor::readerctl::UnitPacketReader;
-using mor::readerctl::UnitPacketSink;
 using mor::readerctl::UnitPacketStream;
 
 std::vector<uint8_t> Bytes(std::string_view hex) {
@@ -32,7 +33,7 @@ std::string HexOf(const std::vector<uint8_t>& bytes) {
 }
 
 // Events as text rows; GenericEventLong 1 apart, with the arrival sizes it told.
-struct RecordingSink : UnitPacketSink {
+struct RecordingSink : FakeUnitPacketSink {
     std::vector<std::string> rows;
     std::vector<int32_t> arrivals;
     void GenericEvent(int16_t number, uint8_t value) override {
@@ -271,7 +272,7 @@ TEST(UnitPacketReader, ReadsATwoMegabyteBlockInSmallReads) {
     const std::vector<uint8_t> titles = Bytes("FF FF 64 01 00 00 00 01 41");
     bytes.insert(bytes.end(), titles.begin(), titles.end());
 
-    struct BlockSink : UnitPacketSink {
+    struct BlockSink : FakeUnitPacketSink {
         std::vector<std::string> order;
         std::vector<uint8_t> block;
         int arrivals = 0;
