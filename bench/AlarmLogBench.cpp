@@ -18,6 +18,7 @@
 
 #include "BenchFolder.h"
 #include "SqliteTool.h"
+#include "ThreadCpuClock.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -396,15 +397,20 @@ void ScaleCounters(benchmark::State& state, const std::string& what,
 // and painted; the tool's "SELECT *" beside it.
 void BM_OpenLogAtScale(benchmark::State& state) {
     std::vector<std::vector<Timed>> timed(ScaleFiles().size());
+    std::vector<std::vector<double>> cpu(ScaleFiles().size());
     for (auto _ : state) {
         for (size_t f = 0; f < ScaleFiles().size(); ++f) {
             OpenLog log(ScaleFiles()[f].file);
             const auto start = Clock::now();
+            const double cpuStart = benchtool::ThreadCpuSeconds();
             log.Show();
             mor::afx::test::Pump();
+            cpu[f].push_back(benchtool::ThreadCpuSeconds() - cpuStart);
             timed[f].push_back({Seconds(start), 0});
         }
     }
+    // The same in the GUI thread's processor time: the clock's ratio swings with the load.
+    state.counters["x_scale_cpu"] = Median(cpu.back()) / Median(cpu.front());
     for (size_t f = 0; f < ScaleFiles().size(); ++f) {
         const double tool =
             benchtool::ToolSeconds(ScaleFiles()[f].file, "SELECT * FROM \"AlarmInfo\"");

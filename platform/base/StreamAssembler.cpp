@@ -18,9 +18,29 @@ bool StreamAssembler::Feed(std::span<const std::byte> bytes, const FrameSink& on
         m_skipRemaining -= dropped;
         m_consumed += dropped;
     }
+    const size_t headerBytes = m_options.headerBytes;
+    // With nothing held, the frames lying whole in the arrival are handed on from it: only
+    // what is left of it is copied.
+    while (!m_failed && m_pending.empty() && m_openLength == 0 && !m_resyncing &&
+           !m_skipWhenKnown && bytes.size() >= std::max<size_t>(headerBytes, 1)) {
+        auto length = CheckedLength(bytes.first(headerBytes), m_consumed);
+        if (!length) {
+            m_pending.assign(bytes.begin(), bytes.end());
+            bytes = {};
+            BadHeader(length.error().message);
+            break;
+        }
+        if (bytes.size() < length.value()) {
+            m_openLength = length.value();
+            m_pending.reserve(length.value());
+            break;
+        }
+        onFrame(bytes.first(length.value()), m_consumed);
+        m_consumed += length.value();
+        bytes = bytes.subspan(length.value());
+    }
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
 
-    const size_t headerBytes = m_options.headerBytes;
     while (!m_failed && m_pending.size() > m_start) {
         const size_t available = m_pending.size() - m_start;
         size_t length = m_openLength;
@@ -35,23 +55,12 @@ bool StreamAssembler::Feed(std::span<const std::byte> bytes, const FrameSink& on
         }
         const uint64_t offset = m_consumed + m_start;
         if (length == 0) {
-            auto told = m_frameLength(std::span(m_pending).subspan(m_start, headerBytes), offset);
+            auto told = CheckedLength(std::span(m_pending).subspan(m_start, headerBytes), offset);
             if (!told) {
                 BadHeader(told.error().message);
                 continue;
             }
             length = told.value();
-            if (length < headerBytes || length == 0) {
-                BadHeader("length " + std::to_string(length) +
-                          " is shorter than its header at offset " + std::to_string(offset));
-                continue;
-            }
-            if (length > m_options.maxFrameBytes) {
-                BadHeader("length " + std::to_string(length) + " over the limit of " +
-                          std::to_string(m_options.maxFrameBytes) + " at offset " +
-                          std::to_string(offset));
-                continue;
-            }
             m_resyncing = false;
         }
         if (m_skipWhenKnown) {
@@ -79,6 +88,25 @@ bool StreamAssembler::Feed(std::span<const std::byte> bytes, const FrameSink& on
     m_consumed += m_start;
     m_start = 0;
     return true;
+}
+
+Result<size_t> StreamAssembler::CheckedLength(std::span<const std::byte> header,
+                                              uint64_t offset) const {
+    auto told = m_frameLength(header, offset);
+    if (!told) {
+        return told;
+    }
+    const size_t length = told.value();
+    if (length < m_options.headerBytes || length == 0) {
+        return MakeError("length " + std::to_string(length) +
+                         " is shorter than its header at offset " + std::to_string(offset));
+    }
+    if (length > m_options.maxFrameBytes) {
+        return MakeError("length " + std::to_string(length) + " over the limit of " +
+                         std::to_string(m_options.maxFrameBytes) + " at offset " +
+                         std::to_string(offset));
+    }
+    return length;
 }
 
 void StreamAssembler::SkipOpenFrame() {

@@ -59,6 +59,8 @@ public:
     uint64_t SkippedBytes() const { return m_skipped; }
 
 private:
+    // The frame's whole length told by its header, checked against the header and the cap.
+    Result<size_t> CheckedLength(std::span<const std::byte> header, uint64_t offset) const;
     // The header at m_start is bad: fail or resynchronise.
     void BadHeader(std::string why);
     void SkipToNextSync();

@@ -137,6 +137,7 @@ void VbWinsock::Release(VbSocketState state) {
 
 void VbWinsock::Close() {
     m_incoming.clear();
+    m_incomingBytes = 0;
     m_remoteHostIp.clear();
     Release(VbSocketState::Closed);
 }
@@ -149,6 +150,7 @@ VbError VbWinsock::Connect() {
         return VbError{vbErrInvalidCall, "Invalid argument"};
     }
     m_incoming.clear();
+    m_incomingBytes = 0;
     if (std::optional<uint32_t> address = win::ParseIpv4(RemoteHost)) {
         ConnectTo(*address);
         return {};
@@ -344,8 +346,17 @@ void VbWinsock::SendPending(bool fromLoop) {
 
 std::vector<uint8_t> VbWinsock::GetData() {
     std::vector<uint8_t> taken;
+    m_incoming.resize(m_incomingBytes);
     taken.swap(m_incoming);
+    m_incomingBytes = 0;
     return taken;
+}
+
+void VbWinsock::TakeData(std::vector<uint8_t>& into) {
+    m_incoming.resize(m_incomingBytes);
+    into.swap(m_incoming);
+    // What `into` held stays as it was: its bytes are room, written over without being cleared.
+    m_incomingBytes = 0;
 }
 
 void VbWinsock::OnWritable() {
@@ -393,10 +404,12 @@ void VbWinsock::OnReadable() {
         int available = 0;
         ::ioctl(m_fd, FIONREAD, &available);
         const size_t room = std::max<size_t>(size_t(std::max(available, 0)), kReadChunk);
-        const size_t before = m_incoming.size();
-        m_incoming.resize(before + room);
+        const size_t before = m_incomingBytes;
+        if (m_incoming.size() < before + room) {
+            m_incoming.resize(before + room);
+        }
         const long got = win::Sys().recv(m_fd, m_incoming.data() + before, room);
-        m_incoming.resize(before + size_t(std::max(got, 0L)));
+        m_incomingBytes = before + size_t(std::max(got, 0L));
         if (got > 0) {
             taken += size_t(got);
             Sockets().received += uint64_t(got);
@@ -412,7 +425,7 @@ void VbWinsock::OnReadable() {
     if (taken > 0) {
         const bool alive = RaiseEvent([&] {
             if (onDataArrival) {
-                onDataArrival(int32_t(m_incoming.size()));
+                onDataArrival(int32_t(m_incomingBytes));
             }
         });
         if (!alive || m_state != VbSocketState::Connected) {

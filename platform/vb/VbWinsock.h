@@ -71,6 +71,9 @@ public:
     VbError SendData(std::span<const uint8_t> bytes);
     // Every byte received and not taken yet; with UDP, the datagram that DataArrival told of.
     std::vector<uint8_t> GetData();
+    // As GetData, into `into`, whose room (its bytes dropped) takes the next bytes received: a
+    // stream read in big pieces is not given fresh memory for every piece.
+    void TakeData(std::vector<uint8_t>& into);
     // UDP: binds `localPort` (0: any free one) at the listen address, shared with every other
     // socket of the machine that binds the same port the same way; broadcasts may be sent.
     // SendData binds on its own when nothing was bound yet.
@@ -125,7 +128,10 @@ private:
     std::unique_ptr<afx::DescriptorWatch> m_watch;
     std::shared_ptr<Lookup> m_lookup;
     std::string m_remoteHostIp;
+    // The bytes received and not taken are the first m_incomingBytes; the rest is room for
+    // more, kept without being cleared for each read.
     std::vector<uint8_t> m_incoming;
+    size_t m_incomingBytes = 0;
     std::vector<uint8_t> m_outgoing;
     bool m_sendCompletePending = false;
     int m_connectErrno = 0;

@@ -60,6 +60,7 @@ VbError VbWinsock::Bind(int32_t localPort) {
     }
     LocalPort = win::LocalPortOf(fd);
     m_incoming.clear();
+    m_incomingBytes = 0;
     Watch(fd);
     SetState(VbSocketState::Open);
     m_watch->WatchRead(true);
@@ -108,6 +109,7 @@ void VbWinsock::OnDatagrams() {
         }
         // The datagram before, when nobody took it, goes: each one arrives on its own.
         m_incoming.assign(buffer.begin(), buffer.begin() + got);
+        m_incomingBytes = m_incoming.size();
         m_remoteHostIp = win::Ipv4Text(ntohl(from.sin_addr.s_addr));
         const bool alive = RaiseEvent([&] {
             if (onDataArrival) {

@@ -86,8 +86,23 @@ void UnitPacketReader::DataArrival(std::span<const uint8_t> bytes) {
     const size_t start = m_stream == UnitPacketStream::Commands ? 0 : kHeaderBytes;
     m_assembler.Feed(std::as_bytes(bytes), [&](std::span<const std::byte> frame, uint64_t) {
         const auto* first = reinterpret_cast<const uint8_t*>(frame.data());
-        m_queue.push_back({false, 0, first[2], first[3],
-                           std::vector<uint8_t>(first + start, first + frame.size())});
+        Queued item;
+        item.messageClass = first[2];
+        item.messageType = first[3];
+        size_t from = start;
+        if (m_stream == UnitPacketStream::Replies) {
+            // A block's head is read here, so its 2 MiB are copied once and never moved.
+            const UnitReplyAssembly assembly = AssemblyOf(item.messageClass, item.messageType);
+            if (assembly.headBytes > 0 && frame.size() - start >= assembly.headBytes) {
+                item.headFlags = first[start + size_t(assembly.flagsByte)];
+                item.headTaken = true;
+                from += assembly.headBytes;
+            }
+        }
+        // Into the room of a payload handed on before: a big one is not given fresh memory.
+        item.bytes = std::move(m_spareBytes);
+        item.bytes.assign(first + from, first + frame.size());
+        m_queue.push_back(std::move(item));
     });
     const bool carriedPacketBytes = m_assembler.SkippedBytes() - skippedBefore < bytes.size();
     if (m_stream == UnitPacketStream::Replies && carriedPacketBytes) {
@@ -104,6 +119,12 @@ void UnitPacketReader::DataArrival(std::span<const uint8_t> bytes) {
         Queued item = std::move(m_queue.front());
         m_queue.pop_front();
         Deliver(item);
+        // The largest room up to a block's is kept for the next; a rare bigger payload's
+        // memory is let go.
+        if (item.bytes.capacity() > m_spareBytes.capacity() &&
+            item.bytes.capacity() <= kBlockBytes + kHeaderBytes) {
+            m_spareBytes = std::move(item.bytes);
+        }
     }
     m_delivering = false;
 }
@@ -118,7 +139,7 @@ void UnitPacketReader::Deliver(Queued& item) {
     } else if (m_stream == UnitPacketStream::Commands) {
         m_sink.CommandReceived(item.bytes);
     } else {
-        DeliverReply(item.messageClass, item.messageType, item.bytes);
+        DeliverReply(item);
     }
 }
 
@@ -143,13 +164,15 @@ std::vector<uint8_t> FrameUnitPacket(uint8_t messageClass, uint8_t messageType,
     return packet;
 }
 
-void UnitPacketReader::DeliverReply(uint8_t messageClass, uint8_t messageType,
-                                    std::vector<uint8_t>& payload) {
+void UnitPacketReader::DeliverReply(Queued& item) {
+    const uint8_t messageClass = item.messageClass;
+    const uint8_t messageType = item.messageType;
+    std::vector<uint8_t>& payload = item.bytes;
     const UnitReplyAssembly assembly = AssemblyOf(messageClass, messageType);
     if (payload.empty() && assembly.emptyAsZeros) {
         payload.assign(kEmptyRecordBytes, 0);
     } else if (assembly.headBytes > 0) {
-        if (payload.size() < assembly.headBytes) {
+        if (!item.headTaken) {
             ++m_dropped;
             win::ReportWarning("unit packet " + std::to_string(messageClass) + "/" +
                                std::to_string(messageType) + ": " + std::to_string(payload.size()) +
@@ -157,8 +180,7 @@ void UnitPacketReader::DeliverReply(uint8_t messageClass, uint8_t messageType,
                                std::to_string(assembly.headBytes) + ": dropped");
             return;
         }
-        m_sink.GenericEvent(0, payload[size_t(assembly.flagsByte)]);
-        payload.erase(payload.begin(), payload.begin() + assembly.headBytes);
+        m_sink.GenericEvent(0, item.headFlags);
     }
     m_sink.GenericEventLong(2, int32_t(payload.size()));
     m_sink.MessageDataReceived(messageClass, messageType, payload);

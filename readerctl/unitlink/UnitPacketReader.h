@@ -88,18 +88,22 @@ private:
         int32_t arrivalBytes = 0;
         uint8_t messageClass = 0;
         uint8_t messageType = 0;
-        // The payload of a reply; the whole frame of a command.
+        // The payload of a reply (without the head it had, when headTaken); the whole frame of
+        // a command.
         std::vector<uint8_t> bytes;
+        bool headTaken = false;
+        uint8_t headFlags = 0; // the head's byte for the disk view
     };
 
     Result<size_t> FrameLength(std::span<const std::byte> header, uint64_t offset) const;
     void Deliver(Queued& item);
-    void DeliverReply(uint8_t messageClass, uint8_t messageType, std::vector<uint8_t>& payload);
+    void DeliverReply(Queued& item);
 
     UnitPacketSink& m_sink;
     UnitPacketStream m_stream;
     StreamAssembler m_assembler;
     std::deque<Queued> m_queue;
+    std::vector<uint8_t> m_spareBytes; // room for the next payload
     bool m_delivering = false;
     size_t m_dropped = 0;
 };

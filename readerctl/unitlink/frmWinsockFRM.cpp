@@ -50,8 +50,12 @@ frmWinsockFRM::frmWinsockFRM(frmWinsockEvents& events)
     };
     wskSend.onDataArrival = [this](int32_t) {
         auto keep = shared_from_this();
-        const std::vector<uint8_t> bytes = wskSend.GetData();
+        // The room of the arrival before takes the next; an arrival fed from inside this one
+        // gets room of its own.
+        std::vector<uint8_t> bytes = std::move(m_spareArrival);
+        wskSend.TakeData(bytes);
         m_reader.DataArrival(bytes);
+        m_spareArrival = std::move(bytes);
     };
     wskSend.onSendComplete = [this] { m_sendingToUnit = false; };
     wskReceive.onSendComplete = [this] { m_sendingToViewer = false; };

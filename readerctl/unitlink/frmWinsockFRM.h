@@ -101,6 +101,7 @@ private:
 
     frmWinsockEvents* m_events;
     UnitPacketReader m_reader;
+    std::vector<uint8_t> m_spareArrival; // room for the unit's next arrival
     UnitPacketReader m_commands;
     // One send state per socket, so a send completing on one never ends the other's wait.
     bool m_sendingToUnit = false;

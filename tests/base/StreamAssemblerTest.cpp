@@ -35,13 +35,18 @@ struct Outcome {
     std::string error;
     uint64_t skipped = 0;
     bool midFrame = false;
+    int headersRead = 0; // calls of the frame-length callback: one a header, however it came
     bool operator==(const Outcome&) const = default;
 };
 
 Outcome FeedInPieces(Policy policy, const std::vector<std::byte>& bytes,
                      const std::vector<size_t>& cuts) {
-    StreamAssembler assembler = MakeAssembler(policy);
     Outcome out;
+    StreamAssembler assembler({3, kCap, policy, {std::byte{'A'}, std::byte{'B'}}},
+                              [&](std::span<const std::byte> header, uint64_t offset) {
+                                  ++out.headersRead;
+                                  return TestFrameLength(header, offset);
+                              });
     const auto sink = [&](std::span<const std::byte> frame, uint64_t offset) {
         out.frames.push_back(fixture::ToHex(frame));
         out.offsets.push_back(offset);
@@ -188,6 +193,8 @@ TEST(StreamAssemblerTest, FramesComeOutWholeHoweverTheBytesArrive) {
             EXPECT_EQ(whole.error, "");
         }
         expected.error = whole.error;
+        expected.headersRead = whole.headersRead;
+        EXPECT_GE(whole.headersRead, int(c.frames.size()));
         EXPECT_EQ(whole, expected);
 
         std::vector<size_t> everyByte;

@@ -113,6 +113,40 @@ TEST(FolderEntries, AnOpenFolderReadsAndRemovesWhatLiesBelowIt) {
     EXPECT_TRUE(fs::exists(dir / "oper/07"));
 }
 
+size_t OpenHandles() {
+    return size_t(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// The removed folders' handles are closed behind the caller: the names are gone at once, a link
+// to a folder stays with its target, and no handle is left open once they are given back.
+TEST(FolderEntries, RemovedFoldersAreGoneAtOnceAndTheirHandlesAreAllGivenBack) {
+    ScopedTempDir dir;
+    constexpr int kFolders = 40;
+    for (int i = 0; i < kFolders; ++i) {
+        fs::create_directories(dir / "oper" / std::to_string(i));
+    }
+    fs::create_directories(dir / "target");
+    fs::create_directory_symlink(dir / "target", dir / "oper/link");
+    mor::win::FinishReleasingFolders();
+    const size_t before = OpenHandles();
+    {
+        const OpenFolder root(dir.path());
+        ASSERT_TRUE(root.IsOpen());
+        for (int i = 0; i < kFolders; ++i) {
+            const std::string name = "oper/" + std::to_string(i);
+            ASSERT_TRUE(root.RemoveEmptyFolder(name)) << name;
+            EXPECT_FALSE(fs::exists(dir / name)) << name;
+        }
+        EXPECT_FALSE(root.RemoveEmptyFolder("oper/link"));
+        EXPECT_FALSE(root.RemoveEmptyFolder("oper")); // holds the link
+        EXPECT_FALSE(root.RemoveEmptyFolder("oper/missing"));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "oper/link"));
+    EXPECT_TRUE(fs::is_directory(dir / "target"));
+    mor::win::FinishReleasingFolders();
+    EXPECT_EQ(OpenHandles(), before);
+}
+
 TEST(FolderEntries, AFolderThatCannotBeOpenedReadsAndRemovesNothing) {
     ScopedTempDir dir;
     std::ofstream(dir / "file") << "x";
