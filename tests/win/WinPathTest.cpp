@@ -84,7 +84,8 @@ TEST_F(WinPathTest, BackslashesJoinedToANativeFolderSeparateFolders) {
     const auto native = ToNativePath("/srv/users/capture\\smith\\01\\16093000.tga", root());
     ASSERT_TRUE(native.ok());
     EXPECT_EQ(native.value(), std::filesystem::path("/srv/users/capture/smith/01/16093000.tga"));
-    EXPECT_TRUE(IsInsideFolder("/srv/users/capture\\smith\\01.tga", "/srv/users/capture", root()));
+    EXPECT_TRUE(mor::win::IsInsideFolder("/srv/users/capture\\smith\\01.tga", "/srv/users/capture",
+                                         root()));
 }
 
 TEST_F(WinPathTest, ARelativePathIsFoundBelowTheCurrentFolder) {
