@@ -321,8 +321,11 @@ void frmSaveFile::StartDatabase() {
         vb::MsgBox(GetResText(6285) + ": " + m_fileName, vb::vbExclamation, GetResText(6009));
         return;
     }
-    database->AddCameraTitles(m_hooks.cameraTitleBytes ? m_hooks.cameraTitleBytes()
-                                                       : std::vector<uint8_t>{});
+    if (database->AddCameraTitles(m_hooks.cameraTitleBytes ? m_hooks.cameraTitleBytes()
+                                                           : std::vector<uint8_t>{}) != 0) {
+        // The images still go in; played back they show no camera titles.
+        win::ReportWarning("export to " + m_fileName + ": the camera titles could not be stored");
+    }
     database->AddCallInfo(m_hooks.callBadge ? m_hooks.callBadge() : std::string());
     m_database = std::move(database);
     ShowNamed("cmdSave", false);

@@ -7,6 +7,7 @@
 #include "readerctl/browse/DiskBrowseFixture.h"
 
 #include "platform/win/SysCalls.h"
+#include "platform/win/Warning.h"
 #include "readerctl/SeamFakes.h"
 #include "readerctl/browse/frmSaveFile.h"
 #include "readerctl/core/BlockTables.h"
@@ -70,6 +71,7 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 // A recording of what the export does with its database.
 struct ExportDatabaseLog {
     std::vector<std::string> calls;
+    int32_t titlesResult = 0;
 };
 class LoggingDatabase : public FakeMobileUnitDatabase {
 public:
@@ -86,7 +88,7 @@ public:
     void CloseDatabase() override { m_log.calls.push_back("close"); }
     int32_t AddCameraTitles(std::span<const uint8_t> data) override {
         m_log.calls.push_back("titles " + std::to_string(data.size()));
-        return 0;
+        return m_log.titlesResult;
     }
     void AddCallInfo(const std::string& badge) override { m_log.calls.push_back("call " + badge); }
 
@@ -532,6 +534,27 @@ TEST_F(SaveFileTest, AnRqbExportMakesItsDatabaseWithTheTitlesAndCallAndPlaysTheS
     EXPECT_EQ(databaseLog.calls.back(), "close");
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(control.StoredProperty("WaveletDisplayEnable").boolVal(), true);
+}
+
+TEST_F(SaveFileTest, AnRqbExportWhoseTitlesAreNotStoredSaysSoAndGoesOn) {
+    std::vector<std::string> warnings;
+    const mor::win::ScopedWarningHandler collect(
+        [&](std::string_view text) { warnings.emplace_back(text); });
+    databaseLog.titlesResult = 1;
+    SetUnit('@');
+    SetMobileMap({{100, 0, 0}, {101, 0, 0}});
+    frmDiskView& view = Show();
+    prompts.AnswerMenu(0);
+    Select(view, 0, 1);
+    frmSaveFile& window = OpenExport(view);
+    prompts.AnswerFileDialog("c:\\exports\\RQ900002.rqb");
+    window.cmdSave_Click();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("RQ900002.rqb: the camera titles could not be stored"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_EQ(databaseLog.calls.back(), "call BADGE 1234");
+    window.cmdCancel_Click();
 }
 
 // The images the unit link stores as the span plays, as the link does it: offered by block, a row
