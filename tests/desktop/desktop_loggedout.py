@@ -23,8 +23,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (ADMIN, LOGIN, OPERATOR, Failure, activity_lines,  # noqa: E402
-                           close_menus, log, log_out, logged_in_windows, login_box, poll,
-                           run_timed, start_console, type_login)
+                           close_menus, log, log_out, logged_in_windows, login_box,
+                           menu_from_keyboard, poll, run_timed, start_console, type_login)
 
 # The overview's link to the ground floor and the corridor dome there, as screen points (the
 # map view's origin is at (0, 59) on the screen; icons are 24 pixels).
@@ -77,10 +77,7 @@ def walk_menus(desk, pid, program, frame):
     before = {w["id"] for w in desk.windows(program)}
     for menu in range(1, MENUS_AFTER_LOG + 1):
         for downs in DOWNS:
-            desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-            desk.run("xdotool", "key", "alt")
-            desk.run("xdotool", "key", *["Right"] * menu, "Return")
-            poll(f"menu {menu}", lambda: desk.popups(pid), 15)
+            menu_from_keyboard(desk, pid, frame, ["Right"] * menu + ["Return"], f"menu {menu}")
             if downs == 0 and menu in (1, 2, 3):
                 desk.shot(f"loggedout-menu-{menu}.png")
             if downs:

@@ -32,8 +32,8 @@ from desktop_loggedout import new_windows, recorded  # noqa: E402
 from desktop_preset_panel import FIRST_FLOOR_LINK, PROGRAMMING_MAP_TOP  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
 from desktop_smoke import (ADMIN, OPERATOR, PROGRAM, Failure, activity_lines,  # noqa: E402
-                           close_menus, dialog, log, logged_in_windows, login_box, poll,
-                           run_timed, start_console, type_login)
+                           close_menus, dialog, log, logged_in_windows, login_box,
+                           menu_from_keyboard, poll, run_timed, start_console, type_login)
 
 MAP_TOP = 59
 # Where the monitor tool bar stands when shown: at the top of the map, under the site-type
@@ -57,16 +57,8 @@ def at(point, top):
     return str(point[0]), str(point[1] + top)
 
 
-def menu_bar(desk, pid, frame, keys, what):
-    """A menu of the menu bar opened from the keyboard (Alt, then `keys`)."""
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt")
-    desk.run("xdotool", "key", *keys)
-    poll(what, lambda: desk.popups(pid), 15)
-
-
 def show_monitor_bar(desk, pid, frame, before):
-    menu_bar(desk, pid, frame, ["Right", "Right", "Return"], "the \"Pr. Chcs\" menu")
+    menu_from_keyboard(desk, pid, frame, ["Right", "Right", "Return"], "the \"Pr. Chcs\" menu")
     desk.run("xdotool", "key", *["Down"] * SWITCHER_ITEM_DOWNS, "Return")
 
     def shown():
@@ -104,7 +96,7 @@ def clear_setup(desk, pid, program, frame, top):
     item from the keyboard: the windows it opened."""
     desk.run("xdotool", "mousemove", *at(ARCHIVE_DOME, top), "click", "1")
     time.sleep(1)
-    menu_bar(desk, pid, frame, ["Left", "Return"], "the \"Dbl\" menu")
+    menu_from_keyboard(desk, pid, frame, ["Left", "Return"], "the \"Dbl\" menu")
     desk.shot("refused-dbl-menu.png")
     found = opens(desk, program, lambda: desk.run("xdotool", "key", "Return"))
     close_menus(desk, pid)
@@ -149,7 +141,7 @@ def operator_refused(args, desk):
     programming = crop(desk, desk.shot("refused-programming.png"), MONITOR_BAR,
                        "refused-programming-area.png")
     show_monitor_bar(desk, pid, frame, programming)
-    menu_bar(desk, pid, frame, ["Return"], "the \"Log\" menu")
+    menu_from_keyboard(desk, pid, frame, ["Return"], "the \"Log\" menu")
     desk.run("xdotool", "key", "Return")
     type_login(desk, poll("login box", lambda: login_box(desk, program), 20), OPERATOR)
     poll("\"Log In\" in oper's activity log",

@@ -157,16 +157,12 @@ class Desktop:
         return [w for w in found if w and w["viewable"] and not w["override"]]
 
     def popups(self, pid):
-        """The mapped pop-up windows (menus) of a process: override-redirect root children."""
-        out = self.run("xwininfo", "-root", "-children").stdout
-        found = []
-        for wid in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.MULTILINE):
-            if f"= {pid}" not in self.run("xprop", "-id", wid, "_NET_WM_PID").stdout:
-                continue
-            w = self.info(wid)
-            if w and w["viewable"] and w["override"]:
-                found.append(w)
-        return found
+        """The mapped pop-up windows (menus) of a process: its override-redirect windows. One
+        search by the process id, not a look at every window of the screen: the checks poll
+        this, and a property read per window took a second or more on a busy machine."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout
+        found = [self.info(wid) for wid in out.split()]
+        return [w for w in found if w and w["viewable"] and w["override"]]
 
     def shot(self, name):
         path = os.path.join(self.out, name)
@@ -300,6 +296,25 @@ def close_menus(desk, pid):
     poll("menus closed", lambda: not desk.popups(pid), 15)
 
 
+def menu_from_keyboard(desk, pid, frame, keys, what):
+    """Opens a menu of the menu bar from the keyboard: Alt, then `keys`. A menu bar still
+    waiting for keys after the last menu closed takes that Alt as its end, and the keys go to
+    the map: then a click on the status bar ends the wait and the keys go again."""
+    for last in (False, True):
+        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
+        desk.run("xdotool", "key", "alt")
+        desk.run("xdotool", "key", *keys)
+        try:
+            return poll(what, lambda: desk.popups(pid), 15 if last else 4)
+        except Failure:
+            if last:
+                raise
+        log(f"{what}: the menu bar was still waiting for keys; again")
+        desk.run("xdotool", "key", "Escape")
+        desk.run("xdotool", "mousemove", str(STATUS_BAR[0]), str(STATUS_BAR[1]), "click", "1")
+    return None
+
+
 def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
     """Opens a menu of the menu bar from the keyboard (Alt, then `keys`) and activates each of
     its enabled items in turn: no window opens but those whose names start with `allowed`
@@ -307,10 +322,7 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
     before = {w["id"] for w in desk.windows(program)}
     opened = set()
     for downs in range(MENU_WALK):
-        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-        desk.run("xdotool", "key", "alt")
-        desk.run("xdotool", "key", *keys)
-        poll(f"{what} menu", lambda: desk.popups(pid), 15)
+        menu_from_keyboard(desk, pid, frame, keys, f"{what} menu")
         if downs == 0:
             desk.shot(f"menubar-{what.lower().replace('.', '').replace(' ', '-')}.png")
         if downs:
