@@ -7,8 +7,9 @@ the first floor, in programming mode:
 
   - a double click on the upper corridor dome opens the "Dbl" menu under it, its "Properties"
     the HelixDome Setup dialog, whose "Presets" calls the dome up: its video covers the map
-    and the preset panel stands at the right; the Logout button opens no menu and the dialog
-    bar's Focus sends the dome nothing;
+    and the preset panel stands at the right, without a title bar (whose close box would hide
+    it behind Exit's back); the Logout button opens no menu and the dialog bar's Focus sends
+    the dome nothing;
   - the panel's Exit: the panel and the video are gone and the map is back as it was (a
     screenshot compare of the map), the Logout button opens its "Log" menu again, the dialog
     bar's Focus reaches the dome, and the Video menu's Full Screen (from the keyboard) covers
@@ -22,6 +23,7 @@ when Xvfb, openbox, xdotool or the X utilities are not installed.
 
 import argparse
 import os
+import re
 import sys
 import time
 
@@ -97,6 +99,12 @@ def open_panel(desk, pid, program):
                  lambda: ([w for w in desk.windows(program) if w["w"] < 200 and w["x"] > 600]
                           or [None])[0], 20)
     log(f"the dome's Presets opened the preset panel at ({panel['x']}, {panel['y']})")
+    # No title bar: a close box of the window manager would hide the panel behind Exit's back.
+    extents = desk.run("xprop", "-id", panel["id"], "_NET_FRAME_EXTENTS").stdout
+    bands = [int(n) for n in re.findall(r"\d+", extents.split("=")[-1])]
+    if len(bands) != 4 or bands[2] > bands[0]:
+        raise Failure(f"the preset panel has a title bar: frame extents {extents.strip()}")
+    log(f"the preset panel has no title bar (frame extents left, right, top, bottom: {bands})")
     return panel
 
 
