@@ -22,7 +22,6 @@ The screenshots stay in the output folder for people to look at. Exits with 77 (
 when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
-import argparse
 import os
 import sys
 import time
@@ -32,8 +31,9 @@ from desktop_loggedout import new_windows, recorded  # noqa: E402
 from desktop_preset_panel import FIRST_FLOOR_LINK, PROGRAMMING_MAP_TOP  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
 from desktop_smoke import (ADMIN, OPERATOR, PROGRAM, Failure, activity_lines,  # noqa: E402
-                           close_menus, dialog, log, logged_in_windows, login_box,
-                           menu_from_keyboard, poll, run_timed, start_console, type_login)
+                           close_menus, console_arguments, dialog, log, logged_in_windows,
+                           login_box, menu_from_keyboard, poll, run_timed, start_console,
+                           type_login)
 
 MAP_TOP = 59
 # Where the monitor tool bar stands when shown: at the top of the map, under the site-type
@@ -182,12 +182,7 @@ def operator_refused(args, desk):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--console", required=True)
-    parser.add_argument("--sample-site", required=True)
-    parser.add_argument("--interface-unit", required=True)
-    parser.add_argument("--out", required=True, help="folder for the screenshots")
-    return run_timed(parser.parse_args(), "desktop-operator-refused-", operator_refused,
+    return run_timed(console_arguments(__doc__), "desktop-operator-refused-", operator_refused,
                      "refused-")
 
 

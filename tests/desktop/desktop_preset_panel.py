@@ -21,7 +21,6 @@ The screenshots stay in the output folder for people to look at. Exits with 77 (
 when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
-import argparse
 import os
 import re
 import sys
@@ -30,8 +29,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_loggedout import recorded  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
-from desktop_smoke import (ADMIN, LOGIN, PROGRAM, Failure, close_menus, dialog,  # noqa: E402
-                           log, logged_in_windows, poll, run_timed, start_console, type_login)
+from desktop_smoke import (ADMIN, LOGIN, PROGRAM, Failure, close_menus,  # noqa: E402
+                           console_arguments, dialog, log, logged_in_windows, poll, run_timed,
+                           start_console, type_login)
 
 # The overview's link to the first floor, as a screen point (the map view's origin is at
 # (0, 59) on the screen; icons are 24 pixels).
@@ -170,12 +170,8 @@ def preset_panel_exit(args, desk):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--console", required=True)
-    parser.add_argument("--sample-site", required=True)
-    parser.add_argument("--interface-unit", required=True)
-    parser.add_argument("--out", required=True, help="folder for the screenshots")
-    return run_timed(parser.parse_args(), "desktop-preset-panel-", preset_panel_exit, "panel-")
+    return run_timed(console_arguments(__doc__), "desktop-preset-panel-", preset_panel_exit,
+                     "panel-")
 
 
 if __name__ == "__main__":

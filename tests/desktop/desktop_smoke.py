@@ -564,13 +564,19 @@ def expect_exit_zero(desk, process, what, why, shot=None, timeout_s=30):
         raise Failure(f"{what} ended with {code}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def console_arguments(doc):
+    """The command line of a check of the console: the console, the sample-site writer, the
+    simulated interface unit and the folder for the screenshots."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--console", required=True)
     parser.add_argument("--sample-site", required=True)
     parser.add_argument("--interface-unit", required=True)
     parser.add_argument("--out", required=True, help="folder for the screenshots")
-    return run_timed(parser.parse_args(), "desktop-smoke-", smoke)
+    return parser.parse_args()
+
+
+def main():
+    return run_timed(console_arguments(__doc__), "desktop-smoke-", smoke)
 
 
 if __name__ == "__main__":
