@@ -65,7 +65,7 @@ def steer(desk, frame):
 def new_windows(desk, program, before):
     deadline = time.monotonic() + QUIET_S
     while time.monotonic() < deadline:
-        new = [w for w in desk.windows(program) if w["id"] not in before]
+        new = desk.windows(program, before)
         if new:
             return new
         time.sleep(0.2)

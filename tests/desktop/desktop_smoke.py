@@ -146,14 +146,18 @@ class Desktop:
         fields["viewable"] = "IsViewable" in out
         fields["override"] = bool(re.search(r"Override Redirect State:\s+yes", out))
         fields["id"] = wid
-        fields["name"] = self.run("xdotool", "getwindowname", wid).stdout.strip()
+        # xwininfo names the window on its first line: no second program for the name.
+        match = re.search(r'^xwininfo: Window id: \S+ "(.*)"$', out, re.MULTILINE)
+        fields["name"] = match.group(1) if match else ""
         return fields
 
-    def windows(self, program):
-        """The visible managed windows of a program, by the class Qt gives them."""
+    def windows(self, program, besides=()):
+        """The visible managed windows of a program, by the class Qt gives them; those whose
+        ids are in `besides` are left out unlooked at (a poll for a new window looks at the
+        new ones only)."""
         out = self.run("xdotool", "search", "--onlyvisible", "--classname",
                        f"^{re.escape(program)}$").stdout
-        found = [self.info(wid) for wid in out.split()]
+        found = [self.info(wid) for wid in out.split() if wid not in besides]
         return [w for w in found if w and w["viewable"] and not w["override"]]
 
     def popups(self, pid):
@@ -238,7 +242,7 @@ def opens_nothing(desk, pid, program, what, point):
     desk.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
     deadline = time.monotonic() + QUIET_S
     while time.monotonic() < deadline:
-        new = [w for w in desk.windows(program) if w["id"] not in before]
+        new = desk.windows(program, before)
         if new or desk.popups(pid):
             desk.shot(f"opened-{what.lower()}.png")
             names = [w["name"] for w in new] or ["a menu"]
@@ -332,7 +336,7 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
         deadline = time.monotonic() + MENU_QUIET_S
         new = []
         while time.monotonic() < deadline and not new:
-            new = [w for w in desk.windows(program) if w["id"] not in before]
+            new = desk.windows(program, before)
             time.sleep(0.2)
         for window in new:
             if not (allowed and window["name"].startswith(allowed)):
