@@ -88,18 +88,22 @@ const DialogTemplate& CPresetPanel::Template() {
         .caption = "",
         .cx = 76,
         .cy = 154,
-        .controls = {
-            Static(IDC_PRESET_LABEL, "Select &Preset", {4, 3, 68, 9}),
-            List(IDC_PRESETS, {4, 13, 68, 74}, kListStyle),
-            PushButton(IDC_SET, "&Set ", {4, 90, 33, 13}, WS_DISABLED),
-            PushButton(IDC_CLEAR, "&Clear", {39, 90, 33, 13}, WS_DISABLED),
-            PushButton(IDC_TOUR, "Tour 1", {4, 106, 33, 13}, WS_DISABLED),
-            PushButton(IDC_FOCUS, "&Focus", {39, 106, 33, 13}, WS_DISABLED),
-            PushButton(IDC_EXIT, "E&xit", {4, 137, 68, 13}),
-            PushButton(IDC_SET_TITLE, "S&et Title", {4, 122, 68, 13}).Hidden(),
-            Static(IDC_DWELL_LABEL, "&Dwell Time ", {4, 90, 68, 9}).Hidden(),
-            List(IDC_DWELL, {4, 100, 68, 34}, kListStyle).Hidden(),
-        }};
+        .controls =
+            {
+                Static(IDC_PRESET_LABEL, "Select &Preset", {4, 3, 68, 9}),
+                List(IDC_PRESETS, {4, 13, 68, 74}, kListStyle),
+                PushButton(IDC_SET, "&Set ", {4, 90, 33, 13}, WS_DISABLED),
+                PushButton(IDC_CLEAR, "&Clear", {39, 90, 33, 13}, WS_DISABLED),
+                PushButton(IDC_TOUR, "Tour 1", {4, 106, 33, 13}, WS_DISABLED),
+                PushButton(IDC_FOCUS, "&Focus", {39, 106, 33, 13}, WS_DISABLED),
+                PushButton(IDC_EXIT, "E&xit", {4, 137, 68, 13}),
+                PushButton(IDC_SET_TITLE, "S&et Title", {4, 122, 68, 13}).Hidden(),
+                Static(IDC_DWELL_LABEL, "&Dwell Time ", {4, 90, 68, 9}).Hidden(),
+                List(IDC_DWELL, {4, 100, 68, 34}, kListStyle).Hidden(),
+            },
+        // A bordered panel without a caption: no close box of the window manager hides it
+        // behind Exit's back.
+        .style = WS_POPUP | WS_BORDER};
     return kTemplate;
 }
 
@@ -570,6 +574,11 @@ void CPresetPanel::OnSetTitle() {
 void CPresetPanel::OnFocus() {
     // The panel's own dome, whichever camera was selected since.
     Run({{.wait = false, .command = Command('*', "00")}});
+}
+
+void CPresetPanel::OnCancel() {
+    // Escape and a close of the window leave the panel standing: only Exit writes the rows
+    // back and gives the console its buttons and its map again.
 }
 
 void CPresetPanel::OnExit() {

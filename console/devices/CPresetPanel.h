@@ -96,6 +96,9 @@ public:
     int m_nDwell = 0;
     int m_nSeekSpeed = 0;
 
+protected:
+    void OnCancel() override;
+
 private:
     void FocusLiveVideo();
     void OnSet();

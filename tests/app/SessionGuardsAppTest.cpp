@@ -169,6 +169,23 @@ TEST_F(SessionGuards, ThePanelsExitGivesTheConsoleBackAndTakesTheDomesVideoDown)
     Stop();
 }
 
+TEST_F(SessionGuards, EscapeAndTheWindowManagersCloseLeaveThePanelToItsExit) {
+    ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
+    CPresetPanel& panel = *app->m_pPresetPanel;
+    ASSERT_EQ(doc->CallUpDome(kPlainDome, 0, 0, "Archive PTZ"), 1);
+    // Both come to the panel as Cancel; hidden by it, the panel would leave the console locked.
+    panel.SendMessage(WM_CLOSE, 0, 0);
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(panel.IsWindowVisible());
+    EXPECT_EQ(app->m_bPresetPanelShown, 1);
+
+    panel.GetDlgItem<CButton>(CPresetPanel::IDC_EXIT)->Click();
+    EXPECT_FALSE(panel.IsWindowVisible());
+    EXPECT_EQ(app->m_bPresetPanelShown, 0);
+    EXPECT_TRUE(TopBarEnabled(CTopBar::IDC_LOGIN));
+    Stop();
+}
+
 TEST_F(SessionGuards, ALogoutClosesThePanelAndTheMonitorChoiceAndKeepsWhatTheDomeTook) {
     ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
     CPresetPanel& panel = *app->m_pPresetPanel;

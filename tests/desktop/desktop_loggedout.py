@@ -16,15 +16,15 @@ The screenshots stay in the output folder for people to look at. Exits with 77 (
 when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
-import argparse
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (ADMIN, LOGIN, OPERATOR, Failure, activity_lines,  # noqa: E402
-                           close_menus, log, log_out, logged_in_windows, login_box, poll,
-                           run_timed, start_console, type_login)
+                           close_menus, console_arguments, log, log_out, logged_in_windows,
+                           login_box, menu_from_keyboard, poll, run_timed, start_console,
+                           type_login)
 
 # The overview's link to the ground floor and the corridor dome there, as screen points (the
 # map view's origin is at (0, 59) on the screen; icons are 24 pixels).
@@ -65,7 +65,7 @@ def steer(desk, frame):
 def new_windows(desk, program, before):
     deadline = time.monotonic() + QUIET_S
     while time.monotonic() < deadline:
-        new = [w for w in desk.windows(program) if w["id"] not in before]
+        new = desk.windows(program, before)
         if new:
             return new
         time.sleep(0.2)
@@ -77,10 +77,7 @@ def walk_menus(desk, pid, program, frame):
     before = {w["id"] for w in desk.windows(program)}
     for menu in range(1, MENUS_AFTER_LOG + 1):
         for downs in DOWNS:
-            desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-            desk.run("xdotool", "key", "alt")
-            desk.run("xdotool", "key", *["Right"] * menu, "Return")
-            poll(f"menu {menu}", lambda: desk.popups(pid), 15)
+            menu_from_keyboard(desk, pid, frame, ["Right"] * menu + ["Return"], f"menu {menu}")
             if downs == 0 and menu in (1, 2, 3):
                 desk.shot(f"loggedout-menu-{menu}.png")
             if downs:
@@ -165,12 +162,7 @@ def logged_out(args, desk):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--console", required=True)
-    parser.add_argument("--sample-site", required=True)
-    parser.add_argument("--interface-unit", required=True)
-    parser.add_argument("--out", required=True, help="folder for the screenshots")
-    return run_timed(parser.parse_args(), "desktop-loggedout-", logged_out)
+    return run_timed(console_arguments(__doc__), "desktop-loggedout-", logged_out)
 
 
 if __name__ == "__main__":

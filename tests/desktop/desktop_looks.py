@@ -15,15 +15,14 @@ The screenshots stay in the output folder for people to look at. Exits with 77 (
 when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
-import argparse
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, Failure, expect_exit_zero, log, logged_in_windows,  # noqa: E402
-                           poll, run_on_desktop, start_console, type_login)
+from desktop_smoke import (ADMIN, Failure, console_arguments, expect_exit_zero, log,  # noqa: E402
+                           logged_in_windows, poll, run_on_desktop, start_console, type_login)
 
 # The Program button of the top bar. The site-type tool bar stands below the top bar, whose
 # bottom edge is 39 pixels below the main frame's top.
@@ -141,13 +140,7 @@ def looks(args, desk):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--console", required=True)
-    parser.add_argument("--sample-site", required=True)
-    parser.add_argument("--interface-unit", required=True)
-    parser.add_argument("--out", required=True, help="folder for the screenshots")
-    args = parser.parse_args()
-    return run_on_desktop(args, "desktop-looks-", looks)
+    return run_on_desktop(console_arguments(__doc__), "desktop-looks-", looks)
 
 
 if __name__ == "__main__":

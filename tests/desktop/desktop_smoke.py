@@ -146,27 +146,27 @@ class Desktop:
         fields["viewable"] = "IsViewable" in out
         fields["override"] = bool(re.search(r"Override Redirect State:\s+yes", out))
         fields["id"] = wid
-        fields["name"] = self.run("xdotool", "getwindowname", wid).stdout.strip()
+        # xwininfo names the window on its first line: no second program for the name.
+        match = re.search(r'^xwininfo: Window id: \S+ "(.*)"$', out, re.MULTILINE)
+        fields["name"] = match.group(1) if match else ""
         return fields
 
-    def windows(self, program):
-        """The visible managed windows of a program, by the class Qt gives them."""
+    def windows(self, program, besides=()):
+        """The visible managed windows of a program, by the class Qt gives them; those whose
+        ids are in `besides` are left out unlooked at (a poll for a new window looks at the
+        new ones only)."""
         out = self.run("xdotool", "search", "--onlyvisible", "--classname",
                        f"^{re.escape(program)}$").stdout
-        found = [self.info(wid) for wid in out.split()]
+        found = [self.info(wid) for wid in out.split() if wid not in besides]
         return [w for w in found if w and w["viewable"] and not w["override"]]
 
     def popups(self, pid):
-        """The mapped pop-up windows (menus) of a process: override-redirect root children."""
-        out = self.run("xwininfo", "-root", "-children").stdout
-        found = []
-        for wid in re.findall(r"^\s+(0x[0-9a-f]+)", out, re.MULTILINE):
-            if f"= {pid}" not in self.run("xprop", "-id", wid, "_NET_WM_PID").stdout:
-                continue
-            w = self.info(wid)
-            if w and w["viewable"] and w["override"]:
-                found.append(w)
-        return found
+        """The mapped pop-up windows (menus) of a process: its override-redirect windows. One
+        search by the process id, not a look at every window of the screen: the checks poll
+        this, and a property read per window took a second or more on a busy machine."""
+        out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout
+        found = [self.info(wid) for wid in out.split()]
+        return [w for w in found if w and w["viewable"] and w["override"]]
 
     def shot(self, name):
         path = os.path.join(self.out, name)
@@ -242,7 +242,7 @@ def opens_nothing(desk, pid, program, what, point):
     desk.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
     deadline = time.monotonic() + QUIET_S
     while time.monotonic() < deadline:
-        new = [w for w in desk.windows(program) if w["id"] not in before]
+        new = desk.windows(program, before)
         if new or desk.popups(pid):
             desk.shot(f"opened-{what.lower()}.png")
             names = [w["name"] for w in new] or ["a menu"]
@@ -300,6 +300,25 @@ def close_menus(desk, pid):
     poll("menus closed", lambda: not desk.popups(pid), 15)
 
 
+def menu_from_keyboard(desk, pid, frame, keys, what):
+    """Opens a menu of the menu bar from the keyboard: Alt, then `keys`. A menu bar still
+    waiting for keys after the last menu closed takes that Alt as its end, and the keys go to
+    the map: then a click on the status bar ends the wait and the keys go again."""
+    for last in (False, True):
+        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
+        desk.run("xdotool", "key", "alt")
+        desk.run("xdotool", "key", *keys)
+        try:
+            return poll(what, lambda: desk.popups(pid), 15 if last else 4)
+        except Failure:
+            if last:
+                raise
+        log(f"{what}: the menu bar was still waiting for keys; again")
+        desk.run("xdotool", "key", "Escape")
+        desk.run("xdotool", "mousemove", str(STATUS_BAR[0]), str(STATUS_BAR[1]), "click", "1")
+    return None
+
+
 def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
     """Opens a menu of the menu bar from the keyboard (Alt, then `keys`) and activates each of
     its enabled items in turn: no window opens but those whose names start with `allowed`
@@ -307,10 +326,7 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
     before = {w["id"] for w in desk.windows(program)}
     opened = set()
     for downs in range(MENU_WALK):
-        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-        desk.run("xdotool", "key", "alt")
-        desk.run("xdotool", "key", *keys)
-        poll(f"{what} menu", lambda: desk.popups(pid), 15)
+        menu_from_keyboard(desk, pid, frame, keys, f"{what} menu")
         if downs == 0:
             desk.shot(f"menubar-{what.lower().replace('.', '').replace(' ', '-')}.png")
         if downs:
@@ -320,7 +336,7 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
         deadline = time.monotonic() + MENU_QUIET_S
         new = []
         while time.monotonic() < deadline and not new:
-            new = [w for w in desk.windows(program) if w["id"] not in before]
+            new = desk.windows(program, before)
             time.sleep(0.2)
         for window in new:
             if not (allowed and window["name"].startswith(allowed)):
@@ -552,13 +568,19 @@ def expect_exit_zero(desk, process, what, why, shot=None, timeout_s=30):
         raise Failure(f"{what} ended with {code}")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def console_arguments(doc):
+    """The command line of a check of the console: the console, the sample-site writer, the
+    simulated interface unit and the folder for the screenshots."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("--console", required=True)
     parser.add_argument("--sample-site", required=True)
     parser.add_argument("--interface-unit", required=True)
     parser.add_argument("--out", required=True, help="folder for the screenshots")
-    return run_timed(parser.parse_args(), "desktop-smoke-", smoke)
+    return parser.parse_args()
+
+
+def main():
+    return run_timed(console_arguments(__doc__), "desktop-smoke-", smoke)
 
 
 if __name__ == "__main__":
