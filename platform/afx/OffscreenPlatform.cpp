@@ -2,12 +2,21 @@
 
 #include <cstdlib>
 
+namespace {
+
+bool Unset(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+}
+
+} // namespace
+
+bool AfxHasDisplay() {
+    return !Unset("DISPLAY") || !Unset("WAYLAND_DISPLAY") || !Unset("QT_QPA_PLATFORM");
+}
+
 bool AfxUseOffscreenWithoutDisplay() {
-    const auto unset = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value == nullptr || *value == '\0';
-    };
-    if (!unset("DISPLAY") || !unset("WAYLAND_DISPLAY") || !unset("QT_QPA_PLATFORM")) {
+    if (AfxHasDisplay()) {
         return false;
     }
     return ::setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
