@@ -4,9 +4,6 @@
 
 #include "platform/afx/OffscreenPlatform.h"
 
-#include <cstdio>
-#include <string_view>
-
 CCardprobeApp theApp;
 
 namespace {
@@ -23,18 +20,5 @@ constexpr const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-    }
-    if (!AfxHasDisplay()) {
-        std::fputs("cardprobe: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); it "
-                   "is a window\n",
-                   stderr);
-        return 1;
-    }
-    return AfxWinMain(argc, argv);
+    return AfxWindowProgramMain(argc, argv, "cardprobe", kUsage);
 }

@@ -4,6 +4,7 @@
 // that it runs, showing nothing, instead of failing to start. Whether it did so.
 bool AfxUseOffscreenWithoutDisplay();
 
-// Whether the program's windows have somewhere to go: a display, or a platform chosen
-// (QT_QPA_PLATFORM). A program that is only its window says so and ends where there is none.
-bool AfxHasDisplay();
+// The main of a program that is only its window: --help (or -h) prints `usage` and ends (0);
+// where there is no display and no platform was chosen (QT_QPA_PLATFORM) it says so and ends
+// (1), where Qt would abort; otherwise AfxWinMain runs the application.
+int AfxWindowProgramMain(int argc, char** argv, const char* name, const char* usage);
