@@ -44,6 +44,19 @@ function(mor_add_test name)
     mor_register_tests(${name} ${each} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
+# mor_add_window_program_tests(<program>)
+# A program that is only its window: --help prints its usage without opening one, and without a
+# display it says so and ends, where Qt would abort.
+function(mor_add_window_program_tests program)
+    add_test(NAME ${program}.help COMMAND ${program} --help)
+    set_tests_properties(${program}.help PROPERTIES
+        PASS_REGULAR_EXPRESSION "^usage: ${program}" TIMEOUT 30)
+    add_test(NAME ${program}.no_display COMMAND ${program})
+    set_tests_properties(${program}.no_display PROPERTIES
+        ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=;QT_QPA_PLATFORM="
+        PASS_REGULAR_EXPRESSION "^${program}: no display found" TIMEOUT 30)
+endfunction()
+
 # mor_add_fuzzer(<name> SOURCE <file> LIBS <targets...> [CORPUS <dir>])
 # Builds the entry point with a standalone main that replays the corpus, so it always
 # builds and runs under CTest; with MOR_LIBFUZZER it links libFuzzer instead.

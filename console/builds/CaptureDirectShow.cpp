@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -66,14 +67,16 @@ public:
         HWND video = app.m_pMainFrame ? app.m_pMainFrame->m_hVideoWnd : nullptr;
         if (app.m_pMainFrame) {
             CMor3App* owner = &app;
-            app.m_pMainFrame->m_wndVideo.SetHost(VideoScreenHost{
-                .capture = app.m_pCaptureObject.get(),
-                .videoMode = [owner] { return owner->m_nVideoMode; },
-                .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
-                .steering = LiveCameraSteering(*owner),
-                .log = [](const std::string& line) { CLogEntry{line}; },
-                .passDoubleClick = ProgrammingDoubleClick(*owner),
-            });
+            // Filled member by member: g++ 12 warns (-Wmaybe-uninitialized, wrongly) on the
+            // card's functions of a host made with designated members in an optimised build.
+            VideoScreenHost host;
+            host.capture = app.m_pCaptureObject.get();
+            host.videoMode = [owner] { return owner->m_nVideoMode; };
+            host.setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; };
+            host.steering = LiveCameraSteering(*owner);
+            host.log = [](const std::string& line) { CLogEntry{line}; };
+            host.passDoubleClick = ProgrammingDoubleClick(*owner);
+            app.m_pMainFrame->m_wndVideo.SetHost(std::move(host));
         }
         if (app.m_pCaptureObject->StartCapture(video, ReadSettings(app))) {
             if (app.m_pMainFrame) {

@@ -350,7 +350,11 @@ std::vector<std::string> VbFlexGrid::RowTexts() const {
     for (int r = 0; r < Rows(); ++r) {
         std::string line;
         for (int c = 0; c < m_cols; ++c) {
-            line += (c == 0 ? "" : "\t") + TextMatrix(r, c);
+            // Appended piece by piece: g++ 12 warns (-Wrestrict, wrongly) on "\t" + std::string.
+            if (c != 0) {
+                line += '\t';
+            }
+            line += TextMatrix(r, c);
         }
         rows.push_back(std::move(line));
     }

@@ -799,7 +799,10 @@ LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             slot.window->GetWindowRect(&r);
             std::string name = key.first;
             if (key.second >= 0) {
-                name += "(" + std::to_string(key.second) + ")";
+                // Appended piece by piece: g++ 12 warns (-Wrestrict, wrongly) on "(" + std::string.
+                name += '(';
+                name += std::to_string(key.second);
+                name += ')';
             }
             controls->push_back(name + " " + std::to_string(r.left) + " " + std::to_string(r.top) +
                                 " " + std::to_string(r.Width()) + " " + std::to_string(r.Height()));

@@ -10,7 +10,8 @@ started in the background and ended after the example. Each example must:
   - run every control-host script with exit code 0 and no refused or failed line;
   - leave what its header promises: a screenshot whose cells show pictures (play, live), the
     recorder's disk-map request and the disk's blocks in the control's events before the disk
-    view, and a clip that holds blocks of the disk one after another, as many as it says.
+    view, and a clip that holds blocks of the disk one after another, as many as it says,
+    from the entry of the disk map where the script put play (Custom 1).
 
 Runs in a network namespace of its own where one can be had (the README's recorder listens on
 127.0.0.1 port 1024); without one, on the machine's loopback.
@@ -177,6 +178,17 @@ def check(index, outputs, work):
               if disk[first * BLOCK_MB:(first + blocks) * BLOCK_MB] == saved]
     if blocks < 1 or len(saved) != blocks * BLOCK_MB or not starts:
         raise Failure(f"the clip's {len(saved)} bytes are not {blocks} blocks of the disk")
+    # Where the script put play (Custom 1, an entry of the disk map, which lists the recorder's
+    # blocks in the file's order), the clip starts, as long as asked or up to the disk's end.
+    entry = re.search(r"^v\.Custom\(1, (\d+), 0\) = 0$", output, re.M)
+    asked = re.search(r"^v\.Start_Recording_60D\((\d+), False\) = 0$", output, re.M)
+    if entry:
+        first = int(entry.group(1))
+        left = len(disk) // BLOCK_MB - first
+        wanted = min(int(asked.group(1)), left) if asked and int(asked.group(1)) else left
+        if starts != [first] or blocks != wanted:
+            raise Failure(f"play was put at entry {first}, but the clip holds {blocks} blocks "
+                          f"from block {starts[0]}, not {wanted} from {first}")
     print(f"readme-scripts: the disk map came, and the clip holds {blocks} blocks of the disk "
           f"from block {starts[0]}")
 

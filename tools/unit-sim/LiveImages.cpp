@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <span>
+#include <utility>
 
 namespace unitsim {
 
@@ -197,6 +198,10 @@ Bytes LiveImages::NextAudio(size_t count) {
 
 const LiveImages::Field& LiveImages::NextField(uint8_t camera, bool forward) {
     const size_t n = m_fields.size();
+    if (std::exchange(m_atReadPointer, false) && forward &&
+        (camera == kAnyCamera || m_fields[m_next].camera == camera)) {
+        return m_fields[m_next];
+    }
     for (size_t tried = 0; tried < n; ++tried) {
         m_next = forward ? (m_next + 1) % n : (m_next + n - 1) % n;
         if (camera == kAnyCamera || m_fields[m_next].camera == camera) {
@@ -204,6 +209,16 @@ const LiveImages::Field& LiveImages::NextField(uint8_t camera, bool forward) {
         }
     }
     return m_fields[m_next];
+}
+
+void LiveImages::MoveReadPointer(uint32_t block, uint8_t field) {
+    const auto at = std::find_if(m_fields.begin(), m_fields.end(), [&](const Field& f) {
+        return f.block == block && f.fieldNumber >= field;
+    });
+    if (at != m_fields.end()) {
+        m_next = size_t(at - m_fields.begin());
+        m_atReadPointer = true;
+    }
 }
 
 Bytes LiveImages::MobileImage(const Field& field, uint8_t messageType, bool wordsPastBody) {
@@ -275,6 +290,16 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
     if (messageClass == 1 && (messageType == 0 || messageType == 1)) {
         const uint8_t camera = size >= 1 ? payload[0] : kAnyCamera;
         return std::vector<Bytes>{ImageReply(NextField(camera, messageType == 0), unitKind)};
+    }
+    // The read pointer (field, then block), unanswered: 1/2 of a unit of kind 0 with a 16-bit
+    // block, 1/102 of the others with a 32-bit one.
+    if (messageClass == 1 && messageType == 2 && unitKind == 0 && size >= 3) {
+        MoveReadPointer(BigEndian(payload + 1, 2), payload[0]);
+        return std::vector<Bytes>{};
+    }
+    if (messageClass == 1 && messageType == 102 && unitKind != 0 && size >= 5) {
+        MoveReadPointer(BigEndian(payload + 1, 4), payload[0]);
+        return std::vector<Bytes>{};
     }
     if (messageClass == 11 && messageType == 0) {
         // Up to the largest size the control takes; the unit then says it has no more for now,

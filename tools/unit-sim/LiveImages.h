@@ -3,7 +3,9 @@
 // recorded file, one per image request, in the form the unit's kind takes (plain 101/0 with the
 // header base of the kind, or 101/102 with sound for a mobile unit '@', its trailer naming the
 // vehicle and the image quality), the recording's mu-law in the packets with sound and in the audio
-// replies (111/0), and the titles of its cameras (100/1).
+// replies (111/0), and the titles of its cameras (100/1). The read-pointer request (1/2 of a
+// unit of kind 0, 1/102 of the others) puts play at a field of a block: the next image asked
+// for forward is that field.
 
 #include <cstdint>
 #include <cstdio>
@@ -78,9 +80,14 @@ private:
     void NoteServed(const Field& field);
     Bytes NextAudio(size_t count);
     const Field& NextField(uint8_t camera, bool forward);
+    // Play at the first field of `block` numbered `field` or later; a block not recorded leaves
+    // play where it stands.
+    void MoveReadPointer(uint32_t block, uint8_t field);
 
     std::vector<Field> m_fields;
     size_t m_next = 0;
+    // The read pointer was moved to m_next: the next forward image is that field itself.
+    bool m_atReadPointer = false;
     Bytes m_mulaw;
     size_t m_audioAt = 0;
     uint8_t m_cameraCount = 0;
