@@ -5,6 +5,7 @@
 // writes ("x_bare" on the clock, "x_bare_cpu" in the thread's processor time).
 
 #include "readerctl/FakeControlContext.h"
+#include "tests/readerctl/SeamFakes.h"
 #include "win/ScopedTempDir.h"
 
 #include "readerctl/core/SharedTables.h"
@@ -50,7 +51,7 @@ void BM_ClipOf8Blocks(benchmark::State& state) {
     std::filesystem::create_directories(Folder().path() / "c");
     test::FakeControlContext control;
     UnitLink link(control);
-    DiskNeighbours neighbours;
+    FakeDiskNeighbours neighbours;
     ClipRecorder clip(control, link, neighbours);
     const std::vector<uint8_t> block(kClipBlockBytes, 0x5A);
     double clipSeconds = 0, clipCpu = 0, bareSeconds = 0, bareCpu = 0;

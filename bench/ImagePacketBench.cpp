@@ -7,6 +7,7 @@
 #include "readerctl/unitlink/ImagePackets.h"
 #include "readerctl/unitlink/UnitLink.h"
 #include "tests/codec/SyntheticScene.h"
+#include "tests/readerctl/SeamFakes.h"
 
 #include "platform/codec/kelvadi.h"
 #include "platform/win/Warning.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace mor::readerctl;
 
 // The control's side of a field handed over; a plain unit's fields are never stepped here.
-class BenchImageControl final : public LiveImageControl {
+class BenchImageControl final : public FakeLiveImageControl {
 public:
     void StepOneField(bool) override {}
 };

@@ -10,6 +10,7 @@
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
+#include "tests/readerctl/SeamFakes.h"
 #include "win/ScopedTempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ void Scan(benchmark::State& state, void (*ask)(SearchParameters&)) {
         return;
     }
     EventRecorder events;
-    SearchWindows windows;
+    FakeSearchWindows windows;
     RecordedFilePlay play;
     play.openFile = [&file] { return std::optional(ReaderOfFile(file, kBlocks)); };
     RecordedFileSearch search(events, windows, play);

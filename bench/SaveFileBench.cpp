@@ -5,6 +5,7 @@
 // is the export's time over that bare write's on the clock, "x_dd_cpu" in the GUI thread's
 // processor time (the export waits for its replies blocked, not spinning).
 #include "readerctl/FakeControlContext.h"
+#include "tests/readerctl/SeamFakes.h"
 #include "win/ScopedTempDir.h"
 
 #include "platform/afx/ScriptedPrompts.h"
@@ -44,7 +45,7 @@ const ScopedTempDir& Folder() {
 }
 
 // The unit's blocks reach the export window.
-struct ExportReplies : UnitReplyHandlers {
+struct ExportReplies : FakeUnitReplyHandlers {
     frmSaveFile* window = nullptr;
     void ExportBlock(std::span<const uint8_t> data) override {
         if (window) {

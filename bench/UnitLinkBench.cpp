@@ -6,6 +6,7 @@
 // replies blocked, so processor time is work.
 #include "readerctl/FakeControlContext.h"
 #include "readerctl/unitlink/UnitLink.h"
+#include "tests/readerctl/SeamFakes.h"
 
 #include "platform/afx/WinApp.h"
 #include "platform/win/Warning.h"
@@ -72,7 +73,7 @@ double BareExchangeSeconds(int port, const std::vector<uint8_t>& request, size_t
 }
 
 // The replies that reach the disk map and the export window.
-struct CountingNeighbours : UnitReplyHandlers {
+struct CountingNeighbours : FakeUnitReplyHandlers {
     size_t replies = 0;
     size_t bytes = 0;
     void Count(std::span<const uint8_t> data) {

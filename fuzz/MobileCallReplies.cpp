@@ -4,6 +4,7 @@
 // the rest is its body. Checks that a body is read exactly when it is long enough, that an image
 // is taken only when it lies whole in its body, and that a vehicle id gives a safe file name.
 #include "readerctl/calls/RQ9Upload.h"
+#include "tests/readerctl/SeamFakes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         const CallImageTrailer trailer = ReadImageTrailer(body);
         Check(trailer.vehicleId.empty() || trailer.vehicleId.size() == 15);
-        MobileUnitDatabase nothingStored;
+        FakeMobileUnitDatabase nothingStored;
         const StoreImageResult stored = StoreCallImage(body, layout, info, &nothingStored);
         Check((stored == StoreImageResult::Stored) == image.ok());
         break;

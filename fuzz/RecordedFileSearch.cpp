@@ -18,6 +18,7 @@
 #include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
+#include "tests/readerctl/SeamFakes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -43,9 +44,9 @@ struct MemoryBlock {
     std::vector<uint8_t> head = std::vector<uint8_t>(kHeadBytes, 0);
 };
 
-class CheckingWindows : public SearchWindows {
+class CheckingWindows : public FakeSearchWindows {
 public:
-    struct Results : FileSearchResultsWindow {
+    struct Results : FakeFileSearchResultsWindow {
         void Add60DItem(const RawSearchHit& hit) override { hits.push_back(hit); }
         std::vector<RawSearchHit> hits;
     };
@@ -61,7 +62,7 @@ public:
     void CloseSearchProgress60D() override { progressOpen = false; }
 
     Results results;
-    SearchProgressWindow progress;
+    FakeSearchProgressWindow progress;
     bool progressOpen = false;
 };
 

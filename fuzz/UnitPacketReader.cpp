@@ -3,6 +3,7 @@
 // handed on do not depend on how TCP cut the bytes, that no packet is over its class's cap, and
 // that a flush in the middle never makes the reader fail.
 #include "readerctl/unitlink/UnitPacketReader.h"
+#include "tests/readerctl/SeamFakes.h"
 
 #include "platform/win/Warning.h"
 
@@ -19,7 +20,7 @@ using mor::readerctl::UnitPacketReader;
 using mor::readerctl::UnitPacketSink;
 using mor::readerctl::UnitPacketStream;
 
-struct Sink : UnitPacketSink {
+struct Sink : mor::readerctl::FakeUnitPacketSink {
     std::vector<std::vector<uint8_t>> items;
     void GenericEvent(int16_t number, uint8_t value) override {
         items.push_back({0xE0, uint8_t(number), value});

@@ -21,6 +21,7 @@
 #include "readerctl/unitlink/HandleUnitMessage.h"
 #include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/unitlink/UnitPacketReader.h"
+#include "tests/readerctl/SeamFakes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,7 @@ public:
     size_t titleStores = 0;
 };
 
-class Dispatch : public UnitPacketSink {
+class Dispatch : public FakeUnitPacketSink {
 public:
     Dispatch(UnitLink& link, test::FakeControlContext& context, CountingDatabase*& database,
              const size_t& warnings)
