@@ -42,7 +42,7 @@ std::vector<std::string> ExpectedLines(std::string_view text) {
     std::vector<std::string> lines;
     while (!text.empty()) {
         std::string_view line = TakeLine(text);
-        if (!line.empty() && line.back() == '\r') {
+        while (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
         if (!line.empty()) {

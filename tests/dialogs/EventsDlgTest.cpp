@@ -128,6 +128,11 @@ TEST_F(EventsList, ReadsWholeLinesAndStopsEventsPastTheLimit) {
          false,
          3,
          {}},
+        {"a line end of two carriage returns leaves none on the line",
+         kAlarm + "\r\r\n\r\r\n" + kAccess + "\r\r\n",
+         false,
+         2,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +150,9 @@ TEST_F(EventsList, ReadsWholeLinesAndStopsEventsPastTheLimit) {
             c.activityLog ? "c:\\site\\users\\bob\\01010101.01" : "");
         EXPECT_EQ(shown.size(), c.lines);
         EXPECT_EQ(kept, shown);
+        for (const std::string& line : kept) {
+            EXPECT_TRUE(line.find_first_of("\r\n") == std::string::npos) << line;
+        }
         const Lines texts = prompts.Texts();
         EXPECT_EQ(Lines(texts.begin() + static_cast<long>(before), texts.end()), c.messages);
     }

@@ -51,7 +51,8 @@ std::vector<std::string> ReadLines(const std::string& windowsPath, size_t limit,
             end = text.size();
         }
         std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') {
+        // "\r\r\n" is a line end too, as a log copied twice between systems writes it.
+        while (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
         start = end + 1;
