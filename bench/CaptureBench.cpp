@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -31,8 +30,7 @@ void BM_PreviewDelivery(benchmark::State& state) {
     const int fps = static_cast<int>(state.range(0));
     double delivered = 0, shown = 0, dropped = 0, cpuSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
-        std::atomic<uint64_t> frames{0};
-        KorStillCap capture({}, [fps, &frames](const StillCapSettings&) {
+        KorStillCap capture({}, [fps](const StillCapSettings&) {
             return std::make_unique<SyntheticSource>(
                 mor::capture::SyntheticOptions{.framesPerSecond = fps});
         });

@@ -18,6 +18,7 @@ public:
 
     // The window at (50, 50), 500 by 225, shown and painted; FALSE when it cannot be made.
     BOOL Create(int nCmdShow);
+    using CWnd::Create;
 
     const CCardReport& Report() const { return m_report; }
     CButton& OkButton() { return m_wndOk; }

@@ -75,7 +75,6 @@ private:
     std::unique_ptr<frmAddEdit> m_entry;
     vb::VbMenuItem m_mnuFile;
     // Exit leaves the book's return values as they are; the close box is Cancel.
-    bool m_exiting = false;
     bool m_editShown = false;
 };
 

@@ -376,6 +376,7 @@ TEST(BlockWriter, FullBlockStaysInsideAndRefusesWhatItCannotHold) {
     BlockWriter bad(0x10, 0, 1);
     const std::vector<uint8_t> small = SmallField(20);
     const std::vector<uint8_t> ulaw(4, 0);
+    const std::vector<uint8_t> oneCamera = SmallField(1);
     const std::string longText(501, 'x');
     struct Case {
         const char* name;
@@ -384,8 +385,8 @@ TEST(BlockWriter, FullBlockStaysInsideAndRefusesWhatItCannotHold) {
     const Case cases[] = {
         {"camera 20 in a 16-camera format", {.field = small, .camera = 20}},
         {"camera differs from the field's", {.field = small, .camera = 3}},
-        {"audio in format 0x10", {.field = SmallField(1), .camera = 1, .ulaw = ulaw}},
-        {"text over 500 bytes", {.field = SmallField(1), .camera = 1, .text = longText}},
+        {"audio in format 0x10", {.field = oneCamera, .camera = 1, .ulaw = ulaw}},
+        {"text over 500 bytes", {.field = oneCamera, .camera = 1, .text = longText}},
         {"not a field", {.field = ulaw, .camera = 0}},
     };
     for (const Case& c : cases) {

@@ -46,7 +46,8 @@ inline std::vector<std::string> BuiltRows(const DialogTemplate& t) {
             rows.push_back("(no widget)");
             continue;
         }
-        std::string wrapper = typeid(*control).name();
+        const auto& wrapped = *control;
+        std::string wrapper = typeid(wrapped).name();
         wrapper.erase(0, wrapper.find_first_not_of("0123456789"));
         const QRect r = w->geometry();
         rows.push_back(mor::Format(

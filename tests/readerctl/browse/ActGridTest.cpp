@@ -53,7 +53,7 @@ protected:
     frmActGrid& OpenZones(int32_t cameras) {
         for (const CommandRow& r : browse->Commands()) {
             if (r.command == 140) {
-                r.act(control, {140, cameras, 0, {}});
+                (void)r.act(control, {140, cameras, 0, {}});
             }
         }
         frmActGrid* editor = browse->ActGridWindow();
@@ -64,7 +64,7 @@ protected:
         control.stored["PlayCamera"] = com::Variant::Byte(playCamera);
         for (const CommandRow& r : browse->Commands()) {
             if (r.command == 149) {
-                r.act(control, {149, 0, 0, {}});
+                (void)r.act(control, {149, 0, 0, {}});
             }
         }
         frmActGrid* editor = browse->ActGridWindow();
@@ -252,7 +252,7 @@ TEST_F(ActGridTest, CountsOutsideOneToSixteenAreRefused) {
         SCOPED_TRACE(cameras);
         for (const CommandRow& r : browse->Commands()) {
             if (r.command == 140) {
-                r.act(control, {140, cameras, 0, {}});
+                (void)r.act(control, {140, cameras, 0, {}});
             }
         }
         EXPECT_EQ(browse->ActGridWindow(), nullptr);

@@ -443,7 +443,7 @@ TEST_F(DiskViewTest, TheWindowStandsAtTheDefaultPlaceThenWhereItLastClosed) {
     // Custom 116: top 1500 twips, left reference 300 twips.
     for (const CommandRow& r : browse->Commands()) {
         if (r.command == 116) {
-            r.act(control, {116, 1500, 300, {}});
+            (void)r.act(control, {116, 1500, 300, {}});
         }
     }
     frmDiskView& view = Show();
