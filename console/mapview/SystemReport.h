@@ -44,7 +44,7 @@ struct Context {
     // 0 report only, 1 mark, 2 repair; the caller passes 0 outside programming mode.
     int level = 0;
     // The alarm state table's entry of an alarm point, or nothing.
-    std::function<std::optional<uint32_t>(int)> alarmState;
+    std::function<std::optional<uint32_t>(int)> alarmState = {};
     // Records an event (the users report's grants and repairs).
     std::function<void(const std::string&)> addEvent;
     // The size of a map's picture, in which its sites must lie; nothing keeps the sites as

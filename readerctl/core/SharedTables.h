@@ -83,7 +83,7 @@ struct SearchParameters {
     int32_t EventMask16 = 0;
     int32_t SearchMask32 = 0;
     int32_t EventMask32 = 0;
-    std::string SearchText;
+    std::string SearchText = {};
     bool UseStringList = false;
     std::array<SearchString, 25> SearchStrings{};
     std::array<SearchCondition, 5> Conditions{};

@@ -37,7 +37,7 @@ NetSessionSettings Settings(char id, unsigned frameTimeoutMs = 3000) {
 // Takes events until one of `kind` comes; the others are kept for the test to look at.
 struct EventLog {
     NetSessions& sessions;
-    std::vector<NetEvent> seen;
+    std::vector<NetEvent> seen = {};
 
     NetEvent WaitFor(NetEventKind kind) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);

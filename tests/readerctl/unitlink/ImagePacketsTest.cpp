@@ -214,12 +214,12 @@ struct PacketCase {
     int infoFlags = 0;
     int infoBlock = 0;
     int infoField = 0;
-    std::string textCommand;
+    std::string textCommand = {};
     // The layout: -1 the sixteen cells, else the one-camera layout showing that camera.
     int singleCamera = -1;
     bool withPosition = false;
     // A damaged packet: the log line names this.
-    std::string dropped;
+    std::string dropped = {};
 };
 
 const PacketCase kPacketCases[] = {
