@@ -46,10 +46,10 @@ struct Context {
     // The alarm state table's entry of an alarm point, or nothing.
     std::function<std::optional<uint32_t>(int)> alarmState = {};
     // Records an event (the users report's grants and repairs).
-    std::function<void(const std::string&)> addEvent;
+    std::function<void(const std::string&)> addEvent = {};
     // The size of a map's picture, in which its sites must lie; nothing keeps the sites as
     // they are.
-    std::function<std::optional<Area>(const std::string& picture)> mapArea;
+    std::function<std::optional<Area>(const std::string& picture)> mapArea = {};
     // Where the next page of camera site schedules starts.
     int sitePage = kFirstSitePage;
 };
