@@ -127,6 +127,7 @@ void AppTest::WriteSite(const std::function<void(CLocatorDoc&)>& change) {
     samplesite::WriteOptions options;
     options.m_driveRoot = m_folder / "drives";
     options.m_force = true;
+    options.m_timeSchedules = m_siteTimeSchedules;
     auto written = samplesite::WriteSampleSite(options);
     ASSERT_TRUE(written.ok()) << written.error().message;
     std::filesystem::copy_file(written.value().m_workFolder / "splash.bmp", m_folder / "splash.bmp",

@@ -55,7 +55,7 @@ protected:
     void WriteProfile(const char* section, const char* entry, const std::string& value);
     void WriteProfile(const char* section, const char* entry, int value);
     // Writes the sample site under the drive root; `change` may alter the document before it
-    // is saved again (the non-iconic file).
+    // is saved again (the non-iconic file). Its time schedules only with m_siteTimeSchedules.
     void WriteSite(const std::function<void(CLocatorDoc&)>& change = {});
     // COM1 to COM4 lead to a pty; without it they lead to a path that does not exist.
     void UsePortPty();
@@ -96,6 +96,10 @@ protected:
     std::unique_ptr<CMor3App> app;
     std::optional<mor::afx::ScriptedPrompts> prompts;
     std::optional<mor::afx::ScopedDisplayInfo> display;
+    // The sample site keeps its time schedules: a login catches up on the day's at once, so a
+    // test that does not put a fixed clock in force would see the dome's macro sent or not by
+    // the time of day.
+    bool m_siteTimeSchedules = false;
 
 private:
     std::filesystem::path m_folder;

@@ -65,6 +65,7 @@ protected:
         for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
             WriteProfile("SerialPorts", port, link);
         }
+        m_siteTimeSchedules = true;
         WriteSite(change);
         LogInAs(samplesite::kOperator.m_user, samplesite::kOperator.m_password);
         ASSERT_TRUE(Start(Build::Standalone3D));

@@ -245,7 +245,7 @@ void BuildSetup(Builder& b) {
     b.doc.m_Keypads.SetAt(64, setup);
 }
 
-void BuildSchedules(Builder& b) {
+void BuildSchedules(Builder& b, bool timeSchedules) {
     auto group = [&](uint16_t index, const char* name, std::initializer_list<const char*> alarms) {
         auto* members = new CMapStringToString;
         members->SetAt("-1", name);
@@ -256,6 +256,9 @@ void BuildSchedules(Builder& b) {
     };
     group(0, "Perimeter", {"5", "20"});
     group(1, "Offices", {"1", "3"});
+    if (!timeSchedules) {
+        return;
+    }
 
     // The perimeter: armed at 19:00 and shunted at 07:00 on weekdays, armed all weekend and on
     // holiday 1 (25 December).
@@ -349,11 +352,11 @@ std::span<const char* const> OperatorPrivileges() {
     return kOperatorPrivileges;
 }
 
-void BuildSampleSite(CLocatorDoc& doc) {
+void BuildSampleSite(CLocatorDoc& doc, bool timeSchedules) {
     Builder b{doc};
     BuildMaps(b);
     BuildSetup(b);
-    BuildSchedules(b);
+    BuildSchedules(b, timeSchedules);
     BuildTexts(b);
     // Both answer every alarm of the sample (acknowledge and shunt level 1): the administrator
     // besides programs the site, the operator does not.
@@ -451,7 +454,7 @@ mor::Result<WrittenSite> WriteSampleSite(const WriteOptions& options) {
     doc.m_strUserFile = site.m_userFile.string();
     doc.m_strDataFile = site.m_dataFile.string();
     doc.m_str3rdFile = site.m_thirdFile.string();
-    BuildSampleSite(doc);
+    BuildSampleSite(doc, options.m_timeSchedules);
     doc.m_nSaveMode = CLocatorDoc::SaveAll;
     if (!doc.OnSaveDocument(doc.m_strDataFile)) {
         return mor::MakeError("the data files could not be saved: " + prompts.Joined());

@@ -49,11 +49,15 @@ inline constexpr const char* kGroundFloorMap = "Ground Floor";
 inline constexpr const char* kFirstFloorMap = "First Floor";
 
 // Fills an empty document with the sample site.
-void BuildSampleSite(CLocatorDoc& doc);
+void BuildSampleSite(CLocatorDoc& doc, bool timeSchedules = true);
 
 struct WriteOptions {
     std::filesystem::path m_driveRoot; // the folder that holds one folder per drive letter
     bool m_force = false;              // replace a sample site written before
+    // The time schedules (the perimeter's arming, the corridor dome's macro). A console logging
+    // in catches up on the day's schedules at once, which sends the dome's macro: tests of other
+    // things leave them out so that what is sent does not depend on the time of day.
+    bool m_timeSchedules = true;
 };
 
 struct WrittenSite {
