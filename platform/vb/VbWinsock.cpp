@@ -352,11 +352,12 @@ std::vector<uint8_t> VbWinsock::GetData() {
     return taken;
 }
 
-void VbWinsock::TakeData(std::vector<uint8_t>& into) {
-    m_incoming.resize(m_incomingBytes);
+size_t VbWinsock::TakeData(std::vector<uint8_t>& into) {
+    // Both keep their sizes: what `into` held is room, written over without being cleared.
+    const size_t taken = m_incomingBytes;
     into.swap(m_incoming);
-    // What `into` held stays as it was: its bytes are room, written over without being cleared.
     m_incomingBytes = 0;
+    return taken;
 }
 
 void VbWinsock::OnWritable() {

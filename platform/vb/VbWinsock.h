@@ -71,9 +71,10 @@ public:
     VbError SendData(std::span<const uint8_t> bytes);
     // Every byte received and not taken yet; with UDP, the datagram that DataArrival told of.
     std::vector<uint8_t> GetData();
-    // As GetData, into `into`, whose room (its bytes dropped) takes the next bytes received: a
-    // stream read in big pieces is not given fresh memory for every piece.
-    void TakeData(std::vector<uint8_t>& into);
+    // As GetData, into the first bytes of `into`, whose room takes the next bytes received: a
+    // stream read in big pieces is neither given fresh memory nor cleared for every piece. The
+    // number of bytes taken; what follows them in `into` is room, not data.
+    size_t TakeData(std::vector<uint8_t>& into);
     // UDP: binds `localPort` (0: any free one) at the listen address, shared with every other
     // socket of the machine that binds the same port the same way; broadcasts may be sent.
     // SendData binds on its own when nothing was bound yet.

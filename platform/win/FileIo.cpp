@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include "HandleReleaser.h"
 #include "SysCalls.h"
 #include "Warning.h"
 
@@ -327,6 +328,27 @@ void ReplacingFile::Discard() {
     }
 }
 
+namespace {
+
+// A big file about to be replaced, held open so that its last close, where its cached pages are
+// dropped and its blocks freed, is the releaser's and not the rename's. -1 for a small file or
+// none: holding it would cost more than it saves.
+int HoldFileReplaced(const std::filesystem::path& file) {
+    constexpr off_t kWorthHolding = off_t(1) << 20;
+    const int fd = ::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size < kWorthHolding) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 Result<void> ReplacingFile::Commit() {
     if (m_fd < 0) {
         return SystemError("cannot replace", m_file, EBADF);
@@ -344,9 +366,15 @@ Result<void> ReplacingFile::Commit() {
         // The data may not have reached the disk; the old file stays.
         return giveUp("cannot close", errno);
     }
+    const int replaced = HoldFileReplaced(m_file);
     if (Sys().rename(m_temp.c_str(), m_file.c_str()) != 0) {
-        return giveUp("cannot replace", errno);
+        const int error = errno;
+        if (replaced >= 0) {
+            ::close(replaced);
+        }
+        return giveUp("cannot replace", error);
     }
+    ReleaseOnItsOwnThread(replaced);
     m_temp.clear();
     // Make the rename itself durable. The new file is in place and whole either way, and the
     // old one is gone, so a failure here does not fail the save: only a crash before the

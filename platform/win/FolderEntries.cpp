@@ -1,5 +1,6 @@
 #include "platform/win/FolderEntries.h"
 
+#include "platform/win/HandleReleaser.h"
 #include "platform/win/SysCalls.h"
 
 #include <dirent.h>
@@ -8,10 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 namespace mor::win {
 
@@ -77,78 +75,7 @@ int OpenFolderAt(int base, const char* path) {
     return ::openat(base, path, kFlags);
 }
 
-// Closes the handles of removed folders on a thread of its own. A folder's blocks are freed at
-// its last close, and on a disk mounted to discard what is freed that close waits for the disk
-// (a tenth of a second for fifty folders): the caller, the GUI thread, does not.
-class FolderReleaser {
-public:
-    static FolderReleaser& Instance() {
-        static FolderReleaser releaser;
-        return releaser;
-    }
-    ~FolderReleaser() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-    }
-    FolderReleaser(const FolderReleaser&) = delete;
-    FolderReleaser& operator=(const FolderReleaser&) = delete;
-
-    void Release(int fd) {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_handles.push_back(fd);
-            if (!m_thread.joinable()) {
-                m_thread = std::thread([this] { Run(); });
-            }
-        }
-        m_changed.notify_all();
-    }
-    void Finish() {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_handles.empty() && !m_closing; });
-    }
-
-private:
-    FolderReleaser() = default;
-    void Run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_stopping || !m_handles.empty(); });
-            if (m_handles.empty()) {
-                return; // stopping, every handle closed
-            }
-            std::vector<int> handles;
-            handles.swap(m_handles);
-            m_closing = true;
-            lock.unlock();
-            for (const int fd : handles) {
-                ::close(fd);
-            }
-            lock.lock();
-            m_closing = false;
-            m_changed.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<int> m_handles;
-    bool m_closing = false;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
-
 } // namespace
-
-void FinishReleasingFolders() {
-    FolderReleaser::Instance().Finish();
-}
 
 std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts) {
     const int fd = OpenFolderAt(AT_FDCWD, folder.c_str());
@@ -179,7 +106,7 @@ bool OpenFolder::RemoveEmptyFolder(const std::string& relative) const {
         ::openat(m_fd, relative.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const bool removed = ::unlinkat(m_fd, relative.c_str(), AT_REMOVEDIR) == 0;
     if (held >= 0 && removed) {
-        FolderReleaser::Instance().Release(held);
+        ReleaseOnItsOwnThread(held);
     } else if (held >= 0) {
         ::close(held);
     }

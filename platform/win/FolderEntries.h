@@ -24,9 +24,6 @@ struct FolderEntry {
 // (a file whose status cannot be read then counts as Other).
 std::vector<FolderEntry> ReadFolderEntries(const std::filesystem::path& folder, bool fileFacts);
 
-// Waits until the disk space of every folder removed so far is given back.
-void FinishReleasingFolders();
-
 // A folder held open while a tree below it is worked on: the names below it are reached from
 // it, not walked again from the file system's root on every call. `relative` is a path below
 // the folder ("a/b"); "" is the folder itself.
@@ -43,7 +40,7 @@ public:
     std::vector<FolderEntry> ReadEntries(const std::string& relative, bool fileFacts) const;
     // Removes the folder at `relative` when it is empty (not a file, nor a link's target);
     // false when it was not removed. The disk space it held is given back behind the caller
-    // (FinishReleasingFolders).
+    // (FinishReleasing in HandleReleaser.h).
     bool RemoveEmptyFolder(const std::string& relative) const;
     // Deletes the file at `relative` through the system-call table: 0, or the errno value.
     int RemoveFile(const std::string& relative) const;

@@ -53,8 +53,8 @@ frmWinsockFRM::frmWinsockFRM(frmWinsockEvents& events)
         // The room of the arrival before takes the next; an arrival fed from inside this one
         // gets room of its own.
         std::vector<uint8_t> bytes = std::move(m_spareArrival);
-        wskSend.TakeData(bytes);
-        m_reader.DataArrival(bytes);
+        const size_t taken = wskSend.TakeData(bytes);
+        m_reader.DataArrival(std::span<const uint8_t>(bytes.data(), taken));
         m_spareArrival = std::move(bytes);
     };
     wskSend.onSendComplete = [this] { m_sendingToUnit = false; };

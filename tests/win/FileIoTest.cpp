@@ -1,5 +1,6 @@
 #include "platform/win/FileIo.h"
 
+#include "platform/win/HandleReleaser.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
 #include "win/ScopedTempDir.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <unistd.h>
@@ -95,6 +97,35 @@ TEST(WriteFileAtomically, EndsInTheNewFileOrLeavesTheOldOneUntouched) {
         }
         EXPECT_EQ(ReadBytes(dir / "kor.2nd"), c.saved ? newBytes : "old contents\n");
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"kor.2nd"}); // no temporary left
+    }
+}
+
+// A big file written over is let go of behind the caller: whether the rename succeeds or not,
+// the right file stays and no descriptor of the old one is left open.
+TEST(WriteFileAtomically, ABigFileWrittenOverLeavesNoDescriptorBehind) {
+    auto openDescriptors = [] {
+        mor::win::FinishReleasing();
+        const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+        return std::distance(begin(entries), end(entries));
+    };
+    const std::string oldBytes(3 << 20, 'o');
+    const std::string newBytes(2 << 20, 'n');
+    for (const bool renameFails : {false, true}) {
+        SCOPED_TRACE(renameFails ? "the rename fails" : "replaced");
+        ScopedTempDir dir;
+        WriteBytes(dir / "export.60D", oldBytes);
+        const auto before = openDescriptors();
+        mor::Result<void> result = mor::Ok();
+        {
+            ScopedSysCallFaults faults({renameFails
+                                            ? SysCallFault{.call = SysCall::Rename, .error = EIO}
+                                            : SysCallFault{}});
+            result = WriteFileAtomically(dir / "export.60D", newBytes);
+        }
+        EXPECT_EQ(result.ok(), !renameFails);
+        EXPECT_EQ(ReadBytes(dir / "export.60D"), renameFails ? oldBytes : newBytes);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"export.60D"});
+        EXPECT_EQ(openDescriptors(), before);
     }
 }
 

@@ -2,6 +2,7 @@
 // links never followed, and an unreadable folder; and the same reached from a folder held open.
 
 #include "platform/win/FolderEntries.h"
+#include "platform/win/HandleReleaser.h"
 
 #include "platform/win/SysCalls.h"
 #include "win/ScopedTempDir.h"
@@ -127,7 +128,7 @@ TEST(FolderEntries, RemovedFoldersAreGoneAtOnceAndTheirHandlesAreAllGivenBack) {
     }
     fs::create_directories(dir / "target");
     fs::create_directory_symlink(dir / "target", dir / "oper/link");
-    mor::win::FinishReleasingFolders();
+    mor::win::FinishReleasing();
     const size_t before = OpenHandles();
     {
         const OpenFolder root(dir.path());
@@ -143,7 +144,7 @@ TEST(FolderEntries, RemovedFoldersAreGoneAtOnceAndTheirHandlesAreAllGivenBack) {
     }
     EXPECT_TRUE(fs::is_symlink(dir / "oper/link"));
     EXPECT_TRUE(fs::is_directory(dir / "target"));
-    mor::win::FinishReleasingFolders();
+    mor::win::FinishReleasing();
     EXPECT_EQ(OpenHandles(), before);
 }
 
