@@ -11,6 +11,7 @@
 #include "readerctl/database/clsAlmDBAccess.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <unordered_map>
 
@@ -84,15 +85,59 @@ GroupRecords(const dao::Database& db, const char* field, int32_t group) {
     return records;
 }
 
+// Each record of these groups as its Index and one more field, by group, in the order they
+// were stored: one statement a block of groups, not one a group. Blocks are a power of two in
+// size, the last filled up with its own last group, so a few statement texts serve every
+// selection.
+using GroupRecordLists = std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>>;
+mor::Result<GroupRecordLists> GroupsRecords(const dao::Database& db, const char* field,
+                                            std::vector<int32_t> groups) {
+    constexpr size_t kMostGroupsAStatement = 256;
+    GroupRecordLists records;
+    // Each group asked for once: a group in two blocks would have its records twice.
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    if (groups.empty()) {
+        return records;
+    }
+    const size_t block = std::bit_ceil(std::min(groups.size(), kMostGroupsAStatement));
+    const std::string select = "SELECT AlarmInfo.Index, AlarmGroup, " + std::string(field) +
+                               " From AlarmInfo WHERE (AlarmGroup IN (" + dao::Placeholders(block) +
+                               ")) ORDER BY AlarmGroup, AlarmInfo.Index";
+    std::vector<dao::Value> keys(block);
+    for (size_t from = 0; from < groups.size(); from += block) {
+        for (size_t i = 0; i < block; ++i) {
+            keys[i] = dao::Value::Long(groups[std::min(from + i, groups.size() - 1)]);
+        }
+        mor::Result<void> taken = mor::Ok();
+        DAO_TRY(db.ForEachRow(select, keys, [&](const dao::RowValues& row) {
+            auto index = FieldLong(row, "Index");
+            auto group = FieldLong(row, "AlarmGroup");
+            auto value = FieldLong(row, field);
+            taken = !index.ok()   ? mor::Result<void>(index.error())
+                    : !value.ok() ? mor::Result<void>(value.error())
+                    : !group.ok() ? mor::Result<void>(group.error())
+                                  : mor::Ok();
+            if (taken.ok()) {
+                records[group.value()].emplace_back(index.value(), value.value());
+            }
+            return taken.ok();
+        }));
+        DAO_TRY(taken);
+    }
+    return records;
+}
+
 // Every record of a group as the grid shows it.
 mor::Result<std::vector<AlarmGridRow>> GroupGridRows(const dao::Database& db, int32_t group) {
     std::vector<AlarmGridRow> records;
-    DAO_TRY(WalkGroup(db, "*", group, [&](const dao::RowValues& row) -> mor::Result<void> {
-        auto record = ReadAlarmGridRow(row);
-        DAO_TRY(record);
-        records.push_back(std::move(record).value());
-        return mor::Ok();
-    }));
+    DAO_TRY(
+        WalkGroup(db, kAlarmGridFields, group, [&](const dao::RowValues& row) -> mor::Result<void> {
+            auto record = ReadAlarmGridCells(row);
+            DAO_TRY(record);
+            records.push_back(std::move(record).value());
+            return mor::Ok();
+        }));
     return records;
 }
 
@@ -418,10 +463,19 @@ void frmAlarmLog::RefreshSelection() {
     dao::Database db = ActiveDatabase();
     std::string text = "--";
     auto read = [&]() -> mor::Result<void> {
+        std::vector<int32_t> groups;
         for (int r = first; r <= last; ++r) {
-            auto records = GroupRecords(db, "AlarmType", GroupOfRow(r));
-            DAO_TRY(records);
-            for (const auto& [index, type] : records.value()) {
+            groups.push_back(GroupOfRow(r));
+        }
+        auto records = GroupsRecords(db, "AlarmType", groups);
+        DAO_TRY(records);
+        // In the grid's order of rows, whatever the order of the groups' numbers.
+        for (const int32_t group : groups) {
+            const auto found = records.value().find(group);
+            if (found == records.value().end()) {
+                continue;
+            }
+            for (const auto& [index, type] : found->second) {
                 if (taken(type)) {
                     indexes.push_back(index);
                 }

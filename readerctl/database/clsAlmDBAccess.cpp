@@ -183,8 +183,21 @@ mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
     return ReadGridRow(rs);
 }
 
-mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::RowValues& row) {
-    return ReadGridRow(row);
+mor::Result<AlarmGridRow> ReadAlarmGridCells(const dao::RowValues& rs) {
+    // In the order of the walk's fields: each is found at the first look.
+    AlarmGridRow row;
+    ALM_READ(row.alarmType, ByteField(rs, "AlarmType"));
+    ALM_READ(row.imageCount, LongField(rs, "ImageCount"));
+    ALM_READ(row.timeDate, TimeField(rs, "TimeDate"));
+    ALM_READ(row.phoneIP, TextField(rs, "PhoneIP"));
+    ALM_READ(row.unitSerialNumber, TextField(rs, "UnitSerialNumber"));
+    ALM_READ(row.cameraNumber, LongField(rs, "CameraNumber"));
+    ALM_READ(row.cameraTitle, TextField(rs, "CameraTitle"));
+    ALM_READ(row.videoFormat, ByteField(rs, "VideoFormat"));
+    ALM_READ(row.userFlags, ByteField(rs, "UserFlags"));
+    ALM_READ(row.alarmGroup, LongField(rs, "AlarmGroup"));
+    ALM_READ(row.index, LongField(rs, "Index"));
+    return row;
 }
 
 namespace {

@@ -577,6 +577,45 @@ TEST_F(LongAlarmLogTest, GroupsFarDownAreSelectedAndDeleted) {
     EXPECT_EQ(Row(Grid().Rows() - 1), Shown(3097));
 }
 
+TEST_F(LongAlarmLogTest, AWholeLogSelectedKeepsTheGridsOrder) {
+    Load();
+    const int last = Grid().Rows() - 1;
+    const auto select = [&](int fromRow, int fromCol, int toCol) {
+        Grid().SetRow(fromRow);
+        Grid().SetCol(fromCol);
+        Grid().SetRowSel(last);
+        Grid().SetColSel(toCol);
+        window.RefreshSelection();
+    };
+    // Every row: the fixture's groups 5, 3 and 7 in the order they first appear, then the
+    // long log's, each group's records in the order they were stored.
+    select(1, 0, 8);
+    std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+    for (int group = 100; group < 100 + kGroups; ++group) {
+        for (const int32_t index : Records(group)) {
+            expected.push_back(index);
+        }
+    }
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), expected);
+    // The pre-alarm column of the long log's rows: one record a group.
+    select(RowOf(100), 5, 5);
+    expected.clear();
+    for (int group = 100; group < 100 + kGroups; ++group) {
+        expected.push_back(Records(group)[0]);
+    }
+    EXPECT_EQ(selections.back(), expected);
+
+    // A record that cannot be read, far down: said once, and nothing is handed on.
+    ASSERT_EQ(Sqlite3(file, "UPDATE AlarmInfo SET AlarmType = 'x' WHERE \"Index\" = 9000", true),
+              "");
+    const size_t handedOn = selections.size();
+    select(1, 0, 8);
+    EXPECT_EQ(selections.size(), handedOn);
+    ASSERT_FALSE(prompts.Texts().empty());
+    EXPECT_EQ(prompts.Texts().back(), "Cannot convert the value of 'AlarmType' to its type.");
+}
+
 TEST_F(AlarmLogTest, ALowWindowKeepsTheGridAtNoHeight) {
     Load();
     // The grid's top, below the menu bar and the tool bar.
