@@ -284,6 +284,8 @@ void frmAlarmLog::UpdateTheGrid() {
         BeginDescriptions();
         describing = true;
         // Every group has its row at once; a row's records are read as it comes into sight.
+        m_groupRows.reserve(groups.value().size() + 1);
+        m_rowOfGroup.reserve(groups.value().size());
         for (const int32_t group : groups.value()) {
             m_rowOfGroup.emplace(group, int(m_groupRows.size()));
             m_groupRows.push_back(GroupRow{group, 0});
