@@ -616,6 +616,52 @@ TEST_F(LongAlarmLogTest, AWholeLogSelectedKeepsTheGridsOrder) {
     EXPECT_EQ(prompts.Texts().back(), "Cannot convert the value of 'AlarmType' to its type.");
 }
 
+TEST_F(LongAlarmLogTest, ThousandsOfGroupsAreDeletedWholeOrNotAtAll) {
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmData(AlarmInfoIndex, ImageNumber) SELECT \"Index\", 0 "
+                      "FROM AlarmInfo WHERE \"Index\" > 100",
+                      true),
+              "");
+    const auto counts = [this] {
+        return Sqlite3(file, "SELECT (SELECT count(*) FROM AlarmInfo), (SELECT count(*) FROM "
+                             "AlarmData), (SELECT group_concat(\"Index\") FROM UnitStatus)");
+    };
+    ASSERT_EQ(counts(), "9007|9010|1,2\n");
+    Load();
+    const auto deleteRows = [&](int from, int to) {
+        Grid().SetRow(from);
+        Grid().SetCol(0);
+        Grid().SetRowSel(to);
+        Grid().SetColSel(8);
+        prompts.AnswerMessageBox(IDOK);
+        window.Grid_KeyUp(46);
+    };
+    // A record that cannot be read in the last group: nothing goes.
+    ASSERT_EQ(
+        Sqlite3(file, "UPDATE AlarmInfo SET UnitStatusIndex = 'x' WHERE \"Index\" = 9100", true),
+        "");
+    deleteRows(RowOf(100), Grid().Rows() - 1);
+    EXPECT_EQ(prompts.Texts().back(),
+              "The alarms could not be deleted, none was: Cannot convert the value of "
+              "'UnitStatusIndex' to its type.");
+    EXPECT_EQ(counts(), "9007|9010|1,2\n");
+    EXPECT_EQ(Grid().Rows(), 4 + kGroups);
+
+    // Every group of the long log: its records and images go; status row 2 stays, as group 3
+    // still names it.
+    ASSERT_EQ(
+        Sqlite3(file, "UPDATE AlarmInfo SET UnitStatusIndex = 2 WHERE \"Index\" = 9100", true), "");
+    deleteRows(RowOf(100), Grid().Rows() - 1);
+    EXPECT_EQ(prompts.Texts().back(),
+              std::to_string(kGroups) +
+                  " alarms are selected. Are you sure you want to delete them?");
+    EXPECT_EQ(counts(), "7|10|1,2\n");
+    ASSERT_EQ(Grid().Rows(), 4);
+    // Group 3 was the last to name it.
+    deleteRows(2, 2);
+    EXPECT_EQ(counts(), "5|9|1\n");
+}
+
 TEST_F(AlarmLogTest, ALowWindowKeepsTheGridAtNoHeight) {
     Load();
     // The grid's top, below the menu bar and the tool bar.
