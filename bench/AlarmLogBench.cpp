@@ -127,6 +127,10 @@ std::string GroupList(int first, int n) {
 
 constexpr const char* kToolSelect = "yardstick: sqlite3 tool running the same query on the same "
                                     "file, process start included, median of ten";
+constexpr const char* kToolSelection =
+    "yardstick: sqlite3 tool running, in one process on the same file, the groups' query and "
+    "the database's playback queries (the rows by the same Index list, the first row's images), "
+    "process start included, median of ten";
 constexpr const char* kToolDelete = "yardstick: sqlite3 tool deleting the same groups' rows and "
                                     "images from a copy in one transaction, process start included";
 
@@ -145,8 +149,10 @@ struct OpenLog {
             std::abort();
         }
         window.events.setAlarmLogSelection = [this](std::vector<int32_t> indexes) {
-            selected = indexes.size();
+            selected = indexes;
+            const auto start = Clock::now();
             db.SetAlarmLogSelection(std::move(indexes));
+            databaseSeconds = Seconds(start);
         };
     }
     ~OpenLog() {
@@ -170,14 +176,18 @@ struct OpenLog {
     clsAlmDBAccess db;
     int32_t viewMode = 0;
     frmAlarmLog window{&db, viewMode};
-    size_t selected = 0;
+    std::vector<int32_t> selected;
+    // The database's part of the last selection: the playback prepared over it.
+    double databaseSeconds = 0;
 };
 
 // The groups of rows first to first + n - 1 selected and handed to the database: our seconds
-// and the tool's for the same query.
+// and the tool's for the same queries, the window's and the database's; the database's part
+// of ours on its own too.
 struct Timed {
     double ours = 0;
     double tool = 0;
+    double database = 0;
 };
 Timed TimeSelect(OpenLog& log, const fs::path& file, int first, int n) {
     log.SelectGroups(first, n);
@@ -185,9 +195,25 @@ Timed TimeSelect(OpenLog& log, const fs::path& file, int first, int n) {
     log.window.RefreshSelection();
     Timed timed;
     timed.ours = Seconds(start);
-    timed.tool = benchtool::ToolSeconds(
-        file, "SELECT \"Index\", \"AlarmType\" FROM \"AlarmInfo\" WHERE \"AlarmGroup\" IN (" +
-                  GroupList(first, n) + ") ORDER BY \"AlarmGroup\", \"Index\"");
+    timed.database = log.databaseSeconds;
+    // The Index list is longer than one argument may be: the tool reads it from a script.
+    std::string indexes;
+    for (const int32_t index : log.selected) {
+        indexes += (indexes.empty() ? "" : ",") + std::to_string(index);
+    }
+    const std::string firstIndex =
+        log.selected.empty() ? "0" : std::to_string(log.selected.front());
+    const fs::path script = Folder() / "selection.sql";
+    std::ofstream(script) << "SELECT \"Index\", \"AlarmType\" FROM \"AlarmInfo\" WHERE "
+                             "\"AlarmGroup\" IN ("
+                          << GroupList(first, n)
+                          << ") ORDER BY \"AlarmGroup\", \"Index\";\n"
+                             "SELECT * FROM \"AlarmInfo\" WHERE \"Index\" IN ("
+                          << indexes
+                          << ") ORDER BY \"AlarmGroup\", \"Index\";\n"
+                             "SELECT * FROM \"AlarmData\" WHERE \"AlarmInfoIndex\" = "
+                          << firstIndex << " ORDER BY \"ImageNumber\";\n";
+    timed.tool = benchtool::ToolSeconds(file, ".read '" + script.string() + "'");
     return timed;
 }
 
@@ -329,8 +355,9 @@ void BM_SelectGroups(benchmark::State& state) {
     for (auto _ : state) {
         timed = TimeSelect(log, AlarmFile(), 1, SelectedGroups());
     }
-    state.SetLabel(kToolSelect);
-    state.counters["rows_selected"] = double(log.selected);
+    state.SetLabel(kToolSelection);
+    state.counters["rows_selected"] = double(log.selected.size());
+    state.counters["database_ms"] = timed.database * 1e3;
     state.counters["ours_ms"] = timed.ours * 1e3;
     state.counters["tool_ms"] = timed.tool * 1e3;
     state.counters["x_tool"] = timed.ours / timed.tool;
@@ -437,8 +464,16 @@ void BM_SelectAndDeleteAtScale(benchmark::State& state) {
             deleted[f].push_back(TimeDelete(ScaleFiles()[f].file, first, n));
         }
     }
-    state.SetLabel(std::string(kToolSelect) + "; " + kToolDelete);
+    state.SetLabel(std::string(kToolSelection) + "; " + kToolDelete);
     ScaleCounters(state, "select", selected, "x_scale_select");
+    for (size_t f = 0; f < ScaleFiles().size(); ++f) {
+        std::vector<double> database;
+        for (const Timed& t : selected[f]) {
+            database.push_back(t.database);
+        }
+        state.counters["select_database_" + std::to_string(ScaleFiles()[f].rows) + "_ms"] =
+            Median(database) * 1e3;
+    }
     ScaleCounters(state, "delete", deleted, "x_scale_delete");
 }
 BENCHMARK(BM_SelectAndDeleteAtScale)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -11,6 +11,7 @@
 #include "readerctl/database/clsAlmDBAccess.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <unordered_map>
 
@@ -68,31 +69,73 @@ mor::Result<void> WalkGroup(const dao::Database& db, const std::string& columns,
     return taken;
 }
 
-// Each record of a group as its Index and one more field, in the order they were stored.
-mor::Result<std::vector<std::pair<int32_t, int32_t>>>
-GroupRecords(const dao::Database& db, const char* field, int32_t group) {
-    std::vector<std::pair<int32_t, int32_t>> records;
-    DAO_TRY(WalkGroup(db, std::string("AlarmInfo.Index, ") + field, group,
-                      [&](const dao::RowValues& row) -> mor::Result<void> {
-                          auto index = FieldLong(row, "Index");
-                          DAO_TRY(index);
-                          auto value = FieldLong(row, field);
-                          DAO_TRY(value);
-                          records.emplace_back(index.value(), value.value());
-                          return mor::Ok();
-                      }));
+// The groups, each once, a block at a time handed to `run` with the block's placeholders:
+// blocks are a power of two in size, the last filled up with its own last group, so a few
+// statement texts serve every list of groups.
+mor::Result<void>
+ForGroupBlocks(std::vector<int32_t> groups,
+               const std::function<mor::Result<void>(const std::string&, dao::Params)>& run) {
+    constexpr size_t kMostGroupsAStatement = 256;
+    // A group in two blocks would be read twice.
+    std::sort(groups.begin(), groups.end());
+    groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+    if (groups.empty()) {
+        return mor::Ok();
+    }
+    const size_t block = std::bit_ceil(std::min(groups.size(), kMostGroupsAStatement));
+    const std::string placeholders = dao::Placeholders(block);
+    std::vector<dao::Value> keys(block);
+    for (size_t from = 0; from < groups.size(); from += block) {
+        for (size_t i = 0; i < block; ++i) {
+            keys[i] = dao::Value::Long(groups[std::min(from + i, groups.size() - 1)]);
+        }
+        DAO_TRY(run(placeholders, keys));
+    }
+    return mor::Ok();
+}
+
+// Each record of these groups as its Index and one more field, by group, in the order they
+// were stored: one statement a block of groups, not one a group.
+using GroupRecordLists = std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>>;
+mor::Result<GroupRecordLists> GroupsRecords(const dao::Database& db, const char* field,
+                                            std::vector<int32_t> groups) {
+    GroupRecordLists records;
+    DAO_TRY(ForGroupBlocks(
+        std::move(groups),
+        [&](const std::string& placeholders, dao::Params keys) -> mor::Result<void> {
+            mor::Result<void> taken = mor::Ok();
+            DAO_TRY(db.ForEachRow("SELECT AlarmInfo.Index, AlarmGroup, " + std::string(field) +
+                                      " From AlarmInfo WHERE (AlarmGroup IN (" + placeholders +
+                                      ")) ORDER BY AlarmGroup, AlarmInfo.Index",
+                                  keys, [&](const dao::RowValues& row) {
+                                      auto index = FieldLong(row, "Index");
+                                      auto group = FieldLong(row, "AlarmGroup");
+                                      auto value = FieldLong(row, field);
+                                      taken = !index.ok()   ? mor::Result<void>(index.error())
+                                              : !value.ok() ? mor::Result<void>(value.error())
+                                              : !group.ok() ? mor::Result<void>(group.error())
+                                                            : mor::Ok();
+                                      if (taken.ok()) {
+                                          records[group.value()].emplace_back(index.value(),
+                                                                              value.value());
+                                      }
+                                      return taken.ok();
+                                  }));
+            return taken;
+        }));
     return records;
 }
 
 // Every record of a group as the grid shows it.
 mor::Result<std::vector<AlarmGridRow>> GroupGridRows(const dao::Database& db, int32_t group) {
     std::vector<AlarmGridRow> records;
-    DAO_TRY(WalkGroup(db, "*", group, [&](const dao::RowValues& row) -> mor::Result<void> {
-        auto record = ReadAlarmGridRow(row);
-        DAO_TRY(record);
-        records.push_back(std::move(record).value());
-        return mor::Ok();
-    }));
+    DAO_TRY(
+        WalkGroup(db, kAlarmGridFields, group, [&](const dao::RowValues& row) -> mor::Result<void> {
+            auto record = ReadAlarmGridCells(row);
+            DAO_TRY(record);
+            records.push_back(std::move(record).value());
+            return mor::Ok();
+        }));
     return records;
 }
 
@@ -239,6 +282,8 @@ void frmAlarmLog::UpdateTheGrid() {
         BeginDescriptions();
         describing = true;
         // Every group has its row at once; a row's records are read as it comes into sight.
+        m_groupRows.reserve(groups.value().size() + 1);
+        m_rowOfGroup.reserve(groups.value().size());
         for (const int32_t group : groups.value()) {
             m_rowOfGroup.emplace(group, int(m_groupRows.size()));
             m_groupRows.push_back(GroupRow{group, 0});
@@ -418,10 +463,19 @@ void frmAlarmLog::RefreshSelection() {
     dao::Database db = ActiveDatabase();
     std::string text = "--";
     auto read = [&]() -> mor::Result<void> {
+        std::vector<int32_t> groups;
         for (int r = first; r <= last; ++r) {
-            auto records = GroupRecords(db, "AlarmType", GroupOfRow(r));
-            DAO_TRY(records);
-            for (const auto& [index, type] : records.value()) {
+            groups.push_back(GroupOfRow(r));
+        }
+        auto records = GroupsRecords(db, "AlarmType", groups);
+        DAO_TRY(records);
+        // In the grid's order of rows, whatever the order of the groups' numbers.
+        for (const int32_t group : groups) {
+            const auto found = records.value().find(group);
+            if (found == records.value().end()) {
+                continue;
+            }
+            for (const auto& [index, type] : found->second) {
                 if (taken(type)) {
                     indexes.push_back(index);
                 }
@@ -473,35 +527,41 @@ void frmAlarmLog::DeleteSelectedGroups() {
     auto deleted = [&]() -> mor::Result<void> {
         auto transaction = db.BeginTrans();
         DAO_TRY(transaction);
+        std::vector<int32_t> groups;
         for (int r = first; r <= last; ++r) {
-            const int32_t group = GroupOfRow(r);
-            auto records = GroupRecords(db, "UnitStatusIndex", group);
-            DAO_TRY(records);
-            std::vector<int32_t> indexes;
-            std::vector<int32_t> statuses;
-            for (const auto& [index, status] : records.value()) {
+            groups.push_back(GroupOfRow(r));
+        }
+        auto records = GroupsRecords(db, "UnitStatusIndex", groups);
+        DAO_TRY(records);
+        std::vector<int32_t> indexes;
+        std::vector<int32_t> statuses;
+        for (const auto& [group, list] : records.value()) {
+            for (const auto& [index, status] : list) {
                 indexes.push_back(index);
-                if (std::find(statuses.begin(), statuses.end(), status) == statuses.end()) {
-                    statuses.push_back(status);
-                }
+                statuses.push_back(status);
             }
-            DAO_TRY(DeleteImages(db, indexes));
-            const dao::Value key = dao::Value::Long(group);
-            DAO_TRY(db.Execute("DELETE FROM AlarmInfo WHERE (AlarmGroup = ?)", {&key, 1}));
-            // A status row goes with the last alarm record that names it.
-            for (const int32_t status : statuses) {
-                const dao::Value statusKey = dao::Value::Long(status);
-                bool named = false;
-                DAO_TRY(db.ForEachRow(
-                    "SELECT TOP 1 AlarmInfo.Index From AlarmInfo WHERE (UnitStatusIndex = ?)",
-                    {&statusKey, 1}, [&](const dao::RowValues&) {
-                        named = true;
-                        return false;
-                    }));
-                if (!named) {
-                    DAO_TRY(
-                        db.Execute("DELETE FROM UnitStatus WHERE (Index = ?)", {&statusKey, 1}));
-                }
+        }
+        std::sort(statuses.begin(), statuses.end());
+        statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+        DAO_TRY(DeleteImages(db, indexes));
+        DAO_TRY(ForGroupBlocks(
+            groups, [&](const std::string& placeholders, dao::Params keys) -> mor::Result<void> {
+                DAO_TRY(db.Execute(
+                    "DELETE FROM AlarmInfo WHERE (AlarmGroup IN (" + placeholders + "))", keys));
+                return mor::Ok();
+            }));
+        // A status row goes with the last alarm record that names it.
+        for (const int32_t status : statuses) {
+            const dao::Value statusKey = dao::Value::Long(status);
+            bool named = false;
+            DAO_TRY(db.ForEachRow(
+                "SELECT TOP 1 AlarmInfo.Index From AlarmInfo WHERE (UnitStatusIndex = ?)",
+                {&statusKey, 1}, [&](const dao::RowValues&) {
+                    named = true;
+                    return false;
+                }));
+            if (!named) {
+                DAO_TRY(db.Execute("DELETE FROM UnitStatus WHERE (Index = ?)", {&statusKey, 1}));
             }
         }
         return transaction.value().CommitTrans();

@@ -148,10 +148,28 @@ mor::Result<std::string> TextField(const Row& rs, std::string_view name) {
         target = alm_read.value();                                                                 \
     } while (0)
 
+// The fields the alarm log's grid shows, in the order of kAlarmGridFields: in a walk that
+// selects them each is found at the first look.
+template <typename Row>
+mor::Result<void> ReadGridCells(const Row& rs, AlarmGridRow& row) {
+    ALM_READ(row.alarmType, ByteField(rs, "AlarmType"));
+    ALM_READ(row.imageCount, LongField(rs, "ImageCount"));
+    ALM_READ(row.timeDate, TimeField(rs, "TimeDate"));
+    ALM_READ(row.phoneIP, TextField(rs, "PhoneIP"));
+    ALM_READ(row.unitSerialNumber, TextField(rs, "UnitSerialNumber"));
+    ALM_READ(row.cameraNumber, LongField(rs, "CameraNumber"));
+    ALM_READ(row.cameraTitle, TextField(rs, "CameraTitle"));
+    ALM_READ(row.videoFormat, ByteField(rs, "VideoFormat"));
+    ALM_READ(row.userFlags, ByteField(rs, "UserFlags"));
+    ALM_READ(row.alarmGroup, LongField(rs, "AlarmGroup"));
+    ALM_READ(row.index, LongField(rs, "Index"));
+    return mor::Ok();
+}
+
 template <typename Row>
 mor::Result<AlarmGridRow> ReadGridRow(const Row& rs) {
     AlarmGridRow row;
-    ALM_READ(row.index, LongField(rs, "Index"));
+    DAO_TRY(ReadGridCells(rs, row));
     auto local = rs.GetField("LocalTime");
     DAO_TRY(local);
     if (!local.value().IsNull()) {
@@ -159,21 +177,11 @@ mor::Result<AlarmGridRow> ReadGridRow(const Row& rs) {
         DAO_TRY(date);
         row.localTime = dao::FormatDate(date.value());
     }
-    ALM_READ(row.timeDate, TimeField(rs, "TimeDate"));
-    ALM_READ(row.cameraNumber, LongField(rs, "CameraNumber"));
-    ALM_READ(row.cameraTitle, TextField(rs, "CameraTitle"));
     ALM_READ(row.blockNumber, LongField(rs, "BlockNumber"));
     ALM_READ(row.fieldNumber, ByteField(rs, "FieldNumber"));
-    ALM_READ(row.videoFormat, ByteField(rs, "VideoFormat"));
-    ALM_READ(row.alarmGroup, LongField(rs, "AlarmGroup"));
-    ALM_READ(row.alarmType, ByteField(rs, "AlarmType"));
-    ALM_READ(row.imageCount, LongField(rs, "ImageCount"));
     ALM_READ(row.imageTotal, LongField(rs, "ImageTotal"));
     ALM_READ(row.captureStatus, LongField(rs, "CaptureStatus"));
-    ALM_READ(row.unitSerialNumber, TextField(rs, "UnitSerialNumber"));
-    ALM_READ(row.phoneIP, TextField(rs, "PhoneIP"));
     ALM_READ(row.unitStatusIndex, LongField(rs, "UnitStatusIndex"));
-    ALM_READ(row.userFlags, ByteField(rs, "UserFlags"));
     return row;
 }
 
@@ -183,8 +191,10 @@ mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
     return ReadGridRow(rs);
 }
 
-mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::RowValues& row) {
-    return ReadGridRow(row);
+mor::Result<AlarmGridRow> ReadAlarmGridCells(const dao::RowValues& rs) {
+    AlarmGridRow row;
+    DAO_TRY(ReadGridCells(rs, row));
+    return row;
 }
 
 namespace {

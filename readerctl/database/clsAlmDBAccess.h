@@ -140,9 +140,14 @@ private:
     Prompt m_prompt;
 };
 
-// The AlarmInfo row a recordset stands on, or one of a walk over the table.
+// The AlarmInfo row a recordset stands on.
 mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs);
-mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::RowValues& row);
+// The AlarmInfo fields the alarm log's grid shows, as a walk selects them; a row of such a walk
+// read into those members, the others left empty.
+inline constexpr const char* kAlarmGridFields =
+    "AlarmType, ImageCount, TimeDate, PhoneIP, UnitSerialNumber, CameraNumber, CameraTitle, "
+    "VideoFormat, UserFlags, AlarmGroup, AlarmInfo.Index";
+mor::Result<AlarmGridRow> ReadAlarmGridCells(const dao::RowValues& row);
 
 // Sixteen characters, bit 15 first: "1" set, "0" clear; higher bits ignored.
 std::string MaskBitsText(int64_t value);

@@ -577,6 +577,91 @@ TEST_F(LongAlarmLogTest, GroupsFarDownAreSelectedAndDeleted) {
     EXPECT_EQ(Row(Grid().Rows() - 1), Shown(3097));
 }
 
+TEST_F(LongAlarmLogTest, AWholeLogSelectedKeepsTheGridsOrder) {
+    Load();
+    const int last = Grid().Rows() - 1;
+    const auto select = [&](int fromRow, int fromCol, int toCol) {
+        Grid().SetRow(fromRow);
+        Grid().SetCol(fromCol);
+        Grid().SetRowSel(last);
+        Grid().SetColSel(toCol);
+        window.RefreshSelection();
+    };
+    // Every row: the fixture's groups 5, 3 and 7 in the order they first appear, then the
+    // long log's, each group's records in the order they were stored.
+    select(1, 0, 8);
+    std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+    for (int group = 100; group < 100 + kGroups; ++group) {
+        for (const int32_t index : Records(group)) {
+            expected.push_back(index);
+        }
+    }
+    ASSERT_FALSE(selections.empty());
+    EXPECT_EQ(selections.back(), expected);
+    // The pre-alarm column of the long log's rows: one record a group.
+    select(RowOf(100), 5, 5);
+    expected.clear();
+    for (int group = 100; group < 100 + kGroups; ++group) {
+        expected.push_back(Records(group)[0]);
+    }
+    EXPECT_EQ(selections.back(), expected);
+
+    // A record that cannot be read, far down: said once, and nothing is handed on.
+    ASSERT_EQ(Sqlite3(file, "UPDATE AlarmInfo SET AlarmType = 'x' WHERE \"Index\" = 9000", true),
+              "");
+    const size_t handedOn = selections.size();
+    select(1, 0, 8);
+    EXPECT_EQ(selections.size(), handedOn);
+    ASSERT_FALSE(prompts.Texts().empty());
+    EXPECT_EQ(prompts.Texts().back(), "Cannot convert the value of 'AlarmType' to its type.");
+}
+
+TEST_F(LongAlarmLogTest, ThousandsOfGroupsAreDeletedWholeOrNotAtAll) {
+    ASSERT_EQ(Sqlite3(file,
+                      "INSERT INTO AlarmData(AlarmInfoIndex, ImageNumber) SELECT \"Index\", 0 "
+                      "FROM AlarmInfo WHERE \"Index\" > 100",
+                      true),
+              "");
+    const auto counts = [this] {
+        return Sqlite3(file, "SELECT (SELECT count(*) FROM AlarmInfo), (SELECT count(*) FROM "
+                             "AlarmData), (SELECT group_concat(\"Index\") FROM UnitStatus)");
+    };
+    ASSERT_EQ(counts(), "9007|9010|1,2\n");
+    Load();
+    const auto deleteRows = [&](int from, int to) {
+        Grid().SetRow(from);
+        Grid().SetCol(0);
+        Grid().SetRowSel(to);
+        Grid().SetColSel(8);
+        prompts.AnswerMessageBox(IDOK);
+        window.Grid_KeyUp(46);
+    };
+    // A record that cannot be read in the last group: nothing goes.
+    ASSERT_EQ(
+        Sqlite3(file, "UPDATE AlarmInfo SET UnitStatusIndex = 'x' WHERE \"Index\" = 9100", true),
+        "");
+    deleteRows(RowOf(100), Grid().Rows() - 1);
+    EXPECT_EQ(prompts.Texts().back(),
+              "The alarms could not be deleted, none was: Cannot convert the value of "
+              "'UnitStatusIndex' to its type.");
+    EXPECT_EQ(counts(), "9007|9010|1,2\n");
+    EXPECT_EQ(Grid().Rows(), 4 + kGroups);
+
+    // Every group of the long log: its records and images go; status row 2 stays, as group 3
+    // still names it.
+    ASSERT_EQ(
+        Sqlite3(file, "UPDATE AlarmInfo SET UnitStatusIndex = 2 WHERE \"Index\" = 9100", true), "");
+    deleteRows(RowOf(100), Grid().Rows() - 1);
+    EXPECT_EQ(prompts.Texts().back(),
+              std::to_string(kGroups) +
+                  " alarms are selected. Are you sure you want to delete them?");
+    EXPECT_EQ(counts(), "7|10|1,2\n");
+    ASSERT_EQ(Grid().Rows(), 4);
+    // Group 3 was the last to name it.
+    deleteRows(2, 2);
+    EXPECT_EQ(counts(), "5|9|1\n");
+}
+
 TEST_F(AlarmLogTest, ALowWindowKeepsTheGridAtNoHeight) {
     Load();
     // The grid's top, below the menu bar and the tool bar.
