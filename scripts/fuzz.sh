@@ -37,9 +37,7 @@ if have_clang19; then
     fuzz_cc=clang-19 fuzz_cxx=clang++-19
 fi
 use_symbolizer
-CC=${MOR_FUZZ_CC:-$fuzz_cc} CXX=${MOR_FUZZ_CXX:-$fuzz_cxx} cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOR_SANITIZE=ON -DMOR_LIBFUZZER=ON \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" >/dev/null
+CC=${MOR_FUZZ_CC:-$fuzz_cc} CXX=${MOR_FUZZ_CXX:-$fuzz_cxx} cmake --preset fuzz -B "$build" >/dev/null
 if [ $# -gt 0 ]; then
     names=("$@")
 else

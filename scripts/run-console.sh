@@ -32,8 +32,7 @@ if [ -n "${MOR_PREBUILT:-}" ]; then
     mkdir -p "$build"
     programs=$(cd "$MOR_PREBUILT" && pwd)
 else
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOR_SANITIZE=OFF \
-        -DMOR_BUILD_TESTS=OFF >/dev/null
+    cmake --preset run -B "$build" >/dev/null
     cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX trevicon sample-site \
         interface-unit recorder-unit sample-recording mobile-unit control-host sortavo cardprobe
     programs=$(cd "$build" && pwd)

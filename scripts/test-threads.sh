@@ -14,8 +14,7 @@ step=${1:-all}
 if [ "$step" = all ] || [ "$step" = build ]; then
     # Line tables (-g1) are all the reports need, and they build faster than full debug
     # information (MOR_CMAKE_ARGS=-DCMAKE_CXX_FLAGS_DEBUG=-g brings that back).
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_TSAN=ON \
-        -DCMAKE_CXX_FLAGS_DEBUG=-g1 ${MOR_CMAKE_ARGS:-}
+    cmake --preset threads -B "$build" ${MOR_CMAKE_ARGS:-}
     cmake --build "$build" -j "$(build_jobs)" --target "${suites[@]}"
 fi
 if [ "$step" = all ] || [ "$step" = test ]; then

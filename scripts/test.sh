@@ -122,10 +122,9 @@ join_side_builds() {
 use_sanitizer_compiler
 echo "== compiler of the sanitized builds: ${CXX:-the default c++}"
 stage format scripts/check-format.sh
-# Debug builds here keep line tables only (-g1): enough for every sanitizer report, and the
-# compiles and links are lighter than with full debug information.
-stage configure cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMOR_SANITIZE=ON \
-    -DMOR_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+# The preset "sanitized" (CMakePresets.json): a Debug build with line tables only (-g1), enough
+# for every sanitizer report and lighter to compile and link than full debug information.
+stage configure cmake --preset sanitized -B "$build"
 # The builds beside get the jobs the free memory holds beyond the main build's; with too few
 # they wait and run after the tests.
 side_jobs=$(($(memory_jobs) - build_jobs))

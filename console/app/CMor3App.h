@@ -15,7 +15,15 @@
 // CMor3App_Setup.cpp (the initial-setup record, the camera table), CMor3App_Login.cpp (login,
 // logout, the alarm states of a login, the current map), CMor3App_Events.cpp (events and
 // activities), CMor3App_Idle.cpp (the idle passes: alarm scan, automatic logout),
-// CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices).
+// CMor3App_Services.cpp (what the dialogs ask of it, ConsoleServices), CMor3App_About.cpp (the
+// About box), CMor3App_Brightness.cpp (the brightness dialog over the live video),
+// CMor3App_Capture.cpp (stills of the DirectShow builds), CMor3App_Download.cpp (the serial
+// link's download hook), CMor3App_MapSizes.cpp ("Test Map Sizes"), CMor3App_Placement.cpp
+// (the placement setup dialogs), CMor3App_Reports.cpp (the system programming reports),
+// CMor3App_Resources.cpp (menus, strings, the logo), CMor3App_Schedules.cpp (the time
+// schedules' view of the application), CMor3App_SetupCommands.cpp (what the setup commands
+// open), CMor3App_TopBar.cpp (the top bar's buttons by login and rights) and
+// CMor3App_Video.cpp (the display modes and the video commands).
 
 #include "console/app/BuildVariant.h"
 #include "console/devices/AlarmInitialization.h"

@@ -169,13 +169,13 @@ void CTimeScheduleDlg::SetOwnerText(int index, const std::string& text) {
 }
 
 BOOL CTimeScheduleDlg::OnInitDialog() {
-    // 1
+    // The dialog opens in no mode, with no day and no events chosen.
     CDialog::OnInitDialog();
     m_nEvent = 1;
     ClearEvents();
     m_nDay = 0;
     m_nMode = 0;
-    // 2
+    // Only the mode buttons show until a mode is chosen.
     auto* info = GetDlgItem<CListBox>(IDC_INFO);
     auto* selection = GetDlgItem<CListBox>(IDC_SELECTION);
     if (!info || !selection) {
@@ -187,12 +187,11 @@ BOOL CTimeScheduleDlg::OnInitDialog() {
     ShowDaySection(false);
     ShowSelectionList(false);
     ShowOwnerCombo(false);
-    // 3
     for (UINT id :
          std::initializer_list<UINT>{IDC_DELETE, IDC_SET_TIME, IDC_SAVE, IDC_DESCR_BUTTON, IDOK}) {
         Enable(id, false);
     }
-    // 4
+    // The day, event, hour and minute lists; "----" is an event without a time.
     auto* day = GetDlgItem<CListBox>(IDC_DAY);
     for (const char* text : kDayTypeNames) {
         day->AddString(text);
@@ -214,7 +213,6 @@ BOOL CTimeScheduleDlg::OnInitDialog() {
     for (UINT id : {IDC_DAY, IDC_EVENT, IDC_HOUR, IDC_MINUTE}) {
         SetRow(id, 0);
     }
-    // 5
     m_Font.CreateFont(-11, 0, 0, 0, 400, FALSE, FALSE, 0, 0, 0, 0, 0, 0x26, "Arial");
     selection->SetFont(&m_Font);
     info->SetFont(&m_Font);
@@ -225,18 +223,15 @@ void CTimeScheduleDlg::OnAlarmsMode() {
     if (IsDlgButtonChecked(IDC_ALARMS) == 0 || m_nMode == 1) {
         return;
     }
-    // 1
+    // Leaving the cameras' mode offers to save the camera being edited.
     UpdateData(TRUE);
-    // 2
     if (m_nMode == 2 && m_nOwner >= 0 && !InfoHas(kMakeSelection) &&
         AfxMessageBox("Save Previous Receiver Settings ?", MB_YESNO) == IDYES) {
         OnSave();
     }
-    // 3
     if (m_nMode == 2) {
         SetModified(false);
     }
-    // 4
     GetDlgItem<CListBox>(IDC_INFO)->ResetContent();
     EnterMode(1);
 }
@@ -420,12 +415,12 @@ void CTimeScheduleDlg::ShowInfo(int kind, const std::string& ownerText, int owne
 }
 
 void CTimeScheduleDlg::OnOwnerChanged() {
-    // 1
+    // A new owner starts with no day chosen.
     const int previous = m_nOwner;
     m_nDay = 0;
     SetRow(IDC_DAY, 0);
     UpdateData(TRUE);
-    // 2
+    // No owner, or the same one again: nothing to load.
     if (m_nOwner == -1) {
         RefreshControls();
         return;
@@ -436,7 +431,7 @@ void CTimeScheduleDlg::OnOwnerChanged() {
         return;
     }
     const CLocatorDoc* doc = Doc();
-    // 3
+    // A camera must be set up before it can have a schedule.
     if (m_nMode == 2 && (!doc || !doc->m_Cameras.Get(static_cast<uint16_t>(m_nOwner)))) {
         AfxMessageBox("No Such Site Setup. Try Again", MB_OK);
         m_nOwner = previous;
@@ -445,14 +440,14 @@ void CTimeScheduleDlg::OnOwnerChanged() {
     }
     const std::string text = OwnerText(m_nOwner);
     if (previous == -1) {
-        // 4
+        // The first owner chosen: show its schedule.
         ShowSelectionList(true);
         if (m_nMode == 2) {
             StartCamera();
         }
         ShowInfo(m_nMode, text, m_nOwner);
     } else {
-        // 5
+        // Another owner: offer to save the one being left, then show the new one's.
         if (m_nMode == 1) {
             const std::string previousText = OwnerText(previous);
             const std::string emptyText = FirstLine(previousText, ' ') + "  Empty";
@@ -478,7 +473,6 @@ void CTimeScheduleDlg::OnOwnerChanged() {
         GetDlgItem<CListBox>(IDC_INFO)->ResetContent();
         ShowInfo(m_nMode, OwnerText(m_nOwner), m_nOwner);
     }
-    // 6
     RefreshControls();
 }
 
@@ -487,7 +481,7 @@ void CTimeScheduleDlg::OnSelectionChanged() {
     auto* info = GetDlgItem<CListBox>(IDC_INFO);
     auto* selection = GetDlgItem<CListBox>(IDC_SELECTION);
     if (m_nMode == 1) {
-        // 1-2
+        // Only an alarm that is set up (marked "*") and not in the group yet can join it.
         if (!Holds(m_strSelection, "*")) {
             AfxMessageBox("No Such Alarm Is Setup", MB_OK);
             return;
@@ -496,11 +490,11 @@ void CTimeScheduleDlg::OnSelectionChanged() {
             AfxMessageBox("Selected Alarm Is Already In the Group", MB_OK);
             return;
         }
-        // 3
+        // The first member replaces the instructions.
         if (info->GetCount() > 0 && InfoHas(kMakeSelection)) {
             info->ResetContent();
         }
-        // 4-5
+        // Members are listed in alarm order.
         const int n = selection->GetCurSel();
         int at = 0;
         while (at < info->GetCount() && LeadingNumber(info->GetText(at)) <= n) {
@@ -508,29 +502,26 @@ void CTimeScheduleDlg::OnSelectionChanged() {
         }
         info->InsertString(at, m_strSelection);
         info->SetTopIndex(at);
-        // 6
         m_GroupMembers.SetAt(std::to_string(n), std::to_string(n));
-        // 7
+        // A group that was empty loses its "Empty" mark.
         if (at == 0 && Holds(OwnerText(m_nOwner), "Empty")) {
             const unsigned group = static_cast<unsigned>(m_nOwner + 1);
             SetOwnerText(m_nOwner, Format(group <= 10 ? "%u  " : "%u ", group));
             UpdateData(TRUE);
         }
-        // 8
         RefreshControls();
         SetModified(true);
         return;
     }
     if (m_nMode == 2) {
-        // 1: index 161 is macro 1.
+        // The camera's function: list index 161 is macro 1.
         const int index = selection->GetCurSel();
         if (index < 0) {
             return;
         }
         m_nSiteFunction = static_cast<uint16_t>(index > 160 ? index + 352 : index);
-        // 2: the camera's schedule is replaced when the first day of the new function is
-        // saved (SaveDay), so that Cancel keeps it.
-        // 3
+        // The camera's schedule is replaced when the first day of the new function is saved
+        // (SaveDay), so that Cancel keeps it; until then the choice is only shown.
         info->ResetContent();
         info->AddString(m_strSelection);
         UpdateData(TRUE);
@@ -573,7 +564,6 @@ void CTimeScheduleDlg::OnDelete() {
 
 void CTimeScheduleDlg::SaveGroup(int index) {
     CLocatorDoc* doc = Doc();
-    // 1
     if (index < 0 || index >= kGroups || !doc) {
         return;
     }
@@ -581,7 +571,7 @@ void CTimeScheduleDlg::SaveGroup(int index) {
         CLocatorDoc::CollectionChange change(*doc);
         const auto key = static_cast<uint16_t>(index);
         if (!m_GroupMembers.IsEmpty()) {
-            // 2
+            // The group's members and its description (the owner text after the number).
             CMapStringToString* members = GroupMapOf(*doc, index);
             if (!members) {
                 delete doc->m_ScheduleGroups.Get(key);
@@ -606,12 +596,12 @@ void CTimeScheduleDlg::SaveGroup(int index) {
                 }
             }
         } else if (CObject* members = doc->m_ScheduleGroups.Get(key)) {
-            // 3
+            // A group without members is no group.
             doc->m_ScheduleGroups.RemoveKey(key);
             delete members;
         }
     }
-    // 4
+    // The groups live in the third data file, saved at once.
     SaveThirdFile(*doc);
 }
 

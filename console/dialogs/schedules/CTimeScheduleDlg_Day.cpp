@@ -101,14 +101,13 @@ void CTimeScheduleDlg::ShowDaySection(bool show) {
 }
 
 void CTimeScheduleDlg::OnSetTime() {
-    // 1
+    // A group's unsaved changes are saved before the day section replaces the list.
     if (m_nMode == 1 && Modified()) {
         OnSave();
     }
-    // 2
     ShowSelectionList(false);
     ShowDaySection(true);
-    // 3
+    // A group or a camera starts from no day and no events, with the instructions shown.
     if (m_nMode == 1 || m_nMode == 2) {
         ClearEvents();
         auto* info = GetDlgItem<CListBox>(IDC_INFO);
@@ -125,13 +124,12 @@ void CTimeScheduleDlg::OnSetTime() {
         m_nEvent = 1;
         Show(IDC_SELECTION_LABEL, false);
     }
-    // 4
     RefreshControls();
 }
 
 void CTimeScheduleDlg::OnDaySpin(NMHDR* header, LRESULT* result) {
     *result = 0;
-    // 1
+    // The day being left is saved if the operator wants it.
     const int day = Row(IDC_DAY);
     if (day != 0 && Modified()) {
         SetModified(false);
@@ -139,17 +137,14 @@ void CTimeScheduleDlg::OnDaySpin(NMHDR* header, LRESULT* result) {
             SaveDay(day);
         }
     }
-    // 2
+    // The new day's events are shown from the first.
     m_nDay = StepRow(IDC_DAY, header);
-    // 3
     ShowInfo(3, {}, m_nOwner);
-    // 4
     SetRow(IDC_EVENT, 0);
     m_nEvent = 1;
     SetRow(IDC_ACTION, m_EventAction[1]);
     SetRow(IDC_HOUR, m_EventHour[1]);
     SetRow(IDC_MINUTE, m_EventMinute[1]);
-    // 5
     RefreshControls();
 }
 
@@ -249,7 +244,7 @@ void CTimeScheduleDlg::SaveDay(int day, int ownerKey) {
     if (!doc || day < 1 || day > kLastHolidayDay) {
         return;
     }
-    // 1
+    // The schedules are kept by owner: an alarm group, a camera or a keypad.
     const auto key = static_cast<uint16_t>(ownerKey >= 0 ? ownerKey : OwnerKey());
     {
         CLocatorDoc::CollectionChange change(*doc);
@@ -267,7 +262,7 @@ void CTimeScheduleDlg::SaveDay(int day, int ownerKey) {
                 }
             }
         }
-        // 2
+        // The day's record, made if the owner has none for that day yet.
         CMapWordToOb& dayMap = DayMapFor(*doc, key);
         CTimeofDaySchedule* record = DayRecord(dayMap, static_cast<uint16_t>(day));
         if (!record) {
@@ -275,16 +270,16 @@ void CTimeScheduleDlg::SaveDay(int day, int ownerKey) {
             record = NewScheduleRecord();
             dayMap.SetAt(static_cast<uint16_t>(day), record);
         }
-        // 3: a group's record runs no site function.
+        // A group's record runs no site function.
         record->SetWord(m_nMode == 2 ? m_nSiteFunction : 0, kSiteFunctionWord);
         record->m_Word1 = static_cast<uint16_t>(day);
-        // 4
+        // Every event's function and time, as the controls hold them.
         for (int event = 1; event <= kEvents; ++event) {
             const auto n = static_cast<size_t>(event);
             SetEventFunction(*record, event, static_cast<uint16_t>(m_EventAction[n]));
             SetEventTime(*record, event, StoredEventTime(m_EventHour[n], m_EventMinute[n]));
         }
     }
-    // 5
+    // The schedules live in the third data file, saved at once.
     SaveThirdFile(*doc);
 }

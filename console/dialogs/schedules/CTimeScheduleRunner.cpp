@@ -82,29 +82,30 @@ void CTimeScheduleRunner::StartDay(int year, int yearDay) {
 }
 
 int CTimeScheduleRunner::CheckTimeSchedules() {
-    // 1
+    // The day of the week (1 = Sunday) and the minute of the day, by the console's clock.
     const std::tm now = m_services.ConsoleClock().LocalTime();
     const int d = now.tm_wday + 1;
     const int m = MinuteValue(now.tm_hour, now.tm_min);
     StartDay(now.tm_year, now.tm_yday);
-    // 2
+    // A new day starts from its first minute.
     if (d != LastScheduleDay) {
         LastScheduleMinute = 0;
         LastScheduleDay = d;
         m_bWorkDone = 0;
     }
-    // 3
+    // This minute is done already.
     if (m == LastScheduleMinute && m_bWorkDone == 1) {
         return 0;
     }
-    // 4
+    // Every event after the last minute processed, up to this one, is due now (so a login or
+    // a late tick catches up on the minutes it missed).
     m_bWorkDone = 0;
     const int last = LastScheduleMinute;
     CLocatorDoc* doc = m_services.Document();
     if (doc && m_host && m > last) {
         const int month = now.tm_mon + 1;
         const int day = now.tm_mday;
-        // 5
+        // The alarm groups' schedules arm or disarm their groups.
         for (int g = 0; g < kGroups; ++g) {
             const CMapStringToString* members = GroupMapOf(*doc, g);
             const CMapWordToOb* dayMap = DayMapOf(*doc, static_cast<uint16_t>(g));
@@ -117,7 +118,7 @@ int CTimeScheduleRunner::CheckTimeSchedules() {
                                             g);
             }
         }
-        // 6
+        // The cameras' schedules queue their functions, each event once a day.
         for (int c = 0; c < m_services.CameraCount(); ++c) {
             const CMapWordToOb* dayMap = DayMapOf(*doc, CameraOwnerKey(c));
             if (!dayMap || c > 0xFFFF - kFirstCameraOwner ||
@@ -132,7 +133,7 @@ int CTimeScheduleRunner::CheckTimeSchedules() {
                 }
             }
         }
-        // 7
+        // The keypads' schedules run their functions.
         for (int k = 0; k < m_host->KeypadCount(); ++k) {
             const CMapWordToOb* dayMap = DayMapOf(*doc, KeypadOwnerKey(k));
             if (!dayMap || k > 0xFFFF - kFirstKeypadOwner ||
@@ -145,12 +146,12 @@ int CTimeScheduleRunner::CheckTimeSchedules() {
             }
         }
     }
-    // 8: minutes 04, 09, ..., 59.
+    // The disk space check, every fifth minute (minute values 04, 09, ..., 59).
     if (m % 5 == 0) {
         CheckDiskSpace();
         m_bWorkDone = 1;
     }
-    // 9: a clock set back within the day waits for the minute already processed.
+    // A clock set back within the day waits for the minute already processed.
     LastScheduleMinute = std::max(m, last);
     return m_bWorkDone;
 }
@@ -245,11 +246,11 @@ void CTimeScheduleRunner::UpdateAlarmGroupsBySchedule(const CMapStringToString& 
     if (!doc || !m_host) {
         return;
     }
-    // 1
+    // The update is recorded first, whatever it then changes.
     m_services.AddEvent(Format("Updating Alarm Group %u", static_cast<unsigned>(g + 1)));
     mor::devices::AlarmStateTable& states = m_host->AlarmStates();
     const int alarms = std::min(m_services.AlarmCount(), mor::devices::AlarmStateTable::Size);
-    // 3
+    // Arming takes the shunt off every member; an active member goes back on the active list.
     if (arm == 1) {
         for (int n = 0; n < alarms; ++n) {
             if (!IsMember(members, n)) {
@@ -273,7 +274,8 @@ void CTimeScheduleRunner::UpdateAlarmGroupsBySchedule(const CMapStringToString& 
         }
         return;
     }
-    // 4
+    // Disarming shunts every member that is not shunted yet; an alarm that is active or
+    // restored stays as it is unless the profile lets active alarms be shunted.
     const bool shuntActive = m_services.Settings().Get(Profile::ShuntActiveAlarm) != 0;
     for (int n = 0; n < alarms; ++n) {
         if (!IsMember(members, n) || !doc->m_AlarmSites.Get(static_cast<uint16_t>(n))) {
@@ -324,11 +326,12 @@ void CTimeScheduleRunner::UpdateAlarmGroupsBySchedule(const CMapStringToString& 
 
 void CTimeScheduleRunner::QueueCameraFunction(int camera, int f, int /*action*/) {
     CLocatorDoc* doc = m_services.Document();
-    // 1
+    // Nothing is sent before a map is shown.
     if (!doc || !doc->m_pCurrentMap) {
         return;
     }
-    // 2: a function without a command letter (and 160) sends nothing.
+    // A function with a command letter goes to the camera's dome; one without (and 160) sends
+    // nothing.
     if (f >= 0 && f < 160 && FunctionCommandLetters[static_cast<size_t>(f)] != ' ') {
         const auto addressed =
             mor::devices::SetCommandAddress(camera, mor::devices::DomeCommandTemplate);
@@ -337,13 +340,12 @@ void CTimeScheduleRunner::QueueCameraFunction(int camera, int f, int /*action*/)
                 FunctionCommandLetters[static_cast<size_t>(f)], addressed.value()));
         }
     }
-    // 3
+    // A function past the macro base runs that macro.
     const int macro = f - kMacroBase;
     if (macro >= 1 && macro < doc->m_Macros.GetSize()) {
         mor::devices::SendMacro(m_services.LinkSendQueue(), doc->m_Macros.GetAt(macro),
                                 m_services.Settings().Get(Profile::MacroDelay));
     }
-    // 4
     m_bWorkDone = 1;
 }
 
