@@ -11,7 +11,7 @@
 #include "platform/afx/DisplayInfo.h"
 
 int CMor3App::ExitInstance() {
-    // 1
+    // The companions go first, while the frame they stand beside is gone already.
     m_pTopBar.reset();
     // The bar's rows of the screen are free again.
     CRect wholeScreen;
@@ -23,20 +23,19 @@ int CMor3App::ExitInstance() {
     m_pMapFrame = nullptr;
     m_pDoc = nullptr;
     NoteMainFrame(nullptr);
-    // 2: the threads get to see the close event before the link goes: they are waited for
+    // The threads get to see the close event before the link goes: they are waited for
     // (at most the link's join time) instead of being given a fixed half second.
     if (m_pSerialLink && m_pSerialLink->IsRunning()) {
         m_pSerialLink->SignalClose();
         CLogEntry("Set CloseSerial event in ExitInstance");
         static_cast<void>(m_pSerialLink->Close());
     }
-    // 3: the destructor stops the threads (bounded).
+    // The destructor stops the threads (bounded).
     m_pRole->BeforeSerialLinkDeleted(*this);
     m_pSerialLink.reset();
     m_pRole->AfterSerialLinkDeleted(*this);
-    // 4: no resource library was loaded (see ReadDataFileNames).
+    // No resource library was loaded (see ReadDataFileNames).
     m_hResources = nullptr;
-    // 5
     CLogEntry("Calling CWinApp::ExitInstance");
     const int result = CWinApp::ExitInstance();
     m_pCapture->AfterExit(*this);

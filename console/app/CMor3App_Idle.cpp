@@ -166,16 +166,15 @@ void CMor3App::CheckAutomaticLogout() {
 }
 
 void CMor3App::WarnOfDeadPortAndMissingMaps() {
-    // 1: the warning repeats every kPortWarningTicks view-timer ticks while the port is dead.
+    // The warning repeats every kPortWarningTicks view-timer ticks while the port is dead.
     if (m_pSerialLink && m_bProgramMode.load() == 0 &&
         m_pSerialLink->TakeDeadPortWarning(kPortWarningTicks)) {
         AfxMessageBox("COM port initialization error");
     }
-    // 2
     if (CLocatorView* view = MapView()) {
         view->RefreshStatusText();
     }
-    // 3
+    // The missing-map warning counts passes only while someone is logged in.
     if (!UserLoggedIn()) {
         m_nNoMapPasses = 0;
         return;

@@ -51,20 +51,20 @@ constexpr uint16_t kDisplayMonitorIconCode = 102;
 
 BOOL CMor3App::InitInstance() {
     RegisterConsoleResources();
-    // 1-2: the cards, and the build's refusal of the other FlashPoint card.
+    // The capture cards first: a card build refuses to start on the other FlashPoint card.
     if (!ProbeCaptureCards()) {
         return FALSE;
     }
-    // 3: control hosting (the recorder windows' video reader control); the registry key of
-    // this build.
+    // Control hosting (the recorder windows' video reader control) and this build's
+    // registry key.
     AfxEnableControlContainer();
     Enable3dControls();
     SetRegistryKey(ConsoleRegistryKey());
-    // 4
+    // The console's windows are laid out for small system fonts: it refuses large ones.
     if (!CheckSystemFont()) {
         return FALSE;
     }
-    // 5
+    // The start state: the map shown, no programming, the start-up login still to come.
     LoadStdProfileSettings(0);
     m_nVideoMode = 2;
     m_bMonitorPlanMode = 0;
@@ -74,29 +74,23 @@ BOOL CMor3App::InitInstance() {
     m_bStationClosed = 1;
     m_bFirstLogin = 1;
     m_nFlags.store(0);
-    // 6: the grid kit of the recorder setup grids needs no start-up here.
-    // 7
+    // The grid kit of the recorder setup grids needs no start-up here.
     RegisterTemplates();
-    // 8
     if (!CreateMainFrame()) {
         return FALSE;
     }
-    // 9-10
+    // It refuses a 256-colour display, and a card build a screen not 600 lines high.
     if (!CheckDisplay()) {
         AbandonMainFrame();
         return FALSE;
     }
-    // 11
+    // The frame and its companions (top bar, preset panel) stand before the site is read.
     ShowMainFrame();
-    // 12-13
     CreateCompanions();
-    // 14
     ReadDataFileNames();
-    // 15
     m_bSiteRead = OpenSiteDocument();
-    // 16
     ApplyInitialSetup();
-    // 17-18: the switch line is written in any case.
+    // The long log is switched on or off now; the switch line is written in any case.
     SetAppFlags(AppFlag::LongLog);
     InitLongLogSwitch(Settings());
     // The site was read before the log was switched on: its repairs reach the log now.
@@ -105,29 +99,26 @@ BOOL CMor3App::InitInstance() {
             CLogEntry entry(repair);
         }
     }
-    // 19: the send queue and its lock.
+    // The send queue and its lock exist before anything can queue a command.
     static_cast<void>(mor::devices::TheSendQueue());
-    // 20
+    // The start-up login, then the serial link: a port that cannot be opened is told now;
+    // the idle pass reports a dead port later.
     LogIn();
-    // 21: a port that cannot be opened is told now; the idle pass reports a dead port later.
     m_pRole->OpenSerialLinkAtStart(*this);
-    // 22
     StartViewTimer();
-    // 23
     BuildCameraRecorderTable();
-    // 24
     m_pScheduleRunner = MakeScheduleRunner();
-    // 25
     AddressCommandTemplates();
     m_pRole->AfterCommandTemplates(*this);
-    // 26
+    // The unit's clock is set from ours at start unless the profile turns that off.
     if (m_nClockSyncOff == 0) {
         SetAppFlags(AppFlag::SyncClock);
     }
-    // 27
+    // The dome keys' speed and the macro delay are written back as read, so both stand in
+    // the store.
     static_cast<void>(Settings().WriteBackStartupValues());
     m_pCapture->AfterStartupSettings(*this);
-    // 28
+    // The blink thread starts last, once everything it reads is in place.
     if (CLocatorView* view = MapView()) {
         view->StartBlinkThread();
     }

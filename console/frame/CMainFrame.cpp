@@ -87,11 +87,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
-    // 1
     if (CMDIFrameWnd::OnCreate(lpCreateStruct) == -1) {
         return -1;
     }
-    // 2: the message pane keeps its width; the user and time panes get 150 pixels more.
+    // The message pane keeps its width; the user and time panes get 150 pixels more.
     static constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_USER, ID_INDICATOR_TIME};
     if (!m_wndStatusBar.Create(this) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)))) {
@@ -136,9 +135,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct) {
         area.OffsetRect(m_ptOrigin.x, m_ptOrigin.y);
         return area;
     });
-    // 7
     AttachCardToVideoWindow();
-    // 8
     if (!CreateMonitorBar()) {
         return -1;
     }

@@ -595,7 +595,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
         }
         DoActionOnAlarm(site);
     }
-    // 2-3
+    // The alarm pop-up offers the shunt only to a user whose rights allow it, never in trouble.
     CAlarmPopupDlg popup(*app, this);
     popup.m_bShunt = mor::mapview::MayShunt(*alarm, user->m_Word2) && !Has(s, AlarmState::Trouble);
     popup.m_strTitle = alarm->m_String1 + " " + mor::Format("%u", unsigned(number));
@@ -614,10 +614,10 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
         Deselect();
         return;
     }
-    // 4
+    // The answer takes the alarm off the active list and releases the map it held.
     RemoveActiveAlarm(number);
     states.ReleaseMapAlarmOf(number);
-    // 5-6
+    // The answer is written to the user's activity log.
     std::string text =
         mor::Format(shunt ? "ALARM %u Shunted" : "ALARM %u Acknowl.", unsigned(number)) + "\t" +
         std::string(mor::devices::FirstLine(alarm->m_String3));
@@ -649,7 +649,6 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
         app->Role().ReportToMaster('A', number);
         app->Role().QueueForSlaves('A', number);
     }
-    // 7
     InvalidateSite(site, 0);
     Deselect();
 }

@@ -42,29 +42,25 @@ void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
     }
     if (nIDEvent == kTimerId) {
         CMor3App* app = GetMor3App();
-        // 2: after a login both markers are 0 and the schedules are checked on this tick.
+        // After a login both markers are 0 and the schedules are checked on this tick.
         if (LastScheduleDay == 0 && LastScheduleMinute == 0) {
             ViewTickCount.store(1);
         }
-        // 3
+        // The link counts its silence in view-timer ticks.
         if (app && app->m_pSerialLink) {
             app->m_pSerialLink->CountViewTimerTick();
         }
         const int tick = ViewTickCount.fetch_add(1) + 1;
-        // 4
         CloseBreachNoticeWhenLinkIsBack();
-        // 5
         if (tick % kScheduleTicks == kScheduleTick && app && app->m_pScheduleRunner) {
             app->m_pScheduleRunner->CheckTimeSchedules();
         }
         if (app) {
             app->Role().OnViewTimerTick(*app, tick);
         }
-        // 6
         if (tick % kHourTicks == 0) {
             ClearAlarmsOnSchedule();
         }
-        // 7
         CheckIdentity();
     }
     CScrollView::OnTimer(nIDEvent);
@@ -139,7 +135,7 @@ void CLocatorView::ClearAllAlarms() {
             }
         }
     }
-    // 3-4
+    // Every alarm starts over, and the unit is asked again for what is still active.
     const int wereActive = CLocatorDoc::NoOfActiveAlarms();
     app->InitializeAllAlarms();
     if (wereActive > 0) {
@@ -151,7 +147,6 @@ void CLocatorView::ClearAllAlarms() {
         }
     }
     app->Role().ReportToMaster('D', 0);
-    // 5-6
     app->AddEvent("Clear all alarms");
     SetAppFlags(AppFlag::RepaintView);
 }
