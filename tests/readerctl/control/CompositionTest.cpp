@@ -7,6 +7,8 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
+#include "support/BackgroundProgram.h"
+#include "support/LoopbackAddress.h"
 #include "tools/control-host/CControlHostWnd.h"
 #include "tools/control-host/ControlHostScript.h"
 
@@ -320,6 +322,39 @@ TEST_F(CompositionTest, StoppingTheAlarmMonitorLetsItsDatabaseGoAtOnce) {
               0)
         << Joined();
     EXPECT_EQ(entries(), (Lines{"first.mdb", "second.mdb"}));
+    CloseHost();
+}
+
+// Our viewer against our server: trevicon-probe serve as a process of its own answers the
+// control's connection request (its mode and password digest), so the control takes the unit's
+// own answer instead of waiting out the reply's time-out.
+TEST_F(CompositionTest, TheControlConnectsToTreviconProbeServeByItsAnswer) {
+    const fs::path folder = root.path() / "served";
+    const fs::path raw = WriteSampleRecording(folder);
+    const std::string address = ProcessLoopbackAddress(3);
+    const fs::path served = folder / "served.txt";
+    programrunner::BackgroundProgram probe(
+        {TREVICON_PROBE_PATH, "serve", raw.string(), "--address", address, "--seconds", "120"},
+        served);
+    ASSERT_TRUE(probe.Started());
+    OpenHost();
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(served).find("serving ") != std::string::npos; }))
+        << ReadAll(served);
+    EXPECT_EQ(Run("create v Trevicon.Vidmora\n"
+                  "call v Connect \"" +
+                  address + "\" | 1024\n"),
+              0)
+        << Joined();
+    EXPECT_TRUE(Heard("v.Connect(\"" + address + "\", 1024) = 1")) << Joined();
+    // The three-byte reply: accepted, no kind byte.
+    EXPECT_TRUE(Heard("event v.GenericStringDataCommand(3, \"\", 0, 0, 0)")) << Joined();
+    EXPECT_TRUE(Heard("event v.GenericStringDataCommand(21, \"\", 0, 0, 0)")) << Joined();
+    EXPECT_EQ(Joined().find("taken as accepted"), std::string::npos) << Joined();
+    EXPECT_TRUE(Run("call v Disconnect\n") == 0) << Joined();
+    EXPECT_EQ(probe.Wait(), 0);
+    const std::string messages = ReadAll(served);
+    EXPECT_NE(messages.find("Connection Request"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("over the cap"), std::string::npos) << messages;
     CloseHost();
 }
 
