@@ -145,6 +145,9 @@ private:
     // An unload asked for inside a tick, a send's wait or a reply: done once they have ended,
     // so nothing of this call runs on after the handler may have dropped it.
     bool m_unloadWanted = false;
+    // The call's record (its row of alarm settings) has been written, or the operator's
+    // disconnection asked for it.
+    bool m_recordWritten = false;
     int m_depth = 0;
     int32_t m_slot = -1;
     int32_t m_imageCount = 0;
