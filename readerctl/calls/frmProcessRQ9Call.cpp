@@ -687,11 +687,7 @@ void frmProcessRQ9Call::Log(const std::string& text) const {
 }
 
 void frmProcessRQ9Call::MessageBox(const std::string& text, unsigned style) const {
-    if (m_services.messageBox) {
-        m_services.messageBox(text, style, GetResText(6009));
-    } else {
-        vb::MsgBox(text, style, GetResText(6009));
-    }
+    vb::MsgBox(text, style, GetResText(6009));
 }
 
 } // namespace mor::readerctl

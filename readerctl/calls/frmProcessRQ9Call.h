@@ -34,9 +34,6 @@ struct RQ9CallServices {
     std::function<std::string()> dataFolder;
     // The operator's badge identity (the first badge text), stored with the alarm settings.
     std::function<std::string()> badgeText;
-    // The control's "Message" boxes; the kit's MsgBox when empty.
-    std::function<void(const std::string& text, unsigned style, const std::string& title)>
-        messageBox;
     // Where the unit answers the call-back.
     int32_t unitPort = 1024;
     // CONNECTIONTIMEOUT: the longest a request may take to leave.
