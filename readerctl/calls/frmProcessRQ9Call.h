@@ -4,7 +4,8 @@
 // on its port 1024 and drives the requests on a 100 ms tick: connection, unit status, reason
 // for the call; an alarm waits for the operator, who accepts it (the camera titles and then the
 // alarm's images are fetched into a recording database of the call's own), views it live and
-// disconnects it (the operator's alarm settings are written first).
+// disconnects it (the operator's alarm settings are written first). An accepted call that the
+// unit or the link ends writes them too, with the notes the call list holds.
 //
 // A unit cannot hold a slot for ever or write outside the data folder: a send that does not
 // leave within the connection time-out, a reply that never comes (20 s, except while the call
