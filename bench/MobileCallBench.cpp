@@ -148,6 +148,8 @@ struct Handler : RQ9CallHandlerEvents {
         ended = ended || code == 0;
     }
     void RQ9Callback(int32_t, int32_t, const std::vector<uint8_t>&) override {}
+    // No call list: a call the unit ends keeps its record without notes.
+    void CallEndingUnnoted(int32_t) override {}
 };
 
 // A 5 ms timer on the GUI loop: how late it came at worst.

@@ -19,7 +19,6 @@
 #include "readerctl/database/clsDBAccess.h"
 
 #include <chrono>
-#include <cmath>
 
 namespace mor::readerctl {
 
@@ -348,21 +347,6 @@ void Searches::AttachDatabase(clsDBAccess& database) {
         window->ShowAdSearchForm = [this] { dbcls_ShowAdSearchForm(); };
         return std::make_unique<DatabaseResults>(std::move(window));
     };
-}
-
-void Searches::dbcls_PositionAsPercentage(float percent) {
-    // Rounded to the nearest whole number, halves to the even one.
-    m_control.Raise().New2MBBlockLoaded(int32_t(std::nearbyint(percent)), 0, 0);
-}
-
-void Searches::dbcls_PositionFilePlay() {
-    if (m_hooks.layOutScreens) {
-        m_hooks.layOutScreens();
-    }
-    m_control.Raise().GenericStringCommand(6, "");
-    if (!CurrentPlay().playing && m_hooks.stepForward) {
-        m_hooks.stepForward();
-    }
 }
 
 void Searches::dbcls_StartSearch() {

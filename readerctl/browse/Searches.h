@@ -37,9 +37,6 @@ struct SearchesControl {
     // The raw file's reader hears that the position jumped.
     std::function<void()> fileJumped;
     std::function<void()> stopPlay;
-    std::function<void()> stepForward;
-    // Clears the picture and lays the screens out again in the current screen mode.
-    std::function<void()> layOutScreens;
     // The on-screen time stamp is drawn again at the next field.
     std::function<void()> redrawTimeStamp;
     // The unit link runs over a dial-up line.
@@ -102,8 +99,6 @@ public:
 
     // The recording database's search events go to the dbcls_* handlers below.
     void AttachDatabase(clsDBAccess& database);
-    void dbcls_PositionAsPercentage(float percent);
-    void dbcls_PositionFilePlay();
     void dbcls_StartSearch();
     void dbcls_StopSearch();
     void dbcls_ShowRetailSearchForm();

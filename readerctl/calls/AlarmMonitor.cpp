@@ -52,6 +52,11 @@ int32_t AlarmMonitor::AlarmMonitorCommand(int32_t command, std::string& text) {
         if (m_logWindows != nullptr && m_logWindows->LogLoaded()) {
             m_logWindows->UnloadLog();
         }
+        // A log never shown has no unload to close the rest: the database (and its lock) must
+        // go all the same, or the next start keeps the old file under the new name.
+        if (m_open || m_database) {
+            CloseTheAlarmMachine();
+        }
         return 0;
     case 3:
         if (m_open && m_logWindows != nullptr) {

@@ -20,6 +20,10 @@ public:
     // A unit message for the control's display: 0 an image of the first layout, 1 of the
     // second, 2 the camera-title block.
     virtual void RQ9Callback(int32_t code, int32_t unused, const std::vector<uint8_t>& data) = 0;
+    // An accepted call ends without the operator's disconnection (the unit ended the upload,
+    // the connection went): the handler hands the call list's notes of the call to its
+    // WriteAlarmSettingsToDatabase, so that the call's record is kept with them.
+    virtual void CallEndingUnnoted(int32_t slot) = 0;
 };
 
 // One call window.

@@ -189,6 +189,14 @@ void clsRQ9CallHandler::RQ9Callback(int32_t code, int32_t, const std::vector<uin
     }
 }
 
+void clsRQ9CallHandler::CallEndingUnnoted(int32_t slot) {
+    if (RQ9CallSession* session = Session(slot)) {
+        const frmRQ9CallList::CallEntry& notes = m_callList.Entry(slot);
+        session->WriteAlarmSettingsToDatabase(notes.Acknowledge, notes.IRNumber, notes.Comments,
+                                              notes.Actions, notes.ActionTimes);
+    }
+}
+
 void clsRQ9CallHandler::CallList_Generic(int32_t command, int32_t slot) {
     for (const ListCommand& entry : ListCommands()) {
         if (entry.command != command) {

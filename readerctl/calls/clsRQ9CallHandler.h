@@ -44,6 +44,7 @@ public:
 
     void CallbackFunction(int32_t code, int32_t slot, const std::string& text) override;
     void RQ9Callback(int32_t code, int32_t unused, const std::vector<uint8_t>& data) override;
+    void CallEndingUnnoted(int32_t slot) override;
 
     frmRQ9CallList& CallList() { return m_callList; }
     // The call in a slot; null for a free one.

@@ -55,9 +55,6 @@ void frmAlarmListen::wsListen_ConnectionRequest(int32_t requestID) {
                                               ? "; further refusals are not logged"
                                               : ""));
             }
-            if (onCallRefused) {
-                onCallRefused(caller);
-            }
             return; // not taken: the socket kit closes it
         }
     }

@@ -32,8 +32,6 @@ public:
     // the event runs, or the connection is closed.
     std::function<void(int32_t& requestID)> onCallReceived;
     std::function<void(int16_t number, std::string& description)> onErrorReceived;
-    // A recorder outside the allowed list called.
-    std::function<void(const std::string& address)> onCallRefused;
 
 private:
     void wsListen_ConnectionRequest(int32_t requestID);

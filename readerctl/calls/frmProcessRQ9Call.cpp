@@ -600,6 +600,7 @@ void frmProcessRQ9Call::WriteAlarmSettingsToDatabase(const std::string& acknowle
                                                      const std::string& comments,
                                                      const std::vector<std::string>& actions,
                                                      const std::vector<std::string>& actionTimes) {
+    m_recordWritten = true;
     if (m_database != nullptr) {
         RqAlarmRecord alarm;
         alarm.timeTriggered = m_version.AlarmTime;
@@ -642,6 +643,17 @@ void frmProcessRQ9Call::FinishUnload() {
     }
     m_ended = true;
     m_unloadWanted = false;
+    if (m_database != nullptr && !m_recordWritten) {
+        // Ended by the unit or the link, not by the operator's disconnection: the call keeps
+        // its record all the same, with the operator's notes so far (none when the handler
+        // has none to give).
+        if (m_handler != nullptr) {
+            m_handler->CallEndingUnnoted(m_slot);
+        }
+        if (!m_recordWritten) {
+            WriteAlarmSettingsToDatabase("", "", "", {""}, {""});
+        }
+    }
     if (m_database != nullptr) {
         m_database->CloseDatabase();
         m_database.reset();
@@ -675,11 +687,7 @@ void frmProcessRQ9Call::Log(const std::string& text) const {
 }
 
 void frmProcessRQ9Call::MessageBox(const std::string& text, unsigned style) const {
-    if (m_services.messageBox) {
-        m_services.messageBox(text, style, GetResText(6009));
-    } else {
-        vb::MsgBox(text, style, GetResText(6009));
-    }
+    vb::MsgBox(text, style, GetResText(6009));
 }
 
 } // namespace mor::readerctl

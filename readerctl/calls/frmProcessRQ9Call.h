@@ -4,7 +4,8 @@
 // on its port 1024 and drives the requests on a 100 ms tick: connection, unit status, reason
 // for the call; an alarm waits for the operator, who accepts it (the camera titles and then the
 // alarm's images are fetched into a recording database of the call's own), views it live and
-// disconnects it (the operator's alarm settings are written first).
+// disconnects it (the operator's alarm settings are written first). An accepted call that the
+// unit or the link ends writes them too, with the notes the call list holds.
 //
 // A unit cannot hold a slot for ever or write outside the data folder: a send that does not
 // leave within the connection time-out, a reply that never comes (20 s, except while the call
@@ -34,9 +35,6 @@ struct RQ9CallServices {
     std::function<std::string()> dataFolder;
     // The operator's badge identity (the first badge text), stored with the alarm settings.
     std::function<std::string()> badgeText;
-    // The control's "Message" boxes; the kit's MsgBox when empty.
-    std::function<void(const std::string& text, unsigned style, const std::string& title)>
-        messageBox;
     // Where the unit answers the call-back.
     int32_t unitPort = 1024;
     // CONNECTIONTIMEOUT: the longest a request may take to leave.
@@ -145,6 +143,9 @@ private:
     // An unload asked for inside a tick, a send's wait or a reply: done once they have ended,
     // so nothing of this call runs on after the handler may have dropped it.
     bool m_unloadWanted = false;
+    // The call's record (its row of alarm settings) has been written, or the operator's
+    // disconnection asked for it.
+    bool m_recordWritten = false;
     int m_depth = 0;
     int32_t m_slot = -1;
     int32_t m_imageCount = 0;

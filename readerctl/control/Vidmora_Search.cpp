@@ -14,11 +14,6 @@ void Vidmora::AttachSearches() {
     hooks.fileJumped = [this] { m_playback->FileReaderJumped(); };
     hooks.redrawTimeStamp = [this] { m_display->Layout().LastStampTime = -1; };
     hooks.stopPlay = [this] { m_playback->Stop_Play(); };
-    hooks.stepForward = [this] { m_playback->StepOneField(true); };
-    hooks.layOutScreens = [this] {
-        m_picture1.Cls();
-        m_display->ShowLayout(m_display->Layout().ScreenMode);
-    };
     hooks.dialUpLink = [this] { return Link() != nullptr && Link()->UseDialUp == "1"; };
     hooks.runFileSearch = [this] { m_fileSearch->SearchRecordedFile(); };
     hooks.openFileName = [this] { return m_playback->OpenFileName; };

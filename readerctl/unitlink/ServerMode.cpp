@@ -423,6 +423,9 @@ bool ServerMode::SendCurrentField(std::string& why) {
     buffer[2] = 101;
     buffer[3] = 0;
     kelvadi::put_be32(buffer.data() + 4, uint32_t(length + 9));
+    // The standard the field was recorded in, not this control's display setting: the viewer
+    // takes its own standard from this byte (its layout, the field's decoding, the video format
+    // of what it records), so a PAL field announced as NTSC would be drawn and kept wrongly.
     buffer[8] = m_block.Info.videoStandard == 0 ? 0 : 1;
     buffer[9] = uint8_t(h);
     kelvadi::put_be16(buffer.data() + 10, uint16_t(m_currentBlock & 0xFFFF));

@@ -37,7 +37,7 @@ struct RemoteRequest {
     // A connection request's first payload byte.
     std::optional<uint8_t> connectByte;
 };
-// Reads one request (8 to 11 bytes from FF FF on, as the socket holder hands them over); an
+// Reads one request (8 to 13 bytes from FF FF on, as the socket holder hands them over); an
 // error for bytes that are no unit packet, or a request without the payload it needs. A request
 // the server does not know reads as one that asks nothing. A field request's message ends where
 // the server puts the number of the field it sends.
@@ -62,7 +62,7 @@ public:
     void ListenForRemoteQuiet();
     void ServeFileToRemote(const std::string& fileName);
 
-    // One whole request of a viewer (8 to 11 bytes from FF FF on).
+    // One whole request of a viewer (8 to 13 bytes from FF FF on).
     void HandleRemoteRequest(const std::vector<uint8_t>& command);
     // The reply of a request code (101, 102, 104, 118, 119, 133); another code sends nothing.
     void SendRequestedData(int32_t code);

@@ -21,8 +21,9 @@ constexpr std::array<UnitReplyAssembly, 4> kReplyAssembly{{
 constexpr size_t kEmptyRecordBytes = 9;
 
 StreamAssembler::Options AssemblerOptions(UnitPacketStream stream) {
-    const uint32_t cap = stream == UnitPacketStream::Commands ? UnitPacketReader::kCommandPayloadCap
-                                                              : UnitPacketReader::kLargePayloadCap;
+    const uint32_t cap = stream == UnitPacketStream::Commands
+                             ? UnitPacketReader::kConnectRequestPayloadCap
+                             : UnitPacketReader::kLargePayloadCap;
     return {UnitPacketReader::kHeaderBytes,
             UnitPacketReader::kHeaderBytes + cap,
             StreamAssembler::BadHeaderPolicy::SkipToSync,
@@ -53,6 +54,10 @@ UnitReplyAssembly UnitPacketReader::AssemblyOf(uint8_t messageClass, uint8_t mes
     return {messageClass, messageType, messageType, 0, -1, false, kDefaultPayloadCap};
 }
 
+uint32_t UnitPacketReader::CommandPayloadCap(uint8_t messageClass, uint8_t messageType) {
+    return messageClass == 5 && messageType == 0 ? kConnectRequestPayloadCap : kCommandPayloadCap;
+}
+
 Result<size_t> UnitPacketReader::FrameLength(std::span<const std::byte> header,
                                              uint64_t offset) const {
     const std::string where = " at stream offset " + std::to_string(offset);
@@ -65,7 +70,7 @@ Result<size_t> UnitPacketReader::FrameLength(std::span<const std::byte> header,
     const uint8_t messageType = uint8_t(header[3]);
     const uint32_t length = BigEndian32(header.subspan(4, 4));
     const uint32_t cap = m_stream == UnitPacketStream::Commands
-                             ? kCommandPayloadCap
+                             ? CommandPayloadCap(messageClass, messageType)
                              : AssemblyOf(messageClass, messageType).payloadCap;
     if (length > cap) {
         std::string why = "unit packet " + std::to_string(messageClass) + "/" +

@@ -9,7 +9,8 @@
 // for every arrival that carries packet bytes (the control restarts its request time-out on
 // it), GenericEvent(0, flags) before a 2 MiB block reply, then GenericEventLong(2, size) and
 // MessageDataReceived for each packet. The command stream of an accepted socket gives whole
-// short frames (header and at most 3 payload bytes) as CommandReceived.
+// short frames as CommandReceived: a header and at most 3 payload bytes, or 5 for a connection
+// request (its mode and the password digest, as a viewer sends it).
 
 #include "platform/base/StreamAssembler.h"
 
@@ -60,6 +61,7 @@ public:
     static constexpr uint32_t kDefaultPayloadCap = 1024 * 1024;
     static constexpr uint32_t kLargePayloadCap = 32 * 1024 * 1024;
     static constexpr uint32_t kCommandPayloadCap = 3;
+    static constexpr uint32_t kConnectRequestPayloadCap = 5;
 
     explicit UnitPacketReader(UnitPacketSink& sink,
                               UnitPacketStream stream = UnitPacketStream::Replies);
@@ -75,6 +77,8 @@ public:
 
     // How a reply of this class and type is assembled (the default row for other kinds).
     static UnitReplyAssembly AssemblyOf(uint8_t messageClass, uint8_t messageType);
+    // The most payload bytes a viewer's request of this class and type may carry.
+    static uint32_t CommandPayloadCap(uint8_t messageClass, uint8_t messageType);
 
     // Bytes skipped while looking for the sync bytes, and packets dropped as malformed.
     uint64_t SkippedBytes() const { return m_assembler.SkippedBytes(); }

@@ -6,16 +6,12 @@
 
 #include "platform/codec/kelvadi.h"
 #include "platform/vb/VbWinsock.h"
+#include "support/BackgroundProgram.h"
 #include "support/LoopbackAddress.h"
 #include "support/ProgramRunner.h"
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -35,44 +31,6 @@ void WriteFileBytes(const std::filesystem::path& file, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// The probe, started in the background with its output in a file.
-class ServingProbe {
-public:
-    ServingProbe(std::vector<std::string> args, const std::filesystem::path& output) {
-        args.insert(args.begin(), MOR_TREVICON_PROBE);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~ServingProbe() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            Wait();
-        }
-    }
-    bool Started() const { return m_pid > 0; }
-    int Wait() {
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-        m_pid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = 0;
-};
-
 TEST(ProbeServe, ServesTheFilesFieldsToAViewerAndEndsWhenItGoes) {
     mor::afx::test::EnsureQtApp();
     ScopedTempDir dir;
@@ -84,7 +42,9 @@ TEST(ProbeServe, ServesTheFilesFieldsToAViewerAndEndsWhenItGoes) {
     const std::string address = ProcessLoopbackAddress(2);
 
     const auto served = dir / "served.txt";
-    ServingProbe probe({"serve", raw.string(), "--address", address, "--seconds", "120"}, served);
+    programrunner::BackgroundProgram probe(
+        {MOR_TREVICON_PROBE, "serve", raw.string(), "--address", address, "--seconds", "120"},
+        served);
     ASSERT_TRUE(probe.Started());
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] { return Contents(served).find("serving 3 blocks") != std::string::npos; },
@@ -103,6 +63,15 @@ TEST(ProbeServe, ServesTheFilesFieldsToAViewerAndEndsWhenItGoes) {
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] { return viewer.State() == mor::vb::VbSocketState::Connected; },
         std::chrono::seconds(30)));
+
+    // The connection request as a control sends it (its mode and password digest) is answered.
+    ASSERT_EQ(
+        viewer.SendData(Bytes{0xFF, 0xFF, 5, 0, 0, 0, 0, 5, 0, 0x12, 0x34, 0x56, 0x78}).number, 0);
+    ASSERT_TRUE(
+        mor::afx::test::PumpUntil([&] { return received.size() >= 11; }, std::chrono::seconds(30)))
+        << Contents(served);
+    EXPECT_EQ(received, (Bytes{0xFF, 0xFF, 105, 0, 0, 0, 0, 3, 1, 2, 2}));
+    received.clear();
 
     const std::string file = Contents(raw);
     const auto block = std::span(reinterpret_cast<const uint8_t*>(file.data()), file.size())
@@ -143,6 +112,8 @@ TEST(ProbeServe, ServesTheFilesFieldsToAViewerAndEndsWhenItGoes) {
     const std::string messages = Contents(served);
     EXPECT_NE(messages.find("Listening for remote connection request"), std::string::npos);
     EXPECT_NE(messages.find("Sending Wavelet number: 1"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("Connection Request"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("over the cap"), std::string::npos) << messages;
 }
 
 } // namespace

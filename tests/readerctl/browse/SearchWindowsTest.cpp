@@ -305,17 +305,8 @@ TEST_F(SearchWindowsTest, DatabaseSearchEventsOpenAndCloseTheProgressWindow) {
     searches.dbcls_StopAdSearch();
     EXPECT_EQ(searches.SearchProgress60D(), nullptr);
 
-    control.events.rows.clear();
-    searches.dbcls_PositionAsPercentage(42.5f);
-    searches.dbcls_PositionAsPercentage(43.5f);
-    const auto loaded = control.events.Of<row::New2MBBlockLoaded>();
-    ASSERT_EQ(loaded.size(), 2u);
-    EXPECT_EQ(loaded[0].value, 42);
-    EXPECT_EQ(loaded[1].value, 44);
-    const auto commands = control.events.Of<row::GenericCommand>();
     searches.dbcls_ShowAdSearchForm();
     EXPECT_EQ(control.events.Of<row::GenericCommand>().back().command, 30);
-    (void)commands;
 }
 
 // The retail dialog over the test's registry store.

@@ -146,6 +146,37 @@ TEST_F(AlarmMonitorTest, CommandsOpenShowAndStopTheMonitor) {
     EXPECT_TRUE(prompts.Texts().empty());
 }
 
+// Stop with no log ever shown closes as the log's unloading would: the file and its lock go,
+// and a second name then opens the second file.
+TEST_F(AlarmMonitorTest, StopWithoutTheLogReleasesTheDatabase) {
+    const std::filesystem::path first = folder / "first.mdb";
+    const std::filesystem::path second = folder / "second.mdb";
+    Command(0, first.string());
+    ASSERT_EQ(Command(1), 0);
+    ASSERT_NE(monitor.Database(), nullptr);
+    EXPECT_EQ(Command(2), 0);
+    EXPECT_FALSE(log.loaded);
+    EXPECT_FALSE(monitor.IsOpen());
+    EXPECT_EQ(monitor.Database(), nullptr);
+    EXPECT_EQ(playbackDatabase, nullptr);
+    EXPECT_EQ(monitor.DatabaseName(), "");
+    EXPECT_EQ(GenericCommands(), (std::vector<int16_t>{10, 131}));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"first.mdb"});
+
+    Command(0, second.string());
+    ASSERT_EQ(Command(1), 0);
+    std::string named;
+    monitor.AlarmMonitorCommand(4, named);
+    EXPECT_EQ(named, second.string());
+    EXPECT_EQ(playbackDatabase, monitor.Database());
+    // A stop while closed raises nothing more.
+    control.events.rows.clear();
+    Command(2);
+    Command(2);
+    EXPECT_EQ(GenericCommands(), std::vector<int16_t>{131});
+    EXPECT_TRUE(prompts.Texts().empty());
+}
+
 TEST_F(AlarmMonitorTest, AFileOfTheOlderFormatIsRefusedUnchanged) {
     const auto jet = folder / "old.mdb";
     {

@@ -2,7 +2,8 @@
 // listener (on free ports, the call-back too, where units use 1026 and 1024), the call handler
 // gives the call a real call window in a slot and lists it, the operator accepts it from the
 // call list, the images go into the call's own database and the row leaves the list when the
-// unit says it is over.
+// unit says it is over; the call's record keeps the operator's notes though the unit, not the
+// operator, ended it.
 #include "DaoTestSupport.h"
 #include "readerctl/calls/AlarmCallTestSupport.h"
 #include "readerctl/calls/RQ9CallTestSupport.h"
@@ -11,6 +12,7 @@
 #include "afx/AfxTestSupport.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VirtualScheduler.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
@@ -148,9 +150,17 @@ TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList)
     EXPECT_EQ(rows->ItemText(0, 2), "IP: " + address);
     EXPECT_TRUE(handler->CallList().IsWindowVisible());
 
-    // Accepted from the list: the images go into the call's file, then the unit says it is over.
+    // Noted and accepted from the list: the images go into the call's file, then the unit says
+    // it is over.
     rows->SelectItem(0);
-    handler->CallList().Button("cmdAccept")->Click();
+    frmRQ9CallList& list = handler->CallList();
+    list.SetBoxText("txtIRNumber", "IR-31");
+    list.SetBoxText("txtComments", "rear door");
+    list.ActionBox()->SetText("Police called");
+    list.Button("cmdAdd")->Click();
+    list.Button("cmdAccept")->Click();
+    const std::string acknowledged = list.Entry(0).Acknowledge;
+    ASSERT_FALSE(acknowledged.empty());
     std::string fileName;
     ASSERT_TRUE(RunUntil([&] {
         if (const frmProcessRQ9Call* call = CallInSlot(0)) {
@@ -166,6 +176,10 @@ TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList)
     EXPECT_EQ(fileName.substr(0, 4), "V12-");
     EXPECT_EQ(IntegrityCheck(file), "ok\n");
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "3\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT TimeAck, BadgeID, IRNumber, Comment, VehicleID"
+                            " FROM RQAlarmInfo"),
+              acknowledged + "|Badge 7|IR-31|rear door|V12\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT Action FROM RQActions"), "Police called\n");
     EXPECT_TRUE(prompts.Messages().empty());
     // Nothing was viewed live: no picture reached the control; the row's removal cleared it.
     EXPECT_EQ(shown.journal, std::vector<std::string>{"ClearScreen"});

@@ -50,6 +50,9 @@ struct FakeHandler : mor::readerctl::RQ9CallHandlerEvents {
     void RQ9Callback(int32_t code, int32_t, const std::vector<uint8_t>& data) override {
         shown.emplace_back(code, data);
     }
+    // The handler's part: the call list's notes of the slot (none here).
+    void CallEndingUnnoted(int32_t slot) override { unnoted.push_back(slot); }
+    std::vector<int32_t> unnoted;
 };
 
 } // namespace rq9calltest

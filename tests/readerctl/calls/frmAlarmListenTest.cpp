@@ -80,12 +80,9 @@ TEST_F(frmAlarmListenTest, ACallerOutsideTheAllowedListIsClosedAndLogged) {
     win::ScopedWarningHandler collect([&](std::string_view text) { warnings.emplace_back(text); });
     frmAlarmListen listener(0, {OwnAddress(2)});
     TakeCalls(listener);
-    std::vector<std::string> refused;
-    listener.onCallRefused = [&](const std::string& address) { refused.push_back(address); };
 
     const int stranger = Call(3, listener.LocalPort());
     EXPECT_TRUE(ClosedByPeer(stranger));
-    EXPECT_EQ(refused, std::vector<std::string>{OwnAddress(3)});
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find(OwnAddress(3)), std::string::npos) << warnings[0];
     EXPECT_TRUE(accepted.empty());

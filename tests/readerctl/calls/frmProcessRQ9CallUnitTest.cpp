@@ -157,6 +157,11 @@ TEST_F(frmProcessRQ9CallUnitTest, AnAlarmIsAcceptedAndItsImagesStoredUntilTheUni
     // PAL: "Video Format" 0.
     EXPECT_EQ(Sqlite3(file, "SELECT value FROM _dao_properties WHERE name = 'Video Format'"),
               "0\n");
+    // Ended by the unit: the handler was asked for the operator's notes, and the call's record
+    // is kept without them when it gives none.
+    EXPECT_EQ(handler.unnoted, std::vector<int32_t>{0});
+    EXPECT_EQ(Sqlite3(file, "SELECT TimeAck, IRNumber, Comment, VehicleID FROM RQAlarmInfo"),
+              "|||V12\n");
     EXPECT_EQ(handler.calls.back(), "0 [0] ");
     EXPECT_TRUE(prompts.Messages().empty());
 }
@@ -238,6 +243,8 @@ TEST_F(frmProcessRQ9CallUnitTest, MisbehavingUnitsEndAsCallsWithSoundDatabases) 
         } else {
             EXPECT_LT(rows, 3);
         }
+        // However the call ended, it keeps its record.
+        EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RQAlarmInfo"), "1\n");
         if (c.logSays != nullptr) {
             EXPECT_TRUE(Saw(c.logSays)) << ::testing::PrintToString(rig.warnings);
         }

@@ -7,10 +7,13 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
+#include "support/BackgroundProgram.h"
+#include "support/LoopbackAddress.h"
 #include "tools/control-host/CControlHostWnd.h"
 #include "tools/control-host/ControlHostScript.h"
 
 #include "platform/afx/ControlContainer.h"
+#include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/win/Warning.h"
 
@@ -269,6 +272,89 @@ TEST_F(CompositionTest, ByReferenceArgumentsComeBackToTheContainer) {
          }) {
         EXPECT_TRUE(Heard(expected)) << expected << "\n" << Joined();
     }
+    CloseHost();
+}
+
+// The alarm monitor stopped before its log was ever shown lets its database go while the host
+// still runs: no lock is left beside it, a second control opens it, and the first control's next
+// name opens the next file.
+TEST_F(CompositionTest, StoppingTheAlarmMonitorLetsItsDatabaseGoAtOnce) {
+    // Two controls cannot both listen on the alarm port: that message is not this test's.
+    mor::afx::ScriptedPrompts prompts;
+    const auto entries = [this] {
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(DataFolder())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora\n"
+                  "create w Trevicon.Vidmora\n"
+                  "call v CustomWithString 132 | 0 | 0 | \"c:\\data\\first.mdb\"\n"
+                  "call v CustomWithString 132 | 1 | 0 | \"\"\n"),
+              0)
+        << Joined();
+    ASSERT_TRUE(Heard("v.CustomWithString(132, 1, 0, \"\") = 0")) << Joined();
+    EXPECT_EQ(entries(), (Lines{"first.mdb", "first.mdb-lock"}));
+
+    EXPECT_EQ(Run("call v CustomWithString 132 | 2 | 0 | \"\"\n"), 0) << Joined();
+    EXPECT_TRUE(Heard("event v.GenericCommand(131)")) << Joined();
+    EXPECT_EQ(entries(), Lines{"first.mdb"});
+
+    EXPECT_EQ(Run("call w CustomWithString 132 | 0 | 0 | \"c:\\data\\first.mdb\"\n"
+                  "call w CustomWithString 132 | 1 | 0 | \"\"\n"
+                  "call v CustomWithString 132 | 0 | 0 | \"c:\\data\\second.mdb\"\n"
+                  "call v CustomWithString 132 | 1 | 0 | \"\"\n"
+                  "call v CustomWithString 132 | 4 | 0 | \"\"\n"),
+              0)
+        << Joined();
+    EXPECT_TRUE(Heard("w.CustomWithString(132, 1, 0, \"\") = 0")) << Joined();
+    EXPECT_TRUE(Heard("v.CustomWithString(132, 4, 0, \"c:\\data\\second.mdb\") = 0")) << Joined();
+    EXPECT_EQ(entries(), (Lines{"first.mdb", "first.mdb-lock", "second.mdb", "second.mdb-lock"}));
+    std::vector<std::string> texts = prompts.Texts();
+    std::erase_if(texts, [](const std::string& text) { return text.ends_with("1027!"); });
+    EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+
+    EXPECT_EQ(Run("call w CustomWithString 132 | 2 | 0 | \"\"\n"
+                  "call v CustomWithString 132 | 2 | 0 | \"\"\n"),
+              0)
+        << Joined();
+    EXPECT_EQ(entries(), (Lines{"first.mdb", "second.mdb"}));
+    CloseHost();
+}
+
+// Our viewer against our server: trevicon-probe serve as a process of its own answers the
+// control's connection request (its mode and password digest), so the control takes the unit's
+// own answer instead of waiting out the reply's time-out.
+TEST_F(CompositionTest, TheControlConnectsToTreviconProbeServeByItsAnswer) {
+    const fs::path folder = root.path() / "served";
+    const fs::path raw = WriteSampleRecording(folder);
+    const std::string address = ProcessLoopbackAddress(3);
+    const fs::path served = folder / "served.txt";
+    programrunner::BackgroundProgram probe(
+        {TREVICON_PROBE_PATH, "serve", raw.string(), "--address", address, "--seconds", "120"},
+        served);
+    ASSERT_TRUE(probe.Started());
+    OpenHost();
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(served).find("serving ") != std::string::npos; }))
+        << ReadAll(served);
+    EXPECT_EQ(Run("create v Trevicon.Vidmora\n"
+                  "call v Connect \"" +
+                  address + "\" | 1024\n"),
+              0)
+        << Joined();
+    EXPECT_TRUE(Heard("v.Connect(\"" + address + "\", 1024) = 1")) << Joined();
+    // The three-byte reply: accepted, no kind byte.
+    EXPECT_TRUE(Heard("event v.GenericStringDataCommand(3, \"\", 0, 0, 0)")) << Joined();
+    EXPECT_TRUE(Heard("event v.GenericStringDataCommand(21, \"\", 0, 0, 0)")) << Joined();
+    EXPECT_EQ(Joined().find("taken as accepted"), std::string::npos) << Joined();
+    EXPECT_TRUE(Run("call v Disconnect\n") == 0) << Joined();
+    EXPECT_EQ(probe.Wait(), 0);
+    const std::string messages = ReadAll(served);
+    EXPECT_NE(messages.find("Connection Request"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("over the cap"), std::string::npos) << messages;
     CloseHost();
 }
 

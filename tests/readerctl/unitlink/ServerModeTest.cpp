@@ -51,8 +51,8 @@ Bytes TinyField(uint16_t camera) {
     return field;
 }
 
-Bytes BuildBlock(uint32_t number, size_t fields) {
-    kelvadi::BlockWriter writer(0x10, 0, number);
+Bytes BuildBlock(uint32_t number, size_t fields, uint8_t videoStandard = 0) {
+    kelvadi::BlockWriter writer(0x10, videoStandard, number);
     std::vector<Bytes> pictures;
     for (size_t i = 0; i < fields; ++i) {
         pictures.push_back(TinyField(uint16_t(i % 4)));
@@ -232,7 +232,19 @@ TEST_F(ServerModeTest, EachRequestGetsItsMessageAndItsReply) {
          "Connection Request",
          {0xFF, 0xFF, 105, 0, 0, 0, 0, 3, 1, 2, 2}},
         {"connection 20", Request(5, 0, {20}), "Connection Request", {}},
-        {"connection as the control sends it", Request(5, 0, {3, 0, 0, 0, 0}), "", {}},
+        // As a control connects: its mode and its password digest.
+        {"connection as the control sends it",
+         Request(5, 0, {0, 0x12, 0x34, 0x56, 0x78}),
+         "Connection Request",
+         {0xFF, 0xFF, 105, 0, 0, 0, 0, 3, 1, 2, 2}},
+        {"live connection as the control sends it",
+         Request(5, 0, {10, 0, 0, 0, 0}),
+         "Connection Request",
+         {0xFF, 0xFF, 105, 0, 0, 0, 0, 3, 1, 2, 2}},
+        {"the alarm monitor's connection",
+         Request(5, 0, {3, 0, 0, 0, 0}),
+         "Connection Request",
+         {}},
         {"status", Request(5, 1), "Status Request", {0xFF, 0xFF, 105, 1, 0, 0, 0, 2, 1, 0}},
         {"class unknown", Request(9, 0), "", {}},
         {"type unknown", Request(1, 9), "", {}},
@@ -305,6 +317,17 @@ TEST_F(ServerModeTest, ServedFieldsAreTheFilesBytesStepByStepAcrossBlocks) {
 
 // The socket errors of server mode reach the operator as the link's do: a viewer that closes
 // its connection is told as "ERROR: 0" and the holder's text.
+// The viewer takes its video standard from a field reply: a field recorded in NTSC says so,
+// whatever this control displays.
+TEST_F(ServerModeTest, AFieldReplyCarriesTheStandardItsBlockWasRecordedIn) {
+    blocks = {BuildBlock(0, 2, 1)};
+    Serve();
+    const Bytes reply = NextReply(Request(1, 0));
+    ASSERT_GT(reply.size(), 17u);
+    EXPECT_EQ(reply[8], 1);
+    EXPECT_EQ(reply[9], 0);
+}
+
 TEST_F(ServerModeTest, AViewerClosingItsConnectionIsToldToTheOperator) {
     Serve();
     viewer.Close();
