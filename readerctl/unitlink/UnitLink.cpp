@@ -91,6 +91,9 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
     }
     m_requestPending = true;
     m_armedIntervalMs = intervalMs;
+    if (input == InputOnArm::Flush) {
+        m_diskOperationAwaited = 0; // a new request: no disk operation's answer is awaited
+    }
     // While Connect waits for the socket, a flush would end that wait as a failure.
     if (m_socketsDLL && !m_busyConnecting && input == InputOnArm::Flush) {
         m_socketsDLL->FlushInputBuffers();
