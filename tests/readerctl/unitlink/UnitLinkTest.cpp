@@ -384,6 +384,10 @@ TEST_F(UnitLinkTest, ADiskOperationsBoxStaysUntilTheAnswerTheBoundOrTheLinksEnd)
     std::filesystem::create_directories(replies);
     std::ofstream(replies / "9-0.hex") << "FF FF 6D 00 00 00 00 00"; // 109/0, no payload
     StartUnit({"--replies", replies.string(), "--delay", "9/0=2000"});
+    // Virtual time reaches the unit as timers fall due: one ticks every 100 ms throughout.
+    mor::vb::VbTimer ticks{context.host, 100};
+    ticks.onTimer = [] {};
+    ticks.SetEnabled(true);
     ASSERT_EQ(ConnectToUnit(), kConnected);
     mor::afx::ScriptedPrompts prompts;
     const auto send = [this](int16_t code, int32_t first, int32_t last) {
