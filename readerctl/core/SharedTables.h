@@ -124,6 +124,11 @@ struct SharedTables {
     std::vector<uint8_t> DiskMapBytes;
     int32_t DiskMapCount = 0;
     std::vector<DiskBlockEntry> DiskBlockTable;
+    // Which link's unit sent the map above (0: none). Protect, unprotect and erase name the
+    // blocks of a map their own link read, never a map of an earlier link or of another control.
+    uint64_t DiskMapLink = 0;
+    // Links made on this thread, so that each has a number of its own.
+    uint64_t LinksMade = 0;
     // For a block number present in the disk view, its position there, as the view's analysis
     // fills it; a number that is not in the map has none. A map of the numbers present, so one
     // wild block number costs one entry.

@@ -68,7 +68,10 @@ DiskMapReply ReadRecorderDiskMap(std::span<const uint8_t> payload) {
     reply.map.DiskMapBytes.assign(payload.begin(),
                                   payload.begin() + count * kRecorderMapEntryBytes);
     reply.map.DiskMapCount = static_cast<int32_t>(count);
+    // Camera 0 gives every entry its times and the unit's number of its block, which protect,
+    // unprotect and erase name: the table holds them whether or not the disk view is shown.
     reply.map.DiskBlockTable.assign(count, kelvadi::DiskBlockRecord{});
+    kelvadi::read_mini_header(reply.map.DiskMapBytes, reply.map.DiskBlockTable, count, 0);
     return reply;
 }
 

@@ -48,8 +48,8 @@ std::vector<DiskBlockEntry> ToDiskBlockTable(std::span<const kelvadi::DiskBlockR
 std::vector<DiskBlockEntry> DecodeMiniHeaders(std::span<const uint8_t> bytes, int32_t count,
                                               uint8_t camera);
 
-// 100/0: the count only; the block table is zeroed (the disk view reads the mini headers for
-// the camera it shows).
+// 100/0: the block table as camera 0 reads it, each entry with its times and block number (the
+// disk view reads the mini headers again for the camera it shows).
 DiskMapReply ReadRecorderDiskMap(std::span<const uint8_t> payload);
 // 109/1: records the codec accepts become the block table.
 DiskMapReply ReadMobileDiskMap(std::span<const uint8_t> payload);

@@ -3,6 +3,7 @@
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
+#include "readerctl/core/ControlSettings.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
@@ -66,6 +67,7 @@ void DiskReplyHandling::DiskMap(std::span<const uint8_t> data) {
     tables.DiskMapBytes = std::move(reply.map.DiskMapBytes);
     tables.DiskMapCount = reply.map.DiskMapCount;
     tables.DiskBlockTable = ToDiskBlockTable(reply.map.DiskBlockTable);
+    tables.DiskMapLink = m_link.LinkSerial();
     DiskView().VolumeChosenByUser = false;
     if (m_clip.TakesDiskMap()) {
         m_clip.CheckClipRange();
@@ -94,6 +96,7 @@ void DiskReplyHandling::MobileDiskMap(std::span<const uint8_t> data) {
         const size_t filled =
             std::min(reply.map.DiskBlockTable.size(), static_cast<size_t>(reply.map.DiskMapCount));
         tables.DiskBlockTable = ToDiskBlockTable(std::span(reply.map.DiskBlockTable).first(filled));
+        tables.DiskMapLink = m_link.LinkSerial();
         MapLoaded(tables.DiskMapCount);
         m_neighbours.ShowDiskView();
         m_control.Raise().GenericCommand(2);
@@ -143,13 +146,20 @@ void DiskReplyHandling::SearchProgress(uint8_t percent) {
 }
 
 void DiskReplyHandling::UnitLogFile(std::span<const uint8_t> data) {
-    if (const Result<void> written = WriteUnitFile(m_control.Settings(), kUnitLogFile, data);
-        !written) {
-        win::ReportWarning("unit log: " + written.error().message);
-        return;
+    // The operator asked for the log: a log not saved or not shown is said, not only logged.
+    const ControlSettings& settings = m_control.Settings();
+    const std::string file = settings.FilePath(kUnitLogFile);
+    std::string failure;
+    if (const Result<void> written = WriteUnitFile(settings, kUnitLogFile, data); !written) {
+        failure =
+            "The unit's log could not be saved as " + file + ": " + written.error().message + ".";
+    } else if (const Result<void> shown = ShowUnitFile(settings, kUnitLogFile); !shown) {
+        failure = "The unit's log was saved as " + file +
+                  " but could not be shown: " + shown.error().message + ".";
     }
-    if (const Result<void> shown = ShowUnitFile(m_control.Settings(), kUnitLogFile); !shown) {
-        win::ReportWarning("unit log: " + shown.error().message);
+    if (!failure.empty()) {
+        win::ReportWarning("unit log: " + failure);
+        ShowMessage(failure, vb::vbExclamation, GetResText(6120));
     }
 }
 

@@ -161,21 +161,22 @@ void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
         break;
     case A::DiskMapWantedAndWaitBox:
         Requests().DiskMapWanted = true;
-        m_control.Wait().Unload();
+        DiskOperationAnswered();
         break;
     case A::MobileDiskMap:
-        m_control.Wait().Unload();
+        DiskOperationAnswered();
         handlers.MobileDiskMap(bytes);
         break;
     case A::UnitLogFile:
+        // The box goes first: saving and showing the log may tell the operator something.
+        DiskOperationAnswered();
         handlers.UnitLogFile(bytes);
-        m_control.Wait().Unload();
         break;
     case A::WalletFile:
         handlers.WalletFile(bytes);
         break;
     case A::UnloadWaitBox:
-        m_control.Wait().Unload();
+        DiskOperationAnswered();
         break;
     case A::UnitDate:
         UnitDateReply(bytes);

@@ -21,6 +21,10 @@ Result<std::filesystem::path> UnitFilePath(const ControlSettings& settings, cons
 
 Result<void> WriteUnitFile(const ControlSettings& settings, const char* name,
                            std::span<const uint8_t> data) {
+    // Without a data folder the name would stand for a file at the drive's root.
+    if (settings.DataFolder.empty()) {
+        return MakeError("no data folder has been given to the control");
+    }
     const Result<std::filesystem::path> file = UnitFilePath(settings, name);
     if (!file) {
         return file.error();

@@ -16,7 +16,8 @@ inline constexpr const char* kUnitLogFile = "rq9log.dat";
 inline constexpr const char* kUnitWalletFile = "rq9wallet.dat";
 
 // The file's text as the unit sent it, zero bytes left out. Written beside the old file and
-// renamed over it, so a failed write leaves the old one whole.
+// renamed over it, so a failed write leaves the old one whole; refused while the control has
+// no data folder, rather than written at a drive's root.
 Result<void> WriteUnitFile(const ControlSettings& settings, const char* name,
                            std::span<const uint8_t> data);
 // Shows the kept file in the viewer; nothing when there is no such file.

@@ -1,5 +1,6 @@
 #include "readerctl/unitlink/UnitLink.h"
 
+#include "platform/vb/VbPrompts.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/ControlContext.h"
@@ -8,6 +9,9 @@
 #include "readerctl/unitlink/clsDataEntry.h"
 #include "readerctl/unitlink/frmBroadcastListen.h"
 #include "readerctl/unitlink/frmRQ9Broadcast.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace mor::readerctl {
 
@@ -86,6 +90,10 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
         intervalMs = kSlowLinkTimeoutMs;
     }
     m_requestPending = true;
+    m_armedIntervalMs = intervalMs;
+    if (input == InputOnArm::Flush) {
+        m_diskOperationAwaited = 0; // a new request: no disk operation's answer is awaited
+    }
     // While Connect waits for the socket, a flush would end that wait as a failure.
     if (m_socketsDLL && !m_busyConnecting && input == InputOnArm::Flush) {
         m_socketsDLL->FlushInputBuffers();
@@ -103,6 +111,43 @@ void UnitLink::tmrTimeout_Timer() {
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
     }
+    if (const int16_t code = std::exchange(m_diskOperationAwaited, int16_t(0)); code != 0) {
+        DiskOperationUnanswered(code);
+    }
+}
+
+bool UnitLink::IsDiskOperation(int16_t code) {
+    switch (code) {
+    case 156:
+    case 157:
+    case 162:
+    case 164:
+    case 165:
+    case 173:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t UnitLink::DiskOperationWaitMs() const {
+    return std::max(m_armedIntervalMs, ConnectTimeoutMs());
+}
+
+void UnitLink::DiskOperationAnswered() {
+    m_diskOperationAwaited = 0;
+    m_control.Wait().Unload();
+}
+
+void UnitLink::DiskOperationUnanswered(int16_t code) {
+    const std::string seconds = std::to_string((m_armedIntervalMs + 999) / 1000);
+    std::string text = "The unit did not answer within " + seconds + " seconds.";
+    text += code == 156 ? " No log was received."
+                        : " Whether it did what was asked is not known: look at its disk map "
+                          "again before you go on.";
+    win::ReportWarning("unit link: " + DiskOperationName(code) + " (" + std::to_string(code) +
+                       "): " + text);
+    vb::MsgBox(text, vb::vbExclamation, DiskOperationName(code));
 }
 
 void UnitLink::LinkLost() {
@@ -112,7 +157,9 @@ void UnitLink::LinkLost() {
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
     }
-    // A wait box put up for a request that will not be answered now.
+    // A wait box put up for a request that will not be answered now; the operator hears of
+    // the link's end.
+    m_diskOperationAwaited = 0;
     m_control.Wait().Unload();
 }
 

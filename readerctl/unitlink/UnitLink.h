@@ -220,6 +220,9 @@ public:
     UnitLinkFlags& LinkFlags() { return m_linkFlags; }
     // The link was made from a stored address (the disk map then opens the disk view).
     bool StoredAddressConnect() const { return m_storedAddressConnect; }
+    // This link's number among the links made on the thread; a disk map its unit sends is
+    // marked with it (SharedTables::DiskMapLink).
+    uint64_t LinkSerial() const { return m_linkSerial; }
     // The disk of a several-disk unit that the requests name.
     void SetSelectedDisk(uint8_t disk) { Options().selectedDisk = disk; }
     clsSocketsDLL* SocketsDLL() { return m_socketsDLL.get(); }
@@ -284,8 +287,24 @@ private:
     // dome message for 142 and 190.
     BuiltRequest BuildRequest(int16_t code, int32_t p1, int32_t p2);
     void ShowWaitBox();
+    // A disk operation (156, 157, 162, 164, 165 or 173) takes the unit a while: its wait box
+    // stays up, and the engine sends nothing, until the unit's class-109 reply, the link's end
+    // or this bound, the connection time-out (CONNECTIONTIMEOUT of bwval.dat), never shorter
+    // than the time-out the engine armed for the request.
+    static bool IsDiskOperation(int16_t code);
+    int32_t DiskOperationWaitMs() const;
+    // The unit answered the disk operation: its box goes.
+    void DiskOperationAnswered();
+    // The bound passed without an answer: the operator is told.
+    void DiskOperationUnanswered(int16_t code);
+    // The disk view's name of a disk operation, the title of what the operator is told.
+    static std::string DiskOperationName(int16_t code);
     // GenericCommand 29 after the menu-block interval: the container stages the next block.
     void StartMenuBlockTimer();
+    // The unit's blocks of two entries of the disk map this link read, for protect (165),
+    // unprotect (162) and erase (173); refused, and the operator told, when the entries are not
+    // in such a map: nothing is then asked of the unit.
+    Result<RequestParams> BlockRangeOf(int16_t code, int32_t firstEntry, int32_t lastEntry);
 
     void MakeAloneParts();
 
@@ -305,8 +324,12 @@ private:
     UnitLinkFlags m_linkFlags;
     UnitRequestStore m_stored;
     bool m_requestPending = false;
+    // The time-out the last request was armed with, and the disk operation awaited (0: none).
+    int32_t m_armedIntervalMs = 0;
+    int16_t m_diskOperationAwaited = 0;
     bool m_busyConnecting = false;
     bool m_storedAddressConnect = false;
+    uint64_t m_linkSerial = 0;
     bool m_dialUpActive = false;
     bool m_pendingSocketType1 = false;
     bool m_pendingSocketType2 = false;

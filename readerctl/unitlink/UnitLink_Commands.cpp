@@ -5,9 +5,11 @@
 #include "readerctl/unitlink/UnitLink.h"
 
 #include "platform/vb/VbPictureBox.h"
+#include "platform/vb/VbPrompts.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitFiles.h"
 
 #include <optional>
@@ -36,16 +38,6 @@ std::optional<uint8_t> QualityCode(int32_t quality) {
     return std::nullopt;
 }
 
-// The unit's own number of the block at an entry of its disk map.
-Result<int32_t> BlockOfEntry(int32_t entry) {
-    const std::vector<DiskBlockEntry>& table = Tables().DiskBlockTable;
-    if (entry < 0 || size_t(entry) >= table.size()) {
-        return MakeError("entry " + std::to_string(entry) + " is outside the disk map of " +
-                         std::to_string(table.size()) + " blocks");
-    }
-    return int32_t(table[size_t(entry)].blockNumber);
-}
-
 } // namespace
 
 CommandRows UnitLink::Commands() {
@@ -62,19 +54,14 @@ CommandRows UnitLink::Commands() {
             return 0;
         };
     };
-    // Protect, unprotect and erase name the unit's blocks of two entries of its disk map; an
-    // entry outside it asks for nothing rather than for blocks nobody chose.
+    // Protect, unprotect and erase name the unit's blocks of two entries of its disk map.
     auto blockRange = [this](RequestFlag flag) {
         return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-            Result<int32_t> first = BlockOfEntry(call.param1);
-            if (!first) {
-                return first.error();
+            Result<RequestParams> blocks = BlockRangeOf(call.command, call.param1, call.param2);
+            if (!blocks) {
+                return blocks.error();
             }
-            Result<int32_t> last = BlockOfEntry(call.param2);
-            if (!last) {
-                return last.error();
-            }
-            Requests().Set(flag, {first.value(), last.value()});
+            Requests().Set(flag, blocks.value());
             return 0;
         };
     };
@@ -302,6 +289,49 @@ SourceHandlers UnitLink::SourceCommands() {
         {kGoToTimeCommand, CommandSource::Unit, jumpRequest(RequestFlag::GoToTime122)},
         {kGoToPositionCommand, CommandSource::Unit, jumpRequest(RequestFlag::PlayPosition123)},
     };
+}
+
+std::string UnitLink::DiskOperationName(int16_t code) {
+    switch (code) {
+    case 156:
+        return GetResText(6120); // "Get LogFile"
+    case 162:
+        return GetResText(6131); // "Unprotect"
+    case 164:
+        return GetResText(6117); // "Erase All"
+    case 165:
+        return GetResText(6125); // "Protect"
+    case 173:
+        return GetResText(6118); // "Erase Select"
+    default:
+        return "Disk request " + std::to_string(code);
+    }
+}
+
+Result<RequestParams> UnitLink::BlockRangeOf(int16_t code, int32_t firstEntry, int32_t lastEntry) {
+    const SharedTables& tables = Tables();
+    std::string why;
+    if (!LinkUp()) {
+        why = "No unit is connected.";
+    } else if (tables.DiskMapLink != m_linkSerial || tables.DiskBlockTable.empty()) {
+        // A map of an earlier link, of another control or of none numbers other blocks.
+        why = "The disk map of the connected unit has not been read yet.";
+    } else {
+        for (const int32_t entry : {firstEntry, lastEntry}) {
+            if (entry < 0 || size_t(entry) >= tables.DiskBlockTable.size()) {
+                why = "Entry " + std::to_string(entry) + " is not in the unit's disk map of " +
+                      std::to_string(tables.DiskBlockTable.size()) + " blocks.";
+                break;
+            }
+        }
+    }
+    if (!why.empty()) {
+        why += " Nothing was sent to the unit.";
+        vb::MsgBox(why, vb::vbExclamation, DiskOperationName(code));
+        return MakeError(why);
+    }
+    return RequestParams{int32_t(tables.DiskBlockTable[size_t(firstEntry)].blockNumber),
+                         int32_t(tables.DiskBlockTable[size_t(lastEntry)].blockNumber)};
 }
 
 Result<void> UnitLink::AskForMenuBlock(int32_t block, RequestFlag flag) {

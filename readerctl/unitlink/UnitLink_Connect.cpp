@@ -242,6 +242,9 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     }
     m_neighbours->ClearAtmLog();
 
+    // A link of its own: no map an earlier link read names this unit's blocks.
+    m_linkSerial = ++Tables().LinksMade;
+    Requests().ShowDiskMapProgress = false;
     m_socketsDLL.reset();
     m_socketsDLL = std::make_unique<clsSocketsDLL>(static_cast<clsSocketsDLLEvents&>(*this));
     m_socketsDLL->SetOffset(-1);
@@ -301,6 +304,9 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     SetSourceKind(SourceKind::Unit, true);
     m_neighbours->ResetActivitySearch();
     Requests().DiskMapWanted = m_storedAddressConnect || dialled;
+    // A link to the stored address shows "Building disk map..." until its map has come (the
+    // map's reply takes the box down on such a link only) or the link has gone.
+    Requests().ShowDiskMapProgress = m_storedAddressConnect && Requests().DiskMapWanted;
     m_linkFlags.searchWanted = false;
     raise.GenericCommand(10);
     m_socketsDLL->SetDLPath(m_control.Settings().DataFolder);
@@ -337,6 +343,7 @@ void UnitLink::TearDownConnection() {
     Dome().ConnectionChanged();
     m_neighbours->StopPlaying();
     m_requestPending = false;
+    m_diskOperationAwaited = 0;
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
     }

@@ -113,6 +113,11 @@ int32_t UnitLink::SendUnitCommand(int16_t code, int32_t p1, int32_t p2) {
         }
         return 0;
     }
+    if (IsDiskOperation(code)) {
+        // Armed before the send, whose wait lets a quick reply in; what came before is kept.
+        m_diskOperationAwaited = code;
+        ArmRequestTimeout(DiskOperationWaitMs(), InputOnArm::Keep);
+    }
     m_socketsDLL->SendByteArray(built.packet);
     switch (code) {
     case 142:
@@ -125,17 +130,11 @@ int32_t UnitLink::SendUnitCommand(int16_t code, int32_t p1, int32_t p2) {
     case 139:
         StartMenuBlockTimer();
         break;
-    case 156:
-    case 157:
-    case 162:
-    case 164:
-    case 165:
-    case 173:
-        // Disk operations take the unit a while: the wait box stays up until the reply, the
-        // time-out, a closed link or the tear-down takes it down.
-        ShowWaitBox();
-        break;
     default:
+        // A disk operation's box, unless the unit answered while the request went out.
+        if (IsDiskOperation(code) && m_diskOperationAwaited == code) {
+            ShowWaitBox();
+        }
         break;
     }
     return 0;

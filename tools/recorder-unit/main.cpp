@@ -5,7 +5,8 @@
 // that block of a raw recorded file as a 101/101 reply, and every other request with the reply
 // packets of a hex file named after the request's class and type. As a mobile unit it plays a
 // recorded file as its disk from where it is told (MobileDiskPlay.h). Every request goes to
-// standard output as "<ms> request <hex>". After each pass over its sockets it prints
+// standard output as "<ms> request <hex>", and a protect, unprotect or erase also as the blocks
+// it names ("<ms> erase blocks 100 to 101"). After each pass over its sockets it prints
 // "at <bytes received> <bytes sent>", so a test knows when the unit has done all it will.
 //
 // Its clock is the steady clock, or with --virtual-time the time a test gives it on standard
@@ -76,6 +77,8 @@ constexpr const char* kUsage =
     "                        (hex text, blanks ignored, # to the end of a line a comment;\n"
     "                        a missing file: no answer)\n"
     "  --reply C/T=FILE      a request of class C type T gets the packets of FILE instead\n"
+    "  --delay C/T=MS        the replies to a request of class C type T go out MS later,\n"
+    "                        and every reply after them waits too (a unit busy erasing)\n"
     "  --virtual-time        the clock moves only by \"time <ms>\" lines on standard input\n"
     "  --live FILE           serve a raw recorded file live (sample-recording --cameras 16):\n"
     "                        image requests (1/0, 1/1) get its fields one after another as\n"
@@ -122,6 +125,8 @@ struct Options {
     std::filesystem::path replies;
     // Files for single requests, by class * 256 + type; before the replies folder.
     std::map<int, std::filesystem::path> replyFiles;
+    // How long the unit works on a request before it answers, by class * 256 + type.
+    std::map<int, uint64_t> delays;
     bool virtualTime = false;
     std::filesystem::path live;
     // The live recording is also the mobile unit's disk, played in order.
@@ -172,6 +177,9 @@ private:
     void Accept();
     void ReadClient();
     void OnRequest(const uint8_t* frame, size_t size);
+    // The blocks a protect, unprotect or erase names, as "<ms> protect blocks A to B".
+    void LogDiskOperation(uint8_t messageClass, uint8_t messageType, const uint8_t* payload,
+                          size_t size);
     std::vector<Bytes> RepliesTo(uint8_t messageClass, uint8_t messageType, const uint8_t* payload,
                                  size_t size);
     void WriteDue();
@@ -271,12 +279,34 @@ void RecorderUnit::ReadClient() {
     }
 }
 
+void RecorderUnit::LogDiskOperation(uint8_t messageClass, uint8_t messageType,
+                                    const uint8_t* payload, size_t size) {
+    if (messageClass != 9) {
+        return;
+    }
+    const char* name = messageType == 0    ? "protect"
+                       : messageType == 6  ? "unprotect"
+                       : messageType == 11 ? "erase"
+                                           : nullptr;
+    if (name != nullptr && size >= 8) {
+        std::printf("%llu %s blocks %u to %u\n", (unsigned long long)NowMs(), name,
+                    BigEndian(payload, 4), BigEndian(payload + 4, 4));
+    } else if (messageType == 4) {
+        std::printf("%llu erase disk\n", (unsigned long long)NowMs());
+    }
+}
+
 void RecorderUnit::OnRequest(const uint8_t* frame, size_t size) {
     std::printf("%llu request %s\n", (unsigned long long)NowMs(), Hex(frame, size).c_str());
     // Out before any reply to it: a peer that has the reply also finds its request logged.
     std::fflush(stdout);
     const uint8_t messageClass = frame[2];
     const uint8_t messageType = frame[3];
+    LogDiskOperation(messageClass, messageType, frame + 8, size - 8);
+    if (const auto delay = m_options.delays.find(messageClass * 256 + messageType);
+        delay != m_options.delays.end()) {
+        m_writer.HoldFor(delay->second);
+    }
     m_writer.QueueReplies(messageClass * 256 + messageType,
                           RepliesTo(messageClass, messageType, frame + 8, size - 8));
 }
@@ -525,6 +555,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.replyFiles[code] = value.substr(equals + 1);
+        } else if (arg == "--delay") {
+            const std::string value = next();
+            const size_t equals = value.find('=');
+            const int code = ClassType(value.substr(0, equals));
+            if (equals == std::string::npos || code < 0) {
+                std::fprintf(stderr, "recorder-unit: --delay takes C/T=MS\n%s", kUsage);
+                return 2;
+            }
+            options.delays[code] = std::strtoull(value.c_str() + equals + 1, nullptr, 10);
         } else if (arg == "--live" || arg == "--mobile-disk") {
             if (!options.live.empty()) {
                 std::fprintf(stderr,

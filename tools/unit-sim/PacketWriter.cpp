@@ -63,6 +63,7 @@ void PacketWriter::Stop() {
     m_socket = -1;
     m_writes.clear();
     m_stalled = false;
+    m_heldUntilMs = 0;
     m_endAfterWrites = End::None;
 }
 
@@ -117,9 +118,13 @@ void PacketWriter::Queue(std::vector<Bytes> packets) {
     }
 }
 
+void PacketWriter::HoldFor(uint64_t ms) {
+    m_heldUntilMs = std::max(m_heldUntilMs, m_now() + ms);
+}
+
 bool PacketWriter::WriteWanted() const {
     const bool stallOver = m_misbehaviour.stallForMs > 0 && m_now() >= m_stallEndsMs;
-    return !m_writes.empty() && (!m_stalled || stallOver) &&
+    return !m_writes.empty() && (!m_stalled || stallOver) && m_now() >= m_heldUntilMs &&
            (m_misbehaviour.dripMs == 0 || m_now() >= m_nextDripMs);
 }
 
@@ -128,6 +133,9 @@ int PacketWriter::WaitMs(bool virtualTime) const {
         return -1;
     }
     const uint64_t now = m_now();
+    if (!m_writes.empty() && now < m_heldUntilMs) {
+        return int(m_heldUntilMs - now);
+    }
     if (m_stalled && m_misbehaviour.stallForMs > 0) {
         return int(m_stallEndsMs > now ? m_stallEndsMs - now : 0);
     }
@@ -140,6 +148,9 @@ int PacketWriter::WaitMs(bool virtualTime) const {
 PacketWriter::End PacketWriter::WriteDue() {
     if (m_stalled && m_misbehaviour.stallForMs > 0 && m_now() >= m_stallEndsMs) {
         m_stalled = false;
+    }
+    if (m_now() < m_heldUntilMs) {
+        return End::None;
     }
     while (m_socket >= 0 && !m_writes.empty() && !m_stalled) {
         if (m_misbehaviour.dripMs > 0) {

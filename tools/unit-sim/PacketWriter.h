@@ -46,6 +46,8 @@ public:
     void Stop();
     // The replies to a request of class * 256 + type.
     void QueueReplies(int code, std::vector<Bytes> packets);
+    // Nothing more is written for `ms` of the unit's clock: a unit busy with a long job.
+    void HoldFor(uint64_t ms);
     // Writes what is due now; the end the connection must take when it is over.
     End WriteDue();
     // Whether a write is due now, so that the socket is watched for room.
@@ -66,6 +68,7 @@ private:
     uint64_t m_nextDripMs = 0;
     bool m_stalled = false;
     uint64_t m_stallEndsMs = 0; // with a stall of a fixed time
+    uint64_t m_heldUntilMs = 0;
     bool m_overCapDone = false;
     End m_endAfterWrites = End::None;
     uint64_t m_sent = 0;

@@ -18,6 +18,7 @@
 #include "platform/win/Warning.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +65,80 @@ QWidget* VisibleWindow(const std::string& title) {
         }
     }
     return nullptr;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// The wait box as the operator meets it, looked at every 20 ms while the test's script runs
+// (a modal box runs its own loop: the script waits inside it): when it was first and last seen,
+// the text it first showed, and what to do when it is first seen.
+struct WaitBoxWatch {
+    WaitBoxWatch() {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Look(); });
+        timer.start();
+    }
+    void Look() {
+        QWidget* box = VisibleWindow("Please Wait...");
+        if (box == nullptr) {
+            return;
+        }
+        last = Clock::now();
+        if (first) {
+            return;
+        }
+        first = last;
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                text = label->text().toStdString();
+                break;
+            }
+        }
+        if (onFirstSight) {
+            onFirstSight();
+        }
+    }
+    void Forget() {
+        first.reset();
+        last.reset();
+        text.clear();
+        onFirstSight = nullptr;
+    }
+    QTimer timer;
+    std::optional<Clock::time_point> first;
+    std::optional<Clock::time_point> last;
+    std::string text;
+    std::function<void()> onFirstSight;
+};
+
+// The unit's clock (ms) of the requests it logged whose hex starts with `head`.
+std::vector<uint64_t> RequestTimes(const std::string& log, const std::string& head) {
+    std::vector<uint64_t> times;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" request " + head);
+        if (at != std::string::npos) {
+            times.push_back(std::stoull(line.substr(0, at)));
+        }
+    }
+    return times;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A reply file of recorder-unit: one packet of class 109, this type and no payload.
+fs::path ClassNineReply(const fs::path& folder, int type) {
+    const fs::path file = folder / ("109-" + std::to_string(type) + ".hex");
+    char hex[40];
+    std::snprintf(hex, sizeof hex, "FF FF 6D %02X 00 00 00 00\n", type);
+    std::ofstream(file) << hex;
+    return file;
 }
 
 class CompositionTest : public DriveRootTest {
@@ -460,8 +536,10 @@ TEST_F(CompositionTest, ARecordersDiskViewMenuWaitBoxAndMotionSearch) {
     });
     watch->start();
     const size_t beforeLog = unit.Log().size();
+    mor::afx::ScriptedPrompts prompts;
     EXPECT_EQ(Run("call v Custom 156 | 0 | 0\n"), 0);
-    // The request goes out on the engine's tick; the box is up until its time-out.
+    // The request goes out on the engine's tick; the box is up until the unit answers, and this
+    // one never does.
     EXPECT_TRUE(WaitFor([&] { return box->seen; })) << Joined();
     EXPECT_NE(unit.Log().find("request FF FF 09 02", beforeLog), std::string::npos)
         << unit.Log().substr(beforeLog, 4000);
@@ -472,7 +550,9 @@ TEST_F(CompositionTest, ARecordersDiskViewMenuWaitBoxAndMotionSearch) {
     EXPECT_EQ(box->offsetFromDiskView.x(), box->offsetFromDiskView.y());
     EXPECT_TRUE(WaitFor([] { return VisibleWindow("Please Wait...") == nullptr; },
                         std::chrono::seconds(30)))
-        << "the wait box stayed after its request's time-out";
+        << "the wait box stayed after its bound";
+    EXPECT_EQ(prompts.Texts(),
+              Lines{"The unit did not answer within 10 seconds. No log was received."});
 
     // Motion search on: 127 asks 149 with the editor's empty grid and camera bit 1.
     const std::string motion = "request FF FF 0D 00 00 00 02 0B 00 00 00 00 FF FF FF FF 00 01 00";
@@ -579,6 +659,202 @@ TEST_F(CompositionTest, TheDiskViewShowsTheNewDataFlagsOfTheUnitsBlocks) {
                         std::chrono::seconds(10)))
         << "the disk view did not show the block's new-data flag\n"
         << Joined();
+    CloseHost();
+}
+
+// Protect, unprotect and erase without the disk view, against a recorder whose disk holds the
+// blocks 100, 101 and 102: refused, and nothing sent, before the unit's map is read; then each
+// names the blocks of the entries chosen, also after the class-109 reply of the one before made
+// the control read the map again; an entry past the map is refused again.
+TEST_F(CompositionTest, BlockOperationsNameTheChosenBlocksBeforeAndAfterTheMapIsReadAgain) {
+    const fs::path folder = root.path() / "unit";
+    WriteSampleRecording(folder);
+    const std::string clip = (folder / "SAMPLE.60D").string(); // blocks 100, 101, 102
+    LiveUnit unit(folder, {"--live", clip, "--recording", clip, "--disk-map", "--connect-reply",
+                           "01 00 00 41", "--reply", "9/0=" + ClassNineReply(folder, 0).string(),
+                           "--reply", "9/6=" + ClassNineReply(folder, 6).string(), "--reply",
+                           "9/11=" + ClassNineReply(folder, 11).string()});
+    ASSERT_NE(unit.Port(), 0);
+    mor::afx::ScriptedPrompts prompts;
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v Connect \"127.0.0.1\" | " +
+                  std::to_string(unit.Port()) +
+                  "\ncall v Custom 125 | 1 | 0\n"
+                  "call v Custom 165 | 1 | 2\n"),
+              0)
+        << Joined();
+    EXPECT_EQ(prompts.Texts(), Lines{"The disk map of the connected unit has not been read yet. "
+                                     "Nothing was sent to the unit."});
+    const std::string mapRequest = "request FF FF 00 00 00 00 00 00";
+    const std::string mapLoaded = "event v.New2MBBlockLoaded(0, 0, 2)";
+    EXPECT_EQ(Run("call v Enter_Playback_Mode\n"), 0);
+    ASSERT_TRUE(WaitFor([&] { return Heard(mapLoaded); })) << Joined() << unit.Log();
+
+    struct Step {
+        const char* call;
+        const char* logged;
+    };
+    const Step steps[] = {
+        {"call v Custom 165 | 1 | 2\n", "protect blocks 101 to 102"},
+        {"call v Custom 162 | 0 | 1\n", "unprotect blocks 100 to 101"},
+        {"call v Custom 173 | 2 | 2\n", "erase blocks 102 to 102"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.call);
+        const size_t maps = Occurrences(unit.Log(), mapRequest);
+        const size_t loaded = Count(mapLoaded);
+        EXPECT_EQ(Run(step.call), 0);
+        EXPECT_TRUE(WaitFor([&] { return unit.Log().find(step.logged) != std::string::npos; }))
+            << unit.Log();
+        // The unit's answer has the map read again before the next step.
+        EXPECT_TRUE(WaitFor([&] {
+            return Occurrences(unit.Log(), mapRequest) > maps && Count(mapLoaded) > loaded;
+        })) << Joined();
+    }
+    EXPECT_EQ(Run("call v Custom 173 | 0 | 3\n"), 0);
+    EXPECT_EQ(prompts.Texts().back(),
+              "Entry 3 is not in the unit's disk map of 3 blocks. Nothing was sent to the unit.");
+    EXPECT_EQ(Run("call v Disconnect\n"), 0);
+    const std::string log = unit.Log();
+    EXPECT_EQ(Occurrences(log, " blocks "), 3u) << log;
+    EXPECT_EQ(Occurrences(log, "request FF FF 09 "), 3u) << log;
+    CloseHost();
+}
+
+// A link to the stored address shows "Building disk map..." while the unit builds its map (3 s
+// here) and takes it down when the map comes; on the next such link the unit drops the
+// connection while it builds, and the box goes with the link.
+TEST_F(CompositionTest, TheDiskMapsBoxShowsUntilTheMapComesOrTheLinkGoes) {
+    const fs::path folder = root.path() / "unit";
+    const std::string sample = WriteSampleRecording(folder).string();
+    LiveUnit unit(folder, {"--live", sample, "--recording", sample, "--disk-map", "--delay",
+                           "0/0=3000", "--connect-reply", "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    const std::string connect = "call v Connect \"\" | " + std::to_string(unit.Port()) +
+                                "\ncall v Custom 125 | 1 | 0\ncall v Play\n";
+    WaitBoxWatch box;
+    std::optional<Clock::time_point> mapCame;
+    QTimer mapWatch;
+    mapWatch.setInterval(20);
+    QObject::connect(&mapWatch, &QTimer::timeout, [&] {
+        if (!mapCame && Heard("event v.New2MBBlockLoaded(0, 0, 2)")) {
+            mapCame = Clock::now();
+        }
+    });
+    mapWatch.start();
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v CustomWithString 141 | 0 | 0 | \"127.0.0.1\"\n" +
+                  connect),
+              0)
+        << Joined();
+    ASSERT_TRUE(WaitFor([&] { return mapCame.has_value(); })) << Joined() << unit.Log();
+    EXPECT_TRUE(WaitFor([] { return VisibleWindow("Please Wait...") == nullptr; }))
+        << "the box stayed after the map came";
+    ASSERT_TRUE(box.first.has_value()) << "no box while the map was built";
+    EXPECT_EQ(box.text, "Building disk map...");
+    EXPECT_LT(*box.first, *mapCame);
+    EXPECT_GE(*box.last + std::chrono::milliseconds(500), *mapCame)
+        << "the box went well before the map came";
+
+    box.Forget();
+    box.onFirstSight = [&unit] { unit.Command("close"); };
+    m_lines.clear();
+    EXPECT_EQ(Run("call v Disconnect\n" + connect), 0) << Joined();
+    EXPECT_TRUE(WaitFor([&] { return box.first && !VisibleWindow("Please Wait..."); }))
+        << "the box stayed after the link went\n"
+        << Joined();
+    EXPECT_FALSE(Heard("event v.New2MBBlockLoaded(0, 0, 2)")) << Joined();
+    CloseHost();
+}
+
+// An erase the unit answers 3 s later: its box is up for all that time and goes with the answer
+// (not at a time-out, which would say so), and the control asks for no picture until the
+// answer has come; then play goes on.
+TEST_F(CompositionTest, ADiskOperationsBoxWaitsForASlowUnitAndHoldsThePictures) {
+    const fs::path folder = root.path() / "unit";
+    const std::string sample = WriteSampleRecording(folder).string();
+    LiveUnit unit(folder, {"--live", sample, "--recording", sample, "--disk-map", "--connect-reply",
+                           "01 00 00 41", "--reply", "9/4=" + ClassNineReply(folder, 4).string(),
+                           "--delay", "9/4=3000"});
+    ASSERT_NE(unit.Port(), 0);
+    mor::afx::ScriptedPrompts prompts;
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v Connect \"127.0.0.1\" | " +
+                  std::to_string(unit.Port()) +
+                  "\ncall v Custom 125 | 1 | 0\n"
+                  "call v Enter_Playback_Mode\n"
+                  "call v Play\n"),
+              0)
+        << Joined();
+    ASSERT_TRUE(WaitFor([&] { return Heard("event v.New2MBBlockLoaded(0, 0, 2)"); })) << Joined();
+    const std::string picture = "FF FF 01 0"; // 1/0 forward, 1/1 reverse
+    ASSERT_TRUE(WaitFor([&] { return RequestTimes(unit.Log(), picture).size() > 3; }))
+        << "play never asked for pictures\n"
+        << unit.Log();
+
+    WaitBoxWatch box;
+    EXPECT_EQ(Run("call v Custom 164 | 0 | 0\n"), 0);
+    EXPECT_TRUE(WaitFor([&] { return box.first && !VisibleWindow("Please Wait..."); }))
+        << "no box, or one that stayed";
+    ASSERT_TRUE(box.first && box.last);
+    EXPECT_GE(*box.last - *box.first, std::chrono::milliseconds(1500))
+        << "the box went before the unit answered";
+    EXPECT_TRUE(prompts.Texts().empty()) << ::testing::PrintToString(prompts.Texts());
+
+    const std::vector<uint64_t> erase = RequestTimes(unit.Log(), "FF FF 09 04");
+    ASSERT_EQ(erase.size(), 1u) << unit.Log();
+    const uint64_t answered = erase[0] + 3000;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<uint64_t> times = RequestTimes(unit.Log(), picture);
+        return !times.empty() && times.back() > answered;
+    })) << "play did not go on after the answer\n"
+        << unit.Log();
+    for (uint64_t at : RequestTimes(unit.Log(), picture)) {
+        EXPECT_FALSE(at > erase[0] && at < answered)
+            << "a picture asked for at " << at << " while the unit erased";
+    }
+    CloseHost();
+}
+
+// A unit that never answers a disk operation: the box goes at its bound and the operator is
+// told; when the unit drops the link instead, the box goes with it, nothing more is said, and
+// the control answers its container.
+TEST_F(CompositionTest, ADiskOperationNeverAnsweredEndsAtItsBoundOrWithTheLink) {
+    const fs::path folder = root.path() / "unit";
+    const std::string sample = WriteSampleRecording(folder).string();
+    LiveUnit unit(folder, {"--live", sample, "--recording", sample, "--disk-map", "--connect-reply",
+                           "01 00 00 41"});
+    ASSERT_NE(unit.Port(), 0);
+    mor::afx::ScriptedPrompts prompts;
+    OpenHost();
+    ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v Connect \"127.0.0.1\" | " +
+                  std::to_string(unit.Port()) +
+                  "\ncall v Custom 125 | 1 | 0\n"
+                  "call v Enter_Playback_Mode\n"),
+              0)
+        << Joined();
+    ASSERT_TRUE(WaitFor([&] { return Heard("event v.New2MBBlockLoaded(0, 0, 2)"); })) << Joined();
+
+    WaitBoxWatch box;
+    EXPECT_EQ(Run("call v Custom 157 | 0 | 0\n"), 0);
+    EXPECT_TRUE(WaitFor([&] { return box.first && !VisibleWindow("Please Wait..."); }));
+    EXPECT_EQ(prompts.Texts(),
+              Lines{"The unit did not answer within 5 seconds. Whether it did what was asked is "
+                    "not known: look at its disk map again before you go on."});
+
+    box.Forget();
+    box.onFirstSight = [&unit] { unit.Command("close"); };
+    EXPECT_EQ(Run("call v Custom 164 | 0 | 0\n"), 0);
+    EXPECT_TRUE(WaitFor([&] { return box.first && !VisibleWindow("Please Wait..."); }))
+        << "the box stayed after the link went";
+    EXPECT_EQ(prompts.Texts().size(), 1u) << ::testing::PrintToString(prompts.Texts());
+    m_lines.clear();
+    EXPECT_EQ(Run("call v Custom 151 | 0 | 0\n"), 0);
+    EXPECT_TRUE(Heard("v.Custom(151, 0, 0) = 0")) << Joined();
     CloseHost();
 }
 

@@ -74,6 +74,11 @@ public:
         }
     }
     int Port() const { return m_port; }
+    // A line to the unit's standard input ("close": the unit ends the connection).
+    void Command(const std::string& line) {
+        const std::string text = line + "\n";
+        EXPECT_EQ(::write(m_input, text.data(), text.size()), ssize_t(text.size()));
+    }
     std::string Log() const { return ReadAll(m_log); }
 
 private:

@@ -1464,10 +1464,13 @@ TEST_F(DiskBrowseControlTest, CommandsShowAndUnloadTheDiskView) {
         Call(*c, "Custom", {Variant::Integer(k.command), Variant::Long(0), Variant::Long(0)});
         EXPECT_EQ(c->Browse().HasDiskView(), k.stays);
     }
-    // Protect by table index names the unit's own blocks.
+    // The table is no map a link to a unit read: protect asks for nothing, and says so. (The
+    // blocks a linked unit is asked to protect: UnitRequestsTest, CompositionTest.)
+    mor::afx::ScriptedPrompts prompts;
     Call(*c, "Custom", {Variant::Integer(165), Variant::Long(1), Variant::Long(2)});
-    EXPECT_EQ(c->UnitLink().Requests().Params(RequestFlag::BlockRange165).param1, 41);
-    EXPECT_EQ(c->UnitLink().Requests().Params(RequestFlag::BlockRange165).param2, 42);
+    EXPECT_FALSE(c->UnitLink().Requests().IsSet(RequestFlag::BlockRange165));
+    EXPECT_EQ(prompts.Texts(),
+              std::vector<std::string>{"No unit is connected. Nothing was sent to the unit."});
     Tables() = SharedTables{};
 }
 

@@ -54,9 +54,12 @@ TEST(DiskReplies, RecorderDiskMapCountsWholeMiniHeaders) {
         EXPECT_EQ(reply.startEntry, 0);
         EXPECT_TRUE(reply.codecMessages.empty());
         ASSERT_EQ(reply.map.DiskBlockTable.size(), size_t(c.count));
-        for (const kelvadi::DiskBlockRecord& record : reply.map.DiskBlockTable) {
-            EXPECT_EQ(record.block, 0);
-            EXPECT_EQ(record.begin, 0);
+        // Each entry holds its mini header's block number (bytes 0-3) and times (4-11).
+        for (size_t i = 0; i < reply.map.DiskBlockTable.size(); ++i) {
+            const uint8_t* entry = payload.data() + i * 32;
+            EXPECT_EQ(uint32_t(reply.map.DiskBlockTable[i].block), kelvadi::be32(entry));
+            EXPECT_EQ(uint32_t(reply.map.DiskBlockTable[i].begin), kelvadi::be32(entry + 4));
+            EXPECT_EQ(uint32_t(reply.map.DiskBlockTable[i].end), kelvadi::be32(entry + 8));
         }
         const std::vector<uint8_t> entries(payload.begin(), payload.begin() + c.count * 32);
         EXPECT_EQ(reply.map.DiskMapBytes, entries);

@@ -127,7 +127,10 @@ TEST_F(DiskReplyHandlingTest, RepliesAsATable) {
          [](DiskReplyHandlingTest&) {
              EXPECT_EQ(Tables().DiskMapCount, 10);
              EXPECT_EQ(Tables().DiskMapBytes.size(), 320u);
-             EXPECT_EQ(Tables().DiskBlockTable.size(), 10u);
+             ASSERT_EQ(Tables().DiskBlockTable.size(), 10u);
+             // Every entry names the unit's block, with or without the disk view's analysis.
+             EXPECT_EQ(Tables().DiskBlockTable[9].blockNumber, 1009u);
+             EXPECT_EQ(Tables().DiskBlockTable[9].beginTime, 1'000'900u);
              EXPECT_EQ(CurrentSource().diskMap, DiskMapSource::UnitDisk);
          }},
         {"100/0 of 321 bytes: the trailing byte is no entry", 100, 0,
@@ -269,6 +272,43 @@ TEST_F(DiskReplyHandlingTest, TheUnitLogIsWrittenBesideAndShownByArguments) {
     std::ifstream wallet(Data("rq9wallet.dat"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(wallet), {}), "W");
     EXPECT_TRUE(started.empty());
+}
+
+// A log the operator asked for and cannot have is said in a box titled by the disk view's
+// command, never only logged; nothing is written at the drive's root.
+TEST_F(DiskReplyHandlingTest, AUnitLogNotSavedOrNotShownIsSaid) {
+    struct Case {
+        const char* name;
+        const char* dataFolder;
+        bool viewerFails;
+        std::string message; // the box's text up to its reason
+    };
+    const Case cases[] = {
+        {"no data folder", "", false,
+         "The unit's log could not be saved as \\rq9log.dat: no data folder has been given to "
+         "the control."},
+        {"a data folder that is not there", "c:\\gone", false,
+         "The unit's log could not be saved as c:\\gone\\rq9log.dat: "},
+        {"a viewer that cannot start", "c:\\data", true,
+         "The unit's log was saved as c:\\data\\rq9log.dat but could not be shown: no viewer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.settings.DataFolder = c.dataFolder;
+        mor::win::ScopedProgramStarter viewer{
+            [&c](const std::string&, const std::vector<std::string>&) -> mor::Result<void> {
+                if (c.viewerFails) {
+                    return mor::MakeError("no viewer");
+                }
+                return mor::Ok();
+            }};
+        mor::afx::ScriptedPrompts prompts;
+        link->HandleUnitMessage(109, 2, {'L', 'O', 'G'});
+        ASSERT_EQ(prompts.Messages().size(), 1u);
+        EXPECT_EQ(prompts.Messages()[0].caption, "Get LogFile");
+        EXPECT_EQ(prompts.Messages()[0].text.substr(0, c.message.size()), c.message);
+        EXPECT_FALSE(fs::exists(root.path() / "c" / "rq9log.dat"));
+    }
 }
 
 TEST_F(DiskReplyHandlingTest, Custom167AsksALinkedUnitAndShowsTheKeptLogOtherwise) {

@@ -4,6 +4,7 @@
 
 #include "readerctl/unitlink/LinkFixture.h"
 
+#include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbForm.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/vb/VirtualScheduler.h"
@@ -374,23 +375,60 @@ TEST_F(UnitLinkTest, TheMotionSearchRequestCarriesTheGridEditorsTable) {
     ResetMotionSearch();
 }
 
-TEST_F(UnitLinkTest, TheWaitBoxOfAProtectGoesAtTheTimeOutAndWithTheLink) {
-    StartUnit({});
+// A disk operation's box outlasts its request's own time-out: a protect the unit answers 2 s
+// later keeps it (and the request outstanding) until the answer; an erase the unit never answers
+// ends at the connection time-out, and the operator is told; an unprotect ends with the link.
+TEST_F(UnitLinkTest, ADiskOperationsBoxStaysUntilTheAnswerTheBoundOrTheLinksEnd) {
+    const std::filesystem::path replies =
+        std::filesystem::path(::testing::TempDir()) / ("disk-ops-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(replies);
+    std::ofstream(replies / "9-0.hex") << "FF FF 6D 00 00 00 00 00"; // 109/0, no payload
+    StartUnit({"--replies", replies.string(), "--delay", "9/0=2000"});
+    // Virtual time reaches the unit as timers fall due: one ticks every 100 ms throughout.
+    mor::vb::VbTimer ticks{context.host, 100};
+    ticks.onTimer = [] {};
+    ticks.SetEnabled(true);
     ASSERT_EQ(ConnectToUnit(), kConnected);
-    int32_t timeout = 100;
-    link->ArmRequestTimeout(timeout);
-    link->SendUnitCommand(165, 0x10, 0x20);
+    mor::afx::ScriptedPrompts prompts;
+    const auto send = [this](int16_t code, int32_t first, int32_t last) {
+        int32_t timeout = 100; // what the engine arms for these
+        link->ArmRequestTimeout(timeout);
+        link->SendUnitCommand(code, first, last);
+    };
+
+    send(165, 0x10, 0x20);
     EXPECT_EQ(context.box.shown, "Processing Request...");
     // The container takes no input until the unit has done what it asked.
     EXPECT_EQ(context.box.shownMode, WaitBoxMode::Modal);
-    Pass(150);
+    Pass(1500);
+    EXPECT_EQ(context.box.shown, "Processing Request...");
+    EXPECT_TRUE(link->RequestPending()) << "the engine would ask for pictures again";
+    Pass(1000);
     EXPECT_EQ(context.box.shown, "");
-    link->SendUnitCommand(165, 0x10, 0x20);
+    EXPECT_FALSE(link->RequestPending());
+    EXPECT_TRUE(link->Requests().DiskMapWanted) << "the protected map is read again";
+    EXPECT_TRUE(prompts.Messages().empty());
+    EXPECT_EQ(peer->Requests().back(), "FF FF 09 00 00 00 00 08 00 00 00 10 00 00 00 20");
+
+    send(164, 0, 0);
+    Pass(4900);
+    EXPECT_EQ(context.box.shown, "Processing Request...");
+    Pass(200);
+    EXPECT_EQ(context.box.shown, "");
+    EXPECT_FALSE(link->RequestPending());
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_EQ(prompts.Messages()[0].caption, "Erase All");
+    EXPECT_EQ(prompts.Messages()[0].text.rfind("The unit did not answer within 5 seconds.", 0), 0u)
+        << prompts.Messages()[0].text;
+
+    send(162, 0x10, 0x20);
     ASSERT_FALSE(context.box.shown.empty());
     peer->Command("close");
     Pass(10);
     EXPECT_EQ(context.box.shown, "");
-    EXPECT_EQ(peer->Requests().back(), "FF FF 09 00 00 00 00 08 00 00 00 10 00 00 00 20");
+    Pass(10'000);
+    EXPECT_EQ(prompts.Messages().size(), 1u) << "a link's end is told as such, not as no answer";
+    std::filesystem::remove_all(replies);
 }
 
 TEST_F(UnitLinkTest, DisconnectShowsABlankOnce) {

@@ -5,6 +5,7 @@
 
 #include "readerctl/unitlink/LinkFixture.h"
 
+#include "platform/afx/ScriptedPrompts.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 
@@ -54,6 +55,12 @@ protected:
         Tables().DiskBlockTable = {
             {0, 10, 20, 0x100, 0}, {0, 20, 30, 0x200, 0}, {0, 30, 40, 0x300, 0}};
     }
+    // Connects; the fixture's map is then the one this link's unit sent.
+    int16_t ConnectToUnit() {
+        const int16_t result = LinkPeerTest::ConnectToUnit();
+        Tables().DiskMapLink = link->LinkSerial();
+        return result;
+    }
     void TearDown() override {
         Tables().DiskBlockTable.clear();
         Tables().Search = {};
@@ -76,6 +83,7 @@ protected:
         return false;
     }
     QueuedDome* dome = nullptr;
+    mor::afx::ScriptedPrompts prompts;
 };
 
 TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
@@ -247,6 +255,49 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
     EXPECT_EQ(RunRow(*link, context, 1003, 256), -1);
     EXPECT_EQ(CurrentLink().selectedDisk, 2);
     EXPECT_FALSE(link->Requests().DiskMapWanted);
+}
+
+// Protect, unprotect and erase name blocks of the map this link's unit sent, or nothing: without
+// a link, with a map an earlier link read, or with an entry past the map, the operator is told and
+// no request waits to go out.
+TEST_F(UnitRequestsTest, BlockOperationsOutsideThisLinksMapAreRefusedAndTold) {
+    StartUnit({"--connect-reply", "01 00 00 41"});
+    struct Case {
+        const char* name;
+        int16_t command;
+        int32_t first;
+        int32_t last;
+        std::function<void()> before;
+        const char* title;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no link", 173, 0, 1, [] {}, "Erase Select", "No unit is connected."},
+        {"a map an earlier link read", 165, 0, 1,
+         [this] {
+             ASSERT_EQ(ConnectToUnit(), kConnected);
+             link->Disconnect();
+             ASSERT_EQ(LinkPeerTest::ConnectToUnit(), kConnected);
+         },
+         "Protect", "The disk map of the connected unit has not been read yet."},
+        {"an entry past this link's map", 162, 1, 3,
+         [this] { Tables().DiskMapLink = link->LinkSerial(); }, "Unprotect",
+         "Entry 3 is not in the unit's disk map of 3 blocks."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const size_t shown = prompts.Messages().size();
+        EXPECT_EQ(RunRow(*link, context, c.command, c.first, c.last), -1);
+        for (RequestFlag flag :
+             {RequestFlag::BlockRange165, RequestFlag::BlockRange162, RequestFlag::BlockRange173}) {
+            EXPECT_FALSE(link->Requests().IsSet(flag));
+        }
+        ASSERT_EQ(prompts.Messages().size(), shown + 1);
+        EXPECT_EQ(prompts.Messages().back().caption, c.title);
+        EXPECT_EQ(prompts.Messages().back().text,
+                  std::string(c.why) + " Nothing was sent to the unit.");
+    }
 }
 
 TEST_F(UnitRequestsTest, LogRangeOf184WantsALink) {
