@@ -61,7 +61,8 @@ public:
     virtual void KeepMasterAlive() {}
     // GUI thread: the serial link was lost (ok false, its first report) or is fine again.
     virtual void OnSerialLinkState(CMor3App& app, bool ok) {}
-    // Command 32784 "Reconnect Net/List Slaves".
+    // Command 32784 "Reconnect Net/List Slaves": only the consoles of a network have it.
+    virtual bool HasNetworkCommand() const { return false; }
     virtual void OnNetworkCommand(CMor3App& app) {}
     // GUI thread: the link to the master as the dialog bar shows it (slave builds only).
     virtual void ShowMasterLink(CMor3App& app) {}

@@ -15,6 +15,7 @@
 #include "console/services/ConsoleSettings.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CAuxSite.h"
+#include "platform/afx/CmdUI.h"
 #include "platform/base/Check.h"
 #include "platform/win/Clock.h"
 #include "platform/win/WaveSoundPlayer.h"
@@ -71,6 +72,7 @@ CMor3App::CMor3App(std::unique_ptr<RoleVariant> role, std::unique_ptr<CaptureVar
     MapVideoCommands();
     MapReportCommands();
     MapCommand(kNetworkCommand, &CMor3App::OnNetworkCommand);
+    MapUpdateUI(kNetworkCommand, &CMor3App::OnUpdateNetworkCommand);
 }
 
 CMor3App::~CMor3App() {
@@ -122,6 +124,10 @@ std::string CMor3App::TestReplyCommand() const {
 
 void CMor3App::OnNetworkCommand() {
     Role().OnNetworkCommand(*this);
+}
+
+void CMor3App::OnUpdateNetworkCommand(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(Role().HasNetworkCommand() ? TRUE : FALSE);
 }
 
 void CMor3App::PostGuiTask(std::function<void()> task) {

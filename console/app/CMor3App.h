@@ -243,6 +243,7 @@ public:
     void RunGuiTasks();
     // Command 32784.
     void OnNetworkCommand();
+    void OnUpdateNetworkCommand(CCmdUI* pCmdUI);
 
     // BlinkWorkerHost (with InProgrammingMode, the active-alarm members, AlarmStates,
     // AlarmCount, SiteSnapshot and HasActiveView).

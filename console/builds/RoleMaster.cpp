@@ -54,6 +54,7 @@ public:
     // Every report of the unit goes to the slaves.
     void OnReportRaised(char letter, int number) override { QueueAlarmForSlaves(number, letter); }
 
+    bool HasNetworkCommand() const override { return true; }
     void OnNetworkCommand(CMor3App&) override { ListConnectedSlaves(); }
 
     void BeforeSerialLinkDeleted(CMor3App&) override {

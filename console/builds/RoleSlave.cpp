@@ -55,6 +55,7 @@ public:
 
     void OnSerialLinkState(CMor3App&, bool ok) override { SendToMaster(ok ? 'b' : 'B', 0, -1); }
 
+    bool HasNetworkCommand() const override { return true; }
     void OnNetworkCommand(CMor3App&) override { ReconnectToServer(); }
 
     void BeforeSerialLinkDeleted(CMor3App&) override {

@@ -25,7 +25,7 @@ constexpr int kBandTops[] = {226, 322};
 constexpr UINT kLinkDownIcon = 390;
 constexpr UINT kLinkUpIcon = 391;
 // Where the master link's icon and text stand, under the buttons.
-constexpr CRect kMasterLinkArea{14, 489, 157, 521};
+constexpr CRect kMasterLinkArea{14, 481, 157, 521};
 
 // One band: four cyan rows stepping left, each ended by a magenta and a red pixel, then a row
 // of red and magenta dots.
@@ -38,6 +38,43 @@ void DrawBand(CDC& dc, int y0) {
     }
     for (int x = 4; x <= 139; ++x) {
         dc.SetPixel(x, y0 + 4, x % 2 == 0 ? kBandRed : kBandMagenta);
+    }
+}
+
+// The master link's line in the bar's small font, beside the lamp. A bar shorter than it was
+// laid out for (the frame's status bar takes its last rows) would cut the line's foot: the line
+// moves up, never onto the last buttons, and where even that is not enough (or the line is too
+// wide) the font is made smaller until the line is whole inside the bar (`area`).
+void DrawLinkText(CDC& dc, int x, const char* text, const CRect& area) {
+    constexpr int kTop = 490;
+    constexpr int kBelowButtons = 481;
+    constexpr int kSmallestHeight = 8;
+    const auto place = [&](bool last) {
+        const CSize size = dc.GetTextExtent(text);
+        const int top = std::max(kBelowButtons, std::min(kTop, area.bottom - size.cy));
+        if (!last && (x + size.cx > area.right || top + size.cy > area.bottom)) {
+            return false;
+        }
+        dc.TextOut(x, top, text);
+        return true;
+    };
+    dc.SelectStockObject(ANSI_VAR_FONT);
+    if (place(false)) {
+        return;
+    }
+    LOGFONT smaller;
+    smaller.lfFaceName = "MS Sans Serif";
+    smaller.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    for (int height = 12; height >= kSmallestHeight; --height) {
+        smaller.lfHeight = height;
+        CFont font;
+        font.CreateFontIndirect(smaller);
+        CFont* old = dc.SelectObject(&font);
+        const bool drawn = place(height == kSmallestHeight);
+        dc.SelectObject(old);
+        if (drawn) {
+            return;
+        }
     }
 }
 
@@ -69,12 +106,13 @@ void CDomeBar::DoPaint(CDC* pDC) {
     CPen pen(PS_SOLID, 1, kBandLine);
     CPen* old = pDC->SelectObject(&pen);
     if (m_nMasterLink >= 0) {
-        pDC->SelectStockObject(ANSI_VAR_FONT);
         pDC->SetBkMode(TRANSPARENT);
+        CRect client;
+        GetClientRect(&client);
         if (m_nMasterLink == 1) {
-            pDC->TextOut(34, 490, "Connected To Master");
+            DrawLinkText(*pDC, 34, "Connected To Master", client);
         } else {
-            pDC->TextOut(33, 490, "Not Connected");
+            DrawLinkText(*pDC, 33, "Not Connected", client);
         }
         pDC->DrawIcon(14, 489,
                       mor::afx::FindImage(mor::afx::ResourceKind::Icon,

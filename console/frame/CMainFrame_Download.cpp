@@ -28,6 +28,17 @@ constexpr DownloadCommand kDownloads[] = {
     {33018, DownloadKind::Receivers, AppFlag::DownloadReceivers},
 };
 
+// What the operator is told when the plan holds nothing to send; null when it does.
+const char* NothingToDownload(const mor::devices::DownloadPlan& plan) {
+    if (plan.switchers && plan.monitors.empty()) {
+        return "Nothing To Download: no switcher of the system's monitors is programmed";
+    }
+    if (plan.receivers && plan.receiverCommands.empty()) {
+        return "Nothing To Download: the system has no dome receiver to program";
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void CMainFrame::OnDownload(UINT id) {
@@ -59,9 +70,17 @@ void CMainFrame::OnDownload(UINT id) {
     choice.receivers = command->kind == DownloadKind::Receivers;
     choice.cameraCount = app->CameraCount();
     choice.monitorCount = app->MonitorCount();
-    app->m_downloadMailbox.Post(
-        command->kind,
-        mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers));
+    mor::devices::DownloadPlan plan =
+        mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers);
+    // Switchers and receivers get nothing at all when none is programmed: the operator is told
+    // so rather than shown a download that "finished". (Titles always send the handshake and
+    // the end record, which clear the unit's titles.)
+    if (const char* nothing = NothingToDownload(plan)) {
+        SetStatusText(nothing);
+        AfxMessageBox(std::string(nothing) + ".");
+        return;
+    }
+    app->m_downloadMailbox.Post(command->kind, std::move(plan));
     m_pDownloadProgress = std::make_unique<CProgressDlg>();
     if (!m_pDownloadProgress->Create(this)) {
         m_pDownloadProgress.reset();

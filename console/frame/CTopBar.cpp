@@ -198,6 +198,12 @@ void CTopBar::PopUpMainMenu(const char* name, int right) {
     }
     menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, frame->m_ptOrigin.x + right,
                          frame->m_ptOrigin.y + kMenuDown, frame);
+    // The chosen command may have raised the frame (a window manager that does not keep an
+    // owned bar above its owner lets it): the bar stands over the frame's top rows again, or
+    // the operator would be left without its buttons.
+    if (m_hWnd && IsWindowVisible()) {
+        SetWindowPos(&wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
 }
 
 void CTopBar::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -48,14 +48,48 @@ void Label(CDC& dc, const CRect& box, const std::string& text, COLORREF colour) 
     dc.DrawText(text, &place, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-// Ten buttons' images side by side: on a panel of the type's colour, the picture of the icon the
-// button places (the map view's site icon type x 12 + the button's ordinal), or the ordinal where
-// no picture is registered.
+// The last button of every strip ends programming mode: a guard's shield, not a site.
+void DrawGuardMode(CDC& dc, const CRect& box) {
+    dc.FillSolidRect(&box, RGB(30, 30, 30));
+    CPen rim(PS_SOLID, 1, RGB(250, 250, 250));
+    CBrush shield(RGB(0, 150, 70));
+    CPen* oldPen = dc.SelectObject(&rim);
+    CBrush* oldBrush = dc.SelectObject(&shield);
+    const int mid = box.left + box.Width() / 2;
+    const CPoint outline[] = {{box.left + 4, box.top + 3},
+                              {box.right - 4, box.top + 3},
+                              {box.right - 4, box.top + 14},
+                              {mid, box.bottom - 10},
+                              {box.left + 4, box.top + 14}};
+    dc.Polygon(outline, 5);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+    CFont small;
+    small.CreateFont(-8, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
+    CFont* oldFont = dc.SelectObject(&small);
+    Label(dc, CRect(box.left, box.bottom - 10, box.right, box.bottom), "Guard", RGB(255, 255, 255));
+    dc.SelectObject(oldFont);
+}
+
+// Ten buttons' images side by side. Buttons 1 to 9 show, on a panel of the type's colour, the
+// picture of the icon the button places (the map view's site icon type x 12 + the button's
+// ordinal) with the ordinal in the corner, since a type's variants share one picture, or the
+// ordinal alone where no picture is registered; button 10 is guard mode.
 void DrawSiteStrip(CDC& dc, int type) {
+    constexpr int kGuardModeImage = kImages - 1;
+    CFont small;
+    small.CreateFont(-9, 0, 0, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
     for (int i = 0; i < kImages; ++i) {
         const CRect box(i * kSiteImage.cx + 2, 2, (i + 1) * kSiteImage.cx - 2, kSiteImage.cy - 2);
+        if (i == kGuardModeImage) {
+            DrawGuardMode(dc, box);
+            continue;
+        }
         dc.FillSolidRect(&box, TypeColour(type));
         const UINT code = static_cast<UINT>(type * kCursorsPerType + i + 1);
+        const std::string ordinal = std::to_string(i + 1);
         if (const AfxImage* icon = mor::afx::FindImage(ResourceKind::Icon, kSiteIconBase + code)) {
             const CSize size = mor::afx::ImageSize(icon);
             const CRect face(box.left + (box.Width() - size.cx) / 2 - 1,
@@ -64,8 +98,13 @@ void DrawSiteStrip(CDC& dc, int type) {
                              box.top + (box.Height() + size.cy) / 2 + 1);
             dc.FillSolidRect(&face, RGB(255, 255, 255));
             dc.DrawIcon(face.left + 1, face.top + 1, icon);
+            CFont* oldFont = dc.SelectObject(&small);
+            const CRect corner(box.right - 9, box.bottom - 11, box.right, box.bottom);
+            dc.FillSolidRect(&corner, TypeColour(type));
+            Label(dc, corner, ordinal, RGB(255, 255, 255));
+            dc.SelectObject(oldFont);
         } else {
-            Label(dc, box, std::to_string(i + 1), RGB(255, 255, 255));
+            Label(dc, box, ordinal, RGB(255, 255, 255));
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "console/dialogs/sites/DomeCommandPacer.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/frame/CTopBar.h"
 #include "console/mapview/ViewCommandEdits.h"
 #include "console/site/CAuxiliaryBttn.h"
 #include "console/site/CBaseCameraSite.h"
@@ -307,8 +308,14 @@ void CLocatorView::OnRefreshScreen() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     Invalidate(TRUE);
+    if (app && app->m_pTopBar && app->m_pTopBar->m_hWnd) {
+        app->m_pTopBar->Invalidate(TRUE);
+    }
     if (app && app->m_pMainFrame) {
         app->m_pMainFrame->Invalidate(TRUE);
+        if (app->m_pMainFrame->m_wndDialogBar.m_hWnd) {
+            app->m_pMainFrame->m_wndDialogBar.Invalidate(TRUE);
+        }
     }
     if (app && doc && doc->m_pLiveCamera) {
         app->LinkSendQueue().QueueSerialCommand(WithLetter('8', m_DomeCommand));

@@ -43,16 +43,33 @@ mor::Result<void> CMasterLink::MasterNetInit() {
     m_running.store(0);
     const std::string standAlone = "Server Stand-Alone";
     m_clients = ReadNumberOfClients(m_host);
+    // Slave k is the console whose id is '0' + k; its address is "Network"'s key of that id.
+    // The sessions number their peers in the order given, which skips the ids without an
+    // address: each slot keeps its own session number.
     std::vector<mor::win::NetPeer> peers;
+    m_slotOfSession.clear();
     for (int k = 0; k < kMaxNetClients; ++k) {
         m_silence[static_cast<size_t>(k)].store(-1);
         m_live[static_cast<size_t>(k)].store(false);
         m_known[static_cast<size_t>(k)].store(false);
-        const std::string address =
-            k < m_clients ? m_host.ProfileText("Network", std::string(1, '0' + k)) : "";
-        if (!address.empty()) {
-            peers.push_back({static_cast<char>('0' + k), address});
+        m_sessionOfSlot[static_cast<size_t>(k)] = 0;
+        m_misaddressed[static_cast<size_t>(k)].store(false);
+        const std::string id(1, static_cast<char>('0' + k));
+        const std::string address = m_host.ProfileText("Network", id);
+        if (address.empty()) {
+            continue;
         }
+        if (k >= m_clients) {
+            m_host.LogLine(mor::Format("Network: slave %s at %s is not accepted: NumberOfClients "
+                                       "is %u, so the ids run from 0 to %u",
+                                       id.c_str(), address.c_str(),
+                                       static_cast<unsigned>(m_clients),
+                                       static_cast<unsigned>(m_clients > 0 ? m_clients - 1 : 0)));
+            continue;
+        }
+        peers.push_back({id[0], address});
+        m_slotOfSession.push_back(k);
+        m_sessionOfSlot[static_cast<size_t>(k)] = static_cast<int>(m_slotOfSession.size());
     }
 
     mor::win::NetSessionSettings settings;
@@ -122,8 +139,8 @@ mor::Result<void> CMasterLink::StartMasterNetThreads() {
 void CMasterLink::MasterReadThread(mor::win::CEvent& stop) {
     while (!stop.IsSet()) {
         const mor::win::NetEvent event = m_sessions->Receive(kReceiveWaitMs);
-        const int slot = event.lsn - 1;
-        const bool known = slot >= 0 && slot < m_clients;
+        const int slot = SlotOfSession(event.lsn);
+        const bool known = slot >= 0;
         switch (event.kind) {
         case NetEventKind::Message:
             if (known) {
@@ -151,7 +168,14 @@ void CMasterLink::MasterReadThread(mor::win::CEvent& stop) {
     }
 }
 
+int CMasterLink::SlotOfSession(int lsn) const {
+    return lsn >= 1 && lsn <= static_cast<int>(m_slotOfSession.size())
+               ? m_slotOfSession[static_cast<size_t>(lsn - 1)]
+               : -1;
+}
+
 void CMasterLink::OnSlaveUp(int slot) {
+    m_misaddressed[static_cast<size_t>(slot)].store(false);
     m_silence[static_cast<size_t>(slot)].store(0);
     m_known[static_cast<size_t>(slot)].store(true);
     // The same console calling again keeps its place and its count.
@@ -177,9 +201,13 @@ void CMasterLink::HangUpSlave(int slot) {
     if (slot < 0 || slot >= m_clients || !m_sessions) {
         return;
     }
+    const int lsn = m_sessionOfSlot[static_cast<size_t>(slot)];
+    if (lsn == 0) {
+        return;
+    }
     // Off line first: the slave may call again at once, and its return must find it so.
     OnSlaveDown(slot);
-    m_sessions->HangUp(slot + 1);
+    m_sessions->HangUp(lsn);
 }
 
 void CMasterLink::SuperviseSilence() {
@@ -210,8 +238,12 @@ void CMasterLink::ListConnectedSlaves() {
 }
 
 void CMasterLink::ApplySlaveReport(int slot, const mor::win::NetPayload& bytes) {
+    if (slot < 0 || slot >= m_clients) {
+        return;
+    }
     const auto message = DecodeNetMessage(bytes);
-    if (!message || slot < 0 || slot >= m_clients) {
+    if (!message) {
+        IgnoreSlaveMessage(slot, "does not begin with '~'");
         return;
     }
     if (message->sender == kNetMessageMark) {
@@ -225,6 +257,7 @@ void CMasterLink::ApplySlaveReport(int slot, const mor::win::NetPayload& bytes) 
     }
     // A slave speaks for itself only.
     if (message->sender != '0' + slot) {
+        IgnoreSlaveMessage(slot, mor::Format("names the sender id '%c'", message->sender));
         return;
     }
     std::atomic<int>& silence = m_silence[static_cast<size_t>(slot)];
@@ -277,6 +310,16 @@ void CMasterLink::ApplySlaveReport(int slot, const mor::win::NetPayload& bytes) 
     }
 }
 
+void CMasterLink::IgnoreSlaveMessage(int slot, const std::string& why) {
+    // Once per session: a slave set up wrongly would fill the log with every keep-alive.
+    if (m_misaddressed[static_cast<size_t>(slot)].exchange(true)) {
+        return;
+    }
+    m_host.LogLine(mor::Format("Network: message from slave %c (%s) ignored: it ",
+                               static_cast<char>('0' + slot), UnitName(slot).c_str()) +
+                   why + "; further ones of this session are ignored unlogged");
+}
+
 void CMasterLink::LogSlaveAlarmAction(int number, int slot, const char* action) {
     const auto sites = m_host.SiteSnapshot();
     const auto n = static_cast<unsigned>(number);
@@ -304,8 +347,9 @@ void CMasterLink::BroadcastToSlaves(uint16_t value, char code, char sender, int 
     std::array<int, kMaxNetClients> sessions{};
     size_t count = 0;
     for (int k = 0; k < m_clients && k < kMaxNetClients; ++k) {
-        if (k != except && m_known[static_cast<size_t>(k)].load()) {
-            sessions[count++] = k + 1;
+        const int lsn = m_sessionOfSlot[static_cast<size_t>(k)];
+        if (k != except && lsn != 0 && m_known[static_cast<size_t>(k)].load()) {
+            sessions[count++] = lsn;
         }
     }
     // Queued for all at once: one wake-up of the session pump per report, not per slave.

@@ -86,6 +86,10 @@ private:
     // slave away now gets it when it is back.
     void BroadcastToSlaves(uint16_t value, char code, char sender, int except);
     void LogSlaveAlarmAction(int number, int slot, const char* action);
+    // The slave of a session number, -1 for none.
+    int SlotOfSession(int lsn) const;
+    // Logs why a message of slave `slot` is not applied.
+    void IgnoreSlaveMessage(int slot, const std::string& why);
     void Record(int slot, const char* text);
     const std::string& UnitName(int slot) const { return m_unitNames[static_cast<size_t>(slot)]; }
 
@@ -105,6 +109,12 @@ private:
     // (cut off, hung up for silence) and it gets them when it is back.
     std::array<std::atomic<bool>, kMaxNetClients> m_known{};
     std::atomic<int> m_sessionCount{1};
+    // Session number (1 up) of each slot, 0 for a slot without an address, and back; set
+    // before the threads start.
+    std::array<int, kMaxNetClients> m_sessionOfSlot{};
+    std::vector<int> m_slotOfSession;
+    // Whether an ignored message of slot k was logged in its present session.
+    std::array<std::atomic<bool>, kMaxNetClients> m_misaddressed{};
 
     mutable std::mutex m_queueLock; // AlarmQueueLock
     std::condition_variable m_queueChanged;

@@ -667,6 +667,43 @@ TEST_F(DomeBar, TheMasterLinkShowsUnderTheButtons) {
     EXPECT_TRUE(common.IntersectRect(lamp, client) && common == lamp);
 }
 
+// The link's line, painted on a page larger than the bar, ends inside the bar: nothing of it
+// would be cut at the bar's edge.
+TEST_F(DomeBar, TheMasterLinksLineEndsInsideTheBar) {
+    CRect client;
+    bar->GetClientRect(&client);
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "Connected To Master" : "Not Connected");
+        bar->ShowMasterLink(up);
+        CClientDC screen(bar);
+        CDC page;
+        ASSERT_TRUE(page.CreateCompatibleDC(&screen));
+        CBitmap picture;
+        const CSize size(client.Width() + 200, client.Height() + 100);
+        ASSERT_TRUE(picture.CreateCompatibleBitmap(&screen, size.cx, size.cy));
+        CBitmap* old = page.SelectObject(&picture);
+        const CRect all(0, 0, size.cx, size.cy);
+        page.FillSolidRect(&all, RGB(255, 255, 255));
+        page.SetTextColor(RGB(0, 0, 0));
+        bar->DoPaint(&page);
+        // The text's pixels: dark (smoothed edges included), right of the lamp and from the
+        // line's top down.
+        CRect ink;
+        for (int y = 489; y < size.cy; ++y) {
+            for (int x = 30; x < size.cx; ++x) {
+                const COLORREF pixel = page.GetPixel(x, y);
+                if (GetRValue(pixel) < 160 && GetGValue(pixel) < 160 && GetBValue(pixel) < 160) {
+                    ink.UnionRect(ink, CRect(x, y, x + 1, y + 1));
+                }
+            }
+        }
+        page.SelectObject(old);
+        EXPECT_FALSE(ink.IsRectEmpty());
+        EXPECT_LE(ink.right, client.right);
+        EXPECT_LE(ink.bottom, client.bottom);
+    }
+}
+
 // A slave console whose master cannot be reached says so on its bar.
 using SlaveDomeBar = AppTest;
 

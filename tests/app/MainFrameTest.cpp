@@ -16,7 +16,9 @@
 #include "console/site/CBaseCameraSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/CmdUI.h"
+#include "platform/afx/DC.h"
 #include "platform/afx/Dialog.h"
+#include "platform/afx/GdiObjects.h"
 #include "platform/archive/MapWordToOb.h"
 #include "platform/win/Clock.h"
 
@@ -489,6 +491,41 @@ TEST(SiteToolBar, APressStartsAPlacementOnlyForTheTypesButtons) {
         EXPECT_EQ(press.places, c.places);
         EXPECT_EQ(press.ordinal, c.ordinal);
         EXPECT_EQ(press.cursor, c.cursor);
+    }
+}
+
+// The ten pictures of each type's strip tell its buttons apart, and the last, guard mode, is the
+// same picture in every type and no site's.
+TEST_F(MainFrameTest, EachSiteBarButtonShowsItsOwnPictureAndTheLastGuardMode) {
+    constexpr int kWidth = 32;
+    constexpr int kHeight = 35;
+    using Picture = std::vector<COLORREF>;
+    std::vector<Picture> guardModes;
+    for (const CSiteToolBar::TypeEntry& entry : CSiteToolBar::kTypes) {
+        SCOPED_TRACE(entry.text);
+        CBitmap strip;
+        ASSERT_TRUE(strip.LoadBitmap(entry.bitmap));
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+        CBitmap* old = memory.SelectObject(&strip);
+        std::vector<Picture> pictures(10);
+        for (int i = 0; i < 10; ++i) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    pictures[static_cast<size_t>(i)].push_back(memory.GetPixel(i * kWidth + x, y));
+                }
+            }
+        }
+        memory.SelectObject(old);
+        for (size_t a = 0; a < pictures.size(); ++a) {
+            for (size_t b = a + 1; b < pictures.size(); ++b) {
+                EXPECT_NE(pictures[a], pictures[b]) << "buttons " << a + 1 << " and " << b + 1;
+            }
+        }
+        guardModes.push_back(pictures.back());
+    }
+    for (const Picture& guardMode : guardModes) {
+        EXPECT_EQ(guardMode, guardModes.front());
     }
 }
 

@@ -123,6 +123,38 @@ TEST_F(SwitcherDownloadApp, CameraTitlesOnlySendsTheTitlesOnlyAfterYes) {
     }
 }
 
+// "Switchers Only" on a site without a programmed switcher says so and sends nothing: no
+// handshake, no progress, no "Download Finished".
+TEST_F(SwitcherDownloadApp, SwitchersOnlyWithNoSwitcherProgrammedSaysSoAndSendsNothing) {
+    constexpr UINT kSwitchersOnly = 33017;
+    CMapWordToOb& switchers = app->m_pDoc->m_Switchers;
+    for (const auto& [monitor, object] : switchers) {
+        delete object;
+    }
+    switchers.RemoveAll();
+    prompts->AnswerMessageBox(IDYES);
+    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kSwitchersOnly, BN_CLICKED), 0);
+    const std::string told =
+        "Nothing To Download: no switcher of the system's monitors is programmed";
+    EXPECT_TRUE(Contains(prompts->Texts(), told + "."))
+        << ::testing::PrintToString(prompts->Texts());
+    EXPECT_EQ(app->m_pMainFrame->m_wndStatusBar.GetPaneText(0), told);
+    EXPECT_FALSE(app->m_pMainFrame->DownloadShown());
+    EXPECT_FALSE(TestAppFlags(AppFlag::Downloads));
+    // The unit heard no handshake: a title download after it is the first thing it records.
+    prompts->AnswerMessageBox(IDYES);
+    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
+    ASSERT_TRUE(mor::afx::test::PumpUntil(
+        [&] {
+            return !app->m_pMainFrame->DownloadShown() &&
+                   std::filesystem::exists(MemoryDir() / "titles.bin");
+        },
+        30s))
+        << ::testing::PrintToString(prompts->Texts());
+    EXPECT_TRUE(Recorded("085e00~"));
+    EXPECT_FALSE(Recorded("085q"));
+}
+
 // A wrong answer ends the download with the system's error box, and the frame is usable again.
 TEST_F(SwitcherDownloadApp, AWrongAnswerIsToldAndEndsTheDownload) {
     ASSERT_TRUE(m_unit.Send("fail wrong 20"));

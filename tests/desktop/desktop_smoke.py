@@ -8,8 +8,9 @@ screenshots what a person would see:
 
   - the login box without a frame at (652, 505);
   - the top bar at (0, 0), 800 x 79, and the main frame at (0, 40), 800 x 560;
-  - the View button of the top bar drops its "Video" menu down at (350, 50), and the menu
-    bar's first menu opens from the keyboard, each mapped and showing its items;
+  - the View button of the top bar drops its "Video" menu down at (350, 50), its eight items
+    with "Video Hold" and "Refresh Screen", and the menu bar's first menu opens from the
+    keyboard, each mapped and showing its items;
   - no "Serial Link Breach!" box within 30 s of the link's opening: the simulated unit keeps
     the line alive with its test frames, as a real unit does;
   - an alarm raised at the simulated unit is listed by the Pending button's active-alarm list,
@@ -439,7 +440,7 @@ def smoke(args, desk):
     expect_place("top bar", bar, 0, 0, 800, 79)
     expect_place("main frame", frame, 0, 40, 800, 560)
 
-    open_menu(desk, pid, "Video menu of the View button", 5,
+    open_menu(desk, pid, "Video menu of the View button", 8,
               lambda: desk.run("xdotool", "mousemove", "384", "37", "click", "1"), (350, 50))
 
     def menu_bar():

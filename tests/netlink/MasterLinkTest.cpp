@@ -116,6 +116,36 @@ TEST_F(MasterLinkTest, CallersWithoutAConfiguredIdAreRefusedAndLogged) {
     EXPECT_EQ(host.Events().size(), 1u); // "On-Line\tServer ..." only
 }
 
+TEST_F(MasterLinkTest, WhatTheMasterDoesNotTakeFromASlaveIsLoggedWithWhy) {
+    // Slave 5 has an address, but NumberOfClients 4 gives the ids 0 to 3.
+    host.SetProfile("Network", "5", "127.0.0.1");
+    Start();
+    const auto logged = [&](const std::string& text) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+        while (std::chrono::steady_clock::now() < end) {
+            for (const std::string& line : host.LogLines()) {
+                if (line.find(text) != std::string::npos) {
+                    return host.Count(host.LogLines(), line);
+                }
+            }
+        }
+        return 0;
+    };
+    EXPECT_EQ(logged("slave 5 at 127.0.0.1 is not accepted: NumberOfClients is 4"), 1);
+
+    // Slave 1 that speaks as slave 2: logged once per session, never applied.
+    ScriptedSlave gatehouse('1', master.ListenPort());
+    ASSERT_TRUE(host.WaitForEvent("Gatehouse\tOn-Line"));
+    gatehouse.Send(Msg('2', 'L', 0));
+    gatehouse.Send(Msg('2', 'L', 0));
+    gatehouse.Send("#1Lxxxx");
+    gatehouse.Send(Msg('1', 'l', 0));
+    ASSERT_TRUE(host.WaitForEvent("Logout\tGatehouse"));
+    EXPECT_EQ(logged("message from slave 1 (Gatehouse) ignored: it names the sender id '2'"), 1);
+    EXPECT_EQ(host.Count(host.Events(), "Login\tEast"), 0);
+    EXPECT_EQ(host.Count(host.Events(), "Login\tGatehouse"), 0);
+}
+
 TEST_F(MasterLinkTest, GoingOnLineAsTheProfileAndTheOperatorSay) {
     struct Case {
         const char* name;
