@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/AlarmDatabaseColumns.h"
+#include "readerctl/database/AlarmFieldReaders.h"
 #include "readerctl/database/AlarmUnitStatus.h"
 #include "readerctl/database/NewDatabaseFile.h"
 
@@ -19,6 +20,11 @@ namespace info = alarmdb::info;
 namespace data = alarmdb::data;
 namespace status = alarmdb::status;
 namespace alarmlog = alarmdb::log;
+using alarmdb::ByteField;
+using alarmdb::LongField;
+using alarmdb::ReadInto;
+using alarmdb::TextField;
+using alarmdb::TimeField;
 
 constexpr int32_t kErrNotFound = 1;
 const char* const kNoAlarmInfoRow = "Can't find Index in AlarmInfo table";
@@ -112,55 +118,6 @@ mor::Result<void> FillNewAlarmDatabase(dao::Database& db) {
 // "Select * from <table> Where (<column> = ?)": the rows of one key.
 std::string RowsWhere(const char* table, const char* column) {
     return std::string("Select * from ") + table + " Where (" + column + " = ?)";
-}
-
-// A recordset or a walk's row.
-template <typename Row>
-mor::Result<int32_t> LongField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0;
-    }
-    return value.value().AsLong();
-}
-
-template <typename Row>
-mor::Result<uint32_t> TimeField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0u;
-    }
-    return value.value().AsUnsigned();
-}
-
-template <typename Row>
-mor::Result<uint8_t> ByteField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return uint8_t{0};
-    }
-    return value.value().AsByte();
-}
-
-template <typename Row>
-mor::Result<std::string> TextField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return std::string();
-    }
-    return value.value().AsText();
-}
-
-// A field read by one of the readers above, kept in `target` when the read worked.
-template <typename Target, typename Read>
-mor::Result<void> ReadInto(Target& target, mor::Result<Read> read) {
-    DAO_TRY(read);
-    target = std::move(read).value();
-    return mor::Ok();
 }
 
 // The fields the alarm log's grid shows, in the order of kAlarmGridFields: in a walk that

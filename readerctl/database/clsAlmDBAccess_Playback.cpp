@@ -4,6 +4,7 @@
 #include "clsAlmDBAccess.h"
 
 #include "readerctl/database/AlarmDatabaseColumns.h"
+#include "readerctl/database/AlarmFieldReaders.h"
 
 namespace mor::readerctl {
 
@@ -12,27 +13,8 @@ namespace {
 using dao::Value;
 namespace info = alarmdb::info;
 namespace data = alarmdb::data;
-
-// A whole-number field; Null reads as 0.
-
-mor::Result<int32_t> RowLong(const dao::Recordset& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0;
-    }
-    return value.value().AsLong();
-}
-
-// A unit time; Null reads as 0.
-mor::Result<uint32_t> RowTime(const dao::Recordset& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0u;
-    }
-    return value.value().AsUnsigned();
-}
+using alarmdb::LongField;
+using alarmdb::TimeField;
 
 } // namespace
 
@@ -42,7 +24,7 @@ mor::Result<bool> clsAlmDBAccess::SetAlarmLogSelection(std::vector<int32_t> sele
 }
 
 mor::Result<void> clsAlmDBAccess::OpenPlayImages() {
-    auto index = RowLong(*m_playRows, info::kIndex);
+    auto index = LongField(*m_playRows, info::kIndex);
     DAO_TRY(index);
     const Value key = Value::Long(index.value());
     auto images =
@@ -95,7 +77,7 @@ mor::Result<void> clsAlmDBAccess::MarkSelection(bool mark) {
         DAO_TRY(walk.MoveFirst());
     }
     while (!walk.IsEOF() && walk.RecordCount() > 0) {
-        auto flags = RowLong(walk, info::kUserFlags);
+        auto flags = LongField(walk, info::kUserFlags);
         DAO_TRY(flags);
         const int64_t marked = mark ? (flags.value() & 254) : (flags.value() | 1);
         DAO_TRY(walk.Edit());
@@ -111,7 +93,7 @@ mor::Result<void> clsAlmDBAccess::SeekPlaybackImage() {
         return MakeError(3021, "No current record.");
     }
     dao::Recordset& rows = *m_playRows;
-    auto count = RowLong(rows, info::kImageCount);
+    auto count = LongField(rows, info::kImageCount);
     DAO_TRY(count);
     if (m_playPosition >= count.value()) {
         DAO_TRY(rows.MoveNext());
@@ -132,12 +114,12 @@ mor::Result<void> clsAlmDBAccess::SeekPlaybackImage() {
             return mor::Ok();
         }
         DAO_TRY(m_playImages->MoveLast());
-        auto newCount = RowLong(rows, info::kImageCount);
+        auto newCount = LongField(rows, info::kImageCount);
         DAO_TRY(newCount);
         m_playPosition = newCount.value() - 1;
         return mor::Ok();
     }
-    auto number = RowLong(*m_playImages, data::kImageNumber);
+    auto number = LongField(*m_playImages, data::kImageNumber);
     DAO_TRY(number);
     const Value wanted = Value::Long(m_playPosition);
     const std::string criteria = std::string(data::kImageNumber) + " = ?";
@@ -151,11 +133,11 @@ mor::Result<void> clsAlmDBAccess::SeekPlaybackImage() {
 
 mor::Result<void> clsAlmDBAccess::ReadStep(AlarmImage& image) {
     const dao::Recordset& row = *m_playRows;
-    auto count = RowLong(row, info::kImageCount);
+    auto count = LongField(row, info::kImageCount);
     DAO_TRY(count);
     AlarmImage step = image;
     if (count.value() == 0) {
-        auto time = RowTime(row, info::kTimeDate);
+        auto time = TimeField(row, info::kTimeDate);
         DAO_TRY(time);
         step.time = time.value();
         step.imageNumber = -1;
@@ -165,23 +147,23 @@ mor::Result<void> clsAlmDBAccess::ReadStep(AlarmImage& image) {
         auto bytes = images.ReadWhole(data::kImage);
         DAO_TRY(bytes);
         step.imageData = bytes.value().IsNull() ? std::vector<uint8_t>() : bytes.value().BytesRef();
-        auto number = RowLong(images, data::kImageNumber);
+        auto number = LongField(images, data::kImageNumber);
         DAO_TRY(number);
         step.imageNumber = number.value();
-        auto time = RowTime(images, data::kTime);
+        auto time = TimeField(images, data::kTime);
         DAO_TRY(time);
         step.time = time.value();
     }
-    auto type = RowLong(row, info::kAlarmType);
+    auto type = LongField(row, info::kAlarmType);
     DAO_TRY(type);
     step.alarmType = type.value();
-    auto camera = RowLong(row, info::kCameraNumber);
+    auto camera = LongField(row, info::kCameraNumber);
     DAO_TRY(camera);
     step.cameraNumber = camera.value();
     auto title = row.GetField(info::kCameraTitle);
     DAO_TRY(title);
     step.cameraTitle = title.value().IsNull() ? std::string() : title.value().TextRef();
-    auto format = RowLong(row, info::kVideoFormat);
+    auto format = LongField(row, info::kVideoFormat);
     DAO_TRY(format);
     step.palVideoStandard = format.value() == 0;
     image = std::move(step);
