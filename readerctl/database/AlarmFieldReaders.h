@@ -12,44 +12,36 @@
 
 namespace mor::readerctl::alarmdb {
 
-template <typename Row>
-mor::Result<int32_t> LongField(const Row& rs, std::string_view name) {
+// The field `name` through the Value reader `read`; `none` for Null.
+template <typename T, typename Row>
+mor::Result<T> FieldOr(const Row& rs, std::string_view name, T none,
+                       mor::Result<T> (dao::Value::*read)() const) {
     auto value = rs.GetField(name);
     DAO_TRY(value);
     if (value.value().IsNull()) {
-        return 0;
+        return none;
     }
-    return value.value().AsLong();
+    return (value.value().*read)();
+}
+
+template <typename Row>
+mor::Result<int32_t> LongField(const Row& rs, std::string_view name) {
+    return FieldOr<int32_t>(rs, name, 0, &dao::Value::AsLong);
 }
 
 template <typename Row>
 mor::Result<uint32_t> TimeField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0u;
-    }
-    return value.value().AsUnsigned();
+    return FieldOr<uint32_t>(rs, name, 0u, &dao::Value::AsUnsigned);
 }
 
 template <typename Row>
 mor::Result<uint8_t> ByteField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return uint8_t{0};
-    }
-    return value.value().AsByte();
+    return FieldOr<uint8_t>(rs, name, uint8_t{0}, &dao::Value::AsByte);
 }
 
 template <typename Row>
 mor::Result<std::string> TextField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return std::string();
-    }
-    return value.value().AsText();
+    return FieldOr<std::string>(rs, name, std::string(), &dao::Value::AsText);
 }
 
 // A field read by one of the readers above, kept in `target` when the read worked.
