@@ -141,7 +141,7 @@ bool Download(const fs::path& file, double& seconds) {
     mor::afx::ScriptedPrompts prompts;
     mor::vb::VbWinsock::SetListenAddress(OwnAddress(1));
     clsAlmDBAccess database;
-    if (database.OpenDatabase(file.string()) != 0) {
+    if (!database.OpenDatabase(file.string()).ok()) {
         return false;
     }
     frmAlarmListen listener(0, {});

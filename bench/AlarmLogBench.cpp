@@ -76,7 +76,7 @@ fs::path MakeAlarmFile(const std::string& name, int rows, int groups, int imageB
     {
         clsAlmDBAccess db;
         db.SetPrompt([](const std::string&, unsigned, const std::string&) {});
-        if (db.OpenDatabase(path.string()) != 0) {
+        if (!db.OpenDatabase(path.string()).ok()) {
             std::abort();
         }
         (void)db.CloseDatabase();
@@ -145,13 +145,13 @@ struct OpenLog {
     explicit OpenLog(const fs::path& file) {
         mor::afx::test::EnsureQtApp();
         db.SetPrompt([](const std::string&, unsigned, const std::string&) {});
-        if (db.OpenDatabase(file.string()) != 0) {
+        if (!db.OpenDatabase(file.string()).ok()) {
             std::abort();
         }
         window.events.setAlarmLogSelection = [this](std::vector<int32_t> indexes) {
             selected = indexes;
             const auto start = Clock::now();
-            db.SetAlarmLogSelection(std::move(indexes));
+            (void)db.SetAlarmLogSelection(std::move(indexes));
             databaseSeconds = Seconds(start);
         };
     }
@@ -294,7 +294,7 @@ void BM_AddAlarmImage(benchmark::State& state) {
     fs::copy_file(AlarmFile(), copy, fs::copy_options::overwrite_existing);
     clsAlmDBAccess db;
     db.SetPrompt([](const std::string&, unsigned, const std::string&) {});
-    if (db.OpenDatabase(copy.string()) != 0) {
+    if (!db.OpenDatabase(copy.string()).ok()) {
         state.SkipWithError("the alarm file does not open");
         return;
     }
@@ -308,7 +308,7 @@ void BM_AddAlarmImage(benchmark::State& state) {
         entry.imageNumber = number++;
         entry.alarmInfoIndex = row;
         const auto start = Clock::now();
-        if (db.AddAlarmDataToDatabase(entry) != 0) {
+        if (!db.AddAlarmDataToDatabase(entry).ok()) {
             state.SkipWithError("the image was not stored");
             return;
         }

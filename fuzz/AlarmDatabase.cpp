@@ -48,7 +48,7 @@ std::vector<int32_t> ReadLog(clsAlmDBAccess& db) {
 }
 
 void Play(clsAlmDBAccess& db) {
-    if (db.InitDBPlayback() != 0) {
+    if (auto ready = db.InitDBPlayback(); !ready.ok() || !ready.value()) {
         return;
     }
     AlarmImage image;
@@ -65,19 +65,14 @@ void Exercise(clsAlmDBAccess& db) {
     std::vector<int32_t> selection(indexes.begin(),
                                    indexes.begin() + std::min<size_t>(indexes.size(), 4));
     selection.push_back(999);
-    db.SetAlarmLogSelection(selection);
+    (void)db.SetAlarmLogSelection(selection);
     Play(db);
     for (const int32_t row : {indexes.empty() ? 1 : indexes.front(), -1}) {
-        std::string site = "kept";
-        const int32_t found = db.GetSiteInfo(row, site);
-        Require(found == 0 || (found == 1 && site == "kept"), "a site report failed and changed");
+        const auto site = db.GetSiteInfo(row);
+        Require(!site.ok() || !site.value().empty(), "a site report came back empty");
     }
-    std::string phone;
-    int32_t camera = 0, block = 0;
-    uint8_t field = 0;
     for (const int32_t group : {db.GroupCounter() - 1, 0, -7}) {
-        const int16_t found = db.GetAlarmInfoInOrderToConnect(group, phone, camera, block, field);
-        Require(found == 0 || found == 1, "a group's place gave another result");
+        (void)db.GetAlarmInfoInOrderToConnect(group);
     }
     (void)db.MarkSelection(true);
     (void)db.MarkSelection(false);
@@ -87,26 +82,23 @@ void Exercise(clsAlmDBAccess& db) {
     entry.timeDate = 2000000000u;
     entry.cameraTitle = "Gate";
     entry.imageTotal = 1;
-    int32_t group = 0, index = 0, status = 0;
     const std::vector<uint8_t> report(64, 1);
-    const int32_t statusAdded = db.AddUnitStatusToDatabase(report, status);
-    Require(statusAdded == 0 || statusAdded == 1, "a status row gave another result");
-    const int32_t added = db.AddAlarmInfoToDatabase(entry, true, group, index, status);
-    Require(added == 0 || added == 1, "an alarm row gave another result");
-    if (added == 0) {
+    const auto status = db.AddUnitStatusToDatabase(report);
+    Require(!status.ok() || status.value() > 0, "a status row stored without its Index");
+    const auto added = db.AddAlarmInfoToDatabase(entry, db.NewGroup(), status.value_or(0));
+    Require(!added.ok() || added.value() > 0, "an alarm row stored without its Index");
+    if (added.ok()) {
         const std::vector<uint8_t> picture(32, 7);
         AlarmDataEntry image;
         image.image = picture;
         image.imageNumber = 1;
-        image.alarmInfoIndex = index;
-        const int32_t stored = db.AddAlarmDataToDatabase(image);
-        Require(stored == 0 || stored == 1, "an image gave another result");
-        Require(db.UpdateCaptureStatus(index, 1) <= 1, "a capture status gave another result");
-        db.SetAlarmLogSelection({index});
+        image.alarmInfoIndex = added.value();
+        (void)db.AddAlarmDataToDatabase(image);
+        (void)db.UpdateCaptureStatus(added.value(), 1);
+        (void)db.SetAlarmLogSelection({added.value()});
         Play(db);
     }
-    Require(db.AddLogDataToDatabase("10.0.0.5", "log line", 1000) <= 1,
-            "a log line gave another result");
+    (void)db.AddLogDataToDatabase("10.0.0.5", "log line", 1000);
 }
 
 } // namespace
@@ -124,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         db.SetPrompt([&](const std::string& text, unsigned, const std::string&) {
             messages.push_back(text);
         });
-        const int32_t opened = db.OpenDatabase(file.string());
-        if (opened != 0) {
+        const auto opened = db.OpenDatabase(file.string());
+        if (!opened.ok()) {
             Require(!db.IsOpen(), "a refused file stayed open");
             Require(messages.empty(), "a refused open showed a message");
             // Every check reads before anything may write, and the open's one write is undone

@@ -1,22 +1,13 @@
 // Fuzz entry point for what a calling recorder sends about its alarm: the alarm information,
 // the unit actions, the connection history and the three image replies. The first byte picks
 // the reply; the rest is its payload. Nothing planned or copied may exceed what came.
+#include "fuzz/FuzzChecks.h"
 #include "readerctl/calls/AlarmRecords.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-
-namespace {
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace mor::readerctl;
@@ -28,33 +19,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
         const auto plan = ParseAlarmInfo(payload, {5, 10, 5});
         if (plan.ok()) {
-            Check(plan.value().entries.size() <= AlarmInfoPlan::kMostEntries);
-            Check(plan.value().recordSize >= AlarmInfoPlan::kSmallestRecord);
+            FUZZ_CHECK(plan.value().entries.size() <= AlarmInfoPlan::kMostEntries);
+            FUZZ_CHECK(plan.value().recordSize >= AlarmInfoPlan::kSmallestRecord);
             for (const AlarmCameraEntry& entry : plan.value().entries) {
-                Check(entry.recordNumber < AlarmInfoPlan::kMostRecords);
-                Check(entry.cameraTitle.size() <= 16);
-                Check(entry.imageCount <= 10);
+                FUZZ_CHECK(entry.recordNumber < AlarmInfoPlan::kMostRecords);
+                FUZZ_CHECK(entry.cameraTitle.size() <= 16);
+                FUZZ_CHECK(entry.imageCount <= 10);
             }
         }
         break;
     }
     case 1: {
         const auto actions = ProcessUnitAction(payload);
-        Check(actions.ok() == (payload.size() >= 8));
+        FUZZ_CHECK(actions.ok() == (payload.size() >= 8));
         break;
     }
     case 2: {
         const ConnectionHistoryLines history = ProcessConnectionHistory(payload);
-        Check(history.lines.size() * 9 + 1 <= payload.size() || history.lines.empty());
+        FUZZ_CHECK(history.lines.size() * 9 + 1 <= payload.size() || history.lines.empty());
         break;
     }
     default: {
         static constexpr uint8_t kTypes[] = {0, 100, 102};
         const auto image = ReadAlarmImage(kTypes[data[0] % 6 - 3], payload);
         if (image.ok()) {
-            Check(!image.value().image.empty());
-            Check(image.value().image.size() <= payload.size());
-            Check(image.value().image.size() % 4 == 0);
+            FUZZ_CHECK(!image.value().image.empty());
+            FUZZ_CHECK(image.value().image.size() <= payload.size());
+            FUZZ_CHECK(image.value().image.size() % 4 == 0);
         }
         break;
     }

@@ -1,36 +1,27 @@
 // Fuzz entry point for the unit status reply as the alarm database stores it: any bytes are
 // mapped or refused, and every text fits the column it goes to.
 #include "readerctl/database/AlarmUnitStatus.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto mapped = mor::readerctl::MapAlarmUnitStatus(std::span<const uint8_t>(data, size));
-    Check(mapped.ok() == (size != 0));
+    FUZZ_CHECK(mapped.ok() == (size != 0));
     if (!mapped.ok()) {
         return 0;
     }
     const auto& s = mapped.value();
-    Check(s.responseVersion == data[0]);
-    Check(s.serverSocketIP.size() <= 15 && s.streamSocketIP.size() <= 15);
-    Check(s.mainSWVersion.size() <= 7 && s.ppcSWVersion.size() <= 7);
-    Check(s.diskCapacity.size() <= 7);
-    Check(s.serialNumber.size() <= 20);
+    FUZZ_CHECK(s.responseVersion == data[0]);
+    FUZZ_CHECK(s.serverSocketIP.size() <= 15 && s.streamSocketIP.size() <= 15);
+    FUZZ_CHECK(s.mainSWVersion.size() <= 7 && s.ppcSWVersion.size() <= 7);
+    FUZZ_CHECK(s.diskCapacity.size() <= 7);
+    FUZZ_CHECK(s.serialNumber.size() <= 20);
     for (const char c : s.serialNumber) {
-        Check(c != '\0');
+        FUZZ_CHECK(c != '\0');
     }
     return 0;
 }

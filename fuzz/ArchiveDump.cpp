@@ -16,25 +16,19 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
 void CheckText(std::string_view text) {
     size_t deepest = 0; // the first line opens at the left, each next at most one step deeper
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find('\n', start);
-        Check(end != std::string_view::npos); // every line ends
+        FUZZ_CHECK(end != std::string_view::npos); // every line ends
         const std::string_view line = text.substr(start, end - start);
         for (char c : line) {
-            Check(c >= 0x20 && c < 0x7f);
+            FUZZ_CHECK(c >= 0x20 && c < 0x7f);
         }
         const size_t indent = line.find_first_not_of(' ');
-        Check(indent != std::string_view::npos && indent % 2 == 0);
-        Check(indent <= deepest);
+        FUZZ_CHECK(indent != std::string_view::npos && indent % 2 == 0);
+        FUZZ_CHECK(indent <= deepest);
         deepest = indent + 2;
         start = end + 1;
     }
@@ -51,12 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             dump = DumpDataFile(bytes, kind);
             again = DumpDataFile(bytes, kind);
         });
-        Check(dump.ok() == again.ok());
+        FUZZ_CHECK(dump.ok() == again.ok());
         if (!dump.ok()) {
-            Check(!dump.error().message.empty() && dump.error().message == again.error().message);
+            FUZZ_CHECK(!dump.error().message.empty() &&
+                       dump.error().message == again.error().message);
             continue;
         }
-        Check(dump.value() == again.value());
+        FUZZ_CHECK(dump.value() == again.value());
         CheckText(dump.value());
     }
     return 0;

@@ -33,7 +33,7 @@ bool ReadAll(std::span<const std::byte> bytes, Read& read) {
         read.created = ar.LoadedObjects();
     });
     if (!result.ok() && result.error().message.empty()) {
-        std::abort(); // a failure must say what went wrong
+        fuzzcheck::Fail("a failed read gives no reason");
     }
     return result.ok();
 }
@@ -45,7 +45,7 @@ std::vector<std::byte> WriteAll(const Read& read) {
         }
     });
     if (!stored.ok()) {
-        std::abort(); // whatever was read must be writable
+        fuzzcheck::Fail("objects read could not be written");
     }
     return std::move(stored).value();
 }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<std::byte> written = WriteAll(first);
         Read second;
         if (!ReadAll(written, second) || WriteAll(second) != written) {
-            std::abort();
+            fuzzcheck::Fail("written, read and written again: different bytes");
         }
     });
     return 0;

@@ -8,6 +8,7 @@
 // than the endings; no line holds an ending or starts or ends with a blank; each line shows as
 // the stamp in angle brackets and the line, or as the line alone without a stamp; the log's
 // rows are those lines, each with the place of its image.
+#include "fuzz/FuzzChecks.h"
 #include "readerctl/browse/AtmTextFixtures.h"
 #include "readerctl/browse/frmATMText.h"
 
@@ -19,12 +20,6 @@
 using namespace mor::readerctl;
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 size_t Endings(const std::string& text) {
     size_t endings = 0;
@@ -55,17 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data + 6), size - 6);
 
     const std::vector<std::string> lines = AtmTextLines(text);
-    Require(lines.size() == Endings(text) + 1);
+    FUZZ_CHECK(lines.size() == Endings(text) + 1);
     for (const std::string& line : lines) {
-        Require(line.find_first_of("\r\n") == std::string::npos);
-        Require(line.empty() || (line.front() != ' ' && line.back() != ' '));
+        FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
+        FUZZ_CHECK(line.empty() || (line.front() != ' ' && line.back() != ' '));
     }
     const std::string prefix = AtmLinePrefix(showTime, showCamera, unitTime, camera);
-    Require(prefix.empty() == (!showTime && !showCamera));
+    FUZZ_CHECK(prefix.empty() == (!showTime && !showCamera));
     if (showCamera) {
         const std::string number = std::to_string(int(camera) + 1);
-        Require(prefix.size() >= number.size() &&
-                prefix.compare(prefix.size() - number.size(), number.size(), number) == 0);
+        FUZZ_CHECK(prefix.size() >= number.size() &&
+                   prefix.compare(prefix.size() - number.size(), number.size(), number) == 0);
     }
 
     // The log as playback fills it, without its window.
@@ -73,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frmATMText log(events);
     log.AddText(text, 1, 2, 3, unitTime, camera);
     if (text.empty()) {
-        Require(log.LineCount() == 0);
+        FUZZ_CHECK(log.LineCount() == 0);
         return 0;
     }
-    Require(log.LineCount() == int(lines.size()));
+    FUZZ_CHECK(log.LineCount() == int(lines.size()));
     for (int i = 0; i < log.LineCount(); ++i) {
         // A log without its window has no boxes checked: the lines stand alone.
-        Require(log.LineAt(i).shown == lines[size_t(i)]);
-        Require(log.IndexText(i) == "1,2,3," + std::to_string(int(camera)));
-        Require(AtmShownLine(prefix, lines[size_t(i)]) ==
-                (prefix.empty() ? lines[size_t(i)] : "<" + prefix + "> " + lines[size_t(i)]));
+        FUZZ_CHECK(log.LineAt(i).shown == lines[size_t(i)]);
+        FUZZ_CHECK(log.IndexText(i) == "1,2,3," + std::to_string(int(camera)));
+        FUZZ_CHECK(AtmShownLine(prefix, lines[size_t(i)]) ==
+                   (prefix.empty() ? lines[size_t(i)] : "<" + prefix + "> " + lines[size_t(i)]));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // a refused field leaves the picture untouched. Each field is also decoded with its checksum
 // made right for its sections, so that a changed section reaches the coefficient decoder, the
 // inverse transform and the colour conversion instead of ending at the checksum.
+#include "fuzz/FuzzChecks.h"
 #include "platform/codec/kelvadi.h"
 
 #include <zlib.h>
@@ -57,7 +58,8 @@ void Decode(std::span<const uint8_t> field, uint8_t pick) {
         kelvadi::FieldHeader h;
         if (kelvadi::read_wavelet_header(field, 0, h, form) == kelvadi::Status::Ok &&
             (size_t{h.fieldWords} * 4 > field.size() || h.camera > 31)) {
-            std::abort();
+            fuzzcheck::Fail(
+                "a field header claims more words than the field holds or a camera above 31");
         }
     }
     static kelvadi::DecodeScratch scratch;
@@ -79,16 +81,16 @@ void Decode(std::span<const uint8_t> field, uint8_t pick) {
         kelvadi::convertvb(field, code, bits, std::span(dst).first(need), scratch);
     if (std::memcmp(dst.data() + need, untouched.data(), kCanary) != 0 ||
         (r.status == kelvadi::Status::Ok && r.bytesWritten != need)) {
-        std::abort();
+        fuzzcheck::Fail("the decoder wrote past its output or short of a whole picture");
     }
     if (r.status != kelvadi::Status::Ok && std::memcmp(dst.data(), untouched.data(), need) != 0) {
-        std::abort();
+        fuzzcheck::Fail("a failed decode changed its output");
     }
     // Past the checksum, so the fuzzer reaches the coefficient decoder too.
     kelvadi::Planes planes;
     if (kelvadi::decode_planes(field, pick % 5, planes, scratch, false) == kelvadi::Status::Ok &&
         planes.y.size() != static_cast<size_t>(planes.width) * planes.height) {
-        std::abort();
+        fuzzcheck::Fail("decoded planes differ from width times height");
     }
 }
 

@@ -2,6 +2,7 @@
 // (0 the connection reply, 1 the identity block 185, 2 a mobile unit's status with its call
 // information), the rest is its payload. Checks that each is read exactly when it is long
 // enough for its layout and that what is read stays within its fields.
+#include "fuzz/FuzzChecks.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 
 #include <cstddef>
@@ -13,12 +14,6 @@ namespace {
 
 using namespace mor::readerctl;
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,28 +24,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 3) {
     case 0: {
         const auto reply = ReadConnectionReply(payload);
-        Check(reply.ok() == (payload.size() >= 3));
+        FUZZ_CHECK(reply.ok() == (payload.size() >= 3));
         if (reply.ok()) {
-            Check(reply.value().unitKind == (payload.size() == 3 ? 0 : payload[3]));
+            FUZZ_CHECK(reply.value().unitKind == (payload.size() == 3 ? 0 : payload[3]));
         }
         break;
     }
     case 1: {
         const auto identity = ParseUnitIdentity(payload);
-        Check(identity.ok() == (payload.size() >= 4));
+        FUZZ_CHECK(identity.ok() == (payload.size() >= 4));
         if (identity.ok()) {
-            Check(identity.value().model.size() <= 14);
-            Check(identity.value().typeByte == payload[2]);
+            FUZZ_CHECK(identity.value().model.size() <= 14);
+            FUZZ_CHECK(identity.value().typeByte == payload[2]);
         }
         break;
     }
     default: {
         const auto record = ReadCallInformation(payload);
-        Check(record.ok() == (payload.size() >= kCallInformationBytes));
+        FUZZ_CHECK(record.ok() == (payload.size() >= kCallInformationBytes));
         if (record.ok()) {
-            Check(record.value().SerialNo.size() <= 20);
-            Check(record.value().VehicleID.size() <= 16);
-            Check(record.value().MACAddr.size() <= 17);
+            FUZZ_CHECK(record.value().SerialNo.size() <= 20);
+            FUZZ_CHECK(record.value().VehicleID.size() <= 16);
+            FUZZ_CHECK(record.value().MACAddr.size() <= 17);
         }
         break;
     }

@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         }
         if (!SaveAll(doc, folder, "out")) {
-            std::abort(); // a document read whole must save
+            fuzzcheck::Fail("a document read whole did not save");
         }
         CLocatorDoc again;
         PointAt(again, folder, "out");
@@ -103,11 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             [&] { readBack = again.OnOpenDocument(again.m_strDataFile) != FALSE; });
         if (!readBack || !AllWhole(again) || !again.Repairs().empty() ||
             !SaveAll(again, folder, "again")) {
-            std::abort(); // what we wrote must read back, with nothing to repair
+            fuzzcheck::Fail("what was written did not read back whole, or needed repairs");
         }
         for (size_t file = 0; file < kEmptyFiles.size(); ++file) {
             if (Read(folder.File("out", file)) != Read(folder.File("again", file))) {
-                std::abort(); // written, read and written again: the same bytes
+                fuzzcheck::Fail("written, read and written again: different bytes");
             }
         }
     }

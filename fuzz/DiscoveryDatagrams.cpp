@@ -3,6 +3,7 @@
 // more) and its address reads back as four parts; an announcement's address comes out as four
 // canonical decimal parts and its vehicle id is the datagram's tail.
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (reply.ok()) {
         if (size < kDiscoveryReplyBytes || reply.value().SerialNumber.size() != 32 ||
             reply.value().UnitName.size() != 20 || !Canonical(reply.value().Address)) {
-            std::abort();
+            fuzzcheck::Fail("a discovery reply read from a short datagram, with fields of the "
+                            "wrong width or an odd address");
         }
     }
     const auto announced = ReadAnnouncement(datagram);
@@ -48,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string& id = announced.value().VehicleId;
         if (!Canonical(announced.value().Address) || text.size() < id.size() ||
             text.compare(text.size() - id.size(), id.size(), id) != 0) {
-            std::abort();
+            fuzzcheck::Fail("an announcement read with an odd address or a vehicle id not at the "
+                            "datagram's end");
         }
     }
     return 0;

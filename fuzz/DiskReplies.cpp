@@ -3,6 +3,7 @@
 // unit (bits 2-4 its kind, bit 5 variant 0x20, bit 6 a table that already holds 95 results);
 // for a disk list bits 2-7 are the selected disk. Counts never exceed what the payload holds.
 #include "readerctl/unitlink/DiskReplies.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +20,10 @@ void CheckMap(const DiskMapReply& reply, size_t payloadBytes, size_t entryBytes)
     if (reply.map.DiskMapCount < 0 || count * entryBytes > payloadBytes ||
         reply.map.DiskBlockTable.size() < count || reply.map.DiskMapBytes.size() > payloadBytes ||
         reply.hasRecordings != (count > 0)) {
-        std::abort();
+        fuzzcheck::Fail("a disk map whose count exceeds its entries or payload");
     }
     if (reply.hasRecordings && (reply.startEntry < 0 || size_t(reply.startEntry) >= count)) {
-        std::abort();
+        fuzzcheck::Fail("a disk map's start entry outside its entries");
     }
 }
 
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (!list.disks.empty() &&
              (list.disks.size() != list.DiskCount ||
               list.disks.size() * kDiskListEntryBytes + 1 > payload.size()))) {
-            std::abort();
+            fuzzcheck::Fail(
+                "a disk list with a disk count out of range or entries beyond the payload");
         }
         break;
     }
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (tables->ResultCount > kSearchResultsHeld || reply.added > reply.resultsInReply ||
             tables->ResultCount != before + reply.added ||
             (reply.added > 0 && lastEntryEnd > payload.size())) {
-            std::abort();
+            fuzzcheck::Fail("search results beyond what is held or beyond the payload");
         }
         break;
     }

@@ -34,3 +34,10 @@ void NoException(Body&& body) {
 }
 
 } // namespace fuzzcheck
+
+#define FUZZCHECK_TEXT(x) #x
+#define FUZZCHECK_LINE(x) FUZZCHECK_TEXT(x)
+// A check whose condition says best what was promised: a failure quotes it with its place.
+#define FUZZ_CHECK(...)                                                                            \
+    ::fuzzcheck::Require(static_cast<bool>(__VA_ARGS__),                                           \
+                         "(" #__VA_ARGS__ ") at " __FILE__ ":" FUZZCHECK_LINE(__LINE__))

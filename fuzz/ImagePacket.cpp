@@ -2,6 +2,7 @@
 // (bits 0-1: plain packet, packet with audio, audio reply) and the unit's kind (bits 2-4). What
 // the reader accepts lies wholly inside the payload: the field, the text, the trailer and the
 // sound; the camera is 0-31.
+#include "fuzz/FuzzChecks.h"
 #include "readerctl/unitlink/ImagePackets.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace {
 
 void Inside(size_t offset, size_t bytes, size_t size) {
     if (offset > size || bytes > size - offset) {
-        std::abort();
+        fuzzcheck::Fail("a part of the packet lies outside its payload");
     }
 }
 
@@ -41,20 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (parts.hasField) {
             Inside(parts.fieldOffset, parts.fieldBytes, payload.size());
             if (parts.camera > 31 || parts.fieldBytes == 0 || parts.fieldBytes % 4 != 0) {
-                std::abort();
+                fuzzcheck::Fail("a field of a camera above 31 or not whole words");
             }
         }
         Inside(parts.textOffset, parts.textBytes, payload.size());
         Inside(parts.trailerOffset, parts.trailerBytes, payload.size());
         Inside(parts.audioOffset, parts.audioBytes, payload.size());
         if (parts.textBytes > 500) {
-            std::abort();
+            fuzzcheck::Fail("a text longer than 500 bytes");
         }
         if (form == ImageForm::WithAudio) {
             const ImageTrailer trailer =
                 ReadTrailerBytes(payload.subspan(parts.trailerOffset, parts.trailerBytes));
             if (trailer.hasVehicle && trailer.vehicleId.size() != 15) {
-                std::abort();
+                fuzzcheck::Fail("a vehicle id not 15 characters");
             }
         }
         break;

@@ -11,6 +11,7 @@
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SerialFrameReader.h"
 #include "console/devices/SerialLinkMessages.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <algorithm>
 #include <array>
@@ -134,12 +135,6 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
-
 Outcome Run(uint8_t options, std::string_view bytes) {
     static const std::shared_ptr<const SerialSiteSnapshot> sites = Sites();
     SerialLinkSettings settings;
@@ -187,46 +182,47 @@ Outcome Run(uint8_t options, std::string_view bytes) {
     for (int point = 0; point < AlarmStateTable::Size; ++point) {
         const uint32_t was = before[size_t(point)];
         const uint32_t now = *alarms.Get(point);
-        Check((now & kConfiguration & ~was) == 0);
+        FUZZ_CHECK((now & kConfiguration & ~was) == 0);
         outcome.words[size_t(point)] = now;
     }
     for (int point : host.active) {
-        Check(AlarmStateTable::Holds(point));
+        FUZZ_CHECK(AlarmStateTable::Holds(point));
         const uint32_t was = before[size_t(point)];
-        Check((was & Monitored) && (was & (IsAlarmPoint | IsAccessPoint)));
-        Check(std::count(host.active.begin(), host.active.end(), point) == 1);
+        FUZZ_CHECK((was & Monitored) && (was & (IsAlarmPoint | IsAccessPoint)));
+        FUZZ_CHECK(std::count(host.active.begin(), host.active.end(), point) == 1);
     }
-    Check(alarms.MapAlarm() == AlarmStateTable::NoMapAlarm ||
-          AlarmStateTable::Holds(alarms.MapAlarm()));
+    FUZZ_CHECK(alarms.MapAlarm() == AlarmStateTable::NoMapAlarm ||
+               AlarmStateTable::Holds(alarms.MapAlarm()));
     for (const Posted& post : host.posts) {
         switch (post.message) {
         case SerialLinkMessage::ModuleReport:
-            Check(ModuleStateTable::Holds(int(post.wParam)));
+            FUZZ_CHECK(ModuleStateTable::Holds(int(post.wParam)));
             break;
         case SerialLinkMessage::GoToMap:
         case SerialLinkMessage::RedrawPoint:
-            Check(AlarmStateTable::Holds(int(post.wParam)));
-            Check(post.lParam == intptr_t(PointSite::AlarmSite) ||
-                  post.lParam == intptr_t(PointSite::AccessPoint));
+            FUZZ_CHECK(AlarmStateTable::Holds(int(post.wParam)));
+            FUZZ_CHECK(post.lParam == intptr_t(PointSite::AlarmSite) ||
+                       post.lParam == intptr_t(PointSite::AccessPoint));
             break;
         case SerialLinkMessage::AlarmActivated:
-            Check(AlarmStateTable::Holds(int(post.wParam)));
+            FUZZ_CHECK(AlarmStateTable::Holds(int(post.wParam)));
             break;
         case SerialLinkMessage::AuxImageState:
-            Check(sites->FindAuxSite(int(post.wParam)) != nullptr);
-            Check(post.lParam == 'V' || post.lParam == 'W');
+            FUZZ_CHECK(sites->FindAuxSite(int(post.wParam)) != nullptr);
+            FUZZ_CHECK(post.lParam == 'V' || post.lParam == 'W');
             break;
         case SerialLinkMessage::LinkOk:
             break;
         default:
-            std::abort(); // nothing else comes from frames
+            fuzzcheck::Fail("a message that frames never give");
         }
     }
     for (const std::string& entry : outcome.queued) {
-        Check(!entry.empty() && entry.size() % SerialCommand::Size == 0);
+        FUZZ_CHECK(!entry.empty() && entry.size() % SerialCommand::Size == 0);
         for (size_t at = 0; at < entry.size(); at += SerialCommand::Size) {
-            Check(SerialCommand::FromText(std::string_view(entry).substr(at, SerialCommand::Size))
-                      .ok());
+            FUZZ_CHECK(
+                SerialCommand::FromText(std::string_view(entry).substr(at, SerialCommand::Size))
+                    .ok());
         }
     }
     for (int module = 0; module < ModuleStateTable::Size; ++module) {
@@ -248,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (Run(data[0], bytes) != Run(data[0], bytes)) {
-        std::abort();
+        fuzzcheck::Fail("the same frames gave different messages on a second run");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // 3 and 4 a first-layout image of a unit of kind '@' and of kind 0, 5 a second-layout image),
 // the rest is its body. Checks that a body is read exactly when it is long enough, that an image
 // is taken only when it lies whole in its body, and that a vehicle id gives a safe file name.
+#include "fuzz/FuzzChecks.h"
 #include "readerctl/calls/RQ9Upload.h"
 #include "tests/readerctl/SeamFakes.h"
 
@@ -14,12 +15,6 @@
 namespace {
 
 using namespace mor::readerctl;
-
-void Check(bool condition) {
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // Ends in ".rqb", with no other dot and no separator before it.
 bool SafeName(const std::string& name) {
@@ -42,24 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 6) {
     case 0: {
         const auto kind = ReadCallUnitKind(body);
-        Check(kind.ok() == (body.size() >= kConnectionReplyMinBytes));
+        FUZZ_CHECK(kind.ok() == (body.size() >= kConnectionReplyMinBytes));
         break;
     }
     case 1: {
         GetRQ9VersionInfo(body, info);
         GetRQ9VersionInfo(body, info);
-        Check(info.identity.SerialNo.size() <= 20);
-        Check(info.identity.MACAddr.size() <= 17);
+        FUZZ_CHECK(info.identity.SerialNo.size() <= 20);
+        FUZZ_CHECK(info.identity.MACAddr.size() <= 17);
         const std::string id = ReadFixedText(body, kVehicleIdStart, kVehicleIdBytes);
-        Check(id.size() <= 16 || id == kBadStatusText);
+        FUZZ_CHECK(id.size() <= 16 || id == kBadStatusText);
         // A short reply reads as "BAD STATUS"; a whole one may carry that very text as its id.
-        Check(body.size() >= 103 || id == kBadStatusText);
-        Check(SafeName(CallFileName("1-2-2026-9-03-00-AM---", 7, id)));
+        FUZZ_CHECK(body.size() >= 103 || id == kBadStatusText);
+        FUZZ_CHECK(SafeName(CallFileName("1-2-2026-9-03-00-AM---", 7, id)));
         break;
     }
     case 2: {
         const auto reason = ReadCallReason(body, info);
-        Check(reason.ok() == (body.size() >= kReasonReplyBytes));
+        FUZZ_CHECK(reason.ok() == (body.size() >= kReasonReplyBytes));
         break;
     }
     default: {
@@ -68,16 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto image = ReadCallImage(body, layout, info.UnitKind);
         if (image.ok()) {
             const size_t start = layout == ImageLayout::Second ? 22 : (info.UnitKind ? 11 : 9);
-            Check(!image.value().image.empty());
-            Check(start + image.value().image.size() <= body.size());
-            Check(image.value().image.size() % 4 == 0);
-            Check(image.value().flags <= 3);
+            FUZZ_CHECK(!image.value().image.empty());
+            FUZZ_CHECK(start + image.value().image.size() <= body.size());
+            FUZZ_CHECK(image.value().image.size() % 4 == 0);
+            FUZZ_CHECK(image.value().flags <= 3);
         }
         const CallImageTrailer trailer = ReadImageTrailer(body);
-        Check(trailer.vehicleId.empty() || trailer.vehicleId.size() == 15);
+        FUZZ_CHECK(trailer.vehicleId.empty() || trailer.vehicleId.size() == 15);
         FakeMobileUnitDatabase nothingStored;
         const StoreImageResult stored = StoreCallImage(body, layout, info, &nothingStored);
-        Check((stored == StoreImageResult::Stored) == image.ok());
+        FUZZ_CHECK((stored == StoreImageResult::Stored) == image.ok());
         break;
     }
     }

@@ -1,6 +1,7 @@
 // Fuzz entry point for the session frame reader: any bytes from a peer, in any chunking.
 // Checks that chunking never changes what comes out and that every frame read encodes back
 // to the very bytes it came from.
+#include "fuzz/FuzzChecks.h"
 #include "platform/win/NetFrame.h"
 
 #include <cstddef>
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += length;
     }
     if (wholeGood != chunkedGood || wholeFrames != chunkedFrames) {
-        std::abort();
+        fuzzcheck::Fail("frames fed whole and in chunks read differently");
     }
 
     std::string encoded;
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         encoded += mor::win::EncodeNetFrame(frame);
     }
     if (bytes.substr(0, encoded.size()) != encoded) {
-        std::abort();
+        fuzzcheck::Fail("frames encoded again differ from the bytes read");
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // read back as the same entries, and save to the same text again; the damaged lines are
 // counted, never fatal.
 #include "platform/com/PropertyBag.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PropertyBag second = PropertyBag::Parse(saved, &again);
     if (!again.empty() || second.entries().size() != first.entries().size() ||
         second.Save() != saved) {
-        std::abort();
+        fuzzcheck::Fail("a saved bag reads back with problems, other entries or other bytes");
     }
     for (const auto& [name, value] : first.entries()) {
         if (!second.Contains(name)) {
-            std::abort();
+            fuzzcheck::Fail("a saved bag lost a name");
         }
     }
     return 0;

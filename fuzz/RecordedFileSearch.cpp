@@ -13,6 +13,7 @@
 // most every block as damaged, and closes its progress window whatever it met.
 #include "readerctl/browse/RecordedFileSearch.h"
 #include "fuzz/AnsweredPrompts.h"
+#include "fuzz/FuzzChecks.h"
 #include "platform/codec/kelvadi.h"
 #include "readerctl/EventRecorder.h"
 #include "readerctl/core/MotionSearch.h"
@@ -157,18 +158,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind == 4) {
         if (!scan.GoToFilePosition(uint32_t(search.SearchStartTime)).ok() ||
             (!blocks.empty() && (playedBlock < 0 || size_t(playedBlock) >= blocks.size()))) {
-            std::abort();
+            fuzzcheck::Fail("a file position search failed or played a block outside the file");
         }
     } else {
         scan.SearchRecordedFile();
     }
     if (windows.progressOpen || RawSearch().damagedBlocks > int32_t(blocks.size())) {
-        std::abort();
+        fuzzcheck::Fail("the progress window stayed open or more blocks were damaged than read");
     }
     for (const RawSearchHit& hit : windows.results.hits) {
         if (hit.block < 0 || size_t(hit.block) >= blocks.size() ||
             hit.text.size() > kelvadi::kMaxTextBytes) {
-            std::abort();
+            fuzzcheck::Fail("a hit outside the file's blocks or with an over-long text");
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 // next 4 an offset for a text record, the rest the start of the field area. A block is either
 // refused with a reason, leaving tables and titles as they were, or its tables point inside
 // it; the block is never written.
+#include "fuzz/FuzzChecks.h"
 #include "readerctl/core/BlockTables.h"
 
 #include <algorithm>
@@ -37,21 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!MakeBlockCurrent(block, tables, titles, error)) {
         if (error.empty() || tables.FieldCount != 7 || titles != defaults) {
-            std::abort();
+            fuzzcheck::Fail("a refused block gave no reason or changed its tables or titles");
         }
     } else {
         const size_t n = size_t(tables.FieldCount);
         if (tables.FieldStart.size() != n + 1 || tables.FieldTrailerOffset.size() != n + 1) {
-            std::abort();
+            fuzzcheck::Fail("field tables of the wrong length");
         }
         for (size_t h = 0; h < n; ++h) {
             if (tables.FieldTrailerOffset[h] + kelvadi::kTrailerBytes > kBlockInfoAt) {
-                std::abort();
+                fuzzcheck::Fail("a field's trailer past the block information");
             }
             if (const auto at = TextOffsetOf(tables, block, h)) {
                 std::string text;
                 if (ReadAtmText(block, *at, text, error) && text.size() > kelvadi::kMaxTextBytes) {
-                    std::abort();
+                    fuzzcheck::Fail("a field's text longer than a text may be");
                 }
             }
         }
@@ -60,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text;
     // A count of 0 is an empty text, which is a text like any other.
     if (ReadAtmText(block, textAt, text, error) && text.size() > kelvadi::kMaxTextBytes) {
-        std::abort();
+        fuzzcheck::Fail("the block's text longer than a text may be");
     }
     if (!std::equal(before.begin(), before.end(), block.begin())) {
-        std::abort();
+        fuzzcheck::Fail("reading the block changed its bytes");
     }
     return 0;
 }

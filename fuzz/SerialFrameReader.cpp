@@ -3,6 +3,7 @@
 // and that every frame can be answered without harm.
 #include "console/devices/SerialFrameReader.h"
 #include "console/devices/SerialAcknowledge.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,21 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (wholeFrames != chunkedFrames || whole.droppedFrames() != chunked.droppedFrames() ||
         whole.skippedBytes() != chunked.skippedBytes()) {
-        std::abort();
+        fuzzcheck::Fail("frames fed whole and in chunks read differently");
     }
 
     for (const SerialFrame& frame : wholeFrames) {
         if (!mor::devices::IsWellFormed(frame)) {
-            std::abort();
+            fuzzcheck::Fail("a frame read that is not well formed");
         }
         const auto answer = mor::devices::AnswerToFrame(frame);
         const bool report = mor::devices::ReportAcknowledgeCode(frame.letter()).has_value();
         if (report && (!answer || answer->text().substr(0, 3) != frame.numberText())) {
-            std::abort();
+            fuzzcheck::Fail("a report's answer missing or for another number");
         }
         if (mor::devices::IsGroupLetter(frame.letter()) &&
             !mor::devices::ParseGroupFrame(frame).has_value()) {
-            std::abort();
+            fuzzcheck::Fail("a group frame that does not parse");
         }
     }
     return 0;

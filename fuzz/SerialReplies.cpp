@@ -2,6 +2,7 @@
 // finds them among the bytes it reads. Checks that a found answer lies inside the bytes, and
 // that a date accepted is one the clock can be set to.
 #include "console/devices/SerialReplies.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (const auto at = FindEpromReply(bytes)) {
         if (*at + EpromReplySize > bytes.size() || bytes[*at + 1] != 'R') {
-            std::abort();
+            fuzzcheck::Fail("an EPROM reply found past the end or without its 'R'");
         }
     }
     const auto at = FindClockReply(bytes);
@@ -23,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (*at + ClockReplySize > bytes.size()) {
-        std::abort();
+        fuzzcheck::Fail("a clock reply found past the end");
     }
     const auto time = ParseClockReply(bytes.substr(*at, ClockReplySize));
     if (time.ok()) {
         const UnitDateTime& t = time.value();
         if (t.year < 1950 || t.year > 2049 || t.month < 1 || t.month > 12 || t.day < 1 ||
             t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59) {
-            std::abort();
+            fuzzcheck::Fail("a clock reply read with a date or time out of range");
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 // that is read and saved must read back the same (every value, every kept line, nothing turned
 // foreign), and its text must not change by a second save. Then one value whose names and data
 // come from the input is set: it must come back exactly, and nothing else may change.
+#include "fuzz/FuzzChecks.h"
 #include "platform/win/RegistryStoreFormat.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ StoreContents RoundTrip(const StoreContents& contents) {
     const std::string saved = SerializeStore(contents);
     StoreContents again = ParseStore(saved);
     if (!SameValues(contents, again) || SerializeStore(again) != saved) {
-        std::abort();
+        fuzzcheck::Fail("a store saved and read again differs");
     }
     return again;
 }
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.state == StoreState::Foreign) {
         // Neither read nor ever written over.
         if (!first.entries.empty() || !first.keptLines.empty()) {
-            std::abort();
+            fuzzcheck::Fail("a foreign file read with entries or kept lines");
         }
         return 0;
     }
@@ -75,16 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     contents.Set(value.names[0], value.names[1], value.names[2], isInt, number,
                  isInt ? std::string() : std::string(value.text));
     if (contents.entries.size() != before + (existed ? 0 : 1)) {
-        std::abort();
+        fuzzcheck::Fail("setting a value changed the number of entries wrongly");
     }
     const StoreContents again = RoundTrip(contents);
     const auto* found = again.Find(value.names[0], value.names[1], value.names[2]);
     if (found == nullptr || found->isInt != isInt ||
         (isInt ? found->number != number : found->text != value.text)) {
-        std::abort();
+        fuzzcheck::Fail("a value set reads back differently");
     }
     if (again.keptLines != first.keptLines) {
-        std::abort();
+        fuzzcheck::Fail("kept lines were lost when a value was set");
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // frame has its sync bytes and a length within the cap, and that a stopped stream gave out
 // exactly the frames that began it.
 #include "platform/base/StreamAssembler.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& frame : whole.frames) {
         if (frame.size() < 3 || frame.size() > cap || frame[0] != std::byte{'A'} ||
             frame[1] != std::byte{'B'} || size_t(frame[2]) != frame.size()) {
-            std::abort();
+            fuzzcheck::Fail("a frame not whole or beyond the cap");
         }
     }
     if (policy == StreamAssembler::BadHeaderPolicy::Stop) {
         size_t at = 0;
         for (const auto& frame : whole.frames) {
             if (std::memcmp(bytes.data() + at, frame.data(), frame.size()) != 0) {
-                std::abort();
+                fuzzcheck::Fail("a frame that is not the bytes it came from");
             }
             at += frame.size();
         }
@@ -93,12 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytewise.skipped = single.SkippedBytes();
     bytewise.failed = single.Failed();
     if (!(bytewise == whole)) {
-        std::abort();
+        fuzzcheck::Fail("frames fed byte by byte differ from frames fed whole");
     }
     // With skips the frames differ, but each one still has to be whole and within the cap.
     for (const auto& frame : Run(options, bytes, true).frames) {
         if (frame.size() > cap || size_t(frame[2]) != frame.size()) {
-            std::abort();
+            fuzzcheck::Fail("a frame after a skip not whole or beyond the cap");
         }
     }
     return 0;

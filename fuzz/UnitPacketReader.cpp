@@ -3,6 +3,7 @@
 // handed on do not depend on how TCP cut the bytes, that no packet is over its class's cap, and
 // that a flush in the middle never makes the reader fail.
 #include "readerctl/unitlink/UnitPacketReader.h"
+#include "fuzz/FuzzChecks.h"
 #include "tests/readerctl/SeamFakes.h"
 
 #include "platform/win/Warning.h"
@@ -30,7 +31,7 @@ struct Sink : mor::readerctl::FakeUnitPacketSink {
         const mor::readerctl::UnitReplyAssembly assembly =
             UnitPacketReader::AssemblyOf(messageClass, messageType);
         if (data.size() > assembly.payloadCap) {
-            std::abort();
+            fuzzcheck::Fail("a reply's payload beyond its cap");
         }
         std::vector<uint8_t> item{0xD0, messageClass, messageType};
         item.insert(item.end(), data.begin(), data.end());
@@ -38,7 +39,7 @@ struct Sink : mor::readerctl::FakeUnitPacketSink {
     }
     void CommandReceived(const std::vector<uint8_t>& frame) override {
         if (frame.size() < 8 || frame.size() > 11 || frame[0] != 0xFF || frame[1] != 0xFF) {
-            std::abort();
+            fuzzcheck::Fail("a command frame of the wrong size or without its marker");
         }
         items.push_back(frame);
     }
@@ -69,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data + 1, size - 1);
     const auto whole = Run(stream, bytes, bytes.size() + 1, false);
     if (Run(stream, bytes, 1, false) != whole) {
-        std::abort();
+        fuzzcheck::Fail("bytes fed one at a time read differently");
     }
     if (Run(stream, bytes, 1 + data[0] % 17, false) != whole) {
-        std::abort();
+        fuzzcheck::Fail("bytes fed in chunks read differently");
     }
     Run(stream, bytes, 1 + data[0] % 11, true);
     return 0;

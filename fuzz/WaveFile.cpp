@@ -1,6 +1,7 @@
 // Fuzz entry point for the wave file reader: any bytes as a sound file. A sound that comes out
 // must hold whole frames of a format the player can play.
 #include "platform/win/WaveFile.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             w.sampleRate > 192000 ||
             w.samples.size() % static_cast<size_t>(w.BytesPerFrame()) != 0 ||
             w.samples.size() > size || w.samples.size() > mor::win::kMaxWaveBytes) {
-            std::abort();
+            fuzzcheck::Fail("a wave read with a format, rate or size outside its bounds");
         }
     }
     return 0;

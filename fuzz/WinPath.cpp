@@ -3,6 +3,7 @@
 // and must map back to a Windows path that maps to the same place again. The drive root holds
 // a few folders whose names differ only in case, so the lookups on disk are driven too.
 #include "platform/win/WinPath.h"
+#include "fuzz/FuzzChecks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (!native.ok() || !Inside(native.value(), drive)) {
-        std::abort(); // a drive path always maps, and never leaves its drive
+        fuzzcheck::Fail("a drive path did not map or left its drive");
     }
     const auto windows = mor::win::ToWindowsPath(native.value(), root.path());
     if (!windows.ok()) {
-        std::abort();
+        fuzzcheck::Fail("a mapped path did not map back");
     }
     const auto again = mor::win::ToNativePath(windows.value(), root.path());
     if (!again.ok() || again.value() != native.value()) {
-        std::abort();
+        fuzzcheck::Fail("a path mapped back and forth changed");
     }
     return 0;
 }

@@ -40,6 +40,28 @@ mor::Result<void> Connection::Exec(const std::string& sql) {
     return mor::Ok();
 }
 
+mor::Result<bool> Connection::Step(const std::string& sql, std::span<const Value> binds,
+                                   std::string_view during,
+                                   const std::function<void(sqlite3_stmt*)>& readRow) {
+    auto prepared = Prepare(sql);
+    DAO_TRY(prepared);
+    Statement scope(prepared.value());
+    for (size_t i = 0; i < binds.size(); ++i) {
+        Bind(scope.get(), int(i + 1), binds[i]);
+    }
+    const int rc = sqlite3_step(scope.get());
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    if (rc != SQLITE_ROW) {
+        return Error(rc, during);
+    }
+    if (readRow) {
+        readRow(scope.get());
+    }
+    return true;
+}
+
 mor::Error Connection::Error(int code, std::string_view during) {
     return SqliteError(code, db, PathText(), during);
 }

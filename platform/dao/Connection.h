@@ -7,8 +7,10 @@
 #include "LockFile.h"
 #include "Value.h"
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -46,6 +48,12 @@ public:
     // A cached statement, reset and unbound when the scope of `Statement` ends.
     mor::Result<sqlite3_stmt*> Prepare(const std::string& sql);
     mor::Result<void> Exec(const std::string& sql);
+    // One step of the cached statement `sql` with `binds` as ?1, ?2, ...: true when it stands
+    // on a row, which `readRow` reads before the statement is reset; false when it is done. Any
+    // other outcome is the layer's error, logged as met `during` that work.
+    mor::Result<bool> Step(const std::string& sql, std::span<const Value> binds,
+                           std::string_view during,
+                           const std::function<void(sqlite3_stmt*)>& readRow = {});
     mor::Error Error(int code, std::string_view during);
     mor::Error ClosedError() const;
 

@@ -11,7 +11,6 @@ namespace dao {
 
 using detail::Connection;
 using detail::Quote;
-using detail::Statement;
 
 namespace {
 
@@ -51,6 +50,114 @@ Value ReadColumn(sqlite3_stmt* statement, int column, Type type) {
     }
 }
 
+// What adding a table writes, worked out and checked before the transaction begins.
+struct TablePlan {
+    std::vector<std::string> statements;
+    // The fields' settings the file keeps beside the table, with their parameters.
+    std::string props;
+    std::vector<Value> propValues;
+};
+
+Result<void> PlanFields(const TableDef& table, TablePlan& plan, std::string& key) {
+    std::string columns;
+    bool hasBinary = false;
+    for (size_t i = 0; i < table.fields.size(); ++i) {
+        const FieldDef& field = table.fields[i];
+        for (size_t j = 0; j < i; ++j) {
+            if (detail::SameName(table.fields[j].name, field.name)) {
+                return Fail(kErrFieldTwice, "Field '" + field.name + "' defined twice.");
+            }
+        }
+        const std::string declared = detail::DeclaredType(field);
+        if (declared.empty() || field.name.empty()) {
+            return Fail(kErrBadArgument, "Bad argument: field '" + field.name + "'.");
+        }
+        if ((field.attributes & dbAutoIncrField) != 0) {
+            if (!key.empty() || field.type != Type::Long) {
+                return Fail(kErrBadArgument,
+                            "Bad argument: field '" + field.name + "' cannot be numbered.");
+            }
+            key = field.name;
+        }
+        hasBinary = hasBinary || field.type == Type::LongBinary;
+        columns += (columns.empty() ? "" : ", ") + Quote(field.name) + " " + declared;
+        if (field.allowZeroLength || field.required || field.unsigned32) {
+            plan.props += std::string(plan.props.empty() ? "" : ", ") + "(?, ?, " +
+                          (field.allowZeroLength ? "1" : "0") + ", " +
+                          (field.required ? "1" : "0") + ", " + (field.unsigned32 ? "1" : "0") +
+                          ")";
+            plan.propValues.push_back(Value::Text(table.name));
+            plan.propValues.push_back(Value::Text(field.name));
+        }
+    }
+    if (key.empty()) {
+        key = "_dao_row";
+        columns += ", \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT";
+    }
+    plan.statements.push_back("CREATE TABLE " + Quote(table.name) + "(" + columns + ")");
+    bool keyIndexed = false;
+    for (const IndexDef& index : table.indexes) {
+        keyIndexed =
+            keyIndexed || (index.fields.size() == 1 && detail::SameName(index.fields[0], key));
+    }
+    // Rows with long binaries keep part of them in the table's pages: a narrow index of the
+    // keys makes reading the keyset cheap.
+    if (hasBinary && !keyIndexed) {
+        plan.statements.push_back("CREATE INDEX " + Quote("_dao_keys_" + table.name) + " ON " +
+                                  Quote(table.name) + "(" + Quote(key) + ")");
+    }
+    return mor::Ok();
+}
+
+Result<void> PlanIndexes(const TableDef& table, const std::string& key, TablePlan& plan) {
+    for (const IndexDef& index : table.indexes) {
+        std::string fields;
+        for (const std::string& name : index.fields) {
+            bool known = detail::SameName(name, key);
+            for (const FieldDef& field : table.fields) {
+                known = known || detail::SameName(field.name, name);
+            }
+            if (!known) {
+                return Fail(kErrNoField, "No field '" + name + "'.");
+            }
+            fields += (fields.empty() ? "" : ", ") + Quote(name);
+        }
+        if (fields.empty() || index.name.rfind("_dao_", 0) == 0) {
+            return Fail(kErrBadArgument, "Bad argument: index '" + index.name + "'.");
+        }
+        plan.statements.push_back(
+            std::string(index.unique || index.primary ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+            Quote(index.name) + " ON " + Quote(table.name) + "(" + fields + ")");
+    }
+    return mor::Ok();
+}
+
+Result<TablePlan> PlanTable(const TableDef& table) {
+    if (table.name.empty() || table.name.rfind("_dao_", 0) == 0 ||
+        table.name.rfind("sqlite_", 0) == 0 || table.fields.empty()) {
+        return Fail(kErrBadArgument, "Bad argument: table '" + table.name + "'.");
+    }
+    TablePlan plan;
+    std::string key;
+    DAO_TRY(PlanFields(table, plan, key));
+    DAO_TRY(PlanIndexes(table, key, plan));
+    return plan;
+}
+
+Result<void> MakeTable(Connection& c, const TablePlan& plan) {
+    for (const std::string& statement : plan.statements) {
+        DAO_TRY(c.Exec(statement));
+    }
+    if (plan.props.empty()) {
+        return mor::Ok();
+    }
+    DAO_TRY(c.Step("INSERT INTO \"_dao_field_props\"(\"table_name\", \"field_name\", "
+                   "\"allow_zero_length\", \"required\", \"unsigned32\") VALUES " +
+                       plan.props,
+                   plan.propValues, "adding a table"));
+    return mor::Ok();
+}
+
 } // namespace
 
 const Path& Database::Name() const {
@@ -84,111 +191,23 @@ Result<void> Database::AppendTableDef(const TableDef& table) {
     if (c.catalogue.Find(table.name) != nullptr) {
         return Fail(kErrDuplicateName, "'" + table.name + "' already exists in this collection.");
     }
-    if (table.name.empty() || table.name.rfind("_dao_", 0) == 0 ||
-        table.name.rfind("sqlite_", 0) == 0 || table.fields.empty()) {
-        return Fail(kErrBadArgument, "Bad argument: table '" + table.name + "'.");
+    auto plan = PlanTable(table);
+    DAO_TRY(plan);
+    auto transaction = BeginTrans();
+    DAO_TRY(transaction);
+    auto made = MakeTable(c, plan.value());
+    if (made.ok()) {
+        made = transaction.value().CommitTrans();
+    } else if (auto undone = transaction.value().Rollback(); !undone.ok()) {
+        // The table's failure is what the caller hears; a rollback that failed too leaves the
+        // file to the engine's own recovery at the next open, which the log should say.
+        Log("'" + c.PathText() + "': adding table '" + table.name +
+            "' was not rolled back: " + undone.error().message);
     }
-    std::string columns;
-    std::string key;
-    bool hasBinary = false;
-    std::string props;
-    std::vector<Value> propValues;
-    for (size_t i = 0; i < table.fields.size(); ++i) {
-        const FieldDef& field = table.fields[i];
-        for (size_t j = 0; j < i; ++j) {
-            if (detail::SameName(table.fields[j].name, field.name)) {
-                return Fail(kErrFieldTwice, "Field '" + field.name + "' defined twice.");
-            }
-        }
-        const std::string declared = detail::DeclaredType(field);
-        if (declared.empty() || field.name.empty()) {
-            return Fail(kErrBadArgument, "Bad argument: field '" + field.name + "'.");
-        }
-        if ((field.attributes & dbAutoIncrField) != 0) {
-            if (!key.empty() || field.type != Type::Long) {
-                return Fail(kErrBadArgument,
-                            "Bad argument: field '" + field.name + "' cannot be numbered.");
-            }
-            key = field.name;
-        }
-        hasBinary = hasBinary || field.type == Type::LongBinary;
-        columns += (columns.empty() ? "" : ", ") + Quote(field.name) + " " + declared;
-        if (field.allowZeroLength || field.required || field.unsigned32) {
-            props += std::string(props.empty() ? "" : ", ") + "(?, ?, " +
-                     (field.allowZeroLength ? "1" : "0") + ", " + (field.required ? "1" : "0") +
-                     ", " + (field.unsigned32 ? "1" : "0") + ")";
-            propValues.push_back(Value::Text(table.name));
-            propValues.push_back(Value::Text(field.name));
-        }
-    }
-    if (key.empty()) {
-        key = "_dao_row";
-        columns += ", \"_dao_row\" INTEGER PRIMARY KEY AUTOINCREMENT";
-    }
-    if (c.inTransaction) {
-        return Fail(kErrTransactionOpen, "A transaction is already open.");
-    }
-    DAO_TRY(c.BeforeWrite());
-    DAO_TRY(c.Exec("BEGIN"));
-    auto body = [&]() -> mor::Result<void> {
-        DAO_TRY(c.Exec("CREATE TABLE " + Quote(table.name) + "(" + columns + ")"));
-        bool keyIndexed = false;
-        for (const IndexDef& index : table.indexes) {
-            keyIndexed =
-                keyIndexed || (index.fields.size() == 1 && detail::SameName(index.fields[0], key));
-        }
-        // Rows with long binaries keep part of them in the table's pages: a narrow index of the
-        // keys makes reading the keyset cheap.
-        if (hasBinary && !keyIndexed) {
-            DAO_TRY(c.Exec("CREATE INDEX " + Quote("_dao_keys_" + table.name) + " ON " +
-                           Quote(table.name) + "(" + Quote(key) + ")"));
-        }
-        for (const IndexDef& index : table.indexes) {
-            std::string fields;
-            for (const std::string& name : index.fields) {
-                bool known = detail::SameName(name, key);
-                for (const FieldDef& field : table.fields) {
-                    known = known || detail::SameName(field.name, name);
-                }
-                if (!known) {
-                    return Fail(kErrNoField, "No field '" + name + "'.");
-                }
-                fields += (fields.empty() ? "" : ", ") + Quote(name);
-            }
-            if (fields.empty() || index.name.rfind("_dao_", 0) == 0) {
-                return Fail(kErrBadArgument, "Bad argument: index '" + index.name + "'.");
-            }
-            DAO_TRY(c.Exec(std::string(index.unique || index.primary ? "CREATE UNIQUE INDEX "
-                                                                     : "CREATE INDEX ") +
-                           Quote(index.name) + " ON " + Quote(table.name) + "(" + fields + ")"));
-        }
-        if (!props.empty()) {
-            auto insert = c.Prepare("INSERT INTO \"_dao_field_props\"(\"table_name\", "
-                                    "\"field_name\", \"allow_zero_length\", \"required\", "
-                                    "\"unsigned32\") VALUES " +
-                                    props);
-            if (!insert.ok()) {
-                return insert.error();
-            }
-            Statement scope(insert.value());
-            for (size_t i = 0; i < propValues.size(); ++i) {
-                detail::Bind(scope.get(), int(i + 1), propValues[i]);
-            }
-            const int rc = sqlite3_step(scope.get());
-            if (rc != SQLITE_DONE) {
-                return c.Error(rc, "adding a table");
-            }
-        }
-        return c.Exec("COMMIT");
-    }();
-    if (!body.ok()) {
-        if (sqlite3_get_autocommit(c.db) == 0) {
-            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        (void)c.catalogue.Load(c.db, c.PathText());
-        return body.error();
-    }
-    return c.catalogue.Load(c.db, c.PathText());
+    // The catalogue follows the file as it now is, whichever way the change went.
+    auto reloaded = c.catalogue.Load(c.db, c.PathText());
+    DAO_TRY(made);
+    return reloaded;
 }
 
 Result<std::vector<TableDef>> Database::TableDefs() const {
@@ -212,27 +231,16 @@ Result<void> Database::AppendProperty(std::string name, Type type, Value initial
         return Fail(kErrBadArgument, "Bad argument: property type.");
     }
     auto converted = ConvertTo(initial, type);
-    if (!converted.ok()) {
-        return converted.error();
-    }
+    DAO_TRY(converted);
     if (Property(name).ok()) {
         return Fail(kErrDuplicateName, "'" + name + "' already exists in this collection.");
     }
     DAO_TRY(c.BeforeWrite());
-    auto insert = c.Prepare(
+    const Value binds[] = {Value::Text(name), Value::Long(int(type)), converted.value()};
+    DAO_TRY(c.Step(
         "INSERT INTO \"_dao_properties\"(\"name\", \"type\", \"value\", \"ordinal\") VALUES(?1, "
-        "?2, ?3, (SELECT coalesce(max(\"ordinal\"), 0) + 1 FROM \"_dao_properties\"))");
-    if (!insert.ok()) {
-        return insert.error();
-    }
-    Statement scope(insert.value());
-    detail::Bind(scope.get(), 1, Value::Text(name));
-    sqlite3_bind_int(scope.get(), 2, int(type));
-    detail::Bind(scope.get(), 3, converted.value());
-    const int rc = sqlite3_step(scope.get());
-    if (rc != SQLITE_DONE) {
-        return c.Error(rc, "adding a property");
-    }
+        "?2, ?3, (SELECT coalesce(max(\"ordinal\"), 0) + 1 FROM \"_dao_properties\"))",
+        binds, "adding a property"));
     return mor::Ok();
 }
 
@@ -240,23 +248,19 @@ Result<Value> Database::Property(std::string_view name) const {
     if (!IsOpen()) {
         return Closed();
     }
-    Connection& c = *m_connection;
-    auto select =
-        c.Prepare("SELECT \"type\", \"value\" FROM \"_dao_properties\" WHERE \"name\" = ?1");
-    if (!select.ok()) {
-        return select.error();
-    }
-    Statement scope(select.value());
-    detail::Bind(scope.get(), 1, Value::Text(std::string(name)));
-    const int rc = sqlite3_step(scope.get());
-    if (rc == SQLITE_DONE) {
+    Type type = Type::Null;
+    Value value;
+    const Value key = Value::Text(std::string(name));
+    auto found = m_connection->Step(
+        "SELECT \"type\", \"value\" FROM \"_dao_properties\" WHERE \"name\" = ?1", {&key, 1},
+        "reading a property", [&](sqlite3_stmt* row) {
+            type = Type(sqlite3_column_int(row, 0));
+            value = ReadColumn(row, 1, type);
+        });
+    DAO_TRY(found);
+    if (!found.value()) {
         return Fail(kErrNoProperty, "No property '" + std::string(name) + "'.");
     }
-    if (rc != SQLITE_ROW) {
-        return c.Error(rc, "reading a property");
-    }
-    const auto type = Type(sqlite3_column_int(scope.get(), 0));
-    Value value = ReadColumn(scope.get(), 1, type);
     if (!value.IsNull() && value.type() != type &&
         !(type == Type::Long && value.type() == Type::Byte)) {
         return Fail(kErrCannotConvert,
@@ -279,37 +283,23 @@ Result<void> Database::SetProperty(std::string_view name, const Value& value) {
         return current.error();
     }
     Type type = Type::Null;
-    {
-        auto select = c.Prepare("SELECT \"type\" FROM \"_dao_properties\" WHERE \"name\" = ?1");
-        if (!select.ok()) {
-            return select.error();
-        }
-        Statement scope(select.value());
-        detail::Bind(scope.get(), 1, Value::Text(std::string(name)));
-        if (sqlite3_step(scope.get()) != SQLITE_ROW) {
-            return Fail(kErrNoProperty, "No property '" + std::string(name) + "'.");
-        }
-        type = Type(sqlite3_column_int(scope.get(), 0));
+    const Value key = Value::Text(std::string(name));
+    auto found = c.Step("SELECT \"type\" FROM \"_dao_properties\" WHERE \"name\" = ?1", {&key, 1},
+                        "reading a property",
+                        [&](sqlite3_stmt* row) { type = Type(sqlite3_column_int(row, 0)); });
+    DAO_TRY(found);
+    if (!found.value()) {
+        return Fail(kErrNoProperty, "No property '" + std::string(name) + "'.");
     }
     auto converted = ConvertTo(value, type);
-    if (!converted.ok()) {
-        return converted.error();
-    }
+    DAO_TRY(converted);
     if (c.readOnly) {
         return Fail(kErrReadOnly, "'" + c.PathText() + "' is read-only.");
     }
     DAO_TRY(c.BeforeWrite());
-    auto update = c.Prepare("UPDATE \"_dao_properties\" SET \"value\" = ?2 WHERE \"name\" = ?1");
-    if (!update.ok()) {
-        return update.error();
-    }
-    Statement scope(update.value());
-    detail::Bind(scope.get(), 1, Value::Text(std::string(name)));
-    detail::Bind(scope.get(), 2, converted.value());
-    const int rc = sqlite3_step(scope.get());
-    if (rc != SQLITE_DONE) {
-        return c.Error(rc, "setting a property");
-    }
+    const Value binds[] = {key, converted.value()};
+    DAO_TRY(c.Step("UPDATE \"_dao_properties\" SET \"value\" = ?2 WHERE \"name\" = ?1", binds,
+                   "setting a property"));
     return mor::Ok();
 }
 
@@ -319,9 +309,7 @@ Result<Recordset> Database::OpenRecordset(std::string_view tableOrSql, Recordset
         return Closed();
     }
     auto query = detail::ParseSelect(tableOrSql, m_connection->catalogue, params);
-    if (!query.ok()) {
-        return query.error();
-    }
+    DAO_TRY(query);
     if (type == RecordsetType::Default) {
         type = query.value().sqlText ? RecordsetType::Dynaset : RecordsetType::Table;
     }
@@ -337,9 +325,7 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
     }
     Connection& c = *m_connection;
     auto change = detail::ParseChange(sql, c.catalogue, params);
-    if (!change.ok()) {
-        return change.error();
-    }
+    DAO_TRY(change);
     if (c.readOnly) {
         return Fail(kErrReadOnly, "'" + c.PathText() + "' is read-only.");
     }
@@ -357,9 +343,7 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
             }
             auto converted =
                 ConvertTo(statement.assignments[i].second, field.type, field.unsigned32);
-            if (!converted.ok()) {
-                return converted.error();
-            }
+            DAO_TRY(converted);
             text += (i == 0 ? "" : ", ") + Quote(field.name) + " = ?";
             binds.push_back(std::move(converted).value());
         }
@@ -369,18 +353,7 @@ Result<int64_t> Database::Execute(std::string_view sql, Params params) {
         binds.insert(binds.end(), statement.where.binds.begin(), statement.where.binds.end());
     }
     DAO_TRY(c.BeforeWrite());
-    auto prepared = c.Prepare(text);
-    if (!prepared.ok()) {
-        return prepared.error();
-    }
-    Statement scope(prepared.value());
-    for (size_t i = 0; i < binds.size(); ++i) {
-        detail::Bind(scope.get(), int(i + 1), binds[i]);
-    }
-    const int rc = sqlite3_step(scope.get());
-    if (rc != SQLITE_DONE) {
-        return c.Error(rc, "running " + std::string(sql));
-    }
+    DAO_TRY(c.Step(text, binds, "running " + std::string(sql)));
     return int64_t(sqlite3_changes64(c.db));
 }
 
@@ -398,9 +371,7 @@ Result<const detail::TableInfo*> Database::OpenTable(std::string_view table) con
 Result<std::pair<const detail::TableInfo*, const FieldDef*>>
 Database::NumberField(std::string_view table, std::string_view field) const {
     auto found = OpenTable(table);
-    if (!found.ok()) {
-        return found.error();
-    }
+    DAO_TRY(found);
     const detail::TableInfo* info = found.value();
     const auto index = info->FieldIndex(field);
     if (!index) {
@@ -416,29 +387,20 @@ Database::NumberField(std::string_view table, std::string_view field) const {
 Result<std::optional<Bookmark>> Database::NearestRow(std::string_view table, std::string_view field,
                                                      int64_t value) const {
     auto found = NumberField(table, field);
-    if (!found.ok()) {
-        return found.error();
-    }
+    DAO_TRY(found);
     Connection& c = *m_connection;
     const detail::TableInfo* info = found.value().first;
     const FieldDef& number = *found.value().second;
     const std::string key = Quote(info->key);
-    auto prepared = c.Prepare("SELECT " + key + " FROM " + Quote(info->name) + " WHERE " +
-                              Quote(number.name) + " IS NOT NULL ORDER BY abs(" +
-                              Quote(number.name) + " - ?1), " + key + " DESC LIMIT 1");
-    if (!prepared.ok()) {
-        return prepared.error();
-    }
-    Statement scope(prepared.value());
-    sqlite3_bind_int64(scope.get(), 1, value);
-    const int rc = sqlite3_step(scope.get());
-    if (rc == SQLITE_DONE) {
-        return std::optional<Bookmark>();
-    }
-    if (rc != SQLITE_ROW) {
-        return c.Error(rc, "finding the nearest row");
-    }
-    return std::optional<Bookmark>(Bookmark{sqlite3_column_int64(scope.get(), 0)});
+    const Value wanted = Value::Long(value);
+    std::optional<Bookmark> nearest;
+    auto stepped = c.Step(
+        "SELECT " + key + " FROM " + Quote(info->name) + " WHERE " + Quote(number.name) +
+            " IS NOT NULL ORDER BY abs(" + Quote(number.name) + " - ?1), " + key + " DESC LIMIT 1",
+        {&wanted, 1}, "finding the nearest row",
+        [&](sqlite3_stmt* row) { nearest = Bookmark{sqlite3_column_int64(row, 0)}; });
+    DAO_TRY(stepped);
+    return nearest;
 }
 
 Result<Transaction> Database::BeginTrans() {
@@ -460,9 +422,7 @@ Result<Transaction> Database::BeginTrans() {
 Result<std::string> Database::MissingIndexStatement(std::string_view table,
                                                     std::span<const std::string_view> fields) {
     auto found = OpenTable(table);
-    if (!found.ok()) {
-        return found.error();
-    }
+    DAO_TRY(found);
     Connection& c = *m_connection;
     const detail::TableInfo* info = found.value();
     std::vector<std::string> columns;
@@ -479,9 +439,7 @@ Result<std::string> Database::MissingIndexStatement(std::string_view table,
     // An index on these columns, whatever its name, already serves: a file that holds one is
     // not written to.
     auto existing = detail::HasIndexOn(c.db, info->name, columns);
-    if (!existing.ok()) {
-        return existing.error();
-    }
+    DAO_TRY(existing);
     if (existing.value()) {
         return std::string();
     }
@@ -497,9 +455,7 @@ Result<std::string> Database::MissingIndexStatement(std::string_view table,
 Result<void> Database::EnsureInternalIndex(std::string_view table,
                                            std::initializer_list<std::string_view> fields) {
     auto statement = MissingIndexStatement(table, {fields.begin(), fields.size()});
-    if (!statement.ok()) {
-        return statement.error();
-    }
+    DAO_TRY(statement);
     if (statement.value().empty()) {
         return mor::Ok();
     }
@@ -510,9 +466,7 @@ Result<void> Database::EnsureInternalIndexes(std::span<const InternalIndex> inde
     std::vector<std::string> statements;
     for (const InternalIndex& wanted : indexes) {
         auto statement = MissingIndexStatement(wanted.table, wanted.fields);
-        if (!statement.ok()) {
-            return statement.error();
-        }
+        DAO_TRY(statement);
         if (!statement.value().empty()) {
             statements.push_back(statement.value());
         }

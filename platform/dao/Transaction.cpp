@@ -15,14 +15,14 @@ Transaction::Transaction(Transaction&& other) noexcept
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
     if (this != &other) {
-        Rollback();
+        (void)Rollback();
         m_connection = std::move(other.m_connection);
     }
     return *this;
 }
 
 Transaction::~Transaction() {
-    Rollback();
+    (void)Rollback();
 }
 
 mor::Result<void> Transaction::CommitTrans() {
@@ -55,19 +55,24 @@ mor::Result<void> Transaction::CommitTrans() {
     return mor::Ok();
 }
 
-void Transaction::Rollback() {
+mor::Result<void> Transaction::Rollback() {
     if (!m_connection) {
-        return;
+        return mor::Ok();
     }
     detail::Connection& c = *m_connection;
+    mor::Result<void> result = mor::Ok();
     if (!c.closed() && c.inTransaction) {
         if (sqlite3_get_autocommit(c.db) == 0) {
-            sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            const int rc = sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                result = c.Error(rc, "rolling back");
+            }
         }
         c.inTransaction = false;
         c.KeepKeysAfterRollback();
     }
     m_connection.reset();
+    return result;
 }
 
 } // namespace dao

@@ -20,7 +20,8 @@ public:
     ~Transaction();
 
     mor::Result<void> CommitTrans();
-    void Rollback();
+    // Undoes the transaction's changes; an error when the file refused the rollback.
+    mor::Result<void> Rollback();
 
 private:
     std::shared_ptr<detail::Connection> m_connection;

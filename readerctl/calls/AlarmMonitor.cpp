@@ -19,6 +19,20 @@ constexpr int16_t kAlarmPlayClosed = 22;
 constexpr int16_t kAlarmPlayStarted = 23;
 constexpr int16_t kAlarmMonitorClosed = 131;
 
+// Opens the monitor's file, making a missing one: why that failed, or "" when it is open. A file
+// that could not be made has a box of its own first.
+std::string OpenAlarmFile(clsAlmDBAccess& database, const std::string& path) {
+    auto opened = database.OpenDatabase(path);
+    if (opened.ok()) {
+        return {};
+    }
+    if (opened.error().number == clsAlmDBAccess::kNotCreated) {
+        vb::MsgBox("Create DataBase Error: " + opened.error().message, vb::vbOKOnly, {});
+        return "'" + path + "' could not be created.";
+    }
+    return opened.error().message;
+}
+
 } // namespace
 
 AlarmMonitor::AlarmMonitor(ControlContext& control) : m_control(control) {}
@@ -92,9 +106,14 @@ int32_t AlarmMonitor::Start() {
     // a file that cannot be opened.
     const Result<std::filesystem::path> native = win::ToNativePath(m_databaseName);
     auto database = std::make_unique<clsAlmDBAccess>();
-    if (m_databaseName.empty() || !native || database->OpenDatabase(native.value().string()) != 0) {
+    std::string reason;
+    if (!native) {
+        reason = native.error().message;
+    } else if (!m_databaseName.empty()) {
+        reason = OpenAlarmFile(*database, native.value().string());
+    }
+    if (m_databaseName.empty() || !native || !database->IsOpen()) {
         // The reason goes on a line of its own, as the recordings' refusals give theirs.
-        const std::string reason = !native ? native.error().message : database->OpenFailure();
         vb::MsgBox(GetResText(6388) + "\"" + m_databaseName + "\"" +
                        (reason.empty() ? std::string() : "\r\n" + reason),
                    vb::vbExclamation, GetResText(6009));
@@ -103,6 +122,10 @@ int32_t AlarmMonitor::Start() {
         return 1;
     }
     m_database = std::move(database);
+    // A playback step that fails stops play after this box.
+    m_database->SetPrompt([](const std::string& text, unsigned style, const std::string& title) {
+        vb::MsgBox(text, style, title);
+    });
     if (m_neighbours.setPlaybackDatabase) {
         m_neighbours.setPlaybackDatabase(m_database.get());
     }
@@ -112,8 +135,11 @@ int32_t AlarmMonitor::Start() {
 }
 
 void AlarmMonitor::SetAlarmLogSelection(std::vector<int32_t> indexes) {
-    if (m_database) {
-        m_database->SetAlarmLogSelection(std::move(indexes));
+    if (!m_database) {
+        return;
+    }
+    if (auto prepared = m_database->SetAlarmLogSelection(std::move(indexes)); !prepared.ok()) {
+        vb::MsgBox("InitDBPlayback: " + prepared.error().message, vb::vbOKOnly, {});
     }
 }
 
@@ -122,17 +148,16 @@ void AlarmMonitor::AlarmMonitorConnect(int32_t group) {
         vb::MsgBox(GetResText(6342), vb::vbInformation, GetResText(6009));
         return;
     }
-    std::string address;
-    int32_t camera = 0, block = 0;
-    uint8_t field = 0;
     // A group whose site cannot be read is not connected to: there is no address to call.
-    if (!m_database ||
-        m_database->GetAlarmInfoInOrderToConnect(group, address, camera, block, field) != 0) {
+    auto place = m_database ? m_database->GetAlarmInfoInOrderToConnect(group)
+                            : Result<ReconnectPlace>(MakeError("No alarm database is open."));
+    if (!place.ok()) {
         vb::MsgBox(GetResText(6384), vb::vbInformation, GetResText(6009));
         return;
     }
+    const std::string address = place.value().phoneIP;
     if (m_neighbours.connectTo) {
-        m_neighbours.connectTo(address, block, field);
+        m_neighbours.connectTo(address, place.value().blockNumber, place.value().fieldNumber);
     }
     m_control.Raise().GenericCommand(kConnectingToAlarmSite);
     m_control.Raise().GenericStringCommand(7, address);

@@ -2,6 +2,7 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/base/Format.h"
+#include "platform/vb/VbPrompts.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
@@ -264,7 +265,13 @@ std::string MaskToBits(uint16_t mask) {
 
 void AddTextToLog(clsAlmDBAccess& database, const std::string& callerAddress,
                   const std::string& text, UnitTime logTime) {
-    database.AddLogDataToDatabase(callerAddress, text, logTime);
+    if (auto added = database.AddLogDataToDatabase(callerAddress, text, logTime); !added.ok()) {
+        ShowAlarmDatabaseFailure("AddlogDataToDatabase: ", added.error());
+    }
+}
+
+void ShowAlarmDatabaseFailure(const std::string& doing, const mor::Error& error) {
+    vb::MsgBox(doing + error.message, vb::vbOKOnly, {});
 }
 
 } // namespace mor::readerctl

@@ -112,7 +112,11 @@ std::string DottedAddress(std::span<const uint8_t> payload, size_t start);
 // Sixteen characters, bit 15 first: "1" set, "0" clear.
 std::string MaskToBits(uint16_t mask);
 
-// One line of the alarm system log, stamped with the download's log time.
+// A failed change of the alarm database told to the operator: what was being done (the
+// writer's name and ": "), then why.
+void ShowAlarmDatabaseFailure(const std::string& doing, const mor::Error& error);
+
+// One line of the alarm system log, stamped with the download's log time; a failure is shown.
 void AddTextToLog(clsAlmDBAccess& database, const std::string& callerAddress,
                   const std::string& text, UnitTime logTime);
 

@@ -493,7 +493,12 @@ void frmAlarmLog::RefreshSelection() {
         }
         text = grid->TextMatrix(first, kColSite) + "\r\n\r\n";
         if (m_database != nullptr) {
-            m_database->GetSiteInfo(indexes.front(), text);
+            auto site = m_database->GetSiteInfo(indexes.front());
+            if (site.ok()) {
+                text += site.value();
+            } else {
+                vb::MsgBox("GetSiteInfo: " + site.error().message, vb::vbOKOnly, {});
+            }
         }
     }
     AlarmInfoWindow().SetInfoText(text);

@@ -246,7 +246,12 @@ void frmGetAlarmData::tmrUpdate_Timer() {
         break;
     case 7: {
         if (m_services.database != nullptr) {
-            m_services.database->AddUnitStatusToDatabase(m_unitStatus, m_unitStatusIndex);
+            auto added = m_services.database->AddUnitStatusToDatabase(m_unitStatus);
+            if (added.ok()) {
+                m_unitStatusIndex = added.value();
+            } else {
+                ShowAlarmDatabaseFailure("AddUnitStatusToDatabase: ", added.error());
+            }
         }
         SetWindowText(GetResText(6152) + " - " + m_callerAddress);
         m_state = 8;
@@ -314,17 +319,21 @@ void frmGetAlarmData::StartEntry() {
         row.alarmType = m_entry.alarmType;
         row.serialNumber = m_unitSerialNumber;
         row.phoneIP = m_callerAddress;
-        int32_t index = 0;
-        if (m_services.database->AddAlarmInfoToDatabase(row, newGroup, m_alarmGroup, index,
-                                                        m_unitStatusIndex) != 0) {
-            // Told by the database already. Its images would have no row of their own: they
-            // are not fetched, and the download goes on with the next entry.
+        if (newGroup) {
+            m_alarmGroup = m_services.database->NewGroup();
+        }
+        auto added =
+            m_services.database->AddAlarmInfoToDatabase(row, m_alarmGroup, m_unitStatusIndex);
+        if (!added.ok()) {
+            ShowAlarmDatabaseFailure("AddAlarmInfoToDatabase: ", added.error());
+            // Its images would have no row of their own: they are not fetched, and the
+            // download goes on with the next entry.
             Log(Format("Alarm entry %d could not be stored; its images were not fetched",
                        int(m_entryIndex) + 1));
             NextEntry();
             return;
         }
-        m_lastAlarmInfoIndex = index;
+        m_lastAlarmInfoIndex = added.value();
     }
     if (m_entry.imageCount == 0) {
         NextEntry();
@@ -588,7 +597,9 @@ void frmGetAlarmData::ImageReply(uint8_t type, const std::vector<uint8_t>& paylo
         row.flags = image.flagsValue;
         row.alarmInfoIndex = m_lastAlarmInfoIndex;
         row.direction = m_entry.backward ? 1 : 0;
-        m_services.database->AddAlarmDataToDatabase(row);
+        if (auto added = m_services.database->AddAlarmDataToDatabase(row); !added.ok()) {
+            ShowAlarmDatabaseFailure("AddAlarmDataToDatabase: ", added.error());
+        }
     }
     ++m_imagesReceived;
     if (vb::VbProgressBar* bar = ProgressBar("prgImages")) {
@@ -644,7 +655,10 @@ void frmGetAlarmData::OnDownloadUnload() {
         } else if (status == 0) {
             status = -1;
         }
-        m_services.database->UpdateCaptureStatus(m_lastAlarmInfoIndex, status);
+        if (auto updated = m_services.database->UpdateCaptureStatus(m_lastAlarmInfoIndex, status);
+            !updated.ok()) {
+            ShowAlarmDatabaseFailure("UpdateCaptureStatus: ", updated.error());
+        }
     }
     wskIO.Close();
     wskAnswer.Close();

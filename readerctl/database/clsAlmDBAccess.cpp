@@ -1,8 +1,9 @@
 #include "clsAlmDBAccess.h"
 
 #include "platform/base/Format.h"
-#include "platform/vb/VbPrompts.h"
 #include "readerctl/core/UnitTimeText.h"
+#include "readerctl/database/AlarmDatabaseColumns.h"
+#include "readerctl/database/AlarmFieldReaders.h"
 #include "readerctl/database/AlarmUnitStatus.h"
 #include "readerctl/database/NewDatabaseFile.h"
 
@@ -15,6 +16,15 @@ namespace {
 using dao::FieldDef;
 using dao::Type;
 using dao::Value;
+namespace info = alarmdb::info;
+namespace data = alarmdb::data;
+namespace status = alarmdb::status;
+namespace alarmlog = alarmdb::log;
+using alarmdb::ByteField;
+using alarmdb::LongField;
+using alarmdb::ReadInto;
+using alarmdb::TextField;
+using alarmdb::TimeField;
 
 constexpr int32_t kErrNotFound = 1;
 const char* const kNoAlarmInfoRow = "Can't find Index in AlarmInfo table";
@@ -37,44 +47,48 @@ FieldDef Counter(const char* name) {
 
 std::vector<dao::TableDef> AlarmTables() {
     return {
-        {"AlarmInfo",
-         {Counter("Index"), FieldDef{"LocalTime", Type::Date}, Time("TimeDate"),
-          Long("CameraNumber"), Text("CameraTitle", 20), Long("BlockNumber"), Byte("FieldNumber"),
-          Byte("VideoFormat"), Long("AlarmGroup"), Byte("AlarmType"), Long("ImageCount"),
-          Long("ImageTotal"), Long("CaptureStatus"), Text("UnitSerialNumber", 32),
-          Text("PhoneIP", 30), Long("UnitStatusIndex"), Byte("UserFlags")},
+        {info::kTable,
+         {Counter(info::kIndex), FieldDef{info::kLocalTime, Type::Date}, Time(info::kTimeDate),
+          Long(info::kCameraNumber), Text(info::kCameraTitle, 20), Long(info::kBlockNumber),
+          Byte(info::kFieldNumber), Byte(info::kVideoFormat), Long(info::kAlarmGroup),
+          Byte(info::kAlarmType), Long(info::kImageCount), Long(info::kImageTotal),
+          Long(info::kCaptureStatus), Text(info::kUnitSerialNumber, 32), Text(info::kPhoneIP, 30),
+          Long(info::kUnitStatusIndex), Byte(info::kUserFlags)},
          {}},
-        {"AlarmData",
-         {Long("AlarmInfoIndex"), Long("ImageNumber"), Long("BlockNumber"), Byte("FieldNumber"),
-          Byte("VideoFormat"), Time("Time"), Byte("Flags"), FieldDef{"Image", Type::LongBinary}},
+        {data::kTable,
+         {Long(data::kAlarmInfoIndex), Long(data::kImageNumber), Long(data::kBlockNumber),
+          Byte(data::kFieldNumber), Byte(data::kVideoFormat), Time(data::kTime), Byte(data::kFlags),
+          FieldDef{data::kImage, Type::LongBinary}},
          {}},
-        {"UnitStatus",
-         {Counter("Index"),
-          Byte("ResponseVersion"),
-          Byte("ServerSocketPriority"),
-          Byte("StreamSocketPriority"),
-          Text("ServerSocketIP", 30),
-          Text("StreamSocketIP", 30),
-          Byte("RecordStatus"),
-          Long("RecordDuration"),
-          Long("RecordTimeLeft"),
-          Byte("ArchiveStatus"),
-          Long("ArchiveDuration"),
-          Long("ArchiveTimeLeft"),
-          Time("CurrentTime"),
-          Long("PowerOnDuration"),
-          Text("MainSWVersion", 20),
-          Text("PPCSWVersion", 20),
-          Text("DiskCapacity", 20),
-          Long("CurrentAlarm"),
-          Long("CurrentVidloss"),
-          Long("HistoryAlarm"),
-          Long("HistoryVidloss"),
-          Long("CurrentRecording"),
-          Long("CurrentColor"),
-          Text("SerialNumber", 32)},
+        {status::kTable,
+         {Counter(status::kIndex),
+          Byte(status::kResponseVersion),
+          Byte(status::kServerSocketPriority),
+          Byte(status::kStreamSocketPriority),
+          Text(status::kServerSocketIP, 30),
+          Text(status::kStreamSocketIP, 30),
+          Byte(status::kRecordStatus),
+          Long(status::kRecordDuration),
+          Long(status::kRecordTimeLeft),
+          Byte(status::kArchiveStatus),
+          Long(status::kArchiveDuration),
+          Long(status::kArchiveTimeLeft),
+          Time(status::kCurrentTime),
+          Long(status::kPowerOnDuration),
+          Text(status::kMainSWVersion, 20),
+          Text(status::kPPCSWVersion, 20),
+          Text(status::kDiskCapacity, 20),
+          Long(status::kCurrentAlarm),
+          Long(status::kCurrentVidloss),
+          Long(status::kHistoryAlarm),
+          Long(status::kHistoryVidloss),
+          Long(status::kCurrentRecording),
+          Long(status::kCurrentColor),
+          Text(status::kSerialNumber, 32)},
          {}},
-        {"AlarmLog", {Text("UnitID", 40), Time("DateTime"), Text("Log", 80)}, {}},
+        {alarmlog::kTable,
+         {Text(alarmlog::kUnitID, 40), Time(alarmlog::kDateTime), Text(alarmlog::kLog, 80)},
+         {}},
     };
 }
 
@@ -82,17 +96,18 @@ std::vector<dao::TableDef> AlarmTables() {
 // damaged page met while they are built leaves the file as it was.
 mor::Result<void> EnsureSearchIndexes(dao::Database& db) {
     const dao::InternalIndex indexes[] = {
-        {"AlarmInfo", {"AlarmGroup"}},
-        {"AlarmInfo", {"UnitStatusIndex"}},
-        {"AlarmData", {"AlarmInfoIndex", "ImageNumber"}},
+        {info::kTable, {info::kAlarmGroup}},
+        {info::kTable, {info::kUnitStatusIndex}},
+        {data::kTable, {data::kAlarmInfoIndex, data::kImageNumber}},
     };
     return db.EnsureInternalIndexes(indexes);
 }
 
 mor::Result<void> FillNewAlarmDatabase(dao::Database& db) {
-    DAO_TRY(db.AppendProperty("Version Number", Type::Text, Value::Text("1.3")));
-    DAO_TRY(db.AppendProperty("File Type", Type::Text, Value::Text("Alarm Log")));
-    DAO_TRY(db.AppendProperty("Time of Creation", Type::Date, Value::Date(dao::Now())));
+    DAO_TRY(db.AppendProperty(alarmdb::kVersionNumber, Type::Text, Value::Text("1.3")));
+    DAO_TRY(
+        db.AppendProperty(alarmdb::kFileType, Type::Text, Value::Text(alarmdb::kAlarmLogFileType)));
+    DAO_TRY(db.AppendProperty(alarmdb::kTimeOfCreation, Type::Date, Value::Date(dao::Now())));
     for (const dao::TableDef& table : AlarmTables()) {
         DAO_TRY(db.AppendTableDef(table));
     }
@@ -100,69 +115,26 @@ mor::Result<void> FillNewAlarmDatabase(dao::Database& db) {
     return db.Close();
 }
 
-// A recordset or a walk's row.
-template <typename Row>
-mor::Result<int32_t> LongField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0;
-    }
-    return value.value().AsLong();
+// "Select * from <table> Where (<column> = ?)": the rows of one key.
+std::string RowsWhere(const char* table, const char* column) {
+    return std::string("Select * from ") + table + " Where (" + column + " = ?)";
 }
-
-template <typename Row>
-mor::Result<uint32_t> TimeField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0u;
-    }
-    return value.value().AsUnsigned();
-}
-
-template <typename Row>
-mor::Result<uint8_t> ByteField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return uint8_t{0};
-    }
-    return value.value().AsByte();
-}
-
-template <typename Row>
-mor::Result<std::string> TextField(const Row& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return std::string();
-    }
-    return value.value().AsText();
-}
-
-#define ALM_READ(target, expression)                                                               \
-    do {                                                                                           \
-        auto alm_read = (expression);                                                              \
-        DAO_TRY(alm_read);                                                                         \
-        target = alm_read.value();                                                                 \
-    } while (0)
 
 // The fields the alarm log's grid shows, in the order of kAlarmGridFields: in a walk that
 // selects them each is found at the first look.
 template <typename Row>
 mor::Result<void> ReadGridCells(const Row& rs, AlarmGridRow& row) {
-    ALM_READ(row.alarmType, ByteField(rs, "AlarmType"));
-    ALM_READ(row.imageCount, LongField(rs, "ImageCount"));
-    ALM_READ(row.timeDate, TimeField(rs, "TimeDate"));
-    ALM_READ(row.phoneIP, TextField(rs, "PhoneIP"));
-    ALM_READ(row.unitSerialNumber, TextField(rs, "UnitSerialNumber"));
-    ALM_READ(row.cameraNumber, LongField(rs, "CameraNumber"));
-    ALM_READ(row.cameraTitle, TextField(rs, "CameraTitle"));
-    ALM_READ(row.videoFormat, ByteField(rs, "VideoFormat"));
-    ALM_READ(row.userFlags, ByteField(rs, "UserFlags"));
-    ALM_READ(row.alarmGroup, LongField(rs, "AlarmGroup"));
-    ALM_READ(row.index, LongField(rs, "Index"));
+    DAO_TRY(ReadInto(row.alarmType, ByteField(rs, info::kAlarmType)));
+    DAO_TRY(ReadInto(row.imageCount, LongField(rs, info::kImageCount)));
+    DAO_TRY(ReadInto(row.timeDate, TimeField(rs, info::kTimeDate)));
+    DAO_TRY(ReadInto(row.phoneIP, TextField(rs, info::kPhoneIP)));
+    DAO_TRY(ReadInto(row.unitSerialNumber, TextField(rs, info::kUnitSerialNumber)));
+    DAO_TRY(ReadInto(row.cameraNumber, LongField(rs, info::kCameraNumber)));
+    DAO_TRY(ReadInto(row.cameraTitle, TextField(rs, info::kCameraTitle)));
+    DAO_TRY(ReadInto(row.videoFormat, ByteField(rs, info::kVideoFormat)));
+    DAO_TRY(ReadInto(row.userFlags, ByteField(rs, info::kUserFlags)));
+    DAO_TRY(ReadInto(row.alarmGroup, LongField(rs, info::kAlarmGroup)));
+    DAO_TRY(ReadInto(row.index, LongField(rs, info::kIndex)));
     return mor::Ok();
 }
 
@@ -170,22 +142,28 @@ template <typename Row>
 mor::Result<AlarmGridRow> ReadGridRow(const Row& rs) {
     AlarmGridRow row;
     DAO_TRY(ReadGridCells(rs, row));
-    auto local = rs.GetField("LocalTime");
+    auto local = rs.GetField(info::kLocalTime);
     DAO_TRY(local);
     if (!local.value().IsNull()) {
         auto date = local.value().AsDate();
         DAO_TRY(date);
         row.localTime = dao::FormatDate(date.value());
     }
-    ALM_READ(row.blockNumber, LongField(rs, "BlockNumber"));
-    ALM_READ(row.fieldNumber, ByteField(rs, "FieldNumber"));
-    ALM_READ(row.imageTotal, LongField(rs, "ImageTotal"));
-    ALM_READ(row.captureStatus, LongField(rs, "CaptureStatus"));
-    ALM_READ(row.unitStatusIndex, LongField(rs, "UnitStatusIndex"));
+    DAO_TRY(ReadInto(row.blockNumber, LongField(rs, info::kBlockNumber)));
+    DAO_TRY(ReadInto(row.fieldNumber, ByteField(rs, info::kFieldNumber)));
+    DAO_TRY(ReadInto(row.imageTotal, LongField(rs, info::kImageTotal)));
+    DAO_TRY(ReadInto(row.captureStatus, LongField(rs, info::kCaptureStatus)));
+    DAO_TRY(ReadInto(row.unitStatusIndex, LongField(rs, info::kUnitStatusIndex)));
     return row;
 }
 
 } // namespace
+
+const std::string kAlarmGridFields =
+    std::string(info::kAlarmType) + ", " + info::kImageCount + ", " + info::kTimeDate + ", " +
+    info::kPhoneIP + ", " + info::kUnitSerialNumber + ", " + info::kCameraNumber + ", " +
+    info::kCameraTitle + ", " + info::kVideoFormat + ", " + info::kUserFlags + ", " +
+    info::kAlarmGroup + ", " + info::kTable + "." + info::kIndex;
 
 mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs) {
     return ReadGridRow(rs);
@@ -201,28 +179,29 @@ namespace {
 
 // The group counter of a file: one past its highest stored group, 0 without one.
 mor::Result<int32_t> NextGroupCounter(dao::Database& db) {
-    auto top = db.OpenRecordset("SELECT TOP 1 * From AlarmInfo ORDER BY AlarmGroup DESC",
+    auto top = db.OpenRecordset(std::string("SELECT TOP 1 * From ") + info::kTable + " ORDER BY " +
+                                    info::kAlarmGroup + " DESC",
                                 dao::RecordsetType::Dynaset);
     DAO_TRY(top);
     if (top.value().IsEOF()) {
         return 0;
     }
-    auto group = LongField(top.value(), "AlarmGroup");
+    auto group = LongField(top.value(), info::kAlarmGroup);
     DAO_TRY(group);
     return group.value() + 1;
 }
 
 // What an open reads before anything is written: the kind, and the rows the open needs.
 mor::Result<void> CheckAlarmFile(dao::Database& db, const std::string& dbName) {
-    auto fileType = db.Property("File Type");
+    auto fileType = db.Property(alarmdb::kFileType);
     if (!fileType.ok()) {
         return MakeError(fileType.error().number, "'" + dbName + "' is not an alarm database.");
     }
     auto text = fileType.value().AsText();
-    if (!text.ok() || text.value() != "Alarm Log") {
+    if (!text.ok() || text.value() != alarmdb::kAlarmLogFileType) {
         return MakeError(kErrNotFound, "'" + dbName + "' is not an alarm database.");
     }
-    for (const char* table : {"AlarmInfo", "AlarmData", "UnitStatus", "AlarmLog"}) {
+    for (const char* table : {info::kTable, data::kTable, status::kTable, alarmlog::kTable}) {
         DAO_TRY(db.OpenRecordset(std::string("SELECT TOP 1 * FROM ") + table,
                                  dao::RecordsetType::Dynaset));
     }
@@ -262,8 +241,8 @@ mor::Result<void> MoveToLastModified(dao::Recordset& rs) {
 // The AlarmInfo row of that Index, the recordset standing on it; NoMatch when there is none.
 mor::Result<dao::Recordset> OpenAlarmInfoRow(dao::Database& db, int32_t index) {
     const Value key = Value::Long(index);
-    return db.OpenRecordset("Select * from AlarmInfo Where (Index = ?)",
-                            dao::RecordsetType::Dynaset, {&key, 1});
+    return db.OpenRecordset(RowsWhere(info::kTable, info::kIndex), dao::RecordsetType::Dynaset,
+                            {&key, 1});
 }
 
 } // namespace
@@ -287,68 +266,63 @@ clsAlmDBAccess::~clsAlmDBAccess() {
 }
 
 void clsAlmDBAccess::Message(const std::string& text) {
+    // A plain box with OK only, no title.
+    constexpr unsigned kOkOnly = 0;
     if (m_prompt) {
-        m_prompt(text, vb::vbOKOnly, {});
-    } else {
-        vb::MsgBox(text, vb::vbOKOnly, {});
+        m_prompt(text, kOkOnly, {});
     }
 }
 
-int32_t clsAlmDBAccess::CreateNewDatabase(const std::string& dbName) {
+mor::Result<void> clsAlmDBAccess::CreateNewDatabase(const std::string& dbName) {
     if (dbName.empty()) {
-        return 1;
+        return MakeError(kErrNotFound, "");
     }
-    auto result = BuildNewDatabase(dbName, FillNewAlarmDatabase);
-    if (!result.ok()) {
-        Message("Create DataBase Error: " + result.error().message);
-        return 1;
-    }
-    return 0;
+    return BuildNewDatabase(dbName, FillNewAlarmDatabase);
 }
 
-int32_t clsAlmDBAccess::SetDatabaseProperty(const std::string& propertyName,
-                                            const std::string& value) {
-    return m_db.SetProperty(propertyName, Value::Text(value)).ok() ? 0 : 1;
+mor::Result<void> clsAlmDBAccess::SetDatabaseProperty(const std::string& propertyName,
+                                                      const std::string& value) {
+    return m_db.SetProperty(propertyName, Value::Text(value));
 }
 
-int32_t clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
-    m_openFailure.clear();
+mor::Result<void> clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
     auto kind = dao::IdentifyFile(dbName);
     if (kind.ok() && kind.value() == dao::FileKind::Missing) {
-        if (CreateNewDatabase(dbName) != 0) {
-            m_openFailure = "'" + dbName + "' could not be created.";
-            return 1;
+        if (auto created = CreateNewDatabase(dbName); !created.ok()) {
+            return MakeError(kNotCreated, created.error().message);
         }
     }
-    auto opened = [&]() -> mor::Result<void> {
-        // Every check reads, on a read-only connection: a file refused is left as it was.
-        {
-            auto probe = dao::OpenDatabase(dbName, {.readOnly = true});
-            DAO_TRY(probe);
-            auto checked = CheckAlarmFile(probe.value(), dbName);
-            (void)probe.value().Close();
-            DAO_TRY(checked);
-        }
-        // Downloads add rows at the unit's pace: the connection commits through its log.
-        auto db = dao::OpenDatabase(dbName, {.recording = true});
-        DAO_TRY(db);
-        m_db = db.value();
-        auto counter = NextGroupCounter(m_db);
-        DAO_TRY(counter);
-        // The open's only write, and its last step: indexes the file lacks, all or none.
-        DAO_TRY(EnsureSearchIndexes(m_db));
-        m_groupCounter = counter.value();
-        return mor::Ok();
-    }();
+    auto opened = OpenExisting(dbName);
     if (!opened.ok()) {
         if (m_db.IsOpen()) {
             (void)m_db.Close();
         }
         m_db = dao::Database();
-        m_openFailure = opened.error().message;
-        return opened.error().number != 0 ? opened.error().number : 1;
+        return MakeError(opened.error().number != 0 ? opened.error().number : 1,
+                         opened.error().message);
     }
-    return 0;
+    return mor::Ok();
+}
+
+mor::Result<void> clsAlmDBAccess::OpenExisting(const std::string& dbName) {
+    // Every check reads, on a read-only connection: a file refused is left as it was.
+    {
+        auto probe = dao::OpenDatabase(dbName, {.readOnly = true});
+        DAO_TRY(probe);
+        auto checked = CheckAlarmFile(probe.value(), dbName);
+        (void)probe.value().Close();
+        DAO_TRY(checked);
+    }
+    // Downloads add rows at the unit's pace: the connection commits through its log.
+    auto db = dao::OpenDatabase(dbName, {.recording = true});
+    DAO_TRY(db);
+    m_db = db.value();
+    auto counter = NextGroupCounter(m_db);
+    DAO_TRY(counter);
+    // The open's only write, and its last step: indexes the file lacks, all or none.
+    DAO_TRY(EnsureSearchIndexes(m_db));
+    m_groupCounter = counter.value();
+    return mor::Ok();
 }
 
 mor::Result<void> clsAlmDBAccess::CloseDatabase() {
@@ -359,320 +333,272 @@ mor::Result<void> clsAlmDBAccess::CloseDatabase() {
     return closed;
 }
 
-int32_t clsAlmDBAccess::AddAlarmInfoToDatabase(const AlarmInfoEntry& entry, bool newGroup,
-                                               int32_t& group, int32_t& alarmInfoIndex,
-                                               int32_t unitStatusIndex) {
-    if (newGroup) {
-        ++m_groupCounter;
-        group = m_groupCounter;
-    }
-    auto added = [&]() -> mor::Result<AlarmGridRow> {
-        auto transaction = m_db.BeginTrans();
-        DAO_TRY(transaction);
-        auto rs = OpenAlarmInfoRow(m_db, 0);
-        DAO_TRY(rs);
-        dao::Recordset& info = rs.value();
-        DAO_TRY(info.AddNew());
-        DAO_TRY(info.SetField("LocalTime", Value::Date(dao::Now())));
-        DAO_TRY(info.SetField("TimeDate", Value::Long(entry.timeDate)));
-        DAO_TRY(info.SetField("CameraNumber", Value::Long(entry.cameraNumber)));
-        DAO_TRY(info.SetField("CameraTitle", Value::Text(entry.cameraTitle)));
-        DAO_TRY(info.SetField("BlockNumber", Value::Long(entry.blockNumber)));
-        DAO_TRY(info.SetField("FieldNumber", Value::Byte(entry.fieldNumber)));
-        DAO_TRY(info.SetField("VideoFormat", Value::Byte(entry.videoFormat)));
-        DAO_TRY(info.SetField("AlarmGroup", Value::Long(group)));
-        DAO_TRY(info.SetField("AlarmType", Value::Byte(entry.alarmType)));
-        DAO_TRY(info.SetField("ImageCount", Value::Long(0)));
-        DAO_TRY(info.SetField("ImageTotal", Value::Long(entry.imageTotal)));
-        DAO_TRY(info.SetField("CaptureStatus", Value::Long(0)));
-        DAO_TRY(info.SetField("PhoneIP", Value::Text(entry.phoneIP)));
-        DAO_TRY(info.SetField("UnitSerialNumber", Value::Text(entry.serialNumber)));
-        DAO_TRY(info.SetField("UnitStatusIndex", Value::Long(unitStatusIndex)));
-        DAO_TRY(info.SetField("UserFlags", Value::Byte(0)));
-        DAO_TRY(info.Update());
-        DAO_TRY(MoveToLastModified(info));
-        auto read = ReadAlarmGridRow(info);
-        DAO_TRY(read);
-        DAO_TRY(transaction.value().CommitTrans());
-        return read;
-    }();
-    if (added.ok()) {
-        alarmInfoIndex = added.value().index;
-    }
-    return ReportRowChange("AddAlarmInfoToDatabase: ", added);
+mor::Result<int32_t> clsAlmDBAccess::AddAlarmInfoToDatabase(const AlarmInfoEntry& entry,
+                                                            int32_t group,
+                                                            int32_t unitStatusIndex) {
+    auto transaction = m_db.BeginTrans();
+    DAO_TRY(transaction);
+    auto rs = OpenAlarmInfoRow(m_db, 0);
+    DAO_TRY(rs);
+    dao::Recordset& row = rs.value();
+    DAO_TRY(row.AddNew());
+    DAO_TRY(row.SetField(info::kLocalTime, Value::Date(dao::Now())));
+    DAO_TRY(row.SetField(info::kTimeDate, Value::Long(entry.timeDate)));
+    DAO_TRY(row.SetField(info::kCameraNumber, Value::Long(entry.cameraNumber)));
+    DAO_TRY(row.SetField(info::kCameraTitle, Value::Text(entry.cameraTitle)));
+    DAO_TRY(row.SetField(info::kBlockNumber, Value::Long(entry.blockNumber)));
+    DAO_TRY(row.SetField(info::kFieldNumber, Value::Byte(entry.fieldNumber)));
+    DAO_TRY(row.SetField(info::kVideoFormat, Value::Byte(entry.videoFormat)));
+    DAO_TRY(row.SetField(info::kAlarmGroup, Value::Long(group)));
+    DAO_TRY(row.SetField(info::kAlarmType, Value::Byte(entry.alarmType)));
+    DAO_TRY(row.SetField(info::kImageCount, Value::Long(0)));
+    DAO_TRY(row.SetField(info::kImageTotal, Value::Long(entry.imageTotal)));
+    DAO_TRY(row.SetField(info::kCaptureStatus, Value::Long(0)));
+    DAO_TRY(row.SetField(info::kPhoneIP, Value::Text(entry.phoneIP)));
+    DAO_TRY(row.SetField(info::kUnitSerialNumber, Value::Text(entry.serialNumber)));
+    DAO_TRY(row.SetField(info::kUnitStatusIndex, Value::Long(unitStatusIndex)));
+    DAO_TRY(row.SetField(info::kUserFlags, Value::Byte(0)));
+    DAO_TRY(row.Update());
+    DAO_TRY(MoveToLastModified(row));
+    auto read = ReadAlarmGridRow(row);
+    DAO_TRY(read);
+    DAO_TRY(transaction.value().CommitTrans());
+    ReportRowChange(read.value());
+    return read.value().index;
 }
 
-int32_t clsAlmDBAccess::ReportRowChange(const std::string& prefix,
-                                        const mor::Result<AlarmGridRow>& changed) {
-    if (!changed.ok()) {
-        Message(prefix + changed.error().message);
-        return 1;
-    }
+void clsAlmDBAccess::ReportRowChange(const AlarmGridRow& changed) {
     if (m_alarmLog != nullptr) {
-        m_alarmLog->UpdateGridRow(changed.value(), true);
+        m_alarmLog->UpdateGridRow(changed, true);
     }
-    return 0;
 }
 
-int32_t clsAlmDBAccess::AddLogDataToDatabase(const std::string& unitAddress,
-                                             const std::string& logText, uint32_t unitTime) {
-    auto added = [&]() -> mor::Result<void> {
-        auto rs = m_db.OpenRecordset("AlarmLog", dao::RecordsetType::Dynaset);
-        DAO_TRY(rs);
-        dao::Recordset& log = rs.value();
-        DAO_TRY(log.AddNew());
-        DAO_TRY(log.SetField("UnitID", Value::Text(unitAddress)));
-        DAO_TRY(log.SetField("DateTime", Value::Long(unitTime)));
-        DAO_TRY(log.SetField("Log", Value::Text(logText)));
-        return log.Update();
-    }();
-    if (!added.ok()) {
-        Message("AddlogDataToDatabase: " + added.error().message);
-        return 1;
-    }
+mor::Result<void> clsAlmDBAccess::AddLogDataToDatabase(const std::string& unitAddress,
+                                                       const std::string& logText,
+                                                       uint32_t unitTime) {
+    auto rs = m_db.OpenRecordset(alarmlog::kTable, dao::RecordsetType::Dynaset);
+    DAO_TRY(rs);
+    dao::Recordset& line = rs.value();
+    DAO_TRY(line.AddNew());
+    DAO_TRY(line.SetField(alarmlog::kUnitID, Value::Text(unitAddress)));
+    DAO_TRY(line.SetField(alarmlog::kDateTime, Value::Long(unitTime)));
+    DAO_TRY(line.SetField(alarmlog::kLog, Value::Text(logText)));
+    DAO_TRY(line.Update());
     if (m_alarmLog != nullptr) {
         m_alarmLog->AddLogItem(unitAddress, unitTime, logText);
     }
-    return 0;
+    return mor::Ok();
 }
 
-int32_t clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
-    auto added = [&]() -> mor::Result<AlarmGridRow> {
-        auto transaction = m_db.BeginTrans();
-        DAO_TRY(transaction);
-        // The row is sought first: an image is never stored without its alarm.
-        auto rs = OpenAlarmInfoRow(m_db, entry.alarmInfoIndex);
-        DAO_TRY(rs);
-        dao::Recordset& info = rs.value();
-        if (info.IsEOF()) {
-            return MakeError(kErrNotFound, kNoAlarmInfoRow);
-        }
-        const Value key = Value::Long(entry.alarmInfoIndex);
-        auto images = m_db.OpenRecordset("Select * from AlarmData Where (AlarmInfoIndex = ?)",
-                                         dao::RecordsetType::Dynaset, {&key, 1});
-        DAO_TRY(images);
-        dao::Recordset& data = images.value();
-        DAO_TRY(data.AddNew());
-        DAO_TRY(data.AppendChunk("Image", entry.image));
-        DAO_TRY(data.SetField("ImageNumber", Value::Long(entry.imageNumber)));
-        DAO_TRY(data.SetField("VideoFormat", Value::Byte(entry.videoFormat)));
-        DAO_TRY(data.SetField("Time", Value::Long(entry.time)));
-        DAO_TRY(data.SetField("Flags", Value::Byte(entry.flags)));
-        DAO_TRY(data.SetField("BlockNumber", Value::Long(entry.blockNumber)));
-        DAO_TRY(data.SetField("FieldNumber", Value::Byte(entry.fieldNumber)));
-        DAO_TRY(data.SetField("AlarmInfoIndex", Value::Long(entry.alarmInfoIndex)));
-        DAO_TRY(data.Update());
-
-        auto count = LongField(info, "ImageCount");
-        DAO_TRY(count);
-        DAO_TRY(info.Edit());
-        DAO_TRY(info.SetField("ImageCount", Value::Long(int64_t{count.value()} + 1)));
-        if (entry.direction != 0) {
-            DAO_TRY(info.SetField("BlockNumber", Value::Long(entry.blockNumber)));
-            DAO_TRY(info.SetField("FieldNumber", Value::Byte(entry.fieldNumber)));
-        }
-        DAO_TRY(info.Update());
-        auto read = ReadAlarmGridRow(info);
-        DAO_TRY(read);
-        DAO_TRY(transaction.value().CommitTrans());
-        return read;
-    }();
-    return ReportRowChange("AddAlarmDataToDatabase: ", added);
-}
-
-int32_t clsAlmDBAccess::UpdateCaptureStatus(int32_t alarmInfoIndex, int32_t status) {
-    auto updated = [&]() -> mor::Result<void> {
-        auto rs = OpenAlarmInfoRow(m_db, alarmInfoIndex);
-        DAO_TRY(rs);
-        dao::Recordset& info = rs.value();
-        if (info.IsEOF()) {
-            return MakeError(kErrNotFound, kNoAlarmInfoRow);
-        }
-        DAO_TRY(info.Edit());
-        DAO_TRY(info.SetField("CaptureStatus", Value::Long(status)));
-        return info.Update();
-    }();
-    if (!updated.ok()) {
-        Message("UpdateCaptureStatus: " + updated.error().message);
-        return 1;
+mor::Result<void> clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
+    auto transaction = m_db.BeginTrans();
+    DAO_TRY(transaction);
+    // The row is sought first: an image is never stored without its alarm.
+    auto rs = OpenAlarmInfoRow(m_db, entry.alarmInfoIndex);
+    DAO_TRY(rs);
+    dao::Recordset& row = rs.value();
+    if (row.IsEOF()) {
+        return MakeError(kErrNotFound, kNoAlarmInfoRow);
     }
-    return 0;
-}
-
-int32_t clsAlmDBAccess::AddUnitStatusToDatabase(std::span<const uint8_t> data,
-                                                int32_t& unitStatusIndex) {
-    int32_t index = 0;
-    auto added = [&]() -> mor::Result<void> {
-        auto mapped = MapAlarmUnitStatus(data);
-        DAO_TRY(mapped);
-        const AlarmUnitStatus& s = mapped.value();
-        auto transaction = m_db.BeginTrans();
-        DAO_TRY(transaction);
-        const Value none = Value::Long(0);
-        auto rs = m_db.OpenRecordset("Select * from UnitStatus Where (Index = ?)",
-                                     dao::RecordsetType::Dynaset, {&none, 1});
-        DAO_TRY(rs);
-        dao::Recordset& status = rs.value();
-        DAO_TRY(status.AddNew());
-        DAO_TRY(status.SetField("ResponseVersion", Value::Byte(s.responseVersion)));
-        DAO_TRY(status.SetField("ServerSocketPriority", Value::Byte(s.serverSocketPriority)));
-        DAO_TRY(status.SetField("StreamSocketPriority", Value::Byte(s.streamSocketPriority)));
-        DAO_TRY(status.SetField("ServerSocketIP", Value::Text(s.serverSocketIP)));
-        DAO_TRY(status.SetField("StreamSocketIP", Value::Text(s.streamSocketIP)));
-        DAO_TRY(status.SetField("RecordStatus", Value::Byte(s.recordStatus)));
-        // Durations are signed Long fields: the reply's 32 bits are kept as they came and read
-        // back unsigned, as the status text reads them.
-        const auto seconds = [](uint32_t value) {
-            return Value::Long(static_cast<int32_t>(value));
-        };
-        DAO_TRY(status.SetField("RecordDuration", seconds(s.recordDuration)));
-        DAO_TRY(status.SetField("RecordTimeLeft", seconds(s.recordTimeLeft)));
-        DAO_TRY(status.SetField("ArchiveStatus", Value::Byte(s.archiveStatus)));
-        DAO_TRY(status.SetField("ArchiveDuration", seconds(s.archiveDuration)));
-        DAO_TRY(status.SetField("ArchiveTimeLeft", seconds(s.archiveTimeLeft)));
-        DAO_TRY(status.SetField("CurrentTime", Value::Long(s.currentTime)));
-        DAO_TRY(status.SetField("PowerOnDuration", seconds(s.powerOnDuration)));
-        DAO_TRY(status.SetField("MainSWVersion", Value::Text(s.mainSWVersion)));
-        DAO_TRY(status.SetField("PPCSWVersion", Value::Text(s.ppcSWVersion)));
-        DAO_TRY(status.SetField("DiskCapacity", Value::Text(s.diskCapacity)));
-        DAO_TRY(status.SetField("CurrentAlarm", Value::Long(s.currentAlarm)));
-        DAO_TRY(status.SetField("CurrentVidloss", Value::Long(s.currentVidloss)));
-        DAO_TRY(status.SetField("HistoryAlarm", Value::Long(s.historyAlarm)));
-        DAO_TRY(status.SetField("HistoryVidloss", Value::Long(s.historyVidloss)));
-        DAO_TRY(status.SetField("CurrentRecording", Value::Long(0)));
-        DAO_TRY(status.SetField("CurrentColor", Value::Long(0)));
-        DAO_TRY(status.SetField("SerialNumber", Value::Text(s.serialNumber)));
-        DAO_TRY(status.Update());
-        DAO_TRY(MoveToLastModified(status));
-        auto read = LongField(status, "Index");
-        DAO_TRY(read);
-        index = read.value();
-        return transaction.value().CommitTrans();
-    }();
-    if (!added.ok()) {
-        Message("AddUnitStatusToDatabase: " + added.error().message);
-        return 1;
-    }
-    unitStatusIndex = index;
-    return 0;
-}
-
-int16_t clsAlmDBAccess::GetAlarmInfoInOrderToConnect(int32_t group, std::string& phoneIP,
-                                                     int32_t& cameraNumber, int32_t& blockNumber,
-                                                     uint8_t& fieldNumber) {
-    auto found = [&]() -> mor::Result<void> {
-        const Value key = Value::Long(group);
-        auto rs =
-            m_db.OpenRecordset("Select * from AlarmInfo Where (AlarmGroup = ?) ORDER BY Index",
-                               dao::RecordsetType::Dynaset, {&key, 1});
-        DAO_TRY(rs);
-        dao::Recordset& info = rs.value();
-        if (info.IsEOF()) {
-            return MakeError(kErrNotFound, "No row of the group.");
-        }
-        // Rows of a group come pre-alarm row first: the main row is the place to go back to.
-        auto type = ByteField(info, "AlarmType");
-        DAO_TRY(type);
-        if (type.value() == 1 || type.value() == 101) {
-            DAO_TRY(info.MoveNext());
-        }
-        int32_t camera = 0, block = 0;
-        uint8_t field = 0;
-        std::string address;
-        ALM_READ(camera, LongField(info, "CameraNumber"));
-        ALM_READ(block, LongField(info, "BlockNumber"));
-        ALM_READ(field, ByteField(info, "FieldNumber"));
-        ALM_READ(address, TextField(info, "PhoneIP"));
-        cameraNumber = camera;
-        blockNumber = block;
-        fieldNumber = field;
-        phoneIP = address;
-        return mor::Ok();
-    }();
-    return found.ok() ? 0 : 1;
-}
-
-int32_t clsAlmDBAccess::GetSiteInfo(int32_t row, std::string& siteString) {
-    std::string report;
-    auto built = [&]() -> mor::Result<void> {
-        auto info = OpenAlarmInfoRow(m_db, row);
-        DAO_TRY(info);
-        if (info.value().IsEOF()) {
-            return MakeError(kErrNotFound, "");
-        }
-        auto statusIndex = LongField(info.value(), "UnitStatusIndex");
-        DAO_TRY(statusIndex);
-        const Value key = Value::Long(statusIndex.value());
-        auto rs = m_db.OpenRecordset("Select * from UnitStatus Where (Index = ?)",
+    const Value key = Value::Long(entry.alarmInfoIndex);
+    auto images = m_db.OpenRecordset(RowsWhere(data::kTable, data::kAlarmInfoIndex),
                                      dao::RecordsetType::Dynaset, {&key, 1});
-        DAO_TRY(rs);
-        const dao::Recordset& status = rs.value();
-        if (status.IsEOF()) {
-            return MakeError(kErrNotFound, "");
-        }
-        uint8_t record = 0, archive = 0;
-        ALM_READ(record, ByteField(status, "RecordStatus"));
-        ALM_READ(archive, ByteField(status, "ArchiveStatus"));
-        const auto yesNo = [](bool set) { return set ? "Yes" : "No"; };
-        const auto line = [&](const std::string& label, const std::string& value) {
-            report += label + value + "\r\n";
-        };
-        const auto duration = [&](const char* name) -> mor::Result<std::string> {
-            auto seconds = LongField(status, name);
-            DAO_TRY(seconds);
-            return DurationText(static_cast<uint32_t>(seconds.value()));
-        };
-        const auto mask = [&](const char* name) -> mor::Result<std::string> {
-            auto value = LongField(status, name);
-            DAO_TRY(value);
-            return MaskBitsText(value.value());
-        };
-        const auto text = [&](const char* name) { return TextField(status, name); };
-        std::string value;
-        line("Record Mode: ", yesNo(record & 1));
-        line("Disk Full: ", yesNo(record & 2));
-        ALM_READ(value, duration("RecordDuration"));
-        line("Record Duration : ", value);
-        ALM_READ(value, duration("RecordTimeLeft"));
-        line("Record Time Left: ", value);
-        line("Archive Mode: ", yesNo(archive & 1));
-        line("Archive Full: ", yesNo(archive & 2));
-        line("Archive Busy: ", yesNo(archive & 4));
-        ALM_READ(value, duration("ArchiveDuration"));
-        line("Archive Duration : ", value);
-        ALM_READ(value, duration("ArchiveTimeLeft"));
-        line("Archive Time Left: ", value);
-        uint32_t now = 0;
-        ALM_READ(now, TimeField(status, "CurrentTime"));
-        line("Current Date and Time: ", UnitTimeText(now));
-        ALM_READ(value, duration("PowerOnDuration"));
-        line("Power On Duration: ", value);
-        ALM_READ(value, text("MainSWVersion"));
-        line("Main Software Version : ", value);
-        ALM_READ(value, text("PPCSWVersion"));
-        line("PPC Software Version : ", value);
-        ALM_READ(value, text("DiskCapacity"));
-        line("Disk Capacity : ", value + " GB");
-        ALM_READ(value, mask("CurrentAlarm"));
-        line("Current Alarm : ", value);
-        ALM_READ(value, mask("CurrentVidloss"));
-        line("Current Vidloss: ", value);
-        ALM_READ(value, mask("HistoryAlarm"));
-        line("Alarm History: ", value);
-        ALM_READ(value, mask("HistoryVidloss"));
-        line("Vidloss History: ", value);
-        ALM_READ(value, mask("CurrentRecording"));
-        line("Current Recording: ", value);
-        ALM_READ(value, text("SerialNumber"));
-        report += "Serial Number: " + value;
-        return mor::Ok();
-    }();
-    if (!built.ok()) {
-        Message("GetSiteInfo: " + built.error().message);
-        return 1;
+    DAO_TRY(images);
+    dao::Recordset& image = images.value();
+    DAO_TRY(image.AddNew());
+    DAO_TRY(image.AppendChunk(data::kImage, entry.image));
+    DAO_TRY(image.SetField(data::kImageNumber, Value::Long(entry.imageNumber)));
+    DAO_TRY(image.SetField(data::kVideoFormat, Value::Byte(entry.videoFormat)));
+    DAO_TRY(image.SetField(data::kTime, Value::Long(entry.time)));
+    DAO_TRY(image.SetField(data::kFlags, Value::Byte(entry.flags)));
+    DAO_TRY(image.SetField(data::kBlockNumber, Value::Long(entry.blockNumber)));
+    DAO_TRY(image.SetField(data::kFieldNumber, Value::Byte(entry.fieldNumber)));
+    DAO_TRY(image.SetField(data::kAlarmInfoIndex, Value::Long(entry.alarmInfoIndex)));
+    DAO_TRY(image.Update());
+
+    auto count = LongField(row, info::kImageCount);
+    DAO_TRY(count);
+    DAO_TRY(row.Edit());
+    DAO_TRY(row.SetField(info::kImageCount, Value::Long(int64_t{count.value()} + 1)));
+    if (entry.direction != 0) {
+        DAO_TRY(row.SetField(info::kBlockNumber, Value::Long(entry.blockNumber)));
+        DAO_TRY(row.SetField(info::kFieldNumber, Value::Byte(entry.fieldNumber)));
     }
-    siteString += report;
-    return 0;
+    DAO_TRY(row.Update());
+    auto read = ReadAlarmGridRow(row);
+    DAO_TRY(read);
+    DAO_TRY(transaction.value().CommitTrans());
+    ReportRowChange(read.value());
+    return mor::Ok();
+}
+
+mor::Result<void> clsAlmDBAccess::UpdateCaptureStatus(int32_t alarmInfoIndex, int32_t status) {
+    auto rs = OpenAlarmInfoRow(m_db, alarmInfoIndex);
+    DAO_TRY(rs);
+    dao::Recordset& row = rs.value();
+    if (row.IsEOF()) {
+        return MakeError(kErrNotFound, kNoAlarmInfoRow);
+    }
+    DAO_TRY(row.Edit());
+    DAO_TRY(row.SetField(info::kCaptureStatus, Value::Long(status)));
+    return row.Update();
+}
+
+mor::Result<int32_t> clsAlmDBAccess::AddUnitStatusToDatabase(std::span<const uint8_t> reply) {
+    auto mapped = MapAlarmUnitStatus(reply);
+    DAO_TRY(mapped);
+    const AlarmUnitStatus& s = mapped.value();
+    auto transaction = m_db.BeginTrans();
+    DAO_TRY(transaction);
+    const Value none = Value::Long(0);
+    auto rs = m_db.OpenRecordset(RowsWhere(status::kTable, status::kIndex),
+                                 dao::RecordsetType::Dynaset, {&none, 1});
+    DAO_TRY(rs);
+    dao::Recordset& row = rs.value();
+    DAO_TRY(row.AddNew());
+    DAO_TRY(row.SetField(status::kResponseVersion, Value::Byte(s.responseVersion)));
+    DAO_TRY(row.SetField(status::kServerSocketPriority, Value::Byte(s.serverSocketPriority)));
+    DAO_TRY(row.SetField(status::kStreamSocketPriority, Value::Byte(s.streamSocketPriority)));
+    DAO_TRY(row.SetField(status::kServerSocketIP, Value::Text(s.serverSocketIP)));
+    DAO_TRY(row.SetField(status::kStreamSocketIP, Value::Text(s.streamSocketIP)));
+    DAO_TRY(row.SetField(status::kRecordStatus, Value::Byte(s.recordStatus)));
+    // Durations are signed Long fields: the reply's 32 bits are kept as they came and read
+    // back unsigned, as the status text reads them.
+    const auto seconds = [](uint32_t value) { return Value::Long(static_cast<int32_t>(value)); };
+    DAO_TRY(row.SetField(status::kRecordDuration, seconds(s.recordDuration)));
+    DAO_TRY(row.SetField(status::kRecordTimeLeft, seconds(s.recordTimeLeft)));
+    DAO_TRY(row.SetField(status::kArchiveStatus, Value::Byte(s.archiveStatus)));
+    DAO_TRY(row.SetField(status::kArchiveDuration, seconds(s.archiveDuration)));
+    DAO_TRY(row.SetField(status::kArchiveTimeLeft, seconds(s.archiveTimeLeft)));
+    DAO_TRY(row.SetField(status::kCurrentTime, Value::Long(s.currentTime)));
+    DAO_TRY(row.SetField(status::kPowerOnDuration, seconds(s.powerOnDuration)));
+    DAO_TRY(row.SetField(status::kMainSWVersion, Value::Text(s.mainSWVersion)));
+    DAO_TRY(row.SetField(status::kPPCSWVersion, Value::Text(s.ppcSWVersion)));
+    DAO_TRY(row.SetField(status::kDiskCapacity, Value::Text(s.diskCapacity)));
+    DAO_TRY(row.SetField(status::kCurrentAlarm, Value::Long(s.currentAlarm)));
+    DAO_TRY(row.SetField(status::kCurrentVidloss, Value::Long(s.currentVidloss)));
+    DAO_TRY(row.SetField(status::kHistoryAlarm, Value::Long(s.historyAlarm)));
+    DAO_TRY(row.SetField(status::kHistoryVidloss, Value::Long(s.historyVidloss)));
+    DAO_TRY(row.SetField(status::kCurrentRecording, Value::Long(0)));
+    DAO_TRY(row.SetField(status::kCurrentColor, Value::Long(0)));
+    DAO_TRY(row.SetField(status::kSerialNumber, Value::Text(s.serialNumber)));
+    DAO_TRY(row.Update());
+    DAO_TRY(MoveToLastModified(row));
+    auto index = LongField(row, status::kIndex);
+    DAO_TRY(index);
+    DAO_TRY(transaction.value().CommitTrans());
+    return index;
+}
+
+mor::Result<ReconnectPlace> clsAlmDBAccess::GetAlarmInfoInOrderToConnect(int32_t group) {
+    const Value key = Value::Long(group);
+    auto rs =
+        m_db.OpenRecordset(RowsWhere(info::kTable, info::kAlarmGroup) + " ORDER BY " + info::kIndex,
+                           dao::RecordsetType::Dynaset, {&key, 1});
+    DAO_TRY(rs);
+    dao::Recordset& row = rs.value();
+    if (row.IsEOF()) {
+        return MakeError(kErrNotFound, "No row of the group.");
+    }
+    // Rows of a group come pre-alarm row first: the main row is the place to go back to.
+    auto type = ByteField(row, info::kAlarmType);
+    DAO_TRY(type);
+    if (type.value() == 1 || type.value() == 101) {
+        DAO_TRY(row.MoveNext());
+    }
+    ReconnectPlace place;
+    DAO_TRY(ReadInto(place.cameraNumber, LongField(row, info::kCameraNumber)));
+    DAO_TRY(ReadInto(place.blockNumber, LongField(row, info::kBlockNumber)));
+    DAO_TRY(ReadInto(place.fieldNumber, ByteField(row, info::kFieldNumber)));
+    DAO_TRY(ReadInto(place.phoneIP, TextField(row, info::kPhoneIP)));
+    return place;
+}
+
+namespace {
+
+// The lines of the site report, each "label" + value + CR LF, the last without its line end.
+class SiteLines {
+public:
+    explicit SiteLines(const dao::Recordset& status) : m_status(status) {}
+
+    void Line(const std::string& label, const std::string& value) {
+        m_report += label + value + "\r\n";
+    }
+    void YesNo(const std::string& label, bool set) { Line(label, set ? "Yes" : "No"); }
+    mor::Result<void> Duration(const std::string& label, const char* column) {
+        auto seconds = LongField(m_status, column);
+        DAO_TRY(seconds);
+        Line(label, DurationText(static_cast<uint32_t>(seconds.value())));
+        return mor::Ok();
+    }
+    mor::Result<void> Mask(const std::string& label, const char* column) {
+        auto value = LongField(m_status, column);
+        DAO_TRY(value);
+        Line(label, MaskBitsText(value.value()));
+        return mor::Ok();
+    }
+    mor::Result<void> Text(const std::string& label, const char* column,
+                           const std::string& unit = {}) {
+        auto value = TextField(m_status, column);
+        DAO_TRY(value);
+        Line(label, value.value() + unit);
+        return mor::Ok();
+    }
+    std::string Finish(const std::string& label, const std::string& value) {
+        return m_report + label + value;
+    }
+
+private:
+    const dao::Recordset& m_status;
+    std::string m_report;
+};
+
+} // namespace
+
+mor::Result<std::string> clsAlmDBAccess::GetSiteInfo(int32_t row) {
+    auto alarm = OpenAlarmInfoRow(m_db, row);
+    DAO_TRY(alarm);
+    if (alarm.value().IsEOF()) {
+        return MakeError(kErrNotFound, "");
+    }
+    auto statusIndex = LongField(alarm.value(), info::kUnitStatusIndex);
+    DAO_TRY(statusIndex);
+    const Value key = Value::Long(statusIndex.value());
+    auto rs = m_db.OpenRecordset(RowsWhere(status::kTable, status::kIndex),
+                                 dao::RecordsetType::Dynaset, {&key, 1});
+    DAO_TRY(rs);
+    const dao::Recordset& unit = rs.value();
+    if (unit.IsEOF()) {
+        return MakeError(kErrNotFound, "");
+    }
+    uint8_t record = 0, archive = 0;
+    DAO_TRY(ReadInto(record, ByteField(unit, status::kRecordStatus)));
+    DAO_TRY(ReadInto(archive, ByteField(unit, status::kArchiveStatus)));
+    SiteLines lines(unit);
+    lines.YesNo("Record Mode: ", record & 1);
+    lines.YesNo("Disk Full: ", record & 2);
+    DAO_TRY(lines.Duration("Record Duration : ", status::kRecordDuration));
+    DAO_TRY(lines.Duration("Record Time Left: ", status::kRecordTimeLeft));
+    lines.YesNo("Archive Mode: ", archive & 1);
+    lines.YesNo("Archive Full: ", archive & 2);
+    lines.YesNo("Archive Busy: ", archive & 4);
+    DAO_TRY(lines.Duration("Archive Duration : ", status::kArchiveDuration));
+    DAO_TRY(lines.Duration("Archive Time Left: ", status::kArchiveTimeLeft));
+    uint32_t now = 0;
+    DAO_TRY(ReadInto(now, TimeField(unit, status::kCurrentTime)));
+    lines.Line("Current Date and Time: ", UnitTimeText(now));
+    DAO_TRY(lines.Duration("Power On Duration: ", status::kPowerOnDuration));
+    DAO_TRY(lines.Text("Main Software Version : ", status::kMainSWVersion));
+    DAO_TRY(lines.Text("PPC Software Version : ", status::kPPCSWVersion));
+    DAO_TRY(lines.Text("Disk Capacity : ", status::kDiskCapacity, " GB"));
+    DAO_TRY(lines.Mask("Current Alarm : ", status::kCurrentAlarm));
+    DAO_TRY(lines.Mask("Current Vidloss: ", status::kCurrentVidloss));
+    DAO_TRY(lines.Mask("Alarm History: ", status::kHistoryAlarm));
+    DAO_TRY(lines.Mask("Vidloss History: ", status::kHistoryVidloss));
+    DAO_TRY(lines.Mask("Current Recording: ", status::kCurrentRecording));
+    std::string serial;
+    DAO_TRY(ReadInto(serial, TextField(unit, status::kSerialNumber)));
+    return lines.Finish("Serial Number: ", serial);
 }
 
 } // namespace mor::readerctl

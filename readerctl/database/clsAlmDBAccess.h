@@ -57,79 +57,97 @@ struct AlarmDataEntry {
     uint8_t direction = 0;
 };
 
+// Where to call back for an alarm group: its main row's unit address and recording place.
+struct ReconnectPlace {
+    std::string phoneIP;
+    int32_t cameraNumber = 0;
+    int32_t blockNumber = 0;
+    uint8_t fieldNumber = 0;
+};
+
 class clsAlmDBAccess {
 public:
     using Prompt =
         std::function<void(const std::string& text, unsigned style, const std::string& title)>;
+
+    // The number of OpenDatabase's error when a missing file could not be made; its text is
+    // then the description, which the caller shows after "Create DataBase Error: ".
+    static constexpr int32_t kNotCreated = -1;
 
     clsAlmDBAccess();
     ~clsAlmDBAccess();
     clsAlmDBAccess(const clsAlmDBAccess&) = delete;
     clsAlmDBAccess& operator=(const clsAlmDBAccess&) = delete;
 
-    // Where message boxes go (the form kit's MsgBox unless set).
+    // Where the playback steps' failures are told (nowhere unless set).
     void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     // The alarm log window while one is loaded; null when none is.
     void SetAlarmLog(ActiveAlarmLog* log) { m_alarmLog = log; }
 
-    // A new, empty alarm database at dbName, built beside it and renamed over an old file:
-    // 0, or 1 (empty name: no message; else "Create DataBase Error: " + description).
-    int32_t CreateNewDatabase(const std::string& dbName);
-    // 0 set, 1 failed; no message.
-    int32_t SetDatabaseProperty(const std::string& propertyName, const std::string& value);
-    // Creates a missing file first. 0, or the failure's number with no message (1 for a file
-    // of another kind); the reason is kept for the caller's message. Every check reads the file
-    // on a read-only connection first: a file refused is left byte for byte.
-    int32_t OpenDatabase(const std::string& dbName);
-    // Why the last OpenDatabase failed (the layer's sentence); empty after a success.
-    const std::string& OpenFailure() const { return m_openFailure; }
+    // A new, empty alarm database at dbName, built beside it and renamed over an old file. An
+    // empty name fails with an empty description and touches no file.
+    mor::Result<void> CreateNewDatabase(const std::string& dbName);
+    mor::Result<void> SetDatabaseProperty(const std::string& propertyName,
+                                          const std::string& value);
+    // Creates a missing file first (kNotCreated when that fails). Otherwise the error's number
+    // is the engine's (1 for a file of another kind) and its text the reason. Every check reads
+    // the file on a read-only connection first: a file refused is left byte for byte.
+    mor::Result<void> OpenDatabase(const std::string& dbName);
     mor::Result<void> CloseDatabase();
     bool IsOpen() const { return m_db.IsOpen(); }
 
-    // The writers of a download: 0 stored, 1 failed after a message.
-    // With newGroup set, the next group number is handed out in group; else group is stored.
-    int32_t AddAlarmInfoToDatabase(const AlarmInfoEntry& entry, bool newGroup, int32_t& group,
-                                   int32_t& alarmInfoIndex, int32_t unitStatusIndex);
-    int32_t AddLogDataToDatabase(const std::string& unitAddress, const std::string& logText,
-                                 uint32_t unitTime);
+    // The writers of a download. A failure's text is the description, which the caller shows
+    // after the writer's name.
+    // The next group number, for the first entry of a new alarm.
+    int32_t NewGroup() { return ++m_groupCounter; }
+    // The new row's Index.
+    mor::Result<int32_t> AddAlarmInfoToDatabase(const AlarmInfoEntry& entry, int32_t group,
+                                                int32_t unitStatusIndex);
+    mor::Result<void> AddLogDataToDatabase(const std::string& unitAddress,
+                                           const std::string& logText, uint32_t unitTime);
     // The image and its row's count in one transaction; nothing stored when the row is missing.
-    int32_t AddAlarmDataToDatabase(const AlarmDataEntry& entry);
-    int32_t UpdateCaptureStatus(int32_t alarmInfoIndex, int32_t status);
-    int32_t AddUnitStatusToDatabase(std::span<const uint8_t> data, int32_t& unitStatusIndex);
+    mor::Result<void> AddAlarmDataToDatabase(const AlarmDataEntry& entry);
+    mor::Result<void> UpdateCaptureStatus(int32_t alarmInfoIndex, int32_t status);
+    // The stored row's Index.
+    mor::Result<int32_t> AddUnitStatusToDatabase(std::span<const uint8_t> data);
 
-    // The selection of the alarm log: kept, and a playback prepared over it.
-    void SetAlarmLogSelection(std::vector<int32_t> selectedIndexes);
-    // 0 when the first selected row has images; 1 otherwise or on failure (failures after a
-    // message).
-    int32_t InitDBPlayback();
+    // The selection of the alarm log: kept, and a playback prepared over it (InitDBPlayback's
+    // result).
+    mor::Result<bool> SetAlarmLogSelection(std::vector<int32_t> selectedIndexes);
+    // Whether the first selected row has images.
+    mor::Result<bool> InitDBPlayback();
     // Marks the selected rows as new (mark set) or not new, in one transaction; the playback
     // stays where it stood.
     mor::Result<void> MarkSelection(bool mark);
-    // The next (previous) image of the selection, cycling endlessly: 0, or 1 after a message.
+    // The next (previous) image of the selection, cycling endlessly: 0, or 1 after the failure
+    // was told to the prompt. Alarm playback's engine step calls these.
     int32_t GetNextImageFromDatabase(AlarmImage& image);
     int32_t GetPreviousImageFromDatabase(AlarmImage& image);
 
-    // Where to reconnect for a group: the main row's camera, place and address. 0 found, 1 not.
-    int16_t GetAlarmInfoInOrderToConnect(int32_t group, std::string& phoneIP, int32_t& cameraNumber,
-                                         int32_t& blockNumber, uint8_t& fieldNumber);
+    // Where to reconnect for a group: the main row's camera, place and address.
+    mor::Result<ReconnectPlace> GetAlarmInfoInOrderToConnect(int32_t group);
     // The open database itself, shared with the alarm log window.
     dao::Database ReturnActiveDatabase() const { return m_db; }
-    // Appends the report of the unit status stored with the alarm row: 0, or 1 after the
-    // message "GetSiteInfo: " + description, siteString as it was.
-    int32_t GetSiteInfo(int32_t row, std::string& siteString);
+    // The report of the unit status stored with the alarm row; the caller shows a failure after
+    // "GetSiteInfo: " (an empty description when either row is missing).
+    mor::Result<std::string> GetSiteInfo(int32_t row);
 
     int32_t GroupCounter() const { return m_groupCounter; }
 
 private:
+    // Tells the prompt, when one is set.
     void Message(const std::string& text);
-    // A changed AlarmInfo row told to the alarm log; a failure shown after its prefix. 0 or 1.
-    int32_t ReportRowChange(const std::string& prefix, const mor::Result<AlarmGridRow>& changed);
+    // The open after the file exists: checks on a read-only connection, then the connection
+    // downloads write through.
+    mor::Result<void> OpenExisting(const std::string& dbName);
+    // A changed AlarmInfo row told to the alarm log.
+    void ReportRowChange(const AlarmGridRow& changed);
+    mor::Result<void> StepTo(AlarmImage& image);
     mor::Result<void> SeekPlaybackImage();
     mor::Result<void> ReadStep(AlarmImage& image);
     mor::Result<void> OpenPlayImages();
 
     dao::Database m_db;
-    std::string m_openFailure;
     int32_t m_groupCounter = 0;
     std::vector<int32_t> m_storedSelection;
     std::optional<dao::Recordset> m_playRows;
@@ -144,9 +162,7 @@ private:
 mor::Result<AlarmGridRow> ReadAlarmGridRow(const dao::Recordset& rs);
 // The AlarmInfo fields the alarm log's grid shows, as a walk selects them; a row of such a walk
 // read into those members, the others left empty.
-inline constexpr const char* kAlarmGridFields =
-    "AlarmType, ImageCount, TimeDate, PhoneIP, UnitSerialNumber, CameraNumber, CameraTitle, "
-    "VideoFormat, UserFlags, AlarmGroup, AlarmInfo.Index";
+extern const std::string kAlarmGridFields;
 mor::Result<AlarmGridRow> ReadAlarmGridCells(const dao::RowValues& row);
 
 // Sixteen characters, bit 15 first: "1" set, "0" clear; higher bits ignored.

@@ -3,72 +3,64 @@
 // the first, and back again.
 #include "clsAlmDBAccess.h"
 
+#include "readerctl/database/AlarmDatabaseColumns.h"
+#include "readerctl/database/AlarmFieldReaders.h"
+
 namespace mor::readerctl {
 
 namespace {
 
 using dao::Value;
-
-mor::Result<int32_t> RowLong(const dao::Recordset& rs, std::string_view name) {
-    auto value = rs.GetField(name);
-    DAO_TRY(value);
-    if (value.value().IsNull()) {
-        return 0;
-    }
-    return value.value().AsLong();
-}
+namespace info = alarmdb::info;
+namespace data = alarmdb::data;
+using alarmdb::LongField;
+using alarmdb::TimeField;
 
 } // namespace
 
-void clsAlmDBAccess::SetAlarmLogSelection(std::vector<int32_t> selectedIndexes) {
+mor::Result<bool> clsAlmDBAccess::SetAlarmLogSelection(std::vector<int32_t> selectedIndexes) {
     m_storedSelection = std::move(selectedIndexes);
-    (void)InitDBPlayback();
+    return InitDBPlayback();
 }
 
 mor::Result<void> clsAlmDBAccess::OpenPlayImages() {
-    auto index = RowLong(*m_playRows, "Index");
+    auto index = LongField(*m_playRows, info::kIndex);
     DAO_TRY(index);
     const Value key = Value::Long(index.value());
     auto images =
-        m_db.OpenRecordset("Select * from AlarmData Where(AlarmInfoIndex = ?) ORDER BY ImageNumber",
+        m_db.OpenRecordset(std::string("Select * from ") + data::kTable + " Where(" +
+                               data::kAlarmInfoIndex + " = ?) ORDER BY " + data::kImageNumber,
                            dao::RecordsetType::Dynaset, {&key, 1});
     DAO_TRY(images);
     m_playImages = std::move(images).value();
     return mor::Ok();
 }
 
-int32_t clsAlmDBAccess::InitDBPlayback() {
+mor::Result<bool> clsAlmDBAccess::InitDBPlayback() {
     m_playImages.reset();
     m_playRows.reset();
-    auto prepared = [&]() -> mor::Result<bool> {
-        if (m_storedSelection.empty()) {
-            return MakeError(3075, "Syntax error in the selection: it names no alarm.");
-        }
-        // The indexes are our own numbers; they still go to the engine as parameters.
-        std::vector<Value> keys;
-        keys.reserve(m_storedSelection.size());
-        for (const int32_t index : m_storedSelection) {
-            keys.push_back(Value::Long(index));
-        }
-        auto rows =
-            m_db.OpenRecordset("SELECT * From AlarmInfo WHERE Index IN ( " +
-                                   dao::Placeholders(keys.size()) + ") ORDER BY AlarmGroup, Index",
-                               dao::RecordsetType::Dynaset, keys);
-        DAO_TRY(rows);
-        m_playRows = std::move(rows).value();
-        if (m_playRows->IsEOF()) {
-            return false;
-        }
-        DAO_TRY(OpenPlayImages());
-        m_playPosition = 0;
-        m_playForward = 1;
-        return !m_playImages->IsEOF();
-    }();
-    if (!prepared.ok()) {
-        Message("InitDBPlayback: " + prepared.error().message);
-        return 1;
+    if (m_storedSelection.empty()) {
+        return MakeError(3075, "Syntax error in the selection: it names no alarm.");
     }
-    return prepared.value() ? 0 : 1;
+    // The indexes are our own numbers; they still go to the engine as parameters.
+    std::vector<Value> keys;
+    keys.reserve(m_storedSelection.size());
+    for (const int32_t index : m_storedSelection) {
+        keys.push_back(Value::Long(index));
+    }
+    auto rows = m_db.OpenRecordset(std::string("SELECT * From ") + info::kTable + " WHERE " +
+                                       info::kIndex + " IN ( " + dao::Placeholders(keys.size()) +
+                                       ") ORDER BY " + info::kAlarmGroup + ", " + info::kIndex,
+                                   dao::RecordsetType::Dynaset, keys);
+    DAO_TRY(rows);
+    m_playRows = std::move(rows).value();
+    if (m_playRows->IsEOF()) {
+        return false;
+    }
+    DAO_TRY(OpenPlayImages());
+    m_playPosition = 0;
+    m_playForward = 1;
+    return !m_playImages->IsEOF();
 }
 
 mor::Result<void> clsAlmDBAccess::MarkSelection(bool mark) {
@@ -85,11 +77,11 @@ mor::Result<void> clsAlmDBAccess::MarkSelection(bool mark) {
         DAO_TRY(walk.MoveFirst());
     }
     while (!walk.IsEOF() && walk.RecordCount() > 0) {
-        auto flags = RowLong(walk, "UserFlags");
+        auto flags = LongField(walk, info::kUserFlags);
         DAO_TRY(flags);
         const int64_t marked = mark ? (flags.value() & 254) : (flags.value() | 1);
         DAO_TRY(walk.Edit());
-        DAO_TRY(walk.SetField("UserFlags", Value::Byte(static_cast<uint8_t>(marked))));
+        DAO_TRY(walk.SetField(info::kUserFlags, Value::Byte(static_cast<uint8_t>(marked))));
         DAO_TRY(walk.Update());
         DAO_TRY(walk.MoveNext());
     }
@@ -101,7 +93,7 @@ mor::Result<void> clsAlmDBAccess::SeekPlaybackImage() {
         return MakeError(3021, "No current record.");
     }
     dao::Recordset& rows = *m_playRows;
-    auto count = RowLong(rows, "ImageCount");
+    auto count = LongField(rows, info::kImageCount);
     DAO_TRY(count);
     if (m_playPosition >= count.value()) {
         DAO_TRY(rows.MoveNext());
@@ -122,65 +114,65 @@ mor::Result<void> clsAlmDBAccess::SeekPlaybackImage() {
             return mor::Ok();
         }
         DAO_TRY(m_playImages->MoveLast());
-        auto newCount = RowLong(rows, "ImageCount");
+        auto newCount = LongField(rows, info::kImageCount);
         DAO_TRY(newCount);
         m_playPosition = newCount.value() - 1;
         return mor::Ok();
     }
-    auto number = RowLong(*m_playImages, "ImageNumber");
+    auto number = LongField(*m_playImages, data::kImageNumber);
     DAO_TRY(number);
     const Value wanted = Value::Long(m_playPosition);
+    const std::string criteria = std::string(data::kImageNumber) + " = ?";
     if (m_playPosition > number.value()) {
-        DAO_TRY(m_playImages->FindNext("ImageNumber = ?", {&wanted, 1}));
+        DAO_TRY(m_playImages->FindNext(criteria, {&wanted, 1}));
     } else if (m_playPosition < number.value()) {
-        DAO_TRY(m_playImages->FindPrevious("ImageNumber = ?", {&wanted, 1}));
+        DAO_TRY(m_playImages->FindPrevious(criteria, {&wanted, 1}));
     }
     return mor::Ok();
 }
 
 mor::Result<void> clsAlmDBAccess::ReadStep(AlarmImage& image) {
     const dao::Recordset& row = *m_playRows;
-    auto count = RowLong(row, "ImageCount");
+    auto count = LongField(row, info::kImageCount);
     DAO_TRY(count);
     AlarmImage step = image;
     if (count.value() == 0) {
-        auto time = row.GetField("TimeDate");
+        auto time = TimeField(row, info::kTimeDate);
         DAO_TRY(time);
-        auto unsignedTime =
-            time.value().IsNull() ? mor::Result<uint32_t>(0u) : time.value().AsUnsigned();
-        DAO_TRY(unsignedTime);
-        step.time = unsignedTime.value();
+        step.time = time.value();
         step.imageNumber = -1;
     } else {
         const dao::Recordset& images = *m_playImages;
         // The whole image, however long: a picture cut short cannot be decoded.
-        auto bytes = images.ReadWhole("Image");
+        auto bytes = images.ReadWhole(data::kImage);
         DAO_TRY(bytes);
         step.imageData = bytes.value().IsNull() ? std::vector<uint8_t>() : bytes.value().BytesRef();
-        auto number = RowLong(images, "ImageNumber");
+        auto number = LongField(images, data::kImageNumber);
         DAO_TRY(number);
         step.imageNumber = number.value();
-        auto time = images.GetField("Time");
+        auto time = TimeField(images, data::kTime);
         DAO_TRY(time);
-        auto unsignedTime =
-            time.value().IsNull() ? mor::Result<uint32_t>(0u) : time.value().AsUnsigned();
-        DAO_TRY(unsignedTime);
-        step.time = unsignedTime.value();
+        step.time = time.value();
     }
-    auto type = RowLong(row, "AlarmType");
+    auto type = LongField(row, info::kAlarmType);
     DAO_TRY(type);
     step.alarmType = type.value();
-    auto camera = RowLong(row, "CameraNumber");
+    auto camera = LongField(row, info::kCameraNumber);
     DAO_TRY(camera);
     step.cameraNumber = camera.value();
-    auto title = row.GetField("CameraTitle");
+    auto title = row.GetField(info::kCameraTitle);
     DAO_TRY(title);
     step.cameraTitle = title.value().IsNull() ? std::string() : title.value().TextRef();
-    auto format = RowLong(row, "VideoFormat");
+    auto format = LongField(row, info::kVideoFormat);
     DAO_TRY(format);
     step.palVideoStandard = format.value() == 0;
     image = std::move(step);
     return mor::Ok();
+}
+
+mor::Result<void> clsAlmDBAccess::StepTo(AlarmImage& image) {
+    DAO_TRY(SeekPlaybackImage());
+    return ReadStep(image);
 }
 
 int32_t clsAlmDBAccess::GetNextImageFromDatabase(AlarmImage& image) {
@@ -188,11 +180,7 @@ int32_t clsAlmDBAccess::GetNextImageFromDatabase(AlarmImage& image) {
         ++m_playPosition;
         m_playForward = 1;
     }
-    auto stepped = [&]() -> mor::Result<void> {
-        DAO_TRY(SeekPlaybackImage());
-        return ReadStep(image);
-    }();
-    if (!stepped.ok()) {
+    if (auto stepped = StepTo(image); !stepped.ok()) {
         Message("GetNextImageFromDatabase: " + stepped.error().message);
         return 1;
     }
@@ -206,11 +194,7 @@ int32_t clsAlmDBAccess::GetPreviousImageFromDatabase(AlarmImage& image) {
         --m_playPosition;
         m_playForward = 0;
     }
-    auto stepped = [&]() -> mor::Result<void> {
-        DAO_TRY(SeekPlaybackImage());
-        return ReadStep(image);
-    }();
-    if (!stepped.ok()) {
+    if (auto stepped = StepTo(image); !stepped.ok()) {
         Message("GetPreviousImageFromDatabase: " + stepped.error().message);
         return 1;
     }

@@ -92,7 +92,7 @@ TEST_F(Rdb1000Edit, TransactionsCommitRollBackAndDoNotNest) {
         auto transaction = Must(m_db.BeginTrans());
         EXPECT_EQ(Number(m_db.BeginTrans()), 3003);
         EXPECT_EQ(Must(m_db.Execute("DELETE FROM RecordStream WHERE Time < 1100")), 100);
-        transaction.Rollback();
+        EXPECT_TRUE(transaction.Rollback().ok());
     }
     EXPECT_EQ(Sqlite3(m_file, "SELECT count(*) FROM RecordStream"), "1000\n");
     {

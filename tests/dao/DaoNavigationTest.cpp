@@ -159,7 +159,7 @@ TEST(DaoOrder, AutonumbersAreNeverReused) {
     {
         auto transaction = Must(db.BeginTrans());
         EXPECT_EQ(addOne(db), 7);
-        transaction.Rollback();
+        EXPECT_TRUE(transaction.Rollback().ok());
     }
     EXPECT_EQ(addOne(db), 8) << "after a rolled-back insert";
 }

@@ -174,7 +174,7 @@ BOOL CTimeScheduleDlg::OnInitDialog() {
     m_nEvent = 1;
     ClearEvents();
     m_nDay = 0;
-    m_nMode = 0;
+    m_nMode = Mode::None;
     // Only the mode buttons show until a mode is chosen.
     auto* info = GetDlgItem<CListBox>(IDC_INFO);
     auto* selection = GetDlgItem<CListBox>(IDC_SELECTION);
@@ -220,37 +220,37 @@ BOOL CTimeScheduleDlg::OnInitDialog() {
 }
 
 void CTimeScheduleDlg::OnAlarmsMode() {
-    if (IsDlgButtonChecked(IDC_ALARMS) == 0 || m_nMode == 1) {
+    if (IsDlgButtonChecked(IDC_ALARMS) == 0 || m_nMode == Mode::AlarmGroups) {
         return;
     }
     // Leaving the cameras' mode offers to save the camera being edited.
     UpdateData(TRUE);
-    if (m_nMode == 2 && m_nOwner >= 0 && !InfoHas(kMakeSelection) &&
+    if (m_nMode == Mode::CameraSites && m_nOwner >= 0 && !InfoHas(kMakeSelection) &&
         AfxMessageBox("Save Previous Receiver Settings ?", MB_YESNO) == IDYES) {
         OnSave();
     }
-    if (m_nMode == 2) {
+    if (m_nMode == Mode::CameraSites) {
         SetModified(false);
     }
     GetDlgItem<CListBox>(IDC_INFO)->ResetContent();
-    EnterMode(1);
+    EnterMode(Mode::AlarmGroups);
 }
 
 void CTimeScheduleDlg::OnFunctionsMode() {
-    if (IsDlgButtonChecked(IDC_FUNCTIONS) == 0 || m_nMode == 2) {
+    if (IsDlgButtonChecked(IDC_FUNCTIONS) == 0 || m_nMode == Mode::CameraSites) {
         return;
     }
     UpdateData(TRUE);
-    if (m_nMode == 1 && m_nOwner >= 0 && !Holds(OwnerText(m_nOwner), "Empty") &&
+    if (m_nMode == Mode::AlarmGroups && m_nOwner >= 0 && !Holds(OwnerText(m_nOwner), "Empty") &&
         !m_GroupMembers.IsEmpty() &&
         AfxMessageBox("Save Previous Group Settings ?", MB_YESNO) == IDYES) {
         OnSave();
     }
-    if (m_nMode == 1) {
+    if (m_nMode == Mode::AlarmGroups) {
         SetModified(false);
     }
     GetDlgItem<CListBox>(IDC_INFO)->ResetContent();
-    EnterMode(2);
+    EnterMode(Mode::CameraSites);
 }
 
 void CTimeScheduleDlg::OnKeypadsMode() {
@@ -260,12 +260,12 @@ void CTimeScheduleDlg::OnKeypadsMode() {
     AfxMessageBox("Keypad Time Schedule Not Yet Implemented", MB_OK);
     // The mode stays: its button goes back on.
     CheckRadioButton(IDC_KEYPADS, IDC_FUNCTIONS,
-                     m_nMode == 1   ? static_cast<int>(IDC_ALARMS)
-                     : m_nMode == 2 ? static_cast<int>(IDC_FUNCTIONS)
-                                    : 0);
+                     m_nMode == Mode::AlarmGroups   ? static_cast<int>(IDC_ALARMS)
+                     : m_nMode == Mode::CameraSites ? static_cast<int>(IDC_FUNCTIONS)
+                                                    : 0);
 }
 
-void CTimeScheduleDlg::EnterMode(int mode) {
+void CTimeScheduleDlg::EnterMode(Mode mode) {
     m_nOwner = -1;
     m_nDay = 0;
     SetRow(IDC_DAY, 0);
@@ -286,7 +286,7 @@ void CTimeScheduleDlg::ShowSelectionList(bool show) {
     Show(IDC_SELECTION_LABEL, show);
     if (show) {
         SetDlgItemText(IDC_SELECTION_LABEL,
-                       m_nMode == 2 ? "Function Select Box" : "Alarm Select Box");
+                       m_nMode == Mode::CameraSites ? "Function Select Box" : "Alarm Select Box");
     }
 }
 
@@ -294,18 +294,18 @@ void CTimeScheduleDlg::ShowOwnerCombo(bool show) {
     Show(IDC_OWNER, show);
     Show(IDC_OWNER_LABEL, show);
     if (show) {
-        SetDlgItemText(IDC_OWNER_LABEL, m_nMode == 2 ? "Site(s)" : "Group");
+        SetDlgItemText(IDC_OWNER_LABEL, m_nMode == Mode::CameraSites ? "Site(s)" : "Group");
     }
 }
 
-void CTimeScheduleDlg::FillOwnerCombo(int mode) {
+void CTimeScheduleDlg::FillOwnerCombo(Mode mode) {
     auto* owners = GetDlgItem<CComboBox>(IDC_OWNER);
     owners->ResetContent();
     const CLocatorDoc* doc = Doc();
     if (!doc) {
         return;
     }
-    if (mode == 1) {
+    if (mode == Mode::AlarmGroups) {
         for (int g = 0; g < kGroups; ++g) {
             std::string line = Format("%u  ", static_cast<unsigned>(g + 1));
             if (const CMapStringToString* group = GroupMapOf(*doc, g)) {
@@ -317,7 +317,7 @@ void CTimeScheduleDlg::FillOwnerCombo(int mode) {
             }
             owners->AddString(line);
         }
-    } else if (mode == 2) {
+    } else if (mode == Mode::CameraSites) {
         const int cameras = std::min(m_services.CameraCount(), CLocatorDoc::kSiteKeys);
         for (int c = 0; c < cameras; ++c) {
             owners->AddString(NumberWithMark(
@@ -326,14 +326,14 @@ void CTimeScheduleDlg::FillOwnerCombo(int mode) {
     }
 }
 
-void CTimeScheduleDlg::FillSelectionList(int mode) {
+void CTimeScheduleDlg::FillSelectionList(Mode mode) {
     auto* selection = GetDlgItem<CListBox>(IDC_SELECTION);
     selection->ResetContent();
     const CLocatorDoc* doc = Doc();
     if (!doc) {
         return;
     }
-    if (mode == 1) {
+    if (mode == Mode::AlarmGroups) {
         const int alarms = std::min(m_services.AlarmCount(), CLocatorDoc::kLastAlarmKey + 1);
         for (int n = 0; n < alarms; ++n) {
             std::string line = std::to_string(n) + " ";
@@ -345,7 +345,7 @@ void CTimeScheduleDlg::FillSelectionList(int mode) {
         }
         return;
     }
-    if (mode != 2) {
+    if (mode != Mode::CameraSites) {
         return;
     }
     const int stored = m_nOwner >= 0 ? StoredSiteFunction() : -1;
@@ -366,13 +366,13 @@ void CTimeScheduleDlg::FillSelectionList(int mode) {
     }
 }
 
-void CTimeScheduleDlg::ShowInfo(int kind, const std::string& ownerText, int ownerIndex) {
+void CTimeScheduleDlg::ShowInfo(InfoKind kind, const std::string& ownerText, int ownerIndex) {
     auto* info = GetDlgItem<CListBox>(IDC_INFO);
     const CLocatorDoc* doc = Doc();
     if (!info || !doc) {
         return;
     }
-    if (kind == 1) {
+    if (kind == InfoKind::GroupMembers) {
         m_GroupMembers.RemoveAll();
         const CMapStringToString* group = GroupMapOf(*doc, ownerIndex);
         if (!Holds(ownerText, "Empty") && group) {
@@ -393,20 +393,20 @@ void CTimeScheduleDlg::ShowInfo(int kind, const std::string& ownerText, int owne
                 info->AddString(line);
             }
         }
-    } else if (kind == 2 && ownerIndex >= 0) {
+    } else if (kind == InfoKind::CameraState && ownerIndex >= 0) {
         const bool assigned = doc->m_Schedules.Get(CameraOwnerKey(ownerIndex)) != nullptr;
         info->AddString("");
         info->AddString("");
         info->AddString(assigned ? kScheduleAssigned : kMakeSelection);
         info->AddString(assigned ? kForThisSite : kFunctionSelectBox);
-    } else if (kind == 3) {
+    } else if (kind == InfoKind::WholeDay) {
         LoadDay(m_nDay);
         info->ResetContent();
         info->AddString(std::string("Day: ") + kDayTypeNames[static_cast<size_t>(m_nDay)]);
         for (int event = 1; event <= kEvents; ++event) {
             info->AddString(EventLine(event));
         }
-    } else if (kind == 4) {
+    } else if (kind == InfoKind::CurrentEvent) {
         if (m_nEvent < info->GetCount()) {
             info->DeleteString(static_cast<UINT>(m_nEvent));
             info->InsertString(m_nEvent, EventLine(m_nEvent));
@@ -432,7 +432,8 @@ void CTimeScheduleDlg::OnOwnerChanged() {
     }
     const CLocatorDoc* doc = Doc();
     // A camera must be set up before it can have a schedule.
-    if (m_nMode == 2 && (!doc || !doc->m_Cameras.Get(static_cast<uint16_t>(m_nOwner)))) {
+    if (m_nMode == Mode::CameraSites &&
+        (!doc || !doc->m_Cameras.Get(static_cast<uint16_t>(m_nOwner)))) {
         AfxMessageBox("No Such Site Setup. Try Again", MB_OK);
         m_nOwner = previous;
         GetDlgItem<CComboBox>(IDC_OWNER)->SetCurSel(previous);
@@ -442,13 +443,13 @@ void CTimeScheduleDlg::OnOwnerChanged() {
     if (previous == -1) {
         // The first owner chosen: show its schedule.
         ShowSelectionList(true);
-        if (m_nMode == 2) {
+        if (m_nMode == Mode::CameraSites) {
             StartCamera();
         }
-        ShowInfo(m_nMode, text, m_nOwner);
+        ShowInfo(InfoOf(m_nMode), text, m_nOwner);
     } else {
         // Another owner: offer to save the one being left, then show the new one's.
-        if (m_nMode == 1) {
+        if (m_nMode == Mode::AlarmGroups) {
             const std::string previousText = OwnerText(previous);
             const std::string emptyText = FirstLine(previousText, ' ') + "  Empty";
             if (m_GroupMembers.IsEmpty()) {
@@ -460,7 +461,7 @@ void CTimeScheduleDlg::OnOwnerChanged() {
             }
             GetDlgItem<CComboBox>(IDC_OWNER)->SetCurSel(m_nOwner);
             ShowDaySection(false);
-        } else if (m_nMode == 2) {
+        } else if (m_nMode == Mode::CameraSites) {
             if (DaySectionShown() && Row(IDC_DAY) != 0 &&
                 AfxMessageBox("Save Previous Receiver Settings ?", MB_YESNO) == IDYES) {
                 SaveDay(Row(IDC_DAY), CameraOwnerKey(previous));
@@ -471,7 +472,7 @@ void CTimeScheduleDlg::OnOwnerChanged() {
         SetModified(false);
         ShowSelectionList(true);
         GetDlgItem<CListBox>(IDC_INFO)->ResetContent();
-        ShowInfo(m_nMode, OwnerText(m_nOwner), m_nOwner);
+        ShowInfo(InfoOf(m_nMode), OwnerText(m_nOwner), m_nOwner);
     }
     RefreshControls();
 }
@@ -480,7 +481,7 @@ void CTimeScheduleDlg::OnSelectionChanged() {
     UpdateData(TRUE);
     auto* info = GetDlgItem<CListBox>(IDC_INFO);
     auto* selection = GetDlgItem<CListBox>(IDC_SELECTION);
-    if (m_nMode == 1) {
+    if (m_nMode == Mode::AlarmGroups) {
         // Only an alarm that is set up (marked "*") and not in the group yet can join it.
         if (!Holds(m_strSelection, "*")) {
             AfxMessageBox("No Such Alarm Is Setup", MB_OK);
@@ -513,13 +514,14 @@ void CTimeScheduleDlg::OnSelectionChanged() {
         SetModified(true);
         return;
     }
-    if (m_nMode == 2) {
-        // The camera's function: list index 161 is macro 1.
+    if (m_nMode == Mode::CameraSites) {
+        // The camera's function: the function lines come first, then macro 1, 2, ...
         const int index = selection->GetCurSel();
         if (index < 0) {
             return;
         }
-        m_nSiteFunction = static_cast<uint16_t>(index > 160 ? index + 352 : index);
+        m_nSiteFunction = static_cast<uint16_t>(
+            index >= kFunctionLines ? kMacroBase + 1 + (index - kFunctionLines) : index);
         // The camera's schedule is replaced when the first day of the new function is saved
         // (SaveDay), so that Cancel keeps it; until then the choice is only shown.
         info->ResetContent();
@@ -537,7 +539,7 @@ void CTimeScheduleDlg::OnInfoChanged() {
 void CTimeScheduleDlg::OnDelete() {
     auto* info = GetDlgItem<CListBox>(IDC_INFO);
     const int line = info->GetCurSel();
-    if (m_nMode == 1 && line >= 0) {
+    if (m_nMode == Mode::AlarmGroups && line >= 0) {
         const int n = LeadingNumber(info->GetText(line));
         m_GroupMembers.RemoveKey(std::to_string(n));
         info->DeleteString(static_cast<UINT>(line));
@@ -556,7 +558,7 @@ void CTimeScheduleDlg::OnDelete() {
             }
         }
         SaveGroup(m_nOwner);
-    } else if (m_nMode == 2 && line >= 0) {
+    } else if (m_nMode == Mode::CameraSites && line >= 0) {
         info->DeleteString(static_cast<UINT>(line));
     }
     RefreshControls();
@@ -607,9 +609,9 @@ void CTimeScheduleDlg::SaveGroup(int index) {
 
 void CTimeScheduleDlg::OnSave() {
     const int day = Row(IDC_DAY);
-    if (m_nMode == 1 && !DaySectionShown()) {
+    if (m_nMode == Mode::AlarmGroups && !DaySectionShown()) {
         SaveGroup(GetDlgItem<CComboBox>(IDC_OWNER)->GetCurSel());
-    } else if ((m_nMode == 1 || m_nMode == 2) && day != 0) {
+    } else if ((m_nMode == Mode::AlarmGroups || m_nMode == Mode::CameraSites) && day != 0) {
         SaveDay(day);
     }
 }
@@ -618,7 +620,7 @@ void CTimeScheduleDlg::OnOK() {
     if (AfxMessageBox("Save Current Device Settings ?", MB_YESNO) == IDYES) {
         if (DaySectionShown() && Row(IDC_DAY) != 0) {
             SaveDay(Row(IDC_DAY));
-        } else if (m_nMode == 1) {
+        } else if (m_nMode == Mode::AlarmGroups) {
             SaveGroup(GetDlgItem<CComboBox>(IDC_OWNER)->GetCurSel());
         }
     }
@@ -656,7 +658,7 @@ void CTimeScheduleDlg::StartCamera() {
     // A day saved before another function is picked keeps the camera's function.
     const int stored = StoredSiteFunction();
     m_nSiteFunction = static_cast<uint16_t>(stored >= 0 ? stored : 0);
-    FillSelectionList(2);
+    FillSelectionList(Mode::CameraSites);
 }
 
 int CTimeScheduleDlg::StoredSiteFunction() {
@@ -674,7 +676,7 @@ int CTimeScheduleDlg::StoredSiteFunction() {
 }
 
 void CTimeScheduleDlg::RefreshControls() {
-    if (m_nMode == 0) {
+    if (m_nMode == Mode::None) {
         return;
     }
     const auto* info = GetDlgItem<CListBox>(IDC_INFO);
@@ -686,7 +688,7 @@ void CTimeScheduleDlg::RefreshControls() {
     const bool selectionShown = GetDlgItem(IDC_SELECTION_LABEL)->IsWindowVisible() != FALSE;
     // "Set Time"
     Show(IDC_SET_TIME, !sectionShown);
-    if (m_nMode == 1) {
+    if (m_nMode == Mode::AlarmGroups) {
         Enable(IDC_SET_TIME, ownerChosen && !emptyGroup && hasLines);
     } else {
         Enable(IDC_SET_TIME, ownerChosen && hasLines && !makeSelection);
@@ -696,7 +698,7 @@ void CTimeScheduleDlg::RefreshControls() {
         UpdateDayButton();
     } else {
         SetDlgItemText(IDC_DESCR_BUTTON, "Gr.Descr.");
-        if (m_nMode == 1) {
+        if (m_nMode == Mode::AlarmGroups) {
             Show(IDC_DESCR_BUTTON, true);
             if (ownerChosen && !sectionShown && hasLines && !makeSelection) {
                 Enable(IDC_DESCR_BUTTON, true);
@@ -713,7 +715,7 @@ void CTimeScheduleDlg::RefreshControls() {
     }
     // "Save" and OK
     bool save = false;
-    if (m_nMode == 1) {
+    if (m_nMode == Mode::AlarmGroups) {
         save = !(emptyGroup && !m_GroupMembers.IsEmpty()) && hasLines && !makeSelection;
     } else {
         save = hasLines && !selectionShown && !makeSelection;

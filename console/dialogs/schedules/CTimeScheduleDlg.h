@@ -71,7 +71,24 @@ public:
     void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
-    int m_nMode = 0; // 0 nothing chosen, 1 alarm groups, 2 camera sites
+    // What the owner list holds.
+    enum class Mode { None = 0, AlarmGroups = 1, CameraSites = 2 };
+    // What the information list is to show.
+    enum class InfoKind {
+        None = 0,
+        GroupMembers = 1, // the chosen group's alarms
+        CameraState = 2,  // whether the chosen camera has a schedule
+        WholeDay = 3,     // the day's six events
+        CurrentEvent = 4, // the event being edited, in place
+    };
+    // An owner's list shows its group's members or its camera's state.
+    static InfoKind InfoOf(Mode mode) {
+        return mode == Mode::AlarmGroups   ? InfoKind::GroupMembers
+               : mode == Mode::CameraSites ? InfoKind::CameraState
+                                           : InfoKind::None;
+    }
+
+    Mode m_nMode = Mode::None;
     int m_nOwner = -1;
     std::string m_strSelection;
     std::string m_strDescription;
@@ -86,11 +103,10 @@ public:
     std::array<int, 7> m_EventAction{};
 
     // ---- frame, modes, owners, groups (CTimeScheduleDlg.cpp) ----
-    void EnterMode(int mode);
-    void FillOwnerCombo(int mode);
-    void FillSelectionList(int mode);
-    // Kinds: 1 a group's members, 2 a camera's state, 3 the whole day, 4 the current event.
-    void ShowInfo(int kind, const std::string& ownerText, int ownerIndex);
+    void EnterMode(Mode mode);
+    void FillOwnerCombo(Mode mode);
+    void FillSelectionList(Mode mode);
+    void ShowInfo(InfoKind kind, const std::string& ownerText, int ownerIndex);
     void SaveGroup(int index);
     int StoredSiteFunction();
     void ShowSelectionList(bool show);

@@ -87,28 +87,28 @@ void CTimeScheduleDlg::ShowDaySection(bool show) {
     if (!action) {
         return;
     }
-    if (m_nMode == 1) {
+    if (m_nMode == Mode::AlarmGroups) {
         action->ResetContent();
         action->AddString("Arm  ");
         action->AddString("Shunt");
         SetRow(IDC_ACTION, 0);
-    } else if (m_nMode == 2) {
+    } else if (m_nMode == Mode::CameraSites) {
         action->ResetContent();
     }
     for (UINT id : {IDC_ACTION, IDC_ACTION_SPIN, IDC_ACTION_LABEL}) {
-        Enable(id, m_nMode != 2);
+        Enable(id, m_nMode != Mode::CameraSites);
     }
 }
 
 void CTimeScheduleDlg::OnSetTime() {
     // A group's unsaved changes are saved before the day section replaces the list.
-    if (m_nMode == 1 && Modified()) {
+    if (m_nMode == Mode::AlarmGroups && Modified()) {
         OnSave();
     }
     ShowSelectionList(false);
     ShowDaySection(true);
     // A group or a camera starts from no day and no events, with the instructions shown.
-    if (m_nMode == 1 || m_nMode == 2) {
+    if (m_nMode == Mode::AlarmGroups || m_nMode == Mode::CameraSites) {
         ClearEvents();
         auto* info = GetDlgItem<CListBox>(IDC_INFO);
         info->ResetContent();
@@ -139,7 +139,7 @@ void CTimeScheduleDlg::OnDaySpin(NMHDR* header, LRESULT* result) {
     }
     // The new day's events are shown from the first.
     m_nDay = StepRow(IDC_DAY, header);
-    ShowInfo(3, {}, m_nOwner);
+    ShowInfo(InfoKind::WholeDay, {}, m_nOwner);
     SetRow(IDC_EVENT, 0);
     m_nEvent = 1;
     SetRow(IDC_ACTION, m_EventAction[1]);
@@ -160,7 +160,7 @@ std::string CTimeScheduleDlg::EventLine(int event) const {
     const auto* minute = GetDlgItem<CListBox>(IDC_MINUTE);
     const auto n = static_cast<size_t>(event);
     std::string line = Format("Event %u", static_cast<unsigned>(event));
-    if (m_nMode == 1 && action && m_EventAction[n] < action->GetCount()) {
+    if (m_nMode == Mode::AlarmGroups && action && m_EventAction[n] < action->GetCount()) {
         line += "   " + action->GetText(m_EventAction[n]);
     }
     line += "  at  " + hour->GetText(m_EventHour[n]) + ":" + minute->GetText(m_EventMinute[n]);
@@ -187,12 +187,12 @@ void CTimeScheduleDlg::StepEventPart(UINT id, std::array<int, 7>& rows, const NM
     SetModified(true);
     rows[static_cast<size_t>(m_nEvent)] = StepRow(id, header);
     RefreshControls();
-    ShowInfo(4, {}, m_nOwner);
+    ShowInfo(InfoKind::CurrentEvent, {}, m_nOwner);
 }
 
 void CTimeScheduleDlg::OnActionSpin(NMHDR* header, LRESULT* result) {
     *result = 0;
-    if (m_nMode == 1) {
+    if (m_nMode == Mode::AlarmGroups) {
         StepEventPart(IDC_ACTION, m_EventAction, header);
     }
 }
@@ -209,7 +209,8 @@ void CTimeScheduleDlg::OnMinuteSpin(NMHDR* header, LRESULT* result) {
 
 uint16_t CTimeScheduleDlg::OwnerKey() {
     UpdateData(TRUE);
-    return m_nMode == 2 ? CameraOwnerKey(m_nOwner) : static_cast<uint16_t>(m_nOwner);
+    return m_nMode == Mode::CameraSites ? CameraOwnerKey(m_nOwner)
+                                        : static_cast<uint16_t>(m_nOwner);
 }
 
 void CTimeScheduleDlg::LoadDay(int day) {
@@ -271,7 +272,7 @@ void CTimeScheduleDlg::SaveDay(int day, int ownerKey) {
             dayMap.SetAt(static_cast<uint16_t>(day), record);
         }
         // A group's record runs no site function.
-        record->SetWord(m_nMode == 2 ? m_nSiteFunction : 0, kSiteFunctionWord);
+        record->SetWord(m_nMode == Mode::CameraSites ? m_nSiteFunction : 0, kSiteFunctionWord);
         record->m_Word1 = static_cast<uint16_t>(day);
         // Every event's function and time, as the controls hold them.
         for (int event = 1; event <= kEvents; ++event) {

@@ -401,6 +401,31 @@ TEST_F(AlarmMonitorTest, TheSelectionReachesTheDatabase) {
     EXPECT_EQ(image.cameraTitle, "Gate");
 }
 
+// The database class shows nothing itself: the monitor tells its failures, in the class's words.
+TEST_F(AlarmMonitorTest, TheDatabasesFailuresAreToldByTheMonitor) {
+    OpenFixture();
+    monitor.SetAlarmLogSelection({});
+    AlarmImage image;
+    EXPECT_EQ(monitor.Database()->GetNextImageFromDatabase(image), 1);
+    ASSERT_EQ(prompts.Texts().size(), 2u);
+    EXPECT_EQ(prompts.Texts()[0],
+              "InitDBPlayback: Syntax error in the selection: it names no alarm.");
+    EXPECT_EQ(prompts.Texts()[1].rfind("GetNextImageFromDatabase: ", 0), 0u) << prompts.Texts()[1];
+}
+
+TEST_F(AlarmMonitorTest, AFileThatCannotBeMadeIsToldThenRefused) {
+    const auto file = folder / "no-such-folder" / "new.mdb";
+    Command(0, file.string());
+    EXPECT_EQ(Command(1), 1);
+    ASSERT_EQ(prompts.Texts().size(), 2u);
+    EXPECT_EQ(prompts.Texts()[0].rfind("Create DataBase Error: ", 0), 0u) << prompts.Texts()[0];
+    EXPECT_GT(prompts.Texts()[0].size(), std::string("Create DataBase Error: ").size());
+    EXPECT_EQ(prompts.Texts()[1], "There was a problem opening this file: \"" + file.string() +
+                                      "\"\r\n'" + file.string() + "' could not be created.");
+    EXPECT_FALSE(monitor.IsOpen());
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
 } // namespace
 } // namespace mor::readerctl::test
 

@@ -32,11 +32,14 @@ protected:
         database.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
             classMessages.push_back(text);
         });
-        ASSERT_EQ(database.OpenDatabase(file.string()), 0);
+        ASSERT_TRUE(database.OpenDatabase(file.string()).ok());
         window.databaseName = "";
         window.events.setAlarmLogSelection = [this](std::vector<int32_t> indexes) {
             selections.push_back(indexes);
-            database.SetAlarmLogSelection(indexes);
+            // As the monitor does: a playback that cannot be prepared is told.
+            if (auto prepared = database.SetAlarmLogSelection(indexes); !prepared.ok()) {
+                classMessages.push_back("InitDBPlayback: " + prepared.error().message);
+            }
         };
         window.events.alarmPlayMode = [this](bool start) {
             happened.push_back(start ? "play" : "no play");
@@ -371,8 +374,7 @@ TEST_F(AlarmLogTest, NewAlarmsArriveLiveAndScrollIntoView) {
         AlarmInfoEntry entry;
         entry.timeDate = 5000 + uint32_t(i);
         entry.phoneIP = "10.0.0.9";
-        int32_t group = 0, index = 0;
-        ASSERT_EQ(database.AddAlarmInfoToDatabase(entry, true, group, index, 1), 0);
+        ASSERT_TRUE(database.AddAlarmInfoToDatabase(entry, database.NewGroup(), 1).ok());
     }
     EXPECT_EQ(Grid().Rows(), before + 40);
     const int last = Grid().Rows() - 1;
@@ -382,10 +384,10 @@ TEST_F(AlarmLogTest, NewAlarmsArriveLiveAndScrollIntoView) {
     EXPECT_TRUE(Grid().RowIsVisible(last));
     // Images counted on their row as they come.
     const std::vector<uint8_t> image{1};
-    ASSERT_EQ(database.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = 47}), 0);
+    ASSERT_TRUE(database.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = 47}).ok());
     EXPECT_EQ(Grid().TextMatrix(last, 6), "1");
     // A system log line arrives too.
-    ASSERT_EQ(database.AddLogDataToDatabase("10.0.0.9", "Call received", 5000), 0);
+    ASSERT_TRUE(database.AddLogDataToDatabase("10.0.0.9", "Call received", 5000).ok());
     EXPECT_EQ(List().ItemCount(), 3);
     EXPECT_EQ(List().ItemText(2, 1), UnitTimeText(5000));
 }
@@ -457,8 +459,7 @@ TEST_F(AlarmLogTest, OpeningAnotherFileAndUnloading) {
     EXPECT_EQ(happened, (std::vector<std::string>{"save", "close"}));
     // No log loaded: the writers store all the same.
     AlarmInfoEntry entry;
-    int32_t group = 0, index = 0;
-    EXPECT_EQ(database.AddAlarmInfoToDatabase(entry, true, group, index, 1), 0);
+    EXPECT_TRUE(database.AddAlarmInfoToDatabase(entry, database.NewGroup(), 1).ok());
 }
 
 // A long log: groups 100 to 3099 after the fixture's three, three records each (pre-alarm,
@@ -526,9 +527,10 @@ TEST_F(LongAlarmLogTest, OnlyTheRowsInSightAreRead) {
     EXPECT_TRUE(Grid().RowPending(RowOf(2000)));
 
     // An image stored for a row not yet read shows when the row comes into sight.
-    ASSERT_EQ(database.AddAlarmDataToDatabase(
-                  {.image = std::vector<uint8_t>{1}, .alarmInfoIndex = Records(2000)[1]}),
-              0);
+    ASSERT_TRUE(database
+                    .AddAlarmDataToDatabase(
+                        {.image = std::vector<uint8_t>{1}, .alarmInfoIndex = Records(2000)[1]})
+                    .ok());
     EXPECT_TRUE(Grid().RowPending(RowOf(2000)));
     EXPECT_EQ(Grid().TextMatrix(RowOf(2000), 6), "3");
     EXPECT_EQ(Row(RowOf(1999)), Shown(1999));

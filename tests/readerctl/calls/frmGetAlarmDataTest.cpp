@@ -138,7 +138,7 @@ protected:
         afx::test::EnsureQtApp();
         ResetLibraryStateForTests();
         vb::VbWinsock::SetListenAddress(OwnAddress(1));
-        ASSERT_EQ(database.OpenDatabase(file.string()), 0);
+        ASSERT_TRUE(database.OpenDatabase(file.string()).ok());
         listener = std::make_unique<frmAlarmListen>(0, std::vector<std::string>{});
         listener->onCallReceived = [this](int32_t& requestID) {
             frmGetAlarmData::Services services;

@@ -37,10 +37,13 @@ struct FakeAlarmLog : ActiveAlarmLog {
     }
 };
 
+// The class as the control uses it: each call's failure shown as its caller shows it (the
+// call's name, then the description), 0 or 1 for the outcome.
 struct Alarms {
     clsAlmDBAccess db;
     FakeAlarmLog log;
     std::vector<std::string> messages;
+    std::string openFailure;
     explicit Alarms(bool withLog = true) {
         db.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
             messages.push_back(text);
@@ -49,6 +52,75 @@ struct Alarms {
             db.SetAlarmLog(&log);
         }
     }
+    template <typename T>
+    int32_t Told(const std::string& doing, const mor::Result<T>& result) {
+        if (result.ok()) {
+            return 0;
+        }
+        messages.push_back(doing + result.error().message);
+        return 1;
+    }
+    // 0, or the failure's number, the reason kept as the monitor keeps it.
+    int32_t Open(const std::string& name) {
+        auto opened = db.OpenDatabase(name);
+        openFailure = opened.ok() ? std::string() : opened.error().message;
+        return opened.ok() ? 0 : opened.error().number;
+    }
+    int32_t Create(const std::string& name) {
+        return Told("Create DataBase Error: ", db.CreateNewDatabase(name));
+    }
+    int32_t AddAlarmInfo(const AlarmInfoEntry& entry, bool newGroup, int32_t& group, int32_t& index,
+                         int32_t status) {
+        if (newGroup) {
+            group = db.NewGroup();
+        }
+        auto added = db.AddAlarmInfoToDatabase(entry, group, status);
+        if (added.ok()) {
+            index = added.value();
+        }
+        return Told("AddAlarmInfoToDatabase: ", added);
+    }
+    int32_t AddAlarmData(const AlarmDataEntry& entry) {
+        return Told("AddAlarmDataToDatabase: ", db.AddAlarmDataToDatabase(entry));
+    }
+    int32_t AddLogData(const std::string& unit, const std::string& text, uint32_t time) {
+        return Told("AddlogDataToDatabase: ", db.AddLogDataToDatabase(unit, text, time));
+    }
+    int32_t UpdateCaptureStatus(int32_t index, int32_t status) {
+        return Told("UpdateCaptureStatus: ", db.UpdateCaptureStatus(index, status));
+    }
+    int32_t AddUnitStatus(const std::vector<uint8_t>& reply, int32_t& index) {
+        auto added = db.AddUnitStatusToDatabase(reply);
+        if (added.ok()) {
+            index = added.value();
+        }
+        return Told("AddUnitStatusToDatabase: ", added);
+    }
+    int32_t GetSiteInfo(int32_t row, std::string& site) {
+        auto report = db.GetSiteInfo(row);
+        if (report.ok()) {
+            site += report.value();
+        }
+        return Told("GetSiteInfo: ", report);
+    }
+    int16_t Connect(int32_t group, std::string& phone, int32_t& camera, int32_t& block,
+                    uint8_t& field) {
+        auto place = db.GetAlarmInfoInOrderToConnect(group);
+        if (!place.ok()) {
+            return 1;
+        }
+        phone = place.value().phoneIP;
+        camera = place.value().cameraNumber;
+        block = place.value().blockNumber;
+        field = place.value().fieldNumber;
+        return 0;
+    }
+    // 0 when the first selected row has images.
+    int32_t Played(const mor::Result<bool>& prepared) {
+        return Told("InitDBPlayback: ", prepared) != 0 || !prepared.value() ? 1 : 0;
+    }
+    void Select(std::vector<int32_t> indexes) { (void)Played(db.SetAlarmLogSelection(indexes)); }
+    int32_t InitDBPlayback() { return Played(db.InitDBPlayback()); }
 };
 
 AlarmInfoEntry Entry(uint8_t type = 0, std::string title = "Gate") {
@@ -89,12 +161,14 @@ std::vector<uint8_t> Hex(const std::string& text) {
 TEST(clsAlmDBAccess, NewFileHasTheAlarmLayout) {
     ScopedTempDir folder;
     Alarms a;
-    EXPECT_EQ(a.db.CreateNewDatabase(""), 1);
-    EXPECT_TRUE(a.messages.empty());
+    // An empty name: an empty description, and the caller shows nothing.
+    const auto unnamed = a.db.CreateNewDatabase("");
+    ASSERT_FALSE(unnamed.ok());
+    EXPECT_EQ(unnamed.error().message, "");
     EXPECT_TRUE(folder.Entries().empty());
     const auto file = folder / "alarms.mdb";
     std::ofstream(file) << "an old file";
-    ASSERT_EQ(a.db.CreateNewDatabase(file.string()), 0);
+    ASSERT_EQ(a.Create(file.string()), 0);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"alarms.mdb"});
     EXPECT_EQ(
         Sqlite3(file, "SELECT sql FROM sqlite_master WHERE tbl_name IN "
@@ -144,19 +218,19 @@ TEST(clsAlmDBAccess, GroupsAreNumberedFromTheHighestStored) {
     {
         // A name that does not exist is created; its first group is 1.
         Alarms a;
-        ASSERT_EQ(a.db.OpenDatabase((folder / "new.mdb").string()), 0);
+        ASSERT_EQ(a.Open((folder / "new.mdb").string()), 0);
         int32_t group = 0, index = 0;
-        ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, 0), 0);
+        ASSERT_EQ(a.AddAlarmInfo(Entry(), true, group, index, 0), 0);
         EXPECT_EQ(group, 1);
         EXPECT_EQ(index, 1);
     }
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    ASSERT_EQ(a.Open(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
     int32_t group = 42, index = 0;
-    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), false, group, index, 1), 0);
+    ASSERT_EQ(a.AddAlarmInfo(Entry(), false, group, index, 1), 0);
     EXPECT_EQ(group, 42);
     EXPECT_EQ(index, 8);
-    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, 1), 0);
+    ASSERT_EQ(a.AddAlarmInfo(Entry(), true, group, index, 1), 0);
     EXPECT_EQ(group, 9); // highest stored group 7, plus 2
     EXPECT_EQ(Sqlite3(folder / "log.mdb", "SELECT AlarmGroup FROM AlarmInfo WHERE \"Index\" > 7"),
               "42\n9\n");
@@ -182,7 +256,7 @@ TEST(clsAlmDBAccess, FilesOfAnotherKindAreRefusedUnchanged) {
         SCOPED_TRACE(file.filename().string());
         const std::string before = Sha256(file);
         Alarms a;
-        EXPECT_NE(a.db.OpenDatabase(file.string()), 0);
+        EXPECT_NE(a.Open(file.string()), 0);
         EXPECT_FALSE(a.db.IsOpen());
         EXPECT_TRUE(a.messages.empty());
         EXPECT_EQ(Sha256(file), before);
@@ -193,9 +267,9 @@ TEST(clsAlmDBAccess, AlarmInfoRowsAreStoredAndShownInTheLog) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     int32_t group = 0, index = 0;
-    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(1), true, group, index, 2), 0);
+    ASSERT_EQ(a.AddAlarmInfo(Entry(1), true, group, index, 2), 0);
     EXPECT_EQ(Sqlite3(file, "SELECT TimeDate, CameraNumber, CameraTitle, BlockNumber, FieldNumber, "
                             "VideoFormat, AlarmGroup, AlarmType, ImageCount, ImageTotal, "
                             "CaptureStatus, UnitSerialNumber, PhoneIP, UnitStatusIndex, UserFlags "
@@ -208,8 +282,7 @@ TEST(clsAlmDBAccess, AlarmInfoRowsAreStoredAndShownInTheLog) {
     EXPECT_TRUE(a.log.scrolls[0]);
 
     // A title over its 20 characters: a message, nothing stored.
-    EXPECT_EQ(a.db.AddAlarmInfoToDatabase(Entry(0, std::string(21, 'T')), false, group, index, 2),
-              1);
+    EXPECT_EQ(a.AddAlarmInfo(Entry(0, std::string(21, 'T')), false, group, index, 2), 1);
     ASSERT_EQ(a.messages.size(), 1u);
     EXPECT_EQ(a.messages[0].rfind("AddAlarmInfoToDatabase: ", 0), 0u) << a.messages[0];
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmInfo"), "8\n");
@@ -219,14 +292,14 @@ TEST(clsAlmDBAccess, WritersStoreWithoutALoadedLog) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
     Alarms a(false);
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     int32_t group = 0, index = 0, status = 0;
-    EXPECT_EQ(a.db.AddUnitStatusToDatabase(std::vector<uint8_t>(100, 0), status), 0);
-    EXPECT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, status), 0);
+    EXPECT_EQ(a.AddUnitStatus(std::vector<uint8_t>(100, 0), status), 0);
+    EXPECT_EQ(a.AddAlarmInfo(Entry(), true, group, index, status), 0);
     const std::vector<uint8_t> image{1, 2, 3};
-    EXPECT_EQ(a.db.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = index}), 0);
-    EXPECT_EQ(a.db.AddLogDataToDatabase("10.0.0.5", "Download complete", 86400), 0);
-    EXPECT_EQ(a.db.UpdateCaptureStatus(index, 4), 0);
+    EXPECT_EQ(a.AddAlarmData({.image = image, .alarmInfoIndex = index}), 0);
+    EXPECT_EQ(a.AddLogData("10.0.0.5", "Download complete", 86400), 0);
+    EXPECT_EQ(a.UpdateCaptureStatus(index, 4), 0);
     EXPECT_TRUE(a.messages.empty());
     EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, CaptureStatus, UnitStatusIndex FROM AlarmInfo "
                             "WHERE \"Index\" = 8; SELECT count(*) FROM AlarmData WHERE "
@@ -239,7 +312,7 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     const std::vector<uint8_t> image(1000, 0xAB);
     AlarmDataEntry first{.blockNumber = 900,
                          .fieldNumber = 3,
@@ -254,8 +327,8 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     second.blockNumber = 899;
     second.fieldNumber = 7;
     second.imageNumber = 2;
-    ASSERT_EQ(a.db.AddAlarmDataToDatabase(first), 0);
-    ASSERT_EQ(a.db.AddAlarmDataToDatabase(second), 0);
+    ASSERT_EQ(a.AddAlarmData(first), 0);
+    ASSERT_EQ(a.AddAlarmData(second), 0);
     EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, BlockNumber, FieldNumber FROM AlarmInfo WHERE "
                             "\"Index\" = 4; SELECT ImageNumber, BlockNumber, FieldNumber, "
                             "VideoFormat, Time, Flags, length(Image) FROM AlarmData WHERE "
@@ -268,7 +341,7 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     // Without direction the row keeps its place.
     first.direction = 0;
     first.alarmInfoIndex = 3;
-    ASSERT_EQ(a.db.AddAlarmDataToDatabase(first), 0);
+    ASSERT_EQ(a.AddAlarmData(first), 0);
     EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, BlockNumber, FieldNumber FROM AlarmInfo WHERE "
                             "\"Index\" = 3"),
               "2|300|0\n");
@@ -276,11 +349,11 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     // A row that does not exist: a message and no image.
     const std::string images = Sqlite3(file, "SELECT count(*) FROM AlarmData");
     first.alarmInfoIndex = 77;
-    EXPECT_EQ(a.db.AddAlarmDataToDatabase(first), 1);
+    EXPECT_EQ(a.AddAlarmData(first), 1);
     EXPECT_EQ(a.messages, std::vector<std::string>{
                               "AddAlarmDataToDatabase: Can't find Index in AlarmInfo table"});
     EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM AlarmData"), images);
-    EXPECT_EQ(a.db.UpdateCaptureStatus(77, 2), 1);
+    EXPECT_EQ(a.UpdateCaptureStatus(77, 2), 1);
     EXPECT_EQ(a.messages.back(), "UpdateCaptureStatus: Can't find Index in AlarmInfo table");
 }
 
@@ -293,14 +366,14 @@ TEST(clsAlmDBAccess, IndexesPast32767AreHandedBack) {
                       true),
               "");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     int32_t status = 0, group = 0, index = 0;
-    ASSERT_EQ(a.db.AddUnitStatusToDatabase(std::vector<uint8_t>(100, 2), status), 0);
+    ASSERT_EQ(a.AddUnitStatus(std::vector<uint8_t>(100, 2), status), 0);
     EXPECT_EQ(status, 32768);
-    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, status), 0);
+    ASSERT_EQ(a.AddAlarmInfo(Entry(), true, group, index, status), 0);
     EXPECT_EQ(index, 32768);
     const std::vector<uint8_t> image{9};
-    EXPECT_EQ(a.db.AddAlarmDataToDatabase({.image = image, .alarmInfoIndex = index}), 0);
+    EXPECT_EQ(a.AddAlarmData({.image = image, .alarmInfoIndex = index}), 0);
     EXPECT_TRUE(a.messages.empty());
     EXPECT_EQ(Sqlite3(file, "SELECT ImageCount, UnitStatusIndex FROM AlarmInfo WHERE \"Index\" = "
                             "32768"),
@@ -311,12 +384,12 @@ TEST(clsAlmDBAccess, LogLinesAreStoredAndShown) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
-    ASSERT_EQ(a.db.AddLogDataToDatabase("10.0.0.7", "Alarm on camera 3", 4000000000u), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
+    ASSERT_EQ(a.AddLogData("10.0.0.7", "Alarm on camera 3", 4000000000u), 0);
     EXPECT_EQ(a.log.items,
               std::vector<std::string>{"10.0.0.7|" + mor::readerctl::UnitTimeText(4000000000u) +
                                        "|Alarm on camera 3"});
-    EXPECT_EQ(a.db.AddLogDataToDatabase(std::string(41, 'U'), "x", 1), 1);
+    EXPECT_EQ(a.AddLogData(std::string(41, 'U'), "x", 1), 1);
     EXPECT_EQ(a.messages.at(0).rfind("AddlogDataToDatabase: ", 0), 0u);
     EXPECT_EQ(a.log.items.size(), 1u);
     EXPECT_EQ(Sqlite3(file, "SELECT UnitID, DateTime, Log FROM AlarmLog ORDER BY _dao_row"),
@@ -342,7 +415,7 @@ TEST(clsAlmDBAccess, ReconnectingTakesTheGroupsMainRow) {
                       true),
               "");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     const ConnectCase cases[] = {
         {"PreRowFirstIsSkipped", 5, 0, "10.0.0.5", 0, 200, 2},
         {"PreRowFirstInGroup3", 3, 0, "10.0.0.6", 1, 500, 3},
@@ -355,8 +428,7 @@ TEST(clsAlmDBAccess, ReconnectingTakesTheGroupsMainRow) {
         std::string phone = "unchanged";
         int32_t camera = -1, block = -1;
         uint8_t field = 99;
-        EXPECT_EQ(a.db.GetAlarmInfoInOrderToConnect(c.group, phone, camera, block, field),
-                  c.result);
+        EXPECT_EQ(a.Connect(c.group, phone, camera, block, field), c.result);
         EXPECT_EQ(phone, c.phoneIP);
         EXPECT_EQ(camera, c.camera);
         EXPECT_EQ(block, c.block);
@@ -429,12 +501,12 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
     ScopedTempDir folder;
     const auto file = folder / "status.mdb";
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t index = 0;
         ASSERT_EQ(Hex(c.hex).size(), c.length);
-        ASSERT_EQ(a.db.AddUnitStatusToDatabase(Hex(c.hex), index), 0);
+        ASSERT_EQ(a.AddUnitStatus(Hex(c.hex), index), 0);
         EXPECT_EQ(Sqlite3(file, "SELECT ResponseVersion, ServerSocketPriority, "
                                 "StreamSocketPriority, ServerSocketIP, StreamSocketIP, "
                                 "RecordStatus, RecordDuration, RecordTimeLeft, ArchiveStatus, "
@@ -446,7 +518,7 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
                   c.row + "\n");
     }
     int32_t index = -5;
-    EXPECT_EQ(a.db.AddUnitStatusToDatabase({}, index), 1);
+    EXPECT_EQ(a.AddUnitStatus({}, index), 1);
     EXPECT_EQ(index, -5);
     EXPECT_EQ(a.messages,
               std::vector<std::string>{"AddUnitStatusToDatabase: The status reply is empty."});
@@ -455,7 +527,7 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
 TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {
     ScopedTempDir folder;
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    ASSERT_EQ(a.Open(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
     // Row 2 names status 1; row 4 status 2, a unit that reported nothing but its addresses.
     const struct {
         int32_t row;
@@ -464,7 +536,7 @@ TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {
     for (const auto& report : reports) {
         SCOPED_TRACE(report.file);
         std::string site = "Gate at the north yard\r\n\r\n";
-        ASSERT_EQ(a.db.GetSiteInfo(report.row, site), 0);
+        ASSERT_EQ(a.GetSiteInfo(report.row, site), 0);
         EXPECT_EQ(site, "Gate at the north yard\r\n\r\n" +
                             mor::readerctl::test::SiteText(SITE_TEXTS, report.file));
     }
@@ -474,7 +546,7 @@ TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {
     for (const int32_t row : {7, 55}) {
         SCOPED_TRACE(row);
         std::string kept = "Dock\r\n\r\n";
-        EXPECT_EQ(a.db.GetSiteInfo(row, kept), 1);
+        EXPECT_EQ(a.GetSiteInfo(row, kept), 1);
         EXPECT_EQ(kept, "Dock\r\n\r\n");
         EXPECT_EQ(a.messages.back(), "GetSiteInfo: ");
     }
@@ -508,13 +580,13 @@ struct Walker {
 TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
     ScopedTempDir folder;
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    ASSERT_EQ(a.Open(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
     Walker w{a};
     EXPECT_EQ(w.Next(), "failed"); // nothing selected yet
     EXPECT_EQ(a.messages.back().rfind("GetNextImageFromDatabase: ", 0), 0u);
 
     // One row of three images stored out of order.
-    a.db.SetAlarmLogSelection({2});
+    a.Select({2});
     EXPECT_EQ(w.Next(), "2:0");
     EXPECT_EQ(w.Next(), "2:1");
     EXPECT_EQ(w.Next(), "2:2");
@@ -522,9 +594,9 @@ TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
     EXPECT_EQ(w.Previous(), "2:2");
 
     // Groups 5 and 3, given in any order: group 3's rows first; row 5 has no images.
-    a.db.SetAlarmLogSelection({3, 1, 5, 4});
+    a.Select({3, 1, 5, 4});
     EXPECT_EQ(w.Previous(), "3:0"); // straight after the selection: the last image
-    a.db.SetAlarmLogSelection({3, 1, 5, 4});
+    a.Select({3, 1, 5, 4});
     const std::vector<std::string> forward = {"4:0", "no images@2001", "1:0", "1:1", "3:0", "4:0"};
     for (const auto& expected : forward) {
         EXPECT_EQ(w.Next(), expected);
@@ -534,7 +606,7 @@ TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
     EXPECT_EQ(w.Next(), "3:0");
 
     // Two rows of two images each.
-    a.db.SetAlarmLogSelection({6, 1});
+    a.Select({6, 1});
     EXPECT_EQ(w.Next(), "1:0");
     EXPECT_EQ(w.Next(), "1:1");
     EXPECT_EQ(w.Next(), "6:0");
@@ -542,7 +614,7 @@ TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
     EXPECT_EQ(w.Next(), "6:0");
 
     AlarmImage image;
-    a.db.SetAlarmLogSelection({2});
+    a.Select({2});
     ASSERT_EQ(a.db.GetNextImageFromDatabase(image), 0);
     EXPECT_EQ(image.alarmType, 0);
     EXPECT_EQ(image.cameraNumber, 0);
@@ -555,18 +627,18 @@ TEST(clsAlmDBAccess, TheImageWalkCyclesInBothDirections) {
 TEST(clsAlmDBAccess, SelectionsThatPlayNothing) {
     ScopedTempDir folder;
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
-    EXPECT_EQ(a.db.InitDBPlayback(), 1);
+    ASSERT_EQ(a.Open(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    EXPECT_EQ(a.InitDBPlayback(), 1);
     EXPECT_EQ(a.messages.back().rfind("InitDBPlayback: ", 0), 0u);
     const size_t shown = a.messages.size();
-    a.db.SetAlarmLogSelection({5});
-    EXPECT_EQ(a.db.InitDBPlayback(), 1); // a row without images: no message
-    a.db.SetAlarmLogSelection({404});
-    EXPECT_EQ(a.db.InitDBPlayback(), 1);
+    a.Select({5});
+    EXPECT_EQ(a.InitDBPlayback(), 1); // a row without images: no message
+    a.Select({404});
+    EXPECT_EQ(a.InitDBPlayback(), 1);
     EXPECT_EQ(a.messages.size(), shown);
     Walker w{a};
     EXPECT_EQ(w.Next(), "failed");
-    a.db.SetAlarmLogSelection({5});
+    a.Select({5});
     EXPECT_EQ(w.Next(), "no images@2001");
     EXPECT_EQ(w.Next(), "no images@2001");
 }
@@ -575,9 +647,9 @@ TEST(clsAlmDBAccess, MarkingKeepsThePlaybackWhereItStood) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     Walker w{a};
-    a.db.SetAlarmLogSelection({1, 2});
+    a.Select({1, 2});
     EXPECT_EQ(w.Next(), "1:0");
     EXPECT_EQ(w.Next(), "1:1");
     ASSERT_TRUE(a.db.MarkSelection(true).ok());
@@ -598,8 +670,8 @@ TEST(clsAlmDBAccess, LongImagesComeBackWhole) {
                       true),
               "");
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
-    a.db.SetAlarmLogSelection({6});
+    ASSERT_EQ(a.Open(file.string()), 0);
+    a.Select({6});
     AlarmImage image;
     ASSERT_EQ(a.db.GetNextImageFromDatabase(image), 0);
     EXPECT_EQ(image.imageData.size(), 250000u);
@@ -687,11 +759,10 @@ TEST(clsAlmDBAccess, ADamagedFileIsLeftAsItWasInEveryMode) {
         const std::string before = Sha256(file);
         {
             Alarms a;
-            const int32_t opened = a.db.OpenDatabase(file.string());
-            EXPECT_EQ(opened != 0, damage.refused) << a.db.OpenFailure();
+            const int32_t opened = a.Open(file.string());
+            EXPECT_EQ(opened != 0, damage.refused) << a.openFailure;
             if (damage.refused) {
-                EXPECT_NE(a.db.OpenFailure().find("is damaged"), std::string::npos)
-                    << a.db.OpenFailure();
+                EXPECT_NE(a.openFailure.find("is damaged"), std::string::npos) << a.openFailure;
             }
             if (opened == 0) {
                 Must(a.db.CloseDatabase());
@@ -724,14 +795,14 @@ TEST(clsAlmDBAccess, OpeningAWholeFileChangesNothingInIt) {
         SCOPED_TRACE(file.filename().string());
         const std::string before = Sha256(file);
         Alarms a;
-        ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+        ASSERT_EQ(a.Open(file.string()), 0);
         Must(a.db.CloseDatabase());
         EXPECT_EQ(Sha256(file), before);
     }
     const auto bare = CopyFixture(folder, "alarm-log", "bare.mdb");
     {
         Alarms a;
-        ASSERT_EQ(a.db.OpenDatabase(bare.string()), 0);
+        ASSERT_EQ(a.Open(bare.string()), 0);
     }
     EXPECT_EQ(
         Sqlite3(bare, "SELECT name FROM sqlite_master WHERE name LIKE '_dao_ix_%' ORDER BY 1"),
@@ -765,18 +836,18 @@ TEST(clsAlmDBAccess, ARefusedFileLeavesItsReason) {
     for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file.filename().string());
         Alarms a;
-        EXPECT_NE(a.db.OpenDatabase(file.string()), 0);
-        EXPECT_EQ(a.db.OpenFailure(), reason);
+        EXPECT_NE(a.Open(file.string()), 0);
+        EXPECT_EQ(a.openFailure, reason);
         EXPECT_TRUE(a.messages.empty());
     }
     Alarms a;
-    ASSERT_EQ(a.db.OpenDatabase(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
-    EXPECT_EQ(a.db.OpenFailure(), "");
+    ASSERT_EQ(a.Open(CopyFixture(folder, "alarm-log", "log.mdb").string()), 0);
+    EXPECT_EQ(a.openFailure, "");
     // An IPv6 caller's address is longer than its 30-character field: refused whole.
     AlarmInfoEntry entry = Entry();
     entry.phoneIP = "2001:0db8:85a3:0000:0000:8a2e:0370:7334";
     int32_t group = 0, index = -1;
-    EXPECT_EQ(a.db.AddAlarmInfoToDatabase(entry, true, group, index, 0), 1);
+    EXPECT_EQ(a.AddAlarmInfo(entry, true, group, index, 0), 1);
     EXPECT_EQ(index, -1);
     ASSERT_EQ(a.messages.size(), 1u);
     EXPECT_EQ(a.messages[0],
@@ -791,17 +862,16 @@ TEST(clsAlmDBAccess, ANewFileIsSyncedOnceAndEachImageAtItsCommit) {
     Alarms a;
     {
         mor::win::ScopedSysCallFaults count{};
-        ASSERT_EQ(a.db.CreateNewDatabase(file.string()), 0);
+        ASSERT_EQ(a.Create(file.string()), 0);
         EXPECT_EQ(count.Calls(mor::win::SysCall::Fdatasync), 1);
     }
-    ASSERT_EQ(a.db.OpenDatabase(file.string()), 0);
+    ASSERT_EQ(a.Open(file.string()), 0);
     int32_t group = 0, index = 0;
-    ASSERT_EQ(a.db.AddAlarmInfoToDatabase(Entry(), true, group, index, 0), 0);
+    ASSERT_EQ(a.AddAlarmInfo(Entry(), true, group, index, 0), 0);
     const std::vector<uint8_t> image(2000, 0x5A);
     for (int32_t number = 0; number < 3; ++number) {
         mor::win::ScopedSysCallFaults count{};
-        ASSERT_EQ(a.db.AddAlarmDataToDatabase(
-                      {.image = image, .imageNumber = number, .alarmInfoIndex = index}),
+        ASSERT_EQ(a.AddAlarmData({.image = image, .imageNumber = number, .alarmInfoIndex = index}),
                   0);
         EXPECT_GE(count.Calls(mor::win::SysCall::Fdatasync) + count.Calls(mor::win::SysCall::Fsync),
                   1)

@@ -16,7 +16,7 @@ protected:
         alarms.SetPrompt([this](const std::string& text, unsigned, const std::string&) {
             messages.push_back(text);
         });
-        ASSERT_EQ(alarms.OpenDatabase(Temp("alarms.mdb").string()), 0);
+        ASSERT_TRUE(alarms.OpenDatabase(Temp("alarms.mdb").string()).ok());
         playback->Alarm().SetDatabase(&alarms);
         SourceState source;
         source.kind = SourceKind::AlarmDatabase;
@@ -39,21 +39,23 @@ protected:
         entry.cameraTitle = title;
         entry.videoFormat = videoFormat;
         entry.alarmType = type;
-        int32_t group = 0, index = 0;
-        EXPECT_EQ(alarms.AddAlarmInfoToDatabase(entry, true, group, index, 0), 0);
+        const auto added = alarms.AddAlarmInfoToDatabase(entry, alarms.NewGroup(), 0);
+        EXPECT_TRUE(added.ok());
+        const int32_t index = added.value_or(0);
         for (int i = 0; i < images; ++i) {
             const std::vector<uint8_t> field = TinyField(uint16_t(camera & 0xF), uint8_t(40 * i));
-            EXPECT_EQ(alarms.AddAlarmDataToDatabase({.image = field,
+            EXPECT_TRUE(alarms
+                            .AddAlarmDataToDatabase({.image = field,
                                                      .imageNumber = i,
                                                      .time = time + uint32_t(i),
                                                      .videoFormat = videoFormat,
-                                                     .alarmInfoIndex = index}),
-                      0);
+                                                     .alarmInfoIndex = index})
+                            .ok());
         }
         return index;
     }
     void Play(std::vector<int32_t> selection, bool forward = true) {
-        alarms.SetAlarmLogSelection(std::move(selection));
+        (void)alarms.SetAlarmLogSelection(std::move(selection));
         control.events.rows.clear();
         if (forward) {
             playback->StartPlayForward();
@@ -199,7 +201,7 @@ TEST_F(AlarmPlaybackTest, APalAlarmAfterAnNtscOneClearsThePicture) {
 
 TEST_F(AlarmPlaybackTest, AFailedReadEndsPlay) {
     Play({AddAlarm(0, 1)});
-    alarms.SetAlarmLogSelection({});
+    (void)alarms.SetAlarmLogSelection({});
     messages.clear();
     StepOnce();
     EXPECT_FALSE(CurrentPlay().playing);
