@@ -6,6 +6,7 @@
 #include "platform/afx/Edit.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/vb/VbAnimation.h"
 #include "platform/vb/VbCheckList.h"
 #include "platform/vb/VbComboBox.h"
@@ -747,18 +748,33 @@ bool VbForm::ShowModal(CWnd* owner) {
         // A window owned by the owner would go disabled with it; the modal form takes input.
         EnableWindow(TRUE);
     }
-    ShowWindow(SW_SHOW);
     const std::shared_ptr<bool> alive = m_alive;
     const auto ownerGone = [ownerHandle] { return ownerHandle && !::IsWindow(ownerHandle); };
-    const bool ended = CurrentScheduler().WaitPumping(
-        [this, alive, &ownerGone] { return !*alive || !Loaded() || ownerGone(); }, kNoDeadline);
+    // A quit or a close of the program (a signal) ends the form as it ends a message box; it
+    // goes once the wait has returned, never under a handler that may be running now.
+    bool cancelled = !mor::afx::ModalRun::MayStart();
+    bool ended = true;
+    if (!cancelled) {
+        ShowWindow(SW_SHOW);
+        const mor::afx::ModalRun run(nullptr, [&cancelled] { cancelled = true; });
+        ended = CurrentScheduler().WaitPumping(
+            [this, alive, &ownerGone, &cancelled] {
+                return cancelled || !*alive || !Loaded() || ownerGone();
+            },
+            kNoDeadline);
+    }
     if (ownerGone()) {
         // The owner took its windows with it; the form goes too.
         if (*alive) {
             ForceUnload();
         }
-    } else if (disableOwner) {
+        return ended;
+    }
+    if (disableOwner) {
         owner->EnableWindow(TRUE);
+    }
+    if (cancelled && *alive) {
+        ForceUnload();
     }
     return ended;
 }

@@ -19,11 +19,13 @@
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
+#include "support/BackgroundProgram.h"
 #include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <thread>
 
@@ -452,6 +454,40 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
         << printed;
     EXPECT_NE(printed.find("c.Version = 3\n"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+}
+
+// SIGTERM while the reader control holds a modal box (its address book's list) ends the host:
+// the box closes, the rest of the script is not run, and the host exits 0.
+TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
+    const std::filesystem::path script = m_folder / "box.txt";
+    ASSERT_TRUE(
+        win::WriteFileAtomically(
+            script,
+            "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
+            "create v Trevicon.Vidmora\n"
+            "echo the box next\n"
+            "call v Custom 131 | 0 | 0\n"
+            "echo after the box\n")
+            .ok());
+    const std::filesystem::path output = m_folder / "box-out.txt";
+    const auto printed = [&] { return win::ReadFileIfExists(output).value().value_or(""); };
+    programrunner::BackgroundProgram host({MOR_CONTROL_HOST_PROGRAM, "--registry",
+                                           (m_folder / "box-registry.txt").string(),
+                                           script.string()},
+                                          output,
+                                          {"MOR_CONTROL_LIBRARY_DIR=" TREVICON_LIBRARY_DIR,
+                                           "MOR_DRIVE_ROOT=" + (m_folder / "drives").string()});
+    ASSERT_TRUE(host.Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (printed().find("the box next") == std::string::npos && host.Running() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(printed().find("the box next"), std::string::npos) << printed();
+    EXPECT_EQ(host.Stop(SIGTERM), 0) << printed();
+    EXPECT_NE(printed().find("closed: the rest of the script is not run"), std::string::npos)
+        << printed();
+    EXPECT_EQ(printed().find("after the box"), std::string::npos) << printed();
 }
 
 } // namespace

@@ -127,8 +127,14 @@ std::vector<std::string_view> SplitArguments(std::string_view text) {
     return parts;
 }
 
-// Processes messages (timers tick, the mouse is taken) until `done` or `ms` have passed; whether
-// `done` came.
+// Whether the host was asked to close (SIGTERM, SIGINT): the script stops where it is.
+bool Closing() {
+    const CWinApp* app = AfxGetApp();
+    return app != nullptr && (app->ClosePending() || app->QuitPosted());
+}
+
+// Processes messages (timers tick, the mouse is taken) until `done` or `ms` have passed, or the
+// host is closing; whether `done` came.
 bool PumpUntil(long long ms, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -136,7 +142,7 @@ bool PumpUntil(long long ms, const std::function<bool()>& done) {
         if (done()) {
             return true;
         }
-        if (std::chrono::steady_clock::now() >= end) {
+        if (Closing() || std::chrono::steady_clock::now() >= end) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -323,6 +329,10 @@ ControlHostScript::~ControlHostScript() = default;
 int ControlHostScript::Run(std::string_view script) {
     int failures = 0;
     while (!script.empty()) {
+        if (Closing()) {
+            m_output("closed: the rest of the script is not run");
+            break;
+        }
         const std::size_t end = script.find('\n');
         std::string_view line = script.substr(0, end);
         script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
