@@ -31,6 +31,10 @@ namespace {
 
 // Control ids of a template's lines, in template order.
 constexpr UINT kFirstControlId = 1000;
+// Where the system puts a new window: a step into the work area, a step further for each form
+// already loaded (up to a few), so that new windows do not cover each other whole.
+constexpr int kDefaultPlaceStepPixels = 26;
+constexpr std::size_t kDefaultPlaces = 8;
 
 DWORD FormStyle(const VbFormTemplate& t) {
     if (t.border == VbBorderStyle::None) {
@@ -692,8 +696,16 @@ void VbForm::PlaceAtStart(CWnd* owner) {
     case VbStartUpPosition::CenterScreen:
         over = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         break;
-    case VbStartUpPosition::WindowsDefault:
+    case VbStartUpPosition::WindowsDefault: {
+        // The frame, title bar included, inside the work area: a window made at the corner of
+        // the screen would have its title bar above the screen's top.
+        CRect work;
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        const int step = kDefaultPlaceStepPixels * int(1 + ThreadForms().size() % kDefaultPlaces);
+        MoveWindow(work.left + step, work.top + step, mine.Width(), mine.Height());
+        mor::afx::KeepInWorkArea(*this);
         return;
+    }
     }
     MoveWindow(over.left + (over.Width() - mine.Width()) / 2,
                over.top + (over.Height() - mine.Height()) / 2, mine.Width(), mine.Height());
