@@ -166,7 +166,7 @@ private:
     std::vector<Bytes> RepliesTo(CallBack& call, uint8_t messageClass, uint8_t messageType);
     Bytes StatusReply() const;
     Bytes ReasonReply() const;
-    bool RunCommand(const std::string& text);
+    bool RunCommand(const std::string& verb, std::istream& line);
     uint64_t Sent() const {
         uint64_t sent = m_sentByEnded;
         for (const auto& call : m_callBacks) {
@@ -377,10 +377,7 @@ void MobileUnit::WriteDue(CallBack& call) {
     }
 }
 
-bool MobileUnit::RunCommand(const std::string& text) {
-    std::istringstream line(text);
-    std::string verb;
-    line >> verb;
+bool MobileUnit::RunCommand(const std::string& verb, std::istream& line) {
     if (verb == "time") {
         uint64_t ms = 0;
         line >> ms;
@@ -430,6 +427,8 @@ int MobileUnit::Run() {
     }
     std::fflush(stdout);
     unitsim::UnitInput input("mobile-unit");
+    const auto onLine = unitsim::ByVerb(
+        [this](const std::string& verb, std::istream& line) { return RunCommand(verb, line); });
     for (;;) {
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
         const size_t inputAt = fds.size();
@@ -469,8 +468,7 @@ int MobileUnit::Run() {
                 Read(*m_callBacks[i]);
             }
         }
-        if (!input.Take(fds, inputAt,
-                        [this](const std::string& line) { return RunCommand(line); })) {
+        if (!input.Take(fds, inputAt, onLine)) {
             break;
         }
         for (auto& call : m_callBacks) {

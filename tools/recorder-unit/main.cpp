@@ -177,7 +177,7 @@ private:
                                  size_t size);
     void WriteDue();
     void EndClient(bool reset);
-    bool RunCommand(const std::string& text);
+    bool RunCommand(const std::string& verb, std::istream& line);
     void Report() {
         m_reportedReceived = m_received;
         m_reportedSent = m_writer.Sent();
@@ -358,10 +358,7 @@ void RecorderUnit::WriteDue() {
     }
 }
 
-bool RecorderUnit::RunCommand(const std::string& text) {
-    std::istringstream line(text);
-    std::string verb;
-    line >> verb;
+bool RecorderUnit::RunCommand(const std::string& verb, std::istream& line) {
     if (verb == "time") {
         uint64_t ms = 0;
         line >> ms;
@@ -431,6 +428,8 @@ int RecorderUnit::Run() {
         std::printf("%llu called %s\n", (unsigned long long)NowMs(), m_options.callIn.c_str());
     }
     unitsim::UnitInput input("recorder-unit");
+    const auto onLine = unitsim::ByVerb(
+        [this](const std::string& verb, std::istream& line) { return RunCommand(verb, line); });
     for (;;) {
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
         const size_t clientAt = fds.size();
@@ -452,8 +451,7 @@ int RecorderUnit::Run() {
         if (m_client >= 0 && clientAt < inputAt && fds[clientAt].revents) {
             ReadClient();
         }
-        if (!input.Take(fds, inputAt,
-                        [this](const std::string& line) { return RunCommand(line); })) {
+        if (!input.Take(fds, inputAt, onLine)) {
             break;
         }
         WriteDue();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <sstream>
 
 namespace unitsim {
 namespace {
@@ -43,7 +44,13 @@ UnitInput::UnitInput(const char* program) : m_parent(int(::getppid())) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : kStopSignals) {
-        ::sigaction(signal, &action, nullptr);
+        struct sigaction previous = {};
+        ::sigaction(signal, &action, &previous);
+        // A shell starts a background job with Ctrl-C ignored: the terminal's Ctrl-C is not
+        // for it, and stays ignored.
+        if (signal == SIGINT && previous.sa_handler == SIG_IGN) {
+            ::sigaction(signal, &previous, nullptr);
+        }
     }
 }
 
@@ -125,6 +132,16 @@ bool UnitInput::Take(const std::vector<pollfd>& fds, std::size_t first,
 
 bool UnitInput::ParentGone() const {
     return int(::getppid()) != m_parent;
+}
+
+std::function<bool(const std::string& line)>
+ByVerb(std::function<bool(const std::string& verb, std::istream& rest)> onCommand) {
+    return [onCommand = std::move(onCommand)](const std::string& text) {
+        std::istringstream line(text);
+        std::string verb;
+        line >> verb;
+        return onCommand(verb, line);
+    };
 }
 
 } // namespace unitsim

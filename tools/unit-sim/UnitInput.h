@@ -12,6 +12,7 @@
 #include <poll.h>
 
 #include <functional>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,10 @@ private:
     int m_parent = 0;
     std::string m_pending;
 };
+
+// A line handler for commands of a verb and its words: `onCommand` gets the first word and the
+// rest of the line to read from.
+std::function<bool(const std::string& line)>
+ByVerb(std::function<bool(const std::string& verb, std::istream& rest)> onCommand);
 
 } // namespace unitsim
