@@ -232,11 +232,11 @@ void DiskBrowse::ShowDiskSearch(uint32_t& startTime, uint32_t& endTime) {
 
 // --- The activity grid editor ---
 
-void DiskBrowse::LoadActGrid() {
+void DiskBrowse::OwnActGrid() {
     // Loaded over the container's window (a window of its own, not a child of it), so that
     // it stands above the container and the cells it holds.
     CWnd* container = m_hooks.containerWindow ? m_hooks.containerWindow() : nullptr;
-    m_actGrid->Load(container != nullptr && container->GetSafeHwnd() ? container : nullptr);
+    m_actGrid->SetOwner(container != nullptr && container->GetSafeHwnd() ? container : nullptr);
 }
 
 void DiskBrowse::OpenActiveZones(int32_t cameras) {
@@ -248,7 +248,7 @@ void DiskBrowse::OpenActiveZones(int32_t cameras) {
     if (!m_actGrid) {
         m_actGrid = std::make_unique<frmActGrid>(static_cast<ActGridEvents&>(*this));
     }
-    LoadActGrid();
+    OwnActGrid();
     if (m_actGrid->Init(uint8_t(cameras))) {
         m_actGrid->Show();
     }
@@ -262,7 +262,7 @@ void DiskBrowse::OpenMotionSearchGrids() {
     const auto played = m_control.StoredProperty("PlayCamera").ToLong();
     uint8_t camera =
         played.ok() && played.value() >= 0 && played.value() <= 255 ? uint8_t(played.value()) : 0;
-    LoadActGrid();
+    OwnActGrid();
     m_actGrid->InitMotionSearchGridForTriplex(camera);
     m_actGrid->Show();
 }

@@ -122,8 +122,8 @@ private:
 
     // ActivityGridHandOver: the next decoded field for the editor.
     void TakeGridPicture(vb::VbPictureBox& picture) override;
-    // The activity grid editor's window, over the container's.
-    void LoadActGrid();
+    // The activity grid editor's window goes over the container's.
+    void OwnActGrid();
 
     void AskForDiskMapAgain();
     int32_t Custom(int16_t command, int32_t param1 = 0, int32_t param2 = 0);
