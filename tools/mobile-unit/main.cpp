@@ -87,7 +87,11 @@ constexpr const char* kUsage =
     "  --images N            after N images the unit says the upload is over (109/8); 0: never\n"
     "  --send-102-1          a 102/1 after every image\n"
     "  --short C/T=N         the reply to C/T holds only its first N bytes\n"
-    "  --words-past-body     every image's word count runs past the end of its message\n";
+    "  --words-past-body     every image's word count runs past the end of its message\n"
+    "\n"
+    "Standard input takes \"close\", \"reset\" and \"quit\". The end of standard input does\n"
+    "not end the unit, so it may run in the background with nothing on it: \"quit\", SIGTERM\n"
+    "or Ctrl-C ends it.\n";
 
 using Clock = std::chrono::steady_clock;
 

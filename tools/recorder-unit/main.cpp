@@ -107,7 +107,11 @@ constexpr const char* kUsage =
     "                        end 102/4 (the played span is over). Titles, audio and\n"
     "                        --served-fields as with --live\n"
     "  --span-images N       with --mobile-disk: after N images from a read-pointer request\n"
-    "                        the span is over (102/4); 0: the recording's end only (0)\n";
+    "                        the span is over (102/4); 0: the recording's end only (0)\n"
+    "\n"
+    "Standard input takes \"close\", \"reset\", \"announce\" and \"quit\". The end of standard\n"
+    "input does not end the unit, so it may run in the background with nothing on it:\n"
+    "\"quit\", SIGTERM or Ctrl-C ends it.\n";
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
