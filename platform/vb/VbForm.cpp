@@ -6,6 +6,7 @@
 #include "platform/afx/Edit.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/vb/VbAnimation.h"
 #include "platform/vb/VbCheckList.h"
 #include "platform/vb/VbComboBox.h"
@@ -30,6 +31,10 @@ namespace {
 
 // Control ids of a template's lines, in template order.
 constexpr UINT kFirstControlId = 1000;
+// Where the system puts a new window: a step into the work area, a step further for each form
+// already loaded (up to a few), so that new windows do not cover each other whole.
+constexpr int kDefaultPlaceStepPixels = 26;
+constexpr std::size_t kDefaultPlaces = 8;
 
 DWORD FormStyle(const VbFormTemplate& t) {
     if (t.border == VbBorderStyle::None) {
@@ -691,8 +696,16 @@ void VbForm::PlaceAtStart(CWnd* owner) {
     case VbStartUpPosition::CenterScreen:
         over = CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         break;
-    case VbStartUpPosition::WindowsDefault:
+    case VbStartUpPosition::WindowsDefault: {
+        // The frame, title bar included, inside the work area: a window made at the corner of
+        // the screen would have its title bar above the screen's top.
+        CRect work;
+        SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+        const int step = kDefaultPlaceStepPixels * int(1 + ThreadForms().size() % kDefaultPlaces);
+        MoveWindow(work.left + step, work.top + step, mine.Width(), mine.Height());
+        mor::afx::KeepInWorkArea(*this);
         return;
+    }
     }
     MoveWindow(over.left + (over.Width() - mine.Width()) / 2,
                over.top + (over.Height() - mine.Height()) / 2, mine.Width(), mine.Height());
@@ -747,18 +760,33 @@ bool VbForm::ShowModal(CWnd* owner) {
         // A window owned by the owner would go disabled with it; the modal form takes input.
         EnableWindow(TRUE);
     }
-    ShowWindow(SW_SHOW);
     const std::shared_ptr<bool> alive = m_alive;
     const auto ownerGone = [ownerHandle] { return ownerHandle && !::IsWindow(ownerHandle); };
-    const bool ended = CurrentScheduler().WaitPumping(
-        [this, alive, &ownerGone] { return !*alive || !Loaded() || ownerGone(); }, kNoDeadline);
+    // A quit or a close of the program (a signal) ends the form as it ends a message box; it
+    // goes once the wait has returned, never under a handler that may be running now.
+    bool cancelled = !mor::afx::ModalRun::MayStart();
+    bool ended = true;
+    if (!cancelled) {
+        ShowWindow(SW_SHOW);
+        const mor::afx::ModalRun run(nullptr, [&cancelled] { cancelled = true; });
+        ended = CurrentScheduler().WaitPumping(
+            [this, alive, &ownerGone, &cancelled] {
+                return cancelled || !*alive || !Loaded() || ownerGone();
+            },
+            kNoDeadline);
+    }
     if (ownerGone()) {
         // The owner took its windows with it; the form goes too.
         if (*alive) {
             ForceUnload();
         }
-    } else if (disableOwner) {
+        return ended;
+    }
+    if (disableOwner) {
         owner->EnableWindow(TRUE);
+    }
+    if (cancelled && *alive) {
+        ForceUnload();
     }
     return ended;
 }

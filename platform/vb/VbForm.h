@@ -60,8 +60,9 @@ public:
     void Show();
     // Shows the form modal over `owner`: the owner takes no input, and a pumping wait (on the
     // scheduler in force) runs until the form unloads, whoever unloads it (its own code, a
-    // timer, its owner's window going: the form goes with it). True when it unloaded; false
-    // when the wait could not end (nothing left to run under virtual time).
+    // timer, its owner's window going: the form goes with it; a quit or a close of the program,
+    // as from a signal, unloads it, and a form asked for after one does not show). True when it
+    // unloaded; false when the wait could not end (nothing left to run under virtual time).
     bool ShowModal(CWnd* owner = nullptr);
     // Show as the kit checks it: fails with vbErrModalFormShown, leaving the form as it was,
     // while a modal form or dialog runs; a minimised form comes back to its normal size.

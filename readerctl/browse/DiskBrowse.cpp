@@ -232,6 +232,13 @@ void DiskBrowse::ShowDiskSearch(uint32_t& startTime, uint32_t& endTime) {
 
 // --- The activity grid editor ---
 
+void DiskBrowse::OwnActGrid() {
+    // Loaded over the container's window (a window of its own, not a child of it), so that
+    // it stands above the container and the cells it holds.
+    CWnd* container = m_hooks.containerWindow ? m_hooks.containerWindow() : nullptr;
+    m_actGrid->SetOwner(container != nullptr && container->GetSafeHwnd() ? container : nullptr);
+}
+
 void DiskBrowse::OpenActiveZones(int32_t cameras) {
     if (cameras < 0 || cameras > 255) {
         win::ReportWarning("activity grid: " + std::to_string(cameras) + " cameras is no byte");
@@ -241,6 +248,7 @@ void DiskBrowse::OpenActiveZones(int32_t cameras) {
     if (!m_actGrid) {
         m_actGrid = std::make_unique<frmActGrid>(static_cast<ActGridEvents&>(*this));
     }
+    OwnActGrid();
     if (m_actGrid->Init(uint8_t(cameras))) {
         m_actGrid->Show();
     }
@@ -254,6 +262,7 @@ void DiskBrowse::OpenMotionSearchGrids() {
     const auto played = m_control.StoredProperty("PlayCamera").ToLong();
     uint8_t camera =
         played.ok() && played.value() >= 0 && played.value() <= 255 ? uint8_t(played.value()) : 0;
+    OwnActGrid();
     m_actGrid->InitMotionSearchGridForTriplex(camera);
     m_actGrid->Show();
 }

@@ -36,6 +36,9 @@ struct DiskBrowseHooks {
     // (the text log's lines).
     std::function<void(int32_t block, int32_t field, int32_t spare, int16_t camera)>
         positionPlayAtField;
+    // The container's window: the activity grid editor is owned by it, so that it stays above
+    // the control's cells.
+    std::function<CWnd*()> containerWindow;
 };
 
 class DiskBrowse : public BrowseWindows,
@@ -119,6 +122,8 @@ private:
 
     // ActivityGridHandOver: the next decoded field for the editor.
     void TakeGridPicture(vb::VbPictureBox& picture) override;
+    // The activity grid editor's window goes over the container's.
+    void OwnActGrid();
 
     void AskForDiskMapAgain();
     int32_t Custom(int16_t command, int32_t param1 = 0, int32_t param2 = 0);

@@ -117,7 +117,7 @@ bool frmActGrid::Init(uint8_t cameras) {
                            " cameras refused; the editor holds 1 to 16");
         return false;
     }
-    if (!Load()) {
+    if (!Load(m_owner)) {
         return false;
     }
     m_motionMode = false;
@@ -144,7 +144,7 @@ void frmActGrid::InitMotionSearchGridForTriplex(uint8_t& camera) {
                            " is past the 16 grids; camera 1 is shown");
         camera = 0;
     }
-    if (!Load()) {
+    if (!Load(m_owner)) {
         return;
     }
     m_motionMode = true;

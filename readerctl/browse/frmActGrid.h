@@ -36,6 +36,9 @@ public:
     explicit frmActGrid(ActGridEvents& events);
     ~frmActGrid() override;
 
+    // The window the editor is loaded over when it loads (the container's), so that it stands
+    // above it; none: a window of its own without an owner.
+    void SetOwner(CWnd* owner) { m_owner = owner; }
     // Active-zone mode for 1 to 16 cameras; any other count is refused (false, logged) and the
     // editor shows nothing new.
     bool Init(uint8_t cameras);
@@ -93,6 +96,7 @@ private:
     // Cameras whose grids were asked for and not answered yet, oldest first.
     std::deque<uint8_t> m_asked;
     int m_bytesOfAnswer = 0;
+    CWnd* m_owner = nullptr;
 };
 
 } // namespace mor::readerctl

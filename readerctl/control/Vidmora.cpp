@@ -555,6 +555,9 @@ void Vidmora::AttachDiskBrowse() {
         m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
         m_searches->SearchResults_PositionPlayPointer(block, field, spare, camera);
     };
+    hooks.containerWindow = [this]() -> CWnd* {
+        return UserControl.GetSafeHwnd() ? UserControl.GetTopLevelParent() : nullptr;
+    };
     auto browse = std::make_unique<DiskBrowse>(*this, std::move(hooks));
     m_diskBrowse = browse.get();
     m_commands.Add(browse->Commands());

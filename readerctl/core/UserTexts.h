@@ -13,6 +13,10 @@
 
 namespace mor::readerctl {
 
+// The library's name, which a message box of the library that gives no title of its own shows
+// (not its container's name).
+inline constexpr const char* kLibraryTitle = "Trevicon";
+
 // The library's own text of a number; error 326 for a number the table does not hold.
 vb::VbValue<std::string> TableText(int32_t number);
 // Numbers held by the table, lowest first.

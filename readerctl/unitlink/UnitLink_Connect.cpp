@@ -251,7 +251,11 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     if (host.empty()) {
         return kNotConnected;
     }
-    raise.DisplayMessage(GetResText(6347) + LinkDescription);
+    // A link without an address-book entry has no description: its messages name the unit's
+    // address, so that "Unable to connect to: " never stands alone.
+    const std::string linkName =
+        !LinkDescription.empty() ? LinkDescription : host + ":" + std::to_string(remotePort);
+    raise.DisplayMessage(GetResText(6347) + linkName);
 
     m_socketsDLL->SetSocketTimeout(ConnectTimeoutMs());
     m_busyConnecting = true;
@@ -260,7 +264,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     Requests().Clear(RequestFlag::LiveLookIn114);
     Requests().Clear(RequestFlag::PlaybackMode115);
     if (!LinkUp()) {
-        raise.DisplayMessage(GetResText(6391) + LinkDescription);
+        raise.DisplayMessage(GetResText(6391) + linkName);
         return kNotConnected;
     }
 
@@ -286,13 +290,13 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
         return kBadPassword;
     case kReplyRefused:
         SetLinkUp(false);
-        raise.DisplayMessage(GetResText(6391) + LinkDescription);
+        raise.DisplayMessage(GetResText(6391) + linkName);
         return kNotConnected;
     default:
         break;
     }
     if (!LinkUp()) {
-        raise.DisplayMessage(GetResText(6391) + LinkDescription);
+        raise.DisplayMessage(GetResText(6391) + linkName);
         return kNotConnected;
     }
     if (m_connectReplyStatus == kReplyAwaited) {
@@ -300,7 +304,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
         win::ReportWarning("unit link: no connection reply from " + host + " within " +
                            std::to_string(kConnectionReplyWaitMs) + " ms: taken as accepted");
     }
-    raise.DisplayMessage(GetResText(6345) + ": " + LinkDescription);
+    raise.DisplayMessage(GetResText(6345) + ": " + linkName);
     SetSourceKind(SourceKind::Unit, true);
     m_neighbours->ResetActivitySearch();
     Requests().DiskMapWanted = m_storedAddressConnect || dialled;

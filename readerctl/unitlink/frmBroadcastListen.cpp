@@ -9,6 +9,11 @@ namespace mor::readerctl {
 
 namespace {
 constexpr int kMostDroppedLogged = 16;
+
+// A fixed field as the operator reads it: up to its first zero byte, its padding dropped.
+std::string ShownField(const std::string& field) {
+    return field.substr(0, field.find('\0'));
+}
 } // namespace
 
 void LogDroppedDatagram(int& loggedSoFar, const std::string& listener, const std::string& sender,
@@ -26,8 +31,10 @@ void LogDroppedDatagram(int& loggedSoFar, const std::string& listener, const std
 }
 
 frmBroadcastListen::frmBroadcastListen(int32_t listenPort, int32_t unitPort)
-    : m_notices(GetResText(6079),
-                [](const std::string& text) { vb::MsgBox(text, vb::vbOKOnly, ""); }) {
+    : m_notices(GetResText(6079), [](const std::string& text) {
+          // No title of its own: the library's, as every box of the control without one.
+          vb::MsgBox(text, vb::vbOKOnly, kLibraryTitle);
+      }) {
     wskUDP.Protocol = vb::VbProtocol::UDP;
     wskUDP.RemoteHost = vb::VbWinsock::BroadcastAddress();
     wskUDP.RemotePort = unitPort;
@@ -95,8 +102,10 @@ void frmBroadcastListen::wskUDP_DataArrival() {
         return;
     }
     m_units.push_back(unit);
+    // The list and the event keep the fields whole; the box shows them as text.
     const std::string lines = GetResText(6075) + "  " + unit.Address + "\r\n" + GetResText(6076) +
-                              unit.SerialNumber + "\r\n" + GetResText(6078) + " " + unit.UnitName;
+                              ShownField(unit.SerialNumber) + "\r\n" + GetResText(6078) + " " +
+                              ShownField(unit.UnitName);
     m_notices.Tell(lines, [this, address = unit.Address, serial = unit.SerialNumber] {
         if (onUnitDetected) {
             onUnitDetected(address, serial);

@@ -36,6 +36,11 @@ int16_t frmRQ9Broadcast::GetAddrList(std::vector<std::string>& addresses,
 
 void frmRQ9Broadcast::wskUDP_DataArrival() {
     const std::vector<uint8_t> datagram = wskUDP.GetData();
+    // The discovery question (ours, or another control's) reaches this port too: it is no
+    // announcement, and nothing went wrong.
+    if (datagram == DiscoveryRequestBytes()) {
+        return;
+    }
     Result<AnnouncedUnit> announced = ReadAnnouncement(datagram);
     if (!announced.ok()) {
         LogDroppedDatagram(m_droppedLogged, "announcements", wskUDP.RemoteHostIP(), datagram.size(),

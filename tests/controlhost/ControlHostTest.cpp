@@ -19,11 +19,14 @@
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
+#include "support/BackgroundProgram.h"
 #include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -452,6 +455,90 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
         << printed;
     EXPECT_NE(printed.find("c.Version = 3\n"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+}
+
+// The example --help gives, run as it stands in a folder of its own against the reader control:
+// the window is the size the control lays its sixteen cells out in, the control fills it with
+// all sixteen cells inside, and what it writes stays in that folder.
+TEST_F(ControlHostTest, TheHelpsExamplePlaysSixteenCellsFillingItsWindow) {
+    const std::filesystem::path output = m_folder / "help.txt";
+    ASSERT_EQ(RunProgram({"--help"}, output), 0);
+    const std::string help = win::ReadFileIfExists(output).value().value_or("");
+    const std::filesystem::path folder = m_folder / "example";
+    std::filesystem::create_directories(folder);
+    std::string script;
+    bool inExample = false;
+    for (std::string_view rest = help; !rest.empty();) {
+        const std::string line(rest.substr(0, rest.find('\n')));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        if (line.starts_with("  register {")) {
+            inExample = true;
+        }
+        if (inExample && line.starts_with("  ")) {
+            script += line.substr(2) + "\n";
+        }
+    }
+    ASSERT_NE(script.find("call v Play"), std::string::npos) << help;
+    ASSERT_TRUE(win::WriteFileAtomically(folder / "play.txt", script).ok());
+    // The shell takes the last of two settings of a name: the test's own are set again here.
+    const std::string run = "cd '" + folder.string() + "' && export MOR_CONTROL_LIBRARY_DIR='" +
+                            TREVICON_LIBRARY_DIR + "' MOR_DRIVE_ROOT='" +
+                            (m_folder / "drives").string() + "' && '" + MOR_SAMPLE_RECORDING +
+                            "' --folder rec --cameras 16 && '" + MOR_CONTROL_HOST_PROGRAM +
+                            "' --registry registry.txt play.txt";
+    ASSERT_EQ(programrunner::RunProgram("/bin/sh", {"-c", run}, m_folder / "run.txt"), 0)
+        << win::ReadFileIfExists(m_folder / "run.txt").value().value_or("");
+    const std::string printed = win::ReadFileIfExists(m_folder / "run.txt").value().value_or("");
+    EXPECT_NE(printed.find("size 362 327"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("placed v at 0 0 362 327"), std::string::npos) << printed;
+    int cells = 0;
+    for (std::string_view rest = printed; !rest.empty();) {
+        const std::string line(rest.substr(0, rest.find('\n')));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        int cell = 0, camera = 0, x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(line.c_str(), "cell %d camera %d at %d %d %d %d", &cell, &camera, &x, &y,
+                        &w, &h) == 6) {
+            ++cells;
+            EXPECT_LE(x + w, 362) << line;
+            EXPECT_LE(y + h, 327) << line;
+        }
+    }
+    EXPECT_EQ(cells, 16) << printed;
+    EXPECT_TRUE(std::filesystem::exists(folder / "playing.png")) << printed;
+}
+
+// SIGTERM while the reader control holds a modal box (its address book's list) ends the host:
+// the box closes, the rest of the script is not run, and the host exits 0.
+TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
+    const std::filesystem::path script = m_folder / "box.txt";
+    ASSERT_TRUE(
+        win::WriteFileAtomically(
+            script,
+            "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
+            "create v Trevicon.Vidmora\n"
+            "echo the box next\n"
+            "call v Custom 131 | 0 | 0\n"
+            "echo after the box\n")
+            .ok());
+    const std::filesystem::path output = m_folder / "box-out.txt";
+    const auto printed = [&] { return win::ReadFileIfExists(output).value().value_or(""); };
+    programrunner::BackgroundProgram host({MOR_CONTROL_HOST_PROGRAM, "--registry",
+                                           (m_folder / "box-registry.txt").string(),
+                                           script.string()},
+                                          output,
+                                          {"MOR_CONTROL_LIBRARY_DIR=" TREVICON_LIBRARY_DIR,
+                                           "MOR_DRIVE_ROOT=" + (m_folder / "drives").string()});
+    ASSERT_TRUE(host.Started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (printed().find("the box next") == std::string::npos && host.Running() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(printed().find("the box next"), std::string::npos) << printed();
+    EXPECT_EQ(host.Stop(SIGTERM), 0) << printed();
+    EXPECT_NE(printed().find("closed: the rest of the script is not run"), std::string::npos)
+        << printed();
+    EXPECT_EQ(printed().find("after the box"), std::string::npos) << printed();
 }
 
 } // namespace

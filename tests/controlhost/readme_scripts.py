@@ -137,7 +137,9 @@ def run_example(title, blocks, build, work, env):
         return outputs
     finally:
         for unit in background:
+            # The end of its input does not end the unit: SIGTERM does.
             unit.stdin.close()
+            unit.terminate()
             try:
                 unit.wait(timeout=10)
             except subprocess.TimeoutExpired:

@@ -188,6 +188,7 @@ def recorder_window(args, desk):
     # Laid out for its pictures, it still stands where it was placed.
     expect_placed_below(frame_of(desk, window["id"]), bar)
     screen_modes(desk, window, bar)
+    recorder.stdin.write(b"quit\n")
     recorder.stdin.close()
 
 

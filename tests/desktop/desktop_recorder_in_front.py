@@ -106,6 +106,7 @@ def recorder_in_front(args, desk):
                       f"colours by part {part_colours(desk, window, shot)}")
     log(f"after a click on the map the recorder window stays in front ({differing} pixels of "
         f"its buttons and list differ)")
+    recorder.stdin.write(b"quit\n")
     recorder.stdin.close()
 
 

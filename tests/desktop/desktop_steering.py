@@ -239,6 +239,7 @@ def steering(args, desk):
     failed = [line for line in lines_of(host_log) if line.startswith("log: ")]
     if failed:
         raise Failure(f"the control host logged {failed}")
+    recorder.stdin.write(b"quit\n")
     recorder.stdin.close()
     recorder.wait(timeout=10)
 

@@ -73,10 +73,17 @@ bool InterfaceUnitProcess::Send(const std::string& line) {
     return true;
 }
 
-void InterfaceUnitProcess::CloseInput() {
+void InterfaceUnitProcess::EndInput() {
     if (m_input >= 0) {
         ::close(m_input);
         m_input = -1;
+    }
+}
+
+void InterfaceUnitProcess::CloseInput() {
+    EndInput();
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
     }
 }
 

@@ -19,7 +19,10 @@ public:
                const std::string& outputPath = {});
     // One command line to the unit.
     bool Send(const std::string& line);
-    // Ends the unit's input, so it closes its port and exits.
+    // Ends the unit's input only, as a script that has nothing more to say.
+    void EndInput();
+    // Ends the unit's input and asks it to end (SIGTERM): it runs what it was sent, closes its
+    // port and exits. The end of its input alone does not end it.
     void CloseInput();
     // Waits up to `timeout` for the exit; the exit code, or -1 after killing a hung unit.
     int Wait(std::chrono::milliseconds timeout);

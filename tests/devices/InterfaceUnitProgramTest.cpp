@@ -73,12 +73,14 @@ protected:
     // Starts the unit on a new pseudo-terminal and opens its far end as the console would.
     // Test frames every `testFrames` ("0": none, so that every byte read is the test's own;
     // empty: the unit's default).
-    void StartOnPty(const std::string& testFrames = "0") {
+    void StartOnPty(const std::string& testFrames = "0",
+                    const std::vector<std::string>& more = {}) {
         const std::string link = (m_dir / "unit").string();
         std::vector<std::string> args = {"--pty", "--link", link, "--record", recordPath()};
         if (!testFrames.empty()) {
             args.insert(args.end(), {"--test-frames", testFrames});
         }
+        args.insert(args.end(), more.begin(), more.end());
         std::string message;
         ASSERT_TRUE(m_unit.Start(args, message)) << message;
         ASSERT_TRUE(WaitForPath(link, 10s));
@@ -192,6 +194,22 @@ TEST_F(InterfaceUnitProgram, DownloadHandshakeAndRecordsAreAnsweredPerCharacter)
     EXPECT_EQ(m_unit.Wait(10s), 0);
     EXPECT_EQ(Texts(ReadRecord(recordPath())),
               (std::vector<std::string>{"085q03~", "record 3A001C00A2A2", "record 3AFFFF000000"}));
+}
+
+// As a script starts it in the background: its input ends at once, and it answers on; the folder
+// --memory names is made; SIGTERM ends it through its shutdown, every command recorded.
+TEST_F(InterfaceUnitProgram, OutlivesItsInputMakesItsMemoryFolderAndEndsOnSigterm) {
+    const std::filesystem::path memory = m_dir / "images" / "new";
+    StartOnPty("0", {"--memory", memory.string()});
+    EXPECT_TRUE(std::filesystem::is_directory(memory));
+    m_unit.EndInput();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_port.Write("000&45~", 1s).ok());
+        EXPECT_EQ(ReadText(m_port, 5, 10s), "@R101") << "query " << i;
+    }
+    m_unit.CloseInput();
+    EXPECT_EQ(m_unit.Wait(10s), 0);
+    EXPECT_EQ(Texts(ReadRecord(recordPath())), (std::vector<std::string>{"000&45~", "000&45~"}));
 }
 
 TEST_F(InterfaceUnitProgram, SilentUnitThenClosedPort) {

@@ -28,6 +28,15 @@ inline std::vector<char*> PointersTo(std::vector<std::string>& words) {
     return list;
 }
 
+// The test's environment with `env` before it: an entry there wins over the test's own.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env) {
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e) {
+        environment.emplace_back(*e);
+    }
+    return environment;
+}
+
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& output,
                       StandardError standardError = StandardError::WithOutput,
@@ -35,10 +44,7 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv = PointersTo(words);
-    std::vector<std::string> environment(env);
-    for (char** e = environ; *e; ++e) {
-        environment.emplace_back(*e);
-    }
+    std::vector<std::string> environment = EnvironmentWith(env);
     std::vector<char*> envp = PointersTo(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -67,6 +67,20 @@ TEST(TreviconProbe, NoSoundFailsWithTheRingsErrorAndAFormSavesItsPicture) {
     EXPECT_EQ(RunProgram(MOR_TREVICON_PROBE, {}, {}, out), 2);
 }
 
+// An installer's shell may have no display: --help prints the usage and a check that needs no
+// window runs, where Qt would abort for want of a display.
+TEST(TreviconProbe, RunsWithoutADisplay) {
+    ScopedTempDir dir;
+    const auto out = dir / "out.txt", bmp = dir / "small.bmp";
+    // Empty entries before the test's own: these come first, so the program finds them unset.
+    const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+    EXPECT_EQ(RunProgram(MOR_TREVICON_PROBE, {"--help"}, noDisplay, out), 0) << ReadBytes(out);
+    EXPECT_TRUE(ReadBytes(out).starts_with("usage: trevicon-probe sound FILE")) << ReadBytes(out);
+    EXPECT_EQ(RunProgram(MOR_TREVICON_PROBE, {"dib", "4", "3", bmp.string()}, noDisplay, out), 0)
+        << ReadBytes(out);
+    EXPECT_TRUE(std::filesystem::exists(bmp));
+}
+
 // The DIB check writes a BMP whose headers say what a 24-bit bottom-up picture of that size is:
 // "BM", the file size, the pixels at 54; a 40-byte header, 45 x 36, one plane, 24 bits, rows
 // of 136 bytes.

@@ -127,8 +127,14 @@ std::vector<std::string_view> SplitArguments(std::string_view text) {
     return parts;
 }
 
-// Processes messages (timers tick, the mouse is taken) until `done` or `ms` have passed; whether
-// `done` came.
+// Whether the host was asked to close (SIGTERM, SIGINT): the script stops where it is.
+bool Closing() {
+    const CWinApp* app = AfxGetApp();
+    return app != nullptr && (app->ClosePending() || app->QuitPosted());
+}
+
+// Processes messages (timers tick, the mouse is taken) until `done` or `ms` have passed, or the
+// host is closing; whether `done` came.
 bool PumpUntil(long long ms, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -136,7 +142,7 @@ bool PumpUntil(long long ms, const std::function<bool()>& done) {
         if (done()) {
             return true;
         }
-        if (std::chrono::steady_clock::now() >= end) {
+        if (Closing() || std::chrono::steady_clock::now() >= end) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -171,11 +177,12 @@ const ControlHostScript::Command kCommands[] = {
     {"echo", "TEXT", "prints TEXT"},
 };
 
-// Plays a recorded file written by "sample-recording --folder rec --cameras 16".
+// Plays a recorded file written by "sample-recording --folder rec --cameras 16". The window
+// takes the size the control lays its sixteen cells out in (362 x 327), and the control fills it.
 constexpr const char* kExample =
     "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
-    "size 740 620\n"
-    "create v Trevicon.Vidmora at 0 0 720 600\n"
+    "size 362 327\n"
+    "create v Trevicon.Vidmora\n"
     "call v OpenFile \"rec/sample.raw\"\n"
     "call v Play\n"
     "wait 3000\n"
@@ -199,7 +206,9 @@ std::string ControlHostScript::Help() {
             "(12, -70000, 2.5, True, \"text\"). Call arguments are separated by \" | \".\n"
             "What happens is printed a line each: values, events (\"event v.Name(args)\"),\n"
             "notices (\"notice v.Name\"), refused calls with their error number and text.\n"
-            "\nAn example, after sample-recording --folder rec --cameras 16:\n\n";
+            "\nAn example, run in a folder of its own (what it writes stays there: the\n"
+            "recording rec/ and the picture playing.png), after\n"
+            "  sample-recording --folder rec --cameras 16\n\n";
     for (std::string_view rest = kExample; !rest.empty();) {
         const std::size_t end = rest.find('\n');
         text += "  " + std::string(rest.substr(0, end)) + "\n";
@@ -323,6 +332,10 @@ ControlHostScript::~ControlHostScript() = default;
 int ControlHostScript::Run(std::string_view script) {
     int failures = 0;
     while (!script.empty()) {
+        if (Closing()) {
+            m_output("closed: the rest of the script is not run");
+            break;
+        }
         const std::size_t end = script.find('\n');
         std::string_view line = script.substr(0, end);
         script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);

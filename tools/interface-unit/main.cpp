@@ -4,29 +4,34 @@
 // --pty makes a pseudo-terminal pair and prints the path of the end the console opens (and
 // points PATH at it); --device opens an existing serial device. Every command received goes
 // to the record file as "<ms since start> <command>". Commands to the unit (UnitScript.h) come
-// from the script file, then from standard input; the program ends at "close" or when its
-// input ends. Like a real unit with nothing to report, it sends a test frame now and then,
-// which keeps the console's link watchdog content.
+// from the script file, then from standard input; the program ends at "close", SIGTERM or
+// SIGINT, never at the end of its input (UnitInput.h). Like a real unit with nothing to report, it
+// sends a test frame now and then, which keeps the console's link watchdog content.
 
 #include "platform/win/SerialPort.h"
 #include "platform/win/SerialPty.h"
 #include "tools/interface-unit/UnitResponder.h"
 #include "tools/interface-unit/UnitScript.h"
+#include "tools/unit-sim/UnitInput.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -56,13 +61,15 @@ constexpr const char* kUsage =
     "  --test-frames MS  send a test frame (@T000) every MS milliseconds, as a unit with\n"
     "                    nothing to report does (3000); 0 sends none\n"
     "  --memory DIR      after each download's end record write the memory images of the\n"
-    "                    records taken, DIR/titles.bin and DIR/monitor-NN.bin (8192 bytes)\n"
+    "                    records taken, DIR/titles.bin and DIR/monitor-NN.bin (8192 bytes);\n"
+    "                    DIR is made if it is missing\n"
     "  --help            show this text\n"
     "\n"
     "The unit's commands, one a line: frame TEXT, sleep MS, noise N, bytewise on|off,\n"
     "stall MS [AT], silence [on|off], eprom VVV, clock YYMMDDhhmmss [dayfirst] | clock now,\n"
     "ack C, fail wrong|silent N | fail off, close. A silent unit sends no test frames\n"
-    "either.\n";
+    "either. The unit ends at \"close\", SIGTERM or SIGINT; the end of its input does not\n"
+    "end it, so it may run in the background with nothing on its input.\n";
 
 struct Options {
     bool help = false;
@@ -373,23 +380,46 @@ bool MakeLink(const std::string& link, const std::string& target) {
     return true;
 }
 
+// Runs one line of the unit's commands; false once "close" was run.
+bool RunLine(Unit& unit, const std::string& line, const std::string& source, int number) {
+    auto command = mor::unit::ParseScriptLine(line);
+    if (!command) {
+        std::fprintf(stderr, "interface-unit: %s line %d: %s\n", source.c_str(), number,
+                     command.error().message.c_str());
+        return true;
+    }
+    return unit.Run(command.value());
+}
+
 // Runs the lines of `in`; false once "close" was run.
 bool RunLines(Unit& unit, std::istream& in, const std::string& source) {
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
-        ++number;
-        auto command = mor::unit::ParseScriptLine(line);
-        if (!command) {
-            std::fprintf(stderr, "interface-unit: %s line %d: %s\n", source.c_str(), number,
-                         command.error().message.c_str());
-            continue;
-        }
-        if (!unit.Run(command.value())) {
+        if (!RunLine(unit, line, source, ++number)) {
             return false;
         }
     }
     return true;
+}
+
+// Runs the lines of standard input until "close" or a signal.
+void RunInput(Unit& unit, unitsim::UnitInput& input) {
+    int number = 0;
+    const auto onLine = [&](const std::string& line) {
+        return RunLine(unit, line, "stdin", ++number);
+    };
+    for (;;) {
+        std::vector<pollfd> fds;
+        input.AddFds(fds);
+        if (::poll(fds.data(), fds.size(), input.TimeoutMs(-1)) < 0 && errno != EINTR) {
+            std::fprintf(stderr, "interface-unit: poll: %s\n", std::strerror(errno));
+            return;
+        }
+        if (!input.Take(fds, 0, onLine)) {
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -403,6 +433,17 @@ int main(int argc, char** argv) {
     if (options->help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    // Caught from here on, so that a signal always ends the unit through its shutdown.
+    unitsim::UnitInput input("interface-unit");
+    if (!options->memory.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options->memory, ec);
+        if (ec) {
+            std::fprintf(stderr, "interface-unit: cannot make %s: %s\n", options->memory.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
     }
 
     SerialPty pty;
@@ -460,7 +501,7 @@ int main(int argc, char** argv) {
     }
     unit.Start(options->testFrameMs);
     if (open) {
-        RunLines(unit, std::cin, "stdin");
+        RunInput(unit, input);
     }
     unit.Stop();
     pty.Close();

@@ -10,12 +10,14 @@
 // after the time for the second call-back served at once and later ones), and
 // "at <bytes received> <bytes sent>" after each pass. Standard input takes "time <ms>" (with
 // --virtual-time, answered "ok <ms>"), "close", "reset" (end every call-back now) and "quit".
+// The end of standard input does not end it: "quit", SIGTERM or SIGINT do (UnitInput.h).
 
 #include "platform/base/StreamAssembler.h"
 #include "platform/codec/kelvadi.h"
 #include "tools/unit-sim/HexText.h"
 #include "tools/unit-sim/LiveImages.h"
 #include "tools/unit-sim/PacketWriter.h"
+#include "tools/unit-sim/UnitInput.h"
 #include "tools/unit-sim/UnitPacket.h"
 #include "tools/unit-sim/UnitSockets.h"
 
@@ -85,7 +87,11 @@ constexpr const char* kUsage =
     "  --images N            after N images the unit says the upload is over (109/8); 0: never\n"
     "  --send-102-1          a 102/1 after every image\n"
     "  --short C/T=N         the reply to C/T holds only its first N bytes\n"
-    "  --words-past-body     every image's word count runs past the end of its message\n";
+    "  --words-past-body     every image's word count runs past the end of its message\n"
+    "\n"
+    "Standard input takes \"close\", \"reset\" and \"quit\". The end of standard input does\n"
+    "not end the unit, so it may run in the background with nothing on it: \"quit\", SIGTERM\n"
+    "or Ctrl-C ends it.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -164,7 +170,7 @@ private:
     std::vector<Bytes> RepliesTo(CallBack& call, uint8_t messageClass, uint8_t messageType);
     Bytes StatusReply() const;
     Bytes ReasonReply() const;
-    bool ReadCommands();
+    bool RunCommand(const std::string& verb, std::istream& line);
     uint64_t Sent() const {
         uint64_t sent = m_sentByEnded;
         for (const auto& call : m_callBacks) {
@@ -186,7 +192,6 @@ private:
     uint64_t m_sentByEnded = 0;
     uint64_t m_reportedReceived = 0;
     uint64_t m_reportedSent = 0;
-    std::string m_input;
 };
 
 bool MobileUnit::Listen() {
@@ -376,32 +381,30 @@ void MobileUnit::WriteDue(CallBack& call) {
     }
 }
 
-bool MobileUnit::ReadCommands() {
-    return unitsim::ReadCommandLines(m_input, [this](const std::string& verb, std::istream& line) {
-        if (verb == "time") {
-            uint64_t ms = 0;
-            line >> ms;
-            m_virtualMs = std::max(m_virtualMs, ms);
-            for (auto& call : m_callBacks) {
-                WriteDue(*call);
-            }
-            m_reportedReceived = m_received;
-            m_reportedSent = Sent();
-            std::printf("at %llu %llu\n", (unsigned long long)m_received,
-                        (unsigned long long)m_reportedSent);
-            std::printf("ok %llu\n", (unsigned long long)ms);
-        } else if (verb == "close" || verb == "reset") {
-            for (auto& call : m_callBacks) {
-                if (call->socket >= 0) {
-                    Read(*call); // what came is taken, so a close is a close, not a reset
-                }
-                End(*call, verb == "reset");
-            }
-        } else if (verb == "quit") {
-            return false;
+bool MobileUnit::RunCommand(const std::string& verb, std::istream& line) {
+    if (verb == "time") {
+        uint64_t ms = 0;
+        line >> ms;
+        m_virtualMs = std::max(m_virtualMs, ms);
+        for (auto& call : m_callBacks) {
+            WriteDue(*call);
         }
-        return true;
-    });
+        m_reportedReceived = m_received;
+        m_reportedSent = Sent();
+        std::printf("at %llu %llu\n", (unsigned long long)m_received,
+                    (unsigned long long)m_reportedSent);
+        std::printf("ok %llu\n", (unsigned long long)ms);
+    } else if (verb == "close" || verb == "reset") {
+        for (auto& call : m_callBacks) {
+            if (call->socket >= 0) {
+                Read(*call); // what came is taken, so a close is a close, not a reset
+            }
+            End(*call, verb == "reset");
+        }
+    } else if (verb == "quit") {
+        return false;
+    }
+    return true;
 }
 
 int MobileUnit::Run() {
@@ -427,13 +430,13 @@ int MobileUnit::Run() {
         return 2;
     }
     std::fflush(stdout);
-    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
-    bool input = true;
+    unitsim::UnitInput input("mobile-unit");
+    const auto onLine = unitsim::ByVerb(
+        [this](const std::string& verb, std::istream& line) { return RunCommand(verb, line); });
     for (;;) {
         std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
-        if (input) {
-            fds.push_back({0, POLLIN, 0});
-        }
+        const size_t inputAt = fds.size();
+        input.AddFds(fds);
         const size_t callsAt = fds.size();
         for (int call : m_calls) {
             fds.push_back({call, POLLIN, 0});
@@ -449,7 +452,7 @@ int MobileUnit::Run() {
                 timeoutMs = wait;
             }
         }
-        if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
+        if (::poll(fds.data(), fds.size(), input.TimeoutMs(timeoutMs)) < 0 && errno != EINTR) {
             return 1;
         }
         if (fds[0].revents & POLLIN) {
@@ -469,11 +472,8 @@ int MobileUnit::Run() {
                 Read(*m_callBacks[i]);
             }
         }
-        if (input && fds[1].revents) {
-            input = ReadCommands();
-            if (!input && m_input.empty()) {
-                break; // "quit" or the test went away
-            }
+        if (!input.Take(fds, inputAt, onLine)) {
+            break;
         }
         for (auto& call : m_callBacks) {
             WriteDue(*call);

@@ -13,6 +13,7 @@
 // input ("time <ms>", answered "ok <ms>" once what fell due is sent), so that what it does
 // over time (dripping) runs on the test's time.
 // Standard input also takes "close" and "reset" (end the connection now), "announce" and "quit".
+// The end of standard input does not end it: "quit", SIGTERM or SIGINT do (UnitInput.h).
 // On the network beside its link it answers discovery and announces itself (Discovery.h).
 
 #include "AlarmCallIn.h"
@@ -24,11 +25,11 @@
 #include "tools/unit-sim/HexText.h"
 #include "tools/unit-sim/LiveImages.h"
 #include "tools/unit-sim/PacketWriter.h"
+#include "tools/unit-sim/UnitInput.h"
 #include "tools/unit-sim/UnitPacket.h"
 #include "tools/unit-sim/UnitSockets.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -109,7 +110,11 @@ constexpr const char* kUsage =
     "                        end 102/4 (the played span is over). Titles, audio and\n"
     "                        --served-fields as with --live\n"
     "  --span-images N       with --mobile-disk: after N images from a read-pointer request\n"
-    "                        the span is over (102/4); 0: the recording's end only (0)\n";
+    "                        the span is over (102/4); 0: the recording's end only (0)\n"
+    "\n"
+    "Standard input takes \"close\", \"reset\", \"announce\" and \"quit\". The end of standard\n"
+    "input does not end the unit, so it may run in the background with nothing on it:\n"
+    "\"quit\", SIGTERM or Ctrl-C ends it.\n";
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
@@ -184,7 +189,7 @@ private:
                                  size_t size);
     void WriteDue();
     void EndClient(bool reset);
-    bool ReadCommands();
+    bool RunCommand(const std::string& verb, std::istream& line);
     void Report() {
         m_reportedReceived = m_received;
         m_reportedSent = m_writer.Sent();
@@ -206,7 +211,6 @@ private:
     uint64_t m_received = 0;
     uint64_t m_reportedReceived = 0;
     uint64_t m_reportedSent = 0;
-    std::string m_input;
     recorderunit::SearchPages m_searchPages;
     std::unique_ptr<recorderunit::AlarmCallIn> m_callIn;
 };
@@ -388,27 +392,25 @@ void RecorderUnit::WriteDue() {
     }
 }
 
-bool RecorderUnit::ReadCommands() {
-    return unitsim::ReadCommandLines(m_input, [this](const std::string& verb, std::istream& line) {
-        if (verb == "time") {
-            uint64_t ms = 0;
-            line >> ms;
-            m_virtualMs = std::max(m_virtualMs, ms);
-            WriteDue();
-            Report();
-            std::printf("ok %llu\n", (unsigned long long)ms);
-        } else if (verb == "close" || verb == "reset") {
-            if (m_client >= 0) {
-                ReadClient(); // what came is taken, so a close is a close, not a reset
-            }
-            EndClient(verb == "reset");
-        } else if (verb == "announce" && m_options.announce) {
-            m_options.announce();
-        } else if (verb == "quit") {
-            return false;
+bool RecorderUnit::RunCommand(const std::string& verb, std::istream& line) {
+    if (verb == "time") {
+        uint64_t ms = 0;
+        line >> ms;
+        m_virtualMs = std::max(m_virtualMs, ms);
+        WriteDue();
+        Report();
+        std::printf("ok %llu\n", (unsigned long long)ms);
+    } else if (verb == "close" || verb == "reset") {
+        if (m_client >= 0) {
+            ReadClient(); // what came is taken, so a close is a close, not a reset
         }
-        return true;
-    });
+        EndClient(verb == "reset");
+    } else if (verb == "announce" && m_options.announce) {
+        m_options.announce();
+    } else if (verb == "quit") {
+        return false;
+    }
+    return true;
 }
 
 int RecorderUnit::Run() {
@@ -459,38 +461,32 @@ int RecorderUnit::Run() {
         }
         std::printf("%llu called %s\n", (unsigned long long)NowMs(), m_options.callIn.c_str());
     }
-    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
-    bool input = true;
+    unitsim::UnitInput input("recorder-unit");
+    const auto onLine = unitsim::ByVerb(
+        [this](const std::string& verb, std::istream& line) { return RunCommand(verb, line); });
     for (;;) {
-        pollfd fds[3];
-        nfds_t count = 0;
-        fds[count++] = {m_listen, POLLIN, 0};
-        const nfds_t inputAt = count;
-        if (input) {
-            fds[count++] = {0, POLLIN, 0};
-        }
-        const nfds_t clientAt = count;
+        std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+        const size_t clientAt = fds.size();
         if (m_client >= 0) {
             // Writable is asked only while a write is due, or poll would spin on a drip.
             const bool due = m_writer.WriteWanted();
-            fds[count++] = {m_client, short(POLLIN | (due ? POLLOUT : 0)), 0};
+            fds.push_back({m_client, short(POLLIN | (due ? POLLOUT : 0)), 0});
         }
-        const int timeoutMs = m_writer.WaitMs(m_options.virtualTime);
-        if (::poll(fds, count, timeoutMs) < 0 && errno != EINTR) {
+        const size_t inputAt = fds.size();
+        input.AddFds(fds);
+        const int timeoutMs = input.TimeoutMs(m_writer.WaitMs(m_options.virtualTime));
+        if (::poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR) {
             return 1;
         }
         if (fds[0].revents & POLLIN) {
             Accept();
         }
         // The connection first: a request sent before a command to the unit is taken before it.
-        if (m_client >= 0 && clientAt < count && fds[clientAt].revents) {
+        if (m_client >= 0 && clientAt < inputAt && fds[clientAt].revents) {
             ReadClient();
         }
-        if (input && fds[inputAt].revents) {
-            input = ReadCommands();
-            if (!input && m_input.empty()) {
-                break; // "quit" or the test went away
-            }
+        if (!input.Take(fds, inputAt, onLine)) {
+            break;
         }
         WriteDue();
         if (m_received != m_reportedReceived || m_writer.Sent() != m_reportedSent) {

@@ -45,14 +45,16 @@ int Failed(const std::string& what, const std::string& why) {
 
 } // namespace
 
+const char* CTreviconProbeApp::HelpText() {
+    return kUsage;
+}
+
 CTreviconProbeApp::CTreviconProbeApp(std::vector<std::string> args)
     : CWinApp("trevicon-probe"), m_args(std::move(args)) {}
 
 BOOL CTreviconProbeApp::InitInstance() {
     if (m_args.empty()) {
         m_exitCode = Usage("no command");
-    } else if (m_args[0] == "--help" || m_args[0] == "-h") {
-        std::fputs(kUsage, stdout);
     } else {
         const std::vector<std::string> rest(m_args.begin() + 1, m_args.end());
         if (m_args[0] == "sound") {

@@ -8,7 +8,8 @@
 //   trevicon-probe serve FILE [--address A]    serves a raw recorded file's fields to a viewer
 //
 // Exit code 0 when the check passed, 1 when it failed (the reason on standard error), 2 for a
-// bad command line.
+// bad command line. --help needs no display; without one the checks run on Qt's offscreen
+// platform.
 
 #include "platform/afx/WinApp.h"
 
@@ -18,6 +19,9 @@
 class CTreviconProbeApp : public CWinApp {
 public:
     explicit CTreviconProbeApp(std::vector<std::string> args);
+
+    // The usage, which --help prints.
+    static const char* HelpText();
 
     BOOL InitInstance() override;
     int ExitInstance() override;

@@ -43,26 +43,4 @@ int ListenOn(const std::string& address, int port, const char* program) {
     return fd;
 }
 
-bool ReadCommandLines(
-    std::string& pending,
-    const std::function<bool(const std::string& verb, std::istream& rest)>& onLine) {
-    char buffer[4096];
-    const ssize_t got = ::read(0, buffer, sizeof buffer);
-    if (got <= 0) {
-        return got < 0 && (errno == EAGAIN || errno == EINTR);
-    }
-    pending.append(buffer, size_t(got));
-    size_t end;
-    while ((end = pending.find('\n')) != std::string::npos) {
-        std::istringstream line(pending.substr(0, end));
-        pending.erase(0, end + 1);
-        std::string verb;
-        line >> verb;
-        if (!onLine(verb, line)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace unitsim

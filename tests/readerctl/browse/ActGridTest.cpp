@@ -131,6 +131,28 @@ TEST_F(ActGridTest, OpeningAsksForCameraOneAndShowsItsGridWhenItComes) {
     EXPECT_EQ(editor.GetMaxCam(), 4);
 }
 
+// The editor is a window of its own owned by the container's window, in both modes: the system
+// keeps it above its owner, so the control's cells are never painted over it.
+TEST_F(ActGridTest, TheEditorIsOwnedByTheContainersWindow) {
+    CWnd container;
+    ASSERT_TRUE(container.CreateEx(0, nullptr, "Container", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(0, 0, 740, 620), nullptr, 0));
+    DiskBrowseHooks hooks;
+    hooks.custom = [](int16_t, int32_t, int32_t) { return 0; };
+    hooks.containerWindow = [&container] { return &container; };
+    browse = std::make_unique<DiskBrowse>(control, std::move(hooks));
+    for (bool motion : {true, false}) {
+        SCOPED_TRACE(motion ? "motion search" : "active zones");
+        frmActGrid& editor = motion ? OpenMotion(0) : OpenZones(4);
+        EXPECT_EQ(editor.GetParent(), &container);
+        EXPECT_EQ(editor.GetTopLevelParent(), &editor) << "a window of its own, not a child";
+        EXPECT_TRUE(editor.IsWindowVisible());
+        editor.ClickButton("cmdCancel");
+    }
+    browse.reset();
+    container.DestroyWindow();
+}
+
 TEST_F(ActGridTest, LateGridBytesGoToTheCameraThatAskedAndUnaskedOnesAreDropped) {
     frmActGrid& editor = OpenZones(3);
     editor.ChooseCamera(1); // camera 2 is asked for too

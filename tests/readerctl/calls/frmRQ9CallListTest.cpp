@@ -3,6 +3,7 @@
 #include "afx/AfxTestSupport.h"
 
 #include "platform/afx/Button.h"
+#include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbListView.h"
@@ -71,6 +72,24 @@ protected:
     Journal journal;
     std::unique_ptr<frmRQ9CallList> list;
 };
+
+// The window opens where the system puts new windows: its frame, title bar included, inside the
+// work area, never at the screen's corner where the title bar would stand above the screen.
+TEST_F(frmRQ9CallListTest, OpensWithItsFrameInsideTheWorkArea) {
+    CRect whole;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &whole, 0));
+    CRect belowBar(0, 40, whole.right, whole.bottom);
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETWORKAREA, 0, &belowBar, 0));
+    Make();
+    CRect frame;
+    list->GetWindowRect(&frame);
+    CRect none;
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETWORKAREA, 0, &none, 0));
+    EXPECT_GT(frame.left, belowBar.left);
+    EXPECT_GT(frame.top, belowBar.top);
+    EXPECT_LE(frame.bottom, belowBar.bottom);
+    EXPECT_LE(frame.right, belowBar.right);
+}
 
 TEST_F(frmRQ9CallListTest, ANewCallIsListedPendingSelectedAndRed) {
     Make();

@@ -1,13 +1,14 @@
 #pragma once
 // tools/recorder-unit as a process of its own for the tests that drive the control through the
-// control host: it listens on a port of its own and logs what it is asked; it ends when the test
-// closes its standard input. RECORDER_UNIT_PATH names the program.
+// control host: it listens on a port of its own and logs what it is asked; the test ends it with
+// SIGTERM. RECORDER_UNIT_PATH names the program.
 
 #include "support/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,8 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// tools/recorder-unit serving a recording live, on a port of its own; it ends when the test
-// closes its standard input.
+// tools/recorder-unit serving a recording live, on a port of its own; it ends (SIGTERM) when the
+// test lets it go.
 class LiveUnit {
 public:
     LiveUnit(const std::filesystem::path& folder, const std::vector<std::string>& options)
@@ -69,6 +70,7 @@ public:
     ~LiveUnit() {
         ::close(m_input);
         if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
             int status = 0;
             ::waitpid(m_pid, &status, 0);
         }

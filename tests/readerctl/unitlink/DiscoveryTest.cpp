@@ -137,8 +137,11 @@ TEST_F(DiscoveryTest, TheQuestionIsBroadcastAndEachUnitIsKeptOncePerAddress) {
                                                   "10.0.0.12|SN-2" + std::string(28, '\0'),
                                                   "192.168.1.10|SN-3" + std::string(28, '\0')}));
     ASSERT_EQ(prompts.Texts().size(), 3u);
-    EXPECT_EQ(prompts.Texts()[0], "Unit detected\r\nIP Addr:  10.0.0.11\r\nSerial No:" + sn1 +
-                                      "\r\nUnit Name: Gate" + std::string(16, '\0'));
+    // The box reads its fields up to their padding (the event and the list keep it), under the
+    // library's title, not the container's.
+    EXPECT_EQ(prompts.Texts()[0],
+              "Unit detected\r\nIP Addr:  10.0.0.11\r\nSerial No:SN-1\r\nUnit Name: Gate");
+    EXPECT_EQ(prompts.Messages()[0].caption, "Trevicon");
     EXPECT_EQ(window.GetAddrList(ip, serial, name, type), 1);
     EXPECT_EQ(ip, (std::vector<std::string>{"10.0.0.11", "10.0.0.12", "192.168.1.10"}));
     EXPECT_EQ(serial[0], sn1) << "the first answer of an address stands";
@@ -261,6 +264,8 @@ TEST_F(DiscoveryTest, AnnouncementsKeepOneUnitPerCanonicalAddress) {
     for (const Case& c : sent) {
         Send(window.LocalPort(), Bytes(c.datagram));
     }
+    // A control's discovery question reaches this port too: passed over, not logged.
+    Send(window.LocalPort(), DiscoveryRequestBytes());
     Settle([&] { return window.Units().size(); }, window.LocalPort(), Bytes("10.9.9.9\tLAST"));
     std::vector<std::string> kept;
     for (const AnnouncedUnit& u : window.Units()) {

@@ -141,6 +141,20 @@ TEST_F(UnitLinkTest, ARefusedPortGivesFalseAndNoEvent) {
     EXPECT_FALSE(link->LinkUp());
 }
 
+// Connected without an address-book entry, the link has no description: its messages name the
+// address and port, so a failure never reads as "Unable to connect to: " alone.
+TEST_F(UnitLinkTest, WithoutADescriptionTheMessagesNameTheAddress) {
+    StartUnit({});
+    link->LinkDescription.clear();
+    std::string host = m_address;
+    EXPECT_EQ(link->Connect(host, 1), kNotConnected);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Connecting to " + m_address + ":1",
+                                                    "Unable to connect to: " + m_address + ":1"}));
+    EXPECT_EQ(ConnectToUnit(), kConnected);
+    EXPECT_EQ(Messages().back(),
+              "Connected to : " + m_address + ":" + std::to_string(peer->Port()));
+}
+
 TEST_F(UnitLinkTest, AConnectTheSystemHoldsEndsAtTheConnectTimeOut) {
     StartUnit({});
     mor::win::ScopedSysCallFaults held({{mor::win::SysCall::Connect, 1, EINPROGRESS}});
