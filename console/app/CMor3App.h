@@ -35,6 +35,7 @@
 #include "console/mapview/BlinkWorkerHost.h"
 #include "console/services/AppFlags.h"
 #include "console/services/ConsoleServices.h"
+#include "console/services/LoginBrake.h"
 #include "platform/afx/WinApp.h"
 
 #include <array>
@@ -273,6 +274,7 @@ public:
     CUserSetup* CurrentUser() const override;
     mor::devices::SendQueue& LinkSendQueue() const override;
     mor::win::Clock& ConsoleClock() const override;
+    LoginBrake& LoginFailures() override { return m_LoginFailures; }
     int ConsoleMonitor() const override { return CommandTemplatesAddress(); }
     void SwitchVideoStandard(int ntsc) override;
     int VideoMode() const override { return m_nVideoMode; }
@@ -436,6 +438,8 @@ public:
     mor::devices::ModuleStateTable& ModuleStates() { return m_ModuleStates; }
 
 private:
+    LoginBrake m_LoginFailures;
+
     // The steps of InitInstance, in their order; each false ends the start.
     bool ProbeCaptureCards();
     bool CheckSystemFont();

@@ -18,6 +18,7 @@
 #include "platform/base/Check.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/OwnerOnlyFiles.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
@@ -79,6 +80,18 @@ void ShowCantOpen(const std::string& windowsPath, unsigned cause) {
 void RemoveStaleSaves(const std::filesystem::path& native) {
     for (const std::filesystem::path& stale : mor::win::RemoveStaleTempFiles(native)) {
         CLogEntry("Removed the temporary file of a save cut short", stale.string());
+    }
+}
+
+// The users file holds password hashes: one an older release left open to every local user is
+// closed before it is read (with a warning that names it).
+void KeepToOwner(const std::string& windowsPath) {
+    const mor::Result<std::filesystem::path> native = mor::win::ToNativePath(windowsPath);
+    if (!native) {
+        return; // the read that follows says why
+    }
+    if (const mor::Result<bool> narrowed = mor::win::NarrowToOwner(native.value()); !narrowed) {
+        CLogEntry("User file left open to other users", narrowed.error().message);
     }
 }
 
@@ -480,6 +493,7 @@ bool CLocatorDoc::ReadSideFile(const std::string& windowsPath,
 
 bool CLocatorDoc::ReadUserFile() {
     m_fileWhole[size_t(DataFileKind::Users)] = false;
+    KeepToOwner(m_strUserFile);
     UserFileCollections fresh;
     FileRepairs repairs;
     const bool read = ReadSideFile(m_strUserFile, [&](CArchive& ar) {
@@ -720,8 +734,12 @@ bool CLocatorDoc::WriteDataFile(const std::string& windowsPath, DataFileKind kin
     }
     RemoveStaleSaves(native.value());
     const std::vector<std::byte>& data = bytes.value();
+    const mor::win::FileAccess access = kind == DataFileKind::Users
+                                            ? mor::win::FileAccess::OwnerOnly
+                                            : mor::win::FileAccess::AsBefore;
     const mor::Result<void> written = mor::win::WriteFileAtomically(
-        native.value(), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        native.value(), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+        access);
     if (!written) {
         ShowMessage(mor::Format("Can't Save File %s, %s", windowsPath.c_str(),
                                 written.error().message.c_str()));

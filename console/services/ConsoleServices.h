@@ -14,6 +14,7 @@
 
 class CLocatorDoc;
 class CUserSetup;
+class LoginBrake;
 
 namespace mor::devices {
 class AlarmStateTable;
@@ -69,6 +70,10 @@ public:
 
     // Any thread: the clock in force.
     virtual mor::win::Clock& ConsoleClock() const = 0;
+
+    // The failed logins in a row of this console and the wait they put on the next entry,
+    // shared by every login box the console opens.
+    virtual LoginBrake& LoginFailures() = 0;
 
     // The display mode (m_nVideoMode): 0 the map, 1 full-screen video or still, 2 live video in
     // a third of the screen. Setting it changes the value alone; no window is shown or hidden.

@@ -1,6 +1,7 @@
 #include "platform/crypto/SecretBox.h"
 
 #include "platform/base/Format.h"
+#include "platform/win/OwnerOnlyFiles.h"
 
 #include <sodium.h>
 
@@ -56,8 +57,9 @@ Result<std::vector<uint8_t>> ReadKeyBytes(const std::filesystem::path& keyFile) 
 // Writes a new key into a file of its own and links it into place, so that nobody ever reads a
 // half-written key and a key made meanwhile by another process wins over ours.
 Result<void> MakeKeyFile(const std::filesystem::path& keyFile) {
-    std::error_code ignored;
-    std::filesystem::create_directories(keyFile.parent_path(), ignored);
+    if (Result<void> folder = win::MakeOwnerOnlyFolders(keyFile.parent_path()); !folder.ok()) {
+        return folder;
+    }
     std::filesystem::path temporary = keyFile;
     temporary += Format(".%d.new", int(::getpid()));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -104,6 +106,10 @@ std::filesystem::path SecretBox::KeyFileBeside(const std::filesystem::path& stor
 Result<SecretBox> SecretBox::OpenKeyFile(const std::filesystem::path& keyFile) {
     if (!SodiumReady()) {
         return MakeError("the cryptography library could not start");
+    }
+    // A key anybody could read seals nothing: closed before it is used.
+    if (const Result<bool> narrowed = win::NarrowToOwner(keyFile); !narrowed.ok()) {
+        return MakeError(narrowed.error().message);
     }
     Result<std::vector<uint8_t>> bytes = ReadKeyBytes(keyFile);
     if (!bytes.ok()) {

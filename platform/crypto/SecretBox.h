@@ -19,8 +19,9 @@ inline constexpr std::string_view kSealedPrefix = "sb1:";
 
 class SecretBox {
 public:
-    // The key of `keyFile`, made (32 random bytes, mode 0600) when there is none yet. A key
-    // file of another size is an error and is left as it is.
+    // The key of `keyFile`, made (32 random bytes, mode 0600, folders made for it 0700) when
+    // there is none yet. A key file open to other users is narrowed to its owner, with a
+    // warning. A key file of another size is an error and is left as it is.
     static Result<SecretBox> OpenKeyFile(const std::filesystem::path& keyFile);
     // The key file that goes with a settings store file: in the same folder.
     static std::filesystem::path KeyFileBeside(const std::filesystem::path& storeFile);

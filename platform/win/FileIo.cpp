@@ -247,19 +247,24 @@ Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path&
     return std::optional<std::string>(std::move(bytes));
 }
 
-Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                 FileAccess access) {
     bool given = false;
-    return WriteFileAtomically(path, [&](std::string& chunk) {
-        if (given) {
-            return false;
-        }
-        chunk.assign(bytes);
-        given = true;
-        return true;
-    });
+    return WriteFileAtomically(
+        path,
+        [&](std::string& chunk) {
+            if (given) {
+                return false;
+            }
+            chunk.assign(bytes);
+            given = true;
+            return true;
+        },
+        access);
 }
 
-Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesystem::path& path) {
+Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesystem::path& path,
+                                                             FileAccess access) {
     const Result<std::filesystem::path> resolved = ResolveLinks(path);
     if (!resolved) {
         return resolved.error();
@@ -267,8 +272,17 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
     const std::filesystem::path& file = resolved.value();
     unsigned mode = 0666;
     struct stat old {};
-    if (::stat(file.c_str(), &old) == 0) {
+    const bool existed = ::stat(file.c_str(), &old) == 0;
+    if (existed) {
         mode = old.st_mode & 07777;
+    }
+    if (access == FileAccess::OwnerOnly) {
+        if (existed && (mode & 077) != 0) {
+            ReportWarning(Format("%s was open to other users (mode %04o); it is saved for its "
+                                 "owner alone (mode 0600)",
+                                 file.c_str(), mode));
+        }
+        mode = 0600;
     }
     // A name left by an earlier process of the same id is taken: the next one is tried.
     constexpr int kNamesTried = 100;
@@ -396,8 +410,9 @@ Result<void> ReplacingFile::Commit() {
 }
 
 Result<void> WriteFileAtomically(const std::filesystem::path& path,
-                                 const std::function<bool(std::string& chunk)>& nextChunk) {
-    Result<std::unique_ptr<ReplacingFile>> file = ReplacingFile::Create(path);
+                                 const std::function<bool(std::string& chunk)>& nextChunk,
+                                 FileAccess access) {
+    Result<std::unique_ptr<ReplacingFile>> file = ReplacingFile::Create(path, access);
     if (!file) {
         return file.error();
     }

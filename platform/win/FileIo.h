@@ -19,17 +19,28 @@ namespace mor::win {
 // (no permission, an I/O error) is an error, so the caller can tell "missing" from "unreadable".
 Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path& file);
 
+// Who may read a file that a save makes.
+enum class FileAccess {
+    // The old file's permissions, or 0666 less the umask for a new one.
+    AsBefore = 0,
+    // The owner alone (0600), from the first byte written: for secrets and password hashes.
+    // An old file open to others is replaced by one that is not, with a warning.
+    OwnerOnly,
+};
+
 // Saves without ever losing the old file: writes a temporary file in the same folder, flushes
 // it, renames it over the old one and flushes the folder. On any failure the temporary file
 // is removed and the old file is left untouched. A new file gets the permissions of the old
 // one, or 0666 less the umask. A file that is a link is saved where the link points, so the
 // link stays. A folder that cannot be flushed after the rename only gives a warning: the new
 // file is already whole in its place.
-Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+Result<void> WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                 FileAccess access = FileAccess::AsBefore);
 // The same for a file made piece by piece, so a large one never has to be held whole: nextChunk
 // fills `chunk` with the next bytes and returns false when there are no more.
 Result<void> WriteFileAtomically(const std::filesystem::path& file,
-                                 const std::function<bool(std::string& chunk)>& nextChunk);
+                                 const std::function<bool(std::string& chunk)>& nextChunk,
+                                 FileAccess access = FileAccess::AsBefore);
 
 // A file written piece by piece under a temporary name beside `file` (".<name>.tmp-<process
 // id>-<n>", which RemoveStaleTempFiles knows), that takes the place of `file` only when it is
@@ -38,7 +49,8 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file,
 class ReplacingFile {
 public:
     // The temporary file, created empty.
-    static Result<std::unique_ptr<ReplacingFile>> Create(const std::filesystem::path& file);
+    static Result<std::unique_ptr<ReplacingFile>> Create(const std::filesystem::path& file,
+                                                         FileAccess access = FileAccess::AsBefore);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;

@@ -1,6 +1,7 @@
 #include "RegistryStore.h"
 
 #include "FileIo.h"
+#include "OwnerOnlyFiles.h"
 #include "RegistryStoreFormat.h"
 #include "Warning.h"
 
@@ -30,7 +31,7 @@ public:
         lockFile += ".lock";
         int fd = -1;
         do {
-            fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             return MakeError(Format("cannot open the lock file %s: %s", lockFile.c_str(),
@@ -170,6 +171,11 @@ void RegistryStore::WarnAbout(const StoreContents& contents) {
 }
 
 void RegistryStore::Reload() {
+    // The store holds secrets (sealed ones, and whatever a container keeps in clear): one
+    // that an older release left open to every local user is closed before it is read.
+    if (const Result<bool> narrowed = NarrowToOwner(m_path); !narrowed.ok()) {
+        ReportWarning("settings store: " + narrowed.error().message);
+    }
     StoreContents contents = ReadContents();
     WarnAbout(contents);
     m_contents = std::move(contents);
@@ -282,8 +288,10 @@ Result<void> RegistryStore::DeleteValue(std::string_view key, std::string_view s
 
 Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& change) {
     std::lock_guard guard(m_lock);
-    std::error_code ignored;
-    std::filesystem::create_directories(m_path.parent_path(), ignored);
+    if (const Result<void> folder = MakeOwnerOnlyFolders(m_path.parent_path()); !folder.ok()) {
+        return MakeError(Format("settings store %s not written: %s", m_path.c_str(),
+                                folder.error().message.c_str()));
+    }
     // Start from the file as it is now, so values written meanwhile by another process are
     // kept, then make the change and save the whole store atomically. The lock file keeps
     // another writer from doing the same in between and saving without this change.
@@ -299,7 +307,8 @@ Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& ch
             Format("settings store %s not written: %s", m_path.c_str(), contents.problem.c_str()));
     }
     change(contents);
-    if (auto saved = WriteFileAtomically(m_path, SerializeStore(contents)); !saved.ok()) {
+    if (auto saved = WriteFileAtomically(m_path, SerializeStore(contents), FileAccess::OwnerOnly);
+        !saved.ok()) {
         return MakeError("settings store not written: " + saved.error().message);
     }
     if (contents.state == StoreState::Missing) {

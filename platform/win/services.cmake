@@ -6,6 +6,7 @@ target_sources(mor_win PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/FileIo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FolderEntries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandleReleaser.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OwnerOnlyFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadOnlyFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryStore.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreFormat.cpp

@@ -5,11 +5,11 @@
 #include "platform/vb/VbPrompts.h"
 #include "platform/vb/VbSettings.h"
 #include "platform/win/FileIo.h"
-#include "platform/win/RegistryStore.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
 #include "readerctl/unitlink/AddressBookScramble.h"
 #include "readerctl/unitlink/AddressListFile.h"
+#include "readerctl/unitlink/UserSecrets.h"
 
 #include <filesystem>
 #include <optional>
@@ -19,17 +19,6 @@ namespace mor::readerctl {
 namespace {
 
 constexpr const char* kSection = "DataComSets";
-
-std::optional<crypto::SecretBox> UserKey() {
-    const std::filesystem::path keyFile =
-        crypto::SecretBox::KeyFileBeside(win::RegistryStore::Instance().path());
-    Result<crypto::SecretBox> box = crypto::SecretBox::OpenKeyFile(keyFile);
-    if (!box.ok()) {
-        win::ReportWarning("address book: " + box.error().message);
-        return std::nullopt;
-    }
-    return box.value();
-}
 
 // A stored number; `missing` when absent, `bad` when not a whole number in range.
 int StoredNumber(const std::string& app, const std::string& name, int missing, int low, int high,
@@ -75,7 +64,7 @@ void clsRegistryDataEntry::LoadSetting(const std::string& appName) {
         const std::string stored = vb::GetSetting(appName, kSection, "PW" + suffix, "");
         if (crypto::SecretBox::IsSealed(stored)) {
             if (!keyTried) {
-                key = UserKey();
+                key = UserSecretKey("address book");
                 keyTried = true;
             }
             std::optional<std::string> password = key ? key->Open(stored) : std::nullopt;
@@ -102,7 +91,7 @@ bool clsRegistryDataEntry::EncodeSetting() {
     std::optional<crypto::SecretBox> key;
     for (const clsEthernet& entry : m_entries) {
         if (!entry.Password.empty()) {
-            key = UserKey();
+            key = UserSecretKey("address book");
             if (!key) {
                 win::ReportWarning("address book not saved: its passwords cannot be sealed");
                 return false;
@@ -183,18 +172,8 @@ bool clsRegistryDataEntry::WriteListFile(const std::string& path) {
     if (!file.ok()) {
         return false;
     }
-    // The file carries the scramble: it is the user's alone before anything is written in it.
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (!fs::exists(file.value(), error) && !win::WriteNewFile(file.value(), "").ok()) {
-        return false;
-    }
-    fs::permissions(file.value(), fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, error);
-    if (error) {
-        return false;
-    }
-    return win::WriteFileAtomically(file.value(), bytes.value()).ok();
+    // The file carries the scramble: it is the user's alone from its first byte.
+    return win::WriteFileAtomically(file.value(), bytes.value(), win::FileAccess::OwnerOnly).ok();
 }
 
 bool clsRegistryDataEntry::ReadListFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/RasBas.h"
+#include "readerctl/unitlink/UserSecrets.h"
 
 #include <chrono>
 #include <memory>
@@ -113,7 +114,9 @@ int16_t frmDialup::DialNumber(const std::string& Number) {
     DialParams.entryName = "vorn";
     DialParams.phoneNumber = Trim0(Number);
     DialParams.userName = Setting("UserName", "guest");
-    DialParams.password = Setting("Password", "plovenur");
+    // A unit set up for the built-in account still expects its password.
+    DialParams.password = TakeSealedSetting(kDialUpSettingsApp, kDialUpSettingsSection, "Password",
+                                            "plovenur", "dial-up");
     return DialAndWait();
 }
 

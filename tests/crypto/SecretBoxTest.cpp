@@ -1,15 +1,19 @@
 // Sealed secrets: the key file as it is made and as it is found, sealing under fresh nonces,
 // and what does not open.
 
+#include "support/ScopedUmask.h"
 #include "win/ScopedTempDir.h"
 
 #include "platform/crypto/SecretBox.h"
+#include "platform/win/Warning.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,38 @@ TEST(SecretBoxTest, AKeyFileIsMadeOnceWithThirtyTwoBytesForTheUserAlone) {
                             std::filesystem::directory_iterator{}),
               1)
         << "no temporary file is left";
+}
+
+TEST(SecretBoxTest, UnderADefaultUmaskTheKeyAndTheFoldersMadeForItAreTheUsersAlone) {
+    ScopedTempDir folder;
+    ScopedUmask mask(022);
+    const std::filesystem::path keyFile = folder.path() / "config" / "morvest" / "secrets.key";
+    ASSERT_TRUE(SecretBox::OpenKeyFile(keyFile).ok());
+    EXPECT_EQ(ModeOf(keyFile.c_str()), 0600);
+    EXPECT_EQ(ModeOf(keyFile.parent_path().c_str()), 0700);
+    EXPECT_EQ(ModeOf(keyFile.parent_path().parent_path().c_str()), 0700);
+}
+
+TEST(SecretBoxTest, AKeyFileFoundOpenToOthersIsNarrowedWithAWarningAndStillOpens) {
+    ScopedTempDir folder;
+    ScopedUmask mask(022);
+    const std::filesystem::path keyFile = folder.path() / "secrets.key";
+    auto first = SecretBox::OpenKeyFile(keyFile);
+    ASSERT_TRUE(first.ok());
+    const std::string sealed = first.value().Seal("plovenur");
+    std::filesystem::permissions(
+        keyFile, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+        std::filesystem::perm_options::add);
+    ASSERT_EQ(ModeOf(keyFile.c_str()), 0644);
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler handler(
+        [&](std::string_view text) { warnings.emplace_back(text); });
+    auto again = SecretBox::OpenKeyFile(keyFile);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(ModeOf(keyFile.c_str()), 0600);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(keyFile.string()), std::string::npos) << warnings[0];
+    EXPECT_EQ(again.value().Open(sealed), "plovenur") << "the same key, only closed";
 }
 
 TEST(SecretBoxTest, EachSealTakesAFreshNonceAndHoldsNoClearText) {

@@ -10,6 +10,7 @@
 #include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/login/CNamePasswordDlg.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/services/LoginBrake.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -241,6 +242,8 @@ TEST_F(LoginBoxes, TakeARegisteredNameThenThatUsersPassword) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case on a console without failed logins in a row.
+        services.loginFailures = LoginBrake();
         // A failed identity check logs the user out.
         services.currentUser = oper;
         const Outcome outcome = Run(c.box, c.entries);
@@ -394,6 +397,123 @@ TEST_F(LoginBoxes, AnIdentityCheckNotPassedLogsTheUserOut) {
         EXPECT_EQ(outcome.scriptRan, c.shown);
         EXPECT_EQ(outcome.messages, std::vector<std::string>{});
     }
+}
+
+TEST_F(LoginBoxes, EveryFailedAttemptLeavesAnEventWithTheNameTriedAndNeverThePassword) {
+    struct Case {
+        const char* name;
+        Box box;
+        std::vector<std::string> entries;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"a name nobody has",
+         Box::Login,
+         {"nobody"},
+         {"Login Failed\tNo Such Name Registered\tnobody"}},
+        {"a wrong password names the user, not what was typed",
+         Box::NamePassword,
+         {"oper", "korvane"},
+         {"Login Failed\tWrong Password\toper"}},
+        {"a name in another case is a name nobody has",
+         Box::NamePassword,
+         {"OPER"},
+         {"Login Failed\tNo Such Name Registered\tOPER"}},
+        {"a name holding a tab and a line feed stays one line of fields",
+         Box::Login,
+         {"a\tb\nc"},
+         {"Login Failed\tNo Such Name Registered\ta?b?c"}},
+        {"the identity check's failures are its own",
+         Box::IdCheck,
+         {"admin", "oper", "korvane"},
+         {"ID Check Failed\tNo Such Name Registered\tadmin",
+          "ID Check Failed\tWrong Password\toper"}},
+        {"a login that succeeds leaves no failure", Box::Login, {"admin", "korvane"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = services.Events().size();
+        services.loginFailures = LoginBrake(); // no wait between the cases
+        services.currentUser = oper;
+        Run(c.box, c.entries);
+        const std::vector<std::string> all = services.Events();
+        const std::vector<std::string> recorded(all.begin() + long(before), all.end());
+        EXPECT_EQ(recorded, c.events);
+    }
+    for (const std::string& event : services.Events()) {
+        EXPECT_EQ(event.find("korvane"), std::string::npos) << event;
+        EXPECT_EQ(event.find("watch"), std::string::npos) << event;
+    }
+}
+
+TEST_F(LoginBoxes, WaitsGrowingFromTheThirdFailureInARowUpToThirtySeconds) {
+    LoginBrake brake;
+    const uint32_t expected[] = {0, 0, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    uint32_t now = 0xFFFFF000u; // the tick count wraps meanwhile
+    for (uint32_t wait : expected) {
+        SCOPED_TRACE(brake.FailuresInRow());
+        EXPECT_EQ(brake.Failed(now), wait);
+        EXPECT_EQ(brake.WaitLeftMs(now), wait);
+        if (wait > 0) {
+            EXPECT_EQ(brake.WaitLeftMs(now + wait - 1), 1u);
+        }
+        now += wait;
+        EXPECT_EQ(brake.WaitLeftMs(now), 0u);
+    }
+    brake.Succeeded();
+    EXPECT_EQ(brake.Failed(now), 0u) << "a success starts the count again";
+    EXPECT_EQ(brake.Failed(now), 0u);
+    EXPECT_EQ(brake.Failed(now), 1000u);
+}
+
+TEST_F(LoginBoxes, AfterThreeFailuresTheBoxWaitsShowsTheSecondsLeftAndTakesNoEntry) {
+    const auto enter = [](CDialog& dialog, const std::string& text) {
+        dialog.SetDlgItemText(CLoginBox::IDC_ENTRY, text);
+        dialog.SendMessage(WM_COMMAND, IDOK);
+    };
+    const auto label = [](CDialog& dialog) {
+        return dialog.GetDlgItemText(dialog.GetTemplateId() == CNamePasswordDlg::kTemplateId
+                                         ? int(CNamePasswordDlg::IDC_LABEL)
+                                         : int(CLoginDlg::IDC_LABEL));
+    };
+    const auto entryOpen = [](CDialog& dialog) {
+        return dialog.GetDlgItem(CLoginBox::IDC_ENTRY)->IsWindowEnabled() != FALSE;
+    };
+    const auto tick = [this](CDialog& dialog, std::chrono::milliseconds step) {
+        services.clock.Advance(step);
+        dialog.SendMessage(WM_TIMER, CLoginBox::kBrakeTimer);
+    };
+    // Two failures are free; the third makes the box wait a second.
+    Outcome first = Run(Box::Login, {"nobody", "oper", "wrong", "nobody"}, [&](CDialog& dialog) {
+        EXPECT_EQ(label(dialog), "Wait 1 s");
+        EXPECT_FALSE(entryOpen(dialog));
+        enter(dialog, "oper");
+        EXPECT_EQ(label(dialog), "Wait 1 s") << "an entry during the wait is not taken";
+        tick(dialog, 999ms);
+        EXPECT_EQ(label(dialog), "Wait 1 s");
+        tick(dialog, 1ms);
+        EXPECT_EQ(label(dialog), "Name");
+        EXPECT_TRUE(entryOpen(dialog));
+        enter(dialog, "nobody"); // the fourth: 2 seconds
+        EXPECT_EQ(label(dialog), "Wait 2 s");
+        tick(dialog, 1s);
+        EXPECT_EQ(label(dialog), "Wait 1 s");
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(first.messages, std::vector<std::string>(3, "No Such Name Registered"));
+    // Closing the box does not end the wait: the next box waits the second left.
+    Outcome reopened = Run(Box::NamePassword, {}, [&](CDialog& dialog) {
+        EXPECT_EQ(label(dialog), "Wait 1 s");
+        EXPECT_FALSE(entryOpen(dialog));
+        tick(dialog, 1s);
+        EXPECT_EQ(label(dialog), "Name");
+        enter(dialog, "oper");
+        enter(dialog, "watch");
+    });
+    EXPECT_EQ(reopened.result, IDOK);
+    EXPECT_EQ(services.loginFailures.FailuresInRow(), 0) << "a login that succeeds releases it";
+    Outcome after = Run(Box::Login, {"nobody", "nobody"});
+    EXPECT_EQ(after.label, "Name") << "two failures after a success are free again";
 }
 
 TEST_F(LoginBoxes, WithNobodyLoggedInNoNamePassesTheIdentityCheck) {

@@ -510,6 +510,7 @@ TEST_F(DocTest, FileFilingAnObjectTwiceOrHoldingOneNothingFilesIsRepaired) {
         doc->m_strDataFile = path("kor.2nd");
         doc->m_str3rdFile = path("kor.3rd");
         WriteBytes(doc->m_strUserFile, Bytes(c.kind == DataFileKind::Users ? c.bytes : kOneUser));
+        KeepToOwner(doc->m_strUserFile);
         WriteBytes(doc->m_strDataFile,
                    Bytes(c.kind == DataFileKind::Iconic ? c.bytes : kLobbyFile));
         WriteBytes(doc->m_str3rdFile,

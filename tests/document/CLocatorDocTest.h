@@ -25,6 +25,7 @@
 #include "site/SiteTestSupport.h"
 #include "win/ScopedTempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -76,6 +77,14 @@ inline constexpr const char* kOneMacro = "0000 0000 0000 0000 0000 0000" // six 
 
 using sitetest::kLobbyFile;
 
+// A users file written by hand, its owner's alone as the console leaves it (one open to others
+// is narrowed with a warning when read).
+inline void KeepToOwner(const std::string& file) {
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace);
+}
+
 // Points `doc` at the three files in `dir` and writes them: the lobby as the iconic file, the
 // user and non-iconic files as given, each left missing when null.
 inline void WriteLobbyFiles(CLocatorDoc& doc, const ScopedTempDir& dir, const char* users,
@@ -85,6 +94,7 @@ inline void WriteLobbyFiles(CLocatorDoc& doc, const ScopedTempDir& dir, const ch
     doc.m_str3rdFile = (dir / "kor.3rd").string();
     if (users != nullptr) {
         WriteBytes(doc.m_strUserFile, Bytes(users));
+        KeepToOwner(doc.m_strUserFile);
     }
     WriteBytes(doc.m_strDataFile, Bytes(kLobbyFile));
     if (nonIconic != nullptr) {
@@ -114,7 +124,12 @@ protected:
         }
         return {};
     }
-    void Write(DataFileKind kind, std::string_view hex) { WriteBytes(Path(kind), Bytes(hex)); }
+    void Write(DataFileKind kind, std::string_view hex) {
+        WriteBytes(Path(kind), Bytes(hex));
+        if (kind == DataFileKind::Users) {
+            KeepToOwner(Path(kind));
+        }
+    }
     std::string Read(DataFileKind kind) const { return ReadBytes(Path(kind)); }
     bool Exists(DataFileKind kind) const { return std::filesystem::exists(Path(kind)); }
 

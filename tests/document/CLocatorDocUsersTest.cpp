@@ -6,6 +6,7 @@
 #include "console/site/CUserSetup.h"
 #include "document/CLocatorDocTest.h"
 #include "platform/crypto/PasswordHash.h"
+#include "support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,34 @@ using doctest::DocTest;
 
 // The orphan pass before "Save Iconics As": icons whose site the collections lost go, and only
 // an orphan camera takes a camera right with it.
+// The users file holds the password hashes: its owner's alone, whatever the umask, while the
+// other data files keep the mode they had.
+TEST_F(UserPasswords, TheUsersFileIsKeptFromOtherLocalUsers) {
+    ScopedUmask mask(022);
+    Write(DataFileKind::Users, TwoClearTextUsers());
+    Write(DataFileKind::Iconic, doctest::kLobbyFile);
+    Write(DataFileKind::NonIconic, doctest::kEmptyNonIconic);
+    std::filesystem::permissions(Path(DataFileKind::Users),
+                                 std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    ASSERT_TRUE(m_doc.OnOpenDocument(Path(DataFileKind::Iconic)));
+    EXPECT_EQ(ModeOf(Path(DataFileKind::Users).c_str()), 0600)
+        << "a users file open to others is closed when it is read";
+    EXPECT_EQ(ModeOf(Path(DataFileKind::Iconic).c_str()), 0644);
+
+    std::filesystem::remove(Path(DataFileKind::Users));
+    ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+    EXPECT_EQ(ModeOf(Path(DataFileKind::Users).c_str()), 0600) << "made anew";
+    EXPECT_EQ(ModeOf(Path(DataFileKind::Iconic).c_str()), 0644);
+    EXPECT_EQ(ModeOf(Path(DataFileKind::NonIconic).c_str()), 0644);
+
+    const std::string copy = (m_dir / "copy.1st").string();
+    m_doc.m_nSaveMode = CLocatorDoc::SaveUsersInto;
+    ASSERT_TRUE(m_doc.OnSaveDocument(copy));
+    EXPECT_EQ(ModeOf(copy.c_str()), 0600) << "the users saved into another file";
+}
+
 TEST_F(DocTest, OrphanIconsGoAndOnlyOrphanCamerasTakeTheirCameraRight) {
     auto* plan = new CPlan();
     plan->m_String2 = "Ground Floor";

@@ -7,6 +7,7 @@
 #include "console/devices/AlarmStateTable.h"
 #include "console/devices/SendQueue.h"
 #include "console/services/ConsoleServices.h"
+#include "console/services/LoginBrake.h"
 #include "platform/win/Clock.h"
 #include "platform/win/RegistryStore.h"
 #include "win/ScopedTempDir.h"
@@ -40,6 +41,7 @@ public:
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
     mor::win::Clock& ConsoleClock() const override { return clock; }
+    LoginBrake& LoginFailures() override { return loginFailures; }
     int VideoMode() const override { return videoMode; }
     void SetVideoMode(int mode) override { videoMode = mode; }
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
@@ -71,6 +73,7 @@ public:
     mutable mor::devices::SendQueue sendQueue;
     mor::devices::AlarmStateTable alarmStates;
     mutable mor::win::FakeClock clock{StartTime()};
+    LoginBrake loginFailures;
     // The settings, in a store file of the fake's own folder (empty at first: the defaults).
     ScopedTempDir settingsFolder;
     mutable mor::win::RegistryStore store{settingsFolder / "registry.txt"};

@@ -21,6 +21,15 @@ namespace {
 
 constexpr const char* kKey = "Morvest - 32-bit Korvane\\Mor3";
 
+// A store written by hand, its owner's alone as the program leaves it (one open to others is
+// narrowed with a warning: OwnerOnlyFilesTest.cpp).
+void WriteStore(const std::filesystem::path& file, const std::string& bytes) {
+    WriteBytes(file, bytes);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace);
+}
+
 // Collects the warnings reported while it lives.
 class WarningLog {
 public:
@@ -73,7 +82,7 @@ TEST(RegistryStore, NamesCompareWithoutCaseAndKeepTheCaseFirstWritten) {
 
 TEST(RegistryStore, ReadsAStoreFileWrittenByHand) {
     ScopedTempDir dir;
-    WriteBytes(dir / "registry.txt",
+    WriteStore(dir / "registry.txt",
                "#MORREG 1\n"
                "# a comment line\n"
                "K\tSettings\tTopbarheight\tint\t90\n"              // plain int
@@ -166,7 +175,7 @@ TEST(RegistryStore, LinesOfEarlierUnescapedHashKeysAreKeptAsComments) {
                                  "#MORREG x\tSettings\tv\tint\t1\n"
                                  "#note\tSettings\tv\tstr\tkept\n"
                                  "K\tSettings\tmacrodelay\tint\t7\n";
-    WriteBytes(dir / "registry.txt", poisoned);
+    WriteStore(dir / "registry.txt", poisoned);
     WarningLog warnings;
     RegistryStore store(dir / "registry.txt");
     EXPECT_TRUE(warnings.texts().empty());
@@ -198,7 +207,7 @@ TEST(RegistryStore, DamagedLinesGiveDefaultsAndOneWarningAndTheFileIsLeftAlone) 
     const std::string original = "#MORREG 1\n" + damagedA + "\nK\tSettings\tmacrodelay\tint\t7\n" +
                                  damagedB + "\n" + damagedC + "\n" + damagedD + "\n" + damagedE +
                                  "\n";
-    WriteBytes(dir / "registry.txt", original);
+    WriteStore(dir / "registry.txt", original);
 
     WarningLog warnings;
     RegistryStore store(dir / "registry.txt");
@@ -225,7 +234,7 @@ TEST(RegistryStore, DamagedLinesGiveDefaultsAndOneWarningAndTheFileIsLeftAlone) 
 TEST(RegistryStore, AnUnreadableFileGivesDefaultsAndALaterWriteKeepsItsValues) {
     ScopedTempDir dir;
     const std::string original = "#MORREG 1\nK\tSettings\tmacrodelay\tint\t7\n";
-    WriteBytes(dir / "registry.txt", original);
+    WriteStore(dir / "registry.txt", original);
     WarningLog warnings;
     std::optional<RegistryStore> store;
     {
@@ -246,7 +255,7 @@ TEST(RegistryStore, AnUnreadableFileGivesDefaultsAndALaterWriteKeepsItsValues) {
 TEST(RegistryStore, WritesAreRefusedWhileTheFileCannotBeRead) {
     ScopedTempDir dir;
     const std::string original = "#MORREG 1\nK\tSettings\tmacrodelay\tint\t7\n";
-    WriteBytes(dir / "registry.txt", original);
+    WriteStore(dir / "registry.txt", original);
     RegistryStore store(dir / "registry.txt");
     WarningLog warnings;
     ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Open, .error = EACCES}});
@@ -259,7 +268,7 @@ TEST(RegistryStore, WritesAreRefusedWhileTheFileCannotBeRead) {
 TEST(RegistryStore, AStoreOfALaterFormatIsNeitherReadNorOverwritten) {
     ScopedTempDir dir;
     const std::string original = "#MORREG 2\nK\tSettings\tmacrodelay\tnumber\t7\n";
-    WriteBytes(dir / "registry.txt", original);
+    WriteStore(dir / "registry.txt", original);
     WarningLog warnings;
     RegistryStore store(dir / "registry.txt");
     EXPECT_EQ(store.GetInt("K", "Settings", "macrodelay", 3), 3);

@@ -2,10 +2,12 @@
 
 #include "console/document/CLocatorDoc.h"
 #include "console/services/ConsoleServices.h"
+#include "console/services/LoginBrake.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/Prompts.h"
+#include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 
 CLoginBox::CLoginBox(const DialogTemplate& dialogTemplate, UINT labelId, ConsoleServices& services,
@@ -42,6 +44,10 @@ BOOL CLoginBox::OnInitDialog() {
     if (CWnd* entry = GetDlgItem(IDC_ENTRY)) {
         entry->SetFocus();
     }
+    // A box closed during a wait and opened again waits what is left.
+    if (m_services.LoginFailures().WaitLeftMs(m_services.ConsoleClock().TickCountMs()) > 0) {
+        StartWaiting();
+    }
     return FALSE;
 }
 
@@ -70,6 +76,59 @@ void CLoginBox::AskForName() {
     SetDlgItemText(m_nLabelId, "Name");
 }
 
+void CLoginBox::RecordFailure(const char* why, const std::string& name) {
+    // The name as typed, but on one line and with its fields apart: the event list and the
+    // activity log are read line by line, fields by tabs.
+    std::string shown = name;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    m_services.AddEvent(
+        mor::Format("%s Failed\t%s\t%s", IsIdCheck() ? kIdCheck : "Login", why, shown.c_str()));
+}
+
+void CLoginBox::BrakeAfterFailure() {
+    const uint32_t nowMs = m_services.ConsoleClock().TickCountMs();
+    if (m_services.LoginFailures().Failed(nowMs) > 0) {
+        StartWaiting();
+    }
+}
+
+void CLoginBox::StartWaiting() {
+    m_bWaiting = true;
+    if (CWnd* entry = GetDlgItem(IDC_ENTRY)) {
+        entry->EnableWindow(FALSE);
+    }
+    if (SetTimer(kBrakeTimer, kBrakeTickMs) == 0) {
+        // Without the timer the edit stays open; entries are still refused until the wait
+        // is over.
+        if (CWnd* entry = GetDlgItem(IDC_ENTRY)) {
+            entry->EnableWindow(TRUE);
+        }
+    }
+    UpdateWait();
+}
+
+bool CLoginBox::UpdateWait() {
+    const uint32_t leftMs =
+        m_services.LoginFailures().WaitLeftMs(m_services.ConsoleClock().TickCountMs());
+    if (leftMs > 0) {
+        // The whole seconds left, rounded up: "Wait 1 s" until the end.
+        SetDlgItemText(m_nLabelId, mor::Format("Wait %u s", unsigned((leftMs + 999) / 1000)));
+        return false;
+    }
+    KillTimer(kBrakeTimer);
+    m_bWaiting = false;
+    SetDlgItemText(m_nLabelId, m_nStep == 0 ? "Name" : "Password");
+    if (CWnd* entry = GetDlgItem(IDC_ENTRY)) {
+        entry->EnableWindow(TRUE);
+        entry->SetFocus();
+    }
+    return true;
+}
+
 void CLoginBox::OnOK() {
     if (IsModalEnded() || !UpdateData(TRUE)) {
         return;
@@ -77,10 +136,16 @@ void CLoginBox::OnOK() {
     const std::string entry = std::move(m_strEntry);
     m_strEntry.clear();
     SetDlgItemText(IDC_ENTRY, "");
+    if (m_bWaiting && !UpdateWait()) {
+        return; // nothing is taken while the box waits
+    }
     if (m_nStep == 0) {
         m_pNamed = FindNamed(entry);
         if (!m_pNamed) {
+            RecordFailure("No Such Name Registered", entry);
             AfxMessageBox("No Such Name Registered");
+            // The wait starts once the operator has read the message.
+            BrakeAfterFailure();
             return;
         }
         m_nStep = 1;
@@ -89,15 +154,24 @@ void CLoginBox::OnOK() {
     }
     if (m_pNamed && m_pNamed->CheckPassword(entry)) {
         KillTimer(kCheckTimer);
+        m_services.LoginFailures().Succeeded();
         m_strName = m_pNamed->m_String1;
         m_pUser = m_pNamed;
         EndDialog(IDOK);
         return;
     }
+    RecordFailure("Wrong Password", m_pNamed ? m_pNamed->m_String1 : std::string());
     AskForName();
+    BrakeAfterFailure();
 }
 
 void CLoginBox::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent == kBrakeTimer) {
+        if (m_bWaiting) {
+            UpdateWait();
+        }
+        return;
+    }
     if (nIDEvent != kCheckTimer || !IsIdCheck()) {
         CDialog::OnTimer(nIDEvent);
         return;

@@ -19,6 +19,12 @@
 // Escape or closing the box, a missed minute, a timer that cannot be started, a box that
 // cannot be made. Only a passed check returns IDOK, so a caller may treat anything else as a
 // failed check and needs to log nobody out itself.
+//
+// Every failed attempt (a name nobody has, a wrong password) is recorded as a system event
+// with the name tried, never the password. From the third failure in a row the box takes no
+// entry for a while (LoginBrake: 1 second, then 2, 4 ... up to 30), its label counting the
+// seconds down; the count is the console's, so a box opened anew waits the same. A login that
+// succeeds releases the brake.
 
 #include "platform/afx/Dialog.h"
 
@@ -37,6 +43,8 @@ public:
     static constexpr UINT_PTR kCheckTimer = 1;
     static constexpr UINT kCheckTickMs = 1000;
     static constexpr uint32_t kCheckTimeMs = 60 * 1000;
+    static constexpr UINT_PTR kBrakeTimer = 2;
+    static constexpr UINT kBrakeTickMs = 250;
 
     int DoModal() override;
     BOOL OnInitDialog() override;
@@ -45,6 +53,8 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
 
     bool IsIdCheck() const { return m_strMode == kIdCheck; }
+    // Whether the box is holding the next entry back.
+    bool IsWaiting() const { return m_bWaiting; }
 
     // "ID Check" for the identity check; empty for a login.
     std::string m_strMode;
@@ -66,10 +76,19 @@ protected:
 private:
     CUserSetup* FindNamed(const std::string& name) const;
     void AskForName();
+    // The trail of a failed attempt: `why` and the name tried.
+    void RecordFailure(const char* why, const std::string& name);
+    // After a failure: waits when the failures in a row ask for it.
+    void BrakeAfterFailure();
+    void StartWaiting();
+    // Shows the seconds left, or takes entries again when the wait is over; false while
+    // the box still waits.
+    bool UpdateWait();
 
     UINT m_nLabelId;
     ConsoleServices& m_services;
     // The user whose name was given, until the password is.
     CUserSetup* m_pNamed = nullptr;
     uint32_t m_checkStartMs = 0;
+    bool m_bWaiting = false;
 };

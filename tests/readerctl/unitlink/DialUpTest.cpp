@@ -275,6 +275,39 @@ TEST_F(DialUpTest, TheAccountComesFromTheSettingsAndIsNeverLogged) {
     }
 }
 
+TEST_F(DialUpTest, APasswordFoundInClearIsSealedAtItsFirstReadAndStillDialled) {
+    Use("0:8192");
+    const auto storeBytes = [this] { return ReadBytes(root / "registry.txt"); };
+    ASSERT_TRUE(mor::vb::SaveSetting("Trevicon", "DialUp", "Password", "s3cret"));
+    ASSERT_NE(storeBytes().find("s3cret"), std::string::npos) << "as an older release left it";
+    EXPECT_EQ(window->DialNumber("555"), 0);
+    EXPECT_EQ(storeBytes().find("s3cret"), std::string::npos) << storeBytes();
+    const std::string sealed = mor::vb::GetSetting("Trevicon", "DialUp", "Password", "");
+    EXPECT_EQ(sealed.rfind("sb1:", 0), 0u) << sealed;
+    EXPECT_EQ(window->DialNumber("555"), 0);
+    EXPECT_EQ(mor::vb::GetSetting("Trevicon", "DialUp", "Password", ""), sealed)
+        << "a sealed value is only read";
+    ASSERT_EQ(dialer->Dialled().size(), 2u);
+    EXPECT_EQ(dialer->Dialled()[0].password, "s3cret");
+    EXPECT_EQ(dialer->Dialled()[1].password, "s3cret");
+    for (const std::string& line : warnings) {
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+    }
+}
+
+TEST_F(DialUpTest, APasswordThatDoesNotOpenGivesTheBuiltInOneAndAWarning) {
+    Use("0:8192");
+    ASSERT_TRUE(mor::vb::SaveSetting("Trevicon", "DialUp", "Password", "s3cret"));
+    EXPECT_EQ(window->DialNumber("555"), 0);
+    // The key file replaced: what was sealed under the old one is lost.
+    std::filesystem::remove(root / "secrets.key");
+    warnings.clear();
+    EXPECT_EQ(window->DialNumber("555"), 0);
+    EXPECT_EQ(dialer->Dialled().at(1).password, "plovenur");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("dial-up"), std::string::npos) << warnings[0];
+}
+
 TEST_F(DialUpTest, WithoutADialUpBackEndTheOperatorIsToldAndNothingIsDialled) {
     EXPECT_EQ(window->DialNumber("555"), 1);
     EXPECT_EQ(prompts.Texts(),

@@ -1,0 +1,156 @@
+// Secrets stay their owner's under the umask of a default system (022): the settings store,
+// its lock and the folders made for it, and any file saved for the owner alone; a store an
+// older release left open to everybody is closed the first time it is seen.
+
+#include "platform/win/OwnerOnlyFiles.h"
+#include "platform/win/FileIo.h"
+#include "platform/win/RegistryStore.h"
+#include "platform/win/SysCalls.h"
+#include "platform/win/Warning.h"
+#include "support/ScopedUmask.h"
+#include "win/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using mor::win::FileAccess;
+using mor::win::RegistryStore;
+
+namespace {
+
+void WriteText(const std::filesystem::path& file, const std::string& text, int mode) {
+    std::ofstream(file, std::ios::binary) << text;
+    ASSERT_EQ(::chmod(file.c_str(), mode_t(mode)), 0);
+}
+
+class OwnerOnlyFiles : public ::testing::Test {
+protected:
+    ScopedTempDir dir;
+    ScopedUmask mask{022};
+    std::vector<std::string> warnings;
+    mor::win::ScopedWarningHandler handler{
+        [this](std::string_view text) { warnings.emplace_back(text); }};
+};
+
+TEST_F(OwnerOnlyFiles, AStoreMadeAnewAndTheFoldersMadeForItAreTheOwnersAlone) {
+    const auto outer = dir / "config";
+    const auto store = outer / "morvest" / "registry.txt";
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    RegistryStore registry(store);
+    ASSERT_TRUE(registry.WriteString("Trevicon", "DialUp", "UserName", "site7").ok());
+    EXPECT_EQ(ModeOf(store.c_str()), 0600);
+    EXPECT_EQ(ModeOf((store.string() + ".lock").c_str()), 0600);
+    EXPECT_EQ(ModeOf(store.parent_path().c_str()), 0700);
+    EXPECT_EQ(ModeOf(outer.c_str()), 0700) << "every folder the store needed was made closed";
+    EXPECT_EQ(ModeOf(dir.path().c_str()), 0755) << "a folder already there is left as is";
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(OwnerOnlyFiles, AStoreOpenToOthersIsNarrowedWhenFirstSeenAndStaysSoWhenWritten) {
+    const auto store = dir / "registry.txt";
+    {
+        RegistryStore registry(store);
+        ASSERT_TRUE(registry.WriteString("Trevicon", "DialUp", "UserName", "site7").ok());
+    }
+    ASSERT_EQ(::chmod(store.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    RegistryStore registry(store);
+    EXPECT_EQ(ModeOf(store.c_str()), 0600);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(store.string()), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("0644"), std::string::npos) << warnings[0];
+    EXPECT_EQ(registry.GetString("Trevicon", "DialUp", "UserName", ""), "site7");
+    ASSERT_TRUE(registry.WriteString("Trevicon", "DialUp", "UserName", "site8").ok());
+    EXPECT_EQ(ModeOf(store.c_str()), 0600);
+    EXPECT_EQ(ModeOf(dir.path().c_str()), 0755) << "the user's own folder is not the store's";
+}
+
+// The mode of the file each write of a save goes into: a secret must never lie, not even for
+// a moment, in a file others may open.
+std::vector<int>& ModesWrittenInto() {
+    static std::vector<int> modes;
+    return modes;
+}
+
+long RecordingWrite(int fd, const void* data, size_t size) {
+    struct stat status {};
+    ModesWrittenInto().push_back(::fstat(fd, &status) == 0 ? int(status.st_mode & 07777) : -1);
+    return mor::win::RealSysCalls().write(fd, data, size);
+}
+
+TEST_F(OwnerOnlyFiles, ASaveForTheOwnerAloneNeverWritesIntoAWiderFile) {
+    struct Case {
+        const char* name;
+        int oldMode; // -1: no old file
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a new file", -1, false},
+        {"over a file readable by all", 0644, true},
+        {"over a file writable by all", 0666, true},
+        {"over a file already the owner's", 0600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / "secret.txt";
+        std::filesystem::remove(file);
+        if (c.oldMode >= 0) {
+            WriteText(file, "old", c.oldMode);
+        }
+        warnings.clear();
+        ModesWrittenInto().clear();
+        mor::win::SysCallTable table = mor::win::RealSysCalls();
+        table.write = RecordingWrite;
+        {
+            mor::win::ScopedSysCallTable scoped(table);
+            ASSERT_TRUE(mor::win::WriteFileAtomically(file, "hush", FileAccess::OwnerOnly).ok());
+        }
+        EXPECT_EQ(ModesWrittenInto(), std::vector<int>{0600});
+        EXPECT_EQ(ModeOf(file.c_str()), 0600);
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    }
+}
+
+TEST_F(OwnerOnlyFiles, AnOrdinarySaveKeepsTheOldModeOrTheUmasks) {
+    const auto file = dir / "picture.bmp";
+    ASSERT_TRUE(mor::win::WriteFileAtomically(file, "new").ok());
+    EXPECT_EQ(ModeOf(file.c_str()), 0644);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(mor::win::WriteFileAtomically(file, "again").ok());
+    EXPECT_EQ(ModeOf(file.c_str()), 0640);
+}
+
+TEST_F(OwnerOnlyFiles, NarrowingTakesOnlyTheOthersRights) {
+    struct Case {
+        const char* name;
+        int mode;
+        int after;
+        bool narrowed;
+    };
+    const Case cases[] = {
+        {"readable by all", 0644, 0600, true},          {"a program open to all", 0777, 0700, true},
+        {"group-writable", 0620, 0600, true},           {"the owner's already", 0600, 0600, false},
+        {"read-only for the owner", 0400, 0400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / "f";
+        WriteText(file, "x", c.mode);
+        warnings.clear();
+        const mor::Result<bool> narrowed = mor::win::NarrowToOwner(file);
+        ASSERT_TRUE(narrowed.ok());
+        EXPECT_EQ(narrowed.value(), c.narrowed);
+        EXPECT_EQ(ModeOf(file.c_str()), c.after);
+        EXPECT_EQ(warnings.size(), c.narrowed ? 1u : 0u);
+    }
+    const mor::Result<bool> missing = mor::win::NarrowToOwner(dir / "none");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_FALSE(missing.value());
+}
+
+} // namespace
