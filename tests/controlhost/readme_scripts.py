@@ -2,7 +2,7 @@
 """The README's worked control-host scripts, run as they stand there.
 
 Reads the section "Hosting the reader control" of the README and, for each of its "###"
-examples in turn, in a fresh folder: writes each ```control-host block to the file its first
+examples with a script in turn, in a fresh folder: writes each ```control-host block to the file its first
 line names ("# NAME"), then runs the ```sh blocks' lines in order, with "build-run/" standing
 for this build. A recorder-unit line is what the README runs in a second terminal: it is
 started in the background and ended after the example. Each example must:
@@ -11,7 +11,8 @@ started in the background and ended after the example. Each example must:
   - leave what its header promises: a screenshot whose cells show pictures (play, live), the
     recorder's disk-map request and the disk's blocks in the control's events before the disk
     view, and a clip that holds blocks of the disk one after another, as many as it says,
-    from the entry of the disk map where the script put play (Custom 1).
+    from the entry of the disk map where the script put play (Custom 1); the search's results
+    read back.
 
 Runs in a network namespace of its own where one can be had (the README's recorder listens on
 127.0.0.1 port 1024); without one, on the machine's loopback.
@@ -54,9 +55,11 @@ def examples(readme):
     for part in re.split(r"^### ", section, flags=re.MULTILINE)[1:]:
         title = part.splitlines()[0].strip()
         blocks = re.findall(r"^```(\S+)\n(.*?)^```$", part, re.MULTILINE | re.DOTALL)
-        found.append((title, blocks))
-    if len(found) < 3:
-        raise Failure(f"the section holds {len(found)} examples, not three")
+        # A subsection without a script is prose for the container's developer.
+        if any(kind == "control-host" for kind, _ in blocks):
+            found.append((title, blocks))
+    if len(found) < 4:
+        raise Failure(f"the section holds {len(found)} examples, not four")
     return found
 
 
@@ -147,6 +150,16 @@ def run_example(title, blocks, build, work, env):
                 unit.wait()
 
 
+def expect_search_results(output):
+    """The recorder's page came: results there, the first read back, play moved to another."""
+    for expected in (r"^v\.Search_Results_Are_Available = (True|-1|1)$",
+                     r'^v\.Search_Get_Result\(0\) = "1 \* .*VOID',
+                     r"^v\.Search_Go_To_Result_Number\(1\) = "):
+        if not re.search(expected, output, re.M):
+            raise Failure(f"the search printed no line like {expected}:\n{output}")
+    print("readme-scripts: the search's results came and were read")
+
+
 def check(index, outputs, work):
     """What each example shows, by its place in the section."""
     output = "\n".join(outputs.values())
@@ -156,6 +169,9 @@ def check(index, outputs, work):
             expect_pictures(output, shot)
         if not shots:
             raise Failure("the script took no screenshot")
+        return
+    if index == 3:
+        expect_search_results(output)
         return
     # The map asked for in playback mode, before the clip's first block: not by the clip.
     requests = open(os.path.join(work, "recorder-unit.log")).read()
