@@ -398,9 +398,38 @@ void VbWinsock::OnReadable() {
         return;
     }
     size_t taken = 0;
+    bool intoOwnRoom = false;
     bool peerClosed = false;
     int error = 0;
+    auto ended = [&](long got) {
+        if (got == 0) {
+            peerClosed = true;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            error = errno;
+        }
+    };
     while (taken < kReadPerPass) {
+        if (m_incomingBytes == 0 && onRoomForNext) {
+            const std::span<uint8_t> into = onRoomForNext();
+            if (!into.empty()) {
+                const long got = win::Sys().recv(m_fd, into.data(), into.size());
+                if (got <= 0) {
+                    ended(got);
+                    break;
+                }
+                taken += size_t(got);
+                Sockets().received += uint64_t(got);
+                const bool alive = RaiseEvent([&] {
+                    if (onReceivedIntoRoom) {
+                        onReceivedIntoRoom(size_t(got));
+                    }
+                });
+                if (!alive || m_state != VbSocketState::Connected) {
+                    return;
+                }
+                continue;
+            }
+        }
         // Straight into the bytes kept, sized by what the system holds for us.
         int available = 0;
         ::ioctl(m_fd, FIONREAD, &available);
@@ -413,17 +442,14 @@ void VbWinsock::OnReadable() {
         m_incomingBytes = before + size_t(std::max(got, 0L));
         if (got > 0) {
             taken += size_t(got);
+            intoOwnRoom = true;
             Sockets().received += uint64_t(got);
             continue;
         }
-        if (got == 0) {
-            peerClosed = true;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            error = errno;
-        }
+        ended(got);
         break;
     }
-    if (taken > 0) {
+    if (intoOwnRoom) {
         const bool alive = RaiseEvent([&] {
             if (onDataArrival) {
                 onDataArrival(int32_t(m_incomingBytes));
