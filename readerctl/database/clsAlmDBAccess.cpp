@@ -279,6 +279,7 @@ std::string MaskBitsText(int64_t value) {
 clsAlmDBAccess::clsAlmDBAccess() = default;
 
 clsAlmDBAccess::~clsAlmDBAccess() {
+    m_downloadImages.reset();
     m_playImages.reset();
     m_playRows.reset();
     if (m_db.IsOpen()) {
@@ -330,6 +331,7 @@ int32_t clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
             DAO_TRY(checked);
         }
         // Downloads add rows at the unit's pace: the connection commits through its log.
+        m_downloadImages.reset();
         auto db = dao::OpenDatabase(dbName, {.recording = true});
         DAO_TRY(db);
         m_db = db.value();
@@ -352,6 +354,7 @@ int32_t clsAlmDBAccess::OpenDatabase(const std::string& dbName) {
 }
 
 mor::Result<void> clsAlmDBAccess::CloseDatabase() {
+    m_downloadImages.reset();
     auto closed = m_db.Close();
     m_playImages.reset();
     m_playRows.reset();
@@ -447,11 +450,16 @@ int32_t clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
         if (info.IsEOF()) {
             return MakeError(kErrNotFound, kNoAlarmInfoRow);
         }
-        const Value key = Value::Long(entry.alarmInfoIndex);
-        auto images = m_db.OpenRecordset("Select * from AlarmData Where (AlarmInfoIndex = ?)",
-                                         dao::RecordsetType::Dynaset, {&key, 1});
-        DAO_TRY(images);
-        dao::Recordset& data = images.value();
+        if (!m_downloadImages || m_downloadImagesOf != entry.alarmInfoIndex) {
+            m_downloadImages.reset();
+            const Value key = Value::Long(entry.alarmInfoIndex);
+            auto images = m_db.OpenRecordset("Select * from AlarmData Where (AlarmInfoIndex = ?)",
+                                             dao::RecordsetType::Dynaset, {&key, 1});
+            DAO_TRY(images);
+            m_downloadImages = std::move(images.value());
+            m_downloadImagesOf = entry.alarmInfoIndex;
+        }
+        dao::Recordset& data = *m_downloadImages;
         DAO_TRY(data.AddNew());
         DAO_TRY(data.AppendChunk("Image", entry.image));
         DAO_TRY(data.SetField("ImageNumber", Value::Long(entry.imageNumber)));
@@ -477,6 +485,10 @@ int32_t clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
         DAO_TRY(transaction.value().CommitTrans());
         return read;
     }();
+    if (!added.ok()) {
+        // Rolled back: the kept recordset may hold the key of a row that is not there.
+        m_downloadImages.reset();
+    }
     return ReportRowChange("AddAlarmDataToDatabase: ", added);
 }
 

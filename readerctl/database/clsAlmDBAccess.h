@@ -134,6 +134,10 @@ private:
     std::vector<int32_t> m_storedSelection;
     std::optional<dao::Recordset> m_playRows;
     std::optional<dao::Recordset> m_playImages;
+    // The images of the alarm being downloaded, opened at its first image and kept for the
+    // rest, where each image opened it again; let go on a failure or another alarm.
+    std::optional<dao::Recordset> m_downloadImages;
+    int32_t m_downloadImagesOf = 0;
     int32_t m_playPosition = 0;
     int32_t m_playForward = 1;
     ActiveAlarmLog* m_alarmLog = nullptr;
