@@ -174,6 +174,9 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
         m_control.Picture1().ImageDC().StretchBlt(
             cell.Left, cell.Top, copy.destWidth, copy.destHeight, m_decodeDC.get(), copy.sourceLeft,
             pictureTop, copy.sourceWidth, -copy.sourceHeight, SRCCOPY);
+        // Only the cell drawn is painted again, not the whole picture.
+        m_control.Picture1().Refresh(
+            CRect(cell.Left, cell.Top, cell.Left + copy.destWidth, cell.Top + copy.destHeight));
     }
 
     // Step frames, while fields are stepped one at a time in mobile-unit mode.
@@ -189,7 +192,6 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
             }
         }
     }
-    m_control.Picture1().Refresh();
 
     DrawTimeStamp();
     if (MobileUnitMode()) {
