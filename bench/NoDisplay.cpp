@@ -7,18 +7,13 @@
 
 namespace {
 
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
-            return true;
-        }
-    }
-    return false;
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
 }
 
 const bool kPlatformChosen = [] {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    if ((chosen == nullptr || *chosen == '\0') && !HasDisplay()) {
+    if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::fprintf(stderr, "no display: windows are painted on Qt's offscreen platform "
                              "(QT_QPA_PLATFORM=offscreen)\n");
