@@ -12,7 +12,7 @@ bool Set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-const bool kPlatformChosen = [] {
+[[maybe_unused]] const bool kPlatformChosen = [] {
     if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::fprintf(stderr, "no display: windows are painted on Qt's offscreen platform "
