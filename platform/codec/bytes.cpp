@@ -85,7 +85,16 @@ Status copy_word(std::span<const uint8_t> src, std::span<uint8_t> dst, size_t wo
 
 // Whole words loaded, swapped with the byte-swap builtin and stored: with nothing shared between
 // the spans the compiler turns this into vector shuffles, a field near the speed of a copy.
-static void swap_apart(const uint8_t* __restrict in, uint8_t* __restrict out, size_t words) {
+// Built for the plain x86-64 instruction set and, picked at load time where the processor has
+// them, for the byte shuffle of SSSE3 and the wider one of AVX2 (one instruction a vector).
+#if defined(__x86_64__) && defined(__clang__)
+#define KELVADI_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define KELVADI_SWAP_CLONES
+#endif
+
+KELVADI_SWAP_CLONES static void swap_apart(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                           size_t words) {
     for (size_t i = 0; i < words; ++i) {
         uint32_t w;
         std::memcpy(&w, in + 4 * i, 4);
@@ -94,7 +103,7 @@ static void swap_apart(const uint8_t* __restrict in, uint8_t* __restrict out, si
     }
 }
 
-static void swap_in_place(uint8_t* p, size_t words) {
+KELVADI_SWAP_CLONES static void swap_in_place(uint8_t* p, size_t words) {
     for (size_t i = 0; i < words; ++i) {
         uint32_t w;
         std::memcpy(&w, p + 4 * i, 4);
