@@ -430,9 +430,13 @@ void VbWinsock::OnReadable() {
                 continue;
             }
         }
-        // Straight into the bytes kept, sized by what the system holds for us.
+        // Straight into the bytes kept, sized by what the system holds for us. With a reader
+        // that may give room of its own, a piece at a time, told at once: the head of a big
+        // payload opens its room, and the rest of the payload goes there, not through ours.
         int available = 0;
-        ::ioctl(m_fd, FIONREAD, &available);
+        if (!onRoomForNext) {
+            ::ioctl(m_fd, FIONREAD, &available);
+        }
         const size_t room = std::max<size_t>(size_t(std::max(available, 0)), kReadChunk);
         const size_t before = m_incomingBytes;
         if (m_incoming.size() < before + room) {
@@ -444,20 +448,19 @@ void VbWinsock::OnReadable() {
             taken += size_t(got);
             intoOwnRoom = true;
             Sockets().received += uint64_t(got);
+            if (onRoomForNext) {
+                if (!TellArrival()) {
+                    return;
+                }
+                intoOwnRoom = false;
+            }
             continue;
         }
         ended(got);
         break;
     }
-    if (intoOwnRoom) {
-        const bool alive = RaiseEvent([&] {
-            if (onDataArrival) {
-                onDataArrival(int32_t(m_incomingBytes));
-            }
-        });
-        if (!alive || m_state != VbSocketState::Connected) {
-            return;
-        }
+    if (intoOwnRoom && !TellArrival()) {
+        return;
     }
     if (error != 0) {
         Fail(error);
@@ -471,6 +474,15 @@ void VbWinsock::OnReadable() {
             }
         });
     }
+}
+
+bool VbWinsock::TellArrival() {
+    const bool alive = RaiseEvent([&] {
+        if (onDataArrival) {
+            onDataArrival(int32_t(m_incomingBytes));
+        }
+    });
+    return alive && m_state == VbSocketState::Connected;
 }
 
 void VbWinsock::Fail(int errnoValue) {

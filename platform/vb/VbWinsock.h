@@ -116,6 +116,8 @@ private:
     void Release(VbSocketState state);
     void OnReadable();
     void OnDatagrams();
+    // DataArrival for the bytes held; false when the control is gone or no longer connected.
+    bool TellArrival();
     VbError SendDatagram(std::span<const uint8_t> bytes);
     void OnWritable();
     void ConnectTo(uint32_t address);
