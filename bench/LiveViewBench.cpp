@@ -17,6 +17,8 @@
 
 #include "BenchFolder.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -68,6 +70,15 @@ private:
     size_t m_read = 0;
     size_t m_lines = 0;
 };
+
+// The container's event loop for that long, as an application runs it: it sleeps until the
+// next event (the host script's "wait" polls every 2 ms, which is the script's cost, not the
+// control's).
+void RunEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -180,14 +191,14 @@ void BM_LiveViewSixteenCells(benchmark::State& state) {
         if (served.Count() < 16 * 4) {
             state.SkipWithError("the unit served no live fields");
         } else {
-            runner.RunLine("wait 500");
+            RunEventLoopFor(500);
             double cpu = 0, wall = 0;
             size_t fields = 0;
             for (auto _ : state) {
                 const size_t before = served.Count();
                 const double cpuStart = ProcessCpuSeconds();
                 const auto start = Clock::now();
-                runner.RunLine("wait " + std::to_string(kWindowMs));
+                RunEventLoopFor(kWindowMs);
                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 cpu += ProcessCpuSeconds() - cpuStart;
                 wall += seconds;
