@@ -243,11 +243,11 @@ TEST_F(DibTest, SameSizeCopiesOfThirtyTwoBitSectionsLandUprightInsideTheClip) {
         CDC dc;
         dc.CreateCompatibleDC(nullptr);
         CBitmap* old = dc.SelectObject(&plain);
-        auto rows = [&] {
+        auto rows = [&](CDC& from) {
             std::string text;
             for (int y = 0; y < 3; ++y) {
                 for (int x = 0; x < 4; ++x) {
-                    text += (x == 0 ? "" : " ") + Name(dc.GetPixel(x, y));
+                    text += (x == 0 ? "" : " ") + Name(from.GetPixel(x, y));
                 }
                 text += y < 2 ? " / " : "";
             }
@@ -255,18 +255,23 @@ TEST_F(DibTest, SameSizeCopiesOfThirtyTwoBitSectionsLandUprightInsideTheClip) {
         };
         dc.FillSolidRect(0, 0, 4, 3, kMagenta);
         EXPECT_TRUE(dc.BitBlt(2, 1, 3, 2, &source, 0, 0, SRCCOPY));
-        EXPECT_EQ(rows(), "magenta magenta magenta magenta / magenta magenta red green / "
-                          "magenta magenta yellow cyan");
+        EXPECT_EQ(rows(dc), "magenta magenta magenta magenta / magenta magenta red green / "
+                            "magenta magenta yellow cyan");
         dc.FillSolidRect(0, 0, 4, 3, kMagenta);
         EXPECT_TRUE(dc.BitBlt(0, 0, 2, 1, &source, 1, 1, SRCCOPY));
-        EXPECT_EQ(rows(), "cyan 1971210 magenta magenta / magenta magenta magenta magenta / "
-                          "magenta magenta magenta magenta");
+        EXPECT_EQ(rows(dc), "cyan 1971210 magenta magenta / magenta magenta magenta magenta / "
+                            "magenta magenta magenta magenta");
         dc.FillSolidRect(0, 0, 4, 3, kMagenta);
         dc.IntersectClipRect(CRect(0, 0, 4, 2));
         EXPECT_TRUE(dc.BitBlt(1, 1, 3, 2, &source, 0, 0, SRCCOPY));
-        EXPECT_EQ(rows(), "magenta magenta magenta magenta / magenta red green blue / "
-                          "magenta magenta magenta magenta");
+        // Read through a context of its own: the clip hides what lies outside it.
         dc.SelectObject(old);
+        CDC reader;
+        reader.CreateCompatibleDC(nullptr);
+        old = reader.SelectObject(&plain);
+        EXPECT_EQ(rows(reader), "magenta magenta magenta magenta / magenta red green blue / "
+                                "magenta magenta magenta magenta");
+        reader.SelectObject(old);
         source.SelectObject(sourceOld);
     }
 }
