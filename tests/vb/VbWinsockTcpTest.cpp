@@ -1,5 +1,6 @@
 // The sockets control's received bytes over TCP on loopback, taken into a buffer the caller
-// keeps: each take holds exactly the bytes of its arrivals, whatever the buffer held before.
+// keeps: each take holds exactly the bytes of its arrivals, whatever the buffer held before; and
+// read straight into room a reader gives, then into arrivals again once the room is full.
 
 #include "afx/AfxTestSupport.h"
 
