@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,28 +129,49 @@ void BM_FrameToActiveListOverPty(benchmark::State& state) {
     std::byte answers[256];
     (void)unit.ReadSome(answers, std::chrono::milliseconds(200));
 
+    // One frame written by the unit and waited for until the alarm is on the active list; the
+    // time from the write to the listing, or nothing if it never got there.
     int point = 0;
-    for (auto _ : state) {
+    auto frameToList = [&]() -> std::optional<std::chrono::steady_clock::duration> {
         point = (point + 1) % AlarmStateTable::Size;
         table.Store(point, kWatched);
         host.RemoveActiveAlarm(point);
         const std::string frame = mor::Format("@V%03d", point);
         if (!unit.Write(std::string_view(frame), std::chrono::seconds(1)).ok()) {
-            state.SkipWithError("write failed");
-            break;
+            return std::nullopt;
         }
         const auto written = std::chrono::steady_clock::now();
         const auto deadline = written + std::chrono::seconds(5);
         while (!host.IsActive(point) && std::chrono::steady_clock::now() < deadline) {
         }
         const auto listed = std::chrono::steady_clock::now();
+        // Take the acknowledges off the line so it never fills.
+        (void)unit.ReadSome(answers, std::chrono::milliseconds(0));
         if (!host.IsActive(point)) {
+            return std::nullopt;
+        }
+        return listed - written;
+    };
+    // The link's start-up (its reader coming up, the first frame's wait) is not a frame's cost:
+    // frames are sent untimed until one goes through in steady state.
+    for (int warm = 0; warm < 20; ++warm) {
+        const auto took = frameToList();
+        if (!took) {
+            state.SkipWithError("the alarm never reached the active list");
+            link.Close();
+            return;
+        }
+        if (*took < std::chrono::milliseconds(5) && warm >= 2) {
+            break;
+        }
+    }
+    for (auto _ : state) {
+        const auto took = frameToList();
+        if (!took) {
             state.SkipWithError("the alarm never reached the active list");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(listed - written).count());
-        // Take the acknowledges off the line so it never fills.
-        (void)unit.ReadSome(answers, std::chrono::milliseconds(0));
+        state.SetIterationTime(std::chrono::duration<double>(*took).count());
     }
     link.Close();
 }

@@ -1,11 +1,13 @@
-// Server mode serving a raw recorded file to a viewer on loopback, beside `cat` of the same
-// file into a loopback socket. The viewer is a plain blocking socket on a thread of its own
-// that asks for field after field, with a few requests in flight as a streaming viewer keeps
-// them, and reads every reply whole; the server answers on the control's event loop. Both
-// sides are timed on the clock from the first request (the spawn of `cat`) to the last byte.
-// "x_cat" is the time to serve every field of the file over `cat`'s time for the file (the
-// target 2 or less); "x_cat_per_byte" the same per byte, the served fields being a little
-// over half of the blocks' bytes.
+// Server mode serving a raw recorded file to a viewer on loopback, beside a bare server doing
+// the same exchanges. The viewer is a plain blocking socket on a thread of its own that asks for
+// field after field, with a few requests in flight as a streaming viewer keeps them, and reads
+// every reply whole; the server answers on the control's event loop. The yardstick is a bare
+// request-and-reply loop on a blocking socket on a thread of its own: it reads each request and
+// writes a reply of the size server mode gave it, to the same viewer with the same requests in
+// flight, so both do the same exchanges; only the reading of the file and its fields is not in
+// it. Both are timed on the clock from the viewer's connect to the last byte. "x_bare_server"
+// is server mode's time over the bare loop's (the target 1.5 or less); `cat` of the file into a
+// loopback socket, as a whole process, is still shown ("x_cat"), though it does no requests.
 #include "readerctl/FakeControlContext.h"
 #include "readerctl/unitlink/ServerMode.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -28,9 +30,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -150,10 +154,12 @@ double CatSeconds(const std::string& path) {
 }
 
 // The viewer: connects, asks for `fields` fields with kRequestsInFlight requests in flight,
-// and reads each reply whole. Counts the bytes served; false when the link failed.
-bool RunViewer(const std::string& host, int fields, size_t& servedBytes) {
+// and reads each reply whole. Counts the bytes served and notes each reply's payload size;
+// false when the link failed.
+bool RunViewer(const std::string& host, int port, int fields, size_t& servedBytes,
+               std::vector<size_t>* payloads = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in to = At(host, ServerMode::kViewerPort);
+    const sockaddr_in to = At(host, port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         ::close(fd);
         return false;
@@ -176,9 +182,57 @@ bool RunViewer(const std::string& host, int fields, size_t& servedBytes) {
         reply.resize(payload);
         ok = ok && header[2] == 101 && ReadAll(fd, reply.data(), payload);
         servedBytes += sizeof header + payload;
+        if (payloads != nullptr) {
+            payloads->push_back(payload);
+        }
     }
     ::close(fd);
     return ok;
+}
+
+// Seconds the viewer takes against a bare server on a thread of its own: a blocking socket
+// that reads each 8-byte request and writes a reply of the next of `payloads`' sizes.
+double BareServerSeconds(const std::string& host, const std::vector<size_t>& payloads) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at = At(host, 0);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    ::listen(listener, 1);
+    socklen_t length = sizeof at;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+    const size_t largest =
+        payloads.empty() ? 0 : *std::max_element(payloads.begin(), payloads.end());
+    std::thread server([&] {
+        const int fd = ::accept(listener, nullptr, nullptr);
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        std::vector<uint8_t> reply(8 + largest, 0x5A);
+        for (size_t payload : payloads) {
+            uint8_t request[8];
+            if (!ReadAll(fd, request, sizeof request)) {
+                break;
+            }
+            const uint8_t header[8] = {0xFF,
+                                       0xFF,
+                                       101,
+                                       0,
+                                       uint8_t(payload >> 24),
+                                       uint8_t(payload >> 16),
+                                       uint8_t(payload >> 8),
+                                       uint8_t(payload)};
+            std::memcpy(reply.data(), header, sizeof header);
+            if (!WriteAll(fd, reply.data(), 8 + payload)) {
+                break;
+            }
+        }
+        ::close(fd);
+    });
+    size_t served = 0;
+    const auto start = Clock::now();
+    const bool ok = RunViewer(host, ntohs(at.sin_port), int(payloads.size()), served);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    server.join();
+    ::close(listener);
+    return ok ? seconds : 0;
 }
 
 void BM_ServeFileFields(benchmark::State& state) {
@@ -198,6 +252,7 @@ void BM_ServeFileFields(benchmark::State& state) {
     mor::vb::VbWinsock::SetListenAddress(host);
 
     double serveSeconds = 0;
+    double bareSeconds = 0;
     double catSeconds = 0;
     size_t servedBytes = 0;
     for (auto _ : state) {
@@ -212,9 +267,10 @@ void BM_ServeFileFields(benchmark::State& state) {
         std::atomic<bool> done = false;
         bool ok = false;
         size_t served = 0;
+        std::vector<size_t> payloads;
         const auto start = Clock::now();
         std::thread viewer([&] {
-            ok = RunViewer(host, file.Fields(), served);
+            ok = RunViewer(host, ServerMode::kViewerPort, file.Fields(), served, &payloads);
             done = true;
         });
         while (!done) {
@@ -227,6 +283,7 @@ void BM_ServeFileFields(benchmark::State& state) {
             break;
         }
         servedBytes += served;
+        bareSeconds += BareServerSeconds(host, payloads);
         catSeconds += CatSeconds(file.Path());
     }
     mor::vb::VbWinsock::SetListenAddress("");
@@ -236,10 +293,14 @@ void BM_ServeFileFields(benchmark::State& state) {
     state.counters["served_bytes"] = servedPerRound;
     state.counters["file_bytes"] = double(file.Bytes());
     state.counters["serve_ms"] = serveSeconds / rounds * 1e3;
+    state.counters["bare_ms"] = bareSeconds / rounds * 1e3;
     state.counters["cat_ms"] = catSeconds / rounds * 1e3;
+    state.SetLabel("yardstick: a bare request-and-reply loop of the same sizes, 4 requests in "
+                   "flight, on a blocking loopback socket in this run");
+    if (bareSeconds > 0) {
+        state.counters["x_bare_server"] = serveSeconds / bareSeconds;
+    }
     if (catSeconds > 0 && servedBytes > 0) {
-        state.SetLabel(
-            "yardstick: cat of the file into a loopback socket as a whole process, in this run");
         state.counters["x_cat"] = serveSeconds / catSeconds;
         state.counters["x_cat_per_byte"] =
             (serveSeconds / double(servedBytes)) / (catSeconds / (double(file.Bytes()) * rounds));

@@ -85,7 +85,8 @@ endfunction()
 # With the tests built too, CTest runs the program once for a short time (label "bench").
 function(mor_add_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    # NoDisplay.cpp: without a display, windows go to the offscreen platform (and it is said).
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/NoDisplay.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     mor_link_test_support(${name} ${ARG_LIBS})
     # The tests' support (temporary folders, fakes) serves the benchmarks too.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace mor::afx {
 
@@ -801,6 +802,41 @@ const QImage* DrawableInPlace(CDC* src, const QRect& r, const mor::afx::DCImpl& 
     return s.target->rect().contains(dev) ? s.target : nullptr;
 }
 
+// A plain copy at the same size from a 32-bit picture into a 32-bit one that is stored top
+// down, its painter neither turned nor scaled: the rows are copied where they lie, a bottom-up
+// section's turned as they go, where a blit through the painter would copy the section the
+// right way up, convert it and blend it. What the clip leaves out is not touched. False when
+// the copy is not such a one.
+bool CopyRowsAtSameSize(mor::afx::DCImpl& d, const QRect& dest, CDC* src, QPoint from) {
+    const mor::afx::DCImpl& s = src->Impl();
+    QImage* target = d.target;
+    if (!s.target || !target || s.target == target || d.flipped ||
+        s.target->format() != QImage::Format_RGB32 || target->format() != QImage::Format_RGB32 ||
+        !target->isDetached() || d.painter->transform().type() != QTransform::TxNone) {
+        return false;
+    }
+    from += QPoint(s.viewport.x, s.viewport.y);
+    const QRect whole(from, dest.size());
+    if (!s.target->rect().contains(whole)) {
+        return false;
+    }
+    const QRegion area = d.painter->hasClipping()
+                             ? d.painter->clipRegion().intersected(dest & target->rect())
+                             : QRegion(dest & target->rect());
+    uchar* const bits = target->bits(); // detached: the painter's memory, not a copy
+    const qsizetype stride = target->bytesPerLine();
+    for (const QRect& part : area) {
+        const int left = from.x() + part.x() - dest.x();
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const int pictureRow = from.y() + y - dest.y();
+            const int stored = s.flipped ? s.target->height() - 1 - pictureRow : pictureRow;
+            std::memcpy(bits + y * stride + part.x() * 4,
+                        s.target->constScanLine(stored) + left * 4, size_t(part.width()) * 4);
+        }
+    }
+    return true;
+}
+
 QPainter::CompositionMode BlitMode(DWORD rop) {
     switch (rop) {
     case SRCINVERT:
@@ -865,6 +901,10 @@ BOOL CDC::StretchBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int xSr
             return FALSE;
         }
         const QRect from(xSrc, ySrc, nSrcWidth, nSrcHeight);
+        if (dwRop == SRCCOPY && !mirrorX && !mirrorY && dest.size() == from.size() &&
+            CopyRowsAtSameSize(d, dest, pSrcDC, from.topLeft())) {
+            break;
+        }
         if (const QImage* whole = DrawableInPlace(pSrcDC, from, d);
             whole && dwRop != NOTSRCCOPY && !mirrorX && !mirrorY) {
             // Drawn straight from the source's picture: no copy of it for each blit.

@@ -126,6 +126,23 @@ void StreamAssembler::SkipOpenFrame() {
     m_start = 0;
 }
 
+std::span<const std::byte> StreamAssembler::OpenFrameHeld() const {
+    if (OpenFrameLength() == 0) {
+        return {};
+    }
+    return std::span<const std::byte>(m_pending).subspan(m_start);
+}
+
+void StreamAssembler::HandOverOpenFrame() {
+    if (m_failed || OpenFrameLength() == 0) {
+        return;
+    }
+    m_consumed += m_start + m_openLength;
+    m_openLength = 0;
+    m_pending.clear();
+    m_start = 0;
+}
+
 void StreamAssembler::BadHeader(std::string why) {
     m_error = std::move(why);
     m_openLength = 0;

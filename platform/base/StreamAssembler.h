@@ -50,6 +50,14 @@ public:
     // still to come). A frame whose header is not complete yet is dropped once it is.
     void SkipOpenFrame();
 
+    // The open frame's whole length once its header was read (0: none, or not known yet), and
+    // its bytes held so far (from its header on).
+    size_t OpenFrameLength() const { return m_skipWhenKnown ? 0 : m_openLength; }
+    std::span<const std::byte> OpenFrameHeld() const;
+    // The caller takes the open frame over with the bytes held: it reads the rest of the frame
+    // itself, by its length, and feeds what follows it.
+    void HandOverOpenFrame();
+
     bool Failed() const { return m_failed; }
     // Why the stream failed, or the last bad header skipped.
     const std::string& Error() const { return m_error; }

@@ -83,20 +83,59 @@ Status copy_word(std::span<const uint8_t> src, std::span<uint8_t> dst, size_t wo
     return Status::Ok;
 }
 
+// Whole words loaded, swapped with the byte-swap builtin and stored: with nothing shared between
+// the spans the compiler turns this into vector shuffles, a field near the speed of a copy.
+// Built for the plain x86-64 instruction set and, picked at load time where the processor has
+// them, for the byte shuffle of SSSE3 and the wider one of AVX2 (one instruction a vector).
+#if defined(__x86_64__) && defined(__clang__)
+#define KELVADI_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define KELVADI_SWAP_CLONES
+#endif
+
+KELVADI_SWAP_CLONES static void swap_apart(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                           size_t words) {
+    for (size_t i = 0; i < words; ++i) {
+        uint32_t w;
+        std::memcpy(&w, in + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(out + 4 * i, &w, 4);
+    }
+}
+
+KELVADI_SWAP_CLONES static void swap_in_place(uint8_t* p, size_t words) {
+    for (size_t i = 0; i < words; ++i) {
+        uint32_t w;
+        std::memcpy(&w, p + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(p + 4 * i, &w, 4);
+    }
+}
+
 Status swap_word(std::span<const uint8_t> src, std::span<uint8_t> dst, size_t words) {
     if (Status s = check_words(src.size(), dst.size(), words); s != Status::Ok) {
         return s;
     }
-    // Word by word through a register, so overlapping spans work in either direction.
     const uint8_t* in = src.data();
     uint8_t* out = dst.data();
+    const size_t bytes = words * 4;
+    if (out == in) {
+        swap_in_place(out, words);
+        return Status::Ok;
+    }
+    if (out + bytes <= in || out >= in + bytes) {
+        swap_apart(in, out, words);
+        return Status::Ok;
+    }
+    // Spans that overlap at a shift: word by word through a register, in the direction that
+    // reads each word before it is written over.
     auto swapOne = [&](size_t i) {
-        uint8_t w[4];
-        std::memcpy(w, in + 4 * i, 4);
-        const uint8_t r[4] = {w[3], w[2], w[1], w[0]};
-        std::memcpy(out + 4 * i, r, 4);
+        uint32_t w;
+        std::memcpy(&w, in + 4 * i, 4);
+        w = __builtin_bswap32(w);
+        std::memcpy(out + 4 * i, &w, 4);
     };
-    if (out <= in || out >= in + words * 4) {
+    if (out < in) {
         for (size_t i = 0; i < words; ++i) {
             swapOne(i);
         }

@@ -99,6 +99,12 @@ void VbPictureBox::Refresh() {
     }
 }
 
+void VbPictureBox::Refresh(const CRect& drawn) {
+    if (m_hWnd) {
+        InvalidateRect(&drawn, FALSE);
+    }
+}
+
 void VbPictureBox::SetScale(double scaleWidth, double scaleHeight) {
     m_scaleWidth = scaleWidth > 0 ? scaleWidth : 0;
     m_scaleHeight = scaleHeight > 0 ? scaleHeight : 0;

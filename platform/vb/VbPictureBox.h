@@ -78,6 +78,8 @@ public:
     void SetPictureSize(int cx, int cy);
     // Shows what was drawn.
     void Refresh();
+    // Shows what was drawn in that part of the picture: only it is painted again.
+    void Refresh(const CRect& drawn);
 
     // The user scale: the picture is ScaleWidth by ScaleHeight units, origin at the top left
     // (ScaleWidth / ScaleHeight assigned). Until one is set a unit is a pixel. Drawing and the

@@ -398,12 +398,45 @@ void VbWinsock::OnReadable() {
         return;
     }
     size_t taken = 0;
+    bool intoOwnRoom = false;
     bool peerClosed = false;
     int error = 0;
+    auto ended = [&](long got) {
+        if (got == 0) {
+            peerClosed = true;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            error = errno;
+        }
+    };
     while (taken < kReadPerPass) {
-        // Straight into the bytes kept, sized by what the system holds for us.
+        if (m_incomingBytes == 0 && onRoomForNext) {
+            const std::span<uint8_t> into = onRoomForNext();
+            if (!into.empty()) {
+                const long got = win::Sys().recv(m_fd, into.data(), into.size());
+                if (got <= 0) {
+                    ended(got);
+                    break;
+                }
+                taken += size_t(got);
+                Sockets().received += uint64_t(got);
+                const bool alive = RaiseEvent([&] {
+                    if (onReceivedIntoRoom) {
+                        onReceivedIntoRoom(size_t(got));
+                    }
+                });
+                if (!alive || m_state != VbSocketState::Connected) {
+                    return;
+                }
+                continue;
+            }
+        }
+        // Straight into the bytes kept, sized by what the system holds for us. With a reader
+        // that may give room of its own, a piece at a time, told at once: the head of a big
+        // payload opens its room, and the rest of the payload goes there, not through ours.
         int available = 0;
-        ::ioctl(m_fd, FIONREAD, &available);
+        if (!onRoomForNext) {
+            ::ioctl(m_fd, FIONREAD, &available);
+        }
         const size_t room = std::max<size_t>(size_t(std::max(available, 0)), kReadChunk);
         const size_t before = m_incomingBytes;
         if (m_incoming.size() < before + room) {
@@ -413,25 +446,21 @@ void VbWinsock::OnReadable() {
         m_incomingBytes = before + size_t(std::max(got, 0L));
         if (got > 0) {
             taken += size_t(got);
+            intoOwnRoom = true;
             Sockets().received += uint64_t(got);
+            if (onRoomForNext) {
+                if (!TellArrival()) {
+                    return;
+                }
+                intoOwnRoom = false;
+            }
             continue;
         }
-        if (got == 0) {
-            peerClosed = true;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            error = errno;
-        }
+        ended(got);
         break;
     }
-    if (taken > 0) {
-        const bool alive = RaiseEvent([&] {
-            if (onDataArrival) {
-                onDataArrival(int32_t(m_incomingBytes));
-            }
-        });
-        if (!alive || m_state != VbSocketState::Connected) {
-            return;
-        }
+    if (intoOwnRoom && !TellArrival()) {
+        return;
     }
     if (error != 0) {
         Fail(error);
@@ -445,6 +474,15 @@ void VbWinsock::OnReadable() {
             }
         });
     }
+}
+
+bool VbWinsock::TellArrival() {
+    const bool alive = RaiseEvent([&] {
+        if (onDataArrival) {
+            onDataArrival(int32_t(m_incomingBytes));
+        }
+    });
+    return alive && m_state == VbSocketState::Connected;
 }
 
 void VbWinsock::Fail(int errnoValue) {

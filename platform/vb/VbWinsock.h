@@ -85,6 +85,11 @@ public:
     std::function<void()> onConnect;
     std::function<void()> onClose;
     std::function<void(int32_t bytesTotal)> onDataArrival;
+    // Asked before a read when every byte received was taken: memory the next bytes go
+    // straight into (the rest of a big payload a reader has open), or nothing for the control's
+    // own room. Bytes read there are told by onReceivedIntoRoom, not DataArrival.
+    std::function<std::span<uint8_t>()> onRoomForNext;
+    std::function<void(size_t bytes)> onReceivedIntoRoom;
     std::function<void(int32_t requestID)> onConnectionRequest;
     std::function<void()> onSendComplete;
     std::function<void(int32_t bytesSent, int32_t bytesRemaining)> onSendProgress;
@@ -111,6 +116,8 @@ private:
     void Release(VbSocketState state);
     void OnReadable();
     void OnDatagrams();
+    // DataArrival for the bytes held; false when the control is gone or no longer connected.
+    bool TellArrival();
     VbError SendDatagram(std::span<const uint8_t> bytes);
     void OnWritable();
     void ConnectTo(uint32_t address);

@@ -3,6 +3,9 @@
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace mor::readerctl {
 
 namespace {
@@ -77,15 +80,33 @@ std::string GeneralDateText(int64_t unitTime) {
         --days;
     }
     const CivilDate date = CivilFromDays(days - kDays1960To1970);
-    std::string text =
-        Format("%d/%d/%lld", date.month, date.day, static_cast<long long>(date.year));
-    if (seconds == 0) {
-        return text;
+    // Written digit by digit, not through a format: it is made for every live field.
+    char text[48];
+    char* at = text;
+    const auto number = [&](long long value, int width) {
+        char digits[24];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+        for (auto length = end - digits; length < width; ++length) {
+            *at++ = '0';
+        }
+        at = std::copy(digits, end, at);
+    };
+    number(date.month, 1);
+    *at++ = '/';
+    number(date.day, 1);
+    *at++ = '/';
+    number(static_cast<long long>(date.year), 1);
+    if (seconds != 0) {
+        const int hour = int(seconds / 3'600);
+        *at++ = ' ';
+        number(hour % 12 == 0 ? 12 : hour % 12, 1);
+        *at++ = ':';
+        number(seconds / 60 % 60, 2);
+        *at++ = ':';
+        number(seconds % 60, 2);
+        at = std::copy_n(hour < 12 ? " AM" : " PM", 3, at);
     }
-    const int hour = int(seconds / 3'600);
-    const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    return text + Format(" %d:%02d:%02d %s", hour12, int(seconds / 60 % 60), int(seconds % 60),
-                         hour < 12 ? "AM" : "PM");
+    return std::string(text, at);
 }
 
 EventTime UnitTimeParts(UnitTime unitTime) {

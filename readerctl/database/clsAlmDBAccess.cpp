@@ -258,6 +258,7 @@ std::string MaskBitsText(int64_t value) {
 clsAlmDBAccess::clsAlmDBAccess() = default;
 
 clsAlmDBAccess::~clsAlmDBAccess() {
+    m_downloadImages.reset();
     m_playImages.reset();
     m_playRows.reset();
     if (m_db.IsOpen()) {
@@ -314,6 +315,7 @@ mor::Result<void> clsAlmDBAccess::OpenExisting(const std::string& dbName) {
         DAO_TRY(checked);
     }
     // Downloads add rows at the unit's pace: the connection commits through its log.
+    m_downloadImages.reset();
     auto db = dao::OpenDatabase(dbName, {.recording = true});
     DAO_TRY(db);
     m_db = db.value();
@@ -326,6 +328,7 @@ mor::Result<void> clsAlmDBAccess::OpenExisting(const std::string& dbName) {
 }
 
 mor::Result<void> clsAlmDBAccess::CloseDatabase() {
+    m_downloadImages.reset();
     auto closed = m_db.Close();
     m_playImages.reset();
     m_playRows.reset();
@@ -391,6 +394,15 @@ mor::Result<void> clsAlmDBAccess::AddLogDataToDatabase(const std::string& unitAd
 }
 
 mor::Result<void> clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& entry) {
+    auto added = AddAlarmImage(entry);
+    if (!added.ok()) {
+        // Rolled back: the kept recordset may hold the key of a row that is not there.
+        m_downloadImages.reset();
+    }
+    return added;
+}
+
+mor::Result<void> clsAlmDBAccess::AddAlarmImage(const AlarmDataEntry& entry) {
     auto transaction = m_db.BeginTrans();
     DAO_TRY(transaction);
     // The row is sought first: an image is never stored without its alarm.
@@ -400,11 +412,16 @@ mor::Result<void> clsAlmDBAccess::AddAlarmDataToDatabase(const AlarmDataEntry& e
     if (row.IsEOF()) {
         return MakeError(kErrNotFound, kNoAlarmInfoRow);
     }
-    const Value key = Value::Long(entry.alarmInfoIndex);
-    auto images = m_db.OpenRecordset(RowsWhere(data::kTable, data::kAlarmInfoIndex),
-                                     dao::RecordsetType::Dynaset, {&key, 1});
-    DAO_TRY(images);
-    dao::Recordset& image = images.value();
+    if (!m_downloadImages || m_downloadImagesOf != entry.alarmInfoIndex) {
+        m_downloadImages.reset();
+        const Value key = Value::Long(entry.alarmInfoIndex);
+        auto images = m_db.OpenRecordset(RowsWhere(data::kTable, data::kAlarmInfoIndex),
+                                         dao::RecordsetType::Dynaset, {&key, 1});
+        DAO_TRY(images);
+        m_downloadImages = std::move(images.value());
+        m_downloadImagesOf = entry.alarmInfoIndex;
+    }
+    dao::Recordset& image = *m_downloadImages;
     DAO_TRY(image.AddNew());
     DAO_TRY(image.AppendChunk(data::kImage, entry.image));
     DAO_TRY(image.SetField(data::kImageNumber, Value::Long(entry.imageNumber)));

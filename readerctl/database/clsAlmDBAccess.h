@@ -140,6 +140,8 @@ private:
     // The open after the file exists: checks on a read-only connection, then the connection
     // downloads write through.
     mor::Result<void> OpenExisting(const std::string& dbName);
+    // AddAlarmDataToDatabase's transaction, through the kept recordset of the alarm's images.
+    mor::Result<void> AddAlarmImage(const AlarmDataEntry& entry);
     // A changed AlarmInfo row told to the alarm log.
     void ReportRowChange(const AlarmGridRow& changed);
     mor::Result<void> StepTo(AlarmImage& image);
@@ -152,6 +154,10 @@ private:
     std::vector<int32_t> m_storedSelection;
     std::optional<dao::Recordset> m_playRows;
     std::optional<dao::Recordset> m_playImages;
+    // The images of the alarm being downloaded, opened at its first image and kept for the
+    // rest, where each image opened it again; let go on a failure or another alarm.
+    std::optional<dao::Recordset> m_downloadImages;
+    int32_t m_downloadImagesOf = 0;
     int32_t m_playPosition = 0;
     int32_t m_playForward = 1;
     ActiveAlarmLog* m_alarmLog = nullptr;

@@ -129,7 +129,11 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
         TellRefused(kelvadi::Status::BadDisplayBits);
         return false;
     }
-    if (!EnsureDecodeTarget(size.width, size.height, bitsPerPixel)) {
+    // A 24-bit display shows 32-bit colours exactly, and the picture the cells are copied into
+    // holds 32 bits a pixel: fields are decoded in its form, so a cell's copy moves rows as
+    // they are instead of converting every pixel.
+    const int decodeBits = bitsPerPixel == 24 ? 32 : bitsPerPixel;
+    if (!EnsureDecodeTarget(size.width, size.height, decodeBits)) {
         win::ReportWarning("DrawWaveletField: no decode target of " + std::to_string(size.width) +
                            " x " + std::to_string(size.height));
         return false;
@@ -138,7 +142,7 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
         field = field.first(size_t(state.FieldLength));
     }
     const kelvadi::DecodeResult decoded = kelvadi::convertvb(
-        field, code, uint8_t(bitsPerPixel), std::span(m_decodeBits, m_decodeBytes), *m_scratch);
+        field, code, uint8_t(decodeBits), std::span(m_decodeBits, m_decodeBytes), *m_scratch);
     if (decoded.status != kelvadi::Status::Ok) {
         TellRefused(decoded.status);
         return false;
@@ -174,6 +178,9 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
         m_control.Picture1().ImageDC().StretchBlt(
             cell.Left, cell.Top, copy.destWidth, copy.destHeight, m_decodeDC.get(), copy.sourceLeft,
             pictureTop, copy.sourceWidth, -copy.sourceHeight, SRCCOPY);
+        // Only the cell drawn is painted again, not the whole picture.
+        m_control.Picture1().Refresh(
+            CRect(cell.Left, cell.Top, cell.Left + copy.destWidth, cell.Top + copy.destHeight));
     }
 
     // Step frames, while fields are stepped one at a time in mobile-unit mode.
@@ -189,7 +196,6 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
             }
         }
     }
-    m_control.Picture1().Refresh();
 
     DrawTimeStamp();
     if (MobileUnitMode()) {

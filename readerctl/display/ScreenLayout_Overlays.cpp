@@ -79,8 +79,11 @@ void ScreenLayout::PrintAt(int32_t x, int32_t y, std::string_view text, COLORREF
     CDC& dc = font.dc();
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(colour);
-    dc.TextOut(x, y, std::string(text));
+    const std::string printed(text);
+    dc.TextOut(x, y, printed);
     dc.SetTextColor(kBlack);
+    const CSize size = dc.GetTextExtent(printed);
+    m_control.Picture1().Refresh(CRect(x, y, x + size.cx, y + size.cy));
 }
 
 void ScreenLayout::ClearBox(int32_t x, int32_t y, int32_t width, int32_t height,
@@ -93,6 +96,7 @@ void ScreenLayout::ClearBox(int32_t x, int32_t y, int32_t width, int32_t height,
     width = std::max<int32_t>(width, printed.cx);
     height = std::max<int32_t>(height, metrics.tmHeight);
     dc.FillSolidRect(x, y, width, height, m_control.Picture1().BackColor());
+    m_control.Picture1().Refresh(CRect(x, y, x + width, y + height));
 }
 
 void ScreenLayout::DrawCameraNumber(int16_t layout) {
@@ -249,6 +253,7 @@ void ScreenLayout::FrameCell(int32_t cellIndex, int32_t a, int32_t b, bool bigCe
     if (oldBrush != nullptr) {
         dc.SelectObject(oldBrush);
     }
+    m_control.Picture1().Refresh(CRect(cell.Left - 1, cell.Top - 1, right + 1, bottom + 1));
 }
 
 void ScreenLayout::EraseBorder() {

@@ -2,6 +2,7 @@
 
 #include "platform/win/Warning.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -86,8 +87,18 @@ void UnitPacketReader::DataArrival(std::span<const uint8_t> bytes) {
     if (bytes.empty()) {
         return;
     }
-    const uint64_t skippedBefore = m_assembler.SkippedBytes();
+    const size_t arrivalBytes = bytes.size();
     const size_t queuedBefore = m_queue.size();
+    size_t direct = 0;
+    if (m_receiving) {
+        // The rest of a payload being received, come through the socket's own room.
+        const std::span<uint8_t> room = PayloadRoom();
+        direct = std::min(room.size(), bytes.size());
+        std::copy_n(bytes.begin(), direct, room.begin());
+        bytes = bytes.subspan(direct);
+        PayloadFilled(direct);
+    }
+    const uint64_t skippedBefore = m_assembler.SkippedBytes();
     const size_t start = m_stream == UnitPacketStream::Commands ? 0 : kHeaderBytes;
     m_assembler.Feed(std::as_bytes(bytes), [&](std::span<const std::byte> frame, uint64_t) {
         const auto* first = reinterpret_cast<const uint8_t*>(frame.data());
@@ -109,12 +120,81 @@ void UnitPacketReader::DataArrival(std::span<const uint8_t> bytes) {
         item.bytes.assign(first + from, first + frame.size());
         m_queue.push_back(std::move(item));
     });
-    const bool carriedPacketBytes = m_assembler.SkippedBytes() - skippedBefore < bytes.size();
-    if (m_stream == UnitPacketStream::Replies && carriedPacketBytes) {
+    TakeOverOpenReply();
+    const bool carriedPacketBytes =
+        direct > 0 || m_assembler.SkippedBytes() - skippedBefore < bytes.size();
+    Dispatch(queuedBefore, carriedPacketBytes ? arrivalBytes : 0);
+}
+
+std::span<uint8_t> UnitPacketReader::PayloadRoom() {
+    if (!m_receiving) {
+        return {};
+    }
+    return std::span(m_receiving->item.bytes).subspan(m_receiving->filled);
+}
+
+void UnitPacketReader::PayloadReceived(size_t bytes) {
+    if (bytes == 0 || !m_receiving) {
+        return;
+    }
+    const size_t queuedBefore = m_queue.size();
+    PayloadFilled(std::min(bytes, PayloadRoom().size()));
+    Dispatch(queuedBefore, bytes);
+}
+
+void UnitPacketReader::PayloadFilled(size_t bytes) {
+    m_receiving->filled += bytes;
+    if (m_receiving->filled < m_receiving->item.bytes.size()) {
+        return;
+    }
+    if (!m_receiving->unwanted) {
+        m_queue.push_back(std::move(m_receiving->item));
+    } else if (m_receiving->item.bytes.capacity() > m_spareBytes.capacity()) {
+        m_spareBytes = std::move(m_receiving->item.bytes);
+    }
+    m_receiving.reset();
+}
+
+void UnitPacketReader::TakeOverOpenReply() {
+    // Below this, what is left of a reply comes in an arrival or two: not worth the hand-over.
+    constexpr size_t kWorthReceivingDirectly = 64 * 1024;
+    const size_t length = m_assembler.OpenFrameLength();
+    const std::span<const std::byte> held = m_assembler.OpenFrameHeld();
+    if (m_stream != UnitPacketStream::Replies || m_receiving || length == 0 ||
+        length - held.size() < kWorthReceivingDirectly) {
+        return;
+    }
+    const auto* first = reinterpret_cast<const uint8_t*>(held.data());
+    Receiving receiving;
+    Queued& item = receiving.item;
+    item.messageClass = first[2];
+    item.messageType = first[3];
+    size_t from = kHeaderBytes;
+    const UnitReplyAssembly assembly = AssemblyOf(item.messageClass, item.messageType);
+    if (assembly.headBytes > 0) {
+        if (held.size() < kHeaderBytes + assembly.headBytes) {
+            return; // the head is read from the next arrival
+        }
+        item.headFlags = first[kHeaderBytes + size_t(assembly.flagsByte)];
+        item.headTaken = true;
+        from += assembly.headBytes;
+    }
+    // The payload's whole room at once (a block's kept from the one before); only the bytes
+    // already held are copied into it.
+    item.bytes = std::move(m_spareBytes);
+    item.bytes.resize(length - from);
+    std::copy(first + from, first + held.size(), item.bytes.begin());
+    receiving.filled = held.size() - from;
+    m_assembler.HandOverOpenFrame();
+    m_receiving = std::move(receiving);
+}
+
+void UnitPacketReader::Dispatch(size_t queuedBefore, size_t arrivalBytes) {
+    if (m_stream == UnitPacketStream::Replies && arrivalBytes > 0) {
         // Told before the packets it completes; behind those still being handed on when a
         // handler fed it from inside an event.
         m_queue.insert(m_queue.begin() + std::ptrdiff_t(queuedBefore),
-                       Queued{true, int32_t(bytes.size()), 0, 0, {}});
+                       Queued{true, int32_t(arrivalBytes), 0, 0, {}});
     }
     if (m_delivering) {
         return;
@@ -135,6 +215,9 @@ void UnitPacketReader::DataArrival(std::span<const uint8_t> bytes) {
 }
 
 void UnitPacketReader::FlushInputBuffers() {
+    if (m_receiving) {
+        m_receiving->unwanted = true;
+    }
     m_assembler.SkipOpenFrame();
 }
 

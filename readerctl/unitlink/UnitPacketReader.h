@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -71,6 +72,11 @@ public:
     // One arrival of the socket. A handler that pumps messages may feed the next arrival from
     // inside an event: its packets are queued behind those still being handed on.
     void DataArrival(std::span<const uint8_t> bytes);
+    // Room for the rest of a big reply's payload being received (empty when none is): the
+    // socket reads straight into it and tells PayloadReceived how much it put there, so a block
+    // reaches its handler without being copied on the way.
+    std::span<uint8_t> PayloadRoom();
+    void PayloadReceived(size_t bytes);
     // The rest of the packet being read is not wanted (a new request goes out): its remaining
     // bytes are skipped by its length, so nothing of it is read as a header.
     void FlushInputBuffers();
@@ -83,7 +89,7 @@ public:
     // Bytes skipped while looking for the sync bytes, and packets dropped as malformed.
     uint64_t SkippedBytes() const { return m_assembler.SkippedBytes(); }
     size_t DroppedPackets() const { return m_dropped; }
-    bool MidPacket() const { return m_assembler.MidFrame(); }
+    bool MidPacket() const { return m_assembler.MidFrame() || m_receiving.has_value(); }
 
 private:
     // A packet to hand on, or the notice of an arrival (GenericEventLong 1).
@@ -99,7 +105,20 @@ private:
         uint8_t headFlags = 0; // the head's byte for the disk view
     };
 
+    // A big reply's payload read into its own memory as it comes.
+    struct Receiving {
+        Queued item;
+        size_t filled = 0;
+        bool unwanted = false; // flushed: read to its end and dropped
+    };
+
     Result<size_t> FrameLength(std::span<const std::byte> header, uint64_t offset) const;
+    // The reply whose header the assembler holds is taken over when the most of it is to come.
+    void TakeOverOpenReply();
+    // `bytes` more of the payload being received are in place.
+    void PayloadFilled(size_t bytes);
+    // Tells of an arrival that carried packet bytes, then hands on what is queued.
+    void Dispatch(size_t queuedBefore, size_t arrivalBytes);
     void Deliver(Queued& item);
     void DeliverReply(Queued& item);
 
@@ -107,6 +126,7 @@ private:
     UnitPacketStream m_stream;
     StreamAssembler m_assembler;
     std::deque<Queued> m_queue;
+    std::optional<Receiving> m_receiving;
     std::vector<uint8_t> m_spareBytes; // room for the next payload
     bool m_delivering = false;
     size_t m_dropped = 0;

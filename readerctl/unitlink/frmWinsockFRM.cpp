@@ -57,6 +57,12 @@ frmWinsockFRM::frmWinsockFRM(frmWinsockEvents& events)
         m_reader.DataArrival(std::span<const uint8_t>(bytes.data(), taken));
         m_spareArrival = std::move(bytes);
     };
+    // A block's payload is read from the socket into the memory its handler is given.
+    wskSend.onRoomForNext = [this] { return m_reader.PayloadRoom(); };
+    wskSend.onReceivedIntoRoom = [this](size_t bytes) {
+        auto keep = shared_from_this();
+        m_reader.PayloadReceived(bytes);
+    };
     wskSend.onSendComplete = [this] { m_sendingToUnit = false; };
     wskReceive.onSendComplete = [this] { m_sendingToViewer = false; };
     wskReceive.onDataArrival = [this](int32_t) {

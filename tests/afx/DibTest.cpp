@@ -220,6 +220,62 @@ TEST_F(DibTest, BlitsFollowTheSignRulesAtEveryDepth) {
     }
 }
 
+TEST_F(DibTest, SameSizeCopiesOfThirtyTwoBitSectionsLandUprightInsideTheClip) {
+    // A 3 x 2 picture, rows top first, copied into a plain 4 x 3 bitmap: past its right edge,
+    // from an offset in the source, and under a clip that leaves the bottom row out.
+    const COLORREF picture[2][3] = {{kRed, kGreen, kBlue}, {kYellow, kCyan, RGB(10, 20, 30)}};
+    for (int sign : {1, -1}) {
+        SCOPED_TRACE(sign > 0 ? "bottom-up" : "top-down");
+        const BITMAPINFO info = Header(3, 2 * sign, 32);
+        CBitmap section;
+        void* p = nullptr;
+        ASSERT_TRUE(section.CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p));
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                Put(static_cast<uint8_t*>(p), info.bmiHeader, x, y, picture[y][x]);
+            }
+        }
+        CDC source;
+        source.CreateCompatibleDC(nullptr);
+        CBitmap* sourceOld = source.SelectObject(&section);
+        CBitmap plain;
+        ASSERT_TRUE(plain.CreateBitmap(4, 3));
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&plain);
+        auto rows = [&](CDC& from) {
+            std::string text;
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    text += (x == 0 ? "" : " ") + Name(from.GetPixel(x, y));
+                }
+                text += y < 2 ? " / " : "";
+            }
+            return text;
+        };
+        dc.FillSolidRect(0, 0, 4, 3, kMagenta);
+        EXPECT_TRUE(dc.BitBlt(2, 1, 3, 2, &source, 0, 0, SRCCOPY));
+        EXPECT_EQ(rows(dc), "magenta magenta magenta magenta / magenta magenta red green / "
+                            "magenta magenta yellow cyan");
+        dc.FillSolidRect(0, 0, 4, 3, kMagenta);
+        EXPECT_TRUE(dc.BitBlt(0, 0, 2, 1, &source, 1, 1, SRCCOPY));
+        EXPECT_EQ(rows(dc), "cyan 1971210 magenta magenta / magenta magenta magenta magenta / "
+                            "magenta magenta magenta magenta");
+        dc.FillSolidRect(0, 0, 4, 3, kMagenta);
+        dc.IntersectClipRect(CRect(0, 0, 4, 2));
+        EXPECT_TRUE(dc.BitBlt(1, 1, 3, 2, &source, 0, 0, SRCCOPY));
+        // Read through a context of its own: the clip hides what lies outside it.
+        dc.SelectObject(old);
+        CDC reader;
+        reader.CreateCompatibleDC(nullptr);
+        old = reader.SelectObject(&plain);
+        EXPECT_EQ(rows(reader), "magenta magenta magenta magenta / magenta red green blue / "
+                                "magenta magenta magenta magenta");
+        reader.SelectObject(old);
+        source.SelectObject(sourceOld);
+    }
+}
+
 TEST_F(DibTest, StretchDIBitsMeasuresABottomUpSourceFromItsBottom) {
     struct Case {
         const char* name;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -69,6 +70,34 @@ TEST(Bytes, SwapWordReversesEachWordAndMayOverlap) {
         std::vector<uint8_t> copied = buf;
         ASSERT_EQ(copy_word(std::span(copied).subspan(shift), copied, words), Status::Ok);
         EXPECT_TRUE(std::equal(buf.begin() + shift, buf.end(), copied.begin()));
+    }
+}
+
+// Each word's bytes reversed one at a time, the plain reading of the wire order.
+std::vector<uint8_t> Reversed(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> out(bytes.begin(), bytes.end());
+    for (size_t i = 0; i + 4 <= out.size(); i += 4) {
+        std::reverse(out.begin() + std::ptrdiff_t(i), out.begin() + std::ptrdiff_t(i + 4));
+    }
+    return out;
+}
+
+TEST(Bytes, SwapWordMatchesByteReversalAtEveryLengthAndAlignment) {
+    // Lengths around the vector widths and a PAL field; spans starting off a word boundary.
+    for (size_t words : {0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 1350}) {
+        for (size_t offset : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << words << " words at " << offset);
+            const std::vector<uint8_t> buf = Random(offset + 4 * words + 5, unsigned(words));
+            const auto in = std::span(buf).subspan(offset, 4 * words);
+            const std::vector<uint8_t> expect = Reversed(in);
+            std::vector<uint8_t> apart(offset + 4 * words + 3, 0xEE);
+            ASSERT_EQ(swap_word(in, std::span(apart).subspan(offset), words), Status::Ok);
+            EXPECT_TRUE(std::equal(expect.begin(), expect.end(), apart.begin() + offset));
+            EXPECT_EQ(apart.back(), 0xEE) << "wrote past the words";
+            std::vector<uint8_t> same(in.begin(), in.end());
+            ASSERT_EQ(swap_word(same, same, words), Status::Ok);
+            EXPECT_EQ(same, expect);
+        }
     }
 }
 

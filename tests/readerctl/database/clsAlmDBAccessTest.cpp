@@ -357,6 +357,29 @@ TEST(clsAlmDBAccess, ImagesCountOnTheirRowAndNeverStandAlone) {
     EXPECT_EQ(a.messages.back(), "UpdateCaptureStatus: Can't find Index in AlarmInfo table");
 }
 
+TEST(clsAlmDBAccess, ImagesOfAlarmsInTurnEachLandOnTheirOwnRow) {
+    // A download's images keep their recordset from one image to the next: images of another
+    // alarm between them, and the alarm's images deleted outside in the meantime, change
+    // nothing of where each lands.
+    ScopedTempDir folder;
+    const auto file = CopyFixture(folder, "alarm-log", "log.mdb");
+    Alarms a;
+    ASSERT_EQ(a.Open(file.string()), 0);
+    const std::vector<uint8_t> image(10, 0x11);
+    for (int32_t index : {4, 3, 4}) {
+        ASSERT_EQ(
+            a.AddAlarmData({.image = image, .imageNumber = 10 + index, .alarmInfoIndex = index}),
+            0);
+    }
+    ASSERT_EQ(Sqlite3(file, "DELETE FROM AlarmData WHERE AlarmInfoIndex = 4", true), "");
+    ASSERT_EQ(a.AddAlarmData({.image = image, .imageNumber = 99, .alarmInfoIndex = 4}), 0);
+    EXPECT_TRUE(a.messages.empty());
+    EXPECT_EQ(Sqlite3(file, "SELECT AlarmInfoIndex, ImageNumber FROM AlarmData WHERE "
+                            "AlarmInfoIndex IN (3, 4) ORDER BY _dao_row; SELECT ImageCount FROM "
+                            "AlarmInfo WHERE \"Index\" IN (3, 4) ORDER BY \"Index\""),
+              "3|0\n3|13\n4|99\n2\n4\n");
+}
+
 TEST(clsAlmDBAccess, IndexesPast32767AreHandedBack) {
     ScopedTempDir folder;
     const auto file = CopyFixture(folder, "alarm-log", "log.mdb");

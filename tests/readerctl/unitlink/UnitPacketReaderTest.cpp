@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,113 @@ TEST(UnitPacketReader, ReadsATwoMegabyteBlockInSmallReads) {
     EXPECT_EQ(size_t(sink.arrivals), reads);
     ASSERT_EQ(sink.block.size(), UnitPacketReader::kBlockBytes);
     EXPECT_TRUE(std::equal(sink.block.begin(), sink.block.end(), bytes.begin() + 13));
+}
+
+// A 101/1 block reply (a head of three, flags 5 in its third byte) followed by camera titles.
+std::vector<uint8_t> BlockThenTitles() {
+    const uint32_t length = UnitPacketReader::kBlockBytes + 3;
+    std::vector<uint8_t> bytes = {0xFF,
+                                  0xFF,
+                                  101,
+                                  1,
+                                  uint8_t(length >> 24),
+                                  uint8_t(length >> 16),
+                                  uint8_t(length >> 8),
+                                  uint8_t(length),
+                                  0,
+                                  0,
+                                  5};
+    for (uint32_t i = 0; i < UnitPacketReader::kBlockBytes; ++i) {
+        bytes.push_back(uint8_t(i % 253));
+    }
+    const std::vector<uint8_t> titles = Bytes("FF FF 64 01 00 00 00 01 41");
+    bytes.insert(bytes.end(), titles.begin(), titles.end());
+    return bytes;
+}
+
+// What the socket does with a reader's room: fills as much of it as a read brings, or hands
+// the read over as an arrival when no room is open.
+struct RoomSink : FakeUnitPacketSink {
+    std::vector<std::string> order;
+    std::vector<uint8_t> block;
+    const uint8_t* blockMemory = nullptr;
+    std::vector<int32_t> arrivals;
+    void GenericEvent(int16_t number, uint8_t value) override {
+        order.push_back("event " + std::to_string(number) + " " + std::to_string(value));
+    }
+    void GenericEventLong(int16_t number, int32_t value) override {
+        if (number == 1) {
+            arrivals.push_back(value);
+        }
+    }
+    void MessageDataReceived(uint8_t c, uint8_t t, const std::vector<uint8_t>& data) override {
+        order.push_back("packet " + std::to_string(c) + "/" + std::to_string(t));
+        if (c == 101) {
+            block = data;
+            blockMemory = data.data();
+        }
+    }
+};
+
+TEST(UnitPacketReader, ABlockIsReceivedIntoTheMemoryItsHandlerIsGiven) {
+    const std::vector<uint8_t> bytes = BlockThenTitles();
+    // Reads of 64 KiB, then of an odd size so the block's end and the titles share a read.
+    for (size_t read : {size_t(65536), size_t(100'003)}) {
+        SCOPED_TRACE(read);
+        RoomSink sink;
+        UnitPacketReader reader(sink);
+        const uint8_t* firstRoom = nullptr;
+        size_t arrivalsThroughRoom = 0;
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t n = std::min(read, bytes.size() - at);
+            const std::span<uint8_t> room = reader.PayloadRoom();
+            if (room.empty()) {
+                reader.DataArrival(std::span(bytes).subspan(at, n));
+                at += n;
+                continue;
+            }
+            if (firstRoom == nullptr) {
+                // The room is the payload's own memory: its start is where the first read
+                // into it went, less the payload bytes of the arrival that opened it.
+                firstRoom = room.data() - (at - 11);
+            }
+            const size_t into = std::min(n, room.size());
+            std::memcpy(room.data(), bytes.data() + at, into);
+            reader.PayloadReceived(into);
+            at += into;
+            ++arrivalsThroughRoom;
+        }
+        EXPECT_EQ(sink.order,
+                  (std::vector<std::string>{"event 0 5", "packet 101/1", "packet 100/1"}));
+        ASSERT_EQ(sink.block.size(), UnitPacketReader::kBlockBytes);
+        EXPECT_TRUE(std::equal(sink.block.begin(), sink.block.end(), bytes.begin() + 11));
+        EXPECT_GT(arrivalsThroughRoom, 10u);
+        EXPECT_EQ(sink.blockMemory, firstRoom) << "the block was copied on its way";
+        // Every read told once, with its size, whichever way it came.
+        EXPECT_EQ(std::accumulate(sink.arrivals.begin(), sink.arrivals.end(), size_t(0)),
+                  bytes.size());
+        EXPECT_FALSE(reader.MidPacket());
+        EXPECT_TRUE(reader.PayloadRoom().empty());
+    }
+}
+
+TEST(UnitPacketReader, AFlushWhileABlockIsReceivedDropsItsRestAndReadsOn) {
+    const std::vector<uint8_t> bytes = BlockThenTitles();
+    RoomSink sink;
+    UnitPacketReader reader(sink);
+    reader.DataArrival(std::span(bytes).first(70'000));
+    ASSERT_FALSE(reader.PayloadRoom().empty());
+    EXPECT_TRUE(reader.MidPacket());
+    reader.FlushInputBuffers();
+    // The rest comes through the room and through plain arrivals, split inside it.
+    const size_t split = 1'000'000;
+    std::span<uint8_t> room = reader.PayloadRoom();
+    std::memcpy(room.data(), bytes.data() + 70'000, split - 70'000);
+    reader.PayloadReceived(split - 70'000);
+    reader.DataArrival(std::span(bytes).subspan(split));
+    EXPECT_EQ(sink.order, (std::vector<std::string>{"packet 100/1"}));
+    EXPECT_FALSE(reader.MidPacket());
+    EXPECT_EQ(reader.SkippedBytes(), 0u);
 }
 
 TEST(UnitPacketReader, AFlushMidBlockSkipsItsRestEvenWhereItHoldsSyncBytes) {
