@@ -270,8 +270,19 @@ def answer_alarm(desk, pid, program, site, unit):
     on = f"ALARM {SERVER_ROOM_ALARM} On"
     poll(f"\"{on}\" in admin's activity log",
          lambda: any(l.startswith(on) for l in activity_lines(site, "admin")), EVENT_S)
-    desk.run("xdotool", "mousemove", str(PENDING[0]), str(PENDING[1]), "click", "1")
-    listed = dialog(desk, program, "Active Al")
+    # A click while the alarm's map is still being brought up is lost: it is given again until
+    # the list shows.
+    deadline = time.monotonic() + EVENT_S
+    while True:
+        desk.run("xdotool", "mousemove", str(PENDING[0]), str(PENDING[1]), "click", "1")
+        try:
+            listed = dialog(desk, program, "Active Al", 5)
+            break
+        except Failure:
+            if time.monotonic() > deadline:
+                desk.shot("no-active-alarms.png")
+                raise
+            log("Pending opened nothing yet; again")
     desk.shot("pending.png")
     # A double click on its first line is OK, taken only for a line that names a site.
     desk.run("xdotool", "mousemove", str(listed["x"] + 40), str(listed["y"] + 29), "click",
