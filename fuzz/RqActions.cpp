@@ -1,59 +1,35 @@
-// Fuzz entry point for the mobile-unit settings window's actions file: any bytes as the file the
-// window lists when it opens. The list holds the file's lines (ended by a carriage return, with
-// or without a line feed behind it), each as it stands; OK writes them back as the file, and the
-// window opened again lists the same actions.
+// Fuzz entry point for the mobile units' actions file as the settings window reads and writes
+// it, without the window: any bytes as the file. The actions are the file's lines; written
+// back (as OK writes the window's list) each ends in carriage return and line feed, and the
+// written file reads back as the same actions.
+#include "fuzz/ActionLines.h"
 #include "fuzz/FuzzChecks.h"
-#include "fuzz/QtForms.h"
-#include "platform/vb/VbTextFile.h"
-#include "readerctl/calls/frmRQSetup.h"
+#include "readerctl/calls/ActionsFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using fuzzcheck::Require;
 using namespace mor::readerctl;
 
-namespace {
-
-std::vector<std::string> Listed(ControlSettings& settings, bool ok) {
-    frmRQSetup window(settings);
-    window.Show();
-    Require(window.Loaded(), "the window did not open");
-    std::vector<std::string> actions = window.Actions();
-    if (ok) {
-        window.ClickOK();
-    } else {
-        window.ClickCancel();
-    }
-    return actions;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static fuzzcheck::QtForms forms("rq-actions");
-    const auto folder = forms.root() / "c" / "data";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "actions.txt";
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> actions;
+    fuzzcheck::NoException([&] { actions = ParseActions(text); });
+    fuzzcheck::RequireLinesOf(text, actions);
 
-    ControlSettings settings;
-    settings.DataFolder = "c:\\data";
-    const std::vector<std::string> first = Listed(settings, true);
-    Require(first == mor::vb::SplitLines(text), "the list is not the file's lines");
-    std::string written;
-    for (const std::string& action : first) {
-        written += action + "\r\n";
+    const std::string written = ActionsFileText(actions);
+    size_t at = 0;
+    for (const std::string& action : actions) {
+        Require(written.compare(at, action.size(), action) == 0 &&
+                    written.compare(at + action.size(), 2, "\r\n") == 0,
+                "the file written is not the actions, each on a line of its own");
+        at += action.size() + 2;
     }
-    std::ifstream in(file, std::ios::binary);
-    Require(std::string(std::istreambuf_iterator<char>(in), {}) == written,
-            "OK wrote another file than the list");
-    Require(Listed(settings, false) == first, "the actions written read back otherwise");
+    Require(at == written.size(), "the file written holds more than the actions");
+    Require(ParseActions(written) == actions, "the actions written read back otherwise");
     return 0;
 }

@@ -1,4 +1,3 @@
-# The mobile-unit settings window's actions file, on an offscreen form.
+# The mobile units' actions file as the settings window reads and writes it (no window).
 mor_add_fuzzer(rq_actions SOURCE ${CMAKE_CURRENT_LIST_DIR}/RqActions.cpp
-    LIBS mor_readerctl_calls mor_afx_qt)
-target_sources(rq_actions PRIVATE $<TARGET_OBJECTS:mor_leak_suppressions>)
+    LIBS mor_readerctl_calls)

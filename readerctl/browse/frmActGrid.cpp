@@ -65,11 +65,7 @@ frmActGrid::frmActGrid(ActGridEvents& events) : vb::VbForm(kFrmActGrid), m_event
         }
         return false;
     };
-    onUnload = [this] {
-        for (auto& grid : m_grids) {
-            grid.reset();
-        }
-    };
+    onUnload = [this] { m_grids.DropGrids(); };
 }
 
 frmActGrid::~frmActGrid() {
@@ -94,21 +90,13 @@ vb::VbPictureBox* frmActGrid::Picture() const {
 }
 
 clsActGrid* frmActGrid::Current() const {
-    return m_currentCamera < kMaxCameras ? m_grids[m_currentCamera].get() : nullptr;
+    return m_grids.Grid(m_currentCamera);
 }
 
 void frmActGrid::ShowSave(bool visible) {
     if (CWnd* save = Control("cmdSave")) {
         save->ShowWindow(visible ? SW_SHOW : SW_HIDE);
     }
-}
-
-void frmActGrid::NewGrids(int count) {
-    for (int n = 0; n < kMaxCameras; ++n) {
-        m_grids[size_t(n)] = n < count ? std::make_unique<clsActGrid>() : nullptr;
-    }
-    m_asked.clear();
-    m_bytesOfAnswer = 0;
 }
 
 bool frmActGrid::Init(uint8_t cameras) {
@@ -123,8 +111,7 @@ bool frmActGrid::Init(uint8_t cameras) {
     m_motionMode = false;
     vb::VbListBox* list = ListBox("lstCam");
     list->Clear();
-    m_cameraCount = cameras;
-    NewGrids(cameras);
+    m_grids.Reset(cameras);
     for (int n = 0; n < cameras; ++n) {
         list->AddItem(std::to_string(n + 1));
     }
@@ -151,13 +138,12 @@ void frmActGrid::InitMotionSearchGridForTriplex(uint8_t& camera) {
     SetWindowText(GetResText(6010));
     vb::VbListBox* list = ListBox("lstCam");
     list->Clear();
-    m_cameraCount = kMaxCameras;
-    NewGrids(kMaxCameras);
+    m_grids.Reset(kMaxCameras);
     const MotionSearch& search = MotionSearchTables();
     for (int n = 0; n < kMaxCameras; ++n) {
         list->AddItem(std::to_string(n + 1));
         for (int i = 0; i < clsActGrid::kBytes; ++i) {
-            m_grids[size_t(n)]->SetActGrid(i, search.MotionSearchGrids[size_t(n)][size_t(i)]);
+            m_grids.Grid(n)->SetActGrid(i, search.MotionSearchGrids[size_t(n)][size_t(i)]);
         }
     }
     list->SetListIndex(camera);
@@ -177,7 +163,7 @@ void frmActGrid::ChooseCamera(int row) {
 void frmActGrid::CameraSelected() {
     vb::VbListBox* list = ListBox("lstCam");
     const int row = list ? list->ListIndex() : -1;
-    if (row < 0 || row >= m_cameraCount) {
+    if (row < 0 || row >= m_grids.Count()) {
         return;
     }
     if (m_motionMode) {
@@ -192,13 +178,10 @@ void frmActGrid::CameraSelected() {
     }
     ConfirmGridSave();
     m_currentCamera = uint8_t(row);
-    clsActGrid* grid = Current();
-    if (!grid) {
+    if (!Current()) {
         return;
     }
-    if (!grid->LoadAct) {
-        grid->LoadAct = true;
-        m_asked.push_back(m_currentCamera);
+    if (m_grids.AskOnce(m_currentCamera)) {
         uint8_t camera = m_currentCamera;
         m_events.ReqActData(camera);
         return;
@@ -234,39 +217,27 @@ void frmActGrid::DrawActGrid() {
 }
 
 void frmActGrid::SetCamActGridData(uint8_t index, uint8_t value) {
-    if (m_asked.empty()) {
+    if (!m_grids.SetByte(index, value)) {
         win::ReportWarning("frmActGrid: grid byte " + std::to_string(index) +
                            " came without a request; dropped");
-        return;
-    }
-    const uint8_t camera = m_asked.front();
-    if (camera < kMaxCameras && m_grids[camera]) {
-        m_grids[camera]->SetActGrid(index, value);
-    }
-    if (++m_bytesOfAnswer >= clsActGrid::kBytes) {
-        m_asked.pop_front();
-        m_bytesOfAnswer = 0;
     }
 }
 
 bool frmActGrid::ReceiveGridBytes(std::span<const uint8_t> bytes) {
-    if (m_asked.empty()) {
+    if (!m_grids.Receive(bytes)) {
         win::ReportWarning("frmActGrid: a grid came that no camera asked for; dropped");
         return false;
-    }
-    m_bytesOfAnswer = 0;
-    for (int i = 0; i < clsActGrid::kBytes; ++i) {
-        SetCamActGridData(uint8_t(i), i < int(bytes.size()) ? bytes[size_t(i)] : 0);
     }
     DrawActGrid();
     return true;
 }
 
 uint8_t frmActGrid::GetCamActGrid(uint8_t camera, clsActGrid*& grid) const {
-    if (camera >= m_cameraCount || camera >= kMaxCameras || !m_grids[camera]) {
+    clsActGrid* held = m_grids.Grid(camera);
+    if (held == nullptr) {
         return 0;
     }
-    grid = m_grids[camera].get();
+    grid = held;
     return 1;
 }
 
@@ -355,7 +326,7 @@ void frmActGrid::ClickOK() {
         for (int n = 0; n < kMaxCameras; ++n) {
             for (int i = 0; i < clsActGrid::kBytes; ++i) {
                 search.MotionSearchGrids[size_t(n)][size_t(i)] =
-                    m_grids[size_t(n)] ? m_grids[size_t(n)]->ActGrid(i) : 0;
+                    m_grids.Grid(n) ? m_grids.Grid(n)->ActGrid(i) : 0;
             }
         }
         m_events.ActCancel();

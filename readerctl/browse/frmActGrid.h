@@ -5,12 +5,10 @@
 // mode it edits the motion search's 16 grids and the camera it searches.
 
 #include "platform/vb/VbForm.h"
+#include "readerctl/browse/ActGridAnswers.h"
 #include "readerctl/browse/clsActGrid.h"
 
-#include <array>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <span>
 
 namespace mor::vb {
@@ -51,7 +49,7 @@ public:
     // The 32 bytes of one answer: the oldest request is answered and the grid drawn. Bytes
     // nobody asked for are dropped (false, logged).
     bool ReceiveGridBytes(std::span<const uint8_t> bytes);
-    uint8_t GetMaxCam() const { return m_cameraCount; }
+    uint8_t GetMaxCam() const { return uint8_t(m_grids.Count()); }
     // 1 and the camera's grid when the camera is below the camera count; else 0.
     uint8_t GetCamActGrid(uint8_t camera, clsActGrid*& grid) const;
 
@@ -83,19 +81,14 @@ private:
     void ClickOK();
     void ClickCancel();
     void ShowSave(bool visible);
-    void NewGrids(int count);
     clsActGrid* Current() const;
 
     ActGridEvents& m_events;
-    std::array<std::unique_ptr<clsActGrid>, kMaxCameras> m_grids;
-    uint8_t m_cameraCount = 0;
+    ActGridAnswers m_grids;
     uint8_t m_currentCamera = 0;
     bool m_dirty = false;
     bool m_motionMode = false;
     bool m_closing = false;
-    // Cameras whose grids were asked for and not answered yet, oldest first.
-    std::deque<uint8_t> m_asked;
-    int m_bytesOfAnswer = 0;
     CWnd* m_owner = nullptr;
 };
 

@@ -5,11 +5,9 @@
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/vb/VbTimer.h"
+#include "readerctl/calls/ActionsFile.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
-
-#include <filesystem>
-#include <fstream>
 
 namespace mor::readerctl {
 
@@ -197,23 +195,15 @@ void frmRQ9CallList::LoadActions() {
     }
     box->Clear();
     const std::string name = m_services.actionFileName ? m_services.actionFileName() : "";
-    std::error_code error;
-    if (name.empty() || !std::filesystem::is_regular_file(name, error)) {
-        return;
-    }
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
+    const Result<std::vector<std::string>> actions = ReadActionsFile(name);
+    if (!actions) {
         vb::MsgBox("Form Load: " + vb::ErrorText(vb::vbErrPathFileAccess) + " " +
                        std::to_string(vb::vbErrPathFileAccess),
                    vb::vbOKOnly, "");
         return;
     }
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        box->AddItem(line);
+    for (const std::string& action : actions.value()) {
+        box->AddItem(action);
     }
     if (box->ListCount() > 0) {
         box->SetListIndex(0);

@@ -6,10 +6,10 @@
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/vb/VbSettings.h"
-#include "platform/vb/VbTextFile.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/calls/ActionsFile.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <filesystem>
@@ -166,23 +166,13 @@ void frmRQSetup::LoadActions(const std::string& actionFile) {
         return;
     }
     list->ClearItems();
-    if (actionFile.empty()) {
-        return;
-    }
-    const Result<std::filesystem::path> native = win::ToNativePath(actionFile);
-    if (!native) {
-        return;
-    }
-    const Result<std::optional<std::string>> text = win::ReadFileIfExists(native.value());
-    if (!text) {
+    const Result<std::vector<std::string>> actions = ReadActionsFile(actionFile);
+    if (!actions) {
         win::ReportWarning("actions list \"" + actionFile +
-                           "\" unreadable: " + text.error().message);
+                           "\" unreadable: " + actions.error().message);
         return;
     }
-    if (!text.value()) {
-        return; // no such file: no actions yet
-    }
-    for (const std::string& action : vb::SplitLines(*text.value())) {
+    for (const std::string& action : actions.value()) {
         (void)list->AddItem(action);
     }
 }
@@ -275,10 +265,7 @@ std::vector<std::string> frmRQSetup::Actions() const {
 }
 
 bool frmRQSetup::WriteActionFile(const std::string& path) {
-    std::string text;
-    for (const std::string& action : Actions()) {
-        text += action + "\r\n";
-    }
+    const std::string text = ActionsFileText(Actions());
     const Result<std::filesystem::path> native =
         path.empty() ? Result<std::filesystem::path>(MakeError("no file named"))
                      : win::ToNativePath(path);

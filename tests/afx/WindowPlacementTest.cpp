@@ -22,7 +22,8 @@ using namespace mor::afx;
 
 namespace {
 
-// Where each window stood, and with which flags, when it was first shown.
+// Where each window stood, and with which flags, when it was first shown. A window's record
+// goes with the window: the next one made may well live at the same address.
 class ShowRecorder : public QObject {
 public:
     ShowRecorder() { qApp->installEventFilter(this); }
@@ -32,6 +33,7 @@ public:
             auto* w = static_cast<QWidget*>(obj);
             if (w->isWindow() && !m_shown.count(w)) {
                 m_shown[w] = {w->geometry(), w->windowFlags()};
+                connect(w, &QObject::destroyed, this, [this, w] { m_shown.erase(w); });
             }
         }
         return false;

@@ -54,6 +54,9 @@ MAPS, EVENTS, LOGIN, PROGRAM, PENDING = (44, 37), (112, 37), (248, 37), (452, 37
 SERVER_ROOM_ALARM = 2
 SERVER_ROOM_ICON = (560 + 12, 146 + 12 + 59)
 QUIET_S = 3
+# How long the console may take to answer a click, a key or a frame of the unit: generous, as a
+# loaded machine is slow, and a wait ends as soon as the answer shows.
+EVENT_S = 60
 # What oper's rights open from the menu bar's "Pr. Chcs" menu ("Activity Log" and "Alarm
 # Responses" in the sample site); any other window it opens is a setup dialog he must not get.
 OPERATOR_MENU_WINDOWS = ("Activity Log", "Alarm Responses")
@@ -204,7 +207,7 @@ def expect_place(what, window, x, y, w, h):
 def open_menu(desk, pid, what, items, action, place=None):
     """Does `action` and waits for a pop-up menu: it must be mapped and show its items."""
     action()
-    menu = poll(f"{what} mapped", lambda: (desk.popups(pid) or [None])[0], 15)
+    menu = poll(f"{what} mapped", lambda: (desk.popups(pid) or [None])[0], EVENT_S)
     if place and (menu["x"], menu["y"]) != place:
         raise Failure(f"{what} at ({menu['x']}, {menu['y']}), not at {place}")
     shot = desk.shot(f"menu-{what.split()[0].lower()}.png")
@@ -214,7 +217,7 @@ def open_menu(desk, pid, what, items, action, place=None):
         raise Failure(f"{what} shows no items: {menu['w']} x {menu['h']}, {colours} colours")
     log(f"{what} mapped at ({menu['x']}, {menu['y']}), {menu['w']} x {menu['h']}")
     desk.run("xdotool", "key", "Escape")
-    poll(f"{what} closed", lambda: not desk.popups(pid), 15)
+    poll(f"{what} closed", lambda: not desk.popups(pid), EVENT_S)
 
 
 def activity_lines(site, user):
@@ -252,26 +255,41 @@ def opens_nothing(desk, pid, program, what, point):
     log(f"{what} opens nothing")
 
 
-def dialog(desk, program, name, timeout_s=20):
+def dialog(desk, program, name, timeout_s=None):
     return poll(f"\"{name}\" window",
                 lambda: ([w for w in desk.windows(program) if w["name"].startswith(name)]
-                         or [None])[0], timeout_s)
+                         or [None])[0], timeout_s or EVENT_S)
 
 
 def answer_alarm(desk, pid, program, site, unit):
     """As admin: an alarm raised at the unit is pending, listed and acknowledged."""
     unit.stdin.write(f"frame @V{SERVER_ROOM_ALARM:03d}\n".encode())
     unit.stdin.flush()
-    # The alarm brings its map up; Pending lists it (a site with a map: OK takes it).
-    time.sleep(2)
-    desk.run("xdotool", "mousemove", str(PENDING[0]), str(PENDING[1]), "click", "1")
-    listed = dialog(desk, program, "Active Al")
+    # The alarm brings its map up; Pending lists it (a site with a map: OK takes it). The
+    # console takes it in when its " On" event lands in the activity log: on a loaded machine
+    # that is not within any fixed time.
+    on = f"ALARM {SERVER_ROOM_ALARM} On"
+    poll(f"\"{on}\" in admin's activity log",
+         lambda: any(l.startswith(on) for l in activity_lines(site, "admin")), EVENT_S)
+    # A click while the alarm's map is still being brought up is lost: it is given again until
+    # the list shows.
+    deadline = time.monotonic() + EVENT_S
+    while True:
+        desk.run("xdotool", "mousemove", str(PENDING[0]), str(PENDING[1]), "click", "1")
+        try:
+            listed = dialog(desk, program, "Active Al", 5)
+            break
+        except Failure:
+            if time.monotonic() > deadline:
+                desk.shot("no-active-alarms.png")
+                raise
+            log("Pending opened nothing yet; again")
     desk.shot("pending.png")
     # A double click on its first line is OK, taken only for a line that names a site.
     desk.run("xdotool", "mousemove", str(listed["x"] + 40), str(listed["y"] + 29), "click",
              "--repeat", "2", "--delay", "80", "1")
     poll("the active-alarm list closed by a double click on its first line",
-         lambda: not [w for w in desk.windows(program) if w["id"] == listed["id"]], 15)
+         lambda: not [w for w in desk.windows(program) if w["id"] == listed["id"]], EVENT_S)
     log("Pending lists the alarm raised at the unit")
     # Its icon opens the alarm pop-up; OK acknowledges.
     desk.run("xdotool", "mousemove", str(SERVER_ROOM_ICON[0]), str(SERVER_ROOM_ICON[1]),
@@ -285,10 +303,10 @@ def answer_alarm(desk, pid, program, site, unit):
     desk.run("xdotool", "windowactivate", "--sync", popup["id"])
     desk.run("xdotool", "key", "Return")
     poll("the alarm pop-up closed",
-         lambda: not [w for w in desk.windows(program) if w["id"] == popup["id"]], 15)
+         lambda: not [w for w in desk.windows(program) if w["id"] == popup["id"]], EVENT_S)
     line = f"ALARM {SERVER_ROOM_ALARM} Acknowl."
     poll(f"\"{line}\" in admin's activity log",
-         lambda: any(l.startswith(line) for l in activity_lines(site, "admin")), 15)
+         lambda: any(l.startswith(line) for l in activity_lines(site, "admin")), EVENT_S)
     log(f"the alarm acknowledged through the pop-up: \"{line}\" in the activity log")
 
 
@@ -298,7 +316,7 @@ def close_menus(desk, pid):
             return
         desk.run("xdotool", "key", "Escape")
         time.sleep(0.2)
-    poll("menus closed", lambda: not desk.popups(pid), 15)
+    poll("menus closed", lambda: not desk.popups(pid), EVENT_S)
 
 
 def menu_from_keyboard(desk, pid, frame, keys, what):
@@ -310,7 +328,7 @@ def menu_from_keyboard(desk, pid, frame, keys, what):
         desk.run("xdotool", "key", "alt")
         desk.run("xdotool", "key", *keys)
         try:
-            return poll(what, lambda: desk.popups(pid), 15 if last else 4)
+            return poll(what, lambda: desk.popups(pid), EVENT_S if last else 4)
         except Failure:
             if last:
                 raise
@@ -348,7 +366,7 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
             desk.run("xdotool", "windowactivate", "--sync", window["id"])
             desk.run("xdotool", "key", "Escape")
             poll(f"\"{window['name']}\" closed",
-                 lambda: window["id"] not in {w["id"] for w in desk.windows(program)}, 15)
+                 lambda: window["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
         close_menus(desk, pid)
         # A submenu closed by Escape leaves the menu bar waiting for keys, where the next Alt
         # would only leave it: a click on the status bar ends that.
@@ -359,10 +377,10 @@ def menu_bar_walk(desk, pid, program, frame, what, keys, allowed=()):
 
 def log_out(desk, pid, program, site, user):
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
-    poll("the \"Log\" menu", lambda: desk.popups(pid), 15)
+    poll("the \"Log\" menu", lambda: desk.popups(pid), EVENT_S)
     desk.run("xdotool", "key", "Down", "Down", "Return")
     poll(f"\"Log Out\" in {user}'s activity log",
-         lambda: (activity_lines(site, user) or [""])[-1] == "Log Out", 15)
+         lambda: (activity_lines(site, user) or [""])[-1] == "Log Out", EVENT_S)
     log(f"{user} logged out")
 
 
@@ -470,9 +488,9 @@ def smoke(args, desk):
 
     # The operator logs in with the login button: no programming for him.
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
-    type_login(desk, poll("login box", lambda: login_box(desk, program), 20), OPERATOR)
+    type_login(desk, poll("login box", lambda: login_box(desk, program), EVENT_S), OPERATOR)
     poll("\"Log In\" in oper's activity log",
-         lambda: "Log In\toper" in activity_lines(site, "oper"), 20)
+         lambda: "Log In\toper" in activity_lines(site, "oper"), EVENT_S)
     opens_nothing(desk, pid, program, "Program", PROGRAM)
     desk.shot("operator.png")
     # Nor through the menu bar, hidden under the top bar but there for the keyboard: "Pr. Chcs"

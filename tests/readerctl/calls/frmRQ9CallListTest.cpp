@@ -1,12 +1,14 @@
 // The mobile units' call list offscreen: rows of calls as the handler adds and updates them,
 // their colours, the operator's notes and actions, and what the buttons raise, in order.
 #include "afx/AfxTestSupport.h"
+#include "readerctl/DriveRootFixture.h"
 
 #include "platform/afx/Button.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbListView.h"
+#include "readerctl/calls/ActionsFile.h"
 #include "readerctl/calls/frmRQ9CallList.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +288,27 @@ TEST_F(frmRQ9CallListTest, ClosingOnlyHidesAndTheRowsStay) {
     EXPECT_EQ(list->CallRows()->ItemCount(), 1);
 }
 
+// The settings name the file as a Windows path; the box offers what the settings window
+// lists for the same bytes: lines end at a carriage return, a line feed alone stays inside.
+TEST_F(frmRQ9CallListTest, TheActionsFileTheSettingsNameIsReadAsTheSettingsWindowReadsIt) {
+    const ScopedDriveRoot root(folder);
+    std::filesystem::create_directories(folder / "c" / "data");
+    const std::string bytes = "Police called\rSupervisor told\r\n\r\nTow\nor not";
+    std::ofstream(folder / "c" / "data" / "actions.txt", std::ios::binary) << bytes;
+    actionFile = "c:\\data\\actions.txt";
+    Make();
+    const std::vector<std::string> expected{"Police called", "Supervisor told", "", "Tow\nor not"};
+    ASSERT_EQ(ParseActions(bytes), expected);
+    vb::VbComboBox* box = list->ActionBox();
+    std::vector<std::string> offered;
+    for (int i = 0; i < box->ListCount(); ++i) {
+        offered.push_back(box->List(i));
+    }
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(box->ListIndex(), 0);
+    EXPECT_TRUE(prompts.Messages().empty());
+}
+
 TEST_F(frmRQ9CallListTest, AnUnreadableActionsFileIsToldAndTheWindowStillLoads) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads any file";
@@ -302,7 +325,7 @@ TEST_F(frmRQ9CallListTest, AnUnreadableActionsFileIsToldAndTheWindowStillLoads) 
 
 TEST_F(frmRQ9CallListTest, ThreeCallsForPeople) {
     actionFile = (folder / "actions.txt").string();
-    std::ofstream(actionFile) << "Police called\nSupervisor told\n";
+    std::ofstream(actionFile, std::ios::binary) << "Police called\r\nSupervisor told\r\n";
     Make({"B-17", "Sgt Moss"});
     list->AddCallerToList("IP: 10.20.1.14", 0);
     list->UpdateCallerInList(1, 0, "V12");

@@ -310,14 +310,20 @@ TEST_F(CompositionTest, ARecordingByItsWindowsNameSearchedThreeTimesPlaysEachFir
         m_lines.clear();
         EXPECT_EQ(Run(std::string("call v CustomWithString 127 | 0 | 0 | \"") + s.text +
                       "\"\n"
-                      "call v Custom 127 | 0 | -1\n"
-                      "echo listed\n"
+                      "call v Custom 127 | 0 | -1\n"),
+                  0)
+            << Joined();
+        // The first hit plays as the control's messages are processed: on a loaded machine
+        // that may come after the call returned.
+        const std::string played =
+            std::string("event v.GenericStringCommand(4, \"") + s.played + "\")";
+        EXPECT_TRUE(WaitFor([&] { return Count(played) > 0; })) << Joined();
+        EXPECT_EQ(Run("echo listed\n"
                       "rows File Search Results\n"
                       "echo end\n"),
                   0)
             << Joined();
-        EXPECT_EQ(Count(std::string("event v.GenericStringCommand(4, \"") + s.played + "\")"), 1u)
-            << Joined();
+        EXPECT_EQ(Count(played), 1u) << Joined();
         const Lines rows = RowsBetween("listed", "end");
         ASSERT_EQ(rows.size(), s.hits + 1) << Joined();
         for (const std::string& row : rows) {
