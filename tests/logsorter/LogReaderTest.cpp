@@ -148,9 +148,10 @@ TEST_F(LogReaderTest, EmptyLineIsNotListed) {
     reader.LoadLines();
     const auto rows = Rows(reader);
     ASSERT_EQ(rows.size(), 3u);
+    // Each row shows its line's number in the file: the line left out still counts.
     EXPECT_EQ(rows[0][0], "0, one");
-    EXPECT_EQ(rows[1][0], "1, two");
-    EXPECT_EQ(rows[2][0], "2, ");
+    EXPECT_EQ(rows[1][0], "2, two");
+    EXPECT_EQ(rows[2][0], "3, ");
 }
 
 TEST_F(LogReaderTest, AppendedLinesShowAfterAWholePassAndShortenedOnesNoMore) {
