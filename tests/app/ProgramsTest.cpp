@@ -142,6 +142,11 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
     const std::string opened = "COM port initialization\tOK";
     const std::string closing = "Set CloseSerial event in ExitInstance";
     const std::string exiting = "Calling CWinApp::ExitInstance";
+    // A slave without its master says so: the one thing its start tells the user.
+    // A site not there says which file, and the check says it failed.
+    const char* unread = "prompt: Can't Open File c:\\korvan32\\data\\kor.2nd, error 2\n"
+                         "exit-after-start: the site's data files could not be read\n";
+    const char* noNetwork = "prompt: Problems establishing Network communication\n";
     const Case cases[] = {
         {"Mor3a_3D",
          "Mor3a_3D",
@@ -164,15 +169,15 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
          0,
          {opened, "Radeon card not initialized", closing, "Serial Deleted", exiting},
          ""},
-        {"Mor3s_3D", "Mor3s_3D", Site::Sample, &screen, 0, {opened, closing, exiting}, ""},
-        {"Mor3s_128", "Mor3s_128", Site::Sample, &screen, 0, {opened, closing, exiting}, ""},
+        {"Mor3s_3D", "Mor3s_3D", Site::Sample, &screen, 0, {opened, closing, exiting}, noNetwork},
+        {"Mor3s_128", "Mor3s_128", Site::Sample, &screen, 0, {opened, closing, exiting}, noNetwork},
         {"Mor3s_DX",
          "Mor3s_DX",
          Site::Sample,
          &screen,
          0,
          {opened, "Radeon card not initialized", closing, exiting},
-         ""},
+         noNetwork},
         {"Mor3m",
          "Mor3m",
          Site::Sample,
@@ -187,14 +192,14 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
          &screen,
          kExitSiteNotRead,
          {opened, closing, exiting},
-         "exit-after-start: the site's data files could not be read\n"},
+         unread},
         {"a site that cannot be read: the default port it tried is not told",
          "Mor3a_DX",
          Site::Missing,
          &screen,
          kExitSiteNotRead,
          {exiting},
-         "exit-after-start: the site's data files could not be read\n",
+         unread,
          true},
         {"a refused display fails the start",
          "Mor3a_3D",
