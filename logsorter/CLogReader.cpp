@@ -15,9 +15,26 @@ static_assert(sizeof(long) >= sizeof(std::int64_t), "64-bit file offsets needed"
 // Reads after a seek start small, so showing one row reads little, and grow for a pass.
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr std::size_t kFirstFill = 4096;
-// Where the first field's divider is searched from: behind the row number and inside the time
-// of both stamps for rows below 10000.
-constexpr std::size_t kFirstDividerFrom = 16;
+// Where the first field's divider is searched from, counted from the start of the line behind
+// its "N, ": inside the time of both stamps, so the blanks before the time do not split them.
+constexpr std::size_t kFirstDividerInLine = 13;
+
+// Where the first field's divider is searched from in a shown text "N, line": behind the line
+// number however many digits it has (16 for a one-digit number).
+std::size_t FirstDividerFrom(std::string_view text) {
+    std::size_t digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) {
+        ++digits;
+    }
+    const std::size_t prefix = digits > 0 && text.substr(digits, 2) == ", " ? digits + 2 : 3;
+    return prefix + kFirstDividerInLine;
+}
+
+// The stamp of an activity line ends in blanks and a tab: they belong to it, not to the event.
+void SkipStampPadding(std::string_view& text) {
+    const std::size_t event = text.find_first_not_of(" \t");
+    text.remove_prefix(event == std::string_view::npos ? text.size() : event);
+}
 
 std::string WithoutFinalLineFeed(std::string_view text) {
     if (!text.empty() && text.back() == '\n') {
@@ -231,6 +248,7 @@ void CLogReader::LoadLines() {
         }
         if (PassesFilter(*text, number)) {
             m_arrLinePos.push_back(start);
+            m_arrLineNumber.push_back(number);
             ++m_nLineCount;
         }
         ++number;
@@ -339,6 +357,7 @@ void CLogReader::FilterList(const std::function<LineFields(std::size_t row)>& ro
     m_nLineCount = 0;
     m_userSpanOpen = false;
     std::vector<std::uint64_t> kept;
+    std::vector<std::int64_t> keptNumbers;
     for (std::size_t row = 0; row < m_arrLinePos.size(); ++row) {
         std::string text;
         for (const std::string& cell : rowCells(row)) {
@@ -351,16 +370,25 @@ void CLogReader::FilterList(const std::function<LineFields(std::size_t row)>& ro
         const std::size_t comma = text.find(',');
         const std::size_t from = comma == std::string::npos ? 1 : comma + 2;
         text.erase(0, std::min(from, text.size()));
-        if (PassesFilter(text, static_cast<std::int64_t>(row))) {
+        // A range names the line numbers the list shows: the file's.
+        const std::int64_t number = LineNumberOf(row);
+        if (PassesFilter(text, number)) {
             kept.push_back(m_arrLinePos[row]);
+            keptNumbers.push_back(number);
             ++m_nLineCount;
         }
     }
     m_arrLinePos = std::move(kept);
+    m_arrLineNumber = std::move(keptNumbers);
+}
+
+std::int64_t CLogReader::LineNumberOf(std::size_t row) const {
+    return row < m_arrLineNumber.size() ? m_arrLineNumber[row] : static_cast<std::int64_t>(row);
 }
 
 void CLogReader::Reset() {
     m_arrLinePos.clear();
+    m_arrLineNumber.clear();
     m_nLineCount = 0;
     Seek(0);
 }
@@ -462,7 +490,7 @@ bool CLogReader::GetLineFields(std::size_t row, LineFields& fields) {
     if (ReadPiece(line, kPassMax) < 0) {
         return false;
     }
-    std::string text = std::to_string(row) + ", " + line;
+    std::string text = std::to_string(LineNumberOf(row)) + ", " + line;
     SplitFields(text, fields);
     return true;
 }
@@ -470,8 +498,9 @@ bool CLogReader::GetLineFields(std::size_t row, LineFields& fields) {
 void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
     std::size_t position = std::string_view::npos;
     const std::string& first = m_strDivider[0];
-    if (!first.empty() && text.size() > kFirstDividerFrom) {
-        position = text.find(first[0], kFirstDividerFrom);
+    const std::size_t from = FirstDividerFrom(text);
+    if (!first.empty() && text.size() > from) {
+        position = text.find(first[0], from);
     }
     std::size_t field = 0;
     for (; field < 3 && position != std::string_view::npos; ++field) {
@@ -480,6 +509,9 @@ void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
         // past the end of the text.
         fields[field] = std::string(text.substr(0, std::min(position + length - 1, text.size())));
         text.remove_prefix(std::min(position + length, text.size()));
+        if (field == 0) {
+            SkipStampPadding(text);
+        }
         position = std::string_view::npos;
         if (field < 2) {
             const std::string& next = m_strDivider[field + 1];

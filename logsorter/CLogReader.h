@@ -89,10 +89,16 @@ public:
     static void BlankControls(std::string& text);
 
     std::size_t LineCount() const { return m_arrLinePos.size(); }
+    // The file's line number of a listed row (counted from 0, as a whole-file pass counts); a
+    // row listed without one (set by hand) counts as its own number.
+    std::int64_t LineNumberOf(std::size_t row) const;
     const std::vector<std::uint64_t>& LinePositions() const { return m_arrLinePos; }
 
     Dividers m_strDivider;
     std::vector<std::uint64_t> m_arrLinePos;
+    // The file's line number of each listed row, beside its offset: the list and a range show
+    // and name the file's lines, whatever was filtered out before them.
+    std::vector<std::int64_t> m_arrLineNumber;
     std::int64_t m_nFrom = 0;
     std::int64_t m_nTo = 0;
     bool m_bOr = false;

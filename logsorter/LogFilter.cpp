@@ -88,8 +88,9 @@ SetupOutcome SetupRangeFilter(const FilterSettings& settings,
         if (!selection) {
             return {false, std::nullopt};
         }
-        reader.m_nFrom = static_cast<std::int64_t>(selection->first);
-        reader.m_nTo = static_cast<std::int64_t>(selection->last);
+        // The rows' line numbers, which the range is compared with.
+        reader.m_nFrom = reader.LineNumberOf(selection->first);
+        reader.m_nTo = reader.LineNumberOf(selection->last);
         reader.m_nFilterFlags |= FF_RANGE;
         // A selection always narrows the rows now listed.
         reader.m_bWholeFile = false;

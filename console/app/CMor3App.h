@@ -204,6 +204,8 @@ public:
     void RequestExitAfterStart() { m_bExitAfterStart = true; }
     // Whether the last start-up read the site's data files.
     bool SiteRead() const { return m_bSiteRead; }
+    // The text the operator was shown when the serial port did not open; empty when it opened.
+    const std::string& PortFailureShown() const { return m_strPortFailureShown; }
 
     // The console's menus and strings in the framework's resource table (once per process).
     static void RegisterConsoleResources();
@@ -504,6 +506,7 @@ private:
     int m_nNoMapPasses = 0;
     bool m_bExitAfterStart = false;
     bool m_bSiteRead = false;
+    std::string m_strPortFailureShown;
 
     std::atomic<HWND> m_hMainFrameWnd{nullptr};
     std::atomic<bool> m_bViewActive{false};

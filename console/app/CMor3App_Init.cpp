@@ -338,10 +338,12 @@ void CMor3App::AddressCommandTemplates() {
 bool CMor3App::OpenSerialLink() {
     auto opened = m_pSerialLink->OpenSerialLink();
     if (opened) {
+        m_strPortFailureShown.clear();
         return true;
     }
     // The link has logged the failure (the event "COM port initialization\tError ..." when
     // the port did not open); the operator sees the system's text.
+    m_strPortFailureShown = opened.error().message;
     AfxMessageBox(opened.error().message);
     return false;
 }

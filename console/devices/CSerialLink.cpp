@@ -241,9 +241,10 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     }
 
     // Stale bytes and commands go before the thread starts, not when it gets round to it:
-    // whatever arrives or is queued once this returns belongs to the running link.
+    // whatever arrives or is queued once this returns belongs to the running link. The state
+    // request of a login that ran before the port opened (the start-up one) is not stale.
     (void)m_port.Purge(win::SerialPurge::Both);
-    m_queue.Clear();
+    m_queue.ClearKeepingStateRequest();
     m_heldCommand.clear();
     m_heldSent = 0;
     m_hCloseEvent.Reset();

@@ -1,5 +1,7 @@
 #include "console/devices/SendQueue.h"
 
+#include <algorithm>
+
 namespace mor::devices {
 
 int SendQueue::QueueSerialCommand(std::string command) {
@@ -48,6 +50,16 @@ void SendQueue::ReturnToFront(std::string command) {
 void SendQueue::Clear() {
     win::CSingleLock guard(m_lock);
     m_commands.clear();
+}
+
+void SendQueue::ClearKeepingStateRequest() {
+    const std::string request = InitialStateCommand.ToString();
+    win::CSingleLock guard(m_lock);
+    const bool asked = std::find(m_commands.begin(), m_commands.end(), request) != m_commands.end();
+    m_commands.clear();
+    if (asked) {
+        m_commands.push_back(request);
+    }
 }
 
 size_t SendQueue::Size() const {

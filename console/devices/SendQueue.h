@@ -37,6 +37,10 @@ public:
     void ReturnToFront(std::string command);
 
     void Clear();
+    // The link opens: commands queued while it was closed are stale and go, but a request
+    // for the state of every input (a login or reset ran meanwhile) stays, once, at the head:
+    // without it an alarm the unit holds would stay unseen.
+    void ClearKeepingStateRequest();
     size_t Size() const;
     // A copy of the entries, first first (tests and diagnostics).
     std::vector<std::string> Entries() const;

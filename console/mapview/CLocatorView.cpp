@@ -88,8 +88,10 @@ CLocatorDoc* CLocatorView::GetDocument() const {
 }
 
 BOOL CLocatorView::PreCreateWindow(CREATESTRUCT& cs) {
+    // Beside and below a map's picture (at most 629 x 503) the view shows the grey of an empty
+    // workspace, not a white that looks like part of the map.
     m_strWndClass =
-        AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, nullptr, RGB(255, 255, 255));
+        AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, nullptr, kBeyondMapColour);
     cs.lpszClass = m_strWndClass;
     cs.style |= WS_CHILD | WS_MAXIMIZE;
     return CScrollView::PreCreateWindow(cs);
@@ -155,6 +157,7 @@ void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     }
     auto* site = dynamic_cast<CSite*>(pHint);
     if (!site) {
+        RebindRecorderWindows();
         // A new map, or a map drawn anew: what blinked belongs to the old picture.
         {
             std::lock_guard guard(m_blinkLock);
@@ -176,8 +179,11 @@ void CLocatorView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 }
 
 void CLocatorView::DropSitePointers() {
-    // The windows know their recorder.
-    DestroyRecorderWindows();
+    // The recorder windows stay open across a new reading of the sites (a login): they let go
+    // of their recorder until it is read again.
+    for (const auto& window : m_RecorderWnds) {
+        window->ForgetRecorder();
+    }
     m_pSelectedSite = nullptr;
     m_pRightClickedCamera = nullptr;
     {

@@ -57,6 +57,8 @@ struct DomeKeyLetters {
 
 class CLocatorView : public CScrollView {
 public:
+    // What the view shows where no map picture is.
+    static constexpr COLORREF kBeyondMapColour = RGB(128, 128, 128);
     static constexpr UINT_PTR kTimerId = 4;
     // The blink thread's cycle, and its cycle while programming mode is on.
     static constexpr unsigned kBlinkCycleMs = 200;
@@ -206,6 +208,9 @@ public:
     LRESULT OnRecorderWndClosed(WPARAM wParam, LPARAM lParam);
     // Every recorder window goes (the view's end).
     void DestroyRecorderWindows();
+    // After the sites were read anew: each window takes its recorder again; a window whose
+    // recorder is gone (or not the logged-in user's) is closed.
+    void RebindRecorderWindows();
     // "MonitorScreen": the monitor screen, where the right-clicked camera goes to a monitor.
     void EnterMonitorScreen();
     // Whether the window is there and connected.

@@ -114,6 +114,28 @@ void CLocatorView::DestroyRecorderWindows() {
     }
 }
 
+void CLocatorView::RebindRecorderWindows() {
+    const CLocatorDoc* doc = GetDocument();
+    for (size_t i = 0; i < m_RecorderWnds.size();) {
+        CRecorderLinkDlg& window = *m_RecorderWnds[i];
+        if (!window.Recorder() && doc) {
+            for (CVorn* recorder : doc->m_Recorders) {
+                if (window.TakeRecorderAgain(recorder)) {
+                    break;
+                }
+            }
+        }
+        // A window in its connection attempt is in the control's call: it stays.
+        if (window.Recorder() || window.IsConnecting()) {
+            ++i;
+            continue;
+        }
+        std::unique_ptr<CRecorderLinkDlg> gone = std::move(m_RecorderWnds[i]);
+        m_RecorderWnds.erase(m_RecorderWnds.begin() + static_cast<std::ptrdiff_t>(i));
+        gone->DestroyWindow();
+    }
+}
+
 void CLocatorView::OnVornPlayback() {
     auto* camera = dynamic_cast<CBaseCameraSite*>(m_pRightClickedCamera);
     if (!camera || !camera->m_pRecorder) {

@@ -18,7 +18,19 @@ namespace {
 Qt::WindowFlags TopLevelFlags(const DialogTemplate& t) {
     Qt::WindowFlags flags = (t.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog;
     if ((t.style & WS_CAPTION) != WS_CAPTION) {
-        flags |= Qt::FramelessWindowHint;
+        return flags | Qt::FramelessWindowHint;
+    }
+    // The title bar's buttons are those of its style, and no others: the window manager's
+    // title then keeps their room for the caption.
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t.style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (t.style & WS_MINIMIZEBOX) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (t.style & WS_MAXIMIZEBOX) {
+        flags |= Qt::WindowMaximizeButtonHint;
     }
     return flags;
 }
@@ -70,6 +82,11 @@ BOOL CDialog::CreateFromTemplate(CWnd* pParent, bool child) {
     auto* widget = new AfxWidget(this, parentWidget, child ? Qt::Widget : TopLevelFlags(t));
     widget->setAttribute(Qt::WA_OpaquePaintEvent);
     widget->resize(px(t.cx), py(t.cy));
+    if (!child && !(t.style & WS_THICKFRAME)) {
+        // No sizing border: the window manager gives it no resize handle either (a strip
+        // along its bottom) and no maximise button. Code may still size it.
+        widget->setFixedSize(widget->size());
+    }
     if (!child) {
         // Placed before it is first shown: a window manager keeps a window where it was asked
         // to map it, but may place it by its own rules when it was not.

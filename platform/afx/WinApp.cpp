@@ -418,9 +418,27 @@ void EndModalEventLoop(CWnd* modal, int result) {
 
 } // namespace mor::afx
 
+namespace {
+
+QtMessageHandler s_toolkitMessages = nullptr;
+
+// The toolkit's notes that its platform cannot stack or size windows (the offscreen one) tell
+// the user nothing; everything else it says goes where it went.
+void PassToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("This plugin does not support "))) {
+        return;
+    }
+    if (s_toolkitMessages) {
+        s_toolkitMessages(type, context, text);
+    }
+}
+
+} // namespace
+
 int AfxWinMain(int argc, char** argv) {
     static int s_argc = 0;
     s_argc = argc;
+    s_toolkitMessages = qInstallMessageHandler(PassToolkitMessage);
     QApplication qtApp(s_argc, argv);
     const mor::afx::CloseOnSignals closeOnSignals;
     CWinApp* app = AfxGetApp();

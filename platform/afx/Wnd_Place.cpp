@@ -41,7 +41,7 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
     default:
         w->show();
         if (w->isWindow()) {
-            w->raise();
+            RaiseWidget(w);
         }
         break;
     }
@@ -133,7 +133,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         if (pWndInsertAfter == &wndBottom) {
             w->lower();
         } else if (pWndInsertAfter == &wndTop || pWndInsertAfter == &wndTopMost) {
-            w->raise();
+            RaiseWidget(w);
         } else if (QWidget* other = WindowWidget(pWndInsertAfter)) {
             w->stackUnder(other);
         }
@@ -206,7 +206,7 @@ void CWnd::ScreenToClient(CRect* pRect) const {
 void CWnd::BringWindowToTop() {
     MOR_CHECK_GUI_THREAD(return );
     if (QWidget* w = m_pImpl->m_window) {
-        w->raise();
+        RaiseWidget(w);
     }
 }
 

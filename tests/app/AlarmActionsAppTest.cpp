@@ -146,6 +146,9 @@ TEST_F(AlarmActions, AnAlarmsLiveVideoLeavesItsIconInSight) {
     lobby->SetWord(1, 5);
     lobby->SetWord(0, 8);
     lobby->SetWord(0, 9);
+    // The video opens where the current map keeps it: here its top left.
+    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+    app->m_pDoc->m_pCurrentMap->m_Location = CPoint(0, 0);
     const CSize icon(24, 24);
     // The window after the alarm's actions with the icon's top-left at `at` on the screen.
     auto videoFor = [&](CPoint at) {

@@ -70,8 +70,10 @@ protected:
     // "oper" logged in.
     void StartAsOperatorOnSampleSite();
     // The same with the interface-unit program, started with "--pty" and `args`, at the other
-    // end of the port; the link runs.
-    void StartAsOperatorOnUnit(InterfaceUnitProcess& unit, const std::vector<std::string>& args);
+    // end of the port; the link runs. `beforeStart` runs once the unit runs, with the path
+    // of the console's end.
+    void StartAsOperatorOnUnit(InterfaceUnitProcess& unit, const std::vector<std::string>& args,
+                               const std::function<void(const std::string&)>& beforeStart = {});
     // The same without a port: the send queue keeps what is queued.
     void StartAsOperatorWithoutPort();
 

@@ -23,6 +23,7 @@
 #include "platform/afx/Menu.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/win/CriticalSection.h"
+#include "platform/win/SerialPort.h"
 
 #include <QTest>
 
@@ -310,7 +311,9 @@ protected:
     void SetUp() override {
         using namespace std::chrono_literals;
         AppTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()}));
+        ASSERT_NO_FATAL_FAILURE(
+            StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()},
+                                  [this](const std::string& port) { BeforeStart(port); }));
         view = app->MapView();
         ASSERT_NE(view, nullptr);
     }
@@ -321,6 +324,10 @@ protected:
         m_unit.CloseInput();
         m_unit.Wait(5000ms);
     }
+
+    // What happens at the unit once it runs and before the console starts; `port` is the
+    // console's end of the line.
+    virtual void BeforeStart(const std::string& port) {}
 
     std::string RecordPath() const { return (folder() / "record.txt").string(); }
 
@@ -339,7 +346,6 @@ protected:
                << "the unit got " << ::testing::PrintToString(Recorded());
     }
 
-private:
     InterfaceUnitProcess m_unit;
 };
 
@@ -374,6 +380,40 @@ TEST_F(AlarmRoad, AnAlarmFromTheUnitIsActedOnBlinksAndEndsWhenAcknowledged) {
                                               std::string("ALARM 1 Off\t") + kLobbyName,
                                               std::string("ALARM 1 Acknowl.\t") + kLobbyName}));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !view->IsBlinking(kLobbyDoor); }));
+}
+
+// The lobby door opened while the console was down: the unit reported it to nobody and holds it.
+class AlarmHeldAtStart : public AlarmRoad {
+protected:
+    void BeforeStart(const std::string& port) override {
+        using namespace std::chrono_literals;
+        // Read as the console that was closed would have: then the report is surely gone
+        // before the new console opens the line.
+        auto line = mor::win::SerialPort::Open(port);
+        ASSERT_TRUE(line.ok()) << line.error().message;
+        ASSERT_TRUE(m_unit.Send("frame @V001"));
+        std::string seen;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (seen.find("@V001") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::byte buffer[64];
+            auto got = line.value().ReadSome(buffer, 100ms);
+            ASSERT_TRUE(got.ok()) << got.error().message;
+            seen.append(reinterpret_cast<const char*>(buffer), got.value());
+        }
+        ASSERT_NE(seen.find("@V001"), std::string::npos) << seen;
+    }
+};
+
+TEST_F(AlarmHeldAtStart, IsAskedForListedAndBlinksAfterTheStartUpLogin) {
+    // Nobody presses anything: the start-up login's state request reaches the unit once the
+    // line is open, and the unit reports what it holds.
+    EXPECT_TRUE(UnitReceives("000+63~"));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Listed(kLobbyDoor); }));
+    EXPECT_TRUE(UnitReceives("001+01~"));
+    app->OnIdle(0);
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return view->IsBlinking(kLobbyDoor); }));
+    EXPECT_TRUE(Contains(ActivityLines(*app->m_pDoc), std::string("ALARM 1 On\t") + kLobbyName));
 }
 
 } // namespace

@@ -136,10 +136,17 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
         int exitCode;
         std::vector<std::string> lines;
         const char* error;
+        // COM1 to COM4 lead nowhere the test made: a port the machine may not have.
+        bool noPorts = false;
     };
     const std::string opened = "COM port initialization\tOK";
     const std::string closing = "Set CloseSerial event in ExitInstance";
     const std::string exiting = "Calling CWinApp::ExitInstance";
+    // A slave without its master says so: the one thing its start tells the user.
+    // A site not there says which file, and the check says it failed.
+    const char* unread = "prompt: Can't Open File c:\\korvan32\\data\\kor.2nd, error 2\n"
+                         "exit-after-start: the site's data files could not be read\n";
+    const char* noNetwork = "prompt: Problems establishing Network communication\n";
     const Case cases[] = {
         {"Mor3a_3D",
          "Mor3a_3D",
@@ -147,42 +154,30 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
          &screen,
          0,
          {opened, closing, "Serial Deleted", exiting},
-         "dialog: 1146"},
+         ""},
         {"Mor3a_128",
          "Mor3a_128",
          Site::Sample,
          &screen,
          0,
          {opened, closing, "Serial Deleted", exiting},
-         "dialog: 1146"},
+         ""},
         {"Mor3a_DX",
          "Mor3a_DX",
          Site::Sample,
          &screen,
          0,
          {opened, "Radeon card not initialized", closing, "Serial Deleted", exiting},
-         "dialog: 1146"},
-        {"Mor3s_3D",
-         "Mor3s_3D",
-         Site::Sample,
-         &screen,
-         0,
-         {opened, closing, exiting},
-         "dialog: 1146"},
-        {"Mor3s_128",
-         "Mor3s_128",
-         Site::Sample,
-         &screen,
-         0,
-         {opened, closing, exiting},
-         "dialog: 1146"},
+         ""},
+        {"Mor3s_3D", "Mor3s_3D", Site::Sample, &screen, 0, {opened, closing, exiting}, noNetwork},
+        {"Mor3s_128", "Mor3s_128", Site::Sample, &screen, 0, {opened, closing, exiting}, noNetwork},
         {"Mor3s_DX",
          "Mor3s_DX",
          Site::Sample,
          &screen,
          0,
          {opened, "Radeon card not initialized", closing, exiting},
-         "dialog: 1146"},
+         noNetwork},
         {"Mor3m",
          "Mor3m",
          Site::Sample,
@@ -190,21 +185,30 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
          0,
          {"InitializeNet()", opened, "pSerial -> OpenCOMportN()", closing, "Serial Deleted",
           exiting},
-         "dialog: 1146"},
+         ""},
         {"a site that cannot be read fails the check",
          "Mor3a_DX",
          Site::Missing,
          &screen,
          kExitSiteNotRead,
          {opened, closing, exiting},
-         "exit-after-start: the site's data files could not be read"},
+         unread},
+        {"a site that cannot be read: the default port it tried is not told",
+         "Mor3a_DX",
+         Site::Missing,
+         &screen,
+         kExitSiteNotRead,
+         {exiting},
+         unread,
+         true},
         {"a refused display fails the start",
          "Mor3a_3D",
          Site::Sample,
          &tallScreen,
          1,
          {},
-         "prompt:  Video card does not support this resolution."},
+         "prompt:  Video card does not support this resolution.\nSwitch to 800x600 and open "
+         "Korvane again.\n"},
     };
     struct Running {
         std::filesystem::path folder;
@@ -212,6 +216,9 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
         std::unique_ptr<Program> program;
     };
     std::vector<Running> running;
+    const std::filesystem::path runtime = folder() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     for (const Case& c : cases) {
         Running r;
         r.folder = folder() / ("run-" + std::to_string(running.size()));
@@ -234,7 +241,10 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
             ASSERT_TRUE(
                 store.WriteString(key, "Settings", "CaptureSource", "/nonexistent/video0").ok());
             for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
-                ASSERT_TRUE(store.WriteString(key, "SerialPorts", port, r.pty.slavePath()).ok());
+                if (!c.noPorts) {
+                    ASSERT_TRUE(
+                        store.WriteString(key, "SerialPorts", port, r.pty.slavePath()).ok());
+                }
             }
         }
         const std::filesystem::path drives =
@@ -244,6 +254,8 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
             program, std::vector<std::string>{"--exit-after-start"}, r.folder,
             std::vector<std::string>{"MOR_REGISTRY_FILE=" + registry.string(),
                                      "MOR_DRIVE_ROOT=" + drives.string(),
+                                     // Qt warns of a missing one, which no console run lacks.
+                                     "XDG_RUNTIME_DIR=" + runtime.string(),
                                      "QT_QPA_PLATFORM=offscreen:configfile=" + c.screen->string()});
         running.push_back(std::move(r));
     }
@@ -253,7 +265,8 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
         SCOPED_TRACE(c.name);
         const ProgramRun run = running[i].program->Wait(deadline);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
-        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+        // Only what the user needs: nothing after a good start.
+        EXPECT_EQ(run.errors, c.error);
         const std::vector<std::string> log = LinesOf(running[i].folder / "logfile.txt");
         if (c.exitCode == 1) {
             // Refused before the log was switched on.

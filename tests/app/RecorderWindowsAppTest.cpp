@@ -30,7 +30,7 @@ namespace {
 
 constexpr QPoint kGroundFloorLink{300, 154};
 // The sample's recorder on the ground floor, and the place of a second one.
-constexpr QPoint kRecorder{570, 370};
+constexpr QPoint kRecorder{350, 370};
 constexpr CPoint kSecondRecorderAt{640, 420};
 constexpr QPoint kSecondRecorder{650, 430};
 // The server room camera, on input 2 of the recorder.
@@ -111,6 +111,39 @@ TEST_F(RecorderWindows, ARecorderClickMakesOneWindowConnectedOnPort1024) {
     std::string text;
     search->GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(text, "Last 1 min.");
+}
+
+TEST_F(RecorderWindows, AWindowOutlivesALogoutAndTheNextLoginWhileItsRecorderIsThere) {
+    Click(kRecorder);
+    ASSERT_EQ(view->m_RecorderWnds.size(), 1u);
+    CRecorderLinkDlg* window = view->m_RecorderWnds.front().get();
+    window->SetScreenMode(CRecorderLinkDlg::ID_SCREEN_SMALL);
+    app->LogOut();
+    EXPECT_EQ(view->m_RecorderWnds.size(), 1u);
+    // The login reads the sites anew: the window takes the recorder read again.
+    AnswerLogin("oper", "watch");
+    app->OnLoginButton();
+    ASSERT_TRUE(app->UserLoggedIn());
+    ASSERT_EQ(view->m_RecorderWnds.size(), 1u);
+    EXPECT_EQ(view->m_RecorderWnds.front().get(), window);
+    EXPECT_EQ(window->Recorder(), SampleRecorder());
+    EXPECT_TRUE(window->IsWindowVisible());
+    EXPECT_TRUE(window->IsConnected());
+    EXPECT_EQ(window->m_nLinkFlags & CRecorderLinkDlg::LinkSmallScreen,
+              UINT(CRecorderLinkDlg::LinkSmallScreen));
+    // A click on the recorder finds it: no second window.
+    Click(kGroundFloorLink);
+    prompts->AnswerMenu(0);
+    Click(kRecorder);
+    EXPECT_EQ(view->m_RecorderWnds.size(), 1u);
+
+    // A recorder that is not read again takes its window with it.
+    SampleRecorder()->m_String3 = "127.0.0.9";
+    app->LogOut();
+    AnswerLogin("oper", "watch");
+    app->OnLoginButton();
+    ASSERT_TRUE(app->UserLoggedIn());
+    EXPECT_TRUE(view->m_RecorderWnds.empty());
 }
 
 TEST_F(RecorderWindows, AnotherRecorderIsRefusedWhileAWindowIsOpen) {

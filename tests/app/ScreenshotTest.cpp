@@ -97,6 +97,14 @@ TEST_F(Screenshot, MainWindowShowsTheFrameTheTopBarAndTheFirstMap) {
         varied = QColor(map.pixel(x, 150)) != first;
     }
     EXPECT_TRUE(varied);
+    // Below and beside the picture nothing white and unused shows: the view's grey.
+    const QColor beyond(GetRValue(CLocatorView::kBeyondMapColour),
+                        GetGValue(CLocatorView::kBeyondMapColour),
+                        GetBValue(CLocatorView::kBeyondMapColour));
+    ASSERT_GT(map.height(), 430);
+    ASSERT_GT(map.width(), 625);
+    EXPECT_EQ(QColor(map.pixel(10, map.height() - 5)), beyond) << "below the picture";
+    EXPECT_EQ(QColor(map.pixel(map.width() - 5, 10)), beyond) << "beside the picture";
 }
 
 // The ground floor after the overview's link to it, kept for people to look at: its dome, the

@@ -11,7 +11,8 @@
 namespace mor::app::test {
 
 void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
-                                    const std::vector<std::string>& args) {
+                                    const std::vector<std::string>& args,
+                                    const std::function<void(const std::string&)>& beforeStart) {
     using namespace std::chrono_literals;
     WriteSite();
     const std::string link = (folder() / "unit-port").string();
@@ -20,6 +21,9 @@ void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
     std::string message;
     ASSERT_TRUE(unit.Start(all, message)) << message;
     ASSERT_TRUE(WaitForPath(link, 10s));
+    if (beforeStart) {
+        ASSERT_NO_FATAL_FAILURE(beforeStart(link));
+    }
     for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
         WriteProfile("SerialPorts", port, link);
     }

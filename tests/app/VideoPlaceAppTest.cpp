@@ -7,6 +7,7 @@
 #include "console/devices/AlarmState.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
+#include "console/mapview/CLocatorView.h"
 #include "console/site/CAlarmSite.h"
 #include "console/site/CPlan.h"
 #include "platform/base/Format.h"
@@ -140,6 +141,45 @@ TEST_F(DocumentCommands, TheAlarmCallGoesToTheCameraOfTheSite) {
     app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn);
     app->OnIdle(0);
     EXPECT_TRUE(Contains(app->LinkSendQueue().Entries(), "007.00~"));
+}
+
+// The sample site keeps the live video where it hides nothing the operator must see: on each
+// map, in the DirectShow build's larger video window, no icon lies under it, and it stands
+// below the top bar and above the status bar.
+class SampleVideoPlace : public AppTest {};
+
+TEST_F(SampleVideoPlace, TheThirdScreenVideoHidesNoIconOfAnyMap) {
+    WriteSite();
+    LogInAs("admin", "korvane");
+    ASSERT_TRUE(Start(Build::StandaloneDX));
+    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorView* view = app->MapView();
+    CMainFrame* frame = app->m_pMainFrame;
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(doc->m_MapPlans.size(), 3u);
+    CRect statusBar;
+    frame->m_wndStatusBar.GetWindowRect(&statusBar);
+    for (CPlan* map : doc->m_MapPlans) {
+        SCOPED_TRACE(map->m_String2);
+        doc->m_pCurrentMap = map;
+        app->SetCurrentMap(map);
+        app->ShowThirdVideo();
+        CRect video;
+        frame->m_wndVideo.GetWindowRect(&video);
+        EXPECT_EQ(video.Size(), CSize(328, 266));
+        EXPECT_GE(video.top, 79) << "under the top bar";
+        EXPECT_LE(video.bottom, statusBar.top);
+        EXPECT_LE(video.right, 800);
+        ASSERT_GT(map->m_SiteList.GetCount(), 0);
+        for (CObject* object : map->m_SiteList) {
+            const auto* site = static_cast<const CSite*>(object);
+            CRect icon = site->GetBoundingRect();
+            view->ClientToScreen(&icon);
+            CRect common;
+            EXPECT_FALSE(common.IntersectRect(icon, video)) << site->m_String3 << " is under it";
+        }
+        app->OnVideoOff();
+    }
 }
 
 } // namespace

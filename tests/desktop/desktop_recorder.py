@@ -39,7 +39,7 @@ VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
 # 24 pixels square): the overview's link to the ground floor, and the recorder.
 VIEW_ORIGIN = (0, 59)
 GROUND_FLOOR_LINK = (300, 154)
-RECORDER_ICON = (560, 360)
+RECORDER_ICON = (340, 360)
 RECORDER_WINDOW = "Vorn Main Vorn, IP Address 127.0.0.1"
 CONNECTION_REQUEST = "FF FF 05 00"
 IMAGE_REQUEST = "FF FF 01 "

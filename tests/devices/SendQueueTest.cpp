@@ -36,6 +36,29 @@ TEST(SendQueue, KeepsOrderAndNeverStoresAnEmptyCommand) {
     EXPECT_EQ(command, "");
 }
 
+TEST(SendQueue, TheLinkOpeningKeepsOnlyTheStateRequestOnce) {
+    const struct {
+        const char* name;
+        Commands queued;
+        Commands kept;
+    } cases[] = {
+        {"nothing asked", {"012#03~", "000>00~"}, {}},
+        {"asked twice among stale commands",
+         {"012#03~", "000+63~", "001+01~", "000+63~"},
+         {"000+63~"}},
+        {"empty", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendQueue queue;
+        for (const std::string& command : c.queued) {
+            queue.QueueSerialCommand(command);
+        }
+        queue.ClearKeepingStateRequest();
+        EXPECT_EQ(queue.Entries(), c.kept);
+    }
+}
+
 TEST(SendQueue, RefusesCommandsBuiltFromOutOfRangeNumbers) {
     std::vector<std::string> logged;
     auto previous =

@@ -239,7 +239,7 @@ TEST_F(FilterPassTest, UserSpans) {
     // Any line naming the user opens a span again; the next login closes it.
     const std::vector<std::string> expected{"Log In", "y", "Log Out", "Alarm cleared by guard2",
                                             "w"};
-    EXPECT_EQ(Listed(2), expected);
+    EXPECT_EQ(Listed(), expected);
 
     // The same over the listed rows, which are matched as shown (tabs as blanks).
     m_reader.m_nFilterFlags = 0;
@@ -251,7 +251,7 @@ TEST_F(FilterPassTest, UserSpans) {
     SetupRangeFilter(settings, std::nullopt, m_reader);
     EXPECT_FALSE(m_reader.m_bWholeFile);
     FilterList();
-    EXPECT_EQ(Listed(2), expected);
+    EXPECT_EQ(Listed(), expected);
 }
 
 } // namespace

@@ -48,26 +48,31 @@ struct SplitCase {
     LineFields fields;
 };
 
-TEST(SplitFieldsTest, SplitsStampsAsTheRowNumberAllows) {
+TEST(SplitFieldsTest, SplitsBehindTheStampWhateverTheLineNumber) {
     const SplitCase cases[] = {
         {"0, Aug 07 14:03:22 Alarm 12 Acknowledged\n",
          {"0, Aug 07 14:03:22", "Alarm 12 Acknowledged", "", ""}},
         {"0, Aug 07 14:03:22 Alarm 3", {"0, Aug 07 14:03:22", "Alarm 3", "", ""}},
+        // An activity line: the blanks and the tab that end its stamp go with the stamp, so the
+        // event stands in the Event column and the name behind it.
         {"3, 08/07/00  14:03:22   \tLog In\tguard2\n",
-         {"3, 08/07/00  14:03:22", "  ", "Log In", "guard2"}},
+         {"3, 08/07/00  14:03:22", "Log In", "guard2", ""}},
         {"0, 08/07/00  14:03:22   \tLog In\tguard2",
-         {"0, 08/07/00  14:03:22", "  ", "Log In", "guard2"}},
+         {"0, 08/07/00  14:03:22", "Log In", "guard2", ""}},
+        {"0, 08/07/00  14:03:22   \tALARM 1 Acknowl.\tLobby door\tby oper\n",
+         {"0, 08/07/00  14:03:22", "ALARM 1 Acknowl.", "Lobby door", "by oper"}},
+        // A long file's line numbers do not move the split.
         {"12345, 08/07/00  14:03:22   \tLog In\tguard2\n",
-         {"12345, 08/07/00 ", "14:03:22   ", "Log In", "guard2"}},
+         {"12345, 08/07/00  14:03:22", "Log In", "guard2", ""}},
         {"9999, 08/07/00  14:03:22   \tLog In\tguard2\n",
-         {"9999, 08/07/00  14:03:22", "  ", "Log In", "guard2"}},
-        {"10000000, Aug 07 14:03:22 Alarm 3\n", {"10000000, Aug 07", "14:03:22 Alarm 3", "", ""}},
-        // No divider behind index 16: the whole text less its line feed is field 0.
+         {"9999, 08/07/00  14:03:22", "Log In", "guard2", ""}},
+        {"10000000, Aug 07 14:03:22 Alarm 3\n", {"10000000, Aug 07 14:03:22", "Alarm 3", "", ""}},
+        // No divider behind the stamp: the whole text less its line feed is field 0.
         {"0, short\n", {"0, short", "", "", ""}},
         {"", {"", "", "", ""}},
         // Tabs in the last field become blanks.
-        {"3, 08/07/00  14:03:22   \tLog In\ta\tb\r\n",
-         {"3, 08/07/00  14:03:22", "  ", "Log In", "a b "}},
+        {"3, 08/07/00  14:03:22   \tLog In\ta\tb\tc\r\n",
+         {"3, 08/07/00  14:03:22", "Log In", "a", "b c "}},
     };
     const CLogReader reader;
     for (const SplitCase& c : cases) {
@@ -143,9 +148,10 @@ TEST_F(LogReaderTest, EmptyLineIsNotListed) {
     reader.LoadLines();
     const auto rows = Rows(reader);
     ASSERT_EQ(rows.size(), 3u);
+    // Each row shows its line's number in the file: the line left out still counts.
     EXPECT_EQ(rows[0][0], "0, one");
-    EXPECT_EQ(rows[1][0], "1, two");
-    EXPECT_EQ(rows[2][0], "2, ");
+    EXPECT_EQ(rows[1][0], "2, two");
+    EXPECT_EQ(rows[2][0], "3, ");
 }
 
 TEST_F(LogReaderTest, AppendedLinesShowAfterAWholePassAndShortenedOnesNoMore) {

@@ -161,8 +161,8 @@ TEST_F(SortavoTest, OpeningALogListsItsNonEmptyLinesInFourColumns) {
         {0, 2, ""},
         {1, 0, "1, "},
         {2, 0, "2, 08/07/00  14:03:22"},
-        {2, 2, "Log In"},
-        {2, 3, "guard2"},
+        {2, 1, "Log In"},
+        {2, 2, "guard2"},
         {3, 1, "Memo"}, // the last line without a line end keeps its last character
     };
     for (const Cell& c : cells) {
@@ -299,6 +299,70 @@ TEST_F(SortavoTest, FilterApplicationsNarrowOrReloadTheList) {
         EXPECT_EQ(seen.Texts(), c.messages);
         doc->OnCloseDocument();
     }
+}
+
+// A user's activity log as the console writes it: stamp, blanks and a tab, the event, then what
+// it concerns, tab-separated.
+constexpr const char* kActivityLog =
+    "12/16/26  22:01:05   \tLog In\toper\n"
+    "12/16/26  22:01:09   \tALARM 1 On\tLobby door opened. Check camera 1.\n"
+    "12/16/26  22:01:40   \tMemo\tCalled the caretaker\n"
+    "12/16/26  22:02:00   \tALARM 1 Acknowl.\tLobby door opened. Check camera 1.\n"
+    "12/16/26  22:05:30   \tLog Out\toper\n";
+
+TEST_F(SortavoTest, AnActivityLogShowsItsEventsAndTheFilesLineNumbersThroughFilters) {
+    CSortavoDoc* doc = Open(Write("12162201.05", kActivityLog));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Rows(doc), 5);
+    const auto row = [&](int n) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < 4; ++column) {
+            cells.push_back(List(doc).GetItemText(n, column));
+        }
+        return cells;
+    };
+    EXPECT_EQ(row(0), (std::vector<std::string>{"0, 12/16/26  22:01:05", "Log In", "oper", ""}));
+
+    FilterSettings alarms;
+    alarms.m_bAlarm = true;
+    doc->ApplyFilter(alarms);
+    ASSERT_EQ(Rows(doc), 2);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"1, 12/16/26  22:01:09", "ALARM 1 On",
+                                                "Lobby door opened. Check camera 1.", ""}));
+    EXPECT_EQ(row(1)[0], "3, 12/16/26  22:02:00");
+
+    // A range of the current list names the numbers it shows.
+    FilterSettings third;
+    third.m_bNoWordFilter = true;
+    third.m_nRangeChoice = 2;
+    third.m_nFromLine = 3;
+    third.m_nToLine = 4;
+    doc->ApplyFilter(third);
+    ASSERT_EQ(Rows(doc), 1);
+    EXPECT_EQ(row(0)[1], "ALARM 1 Acknowl.");
+
+    // Over the whole file the same numbers name the same lines.
+    third.m_nSource = 1;
+    third.m_nFromLine = 2;
+    doc->ApplyFilter(third);
+    ASSERT_EQ(Rows(doc), 3);
+    EXPECT_EQ(row(2)[0], "4, 12/16/26  22:05:30");
+
+    // A selection keeps every row from the first selected to the last.
+    doc->ApplyFilter(alarms);
+    ASSERT_EQ(Rows(doc), 1);
+    third.m_nFromLine = 0;
+    doc->ApplyFilter(third);
+    doc->ApplyFilter(alarms);
+    ASSERT_EQ(Rows(doc), 2);
+    List(doc).SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    List(doc).SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    FilterSettings selection;
+    selection.m_bNoWordFilter = true;
+    selection.m_nRangeChoice = 1;
+    doc->ApplyFilter(selection);
+    ASSERT_EQ(Rows(doc), 2);
+    EXPECT_EQ(row(1)[0], "3, 12/16/26  22:02:00");
 }
 
 TEST_F(SortavoTest, SaveAsWritesTheListedLinesAndShowsThatFileUnfiltered) {

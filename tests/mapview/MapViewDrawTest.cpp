@@ -33,7 +33,8 @@ namespace {
 namespace State = mor::devices::AlarmState;
 
 constexpr QRgb kPicture = qRgb(210, 230, 210);
-constexpr QRgb kWhite = qRgb(255, 255, 255);
+// The grey the view shows where no picture is.
+constexpr QRgb kNoPicture = qRgb(128, 128, 128);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 constexpr QRgb kRed = qRgb(255, 0, 0);
 constexpr QRgb kBlue = qRgb(0, 0, 255);
@@ -231,7 +232,7 @@ TEST_F(MapViewDraw, EverySiteKindAndAlarmStateIsDrawnInItsColours) {
 
     EXPECT_EQ(shot.pixel(300, 300), kPicture) << "the map's picture";
     EXPECT_EQ(shot.pixel(495, 355), kPicture);
-    EXPECT_EQ(shot.pixel(560, 300), kWhite) << "beside the picture";
+    EXPECT_EQ(shot.pixel(560, 300), kNoPicture) << "beside the picture";
     for (const Icon& icon : icons) {
         SCOPED_TRACE(icon.name);
         EXPECT_EQ(QColor(shot.pixel(icon.at.x + icon.probe.x, icon.at.y + icon.probe.y)),
@@ -287,7 +288,7 @@ TEST_F(MapViewDraw, APictureThatCannotBeLoadedLeavesTheMapWithoutBackground) {
         Place<CFixedCmraSite>(plan, 100, 100, 0, 5);
         doc->UpdateAllViews(nullptr);
         const QImage shot = Render();
-        EXPECT_EQ(shot.pixel(300, 300), kWhite);
+        EXPECT_EQ(shot.pixel(300, 300), kNoPicture);
         EXPECT_EQ(QColor(shot.pixel(110, 112)), QColor(70, 110, 170)) << "the icons still show";
     }
 }
@@ -315,7 +316,7 @@ TEST_F(MapViewDraw, TheMonitorScreenShowsItsMonitorsWithTheirNumbers) {
     doc->UpdateAllViews(nullptr);
     const QImage shot = Render();
     app->m_bMonitorPlanMode = 0;
-    EXPECT_EQ(shot.pixel(300, 300), kWhite) << "\"Default\" shows no picture";
+    EXPECT_EQ(shot.pixel(300, 300), kNoPicture) << "\"Default\" shows no picture";
     EXPECT_EQ(QColor(shot.pixel(120 + 8, 60 + 12)), QColor(120, 40, 140)) << "the way back";
     // The number 7 is written over the monitor's screen in black.
     int dark = 0;

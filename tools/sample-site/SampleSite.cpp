@@ -52,8 +52,12 @@ constexpr uint16_t EventTime(int hour, int minute) {
 struct Builder {
     CLocatorDoc& doc;
 
+    // Where a map keeps the live video (its stored video place): the bottom right of the
+    // screen, over the dialog bar's foot, where no icon of the sample's maps stands.
+    static constexpr CPoint kVideoPlace{472, 254};
+
     CPlan* AddMap(const char* name, const char* picture, bool overview) {
-        auto* plan = new CPlan(CPoint(0, 0), picture, overview ? 1 : 0, 0, name, "", "", 1, 0,
+        auto* plan = new CPlan(kVideoPlace, picture, overview ? 1 : 0, 0, name, "", "", 1, 0,
                                CPlan::kTypeTag);
         doc.m_Plans.SetAt(name, plan);
         return plan;
@@ -182,7 +186,7 @@ void BuildMaps(Builder& b) {
     CAuxSite* bay = b.AddAuxSite(ground, {100, 360}, 63, 0, "Loading bay door", 11);
     Builder::AddButton(bay->m_Buttons, 0, 17, "Entry", 'U'); // function 8
     Builder::AddButton(bay->m_Buttons, 1, 25, "Lock", 'D');  // function 10
-    ground->m_SiteList.AddTail(new CVorn({560, 360}, "Vorn", CSiteList::kRecorderIconCode,
+    ground->m_SiteList.AddTail(new CVorn({340, 360}, "Vorn", CSiteList::kRecorderIconCode,
                                          kRecorderNumber, kGroundFloorMap, "127.0.0.1", "Main Vorn",
                                          0, 0, kRecorderTag));
     ground->m_SiteList.AddTail(Builder::MakeMonitor(kGroundFloorMap, {380, 40}, 96, 1, "Office"));
@@ -206,8 +210,8 @@ void BuildMaps(Builder& b) {
         archive->m_WordArray.Add(word);
     }
     b.AddAlarm(first, {40, 40}, 51, 3, "Meeting room window.", 0, 1);
-    b.AddAlarm(first, {560, 360}, 109, 4, "Lab freezer alarm.", 0, 2);
-    b.AddAuxSite(first, {560, 236}, 77, 1, "Lab door", 0);
+    b.AddAlarm(first, {380, 360}, 109, 4, "Lab freezer alarm.", 0, 2);
+    b.AddAuxSite(first, {560, 224}, 77, 1, "Lab door", 0);
     CMonitorSite* mux = Builder::MakeMonitor(kFirstFloorMap, {560, 40},
                                              CMonitorSite::kMultiplexerIconCode, 2, "Mux");
     mux->m_Word4 = CMonitorSite::kGenericMultiplexerType;

@@ -165,6 +165,24 @@ BOOL CRecorderLinkDlg::OnInitDialog() {
     return TRUE;
 }
 
+void CRecorderLinkDlg::ForgetRecorder() {
+    if (!m_pRecorder) {
+        return;
+    }
+    m_strForgottenName = m_pRecorder->m_String4;
+    m_strForgottenAddress = m_pRecorder->m_String3;
+    m_pRecorder = nullptr;
+}
+
+bool CRecorderLinkDlg::TakeRecorderAgain(CVorn* recorder) {
+    if (m_pRecorder || !recorder || recorder->m_String4 != m_strForgottenName ||
+        recorder->m_String3 != m_strForgottenAddress) {
+        return false;
+    }
+    m_pRecorder = recorder;
+    return true;
+}
+
 void CRecorderLinkDlg::FillCameraRows() {
     if (!m_pRecorder) {
         return;

@@ -83,6 +83,11 @@ public:
     bool IsConnected() const { return (m_nLinkFlags & LinkConnected) != 0; }
     bool IsConnecting() const { return (m_nLinkFlags & LinkConnecting) != 0; }
     CVorn* Recorder() const { return m_pRecorder; }
+    // The sites are read anew (a login): the window lets go of its recorder but keeps its name
+    // and address, and goes on showing what it shows.
+    void ForgetRecorder();
+    // Takes `recorder` as its own when it is the one forgotten (the same name and address).
+    bool TakeRecorderAgain(CVorn* recorder);
     CBitmapButton& Button(UINT id) { return m_Buttons[id - IDC_FIRST_BUTTON]; }
     // The text Connect's result gives the operator; empty for a connection.
     static std::string ConnectFailureText(short result);
@@ -90,6 +95,9 @@ public:
     UINT m_nLinkFlags = 0;
     std::string m_strHost;
     CVorn* m_pRecorder;
+    // What names the recorder while the window has none (ForgetRecorder).
+    std::string m_strForgottenName;
+    std::string m_strForgottenAddress;
     std::array<CBitmapButton, kButtons> m_Buttons;
     CRecorderGrid m_Grid;
     int m_nGridRows = 0;

@@ -204,6 +204,10 @@ protected:
 // manager's frame is taken to be as wide as the owner's (or the main window's).
 QPoint CentredOver(QSize size, const QWidget* owner);
 
+// Brings the widget to the top of its siblings, or a window above the others. A platform
+// that stacks no windows (the offscreen one) is not asked: it would only warn.
+void RaiseWidget(QWidget* widget);
+
 // The widget that owns a top-level window made with `owner` as its parent: the owner's
 // top-level window (a child window cannot own one), or none.
 QWidget* OwnerWidget(const CWnd* owner);

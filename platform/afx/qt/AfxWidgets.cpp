@@ -48,6 +48,13 @@ QPoint KeptIn(const QRect& work, QPoint at, QSize frame) {
 
 } // namespace
 
+void RaiseWidget(QWidget* widget) {
+    if (widget->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        return;
+    }
+    widget->raise();
+}
+
 QPoint CentredOver(QSize size, const QWidget* owner) {
     const QRect work = WorkArea();
     const bool overOwner = owner && owner->isVisible();
@@ -342,7 +349,7 @@ bool MouseActivate(CWnd* wnd, UINT hitTest, UINT message) {
     }
     if (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) {
         if (QWidget* window = im.m_window) {
-            window->raise();
+            RaiseWidget(window);
         }
         if (QWidget* client = im.m_client) {
             client->setFocus(Qt::MouseFocusReason);
