@@ -6,6 +6,7 @@
 // unit served in the same time gives the processor time a field, and the share of a core the
 // control would take at 960 fields a second (16 cameras at 60).
 #include "afx/AfxTestSupport.h"
+#include "support/BackgroundProgram.h"
 #include "support/ProgramRunner.h"
 #include "tools/control-host/CControlHostWnd.h"
 #include "tools/control-host/ControlHostScript.h"
@@ -21,11 +22,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,33 +85,16 @@ double ProcessCpuSeconds() {
 }
 
 // tools/recorder-unit serving the sample live on a port of its own, writing a line for every
-// field it serves; it ends when its standard input closes.
+// field it serves; ended by SIGTERM, as a script ends it.
 class Recorder {
 public:
-    Recorder(const fs::path& folder, const fs::path& recording) : m_log(folder / "unit.log") {
-        served = folder / "served.txt";
-        std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen",         "127.0.0.1:0",
-                                       "--live",           recording.string(), "--connect-reply",
-                                       "01 00 00 41",      "--served-fields",  served.string()};
-        std::vector<char*> argv = programrunner::PointersTo(words);
-        int in[2];
-        if (::pipe2(in, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            m_pid = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        m_input = in[1];
+    Recorder(const fs::path& folder, const fs::path& recording)
+        : served(folder / "served.txt"), m_log(folder / "unit.log"),
+          m_unit({RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0", "--live", recording.string(),
+                  "--connect-reply", "01 00 00 41", "--served-fields", served.string()},
+                 m_log) {
         const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (m_pid > 0 && port == 0 && Clock::now() < deadline) {
+        while (m_unit.Running() && port == 0 && Clock::now() < deadline) {
             std::istringstream log(ReadAll(m_log));
             std::string word;
             if (log >> word && word == "listening") {
@@ -122,23 +102,16 @@ public:
             }
         }
     }
-    ~Recorder() {
-        ::close(m_input);
-        if (m_pid > 0) {
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
+    ~Recorder() { m_unit.Stop(SIGTERM); }
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    int port = 0;
     fs::path served;
+    int port = 0;
 
 private:
     fs::path m_log;
-    pid_t m_pid = 0;
-    int m_input = -1;
+    programrunner::BackgroundProgram m_unit;
 };
 
 void BM_LiveViewSixteenCells(benchmark::State& state) {
