@@ -6,7 +6,8 @@
 //                to the master, from the slot of its low five bits less one), and the 7 bytes
 // The console applies a relayed point report to its state table as the serial link applies a
 // frame's. A message that does not begin with '~', comes from a slot the master does not serve,
-// or speaks for another console than its sender's changes nothing and records nothing; any
+// or speaks for another console than its sender's changes nothing and records nothing but the
+// master's line saying why it was ignored; any
 // message changes at most the state word of the point it names; a command for the interface
 // unit is one 7-character command.
 #include "console/devices/AlarmState.h"
@@ -49,9 +50,14 @@ States Snapshot(const AlarmStateTable& table) {
     return states;
 }
 
+// What a message may leave behind, less the master's one line of why it ignored a slave's.
 size_t Records(const FakeNetLinkHost& host) {
-    return host.Events().size() + host.Calls().size() + host.Commands().size() +
-           host.LogLines().size() + host.Boxes().size();
+    size_t logLines = 0;
+    for (const std::string& line : host.LogLines()) {
+        logLines += line.starts_with("Network: message from slave") ? 0 : 1;
+    }
+    return host.Events().size() + host.Calls().size() + host.Commands().size() + logLines +
+           host.Boxes().size();
 }
 
 void CheckApplied(ApplyingHost& host, const States& before, const mor::win::NetPayload& bytes,

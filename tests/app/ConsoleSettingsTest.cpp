@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -299,6 +300,10 @@ TEST_F(ConsoleSettingsTest, ADamagedStoreFileGivesTheDefaultsWithoutACrash) {
                              "\nMorvest - 32-bit Korvane\\Mor3\tSettings\tTopbarheight\tint\n" +
                              "\t\t\t\t\t\t\n\\x\tSettings\tmacrodelay\tstr\t\\xZZ\n";
     WriteBytes(StoreFile(), junk);
+    // Owner-only, as the console leaves its store: the one warning is the damage's.
+    std::filesystem::permissions(
+        StoreFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace);
     std::vector<std::string> warnings;
     mor::win::ScopedWarningHandler handler(
         [&](std::string_view text) { warnings.emplace_back(text); });
