@@ -11,15 +11,14 @@
 // status, alarm information or unit actions ends the download and nothing of it is planned.
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/QtForms.h"
+#include "fuzz/UnitArrivals.h"
 
-#include "platform/codec/kelvadi.h"
 #include "platform/dao/Dao.h"
 #include "readerctl/calls/AlarmRecords.h"
 #include "readerctl/calls/frmGetAlarmData.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/database/AlarmDatabaseColumns.h"
 #include "readerctl/database/clsAlmDBAccess.h"
-#include "readerctl/unitlink/UnitPacketReader.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -93,41 +92,6 @@ Stored ReadBack(clsAlmDBAccess& db) {
     return stored;
 }
 
-// Whole packets from the input; the rest, when a packet is cut short, as one more arrival.
-std::vector<std::span<const uint8_t>> Packets(std::span<const uint8_t> input) {
-    std::vector<std::span<const uint8_t>> packets;
-    size_t at = 0;
-    while (at < input.size() && packets.size() < kMaxPackets) {
-        const size_t left = input.size() - at;
-        const size_t length = left >= 8 ? 8 + size_t(kelvadi::be32(input.data() + at + 4)) : 0;
-        if (left < 8 || length > left) {
-            packets.push_back(input.subspan(at));
-            break;
-        }
-        packets.push_back(input.subspan(at, length));
-        at += length;
-    }
-    return packets;
-}
-
-struct Message {
-    uint8_t messageClass = 0;
-    uint8_t messageType = 0;
-    std::vector<uint8_t> payload;
-};
-
-class Mirror : public UnitPacketSink {
-public:
-    void GenericEvent(int16_t, uint8_t) override {}
-    void GenericEventLong(int16_t, int32_t) override {}
-    void CommandReceived(const std::vector<uint8_t>&) override {}
-    void MessageDataReceived(uint8_t messageClass, uint8_t messageType,
-                             const std::vector<uint8_t>& data) override {
-        messages.push_back({messageClass, messageType, data});
-    }
-    std::vector<Message> messages;
-};
-
 // A row fetched backward keeps the place of the last image stored under it.
 bool SameEntry(const AlarmCameraEntry& planned, const AlarmCameraEntry& stored,
                const StoredImage* lastImage) {
@@ -173,10 +137,9 @@ void Download(Run& run, std::span<const uint8_t> input) {
     // Everything the download may store: the entries of the plans it accepted and the images
     // of the replies it asked for and could read.
     std::vector<AlarmCameraEntry> planned;
-    Mirror mirror;
-    UnitPacketReader mirrorReader(mirror);
+    fuzzcheck::UnitMessages mirror;
     size_t imagesBefore = 0;
-    for (const std::span<const uint8_t> packet : Packets(input)) {
+    for (const std::vector<uint8_t>& packet : fuzzcheck::UnitArrivals(input, kMaxPackets)) {
         for (int tick = 0; tick < kMaxTicks && !download.Finished(); ++tick) {
             const int16_t state = download.State();
             download.TickForTests();
@@ -189,13 +152,12 @@ void Download(Run& run, std::span<const uint8_t> input) {
         }
         const int16_t state = download.State();
         const std::vector<AlarmCameraEntry> entriesBefore = download.Entries();
-        mirror.messages.clear();
-        mirrorReader.DataArrival(packet);
+        const std::vector<fuzzcheck::UnitMessage>& messages = mirror.Arrival(packet);
         download.DataArrivalForTests(packet);
 
         // What the download's reader handed on, as a reader of its own hands it on.
         std::vector<AlarmImageReply> readableNow;
-        for (const Message& message : mirror.messages) {
+        for (const fuzzcheck::UnitMessage& message : messages) {
             if (message.messageClass == 106 && message.messageType == 0) {
                 if (const auto plan = ParseAlarmInfo(message.payload, kImageCounts); plan.ok()) {
                     planned.insert(planned.end(), plan.value().entries.begin(),
@@ -208,8 +170,8 @@ void Download(Run& run, std::span<const uint8_t> input) {
                 }
             }
         }
-        if (mirror.messages.size() == 1 && state != 11) {
-            const Message& message = mirror.messages.front();
+        if (messages.size() == 1 && state != 11) {
+            const fuzzcheck::UnitMessage& message = messages.front();
             const size_t bytes = message.payload.size();
             if (message.messageClass == 106 && message.messageType == 0) {
                 const auto plan = ParseAlarmInfo(message.payload, kImageCounts);
