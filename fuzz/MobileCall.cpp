@@ -118,12 +118,15 @@ void Call(Run& run, std::span<const uint8_t> input) {
     std::vector<StoredRow> rows;
     std::vector<StoredRow> readable;
     bool exact = true;
+    // The call drops its database when it ends: whether it had one is kept here.
+    bool everAccepted = false;
     fuzzcheck::UnitMessages mirror;
     for (const std::vector<uint8_t>& arrival : fuzzcheck::UnitArrivals(input, kMaxPackets)) {
         for (int tick = 0; tick < kMaxTicks && !call.Ended(); ++tick) {
             if (call.RqCallState() == 12 && !call.HasDatabase()) {
                 call.ControlStateMachine(2);
                 if (call.HasDatabase()) {
+                    everAccepted = true;
                     if (!call.TitlesCopy().empty()) {
                         titles.push_back(call.TitlesCopy());
                     }
@@ -136,6 +139,7 @@ void Call(Run& run, std::span<const uint8_t> input) {
                 break;
             }
         }
+        everAccepted = everAccepted || call.HasDatabase();
         if (call.Ended()) {
             break;
         }
@@ -188,7 +192,7 @@ void Call(Run& run, std::span<const uint8_t> input) {
             }
         }
     }
-    const bool accepted = call.HasDatabase();
+    const bool accepted = everAccepted || call.HasDatabase();
     const std::string path = call.CallFilePath();
     call.Unload();
     Require(call.Ended(), "the call did not end when unloaded");

@@ -429,9 +429,12 @@ void frmProcessRQ9Call::StatusReply(const std::vector<uint8_t>& body) {
     // Built afresh from every reply: a second one replaces the identity, never appends to it.
     GetRQ9VersionInfo(body, m_version);
     m_version.identity.VehicleID = ReadFixedText(body, kVehicleIdStart, kVehicleIdBytes);
-    m_callFileName = readerctl::CallFileName(m_dateName, m_slot, m_version.identity.VehicleID);
-    m_callFilePath =
-        (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
+    // Once the call's recording is made its name stays: a later status names no other file.
+    if (m_database == nullptr) {
+        m_callFileName = readerctl::CallFileName(m_dateName, m_slot, m_version.identity.VehicleID);
+        m_callFilePath = (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" +
+                         m_callFileName;
+    }
     m_state = 5;
 }
 
