@@ -124,6 +124,13 @@ void frmGetAlarmData::Init(int32_t requestID) {
     }
 }
 
+void frmGetAlarmData::StartUnconnectedForTests() {
+    if (!Loaded()) {
+        Load();
+    }
+    m_state = 2;
+}
+
 int16_t frmGetAlarmData::SendRequest(int16_t& request, int32_t& param1, int32_t& param2) {
     if (wskIO.State() != vb::VbSocketState::Connected) {
         return 0;

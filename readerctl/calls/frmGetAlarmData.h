@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,13 @@ public:
 
     // Ends the download as the program does (the monitor stopping): the window unloads.
     void CloseDownload();
+
+    // The sequence without a socket, for tests and fuzzing: started as a call-back that has
+    // just asked for the connection (nothing is sent while unconnected), the unit's bytes handed
+    // to the packet reader as the socket's arrivals hand them, one tick of tmrUpdate.
+    void StartUnconnectedForTests();
+    void DataArrivalForTests(std::span<const uint8_t> bytes) { m_reader.DataArrival(bytes); }
+    void TickForTests() { tmrUpdate_Timer(); }
     // Raised once the download has ended and the window is gone; the owner may then drop it
     // (not from inside the event).
     std::function<void()> onFinished;

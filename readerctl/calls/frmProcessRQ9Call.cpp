@@ -195,19 +195,32 @@ Result<void> frmProcessRQ9Call::Init(int32_t requestId, int32_t slot,
         wskAnswer.Close();
         return MakeError(std::move(why));
     }
-    m_receivedText = GeneralDateText(LocalUnitTimeNow());
-    m_dateName = MakeDateName();
-    m_callFileName = readerctl::CallFileName(m_dateName, slot);
-    m_callFilePath =
-        (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
-    SetWindowText(GetResText(6248) + " - " + m_unitAddress + "[" + std::to_string(slot) + "]");
-    m_state = 1;
-    m_lastHeardMs = win::CurrentClock().TickCountMs();
+    StartCall();
     Timer("tmrUpdate")->SetEnabled(false);
     m_stepBusy = false;
     Timer("tmrUpdate")->SetEnabled(true);
     Report(2, "IP: " + m_unitAddress);
     return Ok();
+}
+
+void frmProcessRQ9Call::StartCall() {
+    m_receivedText = GeneralDateText(LocalUnitTimeNow());
+    m_dateName = MakeDateName();
+    m_callFileName = readerctl::CallFileName(m_dateName, m_slot);
+    m_callFilePath =
+        (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
+    SetWindowText(GetResText(6248) + " - " + m_unitAddress + "[" + std::to_string(m_slot) + "]");
+    m_state = 1;
+    m_lastHeardMs = win::CurrentClock().TickCountMs();
+}
+
+void frmProcessRQ9Call::StartUnconnectedForTests(int32_t slot, RQ9CallHandlerEvents& handler) {
+    if (!Loaded()) {
+        Load();
+    }
+    m_handler = &handler;
+    m_slot = slot;
+    StartCall();
 }
 
 // ---- The tick ----
@@ -345,7 +358,10 @@ void frmProcessRQ9Call::tmrTimeout_Timer() {
 }
 
 void frmProcessRQ9Call::wskIO_DataArrival() {
-    const std::vector<uint8_t> bytes = wskIO.GetData();
+    HandArrival(wskIO.GetData());
+}
+
+void frmProcessRQ9Call::HandArrival(const std::vector<uint8_t>& bytes) {
     if (m_ended) {
         return;
     }
@@ -413,9 +429,12 @@ void frmProcessRQ9Call::StatusReply(const std::vector<uint8_t>& body) {
     // Built afresh from every reply: a second one replaces the identity, never appends to it.
     GetRQ9VersionInfo(body, m_version);
     m_version.identity.VehicleID = ReadFixedText(body, kVehicleIdStart, kVehicleIdBytes);
-    m_callFileName = readerctl::CallFileName(m_dateName, m_slot, m_version.identity.VehicleID);
-    m_callFilePath =
-        (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
+    // Once the call's recording is made its name stays: a later status names no other file.
+    if (m_database == nullptr) {
+        m_callFileName = readerctl::CallFileName(m_dateName, m_slot, m_version.identity.VehicleID);
+        m_callFilePath = (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" +
+                         m_callFileName;
+    }
     m_state = 5;
 }
 

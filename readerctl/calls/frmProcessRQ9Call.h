@@ -85,10 +85,20 @@ public:
     const std::vector<uint8_t>& TitlesCopy() const { return m_titlesCopy; }
     bool Ended() const { return m_ended; }
 
+    // The call without a socket, for tests and fuzzing: started in `slot` as a call-back not
+    // connected yet (nothing is sent), the unit's bytes handed to the packet reader as the
+    // socket's arrivals hand them, one tick of tmrUpdate.
+    void StartUnconnectedForTests(int32_t slot, RQ9CallHandlerEvents& handler);
+    void DataArrivalForTests(const std::vector<uint8_t>& bytes) { HandArrival(bytes); }
+    void TickForTests() { tmrUpdate_Timer(); }
+
 private:
     void tmrUpdate_Timer();
     void tmrTimeout_Timer();
     void wskIO_DataArrival();
+    void HandArrival(const std::vector<uint8_t>& bytes);
+    // What a call-back's start sets: the call's names, state 1, the unit last heard now.
+    void StartCall();
     void wskIO_Close();
     void wskIO_Error(int number, const std::string& description);
     // Closes the database and the sockets, unloads the window and reports code 0.

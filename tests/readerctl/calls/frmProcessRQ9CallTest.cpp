@@ -301,6 +301,29 @@ TEST_F(frmProcessRQ9CallTest, AnAlarmCallIsAcceptedViewedLiveStoredAndDisconnect
     EXPECT_TRUE(prompts.Messages().empty());
 }
 
+// A status reply that comes after the accept, naming another vehicle, renames nothing: the call
+// goes on storing into the file it made and tells that file's name.
+TEST_F(frmProcessRQ9CallTest, AStatusAfterTheAcceptKeepsTheRecordingsName) {
+    UnitScript script;
+    script.overrides[3] = {{kTitleBlock, Packet(105, 1, StatusBody(kVehiclePath))}};
+    Call(std::move(script));
+    ASSERT_TRUE(initResult.ok());
+    ASSERT_TRUE(RunUntil([&] { return Session().StatusText() == "Pending..."; }));
+    const std::string name = "V12-" + MakeDateName(rig.clock.LocalTime()) + "3.rqb";
+    Session().ControlStateMachine(2);
+    ASSERT_TRUE(Session().HasDatabase());
+    ASSERT_TRUE(RunUntil([&] { return Session().ImageCount() == 2; }));
+    EXPECT_EQ(Session().CallFileName(), name);
+    Session().ControlStateMachine(1);
+    ASSERT_TRUE(Session().Ended());
+    const auto file = callFolder / name;
+    ASSERT_TRUE(std::filesystem::exists(file)) << Session().CallFilePath();
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM RecordStream"), "2\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(callFolder),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
 TEST_F(frmProcessRQ9CallTest, AcceptingKeepsEveryEarlierFileAndStopsAtAFullDatabase) {
     struct Case {
         const char* name;
