@@ -88,7 +88,9 @@ TEST_F(DefaultSlavePair, TheSlaveWithTheDefaultIdStaysLinkedAndHeard) {
     masterHost.alarms.Store(7, 0x101);
     slave->SendToMaster('A', 7, -1);
     EXPECT_TRUE(masterHost.WaitForEvent("ALARM 7 Ackn.\tFrontSLAVE-ONE"));
-    EXPECT_EQ(masterHost.alarms.Get(7).value_or(0), 0x105u);
+    // The master's read thread logs the acknowledge before it sets the point's word.
+    EXPECT_TRUE(WaitUntil([&] { return masterHost.alarms.Get(7).value_or(0) == 0x105u; }))
+        << masterHost.alarms.Get(7).value_or(0);
 
     // Four times the not-responding bound of 40 ticks, with the slave's keep-alive every 15
     // ticks as its view timer sends it: the master never marks it.
