@@ -667,11 +667,15 @@ TEST_F(LiveViewTest, ALiveRecordingIntoARecordersDatabasePlaysBack) {
         << ReadAll(rowsText);
     std::istringstream rows(ReadAll(rowsText));
     std::set<int> cameras;
-    int64_t camera = 0, time = 0, bytes = 0, lastTime = -1, count = 0;
+    int64_t camera = 0, time = 0, bytes = 0, lastTime = -1, earliest = -1, count = 0;
     while (rows >> camera >> time >> bytes) {
         ++count;
         EXPECT_TRUE(camera >= 0 && camera < 16) << "row " << count << ": camera " << camera;
-        EXPECT_GE(time, lastTime) << "row " << count << " is older than the row before it";
+        // The unit serves its file round and round: time goes back only to the file's start.
+        EXPECT_TRUE(time >= lastTime || time <= earliest)
+            << "row " << count << " is older than the row before it: " << time << " after "
+            << lastTime << ", the file starting at " << earliest;
+        earliest = earliest < 0 ? time : std::min(earliest, time);
         EXPECT_GT(bytes, 0) << "row " << count << " has no picture";
         cameras.insert(int(camera));
         lastTime = time;
