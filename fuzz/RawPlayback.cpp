@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return idle();
     };
     Require(run(kStepTicks), "the file's first block was not loaded within 20 s");
-    int steps = 0;
+    int soundSteps = 0; // steps taken before any jump outside a block
     bool outside = false;
     for (; at < size; ++at) {
         const uint8_t op = data[at];
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             run(op >> 2);
             continue;
         }
-        ++steps;
+        soundSteps += outside ? 0 : 1;
         Require(run(kStepTicks), "a step did not end within 20 s");
         for (size_t i = before; i < control.screen.shown.size(); ++i) {
             Require(wasOpen, "a field shown from a closed file");
@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(!sound || outside, "a sound file closed as unreadable");
         }
     }
-    Require(!sound || steps == 0 || !control.screen.shown.empty(),
+    Require(!sound || soundSteps == 0 || !control.screen.shown.empty(),
             "a sound file stepped through showed no field");
     playback.reset();
     return 0;
