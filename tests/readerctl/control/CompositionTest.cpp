@@ -81,6 +81,12 @@ struct WaitBoxWatch {
     void Look() {
         QWidget* box = VisibleWindow("Please Wait...");
         if (box == nullptr) {
+            if (first && !wentSeen) {
+                wentSeen = true;
+                if (onGone) {
+                    onGone();
+                }
+            }
             return;
         }
         last = Clock::now();
@@ -103,12 +109,17 @@ struct WaitBoxWatch {
         last.reset();
         text.clear();
         onFirstSight = nullptr;
+        onGone = nullptr;
+        wentSeen = false;
     }
     QTimer timer;
     std::optional<Clock::time_point> first;
     std::optional<Clock::time_point> last;
     std::string text;
     std::function<void()> onFirstSight;
+    // Called at the first look that finds the box gone after it was seen.
+    std::function<void()> onGone;
+    bool wentSeen = false;
 };
 
 // The unit's clock (ms) of the requests it logged whose hex starts with `head`.
@@ -739,30 +750,26 @@ TEST_F(CompositionTest, TheDiskMapsBoxShowsUntilTheMapComesOrTheLinkGoes) {
     ASSERT_NE(unit.Port(), 0);
     const std::string connect = "call v Connect \"\" | " + std::to_string(unit.Port()) +
                                 "\ncall v Custom 125 | 1 | 0\ncall v Play\n";
+    const std::string mapLoaded = "event v.New2MBBlockLoaded(0, 0, 2)";
     WaitBoxWatch box;
-    std::optional<Clock::time_point> mapCame;
-    QTimer mapWatch;
-    mapWatch.setInterval(20);
-    QObject::connect(&mapWatch, &QTimer::timeout, [&] {
-        if (!mapCame && Heard("event v.New2MBBlockLoaded(0, 0, 2)")) {
-            mapCame = Clock::now();
-        }
-    });
-    mapWatch.start();
+    // The control takes the box down and raises the map's event in one handler, so the first
+    // look that finds the box gone must find the event already heard, however loaded the
+    // machine is.
+    std::optional<bool> mapHeardWhenBoxWent;
+    box.onGone = [&] { mapHeardWhenBoxWent = Heard(mapLoaded); };
     OpenHost();
     ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
                   "call v CustomWithString 141 | 0 | 0 | \"127.0.0.1\"\n" +
                   connect),
               0)
         << Joined();
-    ASSERT_TRUE(WaitFor([&] { return mapCame.has_value(); })) << Joined() << unit.Log();
+    ASSERT_TRUE(WaitFor([&] { return Heard(mapLoaded); })) << Joined() << unit.Log();
     EXPECT_TRUE(WaitFor([] { return VisibleWindow("Please Wait...") == nullptr; }))
         << "the box stayed after the map came";
     ASSERT_TRUE(box.first.has_value()) << "no box while the map was built";
     EXPECT_EQ(box.text, "Building disk map...");
-    EXPECT_LT(*box.first, *mapCame);
-    EXPECT_GE(*box.last + std::chrono::milliseconds(500), *mapCame)
-        << "the box went well before the map came";
+    ASSERT_TRUE(WaitFor([&] { return mapHeardWhenBoxWent.has_value(); }));
+    EXPECT_TRUE(*mapHeardWhenBoxWent) << "the box went before the map came";
 
     box.Forget();
     box.onFirstSight = [&unit] { unit.Command("close"); };
@@ -771,7 +778,7 @@ TEST_F(CompositionTest, TheDiskMapsBoxShowsUntilTheMapComesOrTheLinkGoes) {
     EXPECT_TRUE(WaitFor([&] { return box.first && !VisibleWindow("Please Wait..."); }))
         << "the box stayed after the link went\n"
         << Joined();
-    EXPECT_FALSE(Heard("event v.New2MBBlockLoaded(0, 0, 2)")) << Joined();
+    EXPECT_FALSE(Heard(mapLoaded)) << Joined();
     CloseHost();
 }
 
