@@ -194,4 +194,7 @@ void BM_LiveViewSixteenCells(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_LiveViewSixteenCells)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of windows (3 s of live view): the library would otherwise call the function
+// again with more iterations to fill a minimum time, making the recording, starting the unit and
+// warming the cells up each time.
+BENCHMARK(BM_LiveViewSixteenCells)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
