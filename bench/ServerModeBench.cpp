@@ -20,6 +20,9 @@
 #include "BlockingSocket.h"
 #include "OffscreenApp.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -269,12 +272,15 @@ void BM_ServeFileFields(benchmark::State& state) {
         size_t served = 0;
         std::vector<size_t> payloads;
         const auto start = Clock::now();
+        QAbstractEventDispatcher* const loop = QAbstractEventDispatcher::instance();
         std::thread viewer([&] {
             ok = RunViewer(host, ServerMode::kViewerPort, file.Fields(), served, &payloads);
             done = true;
+            loop->wakeUp();
         });
+        // As the control's own loop runs: asleep until a socket or a message wakes it.
         while (!done) {
-            AfxPumpPendingMessages();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         viewer.join();
         serveSeconds += std::chrono::duration<double>(Clock::now() - start).count();

@@ -380,8 +380,7 @@ size_t VbWinsock::BytesQueued() const {
 
 void VbWinsock::SendPending(bool fromLoop) {
     while (BytesQueued() > 0) {
-        const long sent =
-            win::Sys().send(m_fd, m_outgoing.data() + m_outgoingFrom, BytesQueued());
+        const long sent = win::Sys().send(m_fd, m_outgoing.data() + m_outgoingFrom, BytesQueued());
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
                 return;
@@ -479,6 +478,7 @@ void VbWinsock::OnReadable() {
     }
     size_t taken = 0;
     bool intoOwnRoom = false;
+    bool roomFilled = false;
     bool peerClosed = false;
     int error = 0;
     auto ended = [&](long got) {
@@ -513,8 +513,10 @@ void VbWinsock::OnReadable() {
         // Straight into the bytes kept, sized by what the system holds for us. With a reader
         // that may give room of its own, a piece at a time, told at once: the head of a big
         // payload opens its room, and the rest of the payload goes there, not through ours.
+        // The system is asked how much it holds only after a read that filled its room: short
+        // arrivals (a viewer's requests) take one call each, not two.
         int available = 0;
-        if (!onRoomForNext) {
+        if (!onRoomForNext && roomFilled) {
             ::ioctl(m_fd, FIONREAD, &available);
         }
         const size_t room = std::max<size_t>(size_t(std::max(available, 0)), kReadChunk);
@@ -524,6 +526,7 @@ void VbWinsock::OnReadable() {
         }
         const long got = win::Sys().recv(m_fd, m_incoming.data() + before, room);
         m_incomingBytes = before + size_t(std::max(got, 0L));
+        roomFilled = got > 0 && size_t(got) == room;
         if (got > 0) {
             taken += size_t(got);
             intoOwnRoom = true;

@@ -153,11 +153,10 @@ int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
 }
 
 constexpr SysCallTable kRealTable{
-    RealOpen,   RealRead,    RealWrite,     RealFsync,   RealRename,    RealClose,
-    RealUnlink, RealLseek,   RealFtruncate, RealStatvfs, RealPread,     RealFreeBytes,
-    RealSocket, RealConnect, RealBind,      RealListen,  RealAccept,    RealSend,
-    RealRecv,   RealPwrite,  RealFcntl,     RealFstat,   RealFdatasync, RealUnlinkat,
-    RealSendv};
+    RealOpen,  RealRead,      RealWrite,    RealFsync, RealRename,    RealClose,  RealUnlink,
+    RealLseek, RealFtruncate, RealStatvfs,  RealPread, RealFreeBytes, RealSocket, RealConnect,
+    RealBind,  RealListen,    RealAccept,   RealSend,  RealRecv,      RealPwrite, RealFcntl,
+    RealFstat, RealFdatasync, RealUnlinkat, RealSendv};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -339,11 +338,11 @@ int FaultFdatasync(int fd) {
 }
 
 constexpr SysCallTable kFaultTable{
-    FaultOpen,   FaultRead,    FaultWrite,     FaultFsync,   FaultRename,    FaultClose,
-    FaultUnlink, FaultLseek,   FaultFtruncate, FaultStatvfs, FaultPread,     FaultFreeBytes,
-    FaultSocket, FaultConnect, FaultBind,      FaultListen,  FaultAccept,    FaultSend,
-    FaultRecv,   FaultPwrite,  FaultFcntl,     FaultFstat,   FaultFdatasync, FaultUnlinkat,
-    FaultSendv};
+    FaultOpen,   FaultRead,      FaultWrite,     FaultFsync,     FaultRename,
+    FaultClose,  FaultUnlink,    FaultLseek,     FaultFtruncate, FaultStatvfs,
+    FaultPread,  FaultFreeBytes, FaultSocket,    FaultConnect,   FaultBind,
+    FaultListen, FaultAccept,    FaultSend,      FaultRecv,      FaultPwrite,
+    FaultFcntl,  FaultFstat,     FaultFdatasync, FaultUnlinkat,  FaultSendv};
 
 } // namespace
 

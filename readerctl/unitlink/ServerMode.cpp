@@ -427,8 +427,7 @@ bool ServerMode::SendCurrentField(std::string& why) {
     kelvadi::put_be32(buffer.data() + 12, FieldTimeOf(m_block, size_t(h)));
     buffer[16] = 0;
     if (m_sockets) {
-        m_sockets->SendFieldReply(buffer,
-                                  std::span(m_blockBytes).subspan(size_t(first), length));
+        m_sockets->SendFieldReply(buffer, std::span(m_blockBytes).subspan(size_t(first), length));
     }
     return true;
 }

@@ -92,8 +92,7 @@ private:
     // Waits for one socket's send to end; false when the connect time-out passed first.
     bool WaitForSend(vb::VbWinsock& socket, bool& sending);
     int16_t SendOn(vb::VbWinsock& socket, bool& sending,
-                   std::span<const std::span<const uint8_t>> pieces,
-                   const std::string& procedure);
+                   std::span<const std::span<const uint8_t>> pieces, const std::string& procedure);
 
     // UnitPacketSink: the reader's events, told on.
     void GenericEvent(int16_t number, uint8_t value) override;
