@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -171,14 +170,20 @@ TEST(VbWinsockTcpTest, PiecesArriveInOrderWhateverEachCallOfTheSystemTakes) {
     mor::afx::test::EnsureQtApp();
     struct Case {
         const char* name;
-        SysCallFault fault; // SysCall::None: the system takes everything
+        // What the system does with the calls (SysCall::None: nothing in particular).
+        SysCallFault fault;
+        SysCallFault then;
     };
     const Case cases[] = {
-        {"taken whole", {}},
-        {"the first call ends inside the header", {SysCall::Send, 1, 0, 3}},
-        {"the first call ends inside the body", {SysCall::Send, 1, 0, 20}},
-        {"three calls take 7 bytes each", {SysCall::Send, 1, 0, 7, 3}},
-        {"the system takes nothing at first", {SysCall::Send, 1, EAGAIN}},
+        {"taken whole", {}, {}},
+        {"the first call ends inside the header", {SysCall::Send, 1, 0, 3}, {}},
+        {"the first call ends inside the body", {SysCall::Send, 1, 0, 20}, {}},
+        {"three calls take 7 bytes each", {SysCall::Send, 1, 0, 7, 3}, {}},
+        // What is left waits in the control, and the send after it goes behind it.
+        {"the system takes nothing for two calls", {SysCall::Send, 1, EAGAIN, -1, 2}, {}},
+        {"part taken, then nothing for two calls",
+         {SysCall::Send, 1, 0, 20},
+         {SysCall::Send, 2, EAGAIN, -1, 2}},
     };
     const std::string header = "HEAD-";
     std::string body(1000, '\0');
@@ -204,10 +209,7 @@ TEST(VbWinsockTcpTest, PiecesArriveInOrderWhateverEachCallOfTheSystemTakes) {
             return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         };
         {
-            std::optional<mor::win::ScopedSysCallFaults> faults;
-            if (c.fault.call != SysCall::None) {
-                faults.emplace(std::initializer_list<SysCallFault>{c.fault});
-            }
+            const mor::win::ScopedSysCallFaults faults{c.fault, c.then};
             const std::span<const uint8_t> pieces[] = {bytes(header), bytes(body), {}, bytes(tail)};
             ASSERT_TRUE(socket.SendPieces(pieces).number == mor::vb::vbErrNone);
             ASSERT_TRUE(socket.SendData(bytes(after)).number == mor::vb::vbErrNone);
