@@ -13,7 +13,6 @@
 #include "readerctl/unitlink/ServerMode.h"
 #include "readerctl/unitlink/UnitLink.h"
 
-#include "platform/afx/WinApp.h"
 #include "platform/vb/VbWinsock.h"
 #include "platform/win/Warning.h"
 #include "tools/sample-recording/SampleRecording.h"
