@@ -53,13 +53,8 @@ struct Peer {
     int port = 0;
 };
 
-TEST(VbWinsockTcpTest, EachTakeHoldsOnlyTheBytesReceivedWhateverItsBufferHeld) {
-    mor::afx::test::EnsureQtApp();
-    Peer peer;
-    VbWinsock socket;
-    std::vector<uint8_t> taken;
-    std::vector<int32_t> told;
-    socket.onDataArrival = [&](int32_t bytesTotal) { told.push_back(bytesTotal); };
+// Connects the control to the peer and waits until the control is connected.
+void ConnectTo(Peer& peer, VbWinsock& socket) {
     socket.RemoteHost = "127.0.0.1";
     socket.RemotePort = peer.port;
     ASSERT_TRUE(socket.Connect().number == mor::vb::vbErrNone);
@@ -67,6 +62,16 @@ TEST(VbWinsockTcpTest, EachTakeHoldsOnlyTheBytesReceivedWhateverItsBufferHeld) {
     ASSERT_GE(peer.accepted, 0);
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] { return socket.State() == VbSocketState::Connected; }, std::chrono::seconds(10)));
+}
+
+TEST(VbWinsockTcpTest, EachTakeHoldsOnlyTheBytesReceivedWhateverItsBufferHeld) {
+    mor::afx::test::EnsureQtApp();
+    Peer peer;
+    VbWinsock socket;
+    std::vector<uint8_t> taken;
+    std::vector<int32_t> told;
+    socket.onDataArrival = [&](int32_t bytesTotal) { told.push_back(bytesTotal); };
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(peer, socket));
 
     // A long arrival, then shorter ones into the same buffer: nothing of the room it had shows.
     const std::string texts[] = {std::string(200'000, 'a'), "xyz", "", "12345"};
@@ -127,13 +132,7 @@ TEST(VbWinsockTcpTest, BytesGoIntoTheRoomGivenThenBackToArrivalsAndACloseIsSeen)
         roomOpen = filled < payload.size();
     };
     socket.onClose = [&] { closed = true; };
-    socket.RemoteHost = "127.0.0.1";
-    socket.RemotePort = peer.port;
-    ASSERT_TRUE(socket.Connect().number == mor::vb::vbErrNone);
-    peer.accepted = ::accept4(peer.listening, nullptr, nullptr, SOCK_CLOEXEC);
-    ASSERT_GE(peer.accepted, 0);
-    ASSERT_TRUE(mor::afx::test::PumpUntil(
-        [&] { return socket.State() == VbSocketState::Connected; }, std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(ConnectTo(peer, socket));
 
     peer.Send("head");
     ASSERT_TRUE(
@@ -198,13 +197,7 @@ TEST(VbWinsockTcpTest, PiecesArriveInOrderWhateverEachCallOfTheSystemTakes) {
         VbWinsock socket;
         int completes = 0;
         socket.onSendComplete = [&] { ++completes; };
-        socket.RemoteHost = "127.0.0.1";
-        socket.RemotePort = peer.port;
-        ASSERT_TRUE(socket.Connect().number == mor::vb::vbErrNone);
-        peer.accepted = ::accept4(peer.listening, nullptr, nullptr, SOCK_CLOEXEC);
-        ASSERT_GE(peer.accepted, 0);
-        ASSERT_TRUE(mor::afx::test::PumpUntil(
-            [&] { return socket.State() == VbSocketState::Connected; }, std::chrono::seconds(10)));
+        ASSERT_NO_FATAL_FAILURE(ConnectTo(peer, socket));
         auto bytes = [](const std::string& text) {
             return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         };
