@@ -1,24 +1,27 @@
 // Server mode serving a raw recorded file to a viewer on loopback, beside a bare server doing
 // the same exchanges. The viewer is a plain blocking socket on a thread of its own that asks for
 // field after field, with a few requests in flight as a streaming viewer keeps them, and reads
-// every reply whole; the server answers on the control's event loop. The yardstick is a bare
-// request-and-reply loop on a blocking socket on a thread of its own: it reads each request and
-// writes a reply of the size server mode gave it, to the same viewer with the same requests in
-// flight, so both do the same exchanges; only the reading of the file and its fields is not in
-// it. Both are timed on the clock from the viewer's connect to the last byte. "x_bare_server"
-// is server mode's time over the bare loop's (the target 1.5 or less); `cat` of the file into a
-// loopback socket, as a whole process, is still shown ("x_cat"), though it does no requests.
+// every reply whole; the server answers on the control's event loop, asleep in its poll between
+// events as the control's loop is. The yardstick is a bare request-and-reply loop on a blocking
+// socket on a thread of its own: it reads each request and writes a reply of the size server
+// mode gave it, to the same viewer with the same requests in flight, so both do the same
+// exchanges; only the reading of the file and its fields is not in it. Both are timed on the
+// clock from the viewer's connect to the last byte. "x_bare_server" is server mode's time over
+// the bare loop's (the target 1.5 or less); `cat` of the file into a loopback socket, as a whole
+// process, is still shown ("x_cat"), though it does no requests.
 #include "readerctl/FakeControlContext.h"
 #include "readerctl/unitlink/ServerMode.h"
 #include "readerctl/unitlink/UnitLink.h"
 
-#include "platform/afx/WinApp.h"
 #include "platform/vb/VbWinsock.h"
 #include "platform/win/Warning.h"
 #include "tools/sample-recording/SampleRecording.h"
 
 #include "BlockingSocket.h"
 #include "OffscreenApp.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -269,12 +272,15 @@ void BM_ServeFileFields(benchmark::State& state) {
         size_t served = 0;
         std::vector<size_t> payloads;
         const auto start = Clock::now();
+        QAbstractEventDispatcher* const loop = QAbstractEventDispatcher::instance();
         std::thread viewer([&] {
             ok = RunViewer(host, ServerMode::kViewerPort, file.Fields(), served, &payloads);
             done = true;
+            loop->wakeUp();
         });
+        // As the control's own loop runs: asleep until a socket or a message wakes it.
         while (!done) {
-            AfxPumpPendingMessages();
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         viewer.join();
         serveSeconds += std::chrono::duration<double>(Clock::now() - start).count();

@@ -5,6 +5,7 @@
 #include "platform/win/SysCalls.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
@@ -131,6 +132,7 @@ void VbWinsock::Release(VbSocketState state) {
     }
     m_lookup.reset();
     m_outgoing.clear();
+    m_outgoingFrom = 0;
     m_sendCompletePending = false;
     SetState(state);
 }
@@ -233,7 +235,7 @@ void VbWinsock::ConnectFinished() {
         return;
     }
     SetState(VbSocketState::Connected);
-    m_watch->WatchWrite(!m_outgoing.empty());
+    m_watch->WatchWrite(BytesQueued() > 0);
     m_watch->WatchRead(true);
     RaiseEvent([&] {
         if (onConnect) {
@@ -292,11 +294,39 @@ VbError VbWinsock::SendData(std::span<const uint8_t> bytes) {
     if (Protocol == VbProtocol::UDP) {
         return SendDatagram(bytes);
     }
+    const std::span<const uint8_t> pieces[] = {bytes};
+    return SendPieces(pieces);
+}
+
+VbError VbWinsock::SendPieces(std::span<const std::span<const uint8_t>> pieces) {
+    if (Protocol == VbProtocol::UDP) {
+        std::vector<uint8_t> datagram;
+        for (const std::span<const uint8_t> piece : pieces) {
+            datagram.insert(datagram.end(), piece.begin(), piece.end());
+        }
+        return SendDatagram(datagram);
+    }
     if (m_state != VbSocketState::Connected) {
         return SocketError(win::kSckBadState);
     }
-    m_outgoing.insert(m_outgoing.end(), bytes.begin(), bytes.end());
     m_sendCompletePending = true;
+    size_t taken = 0;
+    if (BytesQueued() == 0) {
+        // Nothing waits before these bytes: they go from the caller's memory, and only what
+        // the system does not take now is kept.
+        m_outgoing.clear();
+        m_outgoingFrom = 0;
+        const std::optional<size_t> sent = SendDirect(pieces);
+        if (!sent) {
+            return {}; // told as the Error event
+        }
+        taken = *sent;
+    }
+    for (const std::span<const uint8_t> piece : pieces) {
+        const size_t skip = std::min(taken, piece.size());
+        taken -= skip;
+        m_outgoing.insert(m_outgoing.end(), piece.begin() + std::ptrdiff_t(skip), piece.end());
+    }
     SendPending(false);
     if (m_watch) {
         m_watch->WatchWrite(true); // SendComplete comes from the loop, never from in here
@@ -304,9 +334,53 @@ VbError VbWinsock::SendData(std::span<const uint8_t> bytes) {
     return {};
 }
 
+std::optional<size_t> VbWinsock::SendDirect(std::span<const std::span<const uint8_t>> pieces) {
+    size_t total = 0;
+    for (const std::span<const uint8_t> piece : pieces) {
+        total += piece.size();
+    }
+    // A call takes at most this many pieces; the rest go in the calls after it.
+    constexpr size_t kPiecesACall = 8;
+    std::array<win::SendPiece, kPiecesACall> rest{};
+    size_t taken = 0;
+    while (taken < total) {
+        size_t count = 0;
+        size_t skip = taken;
+        for (const std::span<const uint8_t> piece : pieces) {
+            if (skip >= piece.size()) {
+                skip -= piece.size();
+                continue;
+            }
+            if (count == rest.size()) {
+                break;
+            }
+            rest[count++] = {piece.data() + skip, piece.size() - skip};
+            skip = 0;
+        }
+        const long sent = win::Sys().sendv(m_fd, rest.data(), count);
+        if (sent < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                break;
+            }
+            Fail(errno);
+            return std::nullopt;
+        }
+        Sockets().sent += uint64_t(sent);
+        taken += size_t(sent);
+        if (sent == 0) {
+            break;
+        }
+    }
+    return taken;
+}
+
+size_t VbWinsock::BytesQueued() const {
+    return m_outgoing.size() - m_outgoingFrom;
+}
+
 void VbWinsock::SendPending(bool fromLoop) {
-    while (!m_outgoing.empty()) {
-        const long sent = win::Sys().send(m_fd, m_outgoing.data(), m_outgoing.size());
+    while (BytesQueued() > 0) {
+        const long sent = win::Sys().send(m_fd, m_outgoing.data() + m_outgoingFrom, BytesQueued());
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
                 return;
@@ -315,11 +389,16 @@ void VbWinsock::SendPending(bool fromLoop) {
             return;
         }
         Sockets().sent += uint64_t(sent);
-        m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + sent);
-        if (fromLoop && !m_outgoing.empty()) {
+        // What went is passed over, not moved out of the way; the room is reused once all went.
+        m_outgoingFrom += size_t(sent);
+        if (BytesQueued() == 0) {
+            m_outgoing.clear();
+            m_outgoingFrom = 0;
+        }
+        if (fromLoop && BytesQueued() > 0) {
             const bool alive = RaiseEvent([&] {
                 if (onSendProgress) {
-                    onSendProgress(int32_t(sent), int32_t(m_outgoing.size()));
+                    onSendProgress(int32_t(sent), int32_t(BytesQueued()));
                 }
             });
             if (!alive || m_state != VbSocketState::Connected) {
@@ -399,6 +478,7 @@ void VbWinsock::OnReadable() {
     }
     size_t taken = 0;
     bool intoOwnRoom = false;
+    bool roomFilled = false;
     bool peerClosed = false;
     int error = 0;
     auto ended = [&](long got) {
@@ -433,8 +513,10 @@ void VbWinsock::OnReadable() {
         // Straight into the bytes kept, sized by what the system holds for us. With a reader
         // that may give room of its own, a piece at a time, told at once: the head of a big
         // payload opens its room, and the rest of the payload goes there, not through ours.
+        // The system is asked how much it holds only after a read that filled its room: short
+        // arrivals (a viewer's requests) take one call each, not two.
         int available = 0;
-        if (!onRoomForNext) {
+        if (!onRoomForNext && roomFilled) {
             ::ioctl(m_fd, FIONREAD, &available);
         }
         const size_t room = std::max<size_t>(size_t(std::max(available, 0)), kReadChunk);
@@ -444,6 +526,7 @@ void VbWinsock::OnReadable() {
         }
         const long got = win::Sys().recv(m_fd, m_incoming.data() + before, room);
         m_incomingBytes = before + size_t(std::max(got, 0L));
+        roomFilled = got > 0 && size_t(got) == room;
         if (got > 0) {
             taken += size_t(got);
             intoOwnRoom = true;
@@ -457,6 +540,15 @@ void VbWinsock::OnReadable() {
             continue;
         }
         ended(got);
+        if (intoOwnRoom && error == 0 && !peerClosed) {
+            // Told now, and the socket read again: what came while the arrival was handled (a
+            // viewer's next request) is read without a pass of the loop between.
+            if (!TellArrival()) {
+                return;
+            }
+            intoOwnRoom = false;
+            continue;
+        }
         break;
     }
     if (intoOwnRoom && !TellArrival()) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,12 @@ public:
     static std::string OfferedAddress(int32_t requestID);
     // Queues the bytes; SendComplete follows once every byte queued has gone out.
     VbError SendData(std::span<const uint8_t> bytes);
+    // As SendData of the pieces one after the other, given to the system in one call where
+    // nothing waits before them: a header and the bytes it heads go out without being copied
+    // together, and only what the system does not take at once is kept.
+    VbError SendPieces(std::span<const std::span<const uint8_t>> pieces);
+    // Bytes queued by the sends that the system has not taken yet.
+    size_t BytesQueued() const;
     // Every byte received and not taken yet; with UDP, the datagram that DataArrival told of.
     std::vector<uint8_t> GetData();
     // As GetData, into the first bytes of `into`, whose room takes the next bytes received: a
@@ -124,6 +131,9 @@ private:
     void ConnectFinished();
     void Fail(int errnoValue);
     void SendPending(bool fromLoop);
+    // Sends the pieces without queueing them: the bytes the system took, or nothing once the
+    // send failed (told as the Error event).
+    std::optional<size_t> SendDirect(std::span<const std::span<const uint8_t>> pieces);
     // Runs an event handler; false when the control was destroyed by it.
     template <class F>
     bool RaiseEvent(F&& raise);
@@ -140,7 +150,9 @@ private:
     // more, kept without being cleared for each read.
     std::vector<uint8_t> m_incoming;
     size_t m_incomingBytes = 0;
+    // The bytes queued and not sent are those from m_outgoingFrom on.
     std::vector<uint8_t> m_outgoing;
+    size_t m_outgoingFrom = 0;
     bool m_sendCompletePending = false;
     int m_connectErrno = 0;
     bool m_heldPending = false;

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace mor::win {
@@ -115,6 +116,19 @@ int RealAccept(int fd, uint32_t* address, uint16_t* port) {
 long RealSend(int fd, const void* data, size_t size) {
     return ::send(fd, data, size, MSG_NOSIGNAL);
 }
+long RealSendv(int fd, const SendPiece* pieces, size_t count) {
+    constexpr size_t kMostPieces = 16;
+    std::array<iovec, kMostPieces> vectors{};
+    count = std::min(count, kMostPieces);
+    for (size_t i = 0; i < count; ++i) {
+        vectors[i].iov_base = const_cast<void*>(pieces[i].data);
+        vectors[i].iov_len = pieces[i].size;
+    }
+    msghdr message{};
+    message.msg_iov = vectors.data();
+    message.msg_iovlen = count;
+    return ::sendmsg(fd, &message, MSG_NOSIGNAL);
+}
 long RealRecv(int fd, void* buffer, size_t size) {
     return ::recv(fd, buffer, size, 0);
 }
@@ -139,10 +153,10 @@ int RealFreeBytes(const char* path, unsigned long long* bytesFree) {
 }
 
 constexpr SysCallTable kRealTable{
-    RealOpen,   RealRead,    RealWrite,     RealFsync,   RealRename,    RealClose,
-    RealUnlink, RealLseek,   RealFtruncate, RealStatvfs, RealPread,     RealFreeBytes,
-    RealSocket, RealConnect, RealBind,      RealListen,  RealAccept,    RealSend,
-    RealRecv,   RealPwrite,  RealFcntl,     RealFstat,   RealFdatasync, RealUnlinkat};
+    RealOpen,  RealRead,      RealWrite,    RealFsync, RealRename,    RealClose,  RealUnlink,
+    RealLseek, RealFtruncate, RealStatvfs,  RealPread, RealFreeBytes, RealSocket, RealConnect,
+    RealBind,  RealListen,    RealAccept,   RealSend,  RealRecv,      RealPwrite, RealFcntl,
+    RealFstat, RealFdatasync, RealUnlinkat, RealSendv};
 
 std::atomic<const SysCallTable*> g_table{&kRealTable};
 
@@ -286,6 +300,22 @@ int FaultAccept(int fd, uint32_t* address, uint16_t* port) {
 long FaultSend(int fd, const void* data, size_t size) {
     return MoveBytes(SysCall::Send, size, [&](size_t part) { return RealSend(fd, data, part); });
 }
+long FaultSendv(int fd, const SendPiece* pieces, size_t count) {
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        total += pieces[i].size;
+    }
+    return MoveBytes(SysCall::Send, total, [&](size_t part) {
+        // A short send takes the first `part` bytes of the pieces.
+        std::vector<SendPiece> first;
+        for (size_t i = 0; i < count && part > 0; ++i) {
+            const size_t take = std::min(part, pieces[i].size);
+            first.push_back({pieces[i].data, take});
+            part -= take;
+        }
+        return RealSendv(fd, first.data(), first.size());
+    });
+}
 long FaultRecv(int fd, void* buffer, size_t size) {
     return MoveBytes(SysCall::Recv, size, [&](size_t part) { return RealRecv(fd, buffer, part); });
 }
@@ -308,10 +338,11 @@ int FaultFdatasync(int fd) {
 }
 
 constexpr SysCallTable kFaultTable{
-    FaultOpen,   FaultRead,    FaultWrite,     FaultFsync,   FaultRename,    FaultClose,
-    FaultUnlink, FaultLseek,   FaultFtruncate, FaultStatvfs, FaultPread,     FaultFreeBytes,
-    FaultSocket, FaultConnect, FaultBind,      FaultListen,  FaultAccept,    FaultSend,
-    FaultRecv,   FaultPwrite,  FaultFcntl,     FaultFstat,   FaultFdatasync, FaultUnlinkat};
+    FaultOpen,   FaultRead,      FaultWrite,     FaultFsync,     FaultRename,
+    FaultClose,  FaultUnlink,    FaultLseek,     FaultFtruncate, FaultStatvfs,
+    FaultPread,  FaultFreeBytes, FaultSocket,    FaultConnect,   FaultBind,
+    FaultListen, FaultAccept,    FaultSend,      FaultRecv,      FaultPwrite,
+    FaultFcntl,  FaultFstat,     FaultFdatasync, FaultUnlinkat,  FaultSendv};
 
 } // namespace
 

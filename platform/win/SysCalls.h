@@ -15,6 +15,12 @@ struct stat;
 
 namespace mor::win {
 
+// One piece of a gathered send.
+struct SendPiece {
+    const void* data = nullptr;
+    size_t size = 0;
+};
+
 enum class SysCall {
     None,
     Open,
@@ -84,6 +90,9 @@ struct SysCallTable {
     int (*fdatasync)(int fd);
     // unlink of `path` taken from the open folder `folderFd`; a fault plan counts it as Unlink.
     int (*unlinkat)(int folderFd, const char* path);
+    // As send, of the pieces one after the other in one call (a gathered write: a header and
+    // the bytes it heads go without first being copied together); counted as Send.
+    long (*sendv)(int fd, const SendPiece* pieces, size_t count);
 };
 
 // The table in force; the real one unless a test replaced it.

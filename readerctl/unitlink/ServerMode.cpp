@@ -13,6 +13,8 @@
 #include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/unitlink/UnitPacketReader.h"
 
+#include <array>
+
 namespace mor::readerctl {
 
 namespace {
@@ -409,15 +411,8 @@ bool ServerMode::SendCurrentField(std::string& why) {
               " bytes runs past its place in block " + std::to_string(m_currentBlock);
         return false;
     }
-    // The reply is as long as the field needs; its buffer is kept from field to field.
-    std::vector<uint8_t>& buffer = m_reply;
-    buffer.resize(kFieldReplyHeader + size_t(length));
-    if (kelvadi::copy_word(std::span(m_blockBytes).subspan(size_t(first)),
-                           std::span(buffer).subspan(kFieldReplyHeader),
-                           header.fieldWords) != kelvadi::Status::Ok) {
-        why = "field " + std::to_string(h) + " cannot be copied";
-        return false;
-    }
+    // The header is written on its own and the field goes from the block where it lies.
+    std::array<uint8_t, kFieldReplyHeader> buffer{};
     buffer[0] = 0xFF;
     buffer[1] = 0xFF;
     buffer[2] = 101;
@@ -432,7 +427,7 @@ bool ServerMode::SendCurrentField(std::string& why) {
     kelvadi::put_be32(buffer.data() + 12, FieldTimeOf(m_block, size_t(h)));
     buffer[16] = 0;
     if (m_sockets) {
-        m_sockets->SendWavelet(buffer, int32_t(buffer.size()));
+        m_sockets->SendFieldReply(buffer, std::span(m_blockBytes).subspan(size_t(first), length));
     }
     return true;
 }

@@ -118,7 +118,6 @@ private:
     std::unique_ptr<clsSocketsDLL> m_sockets;
     std::unique_ptr<win::ReadOnlyFile> m_file;
     std::vector<uint8_t> m_blockBytes;
-    std::vector<uint8_t> m_reply;
     BlockTables m_block;
     int32_t m_fileBlockCount = 0;
     int32_t m_currentBlock = 0;

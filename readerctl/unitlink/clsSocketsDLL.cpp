@@ -39,6 +39,11 @@ int16_t clsSocketsDLL::SendWavelet(std::span<const uint8_t> bytes, int32_t size)
     return frmholder->SendWavelet(bytes, size);
 }
 
+int16_t clsSocketsDLL::SendFieldReply(std::span<const uint8_t> header,
+                                      std::span<const uint8_t> field) {
+    return frmholder->SendFieldReply(header, field);
+}
+
 int16_t clsSocketsDLL::SendRequestedData(std::span<const uint8_t> bytes) {
     return frmholder->WSCKRECSendData(bytes);
 }

@@ -42,6 +42,8 @@ public:
     void FlushInputBuffers();
     void GenericWSKMessage(int32_t command, int32_t param1, int32_t param2);
     int16_t SendWavelet(std::span<const uint8_t> bytes, int32_t size);
+    // A field reply as its header and the field's bytes where they lie, in one send.
+    int16_t SendFieldReply(std::span<const uint8_t> header, std::span<const uint8_t> field);
     int16_t SendRequestedData(std::span<const uint8_t> bytes);
     int16_t SendBlock(std::span<const uint8_t> bytes);
     // The one way requests reach the unit.

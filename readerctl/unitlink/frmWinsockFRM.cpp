@@ -67,8 +67,11 @@ frmWinsockFRM::frmWinsockFRM(frmWinsockEvents& events)
     wskReceive.onSendComplete = [this] { m_sendingToViewer = false; };
     wskReceive.onDataArrival = [this](int32_t) {
         auto keep = shared_from_this();
-        const std::vector<uint8_t> bytes = wskReceive.GetData();
-        m_commands.DataArrival(bytes);
+        // As the unit's arrivals: the room of the one before takes the next.
+        std::vector<uint8_t> bytes = std::move(m_spareCommands);
+        const size_t taken = wskReceive.TakeData(bytes);
+        m_commands.DataArrival(std::span<const uint8_t>(bytes.data(), taken));
+        m_spareCommands = std::move(bytes);
     };
     wskReceive.onClose = [this] {
         auto keep = shared_from_this();
@@ -141,12 +144,16 @@ bool frmWinsockFRM::WaitForSend(vb::VbWinsock& socket, bool& sending) {
         std::chrono::milliseconds(tmrSend.Interval()));
 }
 
-int16_t frmWinsockFRM::SendOn(vb::VbWinsock& socket, bool& sending, std::span<const uint8_t> bytes,
+int16_t frmWinsockFRM::SendOn(vb::VbWinsock& socket, bool& sending,
+                              std::span<const std::span<const uint8_t>> pieces,
                               const std::string& procedure) {
     auto keep = shared_from_this();
     sending = true;
-    vb::VbError failure = socket.SendData(bytes);
-    if (failure.number == 0 && !WaitForSend(socket, sending)) {
+    vb::VbError failure = socket.SendPieces(pieces);
+    // A viewer's reply that the system took whole has gone: the viewer's next request is read
+    // without a pass of the loop between. The unit's requests wait for the loop as before.
+    const bool gone = &socket == &wskReceive && socket.BytesQueued() == 0;
+    if (failure.number == 0 && !gone && !WaitForSend(socket, sending)) {
         failure = vb::VbError{win::kWsaTimedOut, win::WinsockErrorText(win::kWsaTimedOut)};
     }
     sending = false;
@@ -170,21 +177,29 @@ int16_t frmWinsockFRM::SendByteArray(std::span<const uint8_t> bytes) {
         }
         return 0;
     }
-    return SendOn(wskSend, m_sendingToUnit, bytes, " SendByteArray");
+    const std::span<const uint8_t> pieces[] = {bytes};
+    return SendOn(wskSend, m_sendingToUnit, pieces, " SendByteArray");
 }
 
 int16_t frmWinsockFRM::SendWavelet(std::span<const uint8_t> bytes, int32_t size) {
     if (size >= 0 && size_t(size) <= bytes.size()) {
-        return SendOn(wskReceive, m_sendingToViewer, bytes.first(size_t(size)), " SendWavelet");
+        return SendFieldReply(bytes.first(size_t(size)), {});
     }
     // A size past the bytes given sends zeros after them.
     std::vector<uint8_t> copy(bytes.begin(), bytes.end());
     copy.resize(size_t(std::max(size, 0)));
-    return SendOn(wskReceive, m_sendingToViewer, copy, " SendWavelet");
+    return SendFieldReply(copy, {});
+}
+
+int16_t frmWinsockFRM::SendFieldReply(std::span<const uint8_t> header,
+                                      std::span<const uint8_t> field) {
+    const std::span<const uint8_t> pieces[] = {header, field};
+    return SendOn(wskReceive, m_sendingToViewer, pieces, " SendWavelet");
 }
 
 int16_t frmWinsockFRM::WSCKRECSendData(std::span<const uint8_t> bytes) {
-    return SendOn(wskReceive, m_sendingToViewer, bytes,
+    const std::span<const uint8_t> pieces[] = {bytes};
+    return SendOn(wskReceive, m_sendingToViewer, pieces,
                   "WSCKRECSendData\r\n     ***Connection closed***");
 }
 

@@ -72,6 +72,8 @@ public:
     int16_t SendByteArray(std::span<const uint8_t> bytes);
     // Replies to a viewer on wskReceive.
     int16_t SendWavelet(std::span<const uint8_t> bytes, int32_t size);
+    // A field reply as its header and the field's bytes where they lie, in one send.
+    int16_t SendFieldReply(std::span<const uint8_t> header, std::span<const uint8_t> field);
     int16_t WSCKRECSendData(std::span<const uint8_t> bytes);
     int16_t SendBlock(std::span<const uint8_t> bytes);
 
@@ -89,8 +91,8 @@ private:
     void SetReceivingMark(bool on);
     // Waits for one socket's send to end; false when the connect time-out passed first.
     bool WaitForSend(vb::VbWinsock& socket, bool& sending);
-    int16_t SendOn(vb::VbWinsock& socket, bool& sending, std::span<const uint8_t> bytes,
-                   const std::string& procedure);
+    int16_t SendOn(vb::VbWinsock& socket, bool& sending,
+                   std::span<const std::span<const uint8_t>> pieces, const std::string& procedure);
 
     // UnitPacketSink: the reader's events, told on.
     void GenericEvent(int16_t number, uint8_t value) override;
@@ -103,6 +105,7 @@ private:
     UnitPacketReader m_reader;
     std::vector<uint8_t> m_spareArrival; // room for the unit's next arrival
     UnitPacketReader m_commands;
+    std::vector<uint8_t> m_spareCommands; // room for the viewer's next arrival
     // One send state per socket, so a send completing on one never ends the other's wait.
     bool m_sendingToUnit = false;
     bool m_sendingToViewer = false;

@@ -315,6 +315,71 @@ TEST_F(ServerModeTest, ServedFieldsAreTheFilesBytesStepByStepAcrossBlocks) {
     EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+// Requests that come together are answered one after the other in their order: fields of
+// blocks not read yet, a 2 MiB reply larger than the socket takes at once, and the replies
+// between them.
+TEST_F(ServerModeTest, RequestsThatComeTogetherAreAnsweredInTheirOrder) {
+    Serve();
+    struct Step {
+        Bytes request;
+        std::string message;
+        int32_t block = -1; // the field served, or -1: another reply
+        size_t field = 0;
+        size_t replyBytes = 0; // of another reply
+    };
+    const std::string sending = "Sending Wavelet number: ";
+    std::vector<Step> steps;
+    // Forward through block 0 (4 fields) into blocks 1 and 2, which are read on the way.
+    for (const auto& [b, h] :
+         std::vector<std::pair<int32_t, size_t>>{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}}) {
+        steps.push_back({Request(1, 0), sending + std::to_string(h), b, h});
+    }
+    steps.push_back({Request(5, 1), "Status Request", -1, 0, 10});
+    steps.push_back({Request(1, 0), sending + "2", 1, 2});
+    steps.push_back({Request(1, 3, {0x00, 0x07}), "Send 2MB block: 7", -1, 0, 2'097'163});
+    steps.push_back({Request(1, 0), sending + "0", 2, 0});
+    steps.push_back({Request(1, 1), sending + "2", 1, 2});
+    steps.push_back({Request(0, 1), "Camera Titles Request", -1, 0, 8 + 256});
+    steps.push_back({Request(1, 0), sending + "0", 2, 0});
+    Bytes together;
+    for (const Step& s : steps) {
+        together.insert(together.end(), s.request.begin(), s.request.end());
+    }
+    ASSERT_TRUE(viewer.SendData(together).number == 0);
+    // The replies, cut at the lengths their headers give.
+    std::vector<Bytes> replies;
+    ASSERT_TRUE(mor::afx::test::PumpUntil(
+        [&] {
+            replies.clear();
+            size_t at = 0;
+            while (received.size() - at >= 8) {
+                const size_t length = 8 + kelvadi::be32(received.data() + at + 4);
+                if (received.size() - at < length) {
+                    break;
+                }
+                replies.emplace_back(received.begin() + std::ptrdiff_t(at),
+                                     received.begin() + std::ptrdiff_t(at + length));
+                at += length;
+            }
+            return replies.size() >= steps.size();
+        },
+        kDeadline));
+    ASSERT_EQ(replies.size(), steps.size());
+    std::vector<std::string> messages;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("request " + std::to_string(i));
+        const Step& s = steps[i];
+        messages.push_back(s.message);
+        if (s.block >= 0) {
+            ExpectField(replies[i], uint32_t(s.block), s.field);
+        } else {
+            EXPECT_EQ(replies[i].size(), s.replyBytes);
+        }
+    }
+    EXPECT_EQ(Messages(), messages);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 // The socket errors of server mode reach the operator as the link's do: a viewer that closes
 // its connection is told as "ERROR: 0" and the holder's text.
 // The viewer takes its video standard from a field reply: a field recorded in NTSC says so,
