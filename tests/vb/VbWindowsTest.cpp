@@ -35,6 +35,18 @@ protected:
     void SetUp() override { mor::afx::test::EnsureQtApp(); }
 };
 
+// A picture box of that size on a user control on a loaded form.
+struct PictureOnForm {
+    explicit PictureOnForm(const char* name) : form(name) {}
+    bool Make(const CRect& controlRect, const CRect& pictureRect) {
+        return form.Load() && control.Create(&form, 1, controlRect) &&
+               picture.Create(&control, 2, pictureRect);
+    }
+    VbForm form;
+    VbUserControl control;
+    VbPictureBox picture;
+};
+
 TEST_F(VbWindowsTest, TimersTickOnlyWhileEnabled) {
     VbForm form("timers");
     VbTimer timer(form, 5);
@@ -57,12 +69,9 @@ TEST_F(VbWindowsTest, TimersTickOnlyWhileEnabled) {
 }
 
 TEST_F(VbWindowsTest, PictureKeepsItsImageColoursAndDepth) {
-    VbForm form("pictures");
-    ASSERT_TRUE(form.Load());
-    VbUserControl control;
-    ASSERT_TRUE(control.Create(&form, 1, CRect(0, 0, 200, 150)));
-    VbPictureBox picture;
-    ASSERT_TRUE(picture.Create(&control, 2, CRect(0, 0, 100, 80)));
+    PictureOnForm on("pictures");
+    ASSERT_TRUE(on.Make(CRect(0, 0, 200, 150), CRect(0, 0, 100, 80)));
+    VbPictureBox& picture = on.picture;
     EXPECT_EQ(picture.BackColor(), RGB(0x80, 0x80, 0x80));
     picture.SetBackColor(RGB(0x80, 0x80, 0xFF));
     EXPECT_EQ(picture.ImageDC().GetPixel(10, 10), RGB(0x80, 0x80, 0xFF));
@@ -87,13 +96,10 @@ TEST_F(VbWindowsTest, PictureKeepsItsImageColoursAndDepth) {
 // Parts of a picture drawn and refreshed apart are shown by the paint that follows, each as it
 // was drawn; what was drawn without a refresh waits for one.
 TEST_F(VbWindowsTest, PartsOfAPictureRefreshedApartAreShownAsDrawn) {
-    VbForm form("parts");
-    ASSERT_TRUE(form.Load());
-    VbUserControl control;
-    ASSERT_TRUE(control.Create(&form, 1, CRect(0, 0, 300, 200)));
-    VbPictureBox picture;
-    ASSERT_TRUE(picture.Create(&control, 2, CRect(0, 0, 200, 150)));
-    form.Show();
+    PictureOnForm on("parts");
+    ASSERT_TRUE(on.Make(CRect(0, 0, 300, 200), CRect(0, 0, 200, 150)));
+    on.form.Show();
+    VbPictureBox& picture = on.picture;
     QWidget* widget = mor::afx::ClientWidget(&picture);
     ASSERT_NE(widget, nullptr);
     // What the screen shows of the picture: its window's flushed backing store.
