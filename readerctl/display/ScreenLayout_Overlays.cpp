@@ -177,7 +177,7 @@ void ScreenLayout::DrawEventFlags(uint8_t camera, uint8_t code) {
         }
         cellIndex = state.CellOfCamera[camera];
     }
-    if (size_t(cellIndex) >= state.Cells.size()) {
+    if (size_t(cellIndex) >= state.Cells.size() || size_t(cellIndex) >= m_letters.size()) {
         return;
     }
     const ScreenCell& cell = state.Cells[size_t(cellIndex)];
