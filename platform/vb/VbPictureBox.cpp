@@ -55,6 +55,7 @@ void VbPictureBox::EnsureImage(int cx, int cy) {
     image->CreateBitmap(cx, cy);
     m_imageDC.SelectObject(image.get());
     m_image = std::move(image);
+    ++m_imageChanges;
     m_imageSize = CSize(cx, cy);
     m_imageDC.FillSolidRect(0, 0, cx, cy, m_backColor);
 }
@@ -64,6 +65,7 @@ void VbPictureBox::Cls() {
         EnsureImage(1, 1);
     }
     m_imageDC.FillSolidRect(0, 0, m_imageSize.cx, m_imageSize.cy, m_backColor);
+    ++m_imageChanges;
     Refresh();
 }
 
@@ -71,6 +73,7 @@ CDC& VbPictureBox::ImageDC() {
     if (!m_image) {
         EnsureImage(1, 1);
     }
+    ++m_imageChanges;
     return m_imageDC;
 }
 

@@ -60,7 +60,10 @@ public:
     COLORREF BackColor() const { return m_backColor; }
     void SetForeColor(COLORREF color) { m_foreColor = color; }
     COLORREF ForeColor() const { return m_foreColor; }
-    void SetFont(const VbFont& font) { m_font = font; }
+    void SetFont(const VbFont& font) {
+        m_font = font;
+        ++m_imageChanges;
+    }
     const VbFont& Font() const { return m_font; }
     // Bits per pixel of the picture's device context: the display's depth.
     int BitsPerPixel() const;
@@ -76,6 +79,10 @@ public:
     // Makes the picture that size: its window when it has one, and its persistent image
     // always, so a picture without a window still draws at its size.
     void SetPictureSize(int cx, int cy);
+    // Counts what may have changed the image: each clear, new image or font, and each time its
+    // DC is handed out for drawing. A drawer that knows what it left in the image (the display's
+    // overlays) knows it is still there while the count stands where its own drawing left it.
+    uint64_t ImageChanges() const { return m_imageChanges; }
     // Shows what was drawn.
     void Refresh();
     // Shows what was drawn in that part of the picture: only it is painted again.
@@ -151,6 +158,7 @@ private:
     std::unique_ptr<CBitmap> m_image;
     CDC m_imageDC;
     CSize m_imageSize;
+    uint64_t m_imageChanges = 0;
     // 0: no user scale, a unit is a pixel.
     double m_scaleWidth = 0;
     double m_scaleHeight = 0;

@@ -157,6 +157,7 @@ void ScreenLayout::LayoutScreens(int32_t& layout) {
     ScreenLayoutState& state = Layout();
     const SourceState& source = m_control.Source();
     const bool showRq9Menus = m_control.Settings().Bandwidth.ShowRq9Menus;
+    ForgetLetters(); // the cells move, and their letters' boxes with them
     state.ScreenMode = static_cast<uint8_t>(layout);
     if (m_control.AudioOutput() != nullptr && IsMultiCameraLayout(layout)) {
         // Several cameras have no one sound: a unit's live sound waits until play is in step.

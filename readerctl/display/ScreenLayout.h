@@ -10,9 +10,11 @@
 // picture owes, so nothing is cleared between fields.
 
 #include "platform/afx/AfxTypes.h"
+#include "platform/afx/Geometry.h"
 #include "platform/codec/kelvadi.h"
 #include "readerctl/core/DisplayService.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,12 +105,22 @@ private:
     bool MobileUnitMode() const;
     int32_t ShownWidth() const;
     int32_t ShownHeight() const;
-    void PrintAt(int32_t x, int32_t y, std::string_view text, COLORREF colour);
+    // Both give back the part of the picture they drew.
+    CRect PrintAt(int32_t x, int32_t y, std::string_view text, COLORREF colour);
     // Fills a box from (x, y) with the background; at least the given size, and as large as
     // `sample` prints in the picture's font, so a font wider than the kit's leaves no trail.
-    void ClearBox(int32_t x, int32_t y, int32_t width, int32_t height, std::string_view sample);
+    CRect ClearBox(int32_t x, int32_t y, int32_t width, int32_t height, std::string_view sample);
     void FrameCell(int32_t cell, int32_t a, int32_t b, bool bigCell, COLORREF colour);
     int64_t StampTime() const;
+
+    // The event letters each cell shows, kept so that a field whose letter has not changed
+    // does not clear and print it again. Every drawing into the picture goes between
+    // BeforeDrawing and AfterDrawing: a letter drawn over, or any change to the picture made
+    // elsewhere, is drawn again by the next DrawEventFlags. A cell's picture counts as drawn
+    // over a letter only where it covers the letter's label line.
+    void BeforeDrawing();
+    void AfterDrawing(const CRect& drawn, bool cellPicture = false);
+    void ForgetLetters();
 
     // Field drawing.
     bool BigCell() const;
@@ -130,6 +142,17 @@ private:
 
     int m_refusedFields = 0;
     bool m_refusalTold = false;
+
+    struct ShownLetter {
+        bool shown = false; // what `box` holds is known
+        CRect box;          // what the letter's clearing and printing covered
+        CRect line;         // the part of it on the label line
+        char letter = 0;    // 0: the box cleared, no letter
+        COLORREF colour = 0;
+    };
+    std::array<ShownLetter, 33> m_letters{};
+    // The picture's count of changes after our last drawing.
+    uint64_t m_imageChangesSeen = 0;
 };
 
 } // namespace mor::readerctl

@@ -175,12 +175,15 @@ bool ScreenLayout::DrawWaveletField(std::span<const uint8_t> field, std::string_
         }
         const ScreenCell& cell = state.Cells[size_t(bigCell ? 7 : cellIndex)];
         const int32_t pictureTop = decoded.height - 1 - copy.sourceTop;
+        const CRect drawn(cell.Left, cell.Top, cell.Left + copy.destWidth,
+                          cell.Top + copy.destHeight);
+        BeforeDrawing();
         m_control.Picture1().ImageDC().StretchBlt(
             cell.Left, cell.Top, copy.destWidth, copy.destHeight, m_decodeDC.get(), copy.sourceLeft,
             pictureTop, copy.sourceWidth, -copy.sourceHeight, SRCCOPY);
+        AfterDrawing(drawn, true);
         // Only the cell drawn is painted again, not the whole picture.
-        m_control.Picture1().Refresh(
-            CRect(cell.Left, cell.Top, cell.Left + copy.destWidth, cell.Top + copy.destHeight));
+        m_control.Picture1().Refresh(drawn);
     }
 
     // Step frames, while fields are stepped one at a time in mobile-unit mode.

@@ -74,29 +74,62 @@ bool ScreenLayout::MobileUnitMode() const {
            m_control.Settings().Bandwidth.ShowRq9Menus;
 }
 
-void ScreenLayout::PrintAt(int32_t x, int32_t y, std::string_view text, COLORREF colour) {
-    PictureFont font(m_control.Picture1());
-    CDC& dc = font.dc();
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(colour);
-    const std::string printed(text);
-    dc.TextOut(x, y, printed);
-    dc.SetTextColor(kBlack);
-    const CSize size = dc.GetTextExtent(printed);
-    m_control.Picture1().Refresh(CRect(x, y, x + size.cx, y + size.cy));
+void ScreenLayout::BeforeDrawing() {
+    if (m_control.Picture1().ImageChanges() != m_imageChangesSeen) {
+        ForgetLetters(); // changed elsewhere: what our letters' boxes hold is not known
+    }
 }
 
-void ScreenLayout::ClearBox(int32_t x, int32_t y, int32_t width, int32_t height,
-                            std::string_view sample) {
-    PictureFont font(m_control.Picture1());
-    CDC& dc = font.dc();
-    TEXTMETRIC metrics;
-    dc.GetTextMetrics(&metrics);
-    const CSize printed = dc.GetTextExtent(std::string(sample));
-    width = std::max<int32_t>(width, printed.cx);
-    height = std::max<int32_t>(height, metrics.tmHeight);
-    dc.FillSolidRect(x, y, width, height, m_control.Picture1().BackColor());
-    m_control.Picture1().Refresh(CRect(x, y, x + width, y + height));
+void ScreenLayout::AfterDrawing(const CRect& drawn, bool cellPicture) {
+    for (ShownLetter& shown : m_letters) {
+        CRect common;
+        if (shown.shown && common.IntersectRect(cellPicture ? shown.line : shown.box, drawn)) {
+            shown.shown = false;
+        }
+    }
+    m_imageChangesSeen = m_control.Picture1().ImageChanges();
+}
+
+void ScreenLayout::ForgetLetters() {
+    m_letters.fill(ShownLetter{});
+}
+
+CRect ScreenLayout::PrintAt(int32_t x, int32_t y, std::string_view text, COLORREF colour) {
+    BeforeDrawing();
+    CRect drawn;
+    {
+        PictureFont font(m_control.Picture1());
+        CDC& dc = font.dc();
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(colour);
+        const std::string printed(text);
+        dc.TextOut(x, y, printed);
+        dc.SetTextColor(kBlack);
+        const CSize size = dc.GetTextExtent(printed);
+        drawn = CRect(x, y, x + size.cx, y + size.cy);
+    }
+    AfterDrawing(drawn);
+    m_control.Picture1().Refresh(drawn);
+    return drawn;
+}
+
+CRect ScreenLayout::ClearBox(int32_t x, int32_t y, int32_t width, int32_t height,
+                             std::string_view sample) {
+    BeforeDrawing();
+    {
+        PictureFont font(m_control.Picture1());
+        CDC& dc = font.dc();
+        TEXTMETRIC metrics;
+        dc.GetTextMetrics(&metrics);
+        const CSize printed = dc.GetTextExtent(std::string(sample));
+        width = std::max<int32_t>(width, printed.cx);
+        height = std::max<int32_t>(height, metrics.tmHeight);
+        dc.FillSolidRect(x, y, width, height, m_control.Picture1().BackColor());
+    }
+    const CRect drawn(x, y, x + width, y + height);
+    AfterDrawing(drawn);
+    m_control.Picture1().Refresh(drawn);
+    return drawn;
 }
 
 void ScreenLayout::DrawCameraNumber(int16_t layout) {
@@ -144,12 +177,11 @@ void ScreenLayout::DrawEventFlags(uint8_t camera, uint8_t code) {
         }
         cellIndex = state.CellOfCamera[camera];
     }
-    if (size_t(cellIndex) >= state.Cells.size()) {
+    if (size_t(cellIndex) >= state.Cells.size() || size_t(cellIndex) >= m_letters.size()) {
         return;
     }
     const ScreenCell& cell = state.Cells[size_t(cellIndex)];
     const int32_t x = cell.Left + state.ViewportWidth - 20;
-    ClearBox(x, cell.LabelTop, 15, 12, "W");
     const EventLetter* letter = nullptr;
     switch (code) {
     case 1:
@@ -162,9 +194,25 @@ void ScreenLayout::DrawEventFlags(uint8_t camera, uint8_t code) {
         letter = &kEventLetter;
         break;
     default:
+        break;
+    }
+    // Most fields bring the letter their cell shows already: it is left as it is.
+    BeforeDrawing();
+    ShownLetter& shown = m_letters[size_t(cellIndex)];
+    const char wanted = letter != nullptr ? letter->letter[0] : 0;
+    const COLORREF colour = letter != nullptr ? letter->colour : 0;
+    if (shown.shown && shown.box.TopLeft() == CPoint(x, cell.LabelTop) && shown.letter == wanted &&
+        shown.colour == colour) {
         return;
     }
-    PrintAt(x, cell.LabelTop, letter->letter, letter->colour);
+    CRect box = ClearBox(x, cell.LabelTop, 15, 12, "W");
+    if (letter != nullptr) {
+        box.UnionRect(box, PrintAt(x, cell.LabelTop, letter->letter, letter->colour));
+    }
+    // The letter itself stands on the label line, the kit's 12 rows; a font taller than the
+    // kit's clears into the picture of the cell below, which that cell's next field covers.
+    const CRect line(box.left, box.top, box.right, std::min(box.bottom, box.top + 12));
+    shown = ShownLetter{true, box, line, wanted, colour};
 }
 
 void ScreenLayout::DrawQualityMark(uint8_t camera, uint8_t quality) {
@@ -212,10 +260,12 @@ void ScreenLayout::DrawTimeStamp() {
     }
     vb::VbPictureBox& picture = m_control.Picture1();
     int32_t x = 0;
+    BeforeDrawing();
     {
         PictureFont font(picture);
         x = picture.ImageSize().cx - font.dc().GetTextExtent(kStampSample).cx;
     }
+    AfterDrawing(CRect()); // measured only
     ClearBox(x, 0, 150, 12, kStampSample);
     if (!m_control.Source().open && !state.ShowStampOnce) {
         return;
@@ -243,17 +293,20 @@ void ScreenLayout::FrameCell(int32_t cellIndex, int32_t a, int32_t b, bool bigCe
     const ScreenCell& cell = state.Cells[size_t(cellIndex)];
     const int32_t right = bigCell ? cell.Left + 3 * a + 4 : cell.Left + a;
     const int32_t bottom = bigCell ? cell.Top + 3 * b + 30 : cell.Top + b;
+    const CRect frame(cell.Left - 1, cell.Top - 1, right + 1, bottom + 1);
+    BeforeDrawing();
     CDC& dc = m_control.Picture1().ImageDC();
     CPen pen(PS_SOLID, 1, colour);
     CPen* oldPen = dc.SelectObject(&pen);
     CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
     // The kit's box takes both corners; the rectangle leaves out its right and bottom edges.
-    dc.Rectangle(cell.Left - 1, cell.Top - 1, right + 1, bottom + 1);
+    dc.Rectangle(frame.left, frame.top, frame.right, frame.bottom);
     dc.SelectObject(oldPen);
     if (oldBrush != nullptr) {
         dc.SelectObject(oldBrush);
     }
-    m_control.Picture1().Refresh(CRect(cell.Left - 1, cell.Top - 1, right + 1, bottom + 1));
+    AfterDrawing(frame);
+    m_control.Picture1().Refresh(frame);
 }
 
 void ScreenLayout::EraseBorder() {

@@ -10,6 +10,7 @@
 #include "platform/afx/Menu.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/WinApp.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/vb/VbForm.h"
 #include "platform/vb/VbMenu.h"
 #include "platform/vb/VbPictureBox.h"
@@ -18,6 +19,10 @@
 #include "platform/vb/VbUserControl.h"
 #include "platform/vb/VbWait.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace mor::vb;
@@ -28,6 +33,18 @@ namespace {
 class VbWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override { mor::afx::test::EnsureQtApp(); }
+};
+
+// A picture box of that size on a user control on a loaded form.
+struct PictureOnForm {
+    explicit PictureOnForm(const char* name) : form(name) {}
+    bool Make(const CRect& controlRect, const CRect& pictureRect) {
+        return form.Load() && control.Create(&form, 1, controlRect) &&
+               picture.Create(&control, 2, pictureRect);
+    }
+    VbForm form;
+    VbUserControl control;
+    VbPictureBox picture;
 };
 
 TEST_F(VbWindowsTest, TimersTickOnlyWhileEnabled) {
@@ -52,12 +69,9 @@ TEST_F(VbWindowsTest, TimersTickOnlyWhileEnabled) {
 }
 
 TEST_F(VbWindowsTest, PictureKeepsItsImageColoursAndDepth) {
-    VbForm form("pictures");
-    ASSERT_TRUE(form.Load());
-    VbUserControl control;
-    ASSERT_TRUE(control.Create(&form, 1, CRect(0, 0, 200, 150)));
-    VbPictureBox picture;
-    ASSERT_TRUE(picture.Create(&control, 2, CRect(0, 0, 100, 80)));
+    PictureOnForm on("pictures");
+    ASSERT_TRUE(on.Make(CRect(0, 0, 200, 150), CRect(0, 0, 100, 80)));
+    VbPictureBox& picture = on.picture;
     EXPECT_EQ(picture.BackColor(), RGB(0x80, 0x80, 0x80));
     picture.SetBackColor(RGB(0x80, 0x80, 0xFF));
     EXPECT_EQ(picture.ImageDC().GetPixel(10, 10), RGB(0x80, 0x80, 0xFF));
@@ -77,6 +91,51 @@ TEST_F(VbWindowsTest, PictureKeepsItsImageColoursAndDepth) {
     picture.AddLabel({.caption = "10", .bold = true});
     picture.Refresh();
     mor::afx::test::Pump();
+}
+
+// Parts of a picture drawn and refreshed apart are shown by the paint that follows, each as it
+// was drawn; what was drawn without a refresh waits for one.
+TEST_F(VbWindowsTest, PartsOfAPictureRefreshedApartAreShownAsDrawn) {
+    PictureOnForm on("parts");
+    ASSERT_TRUE(on.Make(CRect(0, 0, 300, 200), CRect(0, 0, 200, 150)));
+    on.form.Show();
+    VbPictureBox& picture = on.picture;
+    QWidget* widget = mor::afx::ClientWidget(&picture);
+    ASSERT_NE(widget, nullptr);
+    // What the screen shows of the picture: its window's flushed backing store.
+    auto shown = [widget](int x, int y) {
+        QWidget* window = widget->window();
+        const QImage image = window->screen()->grabWindow(window->winId()).toImage();
+        const QPoint at = widget->mapTo(window, QPoint(x, y));
+        return image.valid(at) ? COLORREF(mor::afx::FromQColor(QColor(image.pixel(at))))
+                               : COLORREF(CLR_INVALID);
+    };
+    const COLORREF blue = RGB(0, 0, 255);
+    const COLORREF red = RGB(255, 0, 0);
+    picture.ImageDC().FillSolidRect(0, 0, 200, 150, blue);
+    picture.Refresh();
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return shown(100, 75) == blue; }));
+
+    const CRect parts[] = {{10, 10, 40, 40}, {150, 100, 190, 140}, {60, 110, 70, 145}};
+    for (const CRect& part : parts) {
+        picture.ImageDC().FillSolidRect(&part, red);
+    }
+    picture.ImageDC().FillSolidRect(90, 40, 20, 20, RGB(0, 255, 0)); // not refreshed
+    for (const CRect& part : parts) {
+        picture.Refresh(part);
+    }
+    ASSERT_TRUE(mor::afx::test::PumpUntil(
+        [&] { return shown(10, 10) == red && shown(189, 139) == red && shown(60, 144) == red; }));
+    for (const CRect& part : parts) {
+        SCOPED_TRACE(std::to_string(part.left) + ", " + std::to_string(part.top));
+        EXPECT_EQ(shown(part.left, part.top), red);
+        EXPECT_EQ(shown(part.right - 1, part.bottom - 1), red);
+        EXPECT_EQ(shown(part.left - 1, part.top), blue) << "nothing beside the part";
+        EXPECT_EQ(shown(part.left, part.bottom), blue) << "nothing below the part";
+    }
+    EXPECT_EQ(shown(100, 50), blue) << "drawn, not refreshed";
+    picture.Refresh();
+    EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return shown(100, 50) == RGB(0, 255, 0); }));
 }
 
 // Notes the texts of each pop-up menu while it is shown.

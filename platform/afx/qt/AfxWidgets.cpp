@@ -159,7 +159,11 @@ void AfxWidget::paintEvent(QPaintEvent* e) {
             return;
         }
     }
+    // Each part is copied under a clip of that part alone: under the paint's clip of several
+    // parts the raster engine blends the copy span by span, handing the spans to its thread
+    // pool, where a plain rectangle is copied straight.
     for (const QRect& r : e->region()) {
+        painter.setClipRect(r);
         painter.drawImage(r, im.m_backing, r);
     }
 }

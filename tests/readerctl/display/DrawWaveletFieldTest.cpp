@@ -317,6 +317,41 @@ TEST_F(FieldDrawing, TheNextPictureGoesToTheActivityGridWhenItAsked) {
 
 // Sixteen colour fields of camera-like scenes with their labels, letters, time stamp and
 // corner text, kept as a screenshot to look at.
+// The packed layout has no label lines: a cell's event letter lies over the top of the cell
+// below, whose next field covers it. The next field of the letter's camera draws it again,
+// though its letter has not changed; a field beside it leaves it.
+TEST_F(FieldDrawing, AnEventLetterCoveredByTheCellBelowIsDrawnAgain) {
+    display.SetDisplayFormat(32);
+    Layout(true, 4);
+    // Read through a DC taken once: reading is no change of the picture.
+    CDC& image = control.picture1.ImageDC();
+    const ScreenLayoutState& state = display.Layout();
+    const ScreenCell& cell = CellOf(0);
+    const CRect letter(cell.Left + state.ViewportWidth - 20, cell.LabelTop,
+                       cell.Left + state.ViewportWidth - 5, cell.LabelTop + 12);
+    auto reds = [&] {
+        int found = 0;
+        for (int y = letter.top; y < letter.bottom; ++y) {
+            for (int x = letter.left; x < letter.right; ++x) {
+                const COLORREF got = image.GetPixel(x, y);
+                found += GetRValue(got) > 200 && GetGValue(got) < 60 && GetBValue(got) < 60;
+            }
+        }
+        return found;
+    };
+    ASSERT_EQ(CellOf(4).Top, cell.LabelTop + 2) << "the cell below starts on the letter's line";
+    display.DrawEventFlags(0, 1);
+    const int drawn = reds();
+    ASSERT_GT(drawn, 0);
+    ASSERT_TRUE(Draw(1, PatternField(45, 36, 1)));
+    display.DrawEventFlags(0, 1);
+    EXPECT_EQ(reds(), drawn) << "a field beside it";
+    ASSERT_TRUE(Draw(4, PatternField(45, 36, 4)));
+    ASSERT_LT(reds(), drawn) << "covered by the cell below";
+    display.DrawEventFlags(0, 1);
+    EXPECT_EQ(reds(), drawn) << "drawn again";
+}
+
 TEST_F(FieldDrawing, SixteenCellsOfColourFieldsWithTheirOverlays) {
     for (int i = 0; i < kTitleCount; ++i) {
         control.titles[size_t(i)] = "Camera " + std::to_string(i + 1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace mor::readerctl {
 namespace {
@@ -28,6 +29,8 @@ protected:
         control.SetSource(source);
         display.InitArrays();
         display.SetFullScreenSizeCode(1);
+        // Read through a DC taken once: reading is no change of the picture.
+        image = &control.picture1.ImageDC();
     }
     void TearDown() override { ResetLibraryStateForTests(); }
 
@@ -41,7 +44,7 @@ protected:
         int found = 0;
         for (int y = box.top; y < box.bottom; ++y) {
             for (int x = box.left; x < box.right; ++x) {
-                const COLORREF got = control.picture1.ImageDC().GetPixel(x, y);
+                const COLORREF got = image->GetPixel(x, y);
                 found += std::abs(GetRValue(got) - GetRValue(colour)) <= tolerance &&
                                  std::abs(GetGValue(got) - GetGValue(colour)) <= tolerance &&
                                  std::abs(GetBValue(got) - GetBValue(colour)) <= tolerance
@@ -58,6 +61,11 @@ protected:
         const int x = cell.Left + state.ViewportWidth - 20;
         return CRect(x, cell.LabelTop, x + 20, cell.LabelTop + 14);
     }
+    // The part of a letter's box that its clearing covers whatever the font.
+    CRect MarkBox(int camera) {
+        const CRect box = LetterBox(camera);
+        return CRect(box.left, box.top, box.left + 15, box.top + 12);
+    }
     CRect StampBox() {
         const CSize size = control.picture1.ImageSize();
         return CRect(size.cx - 200, 0, size.cx, 14);
@@ -65,6 +73,7 @@ protected:
 
     test::FakeControlContext control;
     ScreenLayout display{control};
+    CDC* image = nullptr;
 };
 
 struct LetterCase {
@@ -104,6 +113,63 @@ TEST_F(Overlays, EventLettersInTheirColoursAndCodeZeroErases) {
     EXPECT_EQ(Count(LetterBox(3), RGB(255, 0, 0), kTextTolerance), 0);
     display.DrawEventFlags(3, 1);
     EXPECT_GT(Count(LetterBox(3), RGB(255, 0, 0), kTextTolerance), 0);
+}
+
+// A field whose letter has not changed leaves the letter as it is; a new letter, a clear of
+// the picture, a drawing over the box or a new layout make the next field draw it again.
+TEST_F(Overlays, EventLetterDrawnAgainOnlyWhenItOrThePictureChanged) {
+    const COLORREF red = RGB(255, 0, 0);
+    const COLORREF green = RGB(0, 255, 0);
+    const COLORREF marker = RGB(0, 0, 200);
+    Layout(2);
+    // Marked through the DC taken at the start, which is not seen as a change of the picture:
+    // a mark left there shows the letter was not drawn again.
+    CDC& held = *image;
+    auto mark = [&] {
+        const CRect box = MarkBox(5);
+        held.FillSolidRect(&box, marker);
+    };
+    display.DrawEventFlags(5, 1);
+    ASSERT_GT(Count(LetterBox(5), red, kTextTolerance), 0);
+    mark();
+    display.DrawEventFlags(5, 1);
+    EXPECT_EQ(Count(MarkBox(5), marker), MarkBox(5).Width() * MarkBox(5).Height())
+        << "the same letter: not drawn again";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint8_t code;
+        COLORREF expected;
+    };
+    const Step steps[] = {
+        {"a new letter", [] {}, 2, green},
+        {"the box marked through a DC taken for it",
+         [&] {
+             const CRect box = MarkBox(5);
+             control.picture1.ImageDC().FillSolidRect(&box, marker);
+         },
+         2, green},
+        {"the picture cleared", [&] { control.picture1.Cls(); }, 2, green},
+        {"the border erased around the cells", [&] { display.EraseBorder(); }, 2, green},
+        {"code 0 after a letter", [] {}, 0, kDisplayBackColour},
+        {"a letter after code 0", [] {}, 1, red},
+        {"another layout", [&] { Layout(3); }, 1, red},
+        {"the first layout again", [&] { Layout(2); }, 1, red},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        display.DrawEventFlags(5, step.code);
+        EXPECT_EQ(Count(MarkBox(5), marker), 0) << "drawn again";
+        if (step.code == 0) {
+            EXPECT_EQ(Count(LetterBox(5), step.expected),
+                      LetterBox(5).Width() * LetterBox(5).Height());
+        } else {
+            EXPECT_GT(Count(LetterBox(5), step.expected, kTextTolerance), 0);
+        }
+        mark();
+    }
 }
 
 TEST_F(Overlays, QualityMarkOnlyForThePlayCameraInTheSingleView) {
