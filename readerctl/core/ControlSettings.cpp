@@ -152,7 +152,7 @@ void ControlSettings::TakeMissingFileStrings() {
 
 void ControlSettings::ShowError(int number) const {
     vb::MsgBox("Error: " + std::to_string(number) + " " + vb::ErrorText(number), vb::vbOKOnly,
-               GetResText(6009));
+               GetResText(TextId::Message));
 }
 
 void ControlSettings::Load() {
