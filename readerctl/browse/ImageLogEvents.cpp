@@ -19,7 +19,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kReadFailedCommand = 11;
 constexpr double kTwipsPerInch = 1440;
 constexpr const char* kBadgeLabel = "BADGE ID:";
 
@@ -219,7 +218,7 @@ void ImageLogEvents::TellLeftOut(const std::vector<int32_t>& leftOut, const frmI
         text += "\r\n" + (row >= 0 ? list->ItemText(row, 1) + "  " + list->ItemText(row, 2) : key);
     }
     vb::MsgBox(text, vb::vbExclamation, GetResText(TextId::Message));
-    m_control.Raise().GenericCommand(kReadFailedCommand);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
 }
 
 } // namespace mor::readerctl

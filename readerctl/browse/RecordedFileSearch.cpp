@@ -38,7 +38,6 @@ constexpr size_t kTextTagAt = 56;
 constexpr size_t kTextLengthAt = 60;
 constexpr size_t kTextAt = 68;
 constexpr uint32_t kLongestTextLength = 32'767;
-constexpr int16_t kSearchBeginsCommand = 31;
 constexpr int16_t kProgressShowDelayMs = 300;
 
 enum class SearchKind : uint8_t { Text = 0, Alarm = 1, Event = 2, Nothing = 3, Motion = 4 };
@@ -195,7 +194,7 @@ private:
 void RecordedFileSearch::Scan::Run() {
     SearchWindows& windows = m_owner.m_windows;
     windows.UnloadRetailSearch();
-    m_owner.m_events.GenericCommand(kSearchBeginsCommand);
+    m_owner.m_events.GenericCommand(ContainerCommand::SearchStarted);
     // Whatever ends the scan (the last block, Cancel, the nearest field, a failure), the
     // progress window goes with it.
     struct ProgressCloser {

@@ -13,12 +13,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kAlarmMonitorOpened = 10;
-constexpr int16_t kConnectingToAlarmSite = 20;
-constexpr int16_t kAlarmPlayClosed = 22;
-constexpr int16_t kAlarmPlayStarted = 23;
-constexpr int16_t kAlarmMonitorClosed = 131;
-
 // Opens the monitor's file, making a missing one: why that failed, or "" when it is open. A file
 // that could not be made has a box of its own first.
 std::string OpenAlarmFile(clsAlmDBAccess& database, const std::string& path) {
@@ -130,7 +124,7 @@ int32_t AlarmMonitor::Start() {
         m_neighbours.setPlaybackDatabase(m_database.get());
     }
     m_open = true;
-    m_control.Raise().GenericCommand(kAlarmMonitorOpened);
+    m_control.Raise().GenericCommand(ContainerCommand::SourceOpened);
     return 0;
 }
 
@@ -161,7 +155,7 @@ void AlarmMonitor::AlarmMonitorConnect(int32_t group) {
     if (m_neighbours.connectTo) {
         m_neighbours.connectTo(address, place.value().blockNumber, place.value().fieldNumber);
     }
-    m_control.Raise().GenericCommand(kConnectingToAlarmSite);
+    m_control.Raise().GenericCommand(ContainerCommand::ConnectingToAlarmSite);
     m_control.Raise().GenericStringCommand(ContainerText::ConnectAddress, address);
 }
 
@@ -181,11 +175,11 @@ void AlarmMonitor::CloseTheAlarmMachine() {
         source.kind = SourceKind::RawFile;
         source.open = false;
         m_control.SetSource(source);
-        m_control.Raise().GenericCommand(kAlarmPlayClosed);
+        m_control.Raise().GenericCommand(ContainerCommand::AlarmPlayClosed);
         m_control.Picture1().Cls();
         m_control.Display().ShowLayout(m_control.Display().Layout().ScreenMode);
     }
-    m_control.Raise().GenericCommand(kAlarmMonitorClosed);
+    m_control.Raise().GenericCommand(ContainerCommand::AlarmMonitorClosed);
 }
 
 void AlarmMonitor::AlarmPlayMode(bool startPlay) {
@@ -210,8 +204,8 @@ void AlarmMonitor::AlarmPlayMode(bool startPlay) {
     if (m_neighbours.startPlayForward) {
         m_neighbours.startPlayForward();
     }
-    m_control.Raise().GenericCommand(kAlarmPlayStarted);
-    m_control.Raise().GenericCommand(kAlarmMonitorOpened);
+    m_control.Raise().GenericCommand(ContainerCommand::AlarmPlayStarted);
+    m_control.Raise().GenericCommand(ContainerCommand::SourceOpened);
 }
 
 void AlarmMonitor::OpenNewDatabase(const std::string& fileName) {

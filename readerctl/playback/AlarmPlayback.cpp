@@ -11,7 +11,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kAlarmReadFailed = 11;
 constexpr int32_t kCameraCount = 32;
 
 } // namespace
@@ -63,7 +62,7 @@ void AlarmPlayback::ShowAlarmImage(int16_t backward) {
     if (result != 0) {
         m_play.paused = false;
         m_play.playing = false;
-        m_control.Raise().GenericCommand(kAlarmReadFailed);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
         return;
     }
     m_control.Raise().DisplayMessage(AlarmTypeText(image.alarmType) +

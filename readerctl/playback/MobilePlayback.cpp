@@ -20,7 +20,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kReadFailedCommand = 11;
 constexpr int32_t kCameras = 32;
 // Records without sound in a row after which pictures are no longer paced by sound.
 constexpr int32_t kSilentLimit = 3;
@@ -190,7 +189,7 @@ void MobilePlayback::ReadFailed() {
                GetResText(TextId::Message));
     m_play.paused = false;
     m_play.playing = false;
-    m_control.Raise().GenericCommand(kReadFailedCommand);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
 }
 
 void MobilePlayback::EndSingleStep() {

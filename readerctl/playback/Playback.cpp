@@ -186,7 +186,8 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
         source.diskMap = DiskMapSource::Clip;
         m_control.SetSource(source);
     }
-    m_control.Raise().GenericCommand(withHeader ? 2 : 1);
+    m_control.Raise().GenericCommand(withHeader ? ContainerCommand::BlockMapOpened
+                                                : ContainerCommand::FileOpened);
 
     auto opened = win::ReadOnlyFile::Open(path);
     if (!opened) {
