@@ -1,11 +1,13 @@
 #include "readerctl/unitlink/HandleUnitMessage.h"
 
+#include "platform/base/BigEndian.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockTables.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
+#include "readerctl/core/ExportWindow.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -229,7 +231,7 @@ void UnitLink::SearchResultsReply(std::span<const uint8_t> data, bool clearSearc
 void UnitLink::EndOfRecordedData() {
     UnitReplyHandlers& handlers = *m_replyHandlers;
     if (handlers.ExportDatabaseOpen()) {
-        handlers.ExportImage(2'100'000'001);
+        handlers.ExportImage(ExportWindow::kSpanPlayed);
     }
     // A play cycle that runs to the last entry starts again; any other play ends here.
     if (const DiskViewState& cycle = DiskView(); cycle.CyclePlay && cycle.CycleEndBlock == -1) {
@@ -237,7 +239,7 @@ void UnitLink::EndOfRecordedData() {
     } else {
         handlers.EndOfPlay();
         Requests().DiskMapWanted = true;
-        m_control.Raise().GenericCommand(11);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     }
     handlers.ForgetLastBlockShown();
 }
@@ -264,11 +266,12 @@ void UnitLink::ParseUnitIdentity(std::span<const uint8_t> data) {
         return;
     }
     VidmoraEvents& raise = m_control.Raise();
-    raise.GenericStringDataCommand(20, "", identity.value().typeFlag ? 1 : 0, 0, 0);
-    raise.GenericStringDataCommand(8, "", identity.value().group == ModelGroup::First ? 1 : 0, 0,
-                                   0);
+    raise.GenericStringDataCommand(ContainerData::UnitTypeFlag, "",
+                                   identity.value().typeFlag ? 1 : 0, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::ModelFirstGroup, "",
+                                   identity.value().group == ModelGroup::First ? 1 : 0, 0, 0);
     if (identity.value().group == ModelGroup::Second) {
-        raise.GenericStringDataCommand(20, "", 0, 0, 0);
+        raise.GenericStringDataCommand(ContainerData::UnitTypeFlag, "", 0, 0, 0);
     }
 }
 
@@ -302,7 +305,7 @@ void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {
     identity = record.value();
     if (m_control.Settings().Bandwidth.ShowRq9Menus) {
         const int32_t audio = identity.Audio == 0 ? 0 : CurrentAudio().off ? 2 : 1;
-        m_control.Raise().GenericStringDataCommand(9, "", audio, 0, 0);
+        m_control.Raise().GenericStringDataCommand(ContainerData::AudioState, "", audio, 0, 0);
     }
     if (m_mobileDatabase) {
         m_mobileDatabase->AddCallInfo(m_linkFlags.callBadgeID);
@@ -310,8 +313,7 @@ void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {
 }
 
 void UnitLink::UnitDateReply(std::span<const uint8_t> data) {
-    const uint32_t date = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 |
-                          uint32_t(data[2]) << 8 | uint32_t(data[3]);
+    const uint32_t date = BigEndianAt(data, 0, 4).value_or(0);
     m_linkFlags.unitDate = date;
     m_control.Raise().RQDate(GeneralDateText(int64_t(date)));
 }
