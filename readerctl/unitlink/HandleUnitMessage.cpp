@@ -138,7 +138,7 @@ void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
         break;
     case A::SlowLinkImages:
         if (UnitKind() == kMobileUnitKind && Requests().LongTimeoutUnit) {
-            Requests().Set(RequestFlag::Code188);
+            Requests().Set(RequestFlag::SlowLinkStep188);
         }
         break;
     case A::EndOfRecordedData:

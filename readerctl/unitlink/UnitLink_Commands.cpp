@@ -203,9 +203,9 @@ CommandRows UnitLink::Commands() {
                 return 0;
             }),
         row(156, logRange),
-        row(157, raise(RequestFlag::Code157)),
+        row(157, raise(RequestFlag::DiskRequest157)),
         row(162, blockRange(RequestFlag::BlockRange162)),
-        row(164, raise(RequestFlag::Code164)),
+        row(164, raise(RequestFlag::EraseDisk164)),
         row(165, blockRange(RequestFlag::BlockRange165)),
         row(173, blockRange(RequestFlag::BlockRange173)),
         // The unit log: asked of a linked unit, else the one kept is shown.
@@ -224,7 +224,7 @@ CommandRows UnitLink::Commands() {
         row(169,
             [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
                 if (UnitKind() == kMobileUnitKind) {
-                    Requests().Set(RequestFlag::Code169);
+                    Requests().Set(RequestFlag::Wallet169);
                     return 0;
                 }
                 if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitWalletFile);
@@ -236,10 +236,10 @@ CommandRows UnitLink::Commands() {
         row(178,
             [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
                 m_linkFlags.unitDate = UnitTime(call.param1);
-                Requests().Set(RequestFlag::Code175, {call.param1, 0});
+                Requests().Set(RequestFlag::SetUnitDate175, {call.param1, 0});
                 return 0;
             }),
-        row(179, raise(RequestFlag::Code174)),
+        row(179, raise(RequestFlag::ReadUnitDate174)),
         row(183,
             [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
                 Result<uint8_t> option = AsByte(call.param1);
@@ -247,7 +247,7 @@ CommandRows UnitLink::Commands() {
                     return option.error();
                 }
                 m_stored.unitOption = option.value();
-                Requests().Set(RequestFlag::Code183, {option.value(), 0});
+                Requests().Set(RequestFlag::UnitOption183, {option.value(), 0});
                 return 0;
             }),
         row(184,
@@ -265,7 +265,7 @@ CommandRows UnitLink::Commands() {
                 Requests().DiskMapWanted = true;
                 return 0;
             }),
-        row(1004, raise(RequestFlag::Code148)),
+        row(1004, raise(RequestFlag::DiskList148)),
     };
 }
 
@@ -350,7 +350,7 @@ Result<void> UnitLink::SendKeyCode(int32_t key) {
         return MakeError("key code: " + code.error().message);
     }
     m_stored.keyCode = code.value();
-    Requests().Set(RequestFlag::Code143, {code.value(), 0});
+    Requests().Set(RequestFlag::KeyCode143, {code.value(), 0});
     return {};
 }
 
@@ -362,7 +362,7 @@ Result<void> UnitLink::SendAtmText(int32_t camera, int32_t event, const std::str
     m_stored.textCamera = camera;
     m_stored.textEvent = event;
     m_stored.text = text;
-    Requests().Set(RequestFlag::Code144);
+    Requests().Set(RequestFlag::UnitText144);
     return {};
 }
 

@@ -111,11 +111,11 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
     const bool ownSocket = CurrentLink().connectionRole == 0;
     VidmoraEvents& raise = m_control.Raise();
     if (IsClassTenKind(kind)) {
-        Requests().Set(RequestFlag::Code192);
+        Requests().Set(RequestFlag::Bandwidth192);
         // A disk chosen on the last unit means nothing to this one.
         SetSelectedDisk(0);
         if (ownSocket) {
-            Requests().Set(RequestFlag::Code148);
+            Requests().Set(RequestFlag::DiskList148);
         }
     }
     m_linkFlags.identityPending = false;

@@ -258,7 +258,9 @@ const DispatchCase kCases[] = {
      {},
      true,
      0,
-     [](DispatchTest& t) { EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+     [](DispatchTest& t) {
+         EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::SlowLinkStep188));
+     }},
     {"102_1_of_a_mobile_unit_at_the_slow_setting_alone_asks_for_nothing",
      102,
      1,
@@ -271,7 +273,9 @@ const DispatchCase kCases[] = {
      {},
      true,
      0,
-     [](DispatchTest& t) { EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+     [](DispatchTest& t) {
+         EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::SlowLinkStep188));
+     }},
     {"102_1_of_a_recorder_asks_for_nothing",
      102,
      1,
@@ -285,7 +289,9 @@ const DispatchCase kCases[] = {
      {},
      true,
      0,
-     [](DispatchTest& t) { EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+     [](DispatchTest& t) {
+         EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::SlowLinkStep188));
+     }},
     {"end_of_the_recorded_data",
      102,
      4,
