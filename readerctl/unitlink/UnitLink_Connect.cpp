@@ -69,12 +69,12 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
 
 } // namespace
 
-void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
+RequestEnd UnitLink::ConnectionReply(std::span<const uint8_t> data) {
     const Result<ConnectionReplyFields> reply = ReadConnectionReply(data);
     if (!reply) {
         win::ReportWarning("unit link: connection reply: " + reply.error().message + ": refused");
         m_connectReplyStatus = kReplyRefused;
-        return;
+        return RequestEnd::None;
     }
     const ConnectionReplyFields& fields = reply.value();
     SetUnitKind(fields.unitKind);
@@ -85,10 +85,10 @@ void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
         m_connectReplyStatus = fields.reason <= 3   ? kReplyAlreadyConnected
                                : fields.reason == 4 ? kReplyBusy
                                                     : kReplyRefused;
-        return;
+        return RequestEnd::None;
     case 2:
         m_connectReplyStatus = kReplyBadPassword;
-        return;
+        return RequestEnd::None;
     case 1:
         break;
     default:
@@ -96,10 +96,11 @@ void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
         win::ReportWarning("unit link: connection reply with result " +
                            std::to_string(fields.result) + ": refused");
         m_connectReplyStatus = kReplyRefused;
-        return;
+        return RequestEnd::None;
     }
     m_connectReplyStatus = kReplyAccepted;
     ArmFirstRequests(fields);
+    return RequestEnd::None;
 }
 
 namespace {
