@@ -328,6 +328,29 @@ private:
 
     void MakeAloneParts();
 
+    // The rows of Custom (UnitLink_Commands.cpp).
+    Result<int32_t> RaiseRequest(RequestFlag flag);
+    Result<int32_t> AskForBlockRange(RequestFlag flag, const CommandCall& call);
+    Result<int32_t> AskForDiskMap(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SendAtOnce(ControlContext& control, const CommandCall& call);
+    Result<int32_t> FlushOrCheckDialUp(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetConnectPriority(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetConnectionRole(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetSlowLink(ControlContext& control, const CommandCall& call);
+    Result<int32_t> EnterLiveLookIn(ControlContext& control, const CommandCall& call);
+    Result<int32_t> EnterPlayback(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetImageQuality(ControlContext& control, const CommandCall& call);
+    Result<int32_t> OpenConnectionDialog(ControlContext& control, const CommandCall& call);
+    Result<int32_t> GetMenuBlock(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SendKeyCodeCommand(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForUnitLog(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForUnitLogWhileLinked(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForOrShowUnitLog(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForOrShowWallet(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetUnitDate(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetUnitOption(ControlContext& control, const CommandCall& call);
+    Result<int32_t> ChooseDisk(ControlContext& control, const CommandCall& call);
+
     ControlContext& m_control;
     class AloneNeighbours;
     class AloneReplyHandlers;

@@ -41,232 +41,264 @@ std::optional<uint8_t> QualityCode(int32_t quality) {
 } // namespace
 
 CommandRows UnitLink::Commands() {
-    auto row = [](int16_t command, CommandAction act) {
-        return CommandRow{CommandEntry::Custom, command, SourceBranch::Any, std::move(act)};
+    using Act = Result<int32_t> (UnitLink::*)(ControlContext&, const CommandCall&);
+    auto row = [this](int16_t command, Act act) {
+        return CommandRow{CommandEntry::Custom, command, SourceBranch::Any,
+                          [this, act](ControlContext& control, const CommandCall& call) {
+                              return (this->*act)(control, call);
+                          }};
     };
-    auto sendAtOnce = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-        SendUnitCommand(call.command, call.param1, call.param2);
-        return 0;
+    // A row that raises the request of its flag.
+    auto raising = [this](int16_t command, RequestFlag flag) {
+        return CommandRow{
+            CommandEntry::Custom, command, SourceBranch::Any,
+            [this, flag](ControlContext&, const CommandCall&) { return RaiseRequest(flag); }};
     };
-    auto raise = [this](RequestFlag flag) {
-        return [this, flag](ControlContext&, const CommandCall&) -> Result<int32_t> {
-            Requests().Set(flag);
-            return 0;
-        };
-    };
-    // Protect, unprotect and erase name the unit's blocks of two entries of its disk map.
-    auto blockRange = [this](RequestFlag flag) {
-        return [this, flag](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-            Result<RequestParams> blocks = BlockRangeOf(call.command, call.param1, call.param2);
-            if (!blocks) {
-                return blocks.error();
-            }
-            Requests().Set(flag, blocks.value());
-            return 0;
-        };
-    };
-    auto logRange = [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-        Requests().Set(RequestFlag::LogRange156, {call.param1, call.param2});
-        return 0;
+    // A row of protect, unprotect or erase: the request of its flag names two entries' blocks.
+    auto blockRange = [this](int16_t command, RequestFlag flag) {
+        return CommandRow{CommandEntry::Custom, command, SourceBranch::Any,
+                          [this, flag](ControlContext&, const CommandCall& call) {
+                              return AskForBlockRange(flag, call);
+                          }};
     };
     return {
-        row(101,
-            [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
-                control.CloseMemberWindow("frmDiskView");
-                if (CurrentPlay().playing) {
-                    Requests().DiskMapWanted = true;
-                } else {
-                    SendUnitCommand(101, call.param1, call.param2);
-                }
-                return 0;
-            }),
-        row(102, sendAtOnce),
-        row(103, sendAtOnce),
-        row(104, sendAtOnce),
-        row(106, sendAtOnce),
-        row(113,
-            [this](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
-                if (call.param1 == 0) {
-                    if (m_socketsDLL) {
-                        m_socketsDLL->FlushInputBuffers();
-                    }
-                    return 0;
-                }
-                if (UseDialUp != "1") {
-                    return 1;
-                }
-                if (m_dialUpActive) {
-                    control.Raise().GenericCommand(21);
-                    return 0;
-                }
-                return 1;
-            }),
-        row(117,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                Result<uint8_t> priority = AsByte(call.param1);
-                if (!priority) {
-                    return priority.error();
-                }
-                ConnectPriority = priority.value();
-                return 0;
-            }),
-        row(120,
-            [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                Result<uint8_t> role = AsByte(call.param1);
-                if (!role) {
-                    return role.error();
-                }
-                Options().connectionRole = role.value();
-                return 0;
-            }),
-        row(125,
-            [](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                Options().slowLink = call.param1 == 0;
-                return 0;
-            }),
-        // Live look-in: the disk and search windows go, the picture is laid out again, and the
-        // live request and the titles follow.
-        row(114,
-            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
-                control.CloseMemberWindow("frmDiskView");
-                control.CloseMemberWindow("frmSearchResults");
-                control.Picture1().Cls();
-                control.Display().ShowLayout(control.Display().Layout().ScreenMode);
-                UnitRequests& requests = Requests();
-                requests.Set(RequestFlag::CameraTitles102);
-                requests.Set(RequestFlag::LiveLookIn114);
-                requests.Clear(RequestFlag::PlaybackMode115);
-                requests.DiskMapWanted = false;
-                Options().liveMode = true;
-                if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
-                    Dome().ResetSteering();
-                    control.Raise().GenericCommand(27);
-                    const auto camera = control.StoredProperty("PlayCamera").ToLong();
-                    Dome().SetFullScreenCamera(camera.ok() && camera.value() >= 0 &&
-                                                       camera.value() <= 255
-                                                   ? uint8_t(camera.value())
-                                                   : 0);
-                }
-                control.Raise().GenericCommand(15);
-                return 0;
-            }),
-        // Playback: the playback request, the titles and the disk map follow; play starts.
-        row(115,
-            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
-                UnitRequests& requests = Requests();
-                requests.Set(RequestFlag::PlaybackMode115);
-                requests.Set(RequestFlag::CameraTitles102);
-                requests.DiskMapWanted = true;
-                requests.Clear(RequestFlag::LiveLookIn114);
-                Options().liveMode = false;
-                if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
-                    Dome().ResetSteering();
-                    control.Raise().GenericCommand(28);
-                }
-                control.Raise().GenericCommand(16);
-                control.Picture1().Cls();
-                control.Display().ShowLayout(control.Display().Layout().ScreenMode);
-                m_neighbours->StartPlayForward();
-                return 0;
-            }),
-        // The image quality and the full-screen one; a value outside 0-9 leaves its code as
-        // it was.
-        row(124,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                LinkOptions& options = Options();
-                if (std::optional<uint8_t> code = QualityCode(call.param1)) {
-                    options.imageQualityCode = *code;
-                }
-                if (std::optional<uint8_t> code = QualityCode(call.param2)) {
-                    options.fullScreenQualityCode = *code;
-                }
-                Requests().Set(RequestFlag::Quality121, {options.imageQualityCode, 0});
-                return 0;
-            }),
-        row(131,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                return ConnectionDialog(call.param1);
-            }),
-        row(137,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                if (Result<void> asked = AskForMenuBlock(call.param1, RequestFlag::MenuBlock137);
-                    !asked) {
-                    return asked.error();
-                }
-                return 0;
-            }),
-        row(138,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                if (Result<void> sent = SendKeyCode(call.param1); !sent) {
-                    return sent.error();
-                }
-                return 0;
-            }),
-        row(156, logRange),
-        row(157, raise(RequestFlag::DiskRequest157)),
-        row(162, blockRange(RequestFlag::BlockRange162)),
-        row(164, raise(RequestFlag::EraseDisk164)),
-        row(165, blockRange(RequestFlag::BlockRange165)),
-        row(173, blockRange(RequestFlag::BlockRange173)),
-        // The unit log: asked of a linked unit, else the one kept is shown.
-        row(167,
-            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
-                if (LinkUp()) {
-                    Requests().Set(RequestFlag::LogRange156, {0, 0});
-                    return 0;
-                }
-                if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitLogFile); !shown) {
-                    return shown.error();
-                }
-                return 0;
-            }),
-        // The wallet: asked of a mobile unit, else the one kept is shown.
-        row(169,
-            [this](ControlContext& control, const CommandCall&) -> Result<int32_t> {
-                if (UnitKind() == kMobileUnitKind) {
-                    Requests().Set(RequestFlag::Wallet169);
-                    return 0;
-                }
-                if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitWalletFile);
-                    !shown) {
-                    return shown.error();
-                }
-                return 0;
-            }),
-        row(178,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                m_linkFlags.unitDate = UnitTime(call.param1);
-                Requests().Set(RequestFlag::SetUnitDate175, {call.param1, 0});
-                return 0;
-            }),
-        row(179, raise(RequestFlag::ReadUnitDate174)),
-        row(183,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                Result<uint8_t> option = AsByte(call.param1);
-                if (!option) {
-                    return option.error();
-                }
-                m_stored.unitOption = option.value();
-                Requests().Set(RequestFlag::UnitOption183, {option.value(), 0});
-                return 0;
-            }),
-        row(184,
-            [this, logRange](ControlContext& control, const CommandCall& call) -> Result<int32_t> {
-                return LinkUp() ? logRange(control, call) : 0;
-            }),
-        // Another disk of a several-disk unit: its map is asked for.
-        row(1003,
-            [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
-                Result<uint8_t> disk = AsByte(call.param1);
-                if (!disk) {
-                    return disk.error();
-                }
-                Options().selectedDisk = disk.value();
-                Requests().DiskMapWanted = true;
-                return 0;
-            }),
-        row(1004, raise(RequestFlag::DiskList148)),
+        row(101, &UnitLink::AskForDiskMap),
+        row(102, &UnitLink::SendAtOnce),
+        row(103, &UnitLink::SendAtOnce),
+        row(104, &UnitLink::SendAtOnce),
+        row(106, &UnitLink::SendAtOnce),
+        row(113, &UnitLink::FlushOrCheckDialUp),
+        row(117, &UnitLink::SetConnectPriority),
+        row(120, &UnitLink::SetConnectionRole),
+        row(125, &UnitLink::SetSlowLink),
+        row(114, &UnitLink::EnterLiveLookIn),
+        row(115, &UnitLink::EnterPlayback),
+        row(124, &UnitLink::SetImageQuality),
+        row(131, &UnitLink::OpenConnectionDialog),
+        row(137, &UnitLink::GetMenuBlock),
+        row(138, &UnitLink::SendKeyCodeCommand),
+        row(156, &UnitLink::AskForUnitLog),
+        raising(157, RequestFlag::DiskRequest157),
+        blockRange(162, RequestFlag::BlockRange162),
+        raising(164, RequestFlag::EraseDisk164),
+        blockRange(165, RequestFlag::BlockRange165),
+        blockRange(173, RequestFlag::BlockRange173),
+        row(167, &UnitLink::AskForOrShowUnitLog),
+        row(169, &UnitLink::AskForOrShowWallet),
+        row(178, &UnitLink::SetUnitDate),
+        raising(179, RequestFlag::ReadUnitDate174),
+        row(183, &UnitLink::SetUnitOption),
+        row(184, &UnitLink::AskForUnitLogWhileLinked),
+        row(1003, &UnitLink::ChooseDisk),
+        raising(1004, RequestFlag::DiskList148),
     };
+}
+
+Result<int32_t> UnitLink::RaiseRequest(RequestFlag flag) {
+    Requests().Set(flag);
+    return 0;
+}
+
+// Protect, unprotect and erase name the unit's blocks of two entries of its disk map.
+Result<int32_t> UnitLink::AskForBlockRange(RequestFlag flag, const CommandCall& call) {
+    Result<RequestParams> blocks = BlockRangeOf(call.command, call.param1, call.param2);
+    if (!blocks) {
+        return blocks.error();
+    }
+    Requests().Set(flag, blocks.value());
+    return 0;
+}
+
+Result<int32_t> UnitLink::AskForDiskMap(ControlContext& control, const CommandCall& call) {
+    control.CloseMemberWindow("frmDiskView");
+    if (CurrentPlay().playing) {
+        Requests().DiskMapWanted = true;
+    } else {
+        SendUnitCommand(101, call.param1, call.param2);
+    }
+    return 0;
+}
+
+Result<int32_t> UnitLink::SendAtOnce(ControlContext&, const CommandCall& call) {
+    SendUnitCommand(call.command, call.param1, call.param2);
+    return 0;
+}
+
+// 0 empties the socket's input; otherwise whether a dial-up link is up (0) or not (1).
+Result<int32_t> UnitLink::FlushOrCheckDialUp(ControlContext& control, const CommandCall& call) {
+    if (call.param1 == 0) {
+        if (m_socketsDLL) {
+            m_socketsDLL->FlushInputBuffers();
+        }
+        return 0;
+    }
+    if (UseDialUp != "1") {
+        return 1;
+    }
+    if (m_dialUpActive) {
+        control.Raise().GenericCommand(21);
+        return 0;
+    }
+    return 1;
+}
+
+Result<int32_t> UnitLink::SetConnectPriority(ControlContext&, const CommandCall& call) {
+    Result<uint8_t> priority = AsByte(call.param1);
+    if (!priority) {
+        return priority.error();
+    }
+    ConnectPriority = priority.value();
+    return 0;
+}
+
+Result<int32_t> UnitLink::SetConnectionRole(ControlContext&, const CommandCall& call) {
+    Result<uint8_t> role = AsByte(call.param1);
+    if (!role) {
+        return role.error();
+    }
+    Options().connectionRole = role.value();
+    return 0;
+}
+
+Result<int32_t> UnitLink::SetSlowLink(ControlContext&, const CommandCall& call) {
+    Options().slowLink = call.param1 == 0;
+    return 0;
+}
+
+// Live look-in: the disk and search windows go, the picture is laid out again, and the live
+// request and the titles follow.
+Result<int32_t> UnitLink::EnterLiveLookIn(ControlContext& control, const CommandCall&) {
+    control.CloseMemberWindow("frmDiskView");
+    control.CloseMemberWindow("frmSearchResults");
+    control.Picture1().Cls();
+    control.Display().ShowLayout(control.Display().Layout().ScreenMode);
+    UnitRequests& requests = Requests();
+    requests.Set(RequestFlag::CameraTitles102);
+    requests.Set(RequestFlag::LiveLookIn114);
+    requests.Clear(RequestFlag::PlaybackMode115);
+    requests.DiskMapWanted = false;
+    Options().liveMode = true;
+    if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
+        Dome().ResetSteering();
+        control.Raise().GenericCommand(27);
+        const auto camera = control.StoredProperty("PlayCamera").ToLong();
+        Dome().SetFullScreenCamera(camera.ok() && camera.value() >= 0 && camera.value() <= 255
+                                       ? uint8_t(camera.value())
+                                       : 0);
+    }
+    control.Raise().GenericCommand(15);
+    return 0;
+}
+
+// Playback: the playback request, the titles and the disk map follow; play starts.
+Result<int32_t> UnitLink::EnterPlayback(ControlContext& control, const CommandCall&) {
+    UnitRequests& requests = Requests();
+    requests.Set(RequestFlag::PlaybackMode115);
+    requests.Set(RequestFlag::CameraTitles102);
+    requests.DiskMapWanted = true;
+    requests.Clear(RequestFlag::LiveLookIn114);
+    Options().liveMode = false;
+    if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
+        Dome().ResetSteering();
+        control.Raise().GenericCommand(28);
+    }
+    control.Raise().GenericCommand(16);
+    control.Picture1().Cls();
+    control.Display().ShowLayout(control.Display().Layout().ScreenMode);
+    m_neighbours->StartPlayForward();
+    return 0;
+}
+
+// The image quality and the full-screen one; a value outside 0-9 leaves its code as it was.
+Result<int32_t> UnitLink::SetImageQuality(ControlContext&, const CommandCall& call) {
+    LinkOptions& options = Options();
+    if (std::optional<uint8_t> code = QualityCode(call.param1)) {
+        options.imageQualityCode = *code;
+    }
+    if (std::optional<uint8_t> code = QualityCode(call.param2)) {
+        options.fullScreenQualityCode = *code;
+    }
+    Requests().Set(RequestFlag::Quality121, {options.imageQualityCode, 0});
+    return 0;
+}
+
+Result<int32_t> UnitLink::OpenConnectionDialog(ControlContext&, const CommandCall& call) {
+    return ConnectionDialog(call.param1);
+}
+
+Result<int32_t> UnitLink::GetMenuBlock(ControlContext&, const CommandCall& call) {
+    if (Result<void> asked = AskForMenuBlock(call.param1, RequestFlag::MenuBlock137); !asked) {
+        return asked.error();
+    }
+    return 0;
+}
+
+Result<int32_t> UnitLink::SendKeyCodeCommand(ControlContext&, const CommandCall& call) {
+    if (Result<void> sent = SendKeyCode(call.param1); !sent) {
+        return sent.error();
+    }
+    return 0;
+}
+
+Result<int32_t> UnitLink::AskForUnitLog(ControlContext&, const CommandCall& call) {
+    Requests().Set(RequestFlag::LogRange156, {call.param1, call.param2});
+    return 0;
+}
+
+Result<int32_t> UnitLink::AskForUnitLogWhileLinked(ControlContext& control,
+                                                   const CommandCall& call) {
+    return LinkUp() ? AskForUnitLog(control, call) : 0;
+}
+
+// The unit log: asked of a linked unit, else the one kept is shown.
+Result<int32_t> UnitLink::AskForOrShowUnitLog(ControlContext& control, const CommandCall&) {
+    if (LinkUp()) {
+        Requests().Set(RequestFlag::LogRange156, {0, 0});
+        return 0;
+    }
+    if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitLogFile); !shown) {
+        return shown.error();
+    }
+    return 0;
+}
+
+// The wallet: asked of a mobile unit, else the one kept is shown.
+Result<int32_t> UnitLink::AskForOrShowWallet(ControlContext& control, const CommandCall&) {
+    if (UnitKind() == kMobileUnitKind) {
+        Requests().Set(RequestFlag::Wallet169);
+        return 0;
+    }
+    if (Result<void> shown = ShowUnitFile(control.Settings(), kUnitWalletFile); !shown) {
+        return shown.error();
+    }
+    return 0;
+}
+
+Result<int32_t> UnitLink::SetUnitDate(ControlContext&, const CommandCall& call) {
+    m_linkFlags.unitDate = UnitTime(call.param1);
+    Requests().Set(RequestFlag::SetUnitDate175, {call.param1, 0});
+    return 0;
+}
+
+Result<int32_t> UnitLink::SetUnitOption(ControlContext&, const CommandCall& call) {
+    Result<uint8_t> option = AsByte(call.param1);
+    if (!option) {
+        return option.error();
+    }
+    m_stored.unitOption = option.value();
+    Requests().Set(RequestFlag::UnitOption183, {option.value(), 0});
+    return 0;
+}
+
+// Another disk of a several-disk unit: its map is asked for.
+Result<int32_t> UnitLink::ChooseDisk(ControlContext&, const CommandCall& call) {
+    Result<uint8_t> disk = AsByte(call.param1);
+    if (!disk) {
+        return disk.error();
+    }
+    Options().selectedDisk = disk.value();
+    Requests().DiskMapWanted = true;
+    return 0;
 }
 
 SourceHandlers UnitLink::SourceCommands() {
