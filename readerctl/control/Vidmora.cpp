@@ -375,18 +375,18 @@ void Vidmora::LoadMenuCaptions() {
         set(("mnuCam(" + std::to_string(i) + ")").c_str(), DefaultCameraTitle(i));
         set(("mnuCam2(" + std::to_string(i) + ")").c_str(), DefaultCameraTitle(i + 16));
     }
-    set("mnuZoomIn", GetResText(6398));
-    set("mnuZoomOut", GetResText(6399));
-    set("mnuContrastAdd", GetResText(6297) + "+");
-    set("mnuContrastSub", GetResText(6297) + "-");
-    set("mnuIntensityAdd", GetResText(6308) + "+");
-    set("mnuIntensityRed", GetResText(6308) + "-");
-    set("mnuEnhance", GetResText(6354));
-    set("mnuSharpen", GetResText(6325));
-    set("mnuBlur", GetResText(6343));
-    set("mnuNormal", GetResText(6376));
-    set("mnuRestoreAll", GetResText(6377));
-    set("mnuAudio", GetResText(6365) + " ");
+    set("mnuZoomIn", GetResText(TextId::ZoomInTool));
+    set("mnuZoomOut", GetResText(TextId::ZoomOutTool));
+    set("mnuContrastAdd", GetResText(TextId::Contrast) + "+");
+    set("mnuContrastSub", GetResText(TextId::Contrast) + "-");
+    set("mnuIntensityAdd", GetResText(TextId::Intensity) + "+");
+    set("mnuIntensityRed", GetResText(TextId::Intensity) + "-");
+    set("mnuEnhance", GetResText(TextId::Enhance));
+    set("mnuSharpen", GetResText(TextId::Sharpen));
+    set("mnuBlur", GetResText(TextId::Blur));
+    set("mnuNormal", GetResText(TextId::Restore));
+    set("mnuRestoreAll", GetResText(TextId::RestoreAll));
+    set("mnuAudio", GetResText(TextId::PlayAudio) + " ");
 }
 
 void Vidmora::ResetPlayState() {

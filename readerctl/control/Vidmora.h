@@ -192,6 +192,10 @@ public:
 
     // VidmoraEvents, raised as the numbered events of __Vidmora.
     void MenuBlock(const com::Variant& data) override;
+    using VidmoraEvents::AskStringDataCommand;
+    using VidmoraEvents::GenericCommand;
+    using VidmoraEvents::GenericStringCommand;
+    using VidmoraEvents::GenericStringDataCommand;
     void GenericStringDataCommand(int16_t command, const std::string& str, int32_t val1,
                                   int32_t val2, int32_t val3) override;
     void AskStringDataCommand(int16_t command, const std::string& str, int32_t& val1, int32_t& val2,

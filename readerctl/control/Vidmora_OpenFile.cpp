@@ -32,7 +32,7 @@ NameKind KindOfName(const std::string& name) {
 std::string Vidmora::ReadAtmText(std::span<const uint8_t> block, size_t p) {
     std::string text, error;
     if (!readerctl::ReadAtmText(block, p, text, error)) {
-        vb::MsgBox("ATM Text Error: " + error, vb::vbOKOnly, GetResText(6009));
+        vb::MsgBox("ATM Text Error: " + error, vb::vbOKOnly, GetResText(TextId::Message));
         return "";
     }
     return text;
@@ -44,7 +44,7 @@ int16_t Vidmora::OpenFile(const std::string& fileName) {
     m_playback->Stop_Play();
     m_playback->StopPlay();
     m_display->NewSource();
-    GenericCommand(11);
+    GenericCommand(ContainerCommand::DisplayCleared);
     ResetCameraTable();
     InitArrays();
     // A mobile unit's recording opened before is no longer what the steps walk.
@@ -86,7 +86,7 @@ int16_t Vidmora::OpenDatabaseEnd(const std::string& fileName, uint8_t videoForma
     (void)PutProperty("Full_Screen_Mode", com::Variant::Integer(1));
     (void)PutProperty("Multi_Screen_Mode", com::Variant::Integer(30));
     Raise().New2MBBlockLoaded(0, 0, 100);
-    Raise().GenericCommand(1);
+    Raise().GenericCommand(ContainerCommand::FileOpened);
     source = Source();
     source.open = true;
     source.kind = SourceKind::Database;
@@ -97,7 +97,11 @@ int16_t Vidmora::OpenDatabaseEnd(const std::string& fileName, uint8_t videoForma
         // The sound of the last mobile unit's call record read: none, on, or muted.
         const MobilePlayback& mobile = m_playback->Mobile();
         const bool sound = mobile.CallRecordRead() && mobile.CallRecord().Audio != 0;
-        Raise().GenericStringDataCommand(9, "", !sound ? 0 : CurrentAudio().off ? 2 : 1, 0, 0);
+        Raise().GenericStringDataCommand(ContainerData::AudioState, "",
+                                         !sound               ? 0
+                                         : CurrentAudio().off ? 2
+                                                              : 1,
+                                         0, 0);
     }
     return 0;
 }

@@ -38,9 +38,9 @@ void Vidmora::AttachSearches() {
     };
     play.playNearest = [this](int32_t block, int32_t field) {
         m_playback->JumpTo(block, field, Playback::JumpKind::ExactField);
-        Raise().GenericCommand(11);
-        Raise().GenericCommand(24);
-        Raise().GenericStringCommand(6, "");
+        Raise().GenericCommand(ContainerCommand::DisplayCleared);
+        Raise().GenericCommand(ContainerCommand::PlayPositionMoved);
+        Raise().GenericStringCommand(ContainerText::PlayPositioned, "");
         m_display->Layout().LastStampTime = -1;
     };
     m_fileSearch = std::make_unique<RecordedFileSearch>(Raise(), *m_searchWindows, std::move(play));

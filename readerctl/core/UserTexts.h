@@ -4,6 +4,7 @@
 // the library's own table answers where the provider fails.
 
 #include "platform/vb/VbError.h"
+#include "readerctl/core/TextIds.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,5 +36,8 @@ void SetTextProvider(const std::string& progId);
 // outside the table without an answer of the provider gives "" and is reported as a bug of the
 // caller: the library asks only for numbers of its table.
 std::string GetResText(int32_t number);
+inline std::string GetResText(TextId id) {
+    return GetResText(static_cast<int32_t>(id));
+}
 
 } // namespace mor::readerctl

@@ -4,6 +4,7 @@
 // facade turns each into its numbered event, and a container or a test may turn them back.
 
 #include "platform/com/Variant.h"
+#include "readerctl/core/ContainerEvents.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <cstdint>
@@ -25,6 +26,21 @@ public:
                                       int32_t& val2, int32_t& val3) = 0;
     virtual void GenericStringCommand(int16_t command, const std::string& str) = 0;
     virtual void GenericCommand(int16_t command) = 0;
+
+    // The numbered events by name.
+    void GenericStringDataCommand(ContainerData command, const std::string& str, int32_t val1,
+                                  int32_t val2, int32_t val3) {
+        GenericStringDataCommand(NumberOf(command), str, val1, val2, val3);
+    }
+    void AskStringDataCommand(ContainerData command, const std::string& str, int32_t& val1,
+                              int32_t& val2, int32_t& val3) {
+        AskStringDataCommand(NumberOf(command), str, val1, val2, val3);
+    }
+    void GenericStringCommand(ContainerText command, const std::string& str) {
+        GenericStringCommand(NumberOf(command), str);
+    }
+    void GenericCommand(ContainerCommand command) { GenericCommand(NumberOf(command)); }
+
     virtual void New2MBBlockLoaded(int32_t value, int32_t min, int32_t max) = 0;
     virtual void UserClickedControl(int16_t button, int16_t shift, float x, float y) = 0;
     virtual void DisplayMessage(const std::string& message) = 0;

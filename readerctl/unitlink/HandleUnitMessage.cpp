@@ -266,7 +266,7 @@ RequestEnd UnitLink::EndOfRecordedDataReply(std::span<const uint8_t>) {
     } else {
         handlers.EndOfPlay();
         Requests().DiskMapWanted = true;
-        m_control.Raise().GenericCommand(11);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     }
     handlers.ForgetLastBlockShown();
     return RequestEnd::None;
@@ -295,11 +295,12 @@ void UnitLink::ParseUnitIdentity(std::span<const uint8_t> data) {
         return;
     }
     VidmoraEvents& raise = m_control.Raise();
-    raise.GenericStringDataCommand(20, "", identity.value().typeFlag ? 1 : 0, 0, 0);
-    raise.GenericStringDataCommand(8, "", identity.value().group == ModelGroup::First ? 1 : 0, 0,
-                                   0);
+    raise.GenericStringDataCommand(ContainerData::UnitTypeFlag, "",
+                                   identity.value().typeFlag ? 1 : 0, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::ModelFirstGroup, "",
+                                   identity.value().group == ModelGroup::First ? 1 : 0, 0, 0);
     if (identity.value().group == ModelGroup::Second) {
-        raise.GenericStringDataCommand(20, "", 0, 0, 0);
+        raise.GenericStringDataCommand(ContainerData::UnitTypeFlag, "", 0, 0, 0);
     }
 }
 
@@ -334,7 +335,7 @@ void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {
     identity = record.value();
     if (m_control.Settings().Bandwidth.ShowRq9Menus) {
         const int32_t audio = identity.Audio == 0 ? 0 : CurrentAudio().off ? 2 : 1;
-        m_control.Raise().GenericStringDataCommand(9, "", audio, 0, 0);
+        m_control.Raise().GenericStringDataCommand(ContainerData::AudioState, "", audio, 0, 0);
     }
     if (m_mobileDatabase) {
         m_mobileDatabase->AddCallInfo(m_linkFlags.callBadgeID);

@@ -136,7 +136,7 @@ Result<int32_t> UnitLink::FlushOrCheckDialUp(ControlContext& control, const Comm
         return 1;
     }
     if (m_dialUpActive) {
-        control.Raise().GenericCommand(21);
+        control.Raise().GenericCommand(ContainerCommand::DialUpBusy);
         return 0;
     }
     return 1;
@@ -180,13 +180,13 @@ Result<int32_t> UnitLink::EnterLiveLookIn(ControlContext& control, const Command
     Options().liveMode = true;
     if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
         Dome().ResetSteering();
-        control.Raise().GenericCommand(27);
+        control.Raise().GenericCommand(ContainerCommand::DomeLiveMode);
         const auto camera = control.StoredProperty("PlayCamera").ToLong();
         Dome().SetFullScreenCamera(camera.ok() && camera.value() >= 0 && camera.value() <= 255
                                        ? uint8_t(camera.value())
                                        : 0);
     }
-    control.Raise().GenericCommand(15);
+    control.Raise().GenericCommand(ContainerCommand::LiveMode);
     return 0;
 }
 
@@ -200,9 +200,9 @@ Result<int32_t> UnitLink::EnterPlayback(ControlContext& control, const CommandCa
     Options().liveMode = false;
     if (Dome().SteeringReady() && CurrentLink().connectionRole == 0) {
         Dome().ResetSteering();
-        control.Raise().GenericCommand(28);
+        control.Raise().GenericCommand(ContainerCommand::DomePlaybackMode);
     }
-    control.Raise().GenericCommand(16);
+    control.Raise().GenericCommand(ContainerCommand::PlaybackMode);
     control.Picture1().Cls();
     control.Display().ShowLayout(control.Display().Layout().ScreenMode);
     m_neighbours->StartPlayForward();
@@ -326,15 +326,15 @@ SourceHandlers UnitLink::SourceCommands() {
 std::string UnitLink::DiskOperationName(int16_t code) {
     switch (code) {
     case 156:
-        return GetResText(6120); // "Get LogFile"
+        return GetResText(TextId::GetLogFile);
     case 162:
-        return GetResText(6131); // "Unprotect"
+        return GetResText(TextId::Unprotect);
     case 164:
-        return GetResText(6117); // "Erase All"
+        return GetResText(TextId::EraseAll);
     case 165:
-        return GetResText(6125); // "Protect"
+        return GetResText(TextId::Protect);
     case 173:
-        return GetResText(6118); // "Erase Select"
+        return GetResText(TextId::EraseSelect);
     default:
         return "Disk request " + std::to_string(code);
     }
