@@ -6,10 +6,12 @@
 
 #include "platform/vb/VbPictureBox.h"
 #include "platform/vb/VbPrompts.h"
+#include "readerctl/core/ContainerEvents.h"
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UserTexts.h"
+#include "readerctl/unitlink/UnitCommands.h"
 #include "readerctl/unitlink/UnitFiles.h"
 
 #include <optional>
@@ -42,55 +44,56 @@ std::optional<uint8_t> QualityCode(int32_t quality) {
 
 CommandRows UnitLink::Commands() {
     using Act = Result<int32_t> (UnitLink::*)(ControlContext&, const CommandCall&);
-    auto row = [this](int16_t command, Act act) {
-        return CommandRow{CommandEntry::Custom, command, SourceBranch::Any,
+    using C = UnitCommand;
+    auto row = [this](C command, Act act) {
+        return CommandRow{CommandEntry::Custom, NumberOf(command), SourceBranch::Any,
                           [this, act](ControlContext& control, const CommandCall& call) {
                               return (this->*act)(control, call);
                           }};
     };
     // A row that raises the request of its flag.
-    auto raising = [this](int16_t command, RequestFlag flag) {
+    auto raising = [this](C command, RequestFlag flag) {
         return CommandRow{
-            CommandEntry::Custom, command, SourceBranch::Any,
+            CommandEntry::Custom, NumberOf(command), SourceBranch::Any,
             [this, flag](ControlContext&, const CommandCall&) { return RaiseRequest(flag); }};
     };
     // A row of protect, unprotect or erase: the request of its flag names two entries' blocks.
-    auto blockRange = [this](int16_t command, RequestFlag flag) {
-        return CommandRow{CommandEntry::Custom, command, SourceBranch::Any,
+    auto blockRange = [this](C command, RequestFlag flag) {
+        return CommandRow{CommandEntry::Custom, NumberOf(command), SourceBranch::Any,
                           [this, flag](ControlContext&, const CommandCall& call) {
                               return AskForBlockRange(flag, call);
                           }};
     };
     return {
-        row(101, &UnitLink::AskForDiskMap),
-        row(102, &UnitLink::SendAtOnce),
-        row(103, &UnitLink::SendAtOnce),
-        row(104, &UnitLink::SendAtOnce),
-        row(106, &UnitLink::SendAtOnce),
-        row(113, &UnitLink::FlushOrCheckDialUp),
-        row(117, &UnitLink::SetConnectPriority),
-        row(120, &UnitLink::SetConnectionRole),
-        row(125, &UnitLink::SetSlowLink),
-        row(114, &UnitLink::EnterLiveLookIn),
-        row(115, &UnitLink::EnterPlayback),
-        row(124, &UnitLink::SetImageQuality),
-        row(131, &UnitLink::OpenConnectionDialog),
-        row(137, &UnitLink::GetMenuBlock),
-        row(138, &UnitLink::SendKeyCodeCommand),
-        row(156, &UnitLink::AskForUnitLog),
-        raising(157, RequestFlag::DiskRequest157),
-        blockRange(162, RequestFlag::BlockRange162),
-        raising(164, RequestFlag::EraseDisk164),
-        blockRange(165, RequestFlag::BlockRange165),
-        blockRange(173, RequestFlag::BlockRange173),
-        row(167, &UnitLink::AskForOrShowUnitLog),
-        row(169, &UnitLink::AskForOrShowWallet),
-        row(178, &UnitLink::SetUnitDate),
-        raising(179, RequestFlag::ReadUnitDate174),
-        row(183, &UnitLink::SetUnitOption),
-        row(184, &UnitLink::AskForUnitLogWhileLinked),
-        row(1003, &UnitLink::ChooseDisk),
-        raising(1004, RequestFlag::DiskList148),
+        row(C::DiskMap, &UnitLink::AskForDiskMap),
+        row(C::CameraTitles, &UnitLink::SendAtOnce),
+        row(C::ReadPointer, &UnitLink::SendAtOnce),
+        row(C::Block2MB, &UnitLink::SendAtOnce),
+        row(C::CameraMask, &UnitLink::SendAtOnce),
+        row(C::FlushOrDialUpCheck, &UnitLink::FlushOrCheckDialUp),
+        row(C::ConnectPriority, &UnitLink::SetConnectPriority),
+        row(C::ConnectionRole, &UnitLink::SetConnectionRole),
+        row(C::SlowLink, &UnitLink::SetSlowLink),
+        row(C::LiveLookIn, &UnitLink::EnterLiveLookIn),
+        row(C::Playback, &UnitLink::EnterPlayback),
+        row(C::ImageQuality, &UnitLink::SetImageQuality),
+        row(C::ConnectionDialog, &UnitLink::OpenConnectionDialog),
+        row(C::MenuBlock, &UnitLink::GetMenuBlock),
+        row(C::KeyCode, &UnitLink::SendKeyCodeCommand),
+        row(C::UnitLog, &UnitLink::AskForUnitLog),
+        raising(C::DiskRequest7, RequestFlag::DiskRequest157),
+        blockRange(C::Unprotect, RequestFlag::BlockRange162),
+        raising(C::EraseDisk, RequestFlag::EraseDisk164),
+        blockRange(C::Protect, RequestFlag::BlockRange165),
+        blockRange(C::EraseBlocks, RequestFlag::BlockRange173),
+        row(C::ShowUnitLog, &UnitLink::AskForOrShowUnitLog),
+        row(C::Wallet, &UnitLink::AskForOrShowWallet),
+        row(C::SetUnitDate, &UnitLink::SetUnitDate),
+        raising(C::ReadUnitDate, RequestFlag::ReadUnitDate174),
+        row(C::UnitOption, &UnitLink::SetUnitOption),
+        row(C::UnitLogWhileLinked, &UnitLink::AskForUnitLogWhileLinked),
+        row(C::ChooseDisk, &UnitLink::ChooseDisk),
+        raising(C::DiskList, RequestFlag::DiskList148),
     };
 }
 
