@@ -2,6 +2,8 @@
 // connections, the requests a container asks of a unit, and the record files of what it sends.
 #include "readerctl/control/Vidmora.h"
 
+#include "readerctl/unitlink/UnitLink.h"
+
 namespace mor::readerctl {
 
 using com::DispResult;
@@ -31,26 +33,28 @@ DispResult<Variant> Vidmora::Call_CustomWithManyStrings(std::span<Variant> a) {
     return Variant();
 }
 
-DispResult<Variant> Vidmora::Call_Connect(std::span<Variant> a) {
-    readerctl::UnitLink* link = Link();
+namespace {
+
+// Connect and Connect_Live: the address actually used goes back to the caller.
+DispResult<Variant> ConnectTo(readerctl::UnitLink* link, std::span<Variant> a,
+                              int16_t (readerctl::UnitLink::*connect)(std::string&, int32_t)) {
     if (!link) {
         return Variant::Integer(0);
     }
     std::string host = a[0].bstrVal();
-    const int16_t result = link->Connect(host, a[1].lVal());
-    a[0] = Variant::String(host); // the address used goes back to the caller
+    const int16_t result = (link->*connect)(host, a[1].lVal());
+    a[0] = Variant::String(host);
     return Variant::Integer(result);
 }
 
+} // namespace
+
+DispResult<Variant> Vidmora::Call_Connect(std::span<Variant> a) {
+    return ConnectTo(Link(), a, &readerctl::UnitLink::Connect);
+}
+
 DispResult<Variant> Vidmora::Call_Connect_Live(std::span<Variant> a) {
-    readerctl::UnitLink* link = Link();
-    if (!link) {
-        return Variant::Integer(0);
-    }
-    std::string host = a[0].bstrVal();
-    const int16_t result = link->Connect_Live(host, a[1].lVal());
-    a[0] = Variant::String(host);
-    return Variant::Integer(result);
+    return ConnectTo(Link(), a, &readerctl::UnitLink::Connect_Live);
 }
 
 DispResult<Variant> Vidmora::Call_Connect_Generic(std::span<Variant> a) {
