@@ -138,7 +138,8 @@ void DiskBrowse::LoadFormInfo(frmATMText& window) {
     int32_t left = vb::PixelsToTwips(r.left);
     int32_t top = vb::PixelsToTwips(r.top);
     int32_t unused = 0;
-    m_control.Raise().AskStringDataCommand(0, frmATMText::kName, left, top, unused);
+    m_control.Raise().AskStringDataCommand(ContainerData::WindowPlace, frmATMText::kName, left, top,
+                                           unused);
     window.MoveWindow(vb::TwipsToPixels(left), vb::TwipsToPixels(top), r.Width(), r.Height());
 }
 
@@ -146,8 +147,9 @@ void DiskBrowse::SaveFormInfo(frmATMText& window) {
     CRect r;
     window.GetWindowRect(&r);
     const int32_t state = window.IsIconic() ? 1 : window.IsZoomed() ? 2 : 0;
-    m_control.Raise().GenericStringDataCommand(1, frmATMText::kName, vb::PixelsToTwips(r.left),
-                                               vb::PixelsToTwips(r.top), state);
+    m_control.Raise().GenericStringDataCommand(ContainerData::SaveWindowPlace, frmATMText::kName,
+                                               vb::PixelsToTwips(r.left), vb::PixelsToTwips(r.top),
+                                               state);
 }
 
 } // namespace mor::readerctl

@@ -72,13 +72,13 @@ std::string BuildCameraMapString32(uint32_t mask16, uint32_t mask32) {
 std::string ResultTypeName(uint8_t type) {
     switch (type) {
     case 1:
-        return GetResText(6019);
+        return GetResText(TextId::Alarm);
     case 2:
-        return GetResText(6290);
+        return GetResText(TextId::Motion);
     case 3:
-        return GetResText(6119);
+        return GetResText(TextId::Event);
     default:
-        return GetResText(6163);
+        return GetResText(TextId::Normal);
     }
 }
 

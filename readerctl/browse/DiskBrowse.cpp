@@ -10,18 +10,13 @@
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/UnitLinkService.h"
+#include "readerctl/core/UnitTypeCodes.h"
 
 #include <string>
 
 namespace mor::readerctl {
 
-namespace {
-
-bool HasVolumeList(uint8_t kind) {
-    return kind == 'P' || kind == 'p' || kind == '!';
-}
-
-} // namespace
+namespace {} // namespace
 
 DiskBrowse::DiskBrowse(ControlContext& control, DiskBrowseHooks hooks)
     : m_control(control), m_hooks(std::move(hooks)) {}
@@ -133,13 +128,13 @@ void DiskBrowse::UnloadDiskView() {
 
 void DiskBrowse::PositionPlayPointer(int32_t& index) {
     Custom(1, index, 0);
-    m_control.Raise().GenericCommand(11);
-    m_control.Raise().GenericCommand(18);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
+    m_control.Raise().GenericCommand(ContainerCommand::PlayPointChosen);
 }
 
 void DiskBrowse::AskForDiskMapAgain() {
     UnitRequests& requests = m_control.UnitLink().Requests();
-    if (HasVolumeList(m_control.Source().unitKind)) {
+    if (IsSeveralDiskUnit(m_control.Source().unitKind)) {
         requests.Set(RequestFlag::DiskList148);
         requests.Set(RequestFlag::DiskHeaders101);
     } else if (CurrentPlay().playing) {
@@ -152,23 +147,23 @@ void DiskBrowse::AskForDiskMapAgain() {
 
 void DiskBrowse::GenericEvent(int32_t& value1, int32_t& value2) {
     switch (value1) {
-    case 0:
+    case NumberOf(DiskViewCommand::StopPlay):
         if (m_hooks.stopPlay) {
             m_hooks.stopPlay();
         }
-        m_control.Raise().GenericCommand(11);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
         if (m_hooks.closeRecordedFile) {
             m_hooks.closeRecordedFile();
         }
         break;
-    case 1:
+    case NumberOf(DiskViewCommand::ReadBlock):
         Custom(113, 0, 0); // drops unit data not handled yet
         Custom(104, value2, 0);
         break;
-    case 2:
+    case NumberOf(DiskViewCommand::AskDiskMap):
         AskForDiskMapAgain();
         break;
-    case 3: {
+    case NumberOf(DiskViewCommand::ChooseVolume): {
         UnitRequests& requests = m_control.UnitLink().Requests();
         const bool wanted = requests.DiskMapWanted;
         Custom(1003, value2, 0); // the volume, as a byte
@@ -177,10 +172,10 @@ void DiskBrowse::GenericEvent(int32_t& value1, int32_t& value2) {
         requests.Set(RequestFlag::DiskHeaders101);
         break;
     }
-    case 4:
+    case NumberOf(DiskViewCommand::ShowFields):
         m_control.SetStoredProperty("WaveletDisplayEnable", com::Variant::Boolean(value2 != 0));
         break;
-    case 5:
+    case NumberOf(DiskViewCommand::LayoutForty):
         m_control.SetStoredProperty("Multi_Screen_Mode", com::Variant::Integer(40));
         break;
     default:
@@ -196,7 +191,8 @@ void DiskBrowse::LoadFormInfo(frmDiskView& window) {
     int32_t left = vb::PixelsToTwips(r.left);
     int32_t top = vb::PixelsToTwips(r.top);
     int32_t unused = 0;
-    m_control.Raise().AskStringDataCommand(0, frmDiskView::kName, left, top, unused);
+    m_control.Raise().AskStringDataCommand(ContainerData::WindowPlace, frmDiskView::kName, left,
+                                           top, unused);
     window.SetWindowPos(nullptr, vb::TwipsToPixels(left), vb::TwipsToPixels(top), 0, 0,
                         SWP_NOSIZE | SWP_NOZORDER);
 }
@@ -226,8 +222,8 @@ void DiskBrowse::GetLogFile(uint32_t& firstTime, uint32_t& lastTime) {
 }
 
 void DiskBrowse::ShowDiskSearch(uint32_t& startTime, uint32_t& endTime) {
-    m_control.Raise().GenericStringDataCommand(16, "ShowSearch", int32_t(startTime),
-                                               int32_t(endTime), 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::ShowSearch, "ShowSearch",
+                                               int32_t(startTime), int32_t(endTime), 0);
 }
 
 // --- The activity grid editor ---
@@ -279,19 +275,20 @@ void DiskBrowse::ActCam(uint8_t& camera) {
         m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Integer(1));
         m_control.UnitLink().Requests().Set(RequestFlag::Quality121,
                                             {CurrentLink().fullScreenQualityCode, 0});
-        m_control.Raise().GenericCommand(19);
-        m_control.Raise().GenericCommand(17);
+        m_control.Raise().GenericCommand(ContainerCommand::SingleViewChanging);
+        m_control.Raise().GenericCommand(ContainerCommand::SingleViewShown);
     }
     m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(camera));
     // The next field drawn comes to the editor as its grid's picture.
     m_control.Display().SetActivityGrid(this);
     m_control.Display().Layout().GridImageRequested = -1;
-    m_control.Raise().GenericCommand(18);
+    m_control.Raise().GenericCommand(ContainerCommand::PlayPointChosen);
 }
 
 void DiskBrowse::ReqActData(uint8_t& camera) {
     ActCam(camera);
-    m_control.Raise().GenericStringDataCommand(4, "Activity Grid", camera, 0, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::ActivityGridWanted, "Activity Grid",
+                                               camera, 0, 0);
 }
 
 void DiskBrowse::ActDone() {

@@ -11,8 +11,8 @@ namespace mor::readerctl {
 void LoadFormPlace(ControlContext& control, vb::VbForm& form) {
     const vb::VbFormTemplate* layout = form.Template();
     int32_t left = 0, top = 0, unused = 0;
-    control.Raise().AskStringDataCommand(0, layout ? layout->name : std::string(), left, top,
-                                         unused);
+    control.Raise().AskStringDataCommand(ContainerData::WindowPlace,
+                                         layout ? layout->name : std::string(), left, top, unused);
     if (form.GetSafeHwnd()) {
         form.SetWindowPos(nullptr, vb::TwipsToPixels(left), vb::TwipsToPixels(top), 0, 0,
                           SWP_NOSIZE | SWP_NOZORDER);
@@ -29,8 +29,8 @@ void SaveFormPlace(ControlContext& control, vb::VbForm& form) {
         top = vb::PixelsToTwips(place.top);
         state = form.IsIconic() ? 1 : form.IsZoomed() ? 2 : 0;
     }
-    control.Raise().GenericStringDataCommand(1, layout ? layout->name : std::string(), left, top,
-                                             state);
+    control.Raise().GenericStringDataCommand(
+        ContainerData::SaveWindowPlace, layout ? layout->name : std::string(), left, top, state);
 }
 
 } // namespace mor::readerctl

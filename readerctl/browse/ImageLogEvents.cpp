@@ -19,9 +19,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int kMessageTitle = 6009;
-constexpr int kReadingError = 6355;
-constexpr int16_t kReadFailedCommand = 11;
 constexpr double kTwipsPerInch = 1440;
 constexpr const char* kBadgeLabel = "BADGE ID:";
 
@@ -212,7 +209,7 @@ void ImageLogEvents::TellLeftOut(const std::vector<int32_t>& leftOut, const frmI
     if (leftOut.empty()) {
         return;
     }
-    std::string text = GetResText(kReadingError);
+    std::string text = GetResText(TextId::ErrorReadingFromFile);
     vb::VbListView* list = window ? window->List() : nullptr;
     for (const int32_t recId : leftOut) {
         const std::string key = "Rec" + std::to_string(recId);
@@ -220,8 +217,8 @@ void ImageLogEvents::TellLeftOut(const std::vector<int32_t>& leftOut, const frmI
         // As the list shows the image: its time and camera title.
         text += "\r\n" + (row >= 0 ? list->ItemText(row, 1) + "  " + list->ItemText(row, 2) : key);
     }
-    vb::MsgBox(text, vb::vbExclamation, GetResText(kMessageTitle));
-    m_control.Raise().GenericCommand(kReadFailedCommand);
+    vb::MsgBox(text, vb::vbExclamation, GetResText(TextId::Message));
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
 }
 
 } // namespace mor::readerctl

@@ -1,5 +1,6 @@
 #include "readerctl/browse/RecordedFileSearch.h"
 
+#include "platform/base/BigEndian.h"
 #include "platform/base/Format.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/ReadOnlyFile.h"
@@ -37,13 +38,7 @@ constexpr size_t kTextTagAt = 56;
 constexpr size_t kTextLengthAt = 60;
 constexpr size_t kTextAt = 68;
 constexpr uint32_t kLongestTextLength = 32'767;
-constexpr int16_t kSearchBeginsCommand = 31;
 constexpr int16_t kProgressShowDelayMs = 300;
-
-constexpr int32_t kAlarmText = 6019;
-constexpr int32_t kEventText = 6119;
-constexpr int32_t kTextText = 6142;
-constexpr int32_t kMotionText = 6290;
 
 enum class SearchKind : uint8_t { Text = 0, Alarm = 1, Event = 2, Nothing = 3, Motion = 4 };
 constexpr uint8_t kAlarmType = 1;
@@ -79,7 +74,7 @@ TableLayout LayoutOf(uint8_t format) {
 }
 
 uint32_t Be16(const std::array<uint8_t, kInfoBytes>& info, size_t at) {
-    return uint32_t(info[at]) << 8 | info[at + 1];
+    return BigEndianAt(info, at, 2).value_or(0);
 }
 
 uint32_t Distance(uint32_t a, uint32_t b) {
@@ -199,7 +194,7 @@ private:
 void RecordedFileSearch::Scan::Run() {
     SearchWindows& windows = m_owner.m_windows;
     windows.UnloadRetailSearch();
-    m_owner.m_events.GenericCommand(kSearchBeginsCommand);
+    m_owner.m_events.GenericCommand(ContainerCommand::SearchStarted);
     // Whatever ends the scan (the last block, Cancel, the nearest field, a failure), the
     // progress window goes with it.
     struct ProgressCloser {
@@ -428,7 +423,7 @@ bool RecordedFileSearch::Scan::BlockMatchesSearch(int64_t i) {
     run.field = 0;
     const uint32_t lowest = shared16 != 0 ? shared16 : shared32 << 16;
     run.camera = uint8_t(std::countr_zero(lowest));
-    run.typeText = GetResText(alarm ? kAlarmText : kEventText);
+    run.typeText = GetResText(alarm ? TextId::Alarm : TextId::Event);
     return true;
 }
 
@@ -507,7 +502,7 @@ bool RecordedFileSearch::Scan::ExamineField(int64_t i, uint8_t n,
         run.field = n;
         run.startTime = time;
         run.camera = camera;
-        run.typeText = GetResText(m_kind == SearchKind::Alarm ? kAlarmText : kEventText);
+        run.typeText = GetResText(m_kind == SearchKind::Alarm ? TextId::Alarm : TextId::Event);
         return true;
     }
     case SearchKind::Text:
@@ -517,8 +512,8 @@ bool RecordedFileSearch::Scan::ExamineField(int64_t i, uint8_t n,
         return false;
     case SearchKind::Motion:
         if (haveRecord && MotionFieldMatches(camera)) {
-            Results()->Add60DItem({time, time, int32_t(i), n, camera, "", GetResText(kMotionText),
-                                   std::to_string(camera + 1)});
+            Results()->Add60DItem({time, time, int32_t(i), n, camera, "",
+                                   GetResText(TextId::Motion), std::to_string(camera + 1)});
         }
         return false;
     case SearchKind::Nothing:
@@ -539,7 +534,7 @@ void RecordedFileSearch::Scan::ListText(int64_t i, uint8_t n, uint8_t camera, ui
     if (m_search.SearchText != "*" && !ContainsIgnoringCase(text, m_search.SearchText)) {
         return;
     }
-    const std::string typeText = GetResText(kTextText);
+    const std::string typeText = GetResText(TextId::Text);
     const std::string cameraText = std::to_string(camera + 1);
     if (m_state.retailMode && m_textCriteria) {
         size_t from = 0;

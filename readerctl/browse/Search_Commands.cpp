@@ -39,14 +39,14 @@ Result<int32_t> Searches::Custom127ForUnit(const CommandCall& call) {
         requests.Set(RequestFlag::EventSearch);
     }
     if (m_hooks.dialUpLink && m_hooks.dialUpLink()) {
-        m_control.Raise().GenericCommand(11);
-        m_control.Raise().GenericCommand(24);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
+        m_control.Raise().GenericCommand(ContainerCommand::PlayPositionMoved);
         return 0;
     }
     OpenUnitSearchProgress();
     if (!CurrentPlay().playing) {
-        m_control.Raise().GenericCommand(11);
-        m_control.Raise().GenericCommand(24);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
+        m_control.Raise().GenericCommand(ContainerCommand::PlayPositionMoved);
     }
     return 0;
 }
@@ -56,7 +56,7 @@ Result<int32_t> Searches::Custom127ForRawFile(const CommandCall& call) {
     if (m_hooks.stopPlay) {
         m_hooks.stopPlay();
     }
-    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     RawSearch().retailMode = false;
     ScheduleFileSearch();
     return 0;

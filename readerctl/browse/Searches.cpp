@@ -182,12 +182,13 @@ void Searches::SearchResults_PositionPlayPointer(int32_t block, int32_t field, i
         m_hooks.fileJumped();
     }
     if (!CurrentPlay().playing) {
-        m_control.Raise().GenericCommand(11);
-        m_control.Raise().GenericCommand(24);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
+        m_control.Raise().GenericCommand(ContainerCommand::PlayPositionMoved);
     }
-    m_control.Raise().GenericStringCommand(6, "");
+    m_control.Raise().GenericStringCommand(ContainerText::PlayPositioned, "");
     if (m_control.Display().Layout().SingleView == 1) {
-        m_control.Raise().GenericStringDataCommand(2, "", camera, 0, 0);
+        m_control.Raise().GenericStringDataCommand(ContainerData::SingleViewCamera, "", camera, 0,
+                                                   0);
     }
     if (m_hooks.redrawTimeStamp) {
         m_hooks.redrawTimeStamp();
@@ -204,8 +205,8 @@ void Searches::SearchResults_RequestNextResults() {
             return;
         }
     }
-    m_control.Raise().GenericCommand(11);
-    m_control.Raise().GenericCommand(24);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
+    m_control.Raise().GenericCommand(ContainerCommand::PlayPositionMoved);
 }
 
 // The progress windows.
@@ -314,11 +315,11 @@ void Searches::frmFileSearch60D_ItemClicked60D(int32_t block, uint8_t field, uin
 }
 
 void Searches::frmFileSearch60D_ShowAdSearchForm() {
-    m_control.Raise().GenericCommand(30);
+    m_control.Raise().GenericCommand(ContainerCommand::AdvancedSearchShown);
 }
 
 void Searches::frmFileSearch60D_ShowRetailSearchForm() {
-    m_control.Raise().GenericCommand(33);
+    m_control.Raise().GenericCommand(ContainerCommand::RetailSearchShown);
     ShowRetailSearch();
 }
 
@@ -360,16 +361,16 @@ void Searches::dbcls_StopSearch() {
 }
 
 void Searches::dbcls_ShowRetailSearchForm() {
-    m_control.Raise().GenericCommand(33);
+    m_control.Raise().GenericCommand(ContainerCommand::RetailSearchShown);
     ShowRetailSearch();
 }
 
 void Searches::dbcls_ShowAdSearchForm() {
-    m_control.Raise().GenericCommand(30);
+    m_control.Raise().GenericCommand(ContainerCommand::AdvancedSearchShown);
 }
 
 void Searches::dbcls_StartAdSearch() {
-    m_control.Raise().GenericCommand(31);
+    m_control.Raise().GenericCommand(ContainerCommand::SearchStarted);
     OpenSearchProgress60D();
     m_searchProgress60D->ShowQuick(300);
 }
@@ -392,7 +393,7 @@ void Searches::ShowRetailSearch() {
         m_retailSearch->LoadFormInfo = [this](vb::VbForm& form) { LoadFormInfo(form); };
         m_retailSearch->SaveFormInfo = [this](vb::VbForm& form) {
             SaveFormInfo(form);
-            m_control.Raise().GenericCommand(32);
+            m_control.Raise().GenericCommand(ContainerCommand::RetailSearchClosed);
         };
         m_retailSearch->StartRetailSearch = [this](const std::string& sql) {
             RetailSearch_StartRetailSearch(sql);
@@ -424,7 +425,7 @@ void Searches::RetailSearch_StartRetailSearch(const std::string& sql) {
     if (m_hooks.stopPlay) {
         m_hooks.stopPlay();
     }
-    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     clsDBAccess* database = m_hooks.database ? m_hooks.database() : nullptr;
     if (database != nullptr) {
         if (Result<void> searched = database->RetailSearch(sql); !searched) {
@@ -437,7 +438,7 @@ void Searches::RetailSearch_Start60DSearch() {
     if (m_hooks.stopPlay) {
         m_hooks.stopPlay();
     }
-    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     Tables().Search.SearchText = "*";
     RawSearch().retailMode = true;
     ScheduleFileSearch();

@@ -138,7 +138,7 @@ void frmATMText::BuildMenus() {
         file.Add("mnuPrintSelected", {}).onClick = [this] { PrintSelectedLines(); };
         file.Add("mnuExit", {}).onClick = [this] { Exit(); };
     }
-    menus->SetCaption("mnuFile", GetResText(6031));
+    menus->SetCaption("mnuFile", GetResText(TextId::File));
     vb::VbMenuItem& file = *menus->ButtonMenu("mnuFile");
     const std::pair<const char*, int> captions[] = {
         {"mnuSave", 6065},          {"mnuSaveAll", 6067}, {"mnuSaveSelected", 6068},

@@ -14,7 +14,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int kMessageTitle = 6009;
 constexpr double kLeftInches = 0.5;
 constexpr double kDateLeftInches = 0.55;
 constexpr double kLinesTopInches = 3.5;
@@ -52,12 +51,13 @@ void frmATMText::SaveSelectedLines() {
 
 void frmATMText::SaveLines(bool selectedOnly) {
     if (m_rows.empty()) {
-        vb::MsgBox(GetResText(6073), vb::vbExclamation, GetResText(kMessageTitle));
+        vb::MsgBox(GetResText(TextId::NoLinesToSave), vb::vbExclamation,
+                   GetResText(TextId::Message));
         return;
     }
     vb::VbCommonDialog dialog(this);
-    dialog.DialogTitle = GetResText(6066);
-    dialog.Filter = GetResText(6071) + " (*.txt)|*.txt";
+    dialog.DialogTitle = GetResText(TextId::SaveTextData);
+    dialog.Filter = GetResText(TextId::TextFile) + " (*.txt)|*.txt";
     dialog.DefaultExt = ".txt";
     dialog.FileName.clear();
     dialog.InitDir = fileSaveFolder ? fileSaveFolder() : std::string();
@@ -93,13 +93,14 @@ void frmATMText::SaveLines(bool selectedOnly) {
     if (!problem.empty()) {
         vb::MsgBox("There has been a problem saving the data.\r\n" + dialog.FileName + ": " +
                        problem,
-                   vb::vbExclamation, GetResText(kMessageTitle));
+                   vb::vbExclamation, GetResText(TextId::Message));
     }
 }
 
 void frmATMText::PrintSelectedLines() {
     const bool printed = PrintLines();
-    vb::MsgBox(GetResText(printed ? 6072 : 6074), vb::vbOKOnly, GetResText(kMessageTitle));
+    vb::MsgBox(GetResText(printed ? TextId::DataPrinted : TextId::PrintingProblem), vb::vbOKOnly,
+               GetResText(TextId::Message));
 }
 
 bool frmATMText::PrintLines() {

@@ -135,7 +135,7 @@ void frmActGrid::InitMotionSearchGridForTriplex(uint8_t& camera) {
         return;
     }
     m_motionMode = true;
-    SetWindowText(GetResText(6010));
+    SetWindowText(GetResText(TextId::MotionSearchGridSetup));
     vb::VbListBox* list = ListBox("lstCam");
     list->Clear();
     m_grids.Reset(kMaxCameras);
@@ -308,8 +308,8 @@ void frmActGrid::EditAll(uint8_t value) {
 
 void frmActGrid::ConfirmGridSave() {
     if (m_dirty) {
-        const vb::VbMsgBoxResult answer =
-            vb::MsgBox(GetResText(6014), vb::vbYesNo, GetResText(6009));
+        const vb::VbMsgBoxResult answer = vb::MsgBox(GetResText(TextId::SaveChangeQuestion),
+                                                     vb::vbYesNo, GetResText(TextId::Message));
         if (answer == vb::vbYes) {
             if (clsActGrid* grid = Current()) {
                 grid->SaveAct = true;

@@ -8,6 +8,7 @@
 #include "platform/vb/VbPictureBox.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <cmath>
@@ -81,11 +82,6 @@ const vb::VbFormTemplate kFrmDiskView{
         VbHidden(VbLiteral(VbButtonLine("cmdAnalyze", {120, 5200, 975, kButtonHeight}, 0),
                            "Analyze Disc")),
     }};
-
-// A unit with a volume list.
-bool HasVolumes(uint8_t kind) {
-    return kind == 'p' || kind == 'P' || kind == '!';
-}
 
 } // namespace
 
@@ -180,17 +176,17 @@ void frmDiskView::BuildMenu() {
         m_menu.Add(item.name, GetResText(item.text));
     }
     m_menu.AddSeparator("mnuSep1");
-    m_menu.Add("mnuZoomin", GetResText(6134));
-    m_menu.Add("mnuZoomOut", GetResText(6135));
+    m_menu.Add("mnuZoomin", GetResText(TextId::ZoomIn));
+    m_menu.Add("mnuZoomOut", GetResText(TextId::ZoomOut));
     m_menu.AddSeparator("mnuSep2");
-    m_menu.Add("mnuCancel", GetResText(6002));
+    m_menu.Add("mnuCancel", GetResText(TextId::Cancel));
 
     auto on = [this](const char* name, std::function<void()> click) {
         m_menu.Find(name)->onClick = std::move(click);
     };
     on("mnuPlay", [this] { mnuPlay_Click(); });
     on("mnuSave", [this] {
-        int32_t v1 = 0, v2 = 0;
+        int32_t v1 = NumberOf(DiskViewCommand::StopPlay), v2 = 0;
         m_events.GenericEvent(v1, v2);
         if (onSaveFile) {
             onSaveFile(*this);
@@ -242,7 +238,7 @@ void frmDiskView::Form_Load() {
     m_events.LoadFormInfo(*this);
 
     // 7: units without a volume list have no row for it.
-    if (!HasVolumes(kind)) {
+    if (!IsSeveralDiskUnit(kind)) {
         MoveUpOverVolumeRow(400);
     }
 
@@ -338,7 +334,7 @@ void frmDiskView::LayOutBars(int rows, int barHeight, int pitch, bool mobile) {
             }
             MoveTwips(Control("Label1", n), labelRect.left, labelRect.top + kBarPitch * n,
                       labelRect.width, labelRect.height);
-            SetCaption("Label1", GetResText(6026) + " " + std::to_string(n + 1), n);
+            SetCaption("Label1", GetResText(TextId::Camera) + " " + std::to_string(n + 1), n);
             ShowControl("Label1", true, n);
         }
     }

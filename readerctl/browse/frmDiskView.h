@@ -9,6 +9,7 @@
 #include "platform/codec/kelvadi.h"
 #include "platform/vb/VbForm.h"
 #include "platform/vb/VbMenu.h"
+#include "readerctl/core/ContainerEvents.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <cstdint>
@@ -24,6 +25,16 @@ struct VbLine;
 namespace mor::readerctl {
 
 class frmDiskView;
+
+// GenericEvent's first value: what the window, or the export window through it, asks.
+enum class DiskViewCommand : int32_t {
+    StopPlay = 0,     // and close the recorded file
+    ReadBlock = 1,    // value2 the block to read from the unit
+    AskDiskMap = 2,   //
+    ChooseVolume = 3, // value2 the volume
+    ShowFields = 4,   // value2 0 stops drawing fields, 1 draws them again
+    LayoutForty = 5,  // the screens in layout 40
+};
 
 // The window's ten events, in their order; every argument by reference, as the handlers may
 // read and change them.
@@ -55,8 +66,8 @@ public:
     void SetPlayMarker(int32_t pos);
     void SetRecordMarker(int32_t pos);
     void SetPlayMarkerToEnd() {}
-    // Raises GenericEvent with the values unchanged (the export window's block requests).
-    void GenericCommand(int32_t value1, int32_t value2);
+    // Raises GenericEvent with the command and the value (the export window's block requests).
+    void GenericCommand(DiskViewCommand command, int32_t value);
     // The Play item, public for the export window.
     void mnuPlay_Click();
     // Fills the volume list of a several-volume unit.

@@ -7,6 +7,7 @@
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <algorithm>
@@ -82,7 +83,8 @@ void frmDiskView::BarMouseUp(int16_t button, float x) {
     if (CurrentSource().kind != SourceKind::Unit) {
         save->enabled = false;
     }
-    save->caption = GetResText(6128) + " [" + std::to_string(2 * int64_t(c - b)) + "MB]";
+    save->caption =
+        GetResText(TextId::SaveFile) + " [" + std::to_string(2 * int64_t(c - b)) + "MB]";
     view.ZoomColumn[z] = int32_t(SX);
     view.SelectionStartBlock = b;
     view.SelectionEndBlock = std::min(FirstEntryOfColumn(LX), n - 1);
@@ -98,7 +100,7 @@ void frmDiskView::BarMouseUp(int16_t button, float x) {
             m_menu.Find("mnuEraseSelect")->visible = production;
             save->visible = true;
             m_menu.Find("mnuProtect")->caption =
-                GetResText(6125) + " [" + std::to_string(2 * int64_t(c - b)) + "MB]";
+                GetResText(TextId::Protect) + " [" + std::to_string(2 * int64_t(c - b)) + "MB]";
         } else {
             for (const char* item : {"mnuProtect", "mnuUnprotect", "mnuPlayCycle", "mnuEventCycle",
                                      "mnuGetLog", "mnuErase", "mnuEraseSelect"}) {
@@ -130,7 +132,8 @@ void frmDiskView::mnuPlay_Click() {
 
 void frmDiskView::AskAndSend(int which) {
     const vb::VbMsgBoxResult answer =
-        vb::MsgBox(GetResText(6130), vb::vbYesNoCancel | vb::vbExclamation, GetResText(6108));
+        vb::MsgBox(GetResText(TextId::OperationTakesMinutes), vb::vbYesNoCancel | vb::vbExclamation,
+                   GetResText(TextId::Warning));
     if (answer != vb::vbYes) {
         return;
     }
@@ -228,13 +231,14 @@ void frmDiskView::SetRecordMarker(int32_t pos) {
     PlaceMarker(m_lineRecord, pos);
 }
 
-void frmDiskView::GenericCommand(int32_t value1, int32_t value2) {
-    m_events.GenericEvent(value1, value2);
+void frmDiskView::GenericCommand(DiskViewCommand command, int32_t value) {
+    int32_t number = NumberOf(command);
+    m_events.GenericEvent(number, value);
 }
 
 void frmDiskView::UpdateMarnoxDiskComboBox() {
     const uint8_t kind = CurrentSource().unitKind;
-    if (kind != 'P' && kind != 'p' && kind != '!') {
+    if (!IsSeveralDiskUnit(kind)) {
         return;
     }
     vb::VbComboBox* volumes = ComboBox("cboDisk");
@@ -280,7 +284,7 @@ void frmDiskView::ChooseVolumeRow(int row) {
     if (!(words >> no >> number) || number < 1) {
         return;
     }
-    int32_t v1 = 3;
+    int32_t v1 = NumberOf(DiskViewCommand::ChooseVolume);
     int32_t v2 = number - 1;
     m_events.GenericEvent(v1, v2);
 }

@@ -7,6 +7,7 @@
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <algorithm>
@@ -169,7 +170,7 @@ void frmDiskView::RefreshTheGraphs() {
     FollowZoomButtons();
     view.SelectionStartBlock = 0;
     const uint8_t kind = CurrentSource().unitKind;
-    if (kind == 'P' || kind == 'p' || kind == '!') {
+    if (IsSeveralDiskUnit(kind)) {
         UpdateMarnoxDiskComboBox();
         vb::VbComboBox* volumes = ComboBox("cboDisk");
         const uint8_t current = CurrentLink().selectedDisk;
@@ -193,7 +194,7 @@ void frmDiskView::ClickRefresh() {
     if (m_lineRecord) {
         m_lineRecord->visible = false;
     }
-    int32_t v1 = 2, v2 = 0;
+    int32_t v1 = NumberOf(DiskViewCommand::AskDiskMap), v2 = 0;
     m_events.GenericEvent(v1, v2);
 }
 
@@ -203,13 +204,12 @@ void frmDiskView::New_Data_Flags(uint8_t flag) {
     }
     m_lastDataFlag = flag;
     COLORREF colour = 0;
-    int text = 0;
+    TextId text = TextId::NewDataAvailableRefresh;
     if (flag == 1) {
         colour = RGB(0, 255, 0);
-        text = 6121;
     } else if (flag == 2 || flag == 3) {
         colour = RGB(255, 0, 0);
-        text = 6115;
+        text = TextId::DataChangedRefresh;
     } else {
         return;
     }
@@ -229,7 +229,8 @@ void frmDiskView::New_Data_Flags(uint8_t flag) {
 void frmDiskView::ClickUpperCameras(bool ticked) {
     m_upperCameras = ticked;
     for (int n = 0; n < 16; ++n) {
-        SetCaption("Label1", GetResText(6026) + " " + std::to_string(n + 1 + (ticked ? 16 : 0)), n);
+        SetCaption("Label1",
+                   GetResText(TextId::Camera) + " " + std::to_string(n + 1 + (ticked ? 16 : 0)), n);
     }
     DrawBars();
 }

@@ -120,10 +120,10 @@ void frmFileSearchResults::InitRDB() {
         // Each search sets the window up again: its columns are made anew, never added twice.
         list->ClearColumns();
         list->AddColumn("#", 700);
-        list->AddColumn(GetResText(6143), 2000);
-        list->AddColumn(GetResText(6048), 600);
+        list->AddColumn(GetResText(TextId::Time), 2000);
+        list->AddColumn(GetResText(TextId::Type), 600);
         list->AddColumn("Cam #", 700);
-        list->AddColumn(GetResText(6140), ScreenWidthTwips());
+        list->AddColumn(GetResText(TextId::SerialText), ScreenWidthTwips());
         list->AddColumn("RecId", 0);
     }
     ClearList();
@@ -135,11 +135,11 @@ void frmFileSearchResults::Init60D() {
         // Each search sets the window up again: its columns are made anew, never added twice.
         list->ClearColumns();
         list->AddColumn("#", 700);
-        list->AddColumn(GetResText(6141), 1800);
-        list->AddColumn(GetResText(6137), 1800);
-        list->AddColumn(GetResText(6136), 1000);
-        list->AddColumn(GetResText(6048), 600);
-        list->AddColumn(GetResText(6142), ScreenWidthTwips());
+        list->AddColumn(GetResText(TextId::StartTime), 1800);
+        list->AddColumn(GetResText(TextId::EndTime), 1800);
+        list->AddColumn(GetResText(TextId::CamFlags), 1000);
+        list->AddColumn(GetResText(TextId::Type), 600);
+        list->AddColumn(GetResText(TextId::Text), ScreenWidthTwips());
         list->AddColumn("RecId", 0);
     }
     ClearList();

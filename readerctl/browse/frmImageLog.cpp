@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kTimeColumn = 1;
 constexpr int kCameraColumn = 3;
-constexpr int kUnableToPrint = 6195;
-constexpr int kErrorTitle = 6186;
 // The menu bar along the top; the list and the buttons stand below it.
 constexpr int kMenuBarHeightTwips = 300;
 
@@ -61,7 +59,7 @@ frmImageLog::frmImageLog() : SearchForm(kTemplate) {
         BuildMenus();
         if (vb::VbListView* list = List()) {
             list->AddColumn(" ", vb::PixelsToTwips(20));
-            list->AddColumn(GetResText(6143), vb::PixelsToTwips(150));
+            list->AddColumn(GetResText(TextId::Time), vb::PixelsToTwips(150));
             list->AddColumn("Desc", vb::PixelsToTwips(140));
             list->AddColumn("#", vb::PixelsToTwips(20));
             list->onItemClick = [this](int index) { ClickRow(index); };
@@ -141,12 +139,14 @@ void frmImageLog::BuildMenus() {
         // Kept hidden; choosing it does nothing.
         file.Add("mnuGetVersion", {}).visible = false;
     }
-    menus->SetCaption("mnuFile", GetResText(6031));
+    menus->SetCaption("mnuFile", GetResText(TextId::File));
     vb::VbMenuItem& file = *menus->ButtonMenu("mnuFile");
     const std::pair<const char*, std::string> captions[] = {
-        {"mnuPrint", GetResText(6191)},      {"mnuPageLayout", GetResText(6249) + "..."},
-        {"mnuPrintSetup", GetResText(6193)}, {"mnuPrintPreview", GetResText(6192)},
-        {"mnuGetVersion", GetResText(6187)},
+        {"mnuPrint", GetResText(TextId::Print)},
+        {"mnuPageLayout", GetResText(TextId::PageLayout) + "..."},
+        {"mnuPrintSetup", GetResText(TextId::PrintSetup)},
+        {"mnuPrintPreview", GetResText(TextId::PrintPreview)},
+        {"mnuGetVersion", GetResText(TextId::GetVersion)},
     };
     for (const auto& [name, text] : captions) {
         if (vb::VbMenuItem* item = file.Find(name)) {
@@ -407,7 +407,7 @@ std::vector<int32_t> frmImageLog::CheckedIds() const {
 void frmImageLog::Print() {
     const std::vector<int32_t> ids = CheckedIds();
     if (ids.empty() || !PrintPicture) {
-        vb::MsgBox(GetResText(kUnableToPrint), vb::vbOKOnly, "");
+        vb::MsgBox(GetResText(TextId::UnableToPrint), vb::vbOKOnly, "");
         return;
     }
     auto print = PrintPicture;
@@ -417,15 +417,16 @@ void frmImageLog::Print() {
 void frmImageLog::PrintPreview() {
     const std::vector<int32_t> ids = CheckedIds();
     if (int32_t(ids.size()) > kMaxPreviewImages) {
-        vb::MsgBox(GetResText(6185), vb::vbOKOnly, GetResText(kErrorTitle));
+        vb::MsgBox(GetResText(TextId::PreviewLimit150), vb::vbOKOnly, GetResText(TextId::Error));
         return;
     }
     if (ids.empty()) {
-        vb::MsgBox(GetResText(6190), vb::vbOKOnly, GetResText(kErrorTitle));
+        vb::MsgBox(GetResText(TextId::SelectImagesToPreview), vb::vbOKOnly,
+                   GetResText(TextId::Error));
         return;
     }
     if (!PrintPicture) {
-        vb::MsgBox(GetResText(kUnableToPrint), vb::vbOKOnly, "");
+        vb::MsgBox(GetResText(TextId::UnableToPrint), vb::vbOKOnly, "");
         return;
     }
     auto print = PrintPicture;

@@ -236,8 +236,8 @@ std::string frmRetailSearch::ListCaption() const {
 
 void frmRetailSearch::UpdateListCaption(bool afterAdd) {
     const int count = WordList() ? WordList()->ListCount() : 0;
-    SetText("FrSearchList",
-            GetResText(6266) + " (" + std::to_string(count) + (afterAdd ? " )" : ")"));
+    SetText("FrSearchList", GetResText(TextId::SearchList) + " (" + std::to_string(count) +
+                                (afterAdd ? " )" : ")"));
 }
 
 void frmRetailSearch::ShowTime(UnitTime time, const char* calendar, const char* hours,
@@ -428,7 +428,8 @@ int frmRetailSearch::SetParams() {
             start = 0;
             stop = kNoStop;
         } else if (stop < start) {
-            vb::MsgBox(GetResText(6270), vb::vbExclamation, GetResText(6009));
+            vb::MsgBox(GetResText(TextId::StartAfterStop), vb::vbExclamation,
+                       GetResText(TextId::Message));
             return 1;
         }
         search.SearchStartTime = start;
@@ -465,11 +466,11 @@ int frmRetailSearch::Validate() {
                 continue;
             }
             if (Text("txtlop", i).empty() || Text("txtRop", i).empty()) {
-                vb::MsgBox(GetResText(6264), 0, "");
+                vb::MsgBox(GetResText(TextId::SpecifyTextAndAmount), 0, "");
                 return 1;
             }
             if (!IsNumeric(Text("txtRop", i))) {
-                vb::MsgBox(GetResText(6272), 0, "");
+                vb::MsgBox(GetResText(TextId::ValuesNumericOnly), 0, "");
                 return 1;
             }
         }
@@ -523,7 +524,7 @@ void frmRetailSearch::Add() {
             return;
         }
         if (list->ListCount() >= kMaxWords) {
-            vb::MsgBox(GetResText(6263), 0, "");
+            vb::MsgBox(GetResText(TextId::SearchStringLimit25), 0, "");
             return;
         }
         const std::string upper = Upper(word);

@@ -148,7 +148,8 @@ void frmSaveFile::ReadSelection() {
 
 void frmSaveFile::ShowSelectedSize() {
     m_selectedMegabytes = double(int64_t(m_end) - m_first) * 2;
-    SetStatus(GetResText(6282) + ": " + Megabytes(int64_t(m_end) - m_first) + " MB");
+    SetStatus(GetResText(TextId::SelectedFilesize) + ": " + Megabytes(int64_t(m_end) - m_first) +
+              " MB");
 }
 
 void frmSaveFile::Form_Load() {
@@ -197,8 +198,8 @@ void frmSaveFile::Form_Unload() {
     CloseBlockFile();
     if (m_mobile && m_view) {
         CloseDatabase();
-        m_view->GenericCommand(0, 0);
-        m_view->GenericCommand(4, 1);
+        m_view->GenericCommand(DiskViewCommand::StopPlay, 0);
+        m_view->GenericCommand(DiskViewCommand::ShowFields, 1);
     }
     m_view = nullptr;
 }
@@ -207,20 +208,20 @@ void frmSaveFile::Form_Unload() {
 
 std::string frmSaveFile::ChooseFileName() {
     vb::VbCommonDialog dialog;
-    dialog.DialogTitle = GetResText(6275);
+    dialog.DialogTitle = GetResText(TextId::ChooseFilename);
     dialog.Flags = kSaveDialogFlags;
     dialog.CancelError = true;
     if (m_mobile) {
         dialog.FileName = "RQ900001.rqb";
         dialog.InitDir = m_control.Settings().Registry.EventFilePath;
-        dialog.Filter = GetResText(6278) + " (*.rqb)|*.rqb";
+        dialog.Filter = GetResText(TextId::Rq9ImageSequences) + " (*.rqb)|*.rqb";
         dialog.DefaultExt = "rqb";
     } else {
         dialog.FileName = "WAV00001.60d";
         const com::DispResult<std::string> folder =
             m_control.StoredProperty("FileSaveFolder").ToString();
         dialog.InitDir = folder.ok() ? folder.value() : std::string();
-        dialog.Filter = GetResText(6287) + " (*.60D)|*.60D";
+        dialog.Filter = GetResText(TextId::WaveletImageSequences) + " (*.60D)|*.60D";
         dialog.DefaultExt = "60D";
     }
     const int error = dialog.ShowSave();
@@ -247,7 +248,8 @@ void frmSaveFile::cmdSave_Click() {
         ApplyFileSystemLimit();
     }
     if (m_volume->FreeSpaceAvailable(m_fileName) / kBytesPerMegabyte < m_selectedMegabytes) {
-        vb::MsgBox(GetResText(6283), vb::vbExclamation, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::NotEnoughDiskSpace), vb::vbExclamation,
+                   GetResText(TextId::Message));
         Unload();
         return;
     }
@@ -285,7 +287,7 @@ void frmSaveFile::StartBlockFile() {
     ShowNamed("cmdSave", false);
     ShowNamed("Label1", true);
     ShowNamed("ProgressBar1", true);
-    SetStatus(GetResText(6274) + ": 0MB");
+    SetStatus(GetResText(TextId::BytesUploaded) + ": 0MB");
     m_cancelled = false;
     m_blocksWritten = 0;
     m_state = SaveState::Saving;
@@ -295,7 +297,7 @@ void frmSaveFile::StartBlockFile() {
                : Result<std::unique_ptr<win::ReplacingFile>>(native.error());
     if (!file) {
         win::ReportWarning("export to " + m_fileName + ": " + file.error().message);
-        EndWith(GetResText(6273));
+        EndWith(GetResText(TextId::ErrorOccurred));
         return;
     }
     m_file = std::move(file.value());
@@ -314,11 +316,13 @@ void frmSaveFile::StartDatabase() {
     const Result<std::filesystem::path> native = win::ToNativePath(m_fileName);
     const std::string path = native ? native.value().string() : std::string();
     if (path.empty() || database->CreateNewDatabase(path) != 0) {
-        vb::MsgBox(GetResText(6284) + ": " + m_fileName, vb::vbExclamation, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::ProblemCreating) + ": " + m_fileName, vb::vbExclamation,
+                   GetResText(TextId::Message));
         return;
     }
     if (database->OpenDatabase(path, kStreamTable, false) != 0) {
-        vb::MsgBox(GetResText(6285) + ": " + m_fileName, vb::vbExclamation, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::ProblemOpening) + ": " + m_fileName, vb::vbExclamation,
+                   GetResText(TextId::Message));
         return;
     }
     if (database->AddCameraTitles(m_hooks.cameraTitleBytes ? m_hooks.cameraTitleBytes()
@@ -331,12 +335,12 @@ void frmSaveFile::StartDatabase() {
     ShowNamed("cmdSave", false);
     ShowNamed("Label1", true);
     ShowNamed("ProgressBar1", true);
-    SetStatus(GetResText(6277) + ": 0");
+    SetStatus(GetResText(TextId::ImagesUploaded) + ": 0");
     m_cancelled = false;
     m_state = SaveState::Saving;
     if (m_view) {
-        m_view->GenericCommand(4, 0);
-        m_view->GenericCommand(5, 0);
+        m_view->GenericCommand(DiskViewCommand::ShowFields, 0);
+        m_view->GenericCommand(DiskViewCommand::LayoutForty, 0);
         m_view->mnuPlay_Click();
     }
 }
@@ -345,7 +349,8 @@ void frmSaveFile::cmdCancel_Click() {
     if (m_state == SaveState::Saving) {
         m_cancelled = true;
         CloseBlockFile();
-        vb::MsgBox(GetResText(6286), vb::vbOKOnly, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::UploadedDataWillBeSaved), vb::vbOKOnly,
+                   GetResText(TextId::Message));
     }
     Unload();
 }
@@ -354,7 +359,7 @@ void frmSaveFile::cmdCancel_Click() {
 
 void frmSaveFile::RequestBlock(int32_t index) {
     if (m_view) {
-        m_view->GenericCommand(1, BlockNumberOf(index));
+        m_view->GenericCommand(DiskViewCommand::ReadBlock, BlockNumberOf(index));
     }
 }
 
@@ -369,7 +374,7 @@ void frmSaveFile::NewBlock(std::span<const uint8_t> data) {
                            std::to_string(data.size()) + " bytes instead of " +
                            std::to_string(kRecorderBlockBytes));
         CloseBlockFile();
-        EndWith(GetResText(6273));
+        EndWith(GetResText(TextId::ErrorOccurred));
         return;
     }
     const Result<void> written =
@@ -377,11 +382,12 @@ void frmSaveFile::NewBlock(std::span<const uint8_t> data) {
     if (!written) {
         win::ReportWarning("export to " + m_fileName + ": " + written.error().message);
         CloseBlockFile();
-        EndWith(GetResText(6273));
+        EndWith(GetResText(TextId::ErrorOccurred));
         return;
     }
     ++m_blocksWritten;
-    SetStatus(GetResText(6274) + ": " + Megabytes(int64_t(m_current) - m_first + 1) + "MB of " +
+    SetStatus(GetResText(TextId::BytesUploaded) + ": " +
+              Megabytes(int64_t(m_current) - m_first + 1) + "MB of " +
               Megabytes(int64_t(m_end) - m_first) + "MB");
     if (m_current >= m_end - 1) {
         EndWith(GetResText(CloseBlockFile() ? 6276 : 6273));
@@ -401,9 +407,10 @@ int32_t frmSaveFile::NewImage(int32_t block) {
         const int64_t span = int64_t(m_end) - m_first;
         if (count >= span || block == kExportEnds || block == kSpanPlayed) {
             CloseDatabase();
-            EndWith(GetResText(block == kExportEnds ? 6279 : 6276));
+            EndWith(GetResText(block == kExportEnds ? TextId::MaximumFileSizeReached
+                                                    : TextId::FileSavedSuccessfully));
             if (m_view) {
-                m_view->GenericCommand(0, 0);
+                m_view->GenericCommand(DiskViewCommand::StopPlay, 0);
             }
             return 0;
         }
@@ -413,7 +420,7 @@ int32_t frmSaveFile::NewImage(int32_t block) {
         }
     }
     ++m_imagesStored;
-    SetStatus(GetResText(6277) + ": " + std::to_string(m_imagesStored));
+    SetStatus(GetResText(TextId::ImagesUploaded) + ": " + std::to_string(m_imagesStored));
     m_lastBlock = block;
     return 1;
 }
@@ -454,7 +461,7 @@ void frmSaveFile::EndWith(const std::string& text) {
     ShowNamed("ProgressBar1", false);
     ShowNamed("Label1", true);
     if (CWnd* cancel = Control("cmdCancel")) {
-        cancel->SetWindowText(GetResText(6011));
+        cancel->SetWindowText(GetResText(TextId::OK));
     }
     m_state = SaveState::Finished;
 }

@@ -66,7 +66,7 @@ vb::VbFlexGrid* frmSearchResults::Grid() const {
 }
 
 void frmSearchResults::NoEvents(unsigned icon) {
-    vb::MsgBox(GetResText(6293), icon, GetResText(6009));
+    vb::MsgBox(GetResText(TextId::NoEventsDisplay), icon, GetResText(TextId::Message));
 }
 
 void frmSearchResults::ClearTheGrid() {

@@ -13,12 +13,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kAlarmMonitorOpened = 10;
-constexpr int16_t kConnectingToAlarmSite = 20;
-constexpr int16_t kAlarmPlayClosed = 22;
-constexpr int16_t kAlarmPlayStarted = 23;
-constexpr int16_t kAlarmMonitorClosed = 131;
-
 // Opens the monitor's file, making a missing one: why that failed, or "" when it is open. A file
 // that could not be made has a box of its own first.
 std::string OpenAlarmFile(clsAlmDBAccess& database, const std::string& path) {
@@ -114,9 +108,9 @@ int32_t AlarmMonitor::Start() {
     }
     if (m_databaseName.empty() || !native || !database->IsOpen()) {
         // The reason goes on a line of its own, as the recordings' refusals give theirs.
-        vb::MsgBox(GetResText(6388) + "\"" + m_databaseName + "\"" +
+        vb::MsgBox(GetResText(TextId::ProblemOpeningFile) + "\"" + m_databaseName + "\"" +
                        (reason.empty() ? std::string() : "\r\n" + reason),
-                   vb::vbExclamation, GetResText(6009));
+                   vb::vbExclamation, GetResText(TextId::Message));
         m_databaseName.clear();
         m_open = false;
         return 1;
@@ -130,7 +124,7 @@ int32_t AlarmMonitor::Start() {
         m_neighbours.setPlaybackDatabase(m_database.get());
     }
     m_open = true;
-    m_control.Raise().GenericCommand(kAlarmMonitorOpened);
+    m_control.Raise().GenericCommand(ContainerCommand::SourceOpened);
     return 0;
 }
 
@@ -145,22 +139,24 @@ void AlarmMonitor::SetAlarmLogSelection(std::vector<int32_t> indexes) {
 
 void AlarmMonitor::AlarmMonitorConnect(int32_t group) {
     if (CurrentLink().linkUp) {
-        vb::MsgBox(GetResText(6342), vb::vbInformation, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::AlreadyConnected), vb::vbInformation,
+                   GetResText(TextId::Message));
         return;
     }
     // A group whose site cannot be read is not connected to: there is no address to call.
     auto place = m_database ? m_database->GetAlarmInfoInOrderToConnect(group)
                             : Result<ReconnectPlace>(MakeError("No alarm database is open."));
     if (!place.ok()) {
-        vb::MsgBox(GetResText(6384), vb::vbInformation, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::SiteNotInDatabase), vb::vbInformation,
+                   GetResText(TextId::Message));
         return;
     }
     const std::string address = place.value().phoneIP;
     if (m_neighbours.connectTo) {
         m_neighbours.connectTo(address, place.value().blockNumber, place.value().fieldNumber);
     }
-    m_control.Raise().GenericCommand(kConnectingToAlarmSite);
-    m_control.Raise().GenericStringCommand(7, address);
+    m_control.Raise().GenericCommand(ContainerCommand::ConnectingToAlarmSite);
+    m_control.Raise().GenericStringCommand(ContainerText::ConnectAddress, address);
 }
 
 void AlarmMonitor::CloseTheAlarmMachine() {
@@ -179,11 +175,11 @@ void AlarmMonitor::CloseTheAlarmMachine() {
         source.kind = SourceKind::RawFile;
         source.open = false;
         m_control.SetSource(source);
-        m_control.Raise().GenericCommand(kAlarmPlayClosed);
+        m_control.Raise().GenericCommand(ContainerCommand::AlarmPlayClosed);
         m_control.Picture1().Cls();
         m_control.Display().ShowLayout(m_control.Display().Layout().ScreenMode);
     }
-    m_control.Raise().GenericCommand(kAlarmMonitorClosed);
+    m_control.Raise().GenericCommand(ContainerCommand::AlarmMonitorClosed);
 }
 
 void AlarmMonitor::AlarmPlayMode(bool startPlay) {
@@ -197,7 +193,8 @@ void AlarmMonitor::AlarmPlayMode(bool startPlay) {
         return;
     }
     if (CurrentLink().linkUp) {
-        vb::MsgBox(GetResText(6340), vb::vbOKOnly, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::AlarmPlayNotWhileConnected), vb::vbOKOnly,
+                   GetResText(TextId::Message));
         return;
     }
     SourceState source = m_control.Source();
@@ -207,8 +204,8 @@ void AlarmMonitor::AlarmPlayMode(bool startPlay) {
     if (m_neighbours.startPlayForward) {
         m_neighbours.startPlayForward();
     }
-    m_control.Raise().GenericCommand(kAlarmPlayStarted);
-    m_control.Raise().GenericCommand(kAlarmMonitorOpened);
+    m_control.Raise().GenericCommand(ContainerCommand::AlarmPlayStarted);
+    m_control.Raise().GenericCommand(ContainerCommand::SourceOpened);
 }
 
 void AlarmMonitor::OpenNewDatabase(const std::string& fileName) {
@@ -223,12 +220,14 @@ void AlarmMonitor::OpenNewDatabase(const std::string& fileName) {
 }
 
 void AlarmMonitor::LoadFormInfo(const std::string& window, WindowPosition& position) {
-    m_control.Raise().GenericStringDataCommand(0, window, position.left, position.top, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::WindowPlace, window, position.left,
+                                               position.top, 0);
     if (m_neighbours.readPosition) {
         m_neighbours.readPosition(window, position);
     }
     const auto read = [&](const char* key, int32_t defaultValue) {
-        m_control.Raise().GenericStringDataCommand(10, key, defaultValue, defaultValue, 0);
+        m_control.Raise().GenericStringDataCommand(ContainerData::ReadSetting, key, defaultValue,
+                                                   defaultValue, 0);
         return m_neighbours.readSetting ? m_neighbours.readSetting(key, defaultValue)
                                         : defaultValue;
     };
@@ -249,23 +248,30 @@ void AlarmMonitor::LoadFormInfo(const std::string& window, WindowPosition& posit
 
 void AlarmMonitor::SaveFormInfo(const std::string& window, const WindowPosition& position) {
     VidmoraEvents& raise = m_control.Raise();
-    raise.GenericStringDataCommand(1, window, position.left, position.top, position.state);
-    raise.GenericStringDataCommand(11, "AlarmGridView", m_settings.alarmGridView, 0, 0);
-    raise.GenericStringDataCommand(11, "ShowAlarmProgress", m_settings.showAlarmProgress, 0, 0);
-    raise.GenericStringDataCommand(11, "AutoDisconnect", m_settings.autoDisconnect ? 1 : 0, 0, 0);
-    raise.GenericStringDataCommand(11, "PreAlarmImages", m_settings.preAlarmImages, 0, 0);
-    raise.GenericStringDataCommand(11, "MainAlarmImages", m_settings.mainAlarmImages, 0, 0);
-    raise.GenericStringDataCommand(11, "PostAlarmImages", m_settings.postAlarmImages, 0, 0);
-    raise.GenericStringDataCommand(12, m_databaseName, 1, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SaveWindowPlace, window, position.left,
+                                   position.top, position.state);
+    raise.GenericStringDataCommand(ContainerData::SaveSetting, "AlarmGridView",
+                                   m_settings.alarmGridView, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SaveSetting, "ShowAlarmProgress",
+                                   m_settings.showAlarmProgress, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SaveSetting, "AutoDisconnect",
+                                   m_settings.autoDisconnect ? 1 : 0, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SaveSetting, "PreAlarmImages",
+                                   m_settings.preAlarmImages, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SaveSetting, "MainAlarmImages",
+                                   m_settings.mainAlarmImages, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SaveSetting, "PostAlarmImages",
+                                   m_settings.postAlarmImages, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::AlarmDatabase, m_databaseName, 1, 0, 0);
 }
 
 void AlarmMonitor::GetUnitDescription(std::string& text) {
     if (text == "OPEN") {
-        m_control.Raise().GenericStringCommand(103, "");
+        m_control.Raise().GenericStringCommand(ContainerText::UnitDescriptionOpen, "");
     } else if (text == "CLOSE") {
-        m_control.Raise().GenericStringCommand(104, "");
+        m_control.Raise().GenericStringCommand(ContainerText::UnitDescriptionClose, "");
     } else {
-        m_control.Raise().GenericStringCommand(102, text);
+        m_control.Raise().GenericStringCommand(ContainerText::UnitDescription, text);
         if (m_neighbours.describeUnit) {
             m_neighbours.describeUnit(text);
         }

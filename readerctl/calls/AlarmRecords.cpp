@@ -126,7 +126,9 @@ Result<UnitActionResult> ProcessUnitAction(std::span<const uint8_t> payload) {
     }
     UnitActionResult result;
     // Action bits 0 to 5, in bit order.
-    static constexpr int kActionTexts[] = {6164, 6165, 6158, 6159, 6160, 6174};
+    static constexpr TextId kActionTexts[] = {TextId::RecordingStarted, TextId::RecordingStopped,
+                                              TextId::DiskFull,         TextId::EnterMenus,
+                                              TextId::ExitMenus,        TextId::UnitPoweredUp};
     for (int bit = 0; bit < 6; ++bit) {
         if ((actions & (1 << bit)) != 0) {
             result.logLines.push_back(GetResText(kActionTexts[bit]));
@@ -134,19 +136,28 @@ Result<UnitActionResult> ProcessUnitAction(std::span<const uint8_t> payload) {
     }
     result.historyWanted = (actions & 0x40) != 0;
     // Archive events 1 to 9.
-    static constexpr int kArchiveTexts[] = {6146, 6147, 6149, 6150, 6148, 6172, 6173, 6171, 6162};
+    static constexpr TextId kArchiveTexts[] = {TextId::ArchiveDeviceFull,
+                                               TextId::ArchiveDeviceNotAvailable,
+                                               TextId::BackgroundArchivingStarted,
+                                               TextId::BackgroundArchivingStopped,
+                                               TextId::BackgroundArchivingFailed,
+                                               TextId::SelectiveArchivingStarted,
+                                               TextId::SelectiveArchivingStopped,
+                                               TextId::SelectiveArchivingFailed,
+                                               TextId::MediumErased};
     if (archive >= 1 && archive <= 9) {
         result.logLines.push_back(GetResText(kArchiveTexts[archive - 1]));
     }
     if (alarm == 1) {
-        result.statusLabel = GetResText(6144);
+        result.statusLabel = GetResText(TextId::AlarmOccurred);
         result.alarmPending = true;
     }
     if (videoLoss == 1) {
-        result.statusLabel = GetResText(6177);
-        result.logLines.push_back(GetResText(6175) + " " + MaskToBits(videoLossMap));
+        result.statusLabel = GetResText(TextId::VidlossStatusChanged);
+        result.logLines.push_back(GetResText(TextId::VideoLossMap) + " " +
+                                  MaskToBits(videoLossMap));
     } else if (videoLoss == 2) {
-        result.statusLabel = GetResText(6176);
+        result.statusLabel = GetResText(TextId::VidlossOccurred);
         result.alarmPending = true;
     }
     result.nextState = result.historyWanted ? 15 : result.alarmPending ? 5 : 11;
@@ -165,9 +176,9 @@ ConnectionHistoryLines ProcessConnectionHistory(std::span<const uint8_t> payload
         if (!reader.ok()) {
             break;
         }
-        const std::string kind = (flags & 0x04) != 0   ? GetResText(6163)
-                                 : (flags & 0x08) != 0 ? GetResText(6161)
-                                                       : GetResText(6156);
+        const std::string kind = (flags & 0x04) != 0   ? GetResText(TextId::Normal)
+                                 : (flags & 0x08) != 0 ? GetResText(TextId::Live)
+                                                       : GetResText(TextId::Control);
         result.lines.push_back(DottedAddress(payload, start) + " " +
                                GetResText((flags & 0x01) != 0 ? 6154 : 6157) + "  " + kind + " " +
                                GeneralDateText(time));

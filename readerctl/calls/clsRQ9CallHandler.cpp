@@ -42,19 +42,20 @@ constexpr ShownMessage kShownMessages[] = {
 // The steps of the call list's commands, in order.
 enum class Step { StopPlay, AllLiveOff, ClearScreen, SessionCommand };
 struct ListCommand {
-    int32_t command;
+    CallListCommand command;
     std::vector<Step> steps;
     int32_t sessionCommand; // for Step::SessionCommand
 };
 const std::vector<ListCommand>& ListCommands() {
     static const std::vector<ListCommand> commands = {
         // View Live on an accepted call: one call at a time passes its images.
-        {0, {Step::StopPlay, Step::AllLiveOff, Step::ClearScreen, Step::SessionCommand}, 4},
-        {1, {Step::SessionCommand}, 1}, // disconnect
-        {2, {Step::SessionCommand}, 2}, // accept
-        {3, {Step::SessionCommand}, 3}, // end
-        // View Live on a pending call, a click in the list, a row gone.
-        {5, {Step::AllLiveOff, Step::ClearScreen}, 0},
+        {CallListCommand::ViewLive,
+         {Step::StopPlay, Step::AllLiveOff, Step::ClearScreen, Step::SessionCommand},
+         4},
+        {CallListCommand::Disconnect, {Step::SessionCommand}, 1},
+        {CallListCommand::Accept, {Step::SessionCommand}, 2},
+        {CallListCommand::End, {Step::SessionCommand}, 3},
+        {CallListCommand::NoCallLive, {Step::AllLiveOff, Step::ClearScreen}, 0},
     };
     return commands;
 }
@@ -199,7 +200,7 @@ void clsRQ9CallHandler::CallEndingUnnoted(int32_t slot) {
 
 void clsRQ9CallHandler::CallList_Generic(int32_t command, int32_t slot) {
     for (const ListCommand& entry : ListCommands()) {
-        if (entry.command != command) {
+        if (NumberOf(entry.command) != command) {
             continue;
         }
         for (Step step : entry.steps) {

@@ -32,13 +32,13 @@ frmAlarmListen::frmAlarmListen(int32_t port, std::vector<std::string> allowedCal
         return;
     }
     if (listenFailure.empty()) {
-        vb::MsgBox(GetResText(6018) + " " + std::to_string(port) + "!", vb::vbCritical,
-                   GetResText(6009));
+        vb::MsgBox(GetResText(TextId::ListenSocketFailedOnPort) + " " + std::to_string(port) + "!",
+                   vb::vbCritical, GetResText(TextId::Message));
         return;
     }
     win::ReportWarning(Format("call listener: port %d cannot be had (%s): no call can come",
                               int(port), listening.description.c_str()));
-    vb::MsgBox(listenFailure, vb::vbCritical, GetResText(6009));
+    vb::MsgBox(listenFailure, vb::vbCritical, GetResText(TextId::Message));
 }
 
 void frmAlarmListen::wsListen_ConnectionRequest(int32_t requestID) {

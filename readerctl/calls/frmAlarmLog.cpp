@@ -11,6 +11,7 @@
 #include "readerctl/database/clsAlmDBAccess.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace mor::readerctl {
@@ -25,17 +26,18 @@ constexpr int kGridTopTwips = kMenuBarHeightTwips + 450;
 // The tool bar's buttons: key, caption and tool tip; the View button drops its menu down.
 struct ToolButton {
     const char* key;
-    int caption;
-    int tooltip;
+    TextId caption;
+    TextId tooltip;
 };
 constexpr ToolButton kToolButtons[] = {
-    {"Connect", 6154, 6027},
-    {"SiteInfo", 6017, 6053},
-    {"View", 6024, 6401},
-    {"Play", 6040, 6041},
+    {"Connect", TextId::Connect, TextId::ConnectToSite},
+    {"SiteInfo", TextId::SiteInfo, TextId::ViewSiteInfo},
+    {"View", TextId::All, TextId::ViewAllOrNewAlarms},
+    {"Play", TextId::Play, TextId::PlayAlarmImages},
 };
-// The View button's menu, entries 1 to 5 (0: the separator).
-constexpr int kViewMenuTexts[] = {6024, 6036, 0, 6034, 6051};
+// The View button's menu, entries 1 to 5 (none: the separator).
+constexpr std::optional<TextId> kViewMenuTexts[] = {TextId::All, TextId::New, std::nullopt,
+                                                    TextId::MarkAsNew, TextId::UnmarkAsNew};
 
 // The buttons' pictures, one a button, in their order.
 const std::vector<vb::VbImageList::Ink> kInks = {
@@ -99,16 +101,16 @@ dao::Database frmAlarmLog::ActiveDatabase() const {
 
 void frmAlarmLog::Form_Load() {
     // The texts of the frame, the tool bar and the menus.
-    SetWindowText(GetResText(6021));
+    SetWindowText(GetResText(TextId::AlarmLog));
     ApplyWindowTexts();
     if (events.loadFormInfo) {
         events.loadFormInfo(*this);
     }
-    SetViewCaption(GetResText(m_viewMode == 1 ? 6036 : 6024));
+    SetViewCaption(GetResText(m_viewMode == 1 ? TextId::New : TextId::All));
     if (vb::VbToolbar* menus = Toolbar("mnuBar")) {
         menus->SetButtonVisible("Setup", true);
     }
-    SetWindowText(GetResText(6023) + "[" + ExpandPath(databaseName) + "]");
+    SetWindowText(GetResText(TextId::AlarmMonitor) + "[" + ExpandPath(databaseName) + "]");
     if (m_database != nullptr) {
         m_database->SetAlarmLog(this);
         m_attached = true;
@@ -126,9 +128,9 @@ void frmAlarmLog::Form_Load() {
         CRect area;
         list->GetClientRect(&area);
         const int third = vb::PixelsToTwips(area.Width()) / 3;
-        list->AddColumn(GetResText(6050), third);
-        list->AddColumn(GetResText(6049), third);
-        list->AddColumn(GetResText(6047), third);
+        list->AddColumn(GetResText(TextId::UnitIpAddress), third);
+        list->AddColumn(GetResText(TextId::UnitDateTime), third);
+        list->AddColumn(GetResText(TextId::SystemLog), third);
         list->onColumnClick = [this](int column) { LV1_ColumnClick(column); };
         list->onRightButtonDown = [this] { LV1_RightButtonDown(); };
     }
@@ -194,7 +196,7 @@ void frmAlarmLog::ApplyWindowTexts() {
             }
             vb::VbMenuItem& viewMenu = *tools->ButtonMenu("View");
             for (int entry = 1; entry <= 5; ++entry) {
-                vb::VbMenuItem& item = kViewMenuTexts[entry - 1] == 0
+                vb::VbMenuItem& item = !kViewMenuTexts[entry - 1]
                                            ? viewMenu.AddSeparator("View" + std::to_string(entry))
                                            : viewMenu.Add("View" + std::to_string(entry), {});
                 item.onClick = [this, entry] { ViewMenuClick(entry); };
@@ -208,8 +210,8 @@ void frmAlarmLog::ApplyWindowTexts() {
         }
         vb::VbMenuItem& viewMenu = *tools->ButtonMenu("View");
         for (int entry = 1; entry <= 5; ++entry) {
-            if (const int text = kViewMenuTexts[entry - 1]; text != 0) {
-                viewMenu.items[size_t(entry - 1)]->caption = GetResText(text);
+            if (const std::optional<TextId> text = kViewMenuTexts[entry - 1]) {
+                viewMenu.items[size_t(entry - 1)]->caption = GetResText(*text);
             }
         }
     }
@@ -226,12 +228,13 @@ void frmAlarmLog::ApplyWindowTexts() {
             // Shown once the window has its place.
             menus->SetButtonVisible("Setup", false);
         }
-        menus->SetCaption("File", GetResText(6031));
-        menus->SetCaption("Setup", GetResText(6044));
+        menus->SetCaption("File", GetResText(TextId::File));
+        menus->SetCaption("Setup", GetResText(TextId::Setup));
         vb::VbMenuItem& file = *menus->ButtonMenu("File");
-        file.Find("mnuFileOpen")->caption = GetResText(6037);
-        file.Find("mnuCopySystemLog")->caption = GetResText(6028);
-        menus->ButtonMenu("Setup")->Find("mnuAlarmMonitorSettings")->caption = GetResText(6022);
+        file.Find("mnuFileOpen")->caption = GetResText(TextId::Open);
+        file.Find("mnuCopySystemLog")->caption = GetResText(TextId::CopySystemLog);
+        menus->ButtonMenu("Setup")->Find("mnuAlarmMonitorSettings")->caption =
+            GetResText(TextId::AlarmMonitorSettings);
     }
 }
 
@@ -272,7 +275,7 @@ void frmAlarmLog::ToolbarClick(const std::string& key) {
         }
     } else if (key == "View") {
         m_viewMode = m_viewMode == 0 ? 1 : 0;
-        SetViewCaption(GetResText(m_viewMode == 1 ? 6036 : 6024));
+        SetViewCaption(GetResText(m_viewMode == 1 ? TextId::New : TextId::All));
         UpdateTheGrid();
     } else if (key == "Play") {
         if (m_selectionCommands && events.alarmPlayMode) {
@@ -286,7 +289,7 @@ void frmAlarmLog::ViewMenuClick(int entry) {
     case 1:
     case 2:
         m_viewMode = entry - 1;
-        SetViewCaption(GetResText(entry == 2 ? 6036 : 6024));
+        SetViewCaption(GetResText(entry == 2 ? TextId::New : TextId::All));
         break;
     case 4:
     case 5:
@@ -305,8 +308,8 @@ void frmAlarmLog::ViewMenuClick(int entry) {
 
 void frmAlarmLog::FileOpen() {
     CFileDialog dialog(TRUE, nullptr, "", CFileDialog::OFN_HIDEREADONLY,
-                       GetResText(6020) + " (*.mdb)|*.mdb||", this);
-    dialog.m_strTitle = GetResText(6038);
+                       GetResText(TextId::AlarmDatabaseFiles) + " (*.mdb)|*.mdb||", this);
+    dialog.m_strTitle = GetResText(TextId::OpenCreateAlarmDatabaseFile);
     if (!fileSaveFolder.empty()) {
         dialog.m_initialFolder = fileSaveFolder;
     }

@@ -24,16 +24,20 @@ constexpr int kColDate = 0, kColSite = 1, kColSerial = 2, kColCamera = 3, kColTy
 constexpr int kColPre = 5, kColMain = 6, kColPost = 7, kColFormat = 8;
 
 struct GridColumn {
-    int header;
+    TextId header;
     int widthTwips;
     vb::VbFlexAlignment alignment;
 };
 constexpr GridColumn kColumns[frmAlarmLog::kGridCols] = {
-    {6029, 1900, vb::VbFlexAlignment::Left}, {6045, 1500, vb::VbFlexAlignment::Left},
-    {6046, 1600, vb::VbFlexAlignment::Left}, {6026, 1500, vb::VbFlexAlignment::Left},
-    {6048, 700, vb::VbFlexAlignment::Left},  {6043, 500, vb::VbFlexAlignment::Right},
-    {6033, 500, vb::VbFlexAlignment::Right}, {6042, 500, vb::VbFlexAlignment::Right},
-    {6032, 600, vb::VbFlexAlignment::Left},
+    {TextId::DateTime, 1900, vb::VbFlexAlignment::Left},
+    {TextId::SiteDescription, 1500, vb::VbFlexAlignment::Left},
+    {TextId::SiteSerialNumber, 1600, vb::VbFlexAlignment::Left},
+    {TextId::Camera, 1500, vb::VbFlexAlignment::Left},
+    {TextId::Type, 700, vb::VbFlexAlignment::Left},
+    {TextId::Pre, 500, vb::VbFlexAlignment::Right},
+    {TextId::Main, 500, vb::VbFlexAlignment::Right},
+    {TextId::Post, 500, vb::VbFlexAlignment::Right},
+    {TextId::Format, 600, vb::VbFlexAlignment::Left},
 };
 
 bool IsMain(int type) {
@@ -395,8 +399,10 @@ void frmAlarmLog::WriteRow(int found, const GroupRowValues& values) {
     grid->SetTextMatrix(found, kColSerial, row.unitSerialNumber);
     grid->SetTextMatrix(found, kColCamera,
                         std::to_string(int64_t{row.cameraNumber} + 1) + "-" + row.cameraTitle);
-    grid->SetTextMatrix(found, kColType, GetResText(row.alarmType < 100 ? 6019 : 6052));
-    grid->SetTextMatrix(found, kColFormat, GetResText(row.videoFormat == 1 ? 6035 : 6039));
+    grid->SetTextMatrix(found, kColType,
+                        GetResText(row.alarmType < 100 ? TextId::Alarm : TextId::Vidloss));
+    grid->SetTextMatrix(found, kColFormat,
+                        GetResText(row.videoFormat == 1 ? TextId::Ntsc : TextId::Pal));
     const COLORREF colour = (row.userFlags & 1) == 0 ? kNewAlarmColour : 0;
     if (colour != m_groupRows[size_t(found)].rowColour) {
         SetGridRowColour(found, colour);
@@ -520,8 +526,9 @@ void frmAlarmLog::DeleteSelectedGroups() {
     const int last = std::max(grid->Row(), grid->RowSel());
     const int n = last - first + 1;
     const std::string question =
-        n == 1 ? GetResText(6025) : std::to_string(n) + " " + GetResText(6054);
-    if (vb::MsgBox(question, vb::vbOKCancel, GetResText(6009)) != vb::vbOK) {
+        n == 1 ? GetResText(TextId::ConfirmDeleteAlarm)
+               : std::to_string(n) + " " + GetResText(TextId::ConfirmDeleteAlarms);
+    if (vb::MsgBox(question, vb::vbOKCancel, GetResText(TextId::Message)) != vb::vbOK) {
         return;
     }
     if (last - first > 10) {
@@ -573,7 +580,7 @@ void frmAlarmLog::DeleteSelectedGroups() {
     }();
     if (!deleted.ok()) {
         vb::MsgBox("The alarms could not be deleted, none was: " + deleted.error().message,
-                   vb::vbExclamation, GetResText(6009));
+                   vb::vbExclamation, GetResText(TextId::Message));
     }
     UpdateTheGrid();
 }

@@ -93,7 +93,8 @@ void frmAlarmLog::LV1_RightButtonDown() {
     if (list == nullptr || list->ItemCount() == 0) {
         return;
     }
-    if (vb::MsgBox(GetResText(6030), vb::vbYesNo, GetResText(6009)) != vb::vbYes) {
+    if (vb::MsgBox(GetResText(TextId::ConfirmClearSystemLog), vb::vbYesNo,
+                   GetResText(TextId::Message)) != vb::vbYes) {
         return;
     }
     list->ClearItems();
@@ -106,7 +107,7 @@ void frmAlarmLog::LV1_RightButtonDown() {
     }();
     if (!cleared.ok()) {
         vb::MsgBox("The system log could not be cleared: " + cleared.error().message,
-                   vb::vbExclamation, GetResText(6009));
+                   vb::vbExclamation, GetResText(TextId::Message));
         RefillSystemLog();
     }
 }
@@ -126,14 +127,14 @@ void frmAlarmLog::CopySystemLog() {
     const std::string text = SystemLogText();
     if (!OpenClipboard(this)) {
         vb::MsgBox("The system log could not be copied: the clipboard is in use.",
-                   vb::vbExclamation, GetResText(6009));
+                   vb::vbExclamation, GetResText(TextId::Message));
         return;
     }
     const bool copied = EmptyClipboard() && SetClipboardText(text);
     CloseClipboard();
     if (!copied) {
         vb::MsgBox("The system log could not be copied to the clipboard.", vb::vbExclamation,
-                   GetResText(6009));
+                   GetResText(TextId::Message));
     }
 }
 

@@ -46,9 +46,9 @@ const vb::VbFormTemplate frmAlarmMonitorSettings::kTemplate{
     .controls = {
         vb::VbFrameLine("Frame1", {120, 60, 4980, 1095}, 6057),
         Indexed(vb::VbLabelLine("lblCount", {240, 360, 1095, 255}, 6059), 0),
-        Indexed(
-            Caption(vb::VbLabelLine("lblCount", {1800, 360, 855, 255}, 0), GetResText(6019) + ":"),
-            1),
+        Indexed(Caption(vb::VbLabelLine("lblCount", {1800, 360, 855, 255}, 0),
+                        GetResText(TextId::Alarm) + ":"),
+                1),
         Indexed(vb::VbLabelLine("lblCount", {3360, 360, 1095, 255}, 6058), 2),
         Disabled(vb::VbTextBoxLine("txtCount", 0, {240, 660, 615, 315})),
         Disabled(vb::VbTextBoxLine("txtCount", 1, {1800, 660, 615, 315})),

@@ -38,11 +38,11 @@ constexpr size_t kLogTextChars = 80;
 std::string KindWord(uint8_t alarmType) {
     switch (alarmType % kVideoLossKind) {
     case kPreAlarm:
-        return GetResText(6184);
+        return GetResText(TextId::PrePrefix);
     case kPostAlarm:
-        return GetResText(6183);
+        return GetResText(TextId::PostPrefix);
     default:
-        return GetResText(6182);
+        return GetResText(TextId::MainLower);
     }
 }
 
@@ -114,7 +114,7 @@ void frmGetAlarmData::Init(int32_t requestID) {
     wskIO.RemoteHost = m_callerAddress;
     wskIO.RemotePort = m_services.unitPort;
     wskIO.Close();
-    SetWindowText(GetResText(6145) + " - " + m_callerAddress);
+    SetWindowText(GetResText(TextId::AlarmReceived) + " - " + m_callerAddress);
     m_state = 1;
     Timer("tmrUpdate")->SetEnabled(true);
     Timer("tmrTimeout")->SetEnabled(true);
@@ -195,29 +195,29 @@ void frmGetAlarmData::SetStatus(const std::string& text) {
 std::string frmGetAlarmData::StatusFor(int16_t state) const {
     switch (state) {
     case 1:
-        return GetResText(6169);
+        return GetResText(TextId::RequestingConnectionPriority);
     case 2:
-        return GetResText(6179);
+        return GetResText(TextId::WaitingForConnectionReply);
     case 3:
-        return GetResText(6170);
+        return GetResText(TextId::RequestingUnitStatus);
     case 4:
-        return GetResText(6180);
+        return GetResText(TextId::WaitingForUnitStatus);
     case 5:
-        return GetResText(6168);
+        return GetResText(TextId::RequestingAlarmInfo);
     case 6:
-        return GetResText(6178);
+        return GetResText(TextId::WaitingForAlarmInfo);
     case 7:
-        return GetResText(6153);
+        return GetResText(TextId::CheckingSiteInDatabase);
     case 8:
     case 9:
     case 10: {
         const AlarmCameraEntry& entry =
             m_entryIndex < m_plan.entries.size() ? m_plan.entries[m_entryIndex] : m_entry;
-        return GetResText(6166) + " " + KindWord(entry.alarmType) + GetResText(6181) + "\"" +
-               TrimSpaces(entry.cameraTitle) + "\"...";
+        return GetResText(TextId::Requesting) + " " + KindWord(entry.alarmType) +
+               GetResText(TextId::AlarmImagesFor) + "\"" + TrimSpaces(entry.cameraTitle) + "\"...";
     }
     case 16:
-        return GetResText(6167);
+        return GetResText(TextId::RequestingConnectionHistory);
     default:
         return {};
     }
@@ -260,7 +260,7 @@ void frmGetAlarmData::tmrUpdate_Timer() {
                 ShowAlarmDatabaseFailure("AddUnitStatusToDatabase: ", added.error());
             }
         }
-        SetWindowText(GetResText(6152) + " - " + m_callerAddress);
+        SetWindowText(GetResText(TextId::CapturingAlarm) + " - " + m_callerAddress);
         m_state = 8;
         if (vb::VbProgressBar* bar = ProgressBar("prgImages");
             bar != nullptr && m_plan.totalImages > 0) {
@@ -485,10 +485,10 @@ void frmGetAlarmData::ConnectionReply(uint8_t, const std::vector<uint8_t>& paylo
         m_state = 3;
         return;
     }
-    SetStatus(GetResText(6155));
+    SetStatus(GetResText(TextId::ConnectionRejected));
     m_logTime = LocalUnitTime();
     m_logTimeKnown = true;
-    Log(GetResText(6151));
+    Log(GetResText(TextId::CallerRejectedConnection));
     m_state = 11;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/core/ContainerEvents.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
@@ -69,21 +70,22 @@ enum class StatusSuffix : uint8_t {
 };
 struct StateText {
     int16_t state;
-    int textNumber;
+    TextId text;
     StatusSuffix suffix;
 };
 constexpr StateText kStateTexts[] = {
-    {1, 6169, StatusSuffix::None},
-    {2, 6179, StatusSuffix::None},
-    {3, 6170, StatusSuffix::None},
-    {4, 6180, StatusSuffix::None},
-    {5, 6251, StatusSuffix::None},
-    {6, 6258, StatusSuffix::None},
-    {7, 6255, StatusSuffix::ImageCount},
-    {10, 6256, StatusSuffix::None},
-    {12, 6215, StatusSuffix::Dots},
-    {16, 6257, StatusSuffix::None},
-    {frmProcessRQ9Call::kUploadStopped, 6375, StatusSuffix::None},
+    {1, TextId::RequestingConnectionPriority, StatusSuffix::None},
+    {2, TextId::WaitingForConnectionReply, StatusSuffix::None},
+    {3, TextId::RequestingUnitStatus, StatusSuffix::None},
+    {4, TextId::WaitingForUnitStatus, StatusSuffix::None},
+    {5, TextId::RequestingReasonForCall, StatusSuffix::None},
+    {6, TextId::WaitingForReasonForCall, StatusSuffix::None},
+    {7, TextId::UploadingImage, StatusSuffix::ImageCount},
+    {10, TextId::UploadingImages, StatusSuffix::None},
+    {12, TextId::Pending, StatusSuffix::Dots},
+    {16, TextId::WaitingForCameraTitles, StatusSuffix::None},
+    {frmProcessRQ9Call::kUploadStopped, TextId::MaximumFileSizeStoppedRecording,
+     StatusSuffix::None},
 };
 
 // States in which the call waits for the operator, not for the unit.
@@ -209,7 +211,8 @@ void frmProcessRQ9Call::StartCall() {
     m_callFileName = readerctl::CallFileName(m_dateName, m_slot);
     m_callFilePath =
         (m_services.dataFolder ? m_services.dataFolder() : std::string()) + "\\" + m_callFileName;
-    SetWindowText(GetResText(6248) + " - " + m_unitAddress + "[" + std::to_string(m_slot) + "]");
+    SetWindowText(GetResText(TextId::Rq9CallReceived) + " - " + m_unitAddress + "[" +
+                  std::to_string(m_slot) + "]");
     m_state = 1;
     m_lastHeardMs = win::CurrentClock().TickCountMs();
 }
@@ -271,7 +274,7 @@ void frmProcessRQ9Call::ShowStatus() {
     if (row == std::end(kStateTexts)) {
         return;
     }
-    std::string text = GetResText(row->textNumber);
+    std::string text = GetResText(row->text);
     if (row->suffix == StatusSuffix::ImageCount) {
         text += ": " + std::to_string(m_imageCount);
     } else if (row->suffix == StatusSuffix::Dots) {
@@ -405,7 +408,7 @@ void frmProcessRQ9Call::MessageDataReceived(uint8_t messageClass, uint8_t messag
 
 void frmProcessRQ9Call::GenericEventLong(int16_t number, int32_t) {
     // A slow unit is not a silent one: any packet bytes put the reply time-out off.
-    if (number == 1) {
+    if (number == NumberOf(SocketEvent::BytesArrived)) {
         m_lastHeardMs = win::CurrentClock().TickCountMs();
     }
 }
@@ -571,7 +574,7 @@ void frmProcessRQ9Call::Accept() {
     const Result<std::string> path = readerctl::CallFilePath(folder, m_callFileName);
     if (!path.ok()) {
         Log("accepting: " + path.error().message);
-        MessageBox(GetResText(6253) + m_callFilePath, vb::vbExclamation);
+        MessageBox(GetResText(TextId::ProblemCreatingColon) + m_callFilePath, vb::vbExclamation);
         return;
     }
     m_callFilePath = path.value();
@@ -580,7 +583,7 @@ void frmProcessRQ9Call::Accept() {
     const Result<std::filesystem::path> native = win::ToNativePath(m_callFilePath);
     if (!native.ok()) {
         Log("accepting: " + native.error().message);
-        MessageBox(GetResText(6253) + m_callFilePath, vb::vbExclamation);
+        MessageBox(GetResText(TextId::ProblemCreatingColon) + m_callFilePath, vb::vbExclamation);
         return;
     }
     const std::string file = native.value().string();
@@ -592,13 +595,13 @@ void frmProcessRQ9Call::Accept() {
     auto database = std::make_unique<clsrqdbaccess>();
     if (database->CreateNewDatabase(file) != 0) {
         Log("accepting: " + m_callFilePath + " could not be made");
-        MessageBox(GetResText(6253) + m_callFilePath, vb::vbExclamation);
+        MessageBox(GetResText(TextId::ProblemCreatingColon) + m_callFilePath, vb::vbExclamation);
         return;
     }
     uint8_t videoFormat = 0;
     if (database->OpenDatabase(file, "RecordStream", videoFormat, false) != 0) {
         Log("accepting: " + m_callFilePath + " could not be opened");
-        MessageBox(GetResText(6254) + m_callFilePath, vb::vbExclamation);
+        MessageBox(GetResText(TextId::ProblemOpeningColon) + m_callFilePath, vb::vbExclamation);
         return;
     }
     database->SetDatabaseProperty("Video Format", m_version.identity.PAL != 0 ? "0" : "1");
@@ -706,7 +709,7 @@ void frmProcessRQ9Call::Log(const std::string& text) const {
 }
 
 void frmProcessRQ9Call::MessageBox(const std::string& text, unsigned style) const {
-    vb::MsgBox(text, style, GetResText(6009));
+    vb::MsgBox(text, style, GetResText(TextId::Message));
 }
 
 } // namespace mor::readerctl

@@ -165,14 +165,15 @@ void frmRQ9CallList::Form_Load() {
         comments->LimitText(kCommentsLimit);
     }
     if (vb::VbListView* calls = CallRows()) {
-        for (int text : {6216, 6222, 6209, 6218}) {
+        for (TextId text :
+             {TextId::ReceiveTime, TextId::Vehicle, TextId::Description, TextId::Status}) {
             calls->AddColumn(GetResText(text), kListWidth / 4);
         }
         calls->onItemClick = [this](int) { ListView1_ItemClick(); };
     }
     if (vb::VbListView* actions = ActionRows()) {
-        actions->AddColumn(GetResText(6083), 1020);
-        actions->AddColumn(GetResText(6143), 1680);
+        actions->AddColumn(GetResText(TextId::Action), 1020);
+        actions->AddColumn(GetResText(TextId::Time), 1680);
     }
     if (vb::VbTimer* timer = RecoverTimer()) {
         timer->SetEnabled(false);
@@ -231,9 +232,9 @@ void frmRQ9CallList::AddCallerToList(const std::string& caller, int32_t slot) {
     if (!row.ok()) {
         return; // the slot's row is still there: the call's own rows go on being kept
     }
-    calls->SetItemText(row.value, 1, GetResText(6221));
+    calls->SetItemText(row.value, 1, GetResText(TextId::Unknown));
     calls->SetItemText(row.value, 2, caller);
-    calls->SetItemText(row.value, 3, GetResText(6215));
+    calls->SetItemText(row.value, 3, GetResText(TextId::Pending));
     calls->SelectItem(row.value);
     ColourSelectedRow(kPendingColour);
 
@@ -282,9 +283,9 @@ void frmRQ9CallList::RemoveCall(int32_t slot) {
         calls->SelectItem(calls->ItemCount() - 1);
         ShowSelectedCall();
     } else if (CWnd* frame = Control("Frame2")) {
-        frame->SetWindowText(GetResText(6214));
+        frame->SetWindowText(GetResText(TextId::NoActiveAlarms));
     }
-    RaiseGeneric(5, 0);
+    RaiseGeneric(CallListCommand::NoCallLive, 0);
 }
 
 void frmRQ9CallList::ShowSelectedCall() {
@@ -303,8 +304,8 @@ void frmRQ9CallList::ShowSelectedCall() {
     vb::VbListView* calls = CallRows();
     const int row = calls->SelectedItem();
     if (CWnd* frame = Control("Frame2")) {
-        frame->SetWindowText(GetResText(6203) + " " + calls->ItemText(row, 1) + " [" +
-                             calls->ItemText(row, 2) + "]");
+        frame->SetWindowText(GetResText(TextId::AlarmInfoFor) + " " + calls->ItemText(row, 1) +
+                             " [" + calls->ItemText(row, 2) + "]");
     }
     // Copies: filling IR Number and Comments stores them back into the entry.
     const CallEntry shown = entry;
@@ -354,9 +355,10 @@ void frmRQ9CallList::ColourSelectedRow(uint32_t colour) {
     }
 }
 
-void frmRQ9CallList::RaiseGeneric(int32_t command, int32_t data) {
+void frmRQ9CallList::RaiseGeneric(CallListCommand command, int32_t data) {
     if (onGeneric) {
-        onGeneric(command, data);
+        int32_t number = NumberOf(command);
+        onGeneric(number, data);
     }
 }
 
@@ -369,7 +371,7 @@ void frmRQ9CallList::cmdAccept_Click() {
     ShowSelectedCall();
     m_calls[size_t(slot)].Status = 0;
     ColourSelectedRow(kAcceptedColour);
-    RaiseGeneric(2, slot);
+    RaiseGeneric(CallListCommand::Accept, slot);
 }
 
 void frmRQ9CallList::cmdView_Click() {
@@ -378,9 +380,9 @@ void frmRQ9CallList::cmdView_Click() {
         return;
     }
     if (m_calls[size_t(slot)].Status == -1) {
-        RaiseGeneric(5, 0);
+        RaiseGeneric(CallListCommand::NoCallLive, 0);
     } else {
-        RaiseGeneric(0, slot);
+        RaiseGeneric(CallListCommand::ViewLive, slot);
     }
 }
 
@@ -395,7 +397,7 @@ void frmRQ9CallList::cmdHangup_Click() {
                         notes.ActionTimes);
     }
     ClearCallDetails();
-    RaiseGeneric(1, slot);
+    RaiseGeneric(CallListCommand::Disconnect, slot);
 }
 
 void frmRQ9CallList::cmdAdd_Click() {
@@ -430,7 +432,7 @@ void frmRQ9CallList::cmdClear_Click() {
 void frmRQ9CallList::ListView1_ItemClick() {
     ShowSelectedCall();
     if (SelectedSlot() >= 0) {
-        RaiseGeneric(5, 0);
+        RaiseGeneric(CallListCommand::NoCallLive, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 // events do, through the call handler. Closing it only hides it.
 
 #include "platform/vb/VbForm.h"
+#include "readerctl/core/ContainerEvents.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +23,15 @@ class VbTimer;
 } // namespace mor::vb
 
 namespace mor::readerctl {
+
+// What the call list asks of its owner (onGeneric), with a call's slot.
+enum class CallListCommand : int32_t {
+    ViewLive = 0,
+    Disconnect = 1,
+    Accept = 2,
+    End = 3,
+    NoCallLive = 5, // view live on a pending call, a click in the list, a row gone
+};
 
 class frmRQ9CallList : public vb::VbForm {
 public:
@@ -77,7 +87,7 @@ public:
     // Lets the window unload for good (its owner goes); until then an unload only hides it.
     void Release();
 
-    // 0 view this slot live, 1 disconnect, 2 accept, 5 no call live (data 0).
+    // A CallListCommand and its slot (0 for NoCallLive).
     std::function<void(int32_t& command, int32_t& data)> onGeneric;
     // The notes of an accepted call being disconnected.
     std::function<void(int32_t& slot, std::string& acknowledge, std::string& irNumber,
@@ -95,7 +105,7 @@ private:
     void FillActionList();
     void ColourSelectedRow(uint32_t colour);
     void RemoveCall(int32_t slot);
-    void RaiseGeneric(int32_t command, int32_t data);
+    void RaiseGeneric(CallListCommand command, int32_t data);
 
     void cmdAccept_Click();
     void cmdView_Click();

@@ -5,7 +5,7 @@
 namespace mor::readerctl {
 
 frmRQ9Listen::frmRQ9Listen(std::vector<std::string> allowedCallers, int32_t port)
-    : m_listener(port, std::move(allowedCallers), GetResText(6220)) {
+    : m_listener(port, std::move(allowedCallers), GetResText(TextId::ListenSocketFailedOn1026)) {
     m_listener.onCallReceived = [this](int32_t& requestID) {
         if (onCallReceived) {
             onCallReceived(requestID);

@@ -130,7 +130,7 @@ void frmRQSetup::ApplySetupTexts() {
     SetBoxText("txtEventFileName", kDefaultEventFileName);
     if (CWnd* box = Control("txtEventFileName")) {
         m_toolTips.Create(this);
-        m_toolTips.AddTool(box, GetResText(6245));
+        m_toolTips.AddTool(box, GetResText(TextId::DefaultRecordFileName));
     }
 }
 
@@ -142,7 +142,7 @@ void frmRQSetup::Form_Load() {
         // One column as wide as the list less 100 twips.
         for (const vb::VbControlLine& line : kTemplate.controls) {
             if (line.name == "ListView1") {
-                list->AddColumn(GetResText(6224), line.rect.width - 100);
+                list->AddColumn(GetResText(TextId::Actions), line.rect.width - 100);
             }
         }
     }
@@ -189,7 +189,8 @@ void frmRQSetup::SetBoxText(const char* name, const std::string& text) {
 }
 
 void frmRQSetup::BrowseFolderInto(const char* box) {
-    const std::string chosen = vb::BrowseForFolder(this, GetResText(6230), m_settings.DataFolder);
+    const std::string chosen =
+        vb::BrowseForFolder(this, GetResText(TextId::BrowseForFolder), m_settings.DataFolder);
     if (!chosen.empty()) {
         SetBoxText(box, chosen);
     }
@@ -203,7 +204,7 @@ void frmRQSetup::ClickAlarmFilePath() {
     BrowseFolderInto("txtAlarmFilePath");
 }
 
-std::string frmRQSetup::AskFile(int titleText, const std::string& filter, bool programsOnly) {
+std::string frmRQSetup::AskFile(TextId titleText, const std::string& filter, bool programsOnly) {
     const DWORD flags = CFileDialog::OFN_HIDEREADONLY | CFileDialog::OFN_FILEMUSTEXIST;
     std::unique_ptr<CFileDialog> dialog =
         programsOnly ? std::make_unique<ProgramFileDialog>(TRUE, nullptr, "", flags, filter, this)
@@ -221,7 +222,8 @@ std::string frmRQSetup::AskFile(int titleText, const std::string& filter, bool p
 }
 
 void frmRQSetup::ClickActionsFilePath() {
-    const std::string chosen = AskFile(6239, GetResText(6225) + kTextFilter, false);
+    const std::string chosen =
+        AskFile(TextId::SelectActionsList, GetResText(TextId::ActionsList) + kTextFilter, false);
     if (chosen.empty()) {
         return;
     }
@@ -232,7 +234,8 @@ void frmRQSetup::ClickActionsFilePath() {
 }
 
 void frmRQSetup::ClickAppFilePath() {
-    const std::string chosen = AskFile(6240, GetResText(6237) + kProgramFilter, true);
+    const std::string chosen =
+        AskFile(TextId::SelectAppFileName, GetResText(TextId::ProgramFiles) + kProgramFilter, true);
     if (!chosen.empty()) {
         SetBoxText("txtAppFilePath", chosen);
     }
@@ -277,7 +280,8 @@ bool frmRQSetup::WriteActionFile(const std::string& path) {
     const std::string said =
         "The actions list could not be saved to \"" + path + "\": " + written.error().message;
     win::ReportWarning(said);
-    vb::MsgBox(said + "\nNo setting was changed.", vb::vbExclamation, GetResText(6236));
+    vb::MsgBox(said + "\nNo setting was changed.", vb::vbExclamation,
+               GetResText(TextId::SarovaneSetup));
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/vb/VbForm.h"
 #include "readerctl/core/CommandRow.h"
 #include "readerctl/core/ControlSettings.h"
+#include "readerctl/core/TextIds.h"
 
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ private:
     void SetBoxText(const char* name, const std::string& text);
     void BrowseFolderInto(const char* box);
     // The path chosen in the open-file dialog; empty when cancelled.
-    std::string AskFile(int titleText, const std::string& filter, bool programsOnly);
+    std::string AskFile(TextId titleText, const std::string& filter, bool programsOnly);
     bool WriteActionFile(const std::string& path);
 
     ControlSettings& m_settings;

@@ -57,7 +57,7 @@ frmShowVersion::frmShowVersion() : vb::VbForm(kTemplate) {
     textLookup = [](int number) { return GetResText(number); };
     onLoad = [this] {
         if (CWnd* label = Control("lblVehicleID")) {
-            label->SetWindowText(GetResText(6199) + ":");
+            label->SetWindowText(GetResText(TextId::VehicleId) + ":");
         }
     };
     onControlClick = [this](const std::string& name, int) {

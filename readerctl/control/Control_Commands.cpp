@@ -64,7 +64,7 @@ CommandRows Vidmora::ControlCommands() {
          [this](ControlContext&, const CommandCall& call) -> Result<int32_t> {
              m_playback->SetDatedRq9Database(call.param1 == 1);
              if (AudioOutput() == nullptr) {
-                 Raise().GenericCommand(130);
+                 Raise().GenericCommand(ContainerCommand::NoAudioOutput);
              }
              return 0;
          }},

@@ -8,6 +8,7 @@
 #include "platform/vb/VbTextFile.h"
 #include "platform/win/Warning.h"
 #include "platform/win/WinPath.h"
+#include "readerctl/core/ContainerEvents.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <filesystem>
@@ -152,7 +153,7 @@ void ControlSettings::TakeMissingFileStrings() {
 
 void ControlSettings::ShowError(int number) const {
     vb::MsgBox("Error: " + std::to_string(number) + " " + vb::ErrorText(number), vb::vbOKOnly,
-               GetResText(6009));
+               GetResText(TextId::Message));
 }
 
 void ControlSettings::Load() {
@@ -217,9 +218,10 @@ void ControlSettings::Load() {
         createBroadcastListener();
     }
     if (onReport) {
-        onReport(6, Bandwidth.ShowRq8 ? "RQ8" : "", Bandwidth.ShowRq9Menus ? -1 : 0,
-                 Registry.AddrBook, Bandwidth.EnableProductionMenus ? -1 : 0);
-        onReport(7, "", Bandwidth.GenericOem ? -1 : 0, 0, 0);
+        onReport(NumberOf(ContainerData::MenuOptions), Bandwidth.ShowRq8 ? "RQ8" : "",
+                 Bandwidth.ShowRq9Menus ? -1 : 0, Registry.AddrBook,
+                 Bandwidth.EnableProductionMenus ? -1 : 0);
+        onReport(NumberOf(ContainerData::OemOption), "", Bandwidth.GenericOem ? -1 : 0, 0, 0);
     }
     if (Bandwidth.ShowRq9Menus && createCallListener) {
         createCallListener();

@@ -17,7 +17,7 @@ void LibraryAudio::Create(ControlContext& control) {
         win::ReportWarning(Format("audio: error %d in %s: %s", error.number, error.source.c_str(),
                                   error.description.c_str()));
         state = {};
-        control.Raise().RecordingError(100, GetResText(6390));
+        control.Raise().RecordingError(100, GetResText(TextId::AudioDeviceFailed));
         return;
     }
     audio->SetNumberOfBuffers(5);

@@ -29,13 +29,15 @@ bool HasDefaultPrinter(const DefaultPrinterQuery& defaultPrinter) {
     if (defaultPrinter && defaultPrinter()) {
         return true;
     }
-    vb::MsgBox(GetResText(6363) + "\r\n" + GetResText(6389), vb::vbExclamation, GetResText(6373));
+    vb::MsgBox(GetResText(TextId::NoDefaultPrinter) + "\r\n" +
+                   GetResText(TextId::InstallDefaultPrinter),
+               vb::vbExclamation, GetResText(TextId::PrinterError));
     return false;
 }
 
 void TellPrintFailed(const std::string& what, int error) {
     win::ReportWarning(what + ": error " + std::to_string(error) + ": " + vb::ErrorText(error));
-    vb::MsgBox(GetResText(6327), vb::vbOKOnly, GetResText(6009));
+    vb::MsgBox(GetResText(TextId::PrintFailedNoPrinter), vb::vbOKOnly, GetResText(TextId::Message));
 }
 
 int32_t WaveOutDone(uintptr_t, uint32_t message, uintptr_t instance, uintptr_t param1, uintptr_t) {

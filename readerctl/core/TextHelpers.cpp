@@ -245,7 +245,7 @@ std::optional<int> RetailMatcher::Match(std::string_view line) {
             if (!m_reported) {
                 m_reported = true;
                 vb::MsgBox("Dosearch err" + vb::ErrorText(matched.error), vb::vbOKOnly,
-                           GetResText(6009));
+                           GetResText(TextId::Message));
             }
             return std::nullopt;
         }

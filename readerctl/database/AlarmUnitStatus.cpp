@@ -1,5 +1,6 @@
 #include "readerctl/database/AlarmUnitStatus.h"
 
+#include "platform/base/BigEndian.h"
 #include "platform/base/Format.h"
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTypeCodes.h"
@@ -18,14 +19,7 @@ public:
     bool Has(size_t at, size_t count) const { return at + count <= m_data.size(); }
     uint8_t Byte(size_t at) const { return Has(at, 1) ? m_data[at] : 0; }
     uint32_t BigEndian(size_t at, size_t count) const {
-        if (!Has(at, count)) {
-            return 0;
-        }
-        uint32_t value = 0;
-        for (size_t i = 0; i < count; ++i) {
-            value = value << 8 | m_data[at + i];
-        }
-        return value;
+        return BigEndianAt(m_data, at, count).value_or(0);
     }
     std::string Address(size_t at) const {
         if (!Has(at, 4)) {

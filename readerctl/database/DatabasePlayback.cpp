@@ -17,10 +17,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int kMessageTitle = 6009;
-constexpr int kReadingError = 6355;
-constexpr int kProblemReading = 6385;
-constexpr int kNotWaveletData = 6368;
 constexpr int kCameras = 32;
 
 } // namespace
@@ -52,14 +48,15 @@ int16_t DatabasePlayback::OpenRecorderDatabase(const std::string& fileName, uint
     std::unique_ptr<clsDBAccess> db =
         MakeDatabase ? MakeDatabase() : std::make_unique<clsDBAccess>();
     if (db->OpenDatabase(fileName, "RecordStream", videoFormat, true) != 0) {
-        vb::MsgBox(GetResText(kProblemReading) + "\r\n" + GetResText(kNotWaveletData),
-                   vb::vbExclamation, GetResText(kMessageTitle));
+        vb::MsgBox(GetResText(TextId::ProblemReadingFile) + "\r\n" +
+                       GetResText(TextId::NotWaveletData),
+                   vb::vbExclamation, GetResText(TextId::Message));
         return 1;
     }
     Attach(*db);
     m_dbcls = std::move(db);
     m_openFileName = fileName;
-    m_control.Raise().GenericStringDataCommand(15, "", 1, 0, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::DatabaseKind, "", 1, 0, 0);
     SourceState source = m_control.Source();
     source.rdbSource = true;
     m_control.SetSource(source);
@@ -92,7 +89,8 @@ RecordStepEnd DatabasePlayback::ShowRecord(bool forward) {
                          : forward ? m_dbcls->GetNextRecordFromDatabase(record)
                                    : m_dbcls->GetPreviousRecordFromDatabase(record);
     if (read != 0) {
-        vb::MsgBox(GetResText(kReadingError), vb::vbExclamation, GetResText(kMessageTitle));
+        vb::MsgBox(GetResText(TextId::ErrorReadingFromFile), vb::vbExclamation,
+                   GetResText(TextId::Message));
         return RecordStepEnd::ReadFailed;
     }
     // From here on a step that fails does not end the tick.
@@ -125,7 +123,7 @@ RecordStepEnd DatabasePlayback::ShowRecord(bool forward) {
     layout.ShownCamera = camera;
     const std::string text = SerialTextOf(record.serialText);
     if (!text.empty()) {
-        m_control.Raise().GenericStringCommand(4,
+        m_control.Raise().GenericStringCommand(ContainerText::FieldText,
                                                "Cam " + std::to_string(camera + 1) + ":> " + text);
     }
     if (StoredFlag(m_control, "WaveletInfoEnable", false)) {
@@ -147,7 +145,7 @@ void DatabasePlayback::dbcls_PositionAsPercentage(float percent) {
 void DatabasePlayback::dbcls_PositionFilePlay() {
     m_control.Picture1().Cls();
     m_control.Display().ShowLayout(m_control.Display().Layout().ScreenMode);
-    m_control.Raise().GenericStringCommand(6, "");
+    m_control.Raise().GenericStringCommand(ContainerText::PlayPositioned, "");
     if (!CurrentPlay().playing && StepOneFieldForward) {
         StepOneFieldForward();
     }
@@ -193,7 +191,7 @@ SourceHandlers DatabasePlayback::SourceCommands() {
              if (StopPlay) {
                  StopPlay();
              }
-             control.Raise().GenericCommand(11);
+             control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
              // Only a recorder's database is searched here.
              if (!control.Source().rdbSource || !m_dbcls) {
                  return 0;

@@ -16,14 +16,8 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int kMessageTitle = 6009;
-constexpr int kProblemCreating = 6253;
-constexpr int kProblemOpening = 6254;
-constexpr int kNoValidName = 6370;
-constexpr int kMaximumSizeReached = 6375;
-
-void Warn(int textId, const std::string& after = {}) {
-    vb::MsgBox(GetResText(textId) + after, vb::vbExclamation, GetResText(kMessageTitle));
+void Warn(TextId textId, const std::string& after = {}) {
+    vb::MsgBox(GetResText(textId) + after, vb::vbExclamation, GetResText(TextId::Message));
 }
 
 std::vector<uint8_t> Utf16LeBytes(const std::u16string& text) {
@@ -150,7 +144,7 @@ int32_t RecordFile::Close_Record_File() {
 }
 
 void RecordFile::CloseByCommand() {
-    m_control.Raise().GenericStringCommand(2, "");
+    m_control.Raise().GenericStringCommand(ContainerText::RecordingClosed, "");
     m_recordFileOpen = false;
     m_recordingPaused = false;
     if (!m_dbcls) {
@@ -170,7 +164,7 @@ void RecordFile::CommandFailed(const std::string& why, bool closeTold) {
     m_recordFileName.clear();
     // The container learns that recording ended, as from a close.
     if (!closeTold) {
-        m_control.Raise().GenericStringCommand(2, "");
+        m_control.Raise().GenericStringCommand(ContainerText::RecordingClosed, "");
     }
 }
 
@@ -184,13 +178,15 @@ void RecordFile::RecordDatabaseCommand(int32_t command, const std::string& text)
             return;
         }
         if (!HasExtension(m_recordFileName, ".rdb")) {
-            Warn(kNoValidName);
+            Warn(TextId::NoValidRecordingName);
             return;
         }
         OpenStep reached = OpenStep::None;
         std::unique_ptr<clsDBAccess> db = CreateAndOpen(m_recordFileName, reached);
         if (!db) {
-            Warn(reached == OpenStep::None ? kProblemCreating : kProblemOpening, m_recordFileName);
+            Warn(reached == OpenStep::None ? TextId::ProblemCreatingColon
+                                           : TextId::ProblemOpeningColon,
+                 m_recordFileName);
             return;
         }
         DropDatabase();
@@ -198,7 +194,7 @@ void RecordFile::RecordDatabaseCommand(int32_t command, const std::string& text)
         m_recordFileOpen = true;
         m_recordingPaused = false;
         RequestCameraTitles();
-        m_control.Raise().GenericStringCommand(1, "");
+        m_control.Raise().GenericStringCommand(ContainerText::RecordingRunning, "");
         return;
     }
     case 2:
@@ -207,10 +203,10 @@ void RecordFile::RecordDatabaseCommand(int32_t command, const std::string& text)
     case 3:
         // Works whether or not a file is open.
         if (m_recordingPaused) {
-            m_control.Raise().GenericStringCommand(1, "");
+            m_control.Raise().GenericStringCommand(ContainerText::RecordingRunning, "");
             m_recordingPaused = false;
         } else {
-            m_control.Raise().GenericStringCommand(3, "");
+            m_control.Raise().GenericStringCommand(ContainerText::RecordingPaused, "");
             m_recordingPaused = true;
         }
         return;
@@ -241,7 +237,7 @@ void RecordFile::RecordImage(const UnitImage& image, bool singleCameraLayout) {
             Stop_Recording();
         } else {
             CloseByCommand();
-            Warn(kMaximumSizeReached);
+            Warn(TextId::MaximumFileSizeStoppedRecording);
         }
         return;
     }

@@ -189,7 +189,8 @@ void ImageMenu::mnuRestoreAll_Click() {
 void ImageMenu::mnuAudio_Click() {
     const bool switchOn = CurrentAudio().off;
     LibraryAudio::SetAudioOff(!switchOn);
-    m_control.Raise().GenericStringDataCommand(176, "", switchOn ? 1 : 0, 0, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::AudioSwitched, "", switchOn ? 1 : 0,
+                                               0, 0);
 }
 
 void ImageMenu::ShowAdjustItems(int32_t camera) {

@@ -55,7 +55,8 @@ void SaveFile(ControlContext& control, const std::string& fileName) {
         win::ReportWarning("SaveFile: " + written.error().message);
     }
     if (!saved) {
-        vb::MsgBox(GetResText(6356) + " '" + fileName + "'", vb::vbExclamation, "");
+        vb::MsgBox(GetResText(TextId::PictureSaveFailed) + " '" + fileName + "'", vb::vbExclamation,
+                   "");
         if (!jpeg) {
             // The bitmap's failure ends here, before the numbering, as it always has.
             return;
@@ -70,7 +71,7 @@ Result<void> TakeSnapshot(ControlContext& control) {
     const std::string saveFolder = control.Settings().Strings.SaveFolder;
     frmSnapshot& snapshot = LibrarySnapshot(saveFolder);
     if (!snapshot.ThereIsEnoughSpace(saveFolder, kSnapshotMegabytes)) {
-        control.Raise().GenericStringCommand(0, "Disk Full");
+        control.Raise().GenericStringCommand(ContainerText::Snapshot, "Disk Full");
         return Ok();
     }
     Result<std::string> name =
@@ -78,12 +79,13 @@ Result<void> TakeSnapshot(ControlContext& control) {
     if (!name) {
         return name.error();
     }
-    control.Raise().GenericStringCommand(0, name.value());
+    control.Raise().GenericStringCommand(ContainerText::Snapshot, name.value());
     return Ok();
 }
 
 Result<void> AskDeleteSnapshots(ControlContext& control) {
-    if (vb::MsgBox(GetResText(6351), vb::vbYesNo, GetResText(6009)) != vb::vbYes) {
+    if (vb::MsgBox(GetResText(TextId::ConfirmDeleteSnapshots), vb::vbYesNo,
+                   GetResText(TextId::Message)) != vb::vbYes) {
         return Ok();
     }
     const std::string saveFolder = control.Settings().Strings.SaveFolder;

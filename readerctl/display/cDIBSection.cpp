@@ -26,7 +26,7 @@ cDIBSection::~cDIBSection() {
 
 bool cDIBSection::CopyToClipboard(bool asDib) {
     if (asDib) {
-        vb::MsgBox(kNoDibOnClipboard, vb::vbOKOnly, GetResText(6009));
+        vb::MsgBox(kNoDibOnClipboard, vb::vbOKOnly, GetResText(TextId::Message));
         return false;
     }
     auto bitmap = std::make_unique<CBitmap>();

@@ -12,7 +12,8 @@ void frmVidmoraStudio::LoadNewImage() {
     vb::VbPictureBox& source = m_control.Picture1();
     const CSize size = source.ImageSize();
     if (size.cx <= 0 || size.cy <= 0) {
-        vb::MsgBox(GetResText(6392) + "the picture is empty", vb::vbOKOnly, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::UnableToLoadImage) + "the picture is empty", vb::vbOKOnly,
+                   GetResText(TextId::Message));
         return;
     }
     LEAD1.SetBackColor(source.BackColor());
@@ -24,7 +25,7 @@ void frmVidmoraStudio::LoadNewImage() {
 }
 
 void frmVidmoraStudio::ShowHelp(int32_t contextId) {
-    m_control.Raise().GenericStringDataCommand(5, "", contextId, 0, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::ShowHelp, "", contextId, 0, 0);
 }
 
 } // namespace mor::readerctl

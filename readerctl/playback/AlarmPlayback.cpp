@@ -11,7 +11,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kAlarmReadFailed = 11;
 constexpr int32_t kCameraCount = 32;
 
 } // namespace
@@ -19,17 +18,17 @@ constexpr int32_t kCameraCount = 32;
 std::string AlarmTypeText(int32_t alarmType) {
     switch (alarmType) {
     case 0:
-        return GetResText(6033);
+        return GetResText(TextId::Main);
     case 1:
-        return GetResText(6043);
+        return GetResText(TextId::Pre);
     case 2:
-        return GetResText(6042);
+        return GetResText(TextId::Post);
     case 100:
-        return GetResText(6360);
+        return GetResText(TextId::MainVidloss);
     case 101:
-        return GetResText(6372);
+        return GetResText(TextId::PreVidloss);
     case 102:
-        return GetResText(6371);
+        return GetResText(TextId::PostVidloss);
     default:
         return "??? - ";
     }
@@ -63,10 +62,11 @@ void AlarmPlayback::ShowAlarmImage(int16_t backward) {
     if (result != 0) {
         m_play.paused = false;
         m_play.playing = false;
-        m_control.Raise().GenericCommand(kAlarmReadFailed);
+        m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
         return;
     }
-    m_control.Raise().DisplayMessage(AlarmTypeText(image.alarmType) + GetResText(6339) + " [" +
+    m_control.Raise().DisplayMessage(AlarmTypeText(image.alarmType) +
+                                     GetResText(TextId::AlarmImageSuffix) + " [" +
                                      std::to_string(int64_t{image.imageNumber} + 1) + "]");
     // Cameras beyond the control's 32 have no cell and no title: the image is passed over.
     if (image.cameraNumber < 0 || image.cameraNumber >= kCameraCount) {
@@ -118,7 +118,7 @@ void AlarmPlayback::ShowAlarmImage(int16_t backward) {
 }
 
 void AlarmPlayback::StepAlarmIndexForward() {
-    m_control.Raise().DisplayMessage(GetResText(6341) + " [0]");
+    m_control.Raise().DisplayMessage(GetResText(TextId::AlarmIndex) + " [0]");
     if (!TakeCell(0)) {
         return;
     }

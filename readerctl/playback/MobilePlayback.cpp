@@ -20,11 +20,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int kMessageTitle = 6009;
-constexpr int kReadingError = 6355;
-constexpr int kProblemReading = 6385;
-constexpr int kNotMobileData = 6367;
-constexpr int16_t kReadFailedCommand = 11;
 constexpr int32_t kCameras = 32;
 // Records without sound in a row after which pictures are no longer paced by sound.
 constexpr int32_t kSilentLimit = 3;
@@ -86,8 +81,9 @@ int16_t MobilePlayback::OpenAndList(const std::string& fileName, uint8_t& videoF
     std::unique_ptr<clsrqdbaccess> db =
         MakeDatabase ? MakeDatabase() : std::make_unique<clsrqdbaccess>();
     if (db->OpenDatabase(fileName, "RecordStream", videoFormat, true) != 0) {
-        vb::MsgBox(GetResText(kProblemReading) + "\r\n" + GetResText(kNotMobileData),
-                   vb::vbExclamation, GetResText(kMessageTitle));
+        vb::MsgBox(GetResText(TextId::ProblemReadingFile) + "\r\n" +
+                       GetResText(TextId::NotSarovaneData),
+                   vb::vbExclamation, GetResText(TextId::Message));
         return 1;
     }
     db->SetLog([](const std::string& line) { win::ReportWarning(line); });
@@ -103,7 +99,7 @@ int16_t MobilePlayback::OpenAndList(const std::string& fileName, uint8_t& videoF
     };
     m_rqdbcls = std::move(db);
     m_fileName = fileName;
-    m_control.Raise().GenericStringDataCommand(15, "", 0, 0, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::DatabaseKind, "", 0, 0, 0);
     SourceState source = m_control.Source();
     source.rdbSource = false;
     m_control.SetSource(source);
@@ -183,15 +179,17 @@ void MobilePlayback::CloseRqDatabase() {
     }
     m_imageLog.reset();
     if (m_control.Settings().Bandwidth.ShowRq9Menus) {
-        m_control.Raise().GenericStringDataCommand(9, "", CurrentAudio().off ? 2 : 1, 0, 0);
+        m_control.Raise().GenericStringDataCommand(ContainerData::AudioState, "",
+                                                   CurrentAudio().off ? 2 : 1, 0, 0);
     }
 }
 
 void MobilePlayback::ReadFailed() {
-    vb::MsgBox(GetResText(kReadingError), vb::vbExclamation, GetResText(kMessageTitle));
+    vb::MsgBox(GetResText(TextId::ErrorReadingFromFile), vb::vbExclamation,
+               GetResText(TextId::Message));
     m_play.paused = false;
     m_play.playing = false;
-    m_control.Raise().GenericCommand(kReadFailedCommand);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
 }
 
 void MobilePlayback::EndSingleStep() {

@@ -111,7 +111,8 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     const auto fail = [&](const std::string& why) -> int16_t {
         win::ReportWarning("cannot open the recording " + fileName + ": " + why);
         CloseRawFile();
-        vb::MsgBox(GetResText(6385), vb::vbOKOnly, GetResText(6091));
+        vb::MsgBox(GetResText(TextId::ProblemReadingFile), vb::vbOKOnly,
+                   GetResText(TextId::ErrorMessage));
         source.diskMap = DiskMapSource::None;
         source.open = false;
         m_control.SetSource(source);
@@ -137,7 +138,8 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
         source.diskMap = DiskMapSource::Clip;
         m_control.SetSource(source);
     }
-    m_control.Raise().GenericCommand(withHeader ? 2 : 1);
+    m_control.Raise().GenericCommand(withHeader ? ContainerCommand::BlockMapOpened
+                                                : ContainerCommand::FileOpened);
 
     auto opened = win::ReadOnlyFile::Open(path);
     if (!opened) {
@@ -269,7 +271,7 @@ void Playback::ShowFirstRawBlock(std::span<const uint8_t> block, SourceState& so
     m_control.Display().ShowLayout(30);
 
     const int kind = Block.Kind();
-    m_control.Raise().GenericStringDataCommand(3, "", kind, 0, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::SourceKind, "", kind, 0, 0);
     switch (kind) {
     case 48:
         source.unitKind = '0';
@@ -316,9 +318,9 @@ Result<void> Playback::GoToFilePositionByFraction(int32_t position) {
     // The block at that fraction, a half to the even one.
     const double at = std::nearbyint(double(state.blockCount) / 65536.0 * double(position + 1));
     JumpTo(std::min(int32_t(at), state.blockCount - 1), 0, JumpKind::BlockEdge);
-    m_control.Raise().GenericCommand(11);
-    m_control.Raise().GenericCommand(24);
-    m_control.Raise().GenericStringCommand(6, "");
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
+    m_control.Raise().GenericCommand(ContainerCommand::PlayPositionMoved);
+    m_control.Raise().GenericStringCommand(ContainerText::PlayPositioned, "");
     return Ok();
 }
 

@@ -9,6 +9,7 @@
 #include "readerctl/playback/Playback.h"
 
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UnitTypeCodes.h"
 
 #include <algorithm>
 
@@ -170,7 +171,7 @@ SourceHandlers Playback::SourceCommands() {
         // field instead, once.
         const uint8_t kind = m_control.Source().unitKind;
         PlayState& state = State();
-        if ((kind == 'P' || kind == 'p' || kind == '!') && state.keepAlarmTarget) {
+        if (IsSeveralDiskUnit(kind) && state.keepAlarmTarget) {
             state.keepAlarmTarget = false;
             state.jumpPending = true;
             return 0;

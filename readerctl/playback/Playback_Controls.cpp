@@ -21,13 +21,6 @@ namespace mor::readerctl {
 
 namespace {
 
-constexpr int16_t kPlayForward = 3;
-constexpr int16_t kPlayReverse = 4;
-constexpr int16_t kPlayFastForward = 5;
-constexpr int16_t kPlayFastReverse = 6;
-constexpr int16_t kResumed = 7;
-constexpr int16_t kPaused = 8;
-
 bool SingleStepping(ControlContext& control) {
     return control.Display().Layout().SingleStep != 0;
 }
@@ -40,7 +33,8 @@ void Playback::StartPlayForward() {
     }
     PlayState& state = State();
     if (!SingleStepping(m_control)) {
-        m_control.Raise().GenericCommand(state.fastPlay != 0 ? kPlayFastForward : kPlayForward);
+        m_control.Raise().GenericCommand(state.fastPlay != 0 ? ContainerCommand::PlayFastForward
+                                                             : ContainerCommand::PlayForward);
     }
     switch (m_control.Source().kind) {
     case SourceKind::RawFile:
@@ -73,7 +67,8 @@ void Playback::StartPlayReverse() {
     }
     PlayState& state = State();
     if (!SingleStepping(m_control)) {
-        m_control.Raise().GenericCommand(state.fastPlay != 0 ? kPlayFastReverse : kPlayReverse);
+        m_control.Raise().GenericCommand(state.fastPlay != 0 ? ContainerCommand::PlayFastReverse
+                                                             : ContainerCommand::PlayReverse);
     }
     const auto reverse = [&state] {
         state.playDirection = 0;
@@ -117,7 +112,7 @@ int16_t Playback::Pause() {
         const bool unit = m_control.Source().kind == SourceKind::Unit;
         const bool withAudio = audio != nullptr && (!unit || mobile);
         if (state.paused) {
-            m_control.Raise().GenericCommand(kResumed);
+            m_control.Raise().GenericCommand(ContainerCommand::Resumed);
             state.paused = false;
             state.playing = true;
             if (withAudio) {
@@ -125,7 +120,7 @@ int16_t Playback::Pause() {
             }
         } else if (state.playing || unit) {
             // A unit that is not playing is paused all the same.
-            m_control.Raise().GenericCommand(kPaused);
+            m_control.Raise().GenericCommand(ContainerCommand::Paused);
             state.paused = true;
             state.playing = false;
             if (withAudio) {

@@ -299,7 +299,7 @@ void Playback::UnitStep() {
     if (!slowWithoutClip && requests.DiskMapWanted) {
         // The disk map first, over a fast link or while a clip records.
         if (requests.ShowDiskMapProgress) {
-            m_control.Wait().Show(GetResText(6344), WaitBoxMode::Modeless);
+            m_control.Wait().Show(GetResText(TextId::BuildingDiskMap), WaitBoxMode::Modeless);
         }
         requests.DiskMapWanted = false;
         requests.Arm(kDiskMapTimeoutMs, unitKind);
@@ -423,7 +423,7 @@ void Playback::DatabaseStep() {
         case RecordStepEnd::ReadFailed:
             State().paused = false;
             State().playing = false;
-            m_control.Raise().GenericCommand(11);
+            m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
             break;
         }
         return;

@@ -28,8 +28,6 @@ namespace {
 constexpr int32_t kPacedMs = 300;   // sound queued before a picture is due (kinds 32, 16)
 constexpr int32_t kSilentLimit = 3; // fields without sound before pacing stops
 constexpr int kKind48AudioBuffers = 2;
-constexpr int16_t kReadErrorText = 6382;
-constexpr int16_t kWarningTitle = 6394;
 
 } // namespace
 
@@ -312,7 +310,7 @@ void Playback::ShowField(size_t h) {
             FailRead("the text of field " + std::to_string(h) + ": " + error);
             return;
         }
-        m_control.Raise().GenericStringCommand(4,
+        m_control.Raise().GenericStringCommand(ContainerText::FieldText,
                                                "Cam " + std::to_string(camera + 1) + ":> " + text);
     }
     const uint32_t time = FieldTimeOf(Block, h);
@@ -337,13 +335,14 @@ void Playback::FailRead(const std::string& why) {
     const std::shared_ptr<Life> life = m_life;
     const uint64_t generation = life->generation;
     State().playing = false;
-    vb::MsgBox(GetResText(kReadErrorText), vb::vbOKOnly, GetResText(kWarningTitle));
+    vb::MsgBox(GetResText(TextId::ProblemReadingFileReselect), vb::vbOKOnly,
+               GetResText(TextId::WarningMessage));
     // Messages ran while the box was up: the control may be gone or another file open.
     if (!life->alive || life->generation != generation) {
         return;
     }
     State().playing = false;
-    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     CloseRawFile();
     SourceState source = m_control.Source();
     source.open = false;

@@ -171,7 +171,8 @@ void PictureMouse::PrepareBigCellMenu() {
     }
     ShowFirstCameras(8);
     if (vb::VbMenuItem* audio = m_mnuCameraMap.Find("mnuAudio")) {
-        audio->caption = CurrentAudio().off ? GetResText(6365) : GetResText(6361);
+        audio->caption =
+            CurrentAudio().off ? GetResText(TextId::PlayAudio) : GetResText(TextId::MuteAudio);
     }
 }
 
@@ -221,11 +222,11 @@ void PictureMouse::ShowCameraAlone(int32_t cell) {
     // The single view asks for the full-screen quality, the second code Custom 124 keeps.
     const uint8_t quality = CurrentLink().fullScreenQualityCode;
     m_control.UnitLink().Requests().Set(RequestFlag::Quality121, {quality, 0});
-    m_control.Raise().GenericCommand(19);
+    m_control.Raise().GenericCommand(ContainerCommand::SingleViewChanging);
     if (setPlayCamera) {
         setPlayCamera(m_control.Display().Layout().Cells[size_t(cell)].Camera);
     }
-    m_control.Raise().GenericCommand(17);
+    m_control.Raise().GenericCommand(ContainerCommand::SingleViewShown);
 }
 
 } // namespace mor::readerctl

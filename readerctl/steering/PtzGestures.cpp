@@ -138,7 +138,7 @@ void PtzSteering::BeginPtzDrag(int16_t shift, float x, float y) {
         if (!area.Contains(x, y)) {
             ZoomBoxArmed = false;
             ZoomBoxActive = false;
-            m_control.Raise().GenericCommand(34);
+            m_control.Raise().GenericCommand(ContainerCommand::ZoomBoxEnded);
             return;
         }
         // Drawing the box steers nothing.
@@ -365,7 +365,7 @@ void PtzSteering::EndZoomBox(float x, float y) {
         PtzTargetY = uint8_t(std::min<int64_t>(PtzTargetY + hy / 2, 255));
         PtzPendingAction = kAutoZoomIn;
     }
-    m_control.Raise().GenericCommand(34);
+    m_control.Raise().GenericCommand(ContainerCommand::ZoomBoxEnded);
 }
 
 void PtzSteering::Picture1_DblClick() {

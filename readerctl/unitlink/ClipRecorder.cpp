@@ -172,8 +172,9 @@ void ClipRecorder::CheckClipRange() {
     const auto room = static_cast<int32_t>(
         std::nearbyint((free - double(kClipBlockBytes)) / double(kClipBlockBytes)));
     if (room < count) {
-        raise.RecordingError(kClipSpaceForFewer, GetResText(6387) + std::to_string(room) +
-                                                     " of the " + std::to_string(count) +
+        raise.RecordingError(kClipSpaceForFewer, GetResText(TextId::OnlyDiskSpaceFor) +
+                                                     std::to_string(room) + " of the " +
+                                                     std::to_string(count) +
                                                      " blocks in the selected clip");
         count = room;
     }
@@ -215,7 +216,7 @@ bool ClipRecorder::RangeByTime(int32_t n) {
     const UnitTime begin = SearchTimeRange().begin;
     const UnitTime end = SearchTimeRange().end;
     if (end < begin || end == 0 || begin == 0) {
-        raise.RecordingError(kClipEndBeforeBegin, GetResText(6352));
+        raise.RecordingError(kClipEndBeforeBegin, GetResText(TextId::EndBeforeBegin));
         return false;
     }
     int32_t& first = m_state.ClipFirstEntry;
@@ -246,7 +247,7 @@ bool ClipRecorder::RangeByTime(int32_t n) {
         } else if (earliest < begin && begin < latest) {
             first = 0;
         } else {
-            raise.RecordingError(kClipStartAfterLatest, GetResText(6381));
+            raise.RecordingError(kClipStartAfterLatest, GetResText(TextId::StartAfterVolumeEnd));
             return false;
         }
     }
@@ -266,15 +267,15 @@ bool ClipRecorder::RangeByTime(int32_t n) {
         if (end > EndOf(n - 1)) {
             last = n - 1;
         } else if (end < earliest) {
-            raise.RecordingError(kClipEndBeforeEarliest, GetResText(6353));
+            raise.RecordingError(kClipEndBeforeEarliest, GetResText(TextId::EndBeforeVolumeStart));
             return false;
         } else {
-            raise.RecordingError(kClipNoDataInRange, GetResText(6364));
+            raise.RecordingError(kClipNoDataInRange, GetResText(TextId::NoRecordedDataInRange));
             return false;
         }
     }
     if (last < first) {
-        raise.RecordingError(kClipNoDataInRange, GetResText(6364));
+        raise.RecordingError(kClipNoDataInRange, GetResText(TextId::NoRecordedDataInRange));
         return false;
     }
     m_state.ClipBlockCount = last - first + 1;

@@ -1,5 +1,6 @@
 #include "readerctl/unitlink/DiskReplies.h"
 
+#include "platform/base/BigEndian.h"
 #include "platform/base/Check.h"
 #include "readerctl/core/BlockTables.h"
 
@@ -11,10 +12,10 @@ namespace mor::readerctl {
 namespace {
 
 uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
-    return kelvadi::be32(&bytes[at]);
+    return BigEndianAt(bytes, at, 4).value_or(0);
 }
 uint16_t BigEndian16(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    return static_cast<uint16_t>(BigEndianAt(bytes, at, 2).value_or(0));
 }
 
 // m / 2 - 1, a half rounded to the even neighbour (5 gives 2, 7 gives 2, 9 gives 4).

@@ -36,7 +36,7 @@ void DiskReplyHandling::ShowMessage(const std::string& text, unsigned style,
 
 void DiskReplyHandling::NoRecordings() {
     m_neighbours.Stop_Play();
-    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
 }
 
 void DiskReplyHandling::PlayFromEntry(int32_t entry) {
@@ -57,7 +57,8 @@ void DiskReplyHandling::DiskMap(std::span<const uint8_t> data) {
     DiskMapReply reply = ReadRecorderDiskMap(data);
     if (!reply.hasRecordings) {
         NoRecordings();
-        ShowMessage(GetResText(6386), vb::vbInformation, GetResText(6009));
+        ShowMessage(GetResText(TextId::NoRecordedDataOnDisk), vb::vbInformation,
+                    GetResText(TextId::Message));
         return;
     }
     if (m_clip.Transferring()) {
@@ -78,7 +79,7 @@ void DiskReplyHandling::DiskMap(std::span<const uint8_t> data) {
         return;
     }
     m_neighbours.ShowDiskView();
-    m_control.Raise().GenericCommand(2);
+    m_control.Raise().GenericCommand(ContainerCommand::BlockMapOpened);
     // The view shown above put its play marker on the unit's block; play goes on there.
     if (DiskView().VolumeChangedByUnit) {
         DiskView().VolumeChangedByUnit = false;
@@ -99,7 +100,7 @@ void DiskReplyHandling::MobileDiskMap(std::span<const uint8_t> data) {
         tables.DiskMapLink = m_link.LinkSerial();
         MapLoaded(tables.DiskMapCount);
         m_neighbours.ShowDiskView();
-        m_control.Raise().GenericCommand(2);
+        m_control.Raise().GenericCommand(ContainerCommand::BlockMapOpened);
         m_neighbours.PlayFromEntry(reply.startEntry);
     } else {
         NoRecordings();
@@ -108,7 +109,8 @@ void DiskReplyHandling::MobileDiskMap(std::span<const uint8_t> data) {
         ShowMessage(message, vb::vbOKOnly, "");
     }
     if (!reply.hasRecordings) {
-        ShowMessage(GetResText(6386), vb::vbInformation, GetResText(6009));
+        ShowMessage(GetResText(TextId::NoRecordedDataOnDisk), vb::vbInformation,
+                    GetResText(TextId::Message));
     }
 }
 
@@ -124,7 +126,8 @@ void DiskReplyHandling::DiskList(std::span<const uint8_t> data) {
     if (reply.UnitVariant) {
         view.UnitCameraCount = *reply.UnitVariant;
     }
-    m_control.Raise().GenericStringDataCommand(3, "", m_link.UnitKind(), view.UnitCameraCount, 0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::SourceKind, "", m_link.UnitKind(),
+                                               view.UnitCameraCount, 0);
 }
 
 void DiskReplyHandling::SearchResults(std::span<const uint8_t> data) {
@@ -159,7 +162,7 @@ void DiskReplyHandling::UnitLogFile(std::span<const uint8_t> data) {
     }
     if (!failure.empty()) {
         win::ReportWarning("unit log: " + failure);
-        ShowMessage(failure, vb::vbExclamation, GetResText(6120));
+        ShowMessage(failure, vb::vbExclamation, GetResText(TextId::GetLogFile));
     }
 }
 

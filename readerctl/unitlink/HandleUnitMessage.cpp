@@ -1,5 +1,6 @@
 #include "readerctl/unitlink/HandleUnitMessage.h"
 
+#include "platform/base/BigEndian.h"
 #include "platform/base/Check.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/win/Warning.h"
@@ -7,6 +8,7 @@
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/DisplayService.h"
+#include "readerctl/core/ExportWindow.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -258,7 +260,7 @@ RequestEnd UnitLink::CameraTitlesReply(std::span<const uint8_t> data) {
 RequestEnd UnitLink::EndOfRecordedDataReply(std::span<const uint8_t>) {
     UnitReplyHandlers& handlers = *m_replyHandlers;
     if (handlers.ExportDatabaseOpen()) {
-        handlers.ExportImage(2'100'000'001);
+        handlers.ExportImage(ExportWindow::kSpanPlayed);
     }
     // A play cycle that runs to the last entry starts again; any other play ends here.
     if (const DiskViewState& cycle = DiskView(); cycle.CyclePlay && cycle.CycleEndBlock == -1) {
@@ -343,8 +345,7 @@ void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {
 }
 
 RequestEnd UnitLink::UnitDateReply(std::span<const uint8_t> data) {
-    const uint32_t date = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 |
-                          uint32_t(data[2]) << 8 | uint32_t(data[3]);
+    const uint32_t date = BigEndianAt(data, 0, 4).value_or(0);
     m_linkFlags.unitDate = date;
     m_control.Raise().RQDate(GeneralDateText(int64_t(date)));
     return RequestEnd::None;

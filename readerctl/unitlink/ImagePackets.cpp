@@ -10,6 +10,7 @@
 #include "readerctl/core/MobileUnitDatabase.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/UnitTimeText.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitLink.h"
 
@@ -27,14 +28,8 @@ constexpr size_t kWithAudioHeaderBytes = 22;
 constexpr uint8_t kSixteenCellLayoutOfMobileUnits = 10;
 // What the mobile unit's database is told of the images' video standard.
 constexpr const char* kVideoFormatProperty = "Video Format";
-constexpr int kFileFullText = 6375;
-constexpr int kMessageTitle = 6009;
 // The audio-only row of the mobile unit's database.
 constexpr uint8_t kAudioOnlyCamera = 99;
-
-bool SeveralDiskKind(uint8_t kind) {
-    return kind == 'p' || kind == 'P' || kind == '!';
-}
 
 Error FieldError(size_t offset, kelvadi::Status status) {
     return MakeError("the field header at " + std::to_string(offset) + ": " +
@@ -57,7 +52,7 @@ size_t HeaderBase(uint8_t unitKind) {
     if (unitKind == 0) {
         return 0;
     }
-    return SeveralDiskKind(unitKind) ? 3 : 2;
+    return IsSeveralDiskUnit(unitKind) ? 3 : 2;
 }
 
 Result<ImagePacketParts> ReadImagePacket(std::span<const uint8_t> data, ImageForm form,
@@ -138,7 +133,7 @@ ImageTrailer ReadTrailerBytes(std::span<const uint8_t> trailer) {
         return out;
     }
     out.kind = trailer[0];
-    if (SeveralDiskKind(out.kind) && trailer.size() >= 8) {
+    if (IsSeveralDiskUnit(out.kind) && trailer.size() >= 8) {
         out.hasDisk = true;
         out.disk = trailer[2];
         out.block = kelvadi::be32(trailer.data() + 4);
@@ -299,7 +294,7 @@ void ImagePackets::Handle(std::span<const uint8_t> data, const ImagePacketParts&
     std::string text;
     if (parts.textBytes != 0) {
         text.assign(reinterpret_cast<const char*>(data.data() + parts.textOffset), parts.textBytes);
-        m_control.Raise().GenericStringCommand(4,
+        m_control.Raise().GenericStringCommand(ContainerText::FieldText,
                                                "Cam " + std::to_string(camera + 1) + " > " + text);
     }
 
@@ -443,7 +438,7 @@ void ImagePackets::StoreMobileRow(const ImagePacketParts& parts, bool store, Row
 
 void ImagePackets::RefuseMobileRow() {
     m_link.CloseRqDatabase();
-    m_pendingMessage = kFileFullText;
+    m_pendingMessage = TextId::MaximumFileSizeStoppedRecording;
 }
 
 void ImagePackets::ShowPendingMessage() {
@@ -452,11 +447,11 @@ void ImagePackets::ShowPendingMessage() {
     }
     // The box lets further packets in while it is up: they change what they change, and a
     // second full database does not stack a second box on this one.
-    const int text = *m_pendingMessage;
+    const TextId text = *m_pendingMessage;
     m_pendingMessage.reset();
     m_link.EndRequest();
     m_messageShowing = true;
-    m_host.ShowMessage(GetResText(text), GetResText(kMessageTitle));
+    m_host.ShowMessage(GetResText(text), GetResText(TextId::Message));
     m_messageShowing = false;
 }
 

@@ -14,6 +14,7 @@
 #include "readerctl/core/BrowseWindows.h"
 #include "readerctl/core/ExportWindow.h"
 #include "readerctl/core/OwnedState.h"
+#include "readerctl/core/TextIds.h"
 #include "readerctl/core/UnitImageRecording.h"
 #include "readerctl/unitlink/UnitAudio.h"
 
@@ -173,7 +174,7 @@ private:
     UnitAudio m_audio;
     std::vector<uint8_t> m_field;
     std::vector<uint8_t> m_samples;
-    std::optional<int> m_pendingMessage;
+    std::optional<TextId> m_pendingMessage;
     bool m_messageShowing = false;
 };
 

@@ -16,7 +16,7 @@ MobileCallRelays::MobileCallRelays(ControlContext& control, UnitLink& link)
 
 void MobileCallRelays::StopPlay() {
     m_link.Neighbours().StopPlaying();
-    m_control.Raise().GenericCommand(11);
+    m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
 }
 
 void MobileCallRelays::ClearScreen() {

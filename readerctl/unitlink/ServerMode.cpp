@@ -75,18 +75,18 @@ void ServerMode::ListenForRemote() {
     source.kind = SourceKind::ServerRemote;
     m_control.SetSource(source);
     m_link.Requests().DiskMapWanted = true;
-    m_control.Raise().GenericCommand(10);
+    m_control.Raise().GenericCommand(ContainerCommand::SourceOpened);
 }
 
 void ServerMode::ListenForRemoteQuiet() {
     MakeSockets(kCallPort);
-    m_control.Raise().GenericCommand(23);
+    m_control.Raise().GenericCommand(ContainerCommand::AlarmPlayStarted);
     m_link.SetLinkUp(true);
     SourceState source = m_control.Source();
     source.open = true;
     source.kind = SourceKind::ServerRemote;
     m_control.SetSource(source);
-    m_control.Raise().GenericCommand(10);
+    m_control.Raise().GenericCommand(ContainerCommand::SourceOpened);
 }
 
 void ServerMode::ServeFileToRemote(const std::string& fileName) {
@@ -180,7 +180,7 @@ void ServerMode::CommandReceived(const std::vector<uint8_t>& byteArray) {
 }
 
 void ServerMode::RemoteConnected(const std::string& remoteHost) {
-    m_control.Raise().DisplayMessage(GetResText(6345) + " " + remoteHost);
+    m_control.Raise().DisplayMessage(GetResText(TextId::ConnectedTo) + " " + remoteHost);
     if (onViewerConnected) {
         onViewerConnected(remoteHost);
     }
@@ -439,7 +439,8 @@ bool ServerMode::SendCurrentField(std::string& why) {
 
 void ServerMode::FailServe(const std::string& why) {
     win::ReportWarning("server mode: " + why);
-    vb::MsgBox(GetResText(6382), vb::vbOKOnly | vb::vbExclamation, GetResText(6394));
+    vb::MsgBox(GetResText(TextId::ProblemReadingFileReselect), vb::vbOKOnly | vb::vbExclamation,
+               GetResText(TextId::WarningMessage));
     CloseFile();
     SourceState source = m_control.Source();
     source.open = false;

@@ -181,17 +181,17 @@ void UnitLink::CommandReceived(const std::vector<uint8_t>& byteArray) {
 }
 
 void UnitLink::RemoteConnected(const std::string& remoteHost) {
-    m_control.Raise().DisplayMessage(GetResText(6345) + " " + remoteHost);
+    m_control.Raise().DisplayMessage(GetResText(TextId::ConnectedTo) + " " + remoteHost);
 }
 
 void UnitLink::GenericEvent(int16_t number, uint8_t value) {
-    if (number == 0) {
+    if (number == NumberOf(SocketEvent::BlockReplyFlags)) {
         m_neighbours->DiskViewDataFlags(value);
     }
 }
 
 void UnitLink::GenericEventLong(int16_t number, int32_t) {
-    if (number != 1) {
+    if (number != NumberOf(SocketEvent::BytesArrived)) {
         return;
     }
     // Data is coming: a slow link's reply gets its time.
@@ -200,7 +200,7 @@ void UnitLink::GenericEventLong(int16_t number, int32_t) {
         timeout->SetEnabled(true);
     }
     if (UseDialUp == "1") {
-        m_control.Raise().GenericCommand(26);
+        m_control.Raise().GenericCommand(ContainerCommand::DialUpDataArriving);
     }
 }
 
@@ -230,8 +230,8 @@ void UnitLink::ReportSocketError(int16_t errorCode, const std::string& errorText
         raise.DisplayMessage(errorText);
         m_neighbours->StopPlaying();
         m_neighbours->HideSelectionFrame();
-        raise.GenericCommand(11);
-        raise.GenericCommand(0);
+        raise.GenericCommand(ContainerCommand::DisplayCleared);
+        raise.GenericCommand(ContainerCommand::LinkLost);
         return;
     case 200:
         raise.DisplayMessage(errorText);
@@ -243,8 +243,8 @@ void UnitLink::ReportSocketError(int16_t errorCode, const std::string& errorText
         raise.DisplayMessage(errorText);
         m_neighbours->StopPlaying();
         if (!serving) {
-            raise.GenericCommand(11);
-            raise.GenericCommand(12);
+            raise.GenericCommand(ContainerCommand::DisplayCleared);
+            raise.GenericCommand(ContainerCommand::LinkClosed);
         }
         return;
     default:

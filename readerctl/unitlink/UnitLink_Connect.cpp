@@ -10,6 +10,7 @@
 #include "readerctl/core/DiskViewState.h"
 #include "readerctl/core/LibraryAudio.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitIdentity.h"
 
@@ -24,10 +25,6 @@ namespace {
 constexpr int32_t kConnectionReplyWaitMs = 3000;
 constexpr int32_t kDefaultConnectTimeoutSeconds = 5;
 constexpr int kMoveAsideTries = 1000;
-
-bool IsClassTenKind(uint8_t kind) {
-    return kind == 'p' || kind == 'P' || kind == '!';
-}
 
 // A file already at the path of a new mobile-unit database holds the images of an earlier
 // call: it is moved aside under a dated name with a counter, never made anew over. False when
@@ -78,8 +75,8 @@ RequestEnd UnitLink::ConnectionReply(std::span<const uint8_t> data) {
     }
     const ConnectionReplyFields& fields = reply.value();
     SetUnitKind(fields.unitKind);
-    m_control.Raise().GenericStringDataCommand(3, "", fields.unitKind, DiskView().UnitCameraCount,
-                                               0);
+    m_control.Raise().GenericStringDataCommand(ContainerData::SourceKind, "", fields.unitKind,
+                                               DiskView().UnitCameraCount, 0);
     switch (fields.result) {
     case 0:
         m_connectReplyStatus = fields.reason <= 3   ? kReplyAlreadyConnected
@@ -111,7 +108,7 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
     const uint8_t kind = fields.unitKind;
     const bool ownSocket = CurrentLink().connectionRole == 0;
     VidmoraEvents& raise = m_control.Raise();
-    if (IsClassTenKind(kind)) {
+    if (IsSeveralDiskUnit(kind)) {
         Requests().Set(RequestFlag::Bandwidth192);
         // A disk chosen on the last unit means nothing to this one.
         SetSelectedDisk(0);
@@ -125,10 +122,10 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
         // Request 137 reads the stored block number: the identity block.
         (void)AskForMenuBlock(kIdentityMenuBlock, RequestFlag::MenuBlock137Slow);
     } else {
-        raise.GenericStringDataCommand(8, "", 0, 0, 0);
+        raise.GenericStringDataCommand(ContainerData::ModelFirstGroup, "", 0, 0, 0);
     }
     if (kind == 'P' || kind == 0x20 || kind == 0x21) {
-        raise.GenericStringDataCommand(8, "", 1, 0, 0);
+        raise.GenericStringDataCommand(ContainerData::ModelFirstGroup, "", 1, 0, 0);
     }
     if (kind == kMobileUnitKind) {
         // The unit's own slow-link flag; the container's SLOW setting stays as it was.
@@ -141,7 +138,7 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
         }
     }
     CloseEarlierSourceWindows();
-    raise.GenericStringDataCommand(21, "", 0, 0, 0);
+    raise.GenericStringDataCommand(ContainerData::SourceReplaced, "", 0, 0, 0);
 }
 
 bool UnitLink::OpenMobileDatabase() {
@@ -157,7 +154,7 @@ bool UnitLink::OpenMobileDatabase() {
         return true;
     }
     auto fail = [&](int textNumber) {
-        vb::MsgBox(GetResText(textNumber) + path, vb::vbExclamation, GetResText(6009));
+        vb::MsgBox(GetResText(textNumber) + path, vb::vbExclamation, GetResText(TextId::Message));
         m_mobileDatabase.reset();
         return false;
     };
@@ -256,7 +253,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     // address, so that "Unable to connect to: " never stands alone.
     const std::string linkName =
         !LinkDescription.empty() ? LinkDescription : host + ":" + std::to_string(remotePort);
-    raise.DisplayMessage(GetResText(6347) + linkName);
+    raise.DisplayMessage(GetResText(TextId::ConnectingTo) + linkName);
 
     m_socketsDLL->SetSocketTimeout(ConnectTimeoutMs());
     m_busyConnecting = true;
@@ -265,7 +262,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     Requests().Clear(RequestFlag::LiveLookIn114);
     Requests().Clear(RequestFlag::PlaybackMode115);
     if (!LinkUp()) {
-        raise.DisplayMessage(GetResText(6391) + linkName);
+        raise.DisplayMessage(GetResText(TextId::UnableToConnectTo) + linkName);
         return kNotConnected;
     }
 
@@ -291,13 +288,13 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
         return kBadPassword;
     case kReplyRefused:
         SetLinkUp(false);
-        raise.DisplayMessage(GetResText(6391) + linkName);
+        raise.DisplayMessage(GetResText(TextId::UnableToConnectTo) + linkName);
         return kNotConnected;
     default:
         break;
     }
     if (!LinkUp()) {
-        raise.DisplayMessage(GetResText(6391) + linkName);
+        raise.DisplayMessage(GetResText(TextId::UnableToConnectTo) + linkName);
         return kNotConnected;
     }
     if (m_connectReplyStatus == kReplyAwaited) {
@@ -305,7 +302,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
         win::ReportWarning("unit link: no connection reply from " + host + " within " +
                            std::to_string(kConnectionReplyWaitMs) + " ms: taken as accepted");
     }
-    raise.DisplayMessage(GetResText(6345) + ": " + linkName);
+    raise.DisplayMessage(GetResText(TextId::ConnectedTo) + ": " + linkName);
     SetSourceKind(SourceKind::Unit, true);
     m_neighbours->ResetActivitySearch();
     Requests().DiskMapWanted = m_storedAddressConnect || dialled;
@@ -313,7 +310,7 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     // map's reply takes the box down on such a link only) or the link has gone.
     Requests().ShowDiskMapProgress = m_storedAddressConnect && Requests().DiskMapWanted;
     m_linkFlags.searchWanted = false;
-    raise.GenericCommand(10);
+    raise.GenericCommand(ContainerCommand::SourceOpened);
     m_socketsDLL->SetDLPath(m_control.Settings().DataFolder);
     const LinkOptions& options = CurrentLink();
     if (vb::VbTimer* update = Timer("tmrUpdate")) {
@@ -354,7 +351,8 @@ void UnitLink::TearDownConnection() {
     }
     if (m_control.Settings().Bandwidth.ShowRq9Menus) {
         const bool audioOn = m_control.AudioOutput() != nullptr;
-        m_control.Raise().GenericStringDataCommand(9, "", audioOn ? 2 : 1, 0, 0);
+        m_control.Raise().GenericStringDataCommand(ContainerData::AudioState, "", audioOn ? 2 : 1,
+                                                   0, 0);
     }
     m_neighbours->CloseRecordDatabases(UnitKind());
     CloseMobileDatabase();

@@ -22,10 +22,11 @@ void UnitLink::TakeConnectionSet(const ConnectionSet& set) {
 }
 
 void UnitLink::AskForSlowDialUp() {
-    const std::string question =
-        GetResText(6397) + "\r\n" + GetResText(6395) + "\r\n\r\n" + GetResText(6396);
-    Options().slowLink =
-        vb::MsgBox(question, vb::vbExclamation | vb::vbYesNo, GetResText(6009)) == vb::vbYes;
+    const std::string question = GetResText(TextId::NetworkSpeedFast) + "\r\n" +
+                                 GetResText(TextId::UseSlowForPots) + "\r\n\r\n" +
+                                 GetResText(TextId::ConnectAtSlow);
+    Options().slowLink = vb::MsgBox(question, vb::vbExclamation | vb::vbYesNo,
+                                    GetResText(TextId::Message)) == vb::vbYes;
 }
 
 } // namespace mor::readerctl

@@ -76,7 +76,8 @@ int32_t UnitLink::ConnectionDialog(int32_t slowParam) {
             }
             result = book.ShowAddrBook(comType, LinkDescription, LinkAddress, LinkPassword);
         } else {
-            vb::MsgBox(GetResText(6362), vb::vbOKOnly, GetResText(6009));
+            vb::MsgBox(GetResText(TextId::NoBroadcastAddresses), vb::vbOKOnly,
+                       GetResText(TextId::Message));
             result = book.ShowSelectEditBox(comType, LinkDescription, LinkAddress, LinkPassword);
         }
     }
@@ -89,10 +90,11 @@ int32_t UnitLink::ConnectionDialog(int32_t slowParam) {
         return 2;
     }
     if (result == 0 && UseDialUp == "1" && !Options().slowLink) {
-        const std::string question =
-            GetResText(6397) + "\r\n" + GetResText(6395) + "\r\n\r\n" + GetResText(6396);
-        Options().slowLink =
-            vb::MsgBox(question, vb::vbYesNo | vb::vbExclamation, GetResText(6009)) == vb::vbYes;
+        const std::string question = GetResText(TextId::NetworkSpeedFast) + "\r\n" +
+                                     GetResText(TextId::UseSlowForPots) + "\r\n\r\n" +
+                                     GetResText(TextId::ConnectAtSlow);
+        Options().slowLink = vb::MsgBox(question, vb::vbYesNo | vb::vbExclamation,
+                                        GetResText(TextId::Message)) == vb::vbYes;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "readerctl/core/DisplayService.h"
 #include "readerctl/core/MotionSearch.h"
 #include "readerctl/core/SharedTables.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/UnitPacketReader.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
@@ -23,7 +24,7 @@ constexpr int32_t kDefaultMenuBlockIntervalMs = 100;
 constexpr size_t kMenuBlockBytes = 17;
 
 bool TakesLongImageRequest(uint8_t kind) {
-    return kind == '0' || kind == kMobileUnitKind || kind == 'p' || kind == 'P' || kind == '!';
+    return kind == '0' || kind == kMobileUnitKind || IsSeveralDiskUnit(kind);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
 }
 
 void UnitLink::ShowWaitBox() {
-    m_control.Wait().Show(GetResText(6198), WaitBoxMode::Modal);
+    m_control.Wait().Show(GetResText(TextId::ProcessingRequest), WaitBoxMode::Modal);
 }
 
 void UnitLink::StartMenuBlockTimer() {
@@ -198,7 +199,7 @@ void UnitLink::tmrMenuBlockUpload_Timer() {
     if (vb::VbTimer* upload = Timer("tmrMenuBlockUpload")) {
         upload->SetEnabled(false);
     }
-    m_control.Raise().GenericCommand(29);
+    m_control.Raise().GenericCommand(ContainerCommand::MenuBlockSent);
 }
 
 } // namespace mor::readerctl

@@ -1,6 +1,8 @@
 #include "readerctl/unitlink/UnitPacketReader.h"
 
+#include "platform/base/BigEndian.h"
 #include "platform/win/Warning.h"
+#include "readerctl/core/ContainerEvents.h"
 
 #include <algorithm>
 #include <array>
@@ -29,11 +31,6 @@ StreamAssembler::Options AssemblerOptions(UnitPacketStream stream) {
             UnitPacketReader::kHeaderBytes + cap,
             StreamAssembler::BadHeaderPolicy::SkipToSync,
             {std::byte{0xFF}, std::byte{0xFF}}};
-}
-
-uint32_t BigEndian32(std::span<const std::byte> bytes) {
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 |
-           uint32_t(bytes[3]);
 }
 
 } // namespace
@@ -69,7 +66,7 @@ Result<size_t> UnitPacketReader::FrameLength(std::span<const std::byte> header,
     }
     const uint8_t messageClass = uint8_t(header[2]);
     const uint8_t messageType = uint8_t(header[3]);
-    const uint32_t length = BigEndian32(header.subspan(4, 4));
+    const uint32_t length = BigEndianAt(header, 4, 4).value_or(0);
     const uint32_t cap = m_stream == UnitPacketStream::Commands
                              ? CommandPayloadCap(messageClass, messageType)
                              : AssemblyOf(messageClass, messageType).payloadCap;
@@ -223,7 +220,7 @@ void UnitPacketReader::FlushInputBuffers() {
 
 void UnitPacketReader::Deliver(Queued& item) {
     if (item.arrivalNotice) {
-        m_sink.GenericEventLong(1, item.arrivalBytes);
+        m_sink.GenericEventLong(NumberOf(SocketEvent::BytesArrived), item.arrivalBytes);
     } else if (m_stream == UnitPacketStream::Commands) {
         m_sink.CommandReceived(item.bytes);
     } else {
@@ -268,9 +265,9 @@ void UnitPacketReader::DeliverReply(Queued& item) {
                                std::to_string(assembly.headBytes) + ": dropped");
             return;
         }
-        m_sink.GenericEvent(0, item.headFlags);
+        m_sink.GenericEvent(NumberOf(SocketEvent::BlockReplyFlags), item.headFlags);
     }
-    m_sink.GenericEventLong(2, int32_t(payload.size()));
+    m_sink.GenericEventLong(NumberOf(SocketEvent::PacketArrived), int32_t(payload.size()));
     m_sink.MessageDataReceived(messageClass, messageType, payload);
 }
 

@@ -5,9 +5,10 @@
 // start with the sync bytes, or that claims more than its class may carry, is skipped up to the
 // next 0xFF 0xFF and logged; the link stays up.
 //
-// The reply stream raises, as the socket holder window always did: GenericEventLong(1, bytes)
-// for every arrival that carries packet bytes (the control restarts its request time-out on
-// it), GenericEvent(0, flags) before a 2 MiB block reply, then GenericEventLong(2, size) and
+// The reply stream raises, as the socket holder window always did (SocketEvent numbers):
+// GenericEventLong(BytesArrived, bytes) for every arrival that carries packet bytes (the control
+// restarts its request time-out on it), GenericEvent(BlockReplyFlags, flags) before a 2 MiB block
+// reply, then GenericEventLong(PacketArrived, size) and
 // MessageDataReceived for each packet. The command stream of an accepted socket gives whole
 // short frames as CommandReceived: a header and at most 3 payload bytes, or 5 for a connection
 // request (its mode and the password digest, as a viewer sends it).

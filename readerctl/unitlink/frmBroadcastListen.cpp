@@ -31,7 +31,7 @@ void LogDroppedDatagram(int& loggedSoFar, const std::string& listener, const std
 }
 
 frmBroadcastListen::frmBroadcastListen(int32_t listenPort, int32_t unitPort)
-    : m_notices(GetResText(6079), [](const std::string& text) {
+    : m_notices(GetResText(TextId::UnitDetected), [](const std::string& text) {
           // No title of its own: the library's, as every box of the control without one.
           vb::MsgBox(text, vb::vbOKOnly, kLibraryTitle);
       }) {
@@ -40,7 +40,8 @@ frmBroadcastListen::frmBroadcastListen(int32_t listenPort, int32_t unitPort)
     wskUDP.RemotePort = unitPort;
     wskUDP.onDataArrival = [this](int32_t) { wskUDP_DataArrival(); };
     if (wskUDP.Bind(listenPort).number != vb::vbErrNone) {
-        vb::MsgBox(GetResText(6077), vb::vbOKOnly | vb::vbCritical, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::UnableToBindUdp), vb::vbOKOnly | vb::vbCritical,
+                   GetResText(TextId::Message));
         return;
     }
     m_bound = true;
@@ -103,8 +104,9 @@ void frmBroadcastListen::wskUDP_DataArrival() {
     }
     m_units.push_back(unit);
     // The list and the event keep the fields whole; the box shows them as text.
-    const std::string lines = GetResText(6075) + "  " + unit.Address + "\r\n" + GetResText(6076) +
-                              ShownField(unit.SerialNumber) + "\r\n" + GetResText(6078) + " " +
+    const std::string lines = GetResText(TextId::IpAddr) + "  " + unit.Address + "\r\n" +
+                              GetResText(TextId::SerialNo) + ShownField(unit.SerialNumber) +
+                              "\r\n" + GetResText(TextId::UnitName) + " " +
                               ShownField(unit.UnitName);
     m_notices.Tell(lines, [this, address = unit.Address, serial = unit.SerialNumber] {
         if (onUnitDetected) {

@@ -24,25 +24,25 @@ constexpr int kPollMs = 100;
 std::string ErrorTextOf(uint32_t error) {
     switch (error) {
     case 5:
-        return GetResText(6082);
+        return GetResText(TextId::AccessDenied);
     case 619:
-        return GetResText(6104);
+        return GetResText(TextId::PortDisconnected);
     case 621:
-        return GetResText(6086);
+        return GetResText(TextId::CannotOpenPhonebook);
     case 630:
-        return GetResText(6097);
+        return GetResText(TextId::HardwareFailure);
     case 631:
-        return GetResText(6107);
+        return GetResText(TextId::UserDisconnected);
     case 676:
-        return GetResText(6102);
+        return GetResText(TextId::LineBusy);
     case 680:
-        return GetResText(6099);
+        return GetResText(TextId::NoDialtone);
     case 681:
-        return GetResText(6095);
+        return GetResText(TextId::DeviceGeneralError);
     case 692:
-        return GetResText(6094);
+        return GetResText(TextId::PortOrDeviceError);
     default:
-        return GetResText(6106);
+        return GetResText(TextId::ConnectionCreateProblem);
     }
 }
 
@@ -101,13 +101,13 @@ std::string frmDialup::Trim0(const std::string& Text) {
 int16_t frmDialup::DialNumber(const std::string& Number) {
     win::DialUpService& service = win::CurrentDialUp();
     if (std::string unavailable = service.Unavailable(); !unavailable.empty()) {
-        vb::MsgBox(unavailable, vb::vbOKOnly | vb::vbExclamation, GetResText(6009));
+        vb::MsgBox(unavailable, vb::vbOKOnly | vb::vbExclamation, GetResText(TextId::Message));
         return 1;
     }
     if (Number.size() > kMostPhoneNumberChars) {
         vb::MsgBox("The telephone number is longer than " + std::to_string(kMostPhoneNumberChars) +
                        " characters.",
-                   vb::vbOKOnly | vb::vbExclamation, GetResText(6009));
+                   vb::vbOKOnly | vb::vbExclamation, GetResText(TextId::Message));
         return 1;
     }
     DialParams = win::DialRequest{};
@@ -143,24 +143,29 @@ bool frmDialup::CheckEntry() {
     if (answer != win::kDialEntryIsNew) {
         return false;
     }
-    if (vb::MsgBox(GetResText(6109) + kCrLf + GetResText(6111), vb::vbYesNo | vb::vbQuestion,
-                   GetResText(6009)) != vb::vbYes) {
+    if (vb::MsgBox(GetResText(TextId::CreateDialUpEntry) + kCrLf + GetResText(TextId::DoItNow),
+                   vb::vbYesNo | vb::vbQuestion, GetResText(TextId::Message)) != vb::vbYes) {
         return false;
     }
-    const std::string instructions = GetResText(6101) + kCrLf + kCrLf + GetResText(6080) + kCrLf +
-                                     GetResText(6081) + kCrLf + kCrLf + GetResText(6084);
-    if (vb::MsgBox(instructions, vb::vbYesNo | vb::vbInformation, GetResText(6098)) != vb::vbYes) {
-        vb::MsgBox(GetResText(6112), vb::vbOKCancel, GetResText(6009));
+    const std::string instructions = GetResText(TextId::TakeNoteBeforeProceeding) + kCrLf + kCrLf +
+                                     GetResText(TextId::EnterComputerNameVorn) + kCrLf +
+                                     GetResText(TextId::EnterPhoneNumber123) + kCrLf + kCrLf +
+                                     GetResText(TextId::ReadyToProceed);
+    if (vb::MsgBox(instructions, vb::vbYesNo | vb::vbInformation,
+                   GetResText(TextId::Instructions)) != vb::vbYes) {
+        vb::MsgBox(GetResText(TextId::NoConnectWithoutDialUpEntry), vb::vbOKCancel,
+                   GetResText(TextId::Message));
         return false;
     }
     Load(); // the owner of the service's dialog
     if (service.CreateEntry() != 0) {
-        vb::MsgBox(GetResText(6090), vb::vbOKOnly | vb::vbExclamation, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::DialUpEntryCreateError), vb::vbOKOnly | vb::vbExclamation,
+                   GetResText(TextId::Message));
         return false;
     }
     if (service.ValidateEntryName(kEntryName) != win::kDialEntryExists) {
-        vb::MsgBox(GetResText(6105) + kCrLf + GetResText(6100), vb::vbOKOnly | vb::vbExclamation,
-                   GetResText(6009));
+        vb::MsgBox(GetResText(TextId::ThereHasBeenAProblem) + kCrLf + GetResText(TextId::RedoSetup),
+                   vb::vbOKOnly | vb::vbExclamation, GetResText(TextId::Message));
         return false;
     }
     return true;
@@ -176,7 +181,7 @@ int16_t frmDialup::DialAndWait() {
     Load();
     DialLinkWords& words = DialLink();
     m_progress.Load();
-    m_progress.SetWindowText(GetResText(6088) + " [" + DialParams.phoneNumber + "]");
+    m_progress.SetWindowText(GetResText(TextId::DialupTo) + " [" + DialParams.phoneNumber + "]");
     words.progress = &m_progress;
     words.ShowDialProgress = 1;
     m_progress.Show();
@@ -251,8 +256,11 @@ bool frmDialup::CheckLineSpeed() {
     if (speed > 19200) {
         return true;
     }
-    const std::string text = GetResText(6103) + kCrLf + GetResText(6110) + kCrLf + GetResText(6089);
-    return vb::MsgBox(text, vb::vbYesNo | vb::vbExclamation, GetResText(6108)) != vb::vbYes;
+    const std::string text = GetResText(TextId::LineTooSlowForVideo) + kCrLf +
+                             GetResText(TextId::DisconnectAndRetry) + kCrLf +
+                             GetResText(TextId::DisconnectNow);
+    return vb::MsgBox(text, vb::vbYesNo | vb::vbExclamation, GetResText(TextId::Warning)) !=
+           vb::vbYes;
 }
 
 void frmDialup::HangUp() {

@@ -9,12 +9,13 @@
 namespace mor::readerctl {
 
 frmRQ9Broadcast::frmRQ9Broadcast(int32_t port)
-    : m_notices(GetResText(6196),
+    : m_notices(GetResText(TextId::Rq9UnitDetected),
                 [](const std::string& text) { vb::MsgBox(text, vb::vbOKOnly, "Message"); }) {
     wskUDP.Protocol = vb::VbProtocol::UDP;
     wskUDP.onDataArrival = [this](int32_t) { wskUDP_DataArrival(); };
     if (wskUDP.Bind(port).number != vb::vbErrNone) {
-        vb::MsgBox(GetResText(6077), vb::vbOKOnly | vb::vbCritical, GetResText(6009));
+        vb::MsgBox(GetResText(TextId::UnableToBindUdp), vb::vbOKOnly | vb::vbCritical,
+                   GetResText(TextId::Message));
         return;
     }
     m_bound = true;

@@ -70,7 +70,7 @@ std::string frmRQAddr::GetUnitType(uint8_t code) {
     case 33:
         return "RQ_Ostrel";
     case 48:
-        return GetResText(6231);
+        return GetResText(TextId::VorneTriplex);
     case 64:
         return "Sarovane";
     case 80:
@@ -91,10 +91,10 @@ void frmRQAddr::BuildList() {
     }
     list->ClearItems();
     list->ClearColumns();
-    list->AddColumn(GetResText(6199) + " ", kListWidth / 2);
-    list->AddColumn(GetResText(6234), kListWidth / 2 - 80);
-    list->AddColumn(GetResText(6244), 0);
-    list->AddColumn(GetResText(6241), 0);
+    list->AddColumn(GetResText(TextId::VehicleId) + " ", kListWidth / 2);
+    list->AddColumn(GetResText(TextId::IpAddress), kListWidth / 2 - 80);
+    list->AddColumn(GetResText(TextId::VehicleName), 0);
+    list->AddColumn(GetResText(TextId::UnitType), 0);
     auto addRow = [list](const std::string& first, const std::string& address,
                          const std::string& name, const std::string& type) {
         const vb::VbValue<int> row = list->AddItem(first);

@@ -2,6 +2,7 @@
 
 #include "platform/vb/VbWait.h"
 #include "platform/win/SocketErrors.h"
+#include "readerctl/core/ContainerEvents.h"
 #include "readerctl/core/UserTexts.h"
 
 #include <chrono>
@@ -166,7 +167,7 @@ int16_t frmWinsockFRM::SendByteArray(std::span<const uint8_t> bytes) {
     if (wskSend.State() != vb::VbSocketState::Connected) {
         CloseSockets();
         if (m_events) {
-            m_events->SockError(10054, GetResText(6337), " SockErr");
+            m_events->SockError(10054, GetResText(TextId::SocketNotReady), " SockErr");
         }
         return 0;
     }
@@ -223,15 +224,15 @@ void frmWinsockFRM::wskSend_Close() {
         return;
     }
     if (wskListen.State() == vb::VbSocketState::Listening && wskListen.LocalPort == kCallPort) {
-        m_events->SockError(200, GetResText(6333), "");
+        m_events->SockError(200, GetResText(TextId::ConnectionClosed), "");
     } else {
-        m_events->SockError(100, GetResText(6334), "");
+        m_events->SockError(100, GetResText(TextId::ConnectionClosedByServer), "");
     }
 }
 
 void frmWinsockFRM::wskReceive_Close() {
     if (m_events) {
-        m_events->SockError(0, GetResText(6335), "");
+        m_events->SockError(0, GetResText(TextId::ConnectionClosedByClient), "");
     }
     CloseSockets();
 }
@@ -243,7 +244,7 @@ void frmWinsockFRM::wskListen_ConnectionRequest(int32_t requestID) {
         }
     } else if (wskListen.LocalPort == kCallPort) {
         if (m_events) {
-            m_events->GenericEventLong(3, requestID);
+            m_events->GenericEventLong(NumberOf(SocketEvent::CallRequest), requestID);
         }
     } else {
         return;

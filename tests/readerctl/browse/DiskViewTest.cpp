@@ -501,7 +501,7 @@ TEST_F(DiskViewTest, GenericEventsBecomeTheControlsCommandsAndRequests) {
         SetPlainRecorderMap(8);
         frmDiskView& view = Show();
         control.events.rows.clear();
-        view.GenericCommand(c.value1, c.value2);
+        view.GenericCommand(static_cast<DiskViewCommand>(c.value1), c.value2);
         EXPECT_EQ(customs, c.customs);
         EXPECT_EQ(stops, c.stops);
         EXPECT_EQ(fileCloses, c.closes);

@@ -1627,9 +1627,8 @@ TEST_F(UnitDiskViewTest, TheViewsGenericEventsReachTheUnitAndTheControl) {
         auto unit = Serve(k.kind, c);
         NewRequests(*unit);
         sink->rows.clear();
-        int32_t v1 = k.value1;
-        int32_t v2 = k.value2;
-        c->Browse().DiskViewWindow()->GenericCommand(v1, v2);
+        c->Browse().DiskViewWindow()->GenericCommand(static_cast<DiskViewCommand>(k.value1),
+                                                     k.value2);
         for (int i = 0; i < 6; ++i) {
             Ticks();
         }
