@@ -48,6 +48,18 @@ public:
     size_t titleStores = 0;
 };
 
+// The replies whose effect this entry checks, by their class and type.
+enum class Kind : uint8_t { None = 0, UnitDate, CameraTitles };
+Kind ReplyKind(uint8_t messageClass, uint8_t messageType) {
+    if (messageClass == 109 && messageType == 12) {
+        return Kind::UnitDate;
+    }
+    if (messageClass == 100 && (messageType == 1 || messageType == 101)) {
+        return Kind::CameraTitles;
+    }
+    return Kind::None;
+}
+
 class Dispatch : public FakeUnitPacketSink {
 public:
     Dispatch(UnitLink& link, test::FakeControlContext& context, CountingDatabase*& database,
@@ -76,11 +88,11 @@ public:
                     "a reply too short for its row was taken, or left its request open");
             return;
         }
-        if (row->pending == PendingRule::Clears) {
+        if (row->pending == PendingRule::Ends) {
             Require(!m_link.RequestPending(), "a reply whose row ends its request left it open");
         }
-        switch (row->action) {
-        case ReplyAction::UnitDate: {
+        switch (ReplyKind(messageClass, messageType)) {
+        case Kind::UnitDate: {
             const uint32_t date = uint32_t(data[0]) << 24 | uint32_t(data[1]) << 16 |
                                   uint32_t(data[2]) << 8 | uint32_t(data[3]);
             Require(m_link.LinkFlags().unitDate == date, "the unit's date is not the reply's");
@@ -89,7 +101,7 @@ public:
             ++m_dates;
             break;
         }
-        case ReplyAction::CameraTitles:
+        case Kind::CameraTitles:
             Require(m_link.LinkFlags().cameraTitleBytes == data,
                     "the title bytes kept are not the reply's");
             // A mobile unit's recording stores every block as it came; a block of a unit that a

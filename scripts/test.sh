@@ -122,6 +122,8 @@ join_side_builds() {
 use_sanitizer_compiler
 echo "== compiler of the sanitized builds: ${CXX:-the default c++}"
 stage format scripts/check-format.sh
+# No function of the reader control runs past 150 lines.
+stage "function size" scripts/check-function-size.sh
 # The preset "sanitized" (CMakePresets.json): a Debug build with line tables only (-g1), enough
 # for every sanitizer report and lighter to compile and link than full debug information.
 stage configure cmake --preset sanitized -B "$build"

@@ -135,7 +135,7 @@ void DiskBrowse::PositionPlayPointer(int32_t& index) {
 void DiskBrowse::AskForDiskMapAgain() {
     UnitRequests& requests = m_control.UnitLink().Requests();
     if (IsSeveralDiskUnit(m_control.Source().unitKind)) {
-        requests.Set(RequestFlag::Code148);
+        requests.Set(RequestFlag::DiskList148);
         requests.Set(RequestFlag::DiskHeaders101);
     } else if (CurrentPlay().playing) {
         // Asked for once the engine is free of the play requests.
@@ -168,7 +168,7 @@ void DiskBrowse::GenericEvent(int32_t& value1, int32_t& value2) {
         const bool wanted = requests.DiskMapWanted;
         Custom(1003, value2, 0); // the volume, as a byte
         requests.DiskMapWanted = wanted;
-        requests.Set(RequestFlag::Code148);
+        requests.Set(RequestFlag::DiskList148);
         requests.Set(RequestFlag::DiskHeaders101);
         break;
     }

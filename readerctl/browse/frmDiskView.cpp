@@ -219,6 +219,52 @@ void frmDiskView::Form_Load() {
     const bool mobile = IsMobile();
 
     // 1-2: texts, the menu as at load, no data flag, no selection.
+    ResetMenuAndLegend();
+
+    // 3: "17-32" on 32-camera units only.
+    const bool thirtyTwo = (kind >= 0x20 && kind <= 0x2F) || ReportedThirtyTwoCameras(kind);
+    ShowControl("chkUpperCameras", thirtyTwo);
+    m_upperCameras = false;
+
+    // 4: the place.
+    PlaceWindow();
+
+    // 5: a mobile unit shows "Protect" where "Videoloss" stood.
+    if (mobile) {
+        ShowProtectForVideoloss();
+    }
+
+    // 6: the container's saved place.
+    m_events.LoadFormInfo(*this);
+
+    // 7: units without a volume list have no row for it.
+    if (!IsSeveralDiskUnit(kind)) {
+        MoveUpOverVolumeRow(400);
+    }
+
+    // 8: the bars and their labels.
+    const int rows = BarCount();
+    const int barHeight = mobile ? vb::PixelsToTwips(15) : kBarHeight;
+    const int pitch = mobile ? barHeight : kBarPitch;
+    LayOutBars(rows, barHeight, pitch, mobile);
+
+    // 9: the whole disk.
+    view.ZoomLevel = 0;
+    ShowControl("scrBar", false);
+    ShowControl("cmdZoomOut", false);
+
+    // 10-11: the container holds the bars.
+    const int containerHeight = kBarTop + pitch * (rows - 1) + barHeight + (mobile ? 200 : 100);
+    const int containerTop = LayOutContainer(containerHeight);
+
+    // 12: the buttons below the bars, and the form's height.
+    LayOutButtons(containerTop + containerHeight);
+
+    // 13: the analysis.
+    Analyze();
+}
+
+void frmDiskView::ResetMenuAndLegend() {
     m_menu.items.clear();
     BuildMenu();
     m_lastDataFlag = 99;
@@ -238,55 +284,35 @@ void frmDiskView::Form_Load() {
     for (const char* button : {"cmdZoomOut", "cmdZoomIn"}) {
         SetCaption(button, button == std::string("cmdZoomIn") ? "+" : "-");
     }
+}
 
-    // 3: "17-32" on 32-camera units only.
-    const bool thirtyTwo = (kind >= 0x20 && kind <= 0x2F) || ReportedThirtyTwoCameras(kind);
-    ShowControl("chkUpperCameras", thirtyTwo);
-    m_upperCameras = false;
-
-    // 4: the place.
-    PlaceWindow();
-
-    // 5: a mobile unit shows "Protect" where "Videoloss" stood.
-    if (mobile) {
-        if (CWnd* protect = Control("Shape1", 5); protect && Control("Shape1", 2)) {
-            const vb::VbTwipsRect r = TwipsOf(*Control("Shape1", 2));
-            MoveTwips(protect, r.left, r.top, r.width, r.height);
-        }
-        if (CWnd* label = Control("lbllabel1", 5); label && Control("lbllabel1", 2)) {
-            const vb::VbTwipsRect r = TwipsOf(*Control("lbllabel1", 2));
-            MoveTwips(label, r.left, r.top, r.width, r.height);
-        }
-        ShowControl("Shape1", true, 5);
-        ShowControl("lbllabel1", true, 5);
-        ShowControl("Shape1", false, 2);
-        ShowControl("lbllabel1", false, 2);
+void frmDiskView::ShowProtectForVideoloss() {
+    if (CWnd* protect = Control("Shape1", 5); protect && Control("Shape1", 2)) {
+        const vb::VbTwipsRect r = TwipsOf(*Control("Shape1", 2));
+        MoveTwips(protect, r.left, r.top, r.width, r.height);
     }
-
-    // 6: the container's saved place.
-    m_events.LoadFormInfo(*this);
-
-    // 7: units without a volume list have no row for it.
-    const int up = IsSeveralDiskUnit(kind) ? 0 : 400;
-    if (up) {
-        for (int i = 0; i < 6; ++i) {
-            MoveUp("Shape1", i, up);
-            MoveUp("lbllabel1", i, up);
-        }
-        MoveUp("chkUpperCameras", -1, up);
-        MoveUp("picStat", -1, up);
-        MoveUp("Label1", 0, up);
-        MoveUp("picContainer", -1, up);
+    if (CWnd* label = Control("lbllabel1", 5); label && Control("lbllabel1", 2)) {
+        const vb::VbTwipsRect r = TwipsOf(*Control("lbllabel1", 2));
+        MoveTwips(label, r.left, r.top, r.width, r.height);
     }
+    ShowControl("Shape1", true, 5);
+    ShowControl("lbllabel1", true, 5);
+    ShowControl("Shape1", false, 2);
+    ShowControl("lbllabel1", false, 2);
+}
 
-    // 8: the bars and their labels.
-    const int rows = BarCount();
-    int barHeight = kBarHeight;
-    int pitch = kBarPitch;
-    if (mobile) {
-        barHeight = vb::PixelsToTwips(15);
-        pitch = barHeight;
+void frmDiskView::MoveUpOverVolumeRow(int twips) {
+    for (int i = 0; i < 6; ++i) {
+        MoveUp("Shape1", i, twips);
+        MoveUp("lbllabel1", i, twips);
     }
+    MoveUp("chkUpperCameras", -1, twips);
+    MoveUp("picStat", -1, twips);
+    MoveUp("Label1", 0, twips);
+    MoveUp("picContainer", -1, twips);
+}
+
+void frmDiskView::LayOutBars(int rows, int barHeight, int pitch, bool mobile) {
     CWnd* label0 = Control("Label1", 0);
     const vb::VbTwipsRect labelRect = label0 ? TwipsOf(*label0) : vb::VbTwipsRect{};
     for (int n = 0; n < rows; ++n) {
@@ -316,32 +342,30 @@ void frmDiskView::Form_Load() {
         SetCaption("Label1", "Camera 1", 0);
         ShowControl("Label1", false, 0);
     }
+}
 
-    // 9: the whole disk.
-    view.ZoomLevel = 0;
-    ShowControl("scrBar", false);
-    ShowControl("cmdZoomOut", false);
-
-    // 10: the container holds the bars.
-    const int containerHeight = kBarTop + pitch * (rows - 1) + barHeight + (mobile ? 200 : 100);
+int frmDiskView::LayOutContainer(int containerHeight) {
     vb::VbPictureBox* holder = Container();
-    vb::VbTwipsRect holderRect = holder ? TwipsOf(*holder) : vb::VbTwipsRect{};
-    if (holder) {
-        MoveTwips(holder, holderRect.left, holderRect.top, holderRect.width, containerHeight);
-        holder->SetScale(50, containerHeight);
-        holder->onMouseDown = [this](int16_t b, int16_t, float x, float) { BarMouseDown(b, x); };
-        holder->onMouseMove = [this](int16_t b, int16_t, float x, float) { BarMouseMove(b, x); };
-        holder->onMouseUp = [this](int16_t b, int16_t, float x, float) { BarMouseUp(b, x); };
-        // 11: the four marker lines, hidden.
-        const int bottom = vb::TwipsToPixels(containerHeight);
-        m_linSelect1 = &holder->AddLine({0, 0, 0, bottom, RGB(255, 0, 0), 3, false});
-        m_linSelect2 = &holder->AddLine({0, 0, 0, bottom, RGB(255, 0, 0), 3, false});
-        m_lineRecord = &holder->AddLine({0, 0, 0, bottom, RGB(255, 192, 255), 4, false});
-        m_linePlay = &holder->AddLine({0, 0, 0, bottom, RGB(0, 255, 255), 5, false});
+    if (holder == nullptr) {
+        return 0;
     }
+    const vb::VbTwipsRect holderRect = TwipsOf(*holder);
+    MoveTwips(holder, holderRect.left, holderRect.top, holderRect.width, containerHeight);
+    holder->SetScale(50, containerHeight);
+    holder->onMouseDown = [this](int16_t b, int16_t, float x, float) { BarMouseDown(b, x); };
+    holder->onMouseMove = [this](int16_t b, int16_t, float x, float) { BarMouseMove(b, x); };
+    holder->onMouseUp = [this](int16_t b, int16_t, float x, float) { BarMouseUp(b, x); };
+    // 11: the four marker lines, hidden.
+    const int bottom = vb::TwipsToPixels(containerHeight);
+    m_linSelect1 = &holder->AddLine({0, 0, 0, bottom, RGB(255, 0, 0), 3, false});
+    m_linSelect2 = &holder->AddLine({0, 0, 0, bottom, RGB(255, 0, 0), 3, false});
+    m_lineRecord = &holder->AddLine({0, 0, 0, bottom, RGB(255, 192, 255), 4, false});
+    m_linePlay = &holder->AddLine({0, 0, 0, bottom, RGB(0, 255, 255), 5, false});
+    return holderRect.top;
+}
 
-    // 12: the buttons below the bars, and the form's height.
-    const int zoomTop = holderRect.top + containerHeight + 100;
+void frmDiskView::LayOutButtons(int containerBottom) {
+    const int zoomTop = containerBottom + 100;
     const int scrollTop = zoomTop + 100;
     const int doneTop = scrollTop + kScrollHeight * 3 / 2;
     MoveTwips(Control("cmdZoomOut"), 1050, zoomTop, 645, 525);
@@ -365,9 +389,6 @@ void frmDiskView::Form_Load() {
     if (vb::VbComboBox* volumes = ComboBox("cboDisk")) {
         volumes->onClick = [this] { ChooseVolumeRow(ComboBox("cboDisk")->ListIndex()); };
     }
-
-    // 13: the analysis.
-    Analyze();
 }
 
 void frmDiskView::PlaceWindow() {

@@ -124,6 +124,14 @@ private:
     void Form_Load();
     bool Form_QueryUnload();
     void PlaceWindow();
+    // The steps of Form_Load.
+    void ResetMenuAndLegend();
+    void ShowProtectForVideoloss();
+    void MoveUpOverVolumeRow(int twips);
+    void LayOutBars(int rows, int barHeight, int pitch, bool mobile);
+    // The bars' container, its top returned (0 when there is none).
+    int LayOutContainer(int containerHeight);
+    void LayOutButtons(int containerBottom);
     void MoveUp(const char* name, int index, int twips);
     void OnClick(const std::string& name, int index);
     void ShowControl(const char* name, bool visible, int index = -1);

@@ -280,7 +280,79 @@ public:
     std::unique_ptr<frmVidmoraStudio> VidmoraStudio;
 
 private:
+    // The dispatch interface's table (Vidmora_Interface.cpp): each row binds one of the
+    // members below, which take the container's arguments and give back what it reads.
     std::vector<com::MemberInfo> BuildMembers();
+    com::Variant Get_Font();
+    com::DispStatus Put_Font(const com::Variant& value);
+    com::Variant Get_PlayCamera();
+    com::DispStatus Put_PlayCamera(const com::Variant& value);
+    com::Variant Get_FileSaveFolder();
+    com::Variant Get_BusyConnecting();
+    // Properties the container reads only.
+    com::DispStatus Put_ReadOnly(const com::Variant& value);
+    com::Variant Get_Multi_Screen_Mode();
+    com::DispStatus Put_Multi_Screen_Mode(const com::Variant& value);
+    com::Variant Get_Full_Screen_Mode();
+    com::DispStatus Put_Full_Screen_Mode(const com::Variant& value);
+    com::Variant Get_Search_Text();
+    com::DispStatus Put_Search_Text(const com::Variant& value);
+    // Opening, playing and showing (Vidmora_PlayMembers.cpp).
+    com::DispResult<com::Variant> Call_EraseBorder(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_OpenFile(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Pause(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_SaveFile(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Play(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Reverse_Play(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Fast_Forward(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Rewind(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Disconnect(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Field_Advance(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Field_Reverse(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Stop_Play(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Set_Play_Position(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Print_Image(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Get_Camera_Title(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Go_To_Time_Date(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_EnableAudio(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_ShowVidmoraStudio(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_SetVideoStandard(std::span<com::Variant> a);
+    // Searches (Vidmora_SearchMembers.cpp).
+    com::DispResult<com::Variant> Call_Search_Get_Result(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Start_Alarm_Search(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Start_Event_Search(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Start_Text_Search(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Search_Begin_Time(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Search_End_Time(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Search_Go_To_Result_Number(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Search_For_More_Results(std::span<com::Variant> a);
+    // The unit link and the record files (Vidmora_LinkMembers.cpp).
+    com::DispResult<com::Variant> Call_Custom(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_CustomWithString(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_CustomWithVariant(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_CustomWithManyStrings(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Connect(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Connect_Live(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Connect_Generic(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Set_Password(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_SendDataBlk(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Enter_Live_Look_In_Mode(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Enter_Playback_Mode(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Set_Image_Quality(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Send_Key_Code(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Send_ATM_Text(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Send_PTZ_Command(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Get_Status_Info(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Set_Custom_Camera_Mask(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Get_Menu_Block(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Set_Menu_Block(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Open_Record_File(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Start_Recording(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Stop_Recording(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Close_Record_File(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Open_Record_File_60D(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Start_Recording_60D(std::span<com::Variant> a);
+    com::DispResult<com::Variant> Call_Stop_Recording_60D_And_Close_File(std::span<com::Variant> a);
     com::MemberInfo Stored(com::DISPID id, const char* name, com::VarType type,
                            com::Variant Vidmora::*slot);
     com::DispStatus RefuseSet() const;

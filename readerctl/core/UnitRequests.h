@@ -17,31 +17,31 @@ namespace mor::readerctl {
 enum class RequestFlag : uint8_t {
     None = 0,
     // Rows of the request phase, in their order of priority.
-    Code193,
-    Code192,
-    Code148,
-    DiskHeaders101, // the disk's mini headers; dropped on a slow link without clip recording
-    Code188,
-    Code139,
-    MenuBlock137,     // 20 ms
-    MenuBlock137Slow, // 3 s, the same code
-    Code143,
-    Code144,
+    Reserved193,        // a row of its own that nothing raises and no packet form answers
+    Bandwidth192,       // the chunk delay and size a unit with several disks sends at
+    DiskList148,        // the disks of a unit with several
+    DiskHeaders101,     // the disk's mini headers; dropped on a slow link without clip recording
+    SlowLinkStep188,    // the next images over a slow mobile link
+    MenuBlockUpload139, // the staged menu block, written to the unit
+    MenuBlock137,       // 20 ms
+    MenuBlock137Slow,   // 3 s, the same code
+    KeyCode143,
+    UnitText144, // an ATM/POS text, with its camera and event
     Ptz142,      // the short dome message
     PtzTrack190, // the track dome message
     BlockRange165,
     BlockRange162,
     LogRange156,
-    Code157,
-    Code164,
-    Code169,
-    Code134Off,
-    Code134On,
+    DiskRequest157, // the disk request of type 7
+    EraseDisk164,
+    Wallet169,
+    SearchProgress134, // how far the unit's search is
+    SearchCancel134,   // the unit's search stops
     UnitAudio168,
     BlockRange173,
-    Code174,
-    Code175,
-    Code183,
+    ReadUnitDate174,
+    SetUnitDate175,
+    UnitOption183,
     // Rows of the unit step.
     LiveLookIn114,
     PlaybackMode115,

@@ -118,7 +118,75 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
         m_control.SetSource(source);
         return 1;
     };
+    ForgetSourceBeforeRawFile(fileName, source);
 
+    if (fileName.size() < 5) {
+        return fail("the name is too short");
+    }
+    auto native = win::ToNativePath(fileName);
+    if (!native) {
+        return fail(native.error().message);
+    }
+    const std::filesystem::path path = native.value();
+
+    bool withHeader = false;
+    if (const auto header = ClipHeaderOf(path)) {
+        if (Result<void> read = ReadClipHeaderFile(*header); !read) {
+            return fail(read.error().message);
+        }
+        withHeader = true;
+        source.diskMap = DiskMapSource::Clip;
+        m_control.SetSource(source);
+    }
+    m_control.Raise().GenericCommand(withHeader ? ContainerCommand::BlockMapOpened
+                                                : ContainerCommand::FileOpened);
+
+    auto opened = win::ReadOnlyFile::Open(path);
+    if (!opened) {
+        return fail(opened.error().message);
+    }
+    std::shared_ptr<const win::ReadOnlyFile> file = std::move(opened.value());
+    const uint64_t size = FileSizeOf(*file);
+    // Whole blocks only: a partial last block was never completed by the recorder.
+    const uint64_t blocks = size / kRecorderBlockBytes;
+    if (const uint64_t tail = size % kRecorderBlockBytes; tail != 0) {
+        win::ReportWarning(fileName + ": " + std::to_string(tail) +
+                           " bytes after the last whole block are not played");
+    }
+    if (blocks == 0) {
+        return fail("it holds no whole block");
+    }
+    if (blocks > uint64_t(INT32_MAX)) {
+        return fail("it holds too many blocks");
+    }
+    if (!withHeader) {
+        if (Result<void> read = ReadBlockMiniHeaders(*file, blocks); !read) {
+            return fail(read.error().message);
+        }
+    }
+    RecordedFileHandle = file;
+    state.blockCount = int32_t(blocks);
+    state.startBlock = 0;
+    state.fieldIndex = kBeforeFirstField;
+    m_control.Raise().New2MBBlockLoaded(0, 0, state.blockCount - 1);
+
+    CDRead->SetFile(file, int64_t(blocks));
+    const uint8_t slot = CDRead->GetIndex(0);
+    if (slot == frmCDRead::kNotLoaded || RecordedFileHandle != file) {
+        return fail("block 0 could not be loaded");
+    }
+    state.cacheSlot = slot;
+    const auto block = CDRead->SlotBuffer(slot);
+    std::string error;
+    if (!MakeBlockCurrent(block, Block, m_control.CameraTitles(), error)) {
+        return fail(error);
+    }
+    ShowFirstRawBlock(block, source);
+    return 0;
+}
+
+void Playback::ForgetSourceBeforeRawFile(const std::string& fileName, SourceState& source) {
+    PlayState& state = State();
     if (!CDRead) {
         CDRead = std::make_shared<frmCDRead>();
         // Play stops at a block that cannot be read; the log keeps why.
@@ -160,86 +228,41 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     if (m_browse) {
         m_browse->ClearAtmTextLog();
     }
+}
 
-    if (fileName.size() < 5) {
-        return fail("the name is too short");
+Result<void> Playback::ReadClipHeaderFile(const std::filesystem::path& header) {
+    auto bytes = win::ReadFileIfExists(header);
+    if (!bytes || !bytes.value()) {
+        return MakeError("its header file cannot be read");
     }
-    auto native = win::ToNativePath(fileName);
-    if (!native) {
-        return fail(native.error().message);
+    const std::string& text = *bytes.value();
+    if (!ReadClipMiniHeaders(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                             MiniHeaderBuffer)) {
+        return MakeError("its header file is not readable");
     }
-    const std::filesystem::path path = native.value();
+    return {};
+}
 
-    bool withHeader = false;
-    if (const auto header = ClipHeaderOf(path)) {
-        auto bytes = win::ReadFileIfExists(*header);
-        if (!bytes || !bytes.value()) {
-            return fail("its header file cannot be read");
+// Without a header file each block's mini header is the start of its block information.
+Result<void> Playback::ReadBlockMiniHeaders(const win::ReadOnlyFile& file, uint64_t blocks) {
+    MiniHeaderBuffer.assign(size_t(blocks) * kelvadi::kMiniHeaderBytes, 0);
+    for (uint64_t b = 0; b < blocks; ++b) {
+        const auto into =
+            std::span(MiniHeaderBuffer)
+                .subspan(size_t(b) * kelvadi::kMiniHeaderBytes, kelvadi::kMiniHeaderBytes);
+        uint64_t at = 0;
+        if (SeekBlockOffset(int64_t(b), int64_t(kBlockInfoAt), at) != 0) {
+            return MakeError("block " + std::to_string(b) + " lies past any file");
         }
-        const std::string& text = *bytes.value();
-        if (!ReadClipMiniHeaders(
-                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                MiniHeaderBuffer)) {
-            return fail("its header file is not readable");
-        }
-        withHeader = true;
-        source.diskMap = DiskMapSource::Clip;
-        m_control.SetSource(source);
-    }
-    m_control.Raise().GenericCommand(withHeader ? ContainerCommand::BlockMapOpened
-                                                : ContainerCommand::FileOpened);
-
-    auto opened = win::ReadOnlyFile::Open(path);
-    if (!opened) {
-        return fail(opened.error().message);
-    }
-    std::shared_ptr<const win::ReadOnlyFile> file = std::move(opened.value());
-    const uint64_t size = FileSizeOf(*file);
-    // Whole blocks only: a partial last block was never completed by the recorder.
-    const uint64_t blocks = size / kRecorderBlockBytes;
-    if (const uint64_t tail = size % kRecorderBlockBytes; tail != 0) {
-        win::ReportWarning(fileName + ": " + std::to_string(tail) +
-                           " bytes after the last whole block are not played");
-    }
-    if (blocks == 0) {
-        return fail("it holds no whole block");
-    }
-    if (blocks > uint64_t(INT32_MAX)) {
-        return fail("it holds too many blocks");
-    }
-    if (!withHeader) {
-        // Each block's mini header is the start of its block information.
-        MiniHeaderBuffer.assign(size_t(blocks) * kelvadi::kMiniHeaderBytes, 0);
-        for (uint64_t b = 0; b < blocks; ++b) {
-            const auto into =
-                std::span(MiniHeaderBuffer)
-                    .subspan(size_t(b) * kelvadi::kMiniHeaderBytes, kelvadi::kMiniHeaderBytes);
-            uint64_t at = 0;
-            if (SeekBlockOffset(int64_t(b), int64_t(kBlockInfoAt), at) != 0) {
-                return fail("block " + std::to_string(b) + " lies past any file");
-            }
-            if (auto read = file->ReadAt(at, into); !read) {
-                return fail(read.error().message);
-            }
+        if (auto read = file.ReadAt(at, into); !read) {
+            return read.error();
         }
     }
-    RecordedFileHandle = file;
-    state.blockCount = int32_t(blocks);
-    state.startBlock = 0;
-    state.fieldIndex = kBeforeFirstField;
-    m_control.Raise().New2MBBlockLoaded(0, 0, state.blockCount - 1);
+    return {};
+}
 
-    CDRead->SetFile(file, int64_t(blocks));
-    const uint8_t slot = CDRead->GetIndex(0);
-    if (slot == frmCDRead::kNotLoaded || RecordedFileHandle != file) {
-        return fail("block 0 could not be loaded");
-    }
-    state.cacheSlot = slot;
-    const auto block = CDRead->SlotBuffer(slot);
-    std::string error;
-    if (!MakeBlockCurrent(block, Block, m_control.CameraTitles(), error)) {
-        return fail(error);
-    }
+// The file's first block is current: the screen takes its standard and the recorder's kind.
+void Playback::ShowFirstRawBlock(std::span<const uint8_t> block, SourceState& source) {
     source.isPal = Block.Info.videoStandard == 0;
     m_control.SetSource(source);
     m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Byte(1));
@@ -264,7 +287,6 @@ int16_t Playback::OpenRawFile(const std::string& fileName) {
     SetBlockCameraTitles(Block, block, m_control.CameraTitles());
     source.open = true;
     m_control.SetSource(source);
-    return 0;
 }
 
 void Playback::JumpTo(int32_t block, int32_t field, JumpKind kind) {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -149,6 +150,13 @@ private:
     void RawFileStepReverse();
     void DatabaseStep();
     void ClearAndLayOut();
+
+    // Opening a raw file: what the source before leaves behind is forgotten, the clip's header
+    // file or each block's mini header read, and the first block shown.
+    void ForgetSourceBeforeRawFile(const std::string& fileName, SourceState& source);
+    Result<void> ReadClipHeaderFile(const std::filesystem::path& header);
+    Result<void> ReadBlockMiniHeaders(const win::ReadOnlyFile& file, uint64_t blocks);
+    void ShowFirstRawBlock(std::span<const uint8_t> block, SourceState& source);
 
     // Raw file steps (Playback_RawFile.cpp).
     bool LoadBlock(int32_t block);

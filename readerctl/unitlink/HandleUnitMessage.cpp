@@ -1,6 +1,7 @@
 #include "readerctl/unitlink/HandleUnitMessage.h"
 
 #include "platform/base/BigEndian.h"
+#include "platform/base/Check.h"
 #include "platform/vb/VbTimer.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockTables.h"
@@ -19,59 +20,60 @@ namespace mor::readerctl {
 
 namespace {
 
-using A = ReplyAction;
-using P = PendingRule;
-
-// clang-format off
-constexpr std::array kReplyRows{
-    UnitReplyRow{100, 0,   false, A::DiskMap,           "New2MBBlockLoaded, GenericCommand 2 or 11", P::Clears},
-    UnitReplyRow{100, 1,   false, A::CameraTitles,      "",                       P::Clears},
-    UnitReplyRow{100, 101, false, A::CameraTitles,      "",                       P::Clears},
-    UnitReplyRow{100, 4,   false, A::SearchResults,     "those of the search results", P::Clears},
-    UnitReplyRow{100, 104, false, A::SearchResults,     "those of the search results", P::Clears},
-    UnitReplyRow{100, 6,   false, A::SearchProgress,    "",                       P::Leaves, 1},
-    UnitReplyRow{100, 7,   false, A::Nothing,           "",                       P::Leaves},
-    UnitReplyRow{101, 0,   false, A::ImagePacket,       "those of the image packet", P::ByHandler},
-    UnitReplyRow{101, 100, false, A::ImagePacket,       "those of the image packet", P::ByHandler},
-    UnitReplyRow{101, 1,   false, A::ExportBlock,       "",                       P::Leaves},
-    UnitReplyRow{101, 101, false, A::ClipOrExportBlock, "",                       P::ClearsForClip},
-    UnitReplyRow{101, 102, false, A::ImageWithAudio,    "those of the image packet", P::ByHandler},
-    UnitReplyRow{102, 0,   false, A::Nothing,           "",                       P::Clears},
-    UnitReplyRow{102, 1,   false, A::SlowLinkImages,    "",                       P::Leaves},
-    UnitReplyRow{102, 4,   false, A::EndOfRecordedData, "GenericCommand 11",      P::Clears},
-    UnitReplyRow{104, 0,   false, A::MenuBlock,         "MenuBlock or UpLoadDataBlk, or those of the identity", P::Clears, 1},
-    UnitReplyRow{104, kAnyReplyType, false, A::Nothing, "",                       P::Clears},
-    UnitReplyRow{105, kAnyReplyType, true, A::ServerLinkReply, "",                P::ClearsTypes0And1},
-    UnitReplyRow{105, 0,   false, A::ConnectionReply,   "GenericStringDataCommand", P::Leaves},
-    UnitReplyRow{105, 1,   false, A::Status,            "StatusInfo, GenericStringDataCommand 9", P::Clears},
-    UnitReplyRow{106, 0,   false, A::Nothing,           "",                       P::Clears},
-    UnitReplyRow{109, 0,   false, A::DiskMapWantedAndWaitBox, "",                 P::Clears},
-    UnitReplyRow{109, 6,   false, A::DiskMapWantedAndWaitBox, "",                 P::Clears},
-    UnitReplyRow{109, 11,  false, A::DiskMapWantedAndWaitBox, "",                 P::Clears},
-    UnitReplyRow{109, 1,   false, A::MobileDiskMap,     "New2MBBlockLoaded, GenericCommand 2 or 11", P::Clears},
-    UnitReplyRow{109, 2,   false, A::UnitLogFile,       "",                       P::Clears},
-    UnitReplyRow{109, 3,   false, A::WalletFile,        "",                       P::Clears},
-    UnitReplyRow{109, 4,   false, A::UnloadWaitBox,     "",                       P::Clears},
-    UnitReplyRow{109, 5,   false, A::UnloadWaitBox,     "",                       P::Clears},
-    UnitReplyRow{109, 7,   false, A::UnloadWaitBox,     "",                       P::Clears},
-    UnitReplyRow{109, 12,  false, A::UnitDate,          "RQDate",                 P::Clears, 4},
-    UnitReplyRow{110, 0,   false, A::DiskList,          "GenericStringDataCommand 3", P::Clears},
-    UnitReplyRow{110, 5,   false, A::ImagePacket,       "those of the image packet", P::ByHandler},
-    UnitReplyRow{110, 6,   false, A::ClassTenSearchResults, "those of the search results", P::Clears},
-    UnitReplyRow{111, 0,   false, A::VideoFormat,       "those of the video format", P::Clears},
-};
-// clang-format on
-
 constexpr uint8_t kIdentityBlock = 185;
 
 } // namespace
 
 std::span<const UnitReplyRow> UnitReplyRows() {
-    return kReplyRows;
+    using L = UnitLink;
+    using P = PendingRule;
+    // clang-format off
+    static constexpr std::array kRows{
+        UnitReplyRow{100, 0,   false, &L::DiskMapReply,          P::Ends},
+        UnitReplyRow{100, 1,   false, &L::CameraTitlesReply,     P::Ends},
+        UnitReplyRow{100, 101, false, &L::CameraTitlesReply,     P::Ends},
+        UnitReplyRow{100, 4,   false, &L::SearchResultsReply,    P::Ends},
+        UnitReplyRow{100, 104, false, &L::SearchResultsReply,    P::Ends},
+        UnitReplyRow{100, 6,   false, &L::SearchProgressReply,   P::Leaves, 1},
+        UnitReplyRow{100, 7,   false, nullptr,                   P::Leaves},
+        UnitReplyRow{101, 0,   false, &L::ImagePacketReply,      P::HandlerSays},
+        UnitReplyRow{101, 100, false, &L::ImagePacketReply,      P::HandlerSays},
+        UnitReplyRow{101, 1,   false, &L::ExportBlockReply,      P::Leaves},
+        UnitReplyRow{101, 101, false, &L::ClipOrExportBlockReply, P::HandlerSays},
+        UnitReplyRow{101, 102, false, &L::ImageWithAudioReply,   P::HandlerSays},
+        UnitReplyRow{102, 0,   false, nullptr,                   P::Ends},
+        UnitReplyRow{102, 1,   false, &L::SlowLinkImagesReply,   P::Leaves},
+        UnitReplyRow{102, 4,   false, &L::EndOfRecordedDataReply, P::Ends},
+        UnitReplyRow{104, 0,   false, &L::MenuBlockReply,        P::Ends, 1},
+        UnitReplyRow{104, kAnyReplyType, false, nullptr,         P::Ends},
+        // A link the control accepted: its viewer's connection and status replies.
+        UnitReplyRow{105, 0,   true,  &L::AlarmHistoryReply,     P::Ends},
+        UnitReplyRow{105, 1,   true,  nullptr,                   P::Ends},
+        UnitReplyRow{105, kAnyReplyType, true, nullptr,          P::Leaves},
+        UnitReplyRow{105, 0,   false, &L::ConnectionReply,       P::Leaves},
+        UnitReplyRow{105, 1,   false, &L::StatusReply,           P::Ends},
+        UnitReplyRow{106, 0,   false, nullptr,                   P::Ends},
+        UnitReplyRow{109, 0,   false, &L::DiskMapWantedReply,    P::Ends},
+        UnitReplyRow{109, 6,   false, &L::DiskMapWantedReply,    P::Ends},
+        UnitReplyRow{109, 11,  false, &L::DiskMapWantedReply,    P::Ends},
+        UnitReplyRow{109, 1,   false, &L::MobileDiskMapReply,    P::Ends},
+        UnitReplyRow{109, 2,   false, &L::UnitLogFileReply,      P::Ends},
+        UnitReplyRow{109, 3,   false, &L::WalletFileReply,       P::Ends},
+        UnitReplyRow{109, 4,   false, &L::DiskOperationReply,    P::Ends},
+        UnitReplyRow{109, 5,   false, &L::DiskOperationReply,    P::Ends},
+        UnitReplyRow{109, 7,   false, &L::DiskOperationReply,    P::Ends},
+        UnitReplyRow{109, 12,  false, &L::UnitDateReply,         P::Ends, 4},
+        UnitReplyRow{110, 0,   false, &L::DiskListReply,         P::Ends},
+        UnitReplyRow{110, 5,   false, &L::ImagePacketReply,      P::HandlerSays},
+        UnitReplyRow{110, 6,   false, &L::ClassTenSearchResultsReply, P::Ends},
+        UnitReplyRow{111, 0,   false, &L::VideoFormatReply,      P::Ends},
+    };
+    // clang-format on
+    return kRows;
 }
 
 const UnitReplyRow* FindReplyRow(uint8_t messageClass, uint8_t messageType, SourceKind source) {
-    for (const UnitReplyRow& row : kReplyRows) {
+    for (const UnitReplyRow& row : UnitReplyRows()) {
         if (row.messageClass != messageClass) {
             continue;
         }
@@ -83,6 +85,23 @@ const UnitReplyRow* FindReplyRow(uint8_t messageClass, uint8_t messageType, Sour
         }
     }
     return nullptr;
+}
+
+bool EndsRequest(const UnitReplyRow& row, RequestEnd said) {
+    switch (row.pending) {
+    case PendingRule::Ends:
+    case PendingRule::Leaves:
+        // The row says it all: a handler that says more is bound to the wrong row.
+        MOR_CHECK(said == RequestEnd::None, {});
+        return row.pending == PendingRule::Ends;
+    case PendingRule::HandlerSays:
+        MOR_CHECK(said != RequestEnd::None, return true);
+        return said == RequestEnd::Ends;
+    case PendingRule::None:
+        break;
+    }
+    MOR_CHECK(row.pending != PendingRule::None, {});
+    return false;
 }
 
 void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
@@ -100,102 +119,121 @@ void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
         EndRequest();
         return;
     }
-    UnitReplyHandlers& handlers = *m_replyHandlers;
-    bool clear = row->pending == PendingRule::Clears;
-    switch (row->action) {
-    case A::None:
-    case A::Nothing:
-        break;
-    case A::DiskMap:
-        handlers.DiskMap(bytes);
-        break;
-    case A::CameraTitles:
-        CameraTitlesReply(bytes);
-        break;
-    case A::SearchResults:
-        SearchResultsReply(bytes, true);
-        break;
-    case A::ClassTenSearchResults:
-        SearchResultsReply(bytes, false);
-        break;
-    case A::SearchProgress:
-        handlers.SearchProgress(bytes[0]);
-        break;
-    case A::ImagePacket:
-        clear = handlers.HandleImagePacket(bytes);
-        break;
-    case A::ImageWithAudio:
-        clear = handlers.HandleImageWithAudio(bytes, 1);
-        break;
-    case A::ExportBlock:
-        handlers.ExportBlock(bytes);
-        break;
-    case A::ClipOrExportBlock:
-        if (handlers.ClipRecording()) {
-            handlers.SaveClipBlock(bytes);
-            clear = true;
-        } else {
-            handlers.ExportBlock(bytes);
-        }
-        break;
-    case A::SlowLinkImages:
-        if (UnitKind() == kMobileUnitKind && Requests().LongTimeoutUnit) {
-            Requests().Set(RequestFlag::Code188);
-        }
-        break;
-    case A::EndOfRecordedData:
-        EndOfRecordedData();
-        break;
-    case A::MenuBlock:
-        MenuBlockReply(bytes);
-        break;
-    case A::ServerLinkReply:
-        if (messageType == 0) {
-            m_linkFlags.alarmHistoryWanted = true;
-        }
-        clear = messageType == 0 || messageType == 1;
-        break;
-    case A::ConnectionReply:
-        ConnectionReply(data);
-        break;
-    case A::Status:
-        StatusReply(bytes);
-        break;
-    case A::DiskMapWantedAndWaitBox:
-        Requests().DiskMapWanted = true;
-        DiskOperationAnswered();
-        break;
-    case A::MobileDiskMap:
-        DiskOperationAnswered();
-        handlers.MobileDiskMap(bytes);
-        break;
-    case A::UnitLogFile:
-        // The box goes first: saving and showing the log may tell the operator something.
-        DiskOperationAnswered();
-        handlers.UnitLogFile(bytes);
-        break;
-    case A::WalletFile:
-        handlers.WalletFile(bytes);
-        break;
-    case A::UnloadWaitBox:
-        DiskOperationAnswered();
-        break;
-    case A::UnitDate:
-        UnitDateReply(bytes);
-        break;
-    case A::DiskList:
-        handlers.DiskList(bytes);
-        break;
-    case A::VideoFormat:
-        handlers.HandleVideoFormat(bytes);
-        break;
-    }
-    if (clear) {
+    const RequestEnd said =
+        row->handler != nullptr ? (this->*row->handler)(bytes) : RequestEnd::None;
+    if (EndsRequest(*row, said)) {
         EndRequest();
     }
 }
 
-void UnitLink::CameraTitlesReply(std::span<const uint8_t> data) {
+// The handlers the rows bind. Each returns RequestEnd::None unless its row leaves the request
+// to it.
+
+RequestEnd UnitLink::DiskMapReply(std::span<const uint8_t> data) {
+    m_replyHandlers->DiskMap(data);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::SearchResultsReply(std::span<const uint8_t> data) {
+    TakeSearchResults(data);
+    m_linkFlags.searchWanted = false;
+    Requests().Clear(RequestFlag::EventSearch);
+    Requests().Clear(RequestFlag::AlarmSearch149);
+    return RequestEnd::None;
+}
+
+// A unit with several disks: its results leave the search flags as they are.
+RequestEnd UnitLink::ClassTenSearchResultsReply(std::span<const uint8_t> data) {
+    TakeSearchResults(data);
+    return RequestEnd::None;
+}
+
+void UnitLink::TakeSearchResults(std::span<const uint8_t> data) {
+    m_control.CloseMemberWindow("frmEventSearchProgress");
+    m_replyHandlers->SearchResults(data);
+}
+
+RequestEnd UnitLink::SearchProgressReply(std::span<const uint8_t> data) {
+    m_replyHandlers->SearchProgress(data[0]);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::ImagePacketReply(std::span<const uint8_t> data) {
+    return m_replyHandlers->HandleImagePacket(data) ? RequestEnd::Ends : RequestEnd::Stays;
+}
+
+// From the connected unit (source 1).
+RequestEnd UnitLink::ImageWithAudioReply(std::span<const uint8_t> data) {
+    return m_replyHandlers->HandleImageWithAudio(data, 1) ? RequestEnd::Ends : RequestEnd::Stays;
+}
+
+RequestEnd UnitLink::ExportBlockReply(std::span<const uint8_t> data) {
+    m_replyHandlers->ExportBlock(data);
+    return RequestEnd::None;
+}
+
+// A block for the clip being recorded ends its request; one for the export leaves it.
+RequestEnd UnitLink::ClipOrExportBlockReply(std::span<const uint8_t> data) {
+    if (m_replyHandlers->ClipRecording()) {
+        m_replyHandlers->SaveClipBlock(data);
+        return RequestEnd::Ends;
+    }
+    m_replyHandlers->ExportBlock(data);
+    return RequestEnd::Stays;
+}
+
+RequestEnd UnitLink::SlowLinkImagesReply(std::span<const uint8_t>) {
+    if (UnitKind() == kMobileUnitKind && Requests().LongTimeoutUnit) {
+        Requests().Set(RequestFlag::SlowLinkStep188);
+    }
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::AlarmHistoryReply(std::span<const uint8_t>) {
+    m_linkFlags.alarmHistoryWanted = true;
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::DiskMapWantedReply(std::span<const uint8_t>) {
+    Requests().DiskMapWanted = true;
+    DiskOperationAnswered();
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::MobileDiskMapReply(std::span<const uint8_t> data) {
+    DiskOperationAnswered();
+    m_replyHandlers->MobileDiskMap(data);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::UnitLogFileReply(std::span<const uint8_t> data) {
+    // The box goes first: saving and showing the log may tell the operator something.
+    DiskOperationAnswered();
+    m_replyHandlers->UnitLogFile(data);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::WalletFileReply(std::span<const uint8_t> data) {
+    m_replyHandlers->WalletFile(data);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::DiskOperationReply(std::span<const uint8_t>) {
+    DiskOperationAnswered();
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::DiskListReply(std::span<const uint8_t> data) {
+    m_replyHandlers->DiskList(data);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::VideoFormatReply(std::span<const uint8_t> data) {
+    m_replyHandlers->HandleVideoFormat(data);
+    return RequestEnd::None;
+}
+
+RequestEnd UnitLink::CameraTitlesReply(std::span<const uint8_t> data) {
     SetCameraTitles(data, m_control.CameraTitles());
     m_linkFlags.cameraTitleBytes.assign(data.begin(), data.end());
     m_control.Display().DrawCameraNumber(m_control.Display().Layout().ScreenMode);
@@ -216,19 +254,10 @@ void UnitLink::CameraTitlesReply(std::span<const uint8_t> data) {
     if (m_replyHandlers->RecordFileOpen()) {
         m_replyHandlers->AddRecordFileCameraTitles(data);
     }
+    return RequestEnd::None;
 }
 
-void UnitLink::SearchResultsReply(std::span<const uint8_t> data, bool clearSearchFlags) {
-    m_control.CloseMemberWindow("frmEventSearchProgress");
-    m_replyHandlers->SearchResults(data);
-    if (clearSearchFlags) {
-        m_linkFlags.searchWanted = false;
-        Requests().Clear(RequestFlag::EventSearch);
-        Requests().Clear(RequestFlag::AlarmSearch149);
-    }
-}
-
-void UnitLink::EndOfRecordedData() {
+RequestEnd UnitLink::EndOfRecordedDataReply(std::span<const uint8_t>) {
     UnitReplyHandlers& handlers = *m_replyHandlers;
     if (handlers.ExportDatabaseOpen()) {
         handlers.ExportImage(ExportWindow::kSpanPlayed);
@@ -242,21 +271,23 @@ void UnitLink::EndOfRecordedData() {
         m_control.Raise().GenericCommand(ContainerCommand::DisplayCleared);
     }
     handlers.ForgetLastBlockShown();
+    return RequestEnd::None;
 }
 
-void UnitLink::MenuBlockReply(std::span<const uint8_t> data) {
+RequestEnd UnitLink::MenuBlockReply(std::span<const uint8_t> data) {
     if (data[0] == kIdentityBlock && m_linkFlags.identityPending) {
         m_linkFlags.identityPending = false;
         ParseUnitIdentity(data);
-        return;
+        return RequestEnd::None;
     }
     const std::vector<uint8_t> block(data.begin(), data.end());
     if (m_linkFlags.containerAskedMenuBlock) {
         m_linkFlags.containerAskedMenuBlock = false;
         m_control.Raise().MenuBlock(com::Variant::Bytes(block));
-        return;
+        return RequestEnd::None;
     }
     m_control.Raise().UpLoadDataBlk(0, block);
+    return RequestEnd::None;
 }
 
 void UnitLink::ParseUnitIdentity(std::span<const uint8_t> data) {
@@ -275,22 +306,23 @@ void UnitLink::ParseUnitIdentity(std::span<const uint8_t> data) {
     }
 }
 
-void UnitLink::StatusReply(std::span<const uint8_t> data) {
+RequestEnd UnitLink::StatusReply(std::span<const uint8_t> data) {
     if (UnitKind() == kMobileUnitKind) {
         ReadCallInformation(data);
     }
     if (!m_linkFlags.containerAskedStatus) {
-        return;
+        return RequestEnd::None;
     }
     m_linkFlags.containerAskedStatus = false;
     const clsStatusString status;
     const Result<std::string> text = status.CreatStatusString(data, LinkAddress);
     if (!text) {
         win::ReportWarning("unit status reply: " + text.error().message + ": dropped");
-        return;
+        return RequestEnd::None;
     }
     m_control.Raise().StatusInfo(
         text.value(), com::Variant::Bytes(std::vector<uint8_t>(data.begin(), data.end())));
+    return RequestEnd::None;
 }
 
 void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {
@@ -312,10 +344,11 @@ void UnitLink::ReadCallInformation(std::span<const uint8_t> data) {
     }
 }
 
-void UnitLink::UnitDateReply(std::span<const uint8_t> data) {
+RequestEnd UnitLink::UnitDateReply(std::span<const uint8_t> data) {
     const uint32_t date = BigEndianAt(data, 0, 4).value_or(0);
     m_linkFlags.unitDate = date;
     m_control.Raise().RQDate(GeneralDateText(int64_t(date)));
+    return RequestEnd::None;
 }
 
 } // namespace mor::readerctl

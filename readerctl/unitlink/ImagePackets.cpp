@@ -229,7 +229,7 @@ void ImagePackets::ReadImageTrailer(const ImageTrailer& trailer) {
         // The unit went on to another disk: follow it, with its list and its map.
         view.VolumeChangedByUnit = true;
         m_link.SetSelectedDisk(trailer.disk);
-        m_link.Requests().Set(RequestFlag::Code148);
+        m_link.Requests().Set(RequestFlag::DiskList148);
         m_link.Requests().Set(RequestFlag::DiskHeaders101);
     }
     BrowseWindows& browse = m_host.Browse();

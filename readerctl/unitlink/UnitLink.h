@@ -9,6 +9,7 @@
 #include "readerctl/core/SourceCommands.h"
 #include "readerctl/core/UnitLinkService.h"
 #include "readerctl/core/UnitReplyHandlers.h"
+#include "readerctl/unitlink/HandleUnitMessage.h"
 #include "readerctl/unitlink/UnitLinkNeighbours.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
 #include "readerctl/unitlink/clsSocketsDLL.h"
@@ -259,20 +260,39 @@ private:
     void ReceiveBegin() override {}
     void ReceiveCompleted() override {}
 
-    void ConnectionReply(const std::vector<uint8_t>& data);
     // The connection reply's steps for an accepted link, by the unit's kind.
     void ArmFirstRequests(const ConnectionReplyFields& fields);
     // False when the database could not be made or opened (the operator was told).
     bool OpenMobileDatabase();
     void CloseMobileDatabase();
     void CloseEarlierSourceWindows();
-    // Replies (HandleUnitMessage.cpp).
-    void CameraTitlesReply(std::span<const uint8_t> data);
-    void SearchResultsReply(std::span<const uint8_t> data, bool clearSearchFlags);
-    void EndOfRecordedData();
-    void MenuBlockReply(std::span<const uint8_t> data);
-    void StatusReply(std::span<const uint8_t> data);
-    void UnitDateReply(std::span<const uint8_t> data);
+    // The handlers the reply table binds (HandleUnitMessage.cpp). Each says whether the
+    // request ends only where its row leaves that to it.
+    friend std::span<const UnitReplyRow> UnitReplyRows();
+    RequestEnd ConnectionReply(std::span<const uint8_t> data);
+    RequestEnd DiskMapReply(std::span<const uint8_t> data);
+    RequestEnd CameraTitlesReply(std::span<const uint8_t> data);
+    RequestEnd SearchResultsReply(std::span<const uint8_t> data);
+    RequestEnd ClassTenSearchResultsReply(std::span<const uint8_t> data);
+    RequestEnd SearchProgressReply(std::span<const uint8_t> data);
+    RequestEnd ImagePacketReply(std::span<const uint8_t> data);
+    RequestEnd ImageWithAudioReply(std::span<const uint8_t> data);
+    RequestEnd ExportBlockReply(std::span<const uint8_t> data);
+    RequestEnd ClipOrExportBlockReply(std::span<const uint8_t> data);
+    RequestEnd SlowLinkImagesReply(std::span<const uint8_t> data);
+    RequestEnd EndOfRecordedDataReply(std::span<const uint8_t> data);
+    RequestEnd MenuBlockReply(std::span<const uint8_t> data);
+    RequestEnd AlarmHistoryReply(std::span<const uint8_t> data);
+    RequestEnd StatusReply(std::span<const uint8_t> data);
+    RequestEnd DiskMapWantedReply(std::span<const uint8_t> data);
+    RequestEnd MobileDiskMapReply(std::span<const uint8_t> data);
+    RequestEnd UnitLogFileReply(std::span<const uint8_t> data);
+    RequestEnd WalletFileReply(std::span<const uint8_t> data);
+    RequestEnd DiskOperationReply(std::span<const uint8_t> data);
+    RequestEnd UnitDateReply(std::span<const uint8_t> data);
+    RequestEnd DiskListReply(std::span<const uint8_t> data);
+    RequestEnd VideoFormatReply(std::span<const uint8_t> data);
+    void TakeSearchResults(std::span<const uint8_t> data);
     void ParseUnitIdentity(std::span<const uint8_t> data);
     void ReadCallInformation(std::span<const uint8_t> data);
     // The link went down under us: nothing more is sent, no request waits.
@@ -307,6 +327,29 @@ private:
     Result<RequestParams> BlockRangeOf(int16_t code, int32_t firstEntry, int32_t lastEntry);
 
     void MakeAloneParts();
+
+    // The rows of Custom (UnitLink_Commands.cpp).
+    Result<int32_t> RaiseRequest(RequestFlag flag);
+    Result<int32_t> AskForBlockRange(RequestFlag flag, const CommandCall& call);
+    Result<int32_t> AskForDiskMap(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SendAtOnce(ControlContext& control, const CommandCall& call);
+    Result<int32_t> FlushOrCheckDialUp(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetConnectPriority(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetConnectionRole(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetSlowLink(ControlContext& control, const CommandCall& call);
+    Result<int32_t> EnterLiveLookIn(ControlContext& control, const CommandCall& call);
+    Result<int32_t> EnterPlayback(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetImageQuality(ControlContext& control, const CommandCall& call);
+    Result<int32_t> OpenConnectionDialog(ControlContext& control, const CommandCall& call);
+    Result<int32_t> GetMenuBlock(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SendKeyCodeCommand(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForUnitLog(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForUnitLogWhileLinked(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForOrShowUnitLog(ControlContext& control, const CommandCall& call);
+    Result<int32_t> AskForOrShowWallet(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetUnitDate(ControlContext& control, const CommandCall& call);
+    Result<int32_t> SetUnitOption(ControlContext& control, const CommandCall& call);
+    Result<int32_t> ChooseDisk(ControlContext& control, const CommandCall& call);
 
     ControlContext& m_control;
     class AloneNeighbours;

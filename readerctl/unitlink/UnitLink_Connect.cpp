@@ -66,12 +66,12 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
 
 } // namespace
 
-void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
+RequestEnd UnitLink::ConnectionReply(std::span<const uint8_t> data) {
     const Result<ConnectionReplyFields> reply = ReadConnectionReply(data);
     if (!reply) {
         win::ReportWarning("unit link: connection reply: " + reply.error().message + ": refused");
         m_connectReplyStatus = kReplyRefused;
-        return;
+        return RequestEnd::None;
     }
     const ConnectionReplyFields& fields = reply.value();
     SetUnitKind(fields.unitKind);
@@ -82,10 +82,10 @@ void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
         m_connectReplyStatus = fields.reason <= 3   ? kReplyAlreadyConnected
                                : fields.reason == 4 ? kReplyBusy
                                                     : kReplyRefused;
-        return;
+        return RequestEnd::None;
     case 2:
         m_connectReplyStatus = kReplyBadPassword;
-        return;
+        return RequestEnd::None;
     case 1:
         break;
     default:
@@ -93,10 +93,11 @@ void UnitLink::ConnectionReply(const std::vector<uint8_t>& data) {
         win::ReportWarning("unit link: connection reply with result " +
                            std::to_string(fields.result) + ": refused");
         m_connectReplyStatus = kReplyRefused;
-        return;
+        return RequestEnd::None;
     }
     m_connectReplyStatus = kReplyAccepted;
     ArmFirstRequests(fields);
+    return RequestEnd::None;
 }
 
 namespace {
@@ -108,11 +109,11 @@ void UnitLink::ArmFirstRequests(const ConnectionReplyFields& fields) {
     const bool ownSocket = CurrentLink().connectionRole == 0;
     VidmoraEvents& raise = m_control.Raise();
     if (IsSeveralDiskUnit(kind)) {
-        Requests().Set(RequestFlag::Code192);
+        Requests().Set(RequestFlag::Bandwidth192);
         // A disk chosen on the last unit means nothing to this one.
         SetSelectedDisk(0);
         if (ownSocket) {
-            Requests().Set(RequestFlag::Code148);
+            Requests().Set(RequestFlag::DiskList148);
         }
     }
     m_linkFlags.identityPending = false;

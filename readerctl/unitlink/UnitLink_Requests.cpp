@@ -192,7 +192,7 @@ void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {
     for (size_t i = 0; i < kMenuBlockBytes; ++i) {
         MenuBlockUpload[i] = uint8_t(bvar[i]);
     }
-    Requests().Set(RequestFlag::Code139);
+    Requests().Set(RequestFlag::MenuBlockUpload139);
 }
 
 void UnitLink::tmrMenuBlockUpload_Timer() {

@@ -1,7 +1,10 @@
 #include "readerctl/unitlink/UnitRequestTable.h"
 
+#include "platform/base/Check.h"
 #include "readerctl/unitlink/UnitPacketReader.h"
 
+#include <iterator>
+#include <optional>
 #include <string>
 
 namespace mor::readerctl {
@@ -78,78 +81,152 @@ const std::vector<UnitRequestForm> kForms = {
 };
 
 // The longest text the 16-bit length of request 144 can carry with its two bytes before it.
-constexpr size_t kLongestUnitText = 65'533;
+constexpr int64_t kLongestUnitText = 65'533;
+constexpr int64_t kByte = 0xFF;
+constexpr int64_t kWord = 0xFFFF;
+constexpr int64_t kLong = 0xFFFF'FFFF;
 
-size_t FieldBytes(RequestField field, const RequestValues& values) {
-    switch (field) {
-    case F::ByteP1:
-    case F::ByteP2:
-    case F::ByteSelectedDisk:
-    case F::ByteMenuBlockNumber:
-    case F::ByteKeyCode:
-    case F::ByteTextCamera:
-    case F::ByteTextEvent:
-    case F::ByteUnitOption:
-    case F::ByteZero:
-        return 1;
-    case F::WordP1:
-    case F::WordCameraMask16:
-    case F::WordCameraMask32:
-    case F::WordAudioBytesMin:
-    case F::WordAudioBytesMax:
-    case F::WordSearchMask16:
-    case F::WordSearchMask32:
-    case F::WordEventMask16:
-    case F::WordEventMask32:
-    case F::WordSearchTextLength:
-    case F::WordSearchCameraBit:
-        return 2;
-    case F::DomeCommand3:
-        return 3;
-    case F::LongP1:
-    case F::LongP2:
-    case F::LongPasswordDigest:
-    case F::LongUnitDate:
-    case F::LongChunkDelay:
-    case F::LongChunkSize:
-    case F::LongSearchStart:
-    case F::LongSearchStop:
-    case F::MouseTrack4:
-        return 4;
-    case F::MenuBlockUpload17:
-        return 17;
-    case F::SearchText50:
-        return kSearchTextBytes;
-    case F::ActivityGrid512:
-        return kActivityGridBytes;
-    case F::TextBytes:
-        return values.text.size();
-    case F::None:
+using In = RequestFieldInput;
+using Bytes = std::span<const uint8_t>;
+using W = RefusalWording;
+
+Bytes TextBytes(std::string_view text) {
+    // Each character goes as its one byte.
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A number field: `what`, `width` bytes, least and most, and its source.
+constexpr RequestFieldLayout Number(F field, const char* what, size_t width, int64_t least,
+                                    int64_t most, int64_t (*number)(const In&)) {
+    return {field, what, width, least, most, W::Outside, number, nullptr};
+}
+// A 32-bit field that goes out whatever its bits (times past 2028, the digest).
+constexpr RequestFieldLayout Long(F field, const char* what, int64_t (*number)(const In&)) {
+    return Number(field, what, 4, 0, kLong, number);
+}
+// A run of bytes of least to most bytes, padded with zeros to `width`.
+constexpr RequestFieldLayout Run(F field, const char* what, size_t width, int64_t least,
+                                 int64_t most, W wording, Bytes (*bytes)(const In&)) {
+    return {field, what, width, least, most, wording, nullptr, bytes};
+}
+
+// In the order of RequestField. Values kept as bytes go out as they are; each value of a wider
+// type is checked against what its field carries, so that a request never goes out cut down.
+constexpr RequestFieldLayout kLayouts[] = {
+    {},
+    Number(F::ByteP1, "p1", 1, 0, kByte, [](const In& in) -> int64_t { return in.p1; }),
+    Number(F::ByteP2, "p2", 1, 0, kByte, [](const In& in) -> int64_t { return in.p2; }),
+    // A block of a unit without a kind, or a play position.
+    Number(F::WordP1, "p1", 2, 0, kWord, [](const In& in) -> int64_t { return in.p1; }),
+    Long(F::LongP1, "p1", [](const In& in) -> int64_t { return uint32_t(in.p1); }),
+    Long(F::LongP2, "p2", [](const In& in) -> int64_t { return uint32_t(in.p2); }),
+    Number(F::ByteSelectedDisk, "the selected disk", 1, 0, kByte,
+           [](const In& in) -> int64_t { return in.values.selectedDisk; }),
+    Long(F::LongPasswordDigest, "the password digest",
+         [](const In& in) -> int64_t { return uint32_t(in.values.passwordDigest); }),
+    Number(F::WordCameraMask16, "the mask of cameras 1-16", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.cameraMask16; }),
+    Number(F::WordCameraMask32, "the mask of cameras 17-32", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.cameraMask32; }),
+    Run(F::MenuBlockUpload17, "the menu block's length", 17, 0, 17, W::Outside,
+        [](const In& in) { return in.values.menuBlockUpload; }),
+    Number(F::ByteMenuBlockNumber, "the menu block number", 1, 0, kByte,
+           [](const In& in) -> int64_t { return in.values.menuBlockNumber; }),
+    Number(F::ByteKeyCode, "the key code", 1, 0, kByte,
+           [](const In& in) -> int64_t { return in.values.keyCode; }),
+    Number(F::ByteTextCamera, "the text's camera", 1, 0, kByte,
+           [](const In& in) -> int64_t { return in.values.textCamera; }),
+    Number(F::ByteTextEvent, "the text's event", 1, 0, kByte,
+           [](const In& in) -> int64_t { return in.values.textEvent; }),
+    Run(F::TextBytes, "a text", kOwnLength, 0, kLongestUnitText, W::LongerThan,
+        [](const In& in) { return TextBytes(in.values.text); }),
+    Run(F::DomeCommand3, "dome message", 3, 3, 3, W::NoneWaits,
+        [](const In& in) { return in.values.domeMessage; }),
+    Run(F::MouseTrack4, "dome message", 4, 4, 4, W::NoneWaits,
+        [](const In& in) { return in.values.domeMessage; }),
+    Long(F::LongUnitDate, "the unit date",
+         [](const In& in) -> int64_t { return in.values.unitDate; }),
+    Number(F::ByteUnitOption, "the unit option", 1, 0, kByte,
+           [](const In& in) -> int64_t { return in.values.unitOption; }),
+    Number(F::WordAudioBytesMin, "the least audio bytes", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.audioBytesMin; }),
+    Number(F::WordAudioBytesMax, "the most audio bytes", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.audioBytesMax; }),
+    Long(F::LongChunkDelay, "the chunk delay",
+         [](const In& in) -> int64_t { return uint32_t(in.values.chunkDelay); }),
+    Long(F::LongChunkSize, "the chunk size",
+         [](const In& in) -> int64_t { return uint32_t(in.values.chunkSize); }),
+    Number(F::WordSearchMask16, "the search mask of cameras 1-16", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.search.SearchMask16; }),
+    Number(F::WordSearchMask32, "the search mask of cameras 17-32", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.search.SearchMask32; }),
+    Number(F::WordEventMask16, "the event mask of cameras 1-16", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.search.EventMask16; }),
+    Number(F::WordEventMask32, "the event mask of cameras 17-32", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.search.EventMask32; }),
+    Long(F::LongSearchStart, "the search start",
+         [](const In& in) -> int64_t { return in.values.search.SearchStartTime; }),
+    Long(F::LongSearchStop, "the search stop",
+         [](const In& in) -> int64_t { return in.values.search.SearchStopTime; }),
+    // The length of the text that follows in its 50 bytes.
+    {F::WordSearchTextLength, "a search text", 2, 0, int64_t(kSearchTextBytes), W::LongerThan,
+     [](const In& in) -> int64_t { return int64_t(in.values.search.SearchText.size()); }, nullptr},
+    Run(F::SearchText50, "a search text", kSearchTextBytes, 0, int64_t(kSearchTextBytes),
+        W::LongerThan, [](const In& in) { return TextBytes(in.values.search.SearchText); }),
+    Number(F::WordSearchCameraBit, "the search camera's bit", 2, 0, kWord,
+           [](const In& in) -> int64_t { return in.values.searchCameraBit; }),
+    Number(F::ByteZero, "zero", 1, 0, 0, [](const In&) -> int64_t { return 0; }),
+    Run(F::ActivityGrid512, "the activity grid's length", kActivityGridBytes, 0,
+        int64_t(kActivityGridBytes), W::Outside,
+        [](const In& in) { return in.values.activityGrid; }),
+};
+
+constexpr bool LayoutsInFieldOrder() {
+    for (size_t i = 0; i < std::size(kLayouts); ++i) {
+        if (size_t(kLayouts[i].field) != i) {
+            return false;
+        }
+    }
+    return std::size(kLayouts) == size_t(F::ActivityGrid512) + 1;
+}
+static_assert(LayoutsInFieldOrder(), "one layout for each RequestField, in its order");
+
+std::string Refusal(const RequestFieldLayout& layout, int64_t value) {
+    switch (layout.wording) {
+    case W::LongerThan:
+        return std::string(layout.what) + " of " + std::to_string(value) +
+               " characters is longer than " + std::to_string(layout.most);
+    case W::NoneWaits:
+        return "no " + std::string(layout.what) + " of " + std::to_string(layout.width) +
+               " bytes waits";
+    case W::Outside:
+    case W::None:
         break;
     }
-    return 0;
+    return std::string(layout.what) + " " + std::to_string(value) + " is outside " +
+           std::to_string(layout.least) + "-" + std::to_string(layout.most);
 }
 
-// Bytes of a value that must fit them whole; false when it does not.
-bool PutChecked(std::vector<uint8_t>& out, int64_t value, size_t width) {
-    if (value < 0 || value >= (int64_t(1) << (8 * width))) {
-        return false;
+// Appends the field to the payload; the refusal when its value does not fit.
+std::optional<std::string> PutField(std::vector<uint8_t>& payload, const RequestFieldLayout& layout,
+                                    const In& in) {
+    if (layout.number != nullptr) {
+        const int64_t value = layout.number(in);
+        if (value < layout.least || value > layout.most) {
+            return Refusal(layout, value);
+        }
+        PutBigEndian(payload, uint32_t(value), layout.width);
+        return std::nullopt;
     }
-    PutBigEndian(out, uint32_t(value), width);
-    return true;
-}
-
-// Bytes copied as they are, padded with zeros to the field's width.
-void PutBytes(std::vector<uint8_t>& out, std::span<const uint8_t> bytes, size_t width) {
-    for (size_t i = 0; i < width; ++i) {
-        out.push_back(i < bytes.size() ? bytes[i] : 0);
+    const Bytes bytes = layout.bytes(in);
+    const auto length = int64_t(bytes.size());
+    if (length < layout.least || length > layout.most) {
+        return Refusal(layout, length);
     }
-}
-
-void PutText(std::vector<uint8_t>& out, std::string_view text, size_t width) {
-    for (size_t i = 0; i < width; ++i) {
-        out.push_back(i < text.size() ? uint8_t(text[i]) : 0);
-    }
+    const size_t width = layout.width == kOwnLength ? bytes.size() : layout.width;
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    payload.resize(payload.size() + (width - bytes.size()), 0);
+    return std::nullopt;
 }
 
 } // namespace
@@ -203,152 +280,26 @@ CameraMaskPair ScreenCameraMasks(const ScreenLayoutState& layout, uint8_t unitKi
     return masks;
 }
 
+const RequestFieldLayout& LayoutOf(RequestField field) {
+    const auto index = size_t(field);
+    MOR_CHECK(index < std::size(kLayouts), return kLayouts[0]);
+    return kLayouts[index];
+}
+
 BuiltRequest BuildRequestPacket(const UnitRequestForm& form, int32_t p1, int32_t p2,
                                 const RequestValues& values) {
-    size_t length = 0;
+    const In in{p1, p2, values};
+    std::vector<uint8_t> payload;
     for (RequestField field : form.fields) {
-        length += FieldBytes(field, values);
-    }
-    BuiltRequest built;
-    std::vector<uint8_t>& packet = built.packet;
-    packet = UnitPacketHeader(form.messageClass, form.messageType, uint32_t(length));
-    packet.reserve(UnitPacketReader::kHeaderBytes + length);
-    const SearchParameters& search = values.search;
-    auto refuse = [&](const std::string& why) {
-        return BuiltRequest{{}, "unit request " + std::to_string(form.code) + ": " + why};
-    };
-    auto outOfRange = [&](const char* what, int64_t value, const char* range) {
-        return refuse(std::string(what) + " " + std::to_string(value) + " is outside " + range);
-    };
-    for (RequestField field : form.fields) {
-        switch (field) {
-        case F::ByteP1:
-        case F::ByteP2: {
-            const int32_t value = field == F::ByteP1 ? p1 : p2;
-            if (!PutChecked(packet, value, 1)) {
-                return outOfRange(field == F::ByteP1 ? "p1" : "p2", value, "0-255");
-            }
-            break;
-        }
-        case F::WordP1:
-            // A block of a unit without a kind, or a play position.
-            if (!PutChecked(packet, p1, 2)) {
-                return outOfRange("p1", p1, "0-65535");
-            }
-            break;
-        case F::LongP1:
-            PutBigEndian(packet, uint32_t(p1), 4);
-            break;
-        case F::LongP2:
-            PutBigEndian(packet, uint32_t(p2), 4);
-            break;
-        case F::ByteSelectedDisk:
-            packet.push_back(values.selectedDisk);
-            break;
-        case F::LongPasswordDigest:
-            PutBigEndian(packet, uint32_t(values.passwordDigest), 4);
-            break;
-        case F::WordCameraMask16:
-            PutBigEndian(packet, uint32_t(values.cameraMask16), 2);
-            break;
-        case F::WordCameraMask32:
-            PutBigEndian(packet, uint32_t(values.cameraMask32), 2);
-            break;
-        case F::MenuBlockUpload17:
-            PutBytes(packet, values.menuBlockUpload, 17);
-            break;
-        case F::ByteMenuBlockNumber:
-            packet.push_back(values.menuBlockNumber);
-            break;
-        case F::ByteKeyCode:
-            packet.push_back(values.keyCode);
-            break;
-        case F::ByteTextCamera:
-            if (!PutChecked(packet, values.textCamera, 1)) {
-                return outOfRange("the text's camera", values.textCamera, "0-255");
-            }
-            break;
-        case F::ByteTextEvent:
-            if (!PutChecked(packet, values.textEvent, 1)) {
-                return outOfRange("the text's event", values.textEvent, "0-255");
-            }
-            break;
-        case F::TextBytes:
-            if (values.text.size() > kLongestUnitText) {
-                return refuse("a text of " + std::to_string(values.text.size()) +
-                              " characters is longer than 65533");
-            }
-            PutText(packet, values.text, values.text.size());
-            break;
-        case F::DomeCommand3:
-        case F::MouseTrack4: {
-            const size_t width = field == F::DomeCommand3 ? 3 : 4;
-            if (values.domeMessage.size() != width) {
-                return refuse("no dome message of " + std::to_string(width) + " bytes waits");
-            }
-            PutBytes(packet, values.domeMessage, width);
-            break;
-        }
-        case F::LongUnitDate:
-            PutBigEndian(packet, values.unitDate, 4);
-            break;
-        case F::ByteUnitOption:
-            packet.push_back(values.unitOption);
-            break;
-        case F::WordAudioBytesMin:
-            PutBigEndian(packet, uint32_t(values.audioBytesMin), 2);
-            break;
-        case F::WordAudioBytesMax:
-            PutBigEndian(packet, uint32_t(values.audioBytesMax), 2);
-            break;
-        case F::LongChunkDelay:
-            PutBigEndian(packet, uint32_t(values.chunkDelay), 4);
-            break;
-        case F::LongChunkSize:
-            PutBigEndian(packet, uint32_t(values.chunkSize), 4);
-            break;
-        case F::WordSearchMask16:
-            PutBigEndian(packet, uint32_t(search.SearchMask16), 2);
-            break;
-        case F::WordSearchMask32:
-            PutBigEndian(packet, uint32_t(search.SearchMask32), 2);
-            break;
-        case F::WordEventMask16:
-            PutBigEndian(packet, uint32_t(search.EventMask16), 2);
-            break;
-        case F::WordEventMask32:
-            PutBigEndian(packet, uint32_t(search.EventMask32), 2);
-            break;
-        case F::LongSearchStart:
-            PutBigEndian(packet, search.SearchStartTime, 4);
-            break;
-        case F::LongSearchStop:
-            PutBigEndian(packet, search.SearchStopTime, 4);
-            break;
-        case F::WordSearchTextLength:
-            if (search.SearchText.size() > kSearchTextBytes) {
-                return refuse("a search text of " + std::to_string(search.SearchText.size()) +
-                              " characters is longer than 50");
-            }
-            PutBigEndian(packet, uint32_t(search.SearchText.size()), 2);
-            break;
-        case F::SearchText50:
-            PutText(packet, search.SearchText, kSearchTextBytes);
-            break;
-        case F::WordSearchCameraBit:
-            PutBigEndian(packet, uint32_t(values.searchCameraBit), 2);
-            break;
-        case F::ByteZero:
-            packet.push_back(0);
-            break;
-        case F::ActivityGrid512:
-            PutBytes(packet, values.activityGrid, kActivityGridBytes);
-            break;
-        case F::None:
-            break;
+        const RequestFieldLayout& layout = LayoutOf(field);
+        MOR_CHECK(layout.field == field && field != F::None,
+                  return BuiltRequest({}, "unit request " + std::to_string(form.code) +
+                                              ": a field of no layout"));
+        if (std::optional<std::string> refusal = PutField(payload, layout, in)) {
+            return {{}, "unit request " + std::to_string(form.code) + ": " + *refusal};
         }
     }
-    return built;
+    return {FrameUnitPacket(form.messageClass, form.messageType, payload), {}};
 }
 
 } // namespace mor::readerctl

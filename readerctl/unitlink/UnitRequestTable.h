@@ -120,6 +120,36 @@ struct CameraMaskPair {
 CameraMaskPair ScreenCameraMasks(const ScreenLayoutState& layout, uint8_t unitKind,
                                  bool showRq9Menus, const LinkOptions& options);
 
+// How a payload field goes on the wire: its width, where its value comes from and the values it
+// may take. A number must lie in [least, most] and goes out big-endian in `width` bytes; a run of
+// bytes must be [least, most] bytes long and is padded with zeros to `width` (the text alone is as
+// long as it is: width kOwnLength). Building a packet sizes and writes it from this alone.
+struct RequestFieldInput {
+    int32_t p1 = 0;
+    int32_t p2 = 0;
+    const RequestValues& values;
+};
+// How a value outside its range is told.
+enum class RefusalWording : uint8_t {
+    None = 0,
+    Outside,    // "<what> <value> is outside <least>-<most>"
+    LongerThan, // "<what> of <value> characters is longer than <most>"
+    NoneWaits,  // "no <what> of <width> bytes waits"
+};
+struct RequestFieldLayout {
+    RequestField field = RequestField::None;
+    const char* what = "";
+    size_t width = 0;
+    int64_t least = 0;
+    int64_t most = 0;
+    RefusalWording wording = RefusalWording::Outside;
+    // Exactly one of the two is set.
+    int64_t (*number)(const RequestFieldInput&) = nullptr;
+    std::span<const uint8_t> (*bytes)(const RequestFieldInput&) = nullptr;
+};
+inline constexpr size_t kOwnLength = 0;
+const RequestFieldLayout& LayoutOf(RequestField field);
+
 // The packet of a form, or why it cannot go out (a value that does not fit its field).
 struct BuiltRequest {
     std::vector<uint8_t> packet;

@@ -214,47 +214,36 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-} // namespace
+// Where the fields after the head lie: type 4 has no archive fields and its own offsets.
+struct StatusLayout {
+    bool thirtyTwoCameras = false;
+    bool sarovane = false;
+    size_t currentTimeAt = 29;
+    size_t powerOnAt = 33;
+    size_t processorVersionAt = 39;
+    size_t capacityAt = 41;
+    size_t masksAt = 43;
+    size_t maskBytes = 2;
+};
 
-Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> data,
-                                                       const std::string& address) const {
-    if (data.empty()) {
-        return MakeError("status reply: empty");
-    }
-    const StatusBytes bytes(data);
-    const uint8_t type = data[0] & 0x7F;
-    const bool newerLayout = (data[0] & 0x80) != 0;
-    const size_t needed = LayoutBytes(type, bytes);
-    if (data.size() < needed) {
-        return MakeError(Format("status reply: unit type %u needs %zu bytes, the reply has %zu",
-                                type, needed, data.size()));
-    }
-    const char* typeName = TypeName(type);
-    if (typeName == nullptr) {
-        return address + kLineEnd + "Unsupported Unit Type";
-    }
-
-    const bool thirtyTwoCameras =
+StatusLayout LayoutOfType(uint8_t type) {
+    StatusLayout layout;
+    layout.thirtyTwoCameras =
         type == kOstrel || type == kOstrelPlay || type == kVorneTriplex || type == kMarnox;
-    // Where the fields after the head lie: type 4 has no archive fields and its own offsets.
-    const bool sarovane = type == kSarovane9;
-    const size_t currentTimeAt = sarovane ? 20 : 29;
-    const size_t powerOnAt = sarovane ? 24 : 33;
-    const size_t processorVersionAt = sarovane ? 28 : 39;
-    const size_t capacityAt = sarovane ? 30 : 41;
-    const size_t masksAt = sarovane ? 32 : 43;
-    const size_t maskBytes = thirtyTwoCameras ? 4 : 2;
-    const auto maskList = [&](size_t index) {
-        const uint32_t mask = bytes.BigEndianValue(masksAt + index * maskBytes, maskBytes);
-        return thirtyTwoCameras ? CameraListText32(mask)
-                                : CameraListText(static_cast<uint16_t>(mask), 1);
-    };
-    const uint32_t currentVidloss = bytes.BigEndianValue(masksAt + maskBytes, maskBytes);
+    layout.maskBytes = layout.thirtyTwoCameras ? 4 : 2;
+    if (type == kSarovane9) {
+        layout.sarovane = true;
+        layout.currentTimeAt = 20;
+        layout.powerOnAt = 24;
+        layout.processorVersionAt = 28;
+        layout.capacityAt = 30;
+        layout.masksAt = 32;
+    }
+    return layout;
+}
 
-    std::vector<std::string> lines;
-    lines.push_back(address);
-    lines.push_back(std::string("Unit Type:  ") + typeName + "  ");
-
+// The serial number, model and hardware lines of the types that report them.
+void AddIdentityLines(std::vector<std::string>& lines, uint8_t type, const StatusBytes& bytes) {
     switch (type) {
     case kOstrel:
     case kMarnox:
@@ -287,7 +276,10 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
     default:
         break;
     }
+}
 
+void AddConnectionAndRecordLines(std::vector<std::string>& lines, uint8_t type,
+                                 const StatusBytes& bytes, bool sarovane) {
     if (type == kVorneTriplex) {
         AddTypeThreeConnections(lines, bytes);
     } else {
@@ -304,42 +296,57 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
     } else {
         lines.push_back("Record   :  Status:  Not Recording");
     }
-
-    if (!sarovane) {
-        std::string archive = "Archive  :  Status:  ";
-        switch (bytes.Byte(20)) {
-        case 0:
-            archive += "Archiving Disabled";
-            break;
-        case 1:
-            archive += "Enabled but not Archiving";
-            break;
-        case 3:
-            archive += "Device Full";
-            break;
-        case 5:
-            archive +=
-                "Archiving In Progress;  Duration:  " + DurationText(bytes.BigEndianValue(21, 4)) +
-                ";  Time Left:  " + DurationText(bytes.BigEndianValue(25, 4));
-            break;
-        default:
-            break;
-        }
-        lines.push_back(std::move(archive));
+    if (sarovane) {
+        return;
     }
+    std::string archive = "Archive  :  Status:  ";
+    switch (bytes.Byte(20)) {
+    case 0:
+        archive += "Archiving Disabled";
+        break;
+    case 1:
+        archive += "Enabled but not Archiving";
+        break;
+    case 3:
+        archive += "Device Full";
+        break;
+    case 5:
+        archive +=
+            "Archiving In Progress;  Duration:  " + DurationText(bytes.BigEndianValue(21, 4)) +
+            ";  Time Left:  " + DurationText(bytes.BigEndianValue(25, 4));
+        break;
+    default:
+        break;
+    }
+    lines.push_back(std::move(archive));
+}
 
-    lines.push_back("General  :  Unit's Current Time:  " +
-                    GeneralDateText(bytes.BigEndianValue(currentTimeAt, 4)) +
-                    ";  Time Since Power Up:  " + DurationText(bytes.BigEndianValue(powerOnAt, 4)));
+void AddGeneralLines(std::vector<std::string>& lines, uint8_t type, const StatusBytes& bytes,
+                     const StatusLayout& layout, bool newerLayout) {
+    lines.push_back(
+        "General  :  Unit's Current Time:  " +
+        GeneralDateText(bytes.BigEndianValue(layout.currentTimeAt, 4)) +
+        ";  Time Since Power Up:  " + DurationText(bytes.BigEndianValue(layout.powerOnAt, 4)));
 
     std::string versions = kSixteenBlanks;
     if (type == kVorne || type == kVorneTriplex || type == kPelquin) {
         versions += "  Main Software Version:  " + bytes.VersionText(37) + ";";
     }
-    versions += "  Power PC Software Version:  " + bytes.VersionText(processorVersionAt) +
-                ";  Disk Capacity:  " + bytes.CapacityText(capacityAt, newerLayout) + "GB";
+    versions += "  Power PC Software Version:  " + bytes.VersionText(layout.processorVersionAt) +
+                ";  Disk Capacity:  " + bytes.CapacityText(layout.capacityAt, newerLayout) + "GB";
     lines.push_back(std::move(versions));
+}
 
+void AddAlarmLines(std::vector<std::string>& lines, uint8_t type, const StatusBytes& bytes,
+                   const StatusLayout& layout) {
+    const auto maskList = [&](size_t index) {
+        const uint32_t mask =
+            bytes.BigEndianValue(layout.masksAt + index * layout.maskBytes, layout.maskBytes);
+        return layout.thirtyTwoCameras ? CameraListText32(mask)
+                                       : CameraListText(static_cast<uint16_t>(mask), 1);
+    };
+    const uint32_t currentVidloss =
+        bytes.BigEndianValue(layout.masksAt + layout.maskBytes, layout.maskBytes);
     // The Ostrel play unit reports its external alarm input and its video input as the
     // video loss of cameras 2 and 1.
     const bool externalAlarm = (currentVidloss & 0x2) != 0;
@@ -357,19 +364,52 @@ Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> 
         lines.push_back("Videoloss Status:  " + ListOrNone(maskList(1)));
         lines.push_back("Videoloss Since Last Polling:  " + ListOrNone(maskList(3)));
     }
+}
 
+void AddMarnoxDiskLines(std::vector<std::string>& lines, const StatusBytes& bytes) {
+    for (size_t d = 0; d < kMarnoxDisks; ++d) {
+        const size_t at = 79 + 12 * d;
+        lines.push_back(Format("Disk%zu:  Number of Two Meg Blocks Recorded:  %u", d + 1,
+                               bytes.BigEndianValue(at, 4)));
+        lines.push_back("            Oldest Data Time:  " +
+                        GeneralDateText(bytes.BigEndianValue(at + 4, 4)));
+        lines.push_back("            Newest Data Time:  " +
+                        GeneralDateText(bytes.BigEndianValue(at + 8, 4)));
+    }
+    lines.push_back(std::string("Unit ID of Recorded Data :  ") +
+                    (bytes.Byte(175) == 16 ? "Ostrel" : "Vorne"));
+}
+
+} // namespace
+
+Result<std::string> clsStatusString::CreatStatusString(std::span<const uint8_t> data,
+                                                       const std::string& address) const {
+    if (data.empty()) {
+        return MakeError("status reply: empty");
+    }
+    const StatusBytes bytes(data);
+    const uint8_t type = data[0] & 0x7F;
+    const bool newerLayout = (data[0] & 0x80) != 0;
+    const size_t needed = LayoutBytes(type, bytes);
+    if (data.size() < needed) {
+        return MakeError(Format("status reply: unit type %u needs %zu bytes, the reply has %zu",
+                                type, needed, data.size()));
+    }
+    const char* typeName = TypeName(type);
+    if (typeName == nullptr) {
+        return address + kLineEnd + "Unsupported Unit Type";
+    }
+    const StatusLayout layout = LayoutOfType(type);
+
+    std::vector<std::string> lines;
+    lines.push_back(address);
+    lines.push_back(std::string("Unit Type:  ") + typeName + "  ");
+    AddIdentityLines(lines, type, bytes);
+    AddConnectionAndRecordLines(lines, type, bytes, layout.sarovane);
+    AddGeneralLines(lines, type, bytes, layout, newerLayout);
+    AddAlarmLines(lines, type, bytes, layout);
     if (type == kMarnox) {
-        for (size_t d = 0; d < kMarnoxDisks; ++d) {
-            const size_t at = 79 + 12 * d;
-            lines.push_back(Format("Disk%zu:  Number of Two Meg Blocks Recorded:  %u", d + 1,
-                                   bytes.BigEndianValue(at, 4)));
-            lines.push_back("            Oldest Data Time:  " +
-                            GeneralDateText(bytes.BigEndianValue(at + 4, 4)));
-            lines.push_back("            Newest Data Time:  " +
-                            GeneralDateText(bytes.BigEndianValue(at + 8, 4)));
-        }
-        lines.push_back(std::string("Unit ID of Recorded Data :  ") +
-                        (bytes.Byte(175) == 16 ? "Ostrel" : "Vorne"));
+        AddMarnoxDiskLines(lines, bytes);
     }
     return JoinLines(lines);
 }

@@ -413,7 +413,7 @@ TEST_F(DiskViewTest, TheVolumeListNamesUsedVolumesAndAChoiceAsksForIt) {
     EXPECT_TRUE(DiskView().VolumeChosenByUser);
     // GenericEvent (3, 1): volume 2 becomes current and its map is asked for.
     EXPECT_EQ(customs.back(), (CustomCall{1003, 1, 0}));
-    EXPECT_TRUE(control.unitLink.Requests().IsSet(RequestFlag::Code148));
+    EXPECT_TRUE(control.unitLink.Requests().IsSet(RequestFlag::DiskList148));
     EXPECT_TRUE(control.unitLink.Requests().IsSet(RequestFlag::DiskHeaders101));
 }
 
@@ -506,7 +506,7 @@ TEST_F(DiskViewTest, GenericEventsBecomeTheControlsCommandsAndRequests) {
         EXPECT_EQ(stops, c.stops);
         EXPECT_EQ(fileCloses, c.closes);
         const UnitRequests& requests = control.unitLink.Requests();
-        EXPECT_EQ(requests.IsSet(RequestFlag::Code148), c.asksForVolumesAndMap);
+        EXPECT_EQ(requests.IsSet(RequestFlag::DiskList148), c.asksForVolumesAndMap);
         EXPECT_EQ(requests.IsSet(RequestFlag::DiskHeaders101), c.asksForVolumesAndMap);
         if (c.value1 == 4) {
             EXPECT_FALSE(control.stored["WaveletDisplayEnable"].ToBoolean().value());

@@ -33,8 +33,8 @@ protected:
 
 TEST_F(RequestPhaseTest, TwoFlagsLeaveOnTwoTicksInTableOrder) {
     Connect('P');
-    requests->Set(RequestFlag::Code148);
-    requests->Set(RequestFlag::Code193);
+    requests->Set(RequestFlag::DiskList148);
+    requests->Set(RequestFlag::Reserved193);
     playback->EngineTick();
     // Outstanding: the next ticks only count.
     playback->EngineTick();
@@ -44,8 +44,8 @@ TEST_F(RequestPhaseTest, TwoFlagsLeaveOnTwoTicksInTableOrder) {
     requests->Reply();
     playback->EngineTick();
     EXPECT_EQ(requests->sent, (std::vector<Sent>{{193, 0, 0, 100}, {148, 0, 0, 10'000}}));
-    EXPECT_FALSE(requests->IsSet(RequestFlag::Code148));
-    EXPECT_FALSE(requests->IsSet(RequestFlag::Code193));
+    EXPECT_FALSE(requests->IsSet(RequestFlag::DiskList148));
+    EXPECT_FALSE(requests->IsSet(RequestFlag::Reserved193));
 }
 
 // A connection being made pumps the timers: a tick then neither sends nor counts, and the
@@ -53,13 +53,13 @@ TEST_F(RequestPhaseTest, TwoFlagsLeaveOnTwoTicksInTableOrder) {
 TEST_F(RequestPhaseTest, NoTickWhileTheLinkIsConnecting) {
     Connect('P');
     requests->Set(RequestFlag::CameraTitles102);
-    requests->Set(RequestFlag::Code193);
+    requests->Set(RequestFlag::Reserved193);
     requests->connecting = true;
     playback->EngineTick();
     playback->EngineTick();
     EXPECT_TRUE(requests->sent.empty());
     EXPECT_EQ(playback->PendingTicks(), 0);
-    EXPECT_TRUE(requests->IsSet(RequestFlag::Code193));
+    EXPECT_TRUE(requests->IsSet(RequestFlag::Reserved193));
     requests->connecting = false;
     playback->EngineTick();
     EXPECT_EQ(requests->sent, (std::vector<Sent>{{193, 0, 0, 100}}));
@@ -84,8 +84,8 @@ TEST_F(RequestPhaseTest, RowsCarryTheirParametersAndTimeOuts) {
          'P',
          false,
          {162, 7, 9, 100}},
-        {"134 off", RequestFlag::Code134Off, {}, 'P', false, {134, 0, 0, 300}},
-        {"134 on", RequestFlag::Code134On, {}, 'P', false, {134, 1, 0, 300}},
+        {"134 off", RequestFlag::SearchProgress134, {}, 'P', false, {134, 0, 0, 300}},
+        {"134 on", RequestFlag::SearchCancel134, {}, 'P', false, {134, 1, 0, 300}},
         {"168 with the camera", RequestFlag::UnitAudio168, {}, 'P', false, {168, 3, 0, 1'000}},
         {"the second 137 waits 3 s",
          RequestFlag::MenuBlock137Slow,
@@ -100,13 +100,13 @@ TEST_F(RequestPhaseTest, RowsCarryTheirParametersAndTimeOuts) {
          true,
          {168, 3, 0, 30'000}},
         {"a mobile unit's long time-outs leave short ones",
-         RequestFlag::Code193,
+         RequestFlag::Reserved193,
          {},
          0x40,
          true,
          {193, 0, 0, 100}},
         {"long time-outs are a mobile unit's only",
-         RequestFlag::Code148,
+         RequestFlag::DiskList148,
          {},
          'P',
          true,
@@ -130,7 +130,7 @@ TEST_F(RequestPhaseTest, ASlowLinksDiskHeadersAreDroppedUnlessAClipRecords) {
     Connect('P');
     ASSERT_TRUE(CurrentLink().slowLink);
     requests->Set(RequestFlag::DiskHeaders101);
-    requests->Set(RequestFlag::Code188);
+    requests->Set(RequestFlag::SlowLinkStep188);
     playback->EngineTick();
     EXPECT_EQ(requests->sent, (std::vector<Sent>{{188, 0, 0, 200}}));
     EXPECT_FALSE(requests->IsSet(RequestFlag::DiskHeaders101));

@@ -144,7 +144,7 @@ TEST_P(ConnectionKinds, RaiseTheirEventsInOrderAndArmTheirRequests) {
     EXPECT_EQ(ConnectToUnit(), c.result);
     EXPECT_EQ(ReplyEvents(), c.events);
     for (RequestFlag flag :
-         {RequestFlag::Code192, RequestFlag::Code148, RequestFlag::MenuBlock137Slow,
+         {RequestFlag::Bandwidth192, RequestFlag::DiskList148, RequestFlag::MenuBlock137Slow,
           RequestFlag::Status171, RequestFlag::CameraTitles102}) {
         const bool armed = std::find(c.armed.begin(), c.armed.end(), flag) != c.armed.end();
         EXPECT_EQ(link->Requests().IsSet(flag), armed) << int(flag);
@@ -156,8 +156,8 @@ TEST_P(ConnectionKinds, RaiseTheirEventsInOrderAndArmTheirRequests) {
     EXPECT_TRUE(databaseCalls.empty()); // AutoRecord 0
 }
 
-constexpr auto kDisks = RequestFlag::Code148;
-constexpr auto kBandwidth = RequestFlag::Code192;
+constexpr auto kDisks = RequestFlag::DiskList148;
+constexpr auto kBandwidth = RequestFlag::Bandwidth192;
 constexpr auto kIdentity = RequestFlag::MenuBlock137Slow;
 
 const KindCase kKindCases[] = {
@@ -208,8 +208,8 @@ TEST_F(ConnectionReplyTest, ALiveLinkToKindPAsksForNoIdentity) {
     std::string host = m_address;
     ASSERT_EQ(link->Connect_Live(host, peer->Port()), kConnected);
     EXPECT_EQ(ReplyEvents(), (Events{Gsdc(3, 'p'), Gsdc(8, 0), Gsdc(21, 0)}));
-    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::Code192));
-    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::Code148));
+    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::Bandwidth192));
+    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::DiskList148));
     EXPECT_FALSE(link->Requests().IsSet(RequestFlag::MenuBlock137Slow));
     EXPECT_FALSE(link->LinkFlags().identityPending);
 }

@@ -4,6 +4,7 @@
 
 #include "readerctl/FakeControlContext.h"
 
+#include "platform/base/Check.h"
 #include "platform/win/Warning.h"
 #include "readerctl/SeamFakes.h"
 #include "readerctl/core/CommandRow.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,7 +260,9 @@ const DispatchCase kCases[] = {
      {},
      true,
      0,
-     [](DispatchTest& t) { EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+     [](DispatchTest& t) {
+         EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::SlowLinkStep188));
+     }},
     {"102_1_of_a_mobile_unit_at_the_slow_setting_alone_asks_for_nothing",
      102,
      1,
@@ -271,7 +275,9 @@ const DispatchCase kCases[] = {
      {},
      true,
      0,
-     [](DispatchTest& t) { EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+     [](DispatchTest& t) {
+         EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::SlowLinkStep188));
+     }},
     {"102_1_of_a_recorder_asks_for_nothing",
      102,
      1,
@@ -285,7 +291,9 @@ const DispatchCase kCases[] = {
      {},
      true,
      0,
-     [](DispatchTest& t) { EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::Code188)); }},
+     [](DispatchTest& t) {
+         EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::SlowLinkStep188));
+     }},
     {"end_of_the_recorded_data",
      102,
      4,
@@ -506,6 +514,50 @@ TEST_F(DispatchTest, EveryRowOfTheTableIsReachedByItsClassAndType) {
         EXPECT_EQ(FindReplyRow(row.messageClass, uint8_t(row.messageType), source), &row)
             << int(row.messageClass) << "/" << row.messageType;
     }
+}
+
+// The table against the dispatcher: a reply of each row, long enough for it, with a request
+// outstanding, ends that request exactly when the row says so; where the row leaves it to the
+// handler, the request ends when the neighbour says it does (an image it ended, a clip's block)
+// and stays when it does not. No handler says anything its row does not leave to it.
+TEST_F(DispatchTest, EachRowsPendingRuleIsWhatTheDispatcherDoes) {
+    size_t failedChecks = 0;
+    const auto previous = mor::SetCheckHandler([&](auto, auto, int) { ++failedChecks; });
+    for (const UnitReplyRow& row : UnitReplyRows()) {
+        const SourceKind source = row.acceptedLink ? SourceKind::ServerRemote : SourceKind::Unit;
+        // A type that reaches this row (a row for any type takes the first no row before has).
+        int type = row.messageType;
+        for (int t = 0; type == kAnyReplyType && t < 256; ++t) {
+            if (FindReplyRow(row.messageClass, uint8_t(t), source) == &row) {
+                type = t;
+            }
+        }
+        ASSERT_NE(type, kAnyReplyType) << int(row.messageClass) << ": no type reaches the row";
+        for (const bool neighbourEnds : {false, true}) {
+            SCOPED_TRACE(std::to_string(row.messageClass) + "/" + std::to_string(type) +
+                         (neighbourEnds ? ", the neighbour ends it" : ", the neighbour leaves it"));
+            SetUnit('A', source);
+            handlers.imageEndsRequest = neighbourEnds;
+            handlers.clip = neighbourEnds;
+            Reply(row.messageClass, uint8_t(type), Bytes(std::max<size_t>(row.leastBytes, 8)));
+            switch (row.pending) {
+            case PendingRule::Ends:
+                EXPECT_FALSE(link->RequestPending());
+                break;
+            case PendingRule::Leaves:
+                EXPECT_TRUE(link->RequestPending());
+                break;
+            case PendingRule::HandlerSays:
+                EXPECT_EQ(link->RequestPending(), !neighbourEnds);
+                break;
+            case PendingRule::None:
+                ADD_FAILURE() << "a row without its rule";
+                break;
+            }
+        }
+    }
+    mor::SetCheckHandler(previous);
+    EXPECT_EQ(failedChecks, 0u);
 }
 
 // The status text is the status class's: whatever it makes of a reply is what StatusInfo

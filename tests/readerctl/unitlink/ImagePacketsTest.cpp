@@ -408,7 +408,7 @@ TEST_F(ImagePacketsTest, TheTrailersDiskSwitchIsFollowedUnlessTheUserChoseOne) {
     EXPECT_EQ(CurrentLink().selectedDisk, 2);
     EXPECT_TRUE(DiskView().VolumeChangedByUnit);
     EXPECT_EQ(DiskView().LastReportedBlock, 0x4D); // the block played, not the recording's
-    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::Code148));
+    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::DiskList148));
     EXPECT_TRUE(link->Requests().IsSet(RequestFlag::DiskHeaders101));
     EXPECT_EQ(host.browse.calls, (std::vector<std::string>{"record marker 5"}));
     EXPECT_FALSE(link->RequestPending());

@@ -272,12 +272,12 @@ TEST_F(UnitLinkTest, SkipsBlock60OverDialUpAndStillTellsTheContainer) {
     std::vector<int32_t> block(17, 0);
     block[0] = 60;
     link->SendDataBlk(0, block);
-    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::Code139));
+    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::MenuBlockUpload139));
     Pass(150);
     EXPECT_EQ(Commands(), (std::vector<int16_t>{10, 29}));
     block[0] = 5;
     link->SendDataBlk(0, block);
-    ASSERT_TRUE(link->Requests().IsSet(RequestFlag::Code139));
+    ASSERT_TRUE(link->Requests().IsSet(RequestFlag::MenuBlockUpload139));
     link->SendUnitCommand(139, 0, 0);
     Pass(10);
     EXPECT_EQ(peer->Requests().back(),

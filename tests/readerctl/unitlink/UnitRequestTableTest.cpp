@@ -1,7 +1,7 @@
 // The request table as the unit reads it: every code in the form of each unit kind, with the
 // values stored for it, as exact bytes written by hand from the request layouts; the two search
 // layouts and motion search; the camera masks from the screen's cells; and the values that do
-// not fit their field, refused rather than sent cut down.
+// not fit their field, refused rather than sent cut down, with a refusal that names them.
 
 #include "readerctl/unitlink/UnitRequestTable.h"
 
@@ -123,8 +123,14 @@ const Case kCases[] = {
          v.cameraMask32 = 0x1234;
      },
      "FF FF 01 04 00 00 00 02 00 FF"},
-    {"106 a mask goes out as its low 16 bits", 106, 'A', 0, 0,
-     [](RequestValues& v) { v.cameraMask16 = 0x1FFFF; }, "FF FF 01 04 00 00 00 02 FF FF"},
+    {"106 mask 0xFFFF is every camera", 106, 'A', 0, 0,
+     [](RequestValues& v) { v.cameraMask16 = 0xFFFF; }, "FF FF 01 04 00 00 00 02 FF FF"},
+    {"106 a mask over 16 bits is refused, not cut to its low 16", 106, 'A', 0, 0,
+     [](RequestValues& v) { v.cameraMask16 = 0x1FFFF; }, "refused"},
+    {"106 a negative mask is refused", 106, 'A', 0, 0,
+     [](RequestValues& v) { v.cameraMask16 = -1; }, "refused"},
+    {"106 32-camera unit: a mask of cameras 17-32 over 16 bits is refused", 106, 0x21, 0, 0,
+     [](RequestValues& v) { v.cameraMask32 = 0x10000; }, "refused"},
     // Quality, time, position, modes.
     {"121 black and white quality 2", 121, 'A', 130, 0, Nothing, "FF FF 01 05 00 00 00 01 82"},
     {"121 a code over 255 is refused", 121, 'A', 300, 0, Nothing, "refused"},
@@ -164,6 +170,30 @@ const Case kCases[] = {
      }()},
     {"126 a text of 51 is refused", 126, 'A', 0, 0,
      [](RequestValues& v) { SearchFor(v, std::string(51, 'z')); }, "refused"},
+    {"126 a search mask over 16 bits is refused", 126, 'A', 0, 0,
+     [](RequestValues& v) {
+         SearchFor(v, "");
+         v.search.SearchMask16 = 0x10005;
+     },
+     "refused"},
+    {"126 a negative event mask is refused", 126, 'A', 0, 0,
+     [](RequestValues& v) {
+         SearchFor(v, "");
+         v.search.EventMask16 = -1;
+     },
+     "refused"},
+    {"126 32-camera layout: the masks of cameras 17-32 are checked too", 126, 'P', 0, 0,
+     [](RequestValues& v) {
+         SearchFor(v, "");
+         v.search.EventMask32 = 0x18000;
+     },
+     "refused"},
+    {"126 32-camera layout: a search mask of cameras 17-32 over 16 bits", 126, 'P', 0, 0,
+     [](RequestValues& v) {
+         SearchFor(v, "");
+         v.search.SearchMask32 = 0x10102;
+     },
+     "refused"},
     {"128 more results", 128, 'A', 0, 0, Nothing, "FF FF 00 05 00 00 00 00"},
     {"134 cancel", 134, 'A', 1, 0, Nothing, "FF FF 00 06 00 00 00 01 01"},
     {"130 alarm history", 130, 'A', 0, 0, Nothing, "FF FF 06 00 00 00 00 00"},
@@ -236,6 +266,24 @@ const Case kCases[] = {
          v.audioBytesMax = 9000;
      },
      "FF FF 0B 00 00 00 00 05 04 0F A0 23 28"},
+    {"168 audio sizes over 16 bits are refused", 168, '@', 4, 0,
+     [](RequestValues& v) {
+         v.audioBytesMin = 4000;
+         v.audioBytesMax = 65536;
+     },
+     "refused"},
+    {"168 a negative least size is refused", 168, '@', 4, 0,
+     [](RequestValues& v) {
+         v.audioBytesMin = -1;
+         v.audioBytesMax = 9000;
+     },
+     "refused"},
+    {"168 a camera over 255 is refused", 168, '@', 256, 0, Nothing, "refused"},
+    {"149 camera 16's bit is the last the field carries", 149, '@', 0, 0,
+     [](RequestValues& v) { v.searchCameraBit = 0x8000; },
+     "FF FF 0D 00 00 00 02 0B 00 00 00 00 00 00 00 00 80 00 00" + Zeros(512)},
+    {"149 a camera bit over 16 bits is refused, not sent as no camera", 149, '@', 0, 0,
+     [](RequestValues& v) { v.searchCameraBit = 0x10000; }, "refused"},
     {"a code of no row", 999, 'A', 0, 0, Nothing, "no form"},
     {"193 has no row", 193, 'A', 0, 0, Nothing, "no form"},
 };
@@ -246,6 +294,76 @@ TEST(UnitRequestTable, EveryRequestInTheFormOfItsUnitKind) {
         RequestValues values;
         c.stored(values);
         EXPECT_EQ(Build(c.code, c.kind, c.p1, c.p2, values), c.bytes);
+    }
+}
+
+// A form added to the table without bytes written for it here is caught.
+TEST(UnitRequestTable, EveryFormHasHandWrittenBytes) {
+    for (const UnitRequestForm& form : UnitRequestForms()) {
+        bool written = false;
+        for (const Case& c : kCases) {
+            written |= c.bytes != "refused" && FindRequestForm(c.code, c.kind) == &form;
+        }
+        EXPECT_TRUE(written) << "request " << form.code << " of class " << int(form.messageClass)
+                             << ", type " << int(form.messageType);
+    }
+}
+
+// What the operator's log reads when a request is refused: the request, the value and the
+// range it missed.
+TEST(UnitRequestTable, ARefusalNamesTheValueAndItsRange) {
+    struct Refused {
+        const char* name;
+        int16_t code;
+        uint8_t kind;
+        int32_t p1;
+        std::function<void(RequestValues&)> stored;
+        std::string refusal;
+    };
+    const Refused cases[] = {
+        {"camera mask", 106, 'A', 0, [](RequestValues& v) { v.cameraMask16 = 0x1FFFF; },
+         "unit request 106: the mask of cameras 1-16 131071 is outside 0-65535"},
+        {"byte parameter", 121, 'A', 300, Nothing, "unit request 121: p1 300 is outside 0-255"},
+        {"unit text", 144, 'A', 0,
+         [](RequestValues& v) {
+             static const std::string text(65'534, 'x');
+             v.text = text;
+         },
+         "unit request 144: a text of 65534 characters is longer than 65533"},
+        {"search text", 126, 'A', 0, [](RequestValues& v) { SearchFor(v, std::string(51, 'z')); },
+         "unit request 126: a search text of 51 characters is longer than 50"},
+        {"dome message", 142, 'A', 0, Nothing,
+         "unit request 142: no dome message of 3 bytes waits"},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestValues values;
+        c.stored(values);
+        const BuiltRequest built =
+            BuildRequestPacket(*FindRequestForm(c.code, c.kind), c.p1, 0, values);
+        EXPECT_TRUE(built.packet.empty());
+        EXPECT_EQ(built.refusal, c.refusal);
+    }
+}
+
+// Each field's range fits the bytes it has on the wire, so no value it lets through is cut.
+TEST(UnitRequestTable, EveryFieldsRangeFitsItsWidth) {
+    for (const UnitRequestForm& form : UnitRequestForms()) {
+        for (RequestField field : form.fields) {
+            const RequestFieldLayout& layout = LayoutOf(field);
+            SCOPED_TRACE(layout.what);
+            ASSERT_EQ(layout.field, field);
+            EXPECT_LE(0, layout.least);
+            EXPECT_LE(layout.least, layout.most);
+            EXPECT_TRUE((layout.number == nullptr) != (layout.bytes == nullptr));
+            if (layout.number != nullptr) {
+                ASSERT_GE(layout.width, 1u);
+                ASSERT_LE(layout.width, 4u);
+                EXPECT_LT(layout.most, int64_t(1) << (8 * layout.width));
+            } else if (layout.width != kOwnLength) {
+                EXPECT_LE(layout.most, int64_t(layout.width));
+            }
+        }
     }
 }
 
@@ -275,7 +393,7 @@ TEST(UnitRequestTable, MotionSearchCarriesTheWholeGrid) {
     RequestValues values;
     values.search.SearchStartTime = 0x80000000; // 19 January 2028 03:14:08
     values.search.SearchStopTime = 0xFFFFFFFF;
-    values.searchCameraBit = 0x10004; // camera 2's bit, as its low 16 bits
+    values.searchCameraBit = 0x0004; // camera 3's bit
     values.activityGrid = grid;
     const BuiltRequest built = BuildRequestPacket(*FindRequestForm(149, '@'), 0, 0, values);
     ASSERT_EQ(built.packet.size(), 531u);

@@ -131,7 +131,7 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
          65,
          0,
          0,
-         RequestFlag::Code143,
+         RequestFlag::KeyCode143,
          {65, 0},
          [&] { return stored.keyCode == 65; }},
         {"138 key 300 is no key",
@@ -139,15 +139,15 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
          300,
          0,
          -1,
-         RequestFlag::Code143,
+         RequestFlag::KeyCode143,
          {},
          [&] { return stored.keyCode == 65; }},
         {"156 log range", 156, 10, 20, 0, RequestFlag::LogRange156, {10, 20}, none},
         {"184 log range while linked", 184, 30, 40, 0, RequestFlag::LogRange156, {30, 40}, none},
-        {"157", 157, 0, 0, 0, RequestFlag::Code157, {}, none},
-        {"164", 164, 0, 0, 0, RequestFlag::Code164, {}, none},
-        {"179 reads the unit date", 179, 0, 0, 0, RequestFlag::Code174, {}, none},
-        {"1004 disk list", 1004, 0, 0, 0, RequestFlag::Code148, {}, none},
+        {"157", 157, 0, 0, 0, RequestFlag::DiskRequest157, {}, none},
+        {"164", 164, 0, 0, 0, RequestFlag::EraseDisk164, {}, none},
+        {"179 reads the unit date", 179, 0, 0, 0, RequestFlag::ReadUnitDate174, {}, none},
+        {"1004 disk list", 1004, 0, 0, 0, RequestFlag::DiskList148, {}, none},
         {"162 entries 0 and 2: the unit's blocks",
          162,
          0,
@@ -178,7 +178,7 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
          1'000'000'000,
          0,
          0,
-         RequestFlag::Code175,
+         RequestFlag::SetUnitDate175,
          {1'000'000'000, 0},
          [&] { return link->LinkFlags().unitDate == 1'000'000'000u; }},
         {"178 a date past 2028",
@@ -186,7 +186,7 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
          int32_t(0x80000000),
          0,
          0,
-         RequestFlag::Code175,
+         RequestFlag::SetUnitDate175,
          {int32_t(0x80000000), 0},
          [&] { return link->LinkFlags().unitDate == 0x80000000u; }},
         {"183 option 7",
@@ -194,7 +194,7 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
          7,
          0,
          0,
-         RequestFlag::Code183,
+         RequestFlag::UnitOption183,
          {7, 0},
          [&] { return stored.unitOption == 7; }},
         {"183 option -2 is no byte",
@@ -202,7 +202,7 @@ TEST_F(UnitRequestsTest, CustomRowsStoreTheirValuesAndRaiseTheirFlags) {
          -2,
          0,
          -1,
-         RequestFlag::Code183,
+         RequestFlag::UnitOption183,
          {},
          [&] { return stored.unitOption == 7; }},
         {"124 quality 2 and full screen black and white 2",
@@ -347,11 +347,11 @@ TEST_F(UnitRequestsTest, LiveAndPlaybackModes) {
 TEST_F(UnitRequestsTest, TheMethodsStoreWhatTheirRequestsCarry) {
     // Text to the unit: a camera or event that is no byte is refused where it is given.
     EXPECT_TRUE(link->SendAtmText(3, 7, "AB").ok());
-    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::Code144));
-    link->Requests().Clear(RequestFlag::Code144);
+    EXPECT_TRUE(link->Requests().IsSet(RequestFlag::UnitText144));
+    link->Requests().Clear(RequestFlag::UnitText144);
     EXPECT_FALSE(link->SendAtmText(256, 7, "CD").ok());
     EXPECT_FALSE(link->SendAtmText(3, -1, "CD").ok());
-    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::Code144));
+    EXPECT_FALSE(link->Requests().IsSet(RequestFlag::UnitText144));
     EXPECT_EQ(link->Stored().text, "AB");
     // The status for the container.
     link->AskForStatus();
@@ -381,9 +381,9 @@ TEST_F(UnitRequestsTest, TheUnitGetsTheBytesOfWhatWasStored) {
     ASSERT_TRUE(link->AskForMenuBlock(185, RequestFlag::MenuBlock137Slow).ok());
     SendAsTheEngine(RequestFlag::MenuBlock137Slow, 137);
     ASSERT_TRUE(link->SendAtmText(3, 7, "AB").ok());
-    SendAsTheEngine(RequestFlag::Code144, 144);
+    SendAsTheEngine(RequestFlag::UnitText144, 144);
     EXPECT_EQ(RunRow(*link, context, 178, 1'000'000'000), 0);
-    SendAsTheEngine(RequestFlag::Code175, 175);
+    SendAsTheEngine(RequestFlag::SetUnitDate175, 175);
     EXPECT_EQ(RunRow(*link, context, 173, 0, 2), 0);
     SendAsTheEngine(RequestFlag::BlockRange173, 173);
     EXPECT_EQ(context.box.shown, "Processing Request...");
@@ -490,7 +490,7 @@ TEST_F(UnitRequestsTest, AMenuBlockNotSentIsStillHandled) {
         context.events.rows.clear();
         warnings.clear();
         link->SendDataBlk(0, *block);
-        EXPECT_FALSE(link->Requests().IsSet(RequestFlag::Code139));
+        EXPECT_FALSE(link->Requests().IsSet(RequestFlag::MenuBlockUpload139));
         EXPECT_TRUE(Warned("not sent"));
         Pass(150);
         EXPECT_EQ(Commands(), std::vector<int16_t>{29});
