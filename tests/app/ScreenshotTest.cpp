@@ -142,6 +142,12 @@ TEST_F(Screenshot, ProgrammingModeShowsBothToolBarsAndThePendingFlash) {
     app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(33006, BN_CLICKED), 0);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(32902, BN_CLICKED), 0); // monitor 3
+    // With no alarm active the blink thread puts the flash out within a second: held still,
+    // with what it posted before it stopped taken first, so the shot shows the flash as set.
+    CLocatorView* view = app->MapView();
+    ASSERT_NE(view, nullptr);
+    view->StopBlinkThread();
+    mor::afx::test::Pump();
     app->m_pTopBar->m_bFlash = 1;
     app->m_pTopBar->RepaintFlash();
     EXPECT_TRUE(frame->m_wndSiteBar.IsVisible());

@@ -9,6 +9,7 @@
 #include "afx/AfxTestSupport.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendQueue.h"
+#include "console/devices/SerialCommand.h"
 #include "console/dialogs/maps/CSiteNumberDlg.h"
 #include "console/dialogs/sites/CFixedCameraSetupDlg.h"
 #include "console/document/CLocatorDoc.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,8 @@ protected:
 
     // What reaches the unit of what `action` queues: a marker goes before it and one after,
     // and the queue keeps its order, so the unit has all of it once it has the second marker.
+    // The link's own traffic is left out: the answer to the unit's test frame (every 3 s) and
+    // the queries it sends when the link comes up may fall between the markers on a slow run.
     Strings SentBy(const std::function<void()>& action) {
         const std::string first = Marker();
         app->LinkSendQueue().QueueSerialCommand(first);
@@ -80,7 +84,19 @@ protected:
             ADD_FAILURE() << "the markers came out of order";
             return {};
         }
-        return Strings(begin + 1, end);
+        Strings sent;
+        std::copy_if(begin + 1, end, std::back_inserter(sent),
+                     [](const std::string& command) { return !LinkOwnCommand(command); });
+        return sent;
+    }
+    static bool LinkOwnCommand(const std::string& command) {
+        using namespace mor::devices;
+        for (const SerialCommand& own : {TestReply, EpromVersionQuery, DateTimeQuery}) {
+            if (command == own.text()) {
+                return true;
+            }
+        }
+        return false;
     }
     std::string Marker() { return mor::Format("999z%02u~", unsigned(m_nextMarker++ % 100)); }
 

@@ -119,11 +119,21 @@ protected:
         m_unit.Wait(5000ms);
     }
 
-    mor::Result<void> Run(const DownloadPlan& plan, unsigned answerMs = 3000) {
+    mor::Result<void> Run(const DownloadPlan& plan,
+                          DownloadWaits waits = DownloadWaits::WithoutPauses(3000)) {
         SwitcherDownloader downloader(
             m_port, m_stop, m_observer, [this](std::string_view bytes) { m_frameBytes += bytes; },
-            DownloadWaits::WithoutPauses(answerMs));
+            waits);
         return downloader.SystemDownload(plan);
+    }
+
+    // For a download meant to fail: each answer still has the whole wait, as a slow run can
+    // make any answer late and end the download before the point a case means; a silent
+    // handshake costs two waits instead of six.
+    static DownloadWaits FailingWaits() {
+        DownloadWaits waits = DownloadWaits::WithoutPauses(3000);
+        waits.handshakeTries = 2;
+        return waits;
     }
 
     std::string RecordPath() const { return (m_dir / "record.txt").string(); }
@@ -239,7 +249,7 @@ TEST_F(SwitcherDownloadUnit, WrongAnswersAndSilenceEndTheDownload) {
             plan.switchers = true;
             plan.monitors = {FirstMonitor()};
         }
-        auto done = Run(plan, 300);
+        auto done = Run(plan, FailingWaits());
         ASSERT_FALSE(done.ok());
         EXPECT_EQ(done.error().message, c.error);
         EXPECT_EQ(m_observer.errors, std::vector<std::string>{c.error});
@@ -287,14 +297,15 @@ TEST_F(SwitcherDownloadUnit, AFailedDownloadStillTellsTheMasterAtEachHandshakeEn
     struct Case {
         const char* name;
         const char* script;
+        const char* error; // where the download ended
         int keepAlives;
     };
     // Monitor 1's end record takes answers 153-164.
     const Case cases[] = {
-        {"silent unit at the handshake", "silence on", 1},
-        {"wrong answer in a record", "fail wrong 10", 1},
-        {"wrong answer in the end record", "fail wrong 160", 1},
-        {"no extra answer after the end record", "fail silent 165", 2},
+        {"silent unit at the handshake", "silence on", "Error 55, Unsuccesful IniDownLoad", 1},
+        {"wrong answer in a record", "fail wrong 10", "Error 51", 1},
+        {"wrong answer in the end record", "fail wrong 160", "Error 51a", 1},
+        {"no extra answer after the end record", "fail silent 165", "Error 51b", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +315,9 @@ TEST_F(SwitcherDownloadUnit, AFailedDownloadStillTellsTheMasterAtEachHandshakeEn
         plan.switchers = true;
         plan.monitorCount = 1;
         plan.monitors = {FirstMonitor()};
-        ASSERT_FALSE(Run(plan, 300).ok());
+        auto done = Run(plan, FailingWaits());
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error().message, c.error);
         EXPECT_EQ(m_observer.keepAlives, c.keepAlives);
     }
 }
