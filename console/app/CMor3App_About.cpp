@@ -28,8 +28,8 @@ unsigned NumberOfClients(const ConsoleSettings& settings) {
 } // namespace
 
 void CMor3App::ShowAboutBox() {
-    if (m_nVideoMode != 0) {
-        m_nVideoMode = 0;
+    if (m_nVideoMode != DisplayMode::Map) {
+        m_nVideoMode = DisplayMode::Map;
         if (m_pMapFrame && m_pMapFrame->m_hWnd) {
             m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
         }

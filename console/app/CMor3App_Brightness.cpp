@@ -33,18 +33,18 @@ class LiveWindowHidden {
 public:
     explicit LiveWindowHidden(CMor3App& app) : m_app(app) {
         if (Window()) {
-            ShowVideoWindow(*Window(), m_app.m_pCaptureObject.get(), SW_HIDE);
+            ShowVideoWindow(*Window(), m_app.CaptureObject(), SW_HIDE);
         }
     }
     ~LiveWindowHidden() {
         if (Window()) {
-            ShowVideoWindow(*Window(), m_app.m_pCaptureObject.get(), SW_SHOW);
+            ShowVideoWindow(*Window(), m_app.CaptureObject(), SW_SHOW);
         }
     }
 
 private:
     CWnd* Window() const {
-        CMainFrame* frame = m_app.m_pMainFrame;
+        CMainFrame* frame = m_app.MainFrame();
         return frame && frame->m_wndVideo.m_hWnd ? &frame->m_wndVideo : nullptr;
     }
     CMor3App& m_app;
@@ -84,7 +84,7 @@ void CMor3App::ShowCaptureProperties(CLocatorDoc& doc, CInitSetup& record) {
 }
 
 void CMor3App::OnUpdateBrightness(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_nVideoMode == 2 &&
+    pCmdUI->Enable(m_nVideoMode == DisplayMode::ThirdVideo &&
                    (m_nCaptureKind != CaptureKind::None || m_pCaptureObject != nullptr));
 }
 

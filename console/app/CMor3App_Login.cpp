@@ -201,14 +201,15 @@ void CMor3App::LogIn() {
         if (login.DoModal() == IDOK && login.m_pUser) {
             BeginSession(*doc, login.m_strName, login.m_pUser);
             // The next check applies every schedule.
-            LastScheduleDay = 0;
-            LastScheduleMinute = 0;
+            if (m_pScheduleRunner) {
+                m_pScheduleRunner->ForgetLastPass();
+            }
             m_bStationClosed = 0;
             if (splash && splash->m_hWnd) {
                 splash->Show(SW_HIDE);
             }
             m_bProgramMode = 0;
-            ApplyModeToBars(0, 0);
+            ApplyModeToBars(DisplayMode::Map, 0);
             ForgetSelection(*doc);
             if (OpenUserDataFiles(*doc)) {
                 SetCurrentMap(nullptr);
@@ -232,7 +233,7 @@ void CMor3App::LogIn() {
         m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
         m_pMapFrame->Invalidate();
     }
-    m_nVideoMode = 0;
+    m_nVideoMode = DisplayMode::Map;
     UpdateTopBarButtons();
 }
 
@@ -334,7 +335,7 @@ void CMor3App::LogOut() {
     if (m_pMainFrame && m_pMainFrame->m_wndVideo.m_hWnd) {
         m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
     }
-    m_nVideoMode = 0;
+    m_nVideoMode = DisplayMode::Map;
     if (doc) {
         doc->UpdateAllViews(nullptr);
     }

@@ -217,8 +217,8 @@ void CLocatorView::EnterMonitorScreen() {
     if (!app || !doc || ConsoleModal.load() == 1) {
         return;
     }
-    app->m_bMonitorPlanMode.store(1);
-    if (app->VideoMode() == 2) {
+    app->SetMonitorPlanMode(1);
+    if (app->VideoMode() == DisplayMode::ThirdVideo) {
         SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
     } else {
         ClearAppFlags(AppFlag::VideoShownOnMonitorScreen);

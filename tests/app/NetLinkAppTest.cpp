@@ -112,7 +112,7 @@ TEST_F(NetLinkInConsole, ASlaveReportsLoginLogoutCloseStationAndProgrammingToIts
     answer("admin", "korvane");
     app->OnCloseStation();
     ASSERT_TRUE(app->UserLoggedIn());
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
 
     // The reports, the keep-alives left out; each names this station as its sender.
     std::string codes;
@@ -192,32 +192,33 @@ TEST_F(NetLinkInConsole, ASlaveKeepsItsMasterInformedDuringADownload) {
     app->CurrentUser()->m_Rights.SetAt("System DownLoad", "");
     for (uint16_t camera : {60, 61, 62}) {
         CObject* existing = nullptr;
-        ASSERT_FALSE(app->m_pDoc->m_Cameras.Lookup(camera, existing));
+        ASSERT_FALSE(app->SiteDocument()->m_Cameras.Lookup(camera, existing));
         auto* dome = new CPTZCmraSite(CPoint(5, 5), "PTZ Camera", 37, camera);
         dome->m_Byte = CPTZCmraSite::kTypeTag;
-        app->m_pDoc->m_Cameras.SetAt(camera, dome);
+        app->SiteDocument()->m_Cameras.SetAt(camera, dome);
     }
     mor::devices::DownloadChoice choice;
     choice.receivers = true;
     choice.cameraCount = app->CameraCount();
     size_t commands = 0;
     for (const auto& receiver :
-         mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers)
+         mor::devices::BuildDownloadPlan(choice, app->SiteDocument()->m_Cameras,
+                                         app->SiteDocument()->m_Switchers)
              .receiverCommands) {
         commands += receiver.commands.size();
     }
     ASSERT_GE(commands, 27u);
     // A test frame tells the link the unit is there.
     ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
-    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return app->m_pSerialLink->LinkState() == 1; }));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return app->SerialLink()->LinkState() == 1; }));
 
     prompts->AnswerMessageBox(IDYES);
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kReceiversOnly, BN_CLICKED), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kReceiversOnly, BN_CLICKED), 0);
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] {
             std::byte buffer[256];
             (void)UnitPort().ReadSome(buffer, 0ms);
-            return !TestAppFlags(AppFlag::Downloads) && !app->m_pMainFrame->DownloadShown();
+            return !TestAppFlags(AppFlag::Downloads) && !app->MainFrame()->DownloadShown();
         },
         30s));
     // What the master has heard, up to the bound.

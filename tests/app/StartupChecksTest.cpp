@@ -50,10 +50,10 @@ TEST_F(StartupChecks, CardProbesGiveTheCaptureKindOrEndTheProgram) {
         prompts.emplace();
         SetCard(c.card);
         EXPECT_EQ(Start(c.build), c.runs ? TRUE : FALSE);
-        EXPECT_EQ(app->m_nCaptureKind, c.captureKind);
+        EXPECT_EQ(app->CaptureKindFound(), c.captureKind);
         if (!c.runs) {
             // Nothing else was made before the program ended.
-            EXPECT_EQ(app->m_pMainFrame, nullptr);
+            EXPECT_EQ(app->MainFrame(), nullptr);
             EXPECT_EQ(app->m_pMainWnd, nullptr);
         }
         Stop();
