@@ -88,8 +88,8 @@ struct Scene {
             if ((s & 0x0Du) == 0x01u || (s & 0x8Du) == 0x89u) {
                 doc.AddActiveAlarm(static_cast<uint16_t>(point));
             }
-            NoOfAckedAlarms += (s & State::Acknowledged) ? 1 : 0;
-            NoOfShuntedAlarms += (s & State::Shunted) ? 1 : 0;
+            NoOfAckedAlarms() += (s & State::Acknowledged) ? 1 : 0;
+            NoOfShuntedAlarms() += (s & State::Shunted) ? 1 : 0;
         }
         doc.AddView(&view);
         bitmap.CreateBitmap(kWidth, kHeight);

@@ -609,10 +609,10 @@ private:
 
 // The console's modal flag: 1 while one of its modal windows of the top bar, the About box,
 // the brightness dialog or the alarm pop-up is up (the blink thread reads it too).
-extern std::atomic<int> ConsoleModal;
+std::atomic<int>& ConsoleModal();
 // 1 while the login button works (and set by the "Arm" command's update); the alarm state
 // change reads it.
-extern std::atomic<int> LoginBusy;
+std::atomic<int>& LoginBusy();
 
 // The application object as the console's class; null before it exists.
 CMor3App* GetMor3App();

@@ -66,9 +66,9 @@ void CMor3App::ShowCaptureProperties(CLocatorDoc& doc, CInitSetup& record) {
         int answer = IDCANCEL;
         {
             LiveWindowHidden hidden(*this);
-            ConsoleModal.store(1);
+            ConsoleModal().store(1);
             answer = dialog.DoModal();
-            ConsoleModal.store(0);
+            ConsoleModal().store(0);
         }
         if (answer == IDOK) {
             // Kept, so the next start sets the device the same way.
@@ -129,9 +129,9 @@ void CMor3App::OnBrightness() {
     }
     CBrightnessDlg dialog(Settings().Get(Profile::BrightnessRange), position, std::move(actions),
                           m_pMainFrame);
-    ConsoleModal.store(1);
+    ConsoleModal().store(1);
     dialog.DoModal();
-    ConsoleModal.store(0);
+    ConsoleModal().store(0);
     if (directShow && record) {
         (void)m_pCaptureObject->ApplyBrightness(record->m_Word3);
     }

@@ -30,7 +30,11 @@
 #include <cctype>
 #include <chrono>
 
-std::atomic<int> LoginBusy{0};
+std::atomic<int>& LoginBusy() {
+    // One for the process: the alarm state change reads it on any thread.
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -238,10 +242,10 @@ void CMor3App::LogIn() {
 }
 
 void CMor3App::OnLoginButton() {
-    if (ConsoleModal.load() != 0) {
+    if (ConsoleModal().load() != 0) {
         return;
     }
-    LoginBusy.store(1);
+    LoginBusy().store(1);
     if (m_bLoggedIn) {
         CMenu* menu = m_pMainFrame && m_pMainFrame->GetMenu()
                           ? m_pMainFrame->GetMenu()->FindPopup("Log")
@@ -251,7 +255,7 @@ void CMor3App::OnLoginButton() {
                                  m_pMainFrame->m_ptOrigin.x + kLogMenuRight,
                                  m_pMainFrame->m_ptOrigin.y + kLogMenuDown, m_pMainFrame);
         }
-        LoginBusy.store(0);
+        LoginBusy().store(0);
         return;
     }
     CWnd* video =
@@ -296,7 +300,7 @@ void CMor3App::OnLoginButton() {
         video->EnableWindow(TRUE);
     }
     UpdateTopBarButtons();
-    LoginBusy.store(0);
+    LoginBusy().store(0);
 }
 
 void CMor3App::LogOut() {
@@ -387,7 +391,7 @@ void CMor3App::ClearAlarmStates() {
             ++shunted;
         }
     }
-    NoOfShuntedAlarms.store(shunted);
+    NoOfShuntedAlarms().store(shunted);
 }
 
 mor::devices::AlarmInitContext CMor3App::AlarmContext() const {
@@ -455,7 +459,7 @@ void CMor3App::SetCurrentMap(CPlan* map) {
     }
     // The blink pauses a few cycles on a map brought up, so it first shows still.
     if (map) {
-        BlinkPauseCount.store(Settings().Get(Profile::PauseBlink));
+        BlinkPauseCount().store(Settings().Get(Profile::PauseBlink));
     }
     for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
         m_AlarmStates.ClearBits(point, mor::devices::AlarmState::OnCurrentMap);

@@ -37,8 +37,8 @@ public:
             view->InvalidateSite(site, 0);
         }
     }
-    std::atomic<int>& ShuntedCount() override { return NoOfShuntedAlarms; }
-    std::atomic<int>& AcknowledgedCount() override { return NoOfAckedAlarms; }
+    std::atomic<int>& ShuntedCount() override { return NoOfShuntedAlarms(); }
+    std::atomic<int>& AcknowledgedCount() override { return NoOfAckedAlarms(); }
 
 private:
     CMor3App& m_app;

@@ -82,7 +82,7 @@ void ConsoleNetLinkHost::RemoveActiveAlarm(int number) {
 }
 
 void ConsoleNetLinkHost::CountAcknowledgedAlarm() {
-    NoOfAckedAlarms.fetch_add(1);
+    NoOfAckedAlarms().fetch_add(1);
 }
 
 void ConsoleNetLinkHost::RedrawSite(int number, bool accessPoint) {

@@ -31,7 +31,7 @@ public:
     // The dialog bar follows the link on the view's timer: repainted only when it changed.
     void ShowMasterLink(CMor3App& app) override {
         if (app.MainFrame()) {
-            app.MainFrame()->m_wndDialogBar.ShowMasterLink(MasterLinkUp.load() != 0);
+            app.MainFrame()->m_wndDialogBar.ShowMasterLink(MasterLinkUp().load() != 0);
         }
     }
 

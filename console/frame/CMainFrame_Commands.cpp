@@ -310,7 +310,7 @@ void CMainFrame::ShowCaptureFile(const std::string& capture) {
     if (app->TopBar()) {
         app->TopBar()->SetDlgItemText(CTopBar::IDC_HELP, "Close Cap.");
     }
-    ConsoleModal = 0;
+    ConsoleModal() = 0;
 }
 
 void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
@@ -327,7 +327,7 @@ void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
         if (auto* dialog = dynamic_cast<CDialog*>(pWho)) {
             dialog->EndDialog(0);
         }
-        ConsoleModal = 0;
+        ConsoleModal() = 0;
     } else if (nWhy == MSGF_MENU) {
         // Closes the menu.
         EnableWindow(FALSE);

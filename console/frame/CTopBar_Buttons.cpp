@@ -66,9 +66,9 @@ void MakeCurrent(CMor3App& app, CLocatorDoc& doc, CPlan* map) {
 // A modal window of the bar, under the console's modal flag.
 template <class Run>
 int UnderModalFlag(Run run) {
-    ConsoleModal = 1;
+    ConsoleModal() = 1;
     const int result = run();
-    ConsoleModal = 0;
+    ConsoleModal() = 0;
     return result;
 }
 
@@ -83,7 +83,7 @@ void CTopBar::OnMaps() {
     CMor3App* app = GetMor3App();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
-    if (!frame || !doc || ConsoleModal.load() != 0) {
+    if (!frame || !doc || ConsoleModal().load() != 0) {
         return;
     }
     ConsoleDialogs::MapChoice choice;
@@ -165,7 +165,7 @@ void CTopBar::OnMaps() {
 void CTopBar::OnEvents() {
     CMor3App* app = GetMor3App();
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
-    if (!frame || ConsoleModal.load() != 0) {
+    if (!frame || ConsoleModal().load() != 0) {
         return;
     }
     if (frame->m_wndVideo.IsWindowVisible()) {
@@ -204,7 +204,7 @@ void CTopBar::OnCapture() {
     CMainFrame* frame = app ? app->MainFrame() : nullptr;
     CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
     // While a modal window is up only the capture the alarm's countdown asked for goes on.
-    if (!frame || !doc || (ConsoleModal.load() != 0 && app->CaptureCountdown().load() == 0)) {
+    if (!frame || !doc || (ConsoleModal().load() != 0 && app->CaptureCountdown().load() == 0)) {
         return;
     }
     const CBaseCameraSite* camera = doc->m_pLiveCamera;

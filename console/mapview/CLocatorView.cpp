@@ -19,9 +19,23 @@
 
 #include <cstdlib>
 
-std::atomic<int> ViewTickCount{0};
-std::atomic<int> NoOfAckedAlarms{0};
-std::atomic<int> NoOfShuntedAlarms{0};
+std::atomic<int>& ViewTickCount() {
+    // One for the process: the count goes on when the map view is made again.
+    static std::atomic<int> value{0};
+    return value;
+}
+
+std::atomic<int>& NoOfAckedAlarms() {
+    // One for the process (AlarmCounters.h).
+    static std::atomic<int> value{0};
+    return value;
+}
+
+std::atomic<int>& NoOfShuntedAlarms() {
+    // One for the process (AlarmCounters.h).
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -323,7 +337,7 @@ LRESULT CLocatorView::OnRedrawMapSites(WPARAM, LPARAM) {
             }
         }
     }
-    BlinkPauseCount.store(0);
+    BlinkPauseCount().store(0);
     return 0;
 }
 

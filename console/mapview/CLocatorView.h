@@ -39,8 +39,9 @@ class CUnivMux;
 class CRecorderLinkDlg;
 class CVorn;
 
-// Ticks of the view timer.
-extern std::atomic<int> ViewTickCount;
+// Ticks of the view timer: one count for the process, kept when the map window is opened
+// again.
+std::atomic<int>& ViewTickCount();
 
 // What a dome key sends: one letter, or two for the keypad's corners with their two stops.
 struct DomeKeyLetters {

@@ -151,7 +151,7 @@ void CLocatorView::OnUpdateShunt(CCmdUI* pCmdUI) {
 }
 
 void CLocatorView::OnUpdateArm(CCmdUI* pCmdUI) {
-    LoginBusy.store(1);
+    LoginBusy().store(1);
     pCmdUI->Enable(ArmingMenu().arm);
 }
 

@@ -236,8 +236,8 @@ void CLocatorView::CollectAlarmMarks(std::vector<MapMark>& marks) const {
     if (!app) {
         return;
     }
-    const int shuntedCount = NoOfShuntedAlarms.load();
-    const int ackedCount = NoOfAckedAlarms.load();
+    const int shuntedCount = NoOfShuntedAlarms().load();
+    const int ackedCount = NoOfAckedAlarms().load();
     const int activeCount = CLocatorDoc::NoOfActiveAlarms();
     int shuntedMet = 0;
     int ackedMet = 0;

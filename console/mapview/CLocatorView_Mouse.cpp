@@ -510,7 +510,7 @@ void CLocatorView::OnAuxSiteClicked(CSite* site) {
     if (contact > 0 && s && Has(*s, AlarmState::Active) && !Has(*s, AlarmState::Acknowledged)) {
         if (Has(*s, AlarmState::Trouble)) {
             app->AlarmStates().SetBits(contact - 1, AlarmState::Acknowledged);
-            ++NoOfAckedAlarms;
+            ++NoOfAckedAlarms();
         } else {
             app->AlarmStates().ClearBits(contact - 1, 0x0F);
         }
@@ -583,7 +583,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     const uint32_t s = states.Get(number).value_or(0);
     // 1: actions that wait for the operator.
     if (Has(s, AlarmState::DeferredActions)) {
-        if (ConsoleModal.load() != 0) {
+        if (ConsoleModal().load() != 0) {
             Deselect();
             return;
         }
@@ -599,9 +599,9 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     popup.m_bShunt = mor::mapview::MayShunt(*alarm, user->m_Word2) && !Has(s, AlarmState::Trouble);
     popup.m_strTitle = alarm->m_String1 + " " + mor::Format("%u", unsigned(number));
     popup.m_strInstructions = alarm->m_String3;
-    ConsoleModal.store(1);
+    ConsoleModal().store(1);
     const int result = popup.DoModal();
-    ConsoleModal.store(0);
+    ConsoleModal().store(0);
     // The answer counts for the user logged in now, with his levels now: an automatic logout
     // or a change of user may have come while the pop-up waited.
     const CUserSetup* answering = app->CurrentUser();
@@ -625,7 +625,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     }
     app->AddActivity(text, 0);
     if (shunt) {
-        ++NoOfShuntedAlarms;
+        ++NoOfShuntedAlarms();
         states.Update(number, [](uint32_t word) {
             if (Has(word, AlarmState::Restored)) {
                 word &= ~(AlarmState::Active | AlarmState::Restored);
@@ -643,7 +643,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
             return word | AlarmState::Acknowledged;
         });
         if (!ended) {
-            ++NoOfAckedAlarms;
+            ++NoOfAckedAlarms();
         }
         app->Role().ReportToMaster('A', number);
         app->Role().QueueForSlaves('A', number);

@@ -56,7 +56,7 @@ void CLocatorView::OnDeleteSelected() {
         const CLocatorDoc::SiteDeletion deletion = site->m_Byte == CAlarmSite::kTypeTag
                                                        ? doc->DeleteAlarmContact(site)
                                                        : doc->DeleteSite(site);
-        mor::mapview::ApplySiteDeletion(deletion, app->AlarmStates(), NoOfShuntedAlarms);
+        mor::mapview::ApplySiteDeletion(deletion, app->AlarmStates(), NoOfShuntedAlarms());
         if (deletion.displayMonitor) {
             app->SetCommandTemplatesAddress(0);
         }

@@ -214,7 +214,7 @@ bool CLocatorView::OnRecorderClicked(CSite* site, int x, int y) {
 void CLocatorView::EnterMonitorScreen() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (!app || !doc || ConsoleModal.load() == 1) {
+    if (!app || !doc || ConsoleModal().load() == 1) {
         return;
     }
     app->SetMonitorPlanMode(1);

@@ -45,13 +45,13 @@ void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
         // After a login both markers are 0 and the schedules are checked on this tick.
         CTimeScheduleRunner* runner = app ? app->ScheduleRunner() : nullptr;
         if (!runner || (runner->LastDay() == 0 && runner->LastMinute() == 0)) {
-            ViewTickCount.store(1);
+            ViewTickCount().store(1);
         }
         // The link counts its silence in view-timer ticks.
         if (app && app->SerialLink()) {
             app->SerialLink()->CountViewTimerTick();
         }
-        const int tick = ViewTickCount.fetch_add(1) + 1;
+        const int tick = ViewTickCount().fetch_add(1) + 1;
         CloseBreachNoticeWhenLinkIsBack();
         if (tick % kScheduleTicks == kScheduleTick && runner) {
             runner->CheckTimeSchedules();

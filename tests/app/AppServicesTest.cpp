@@ -44,12 +44,12 @@ TEST_F(AppServices, AboutRequestShowsThisBuildsBoxUnderTheModalFlag) {
     prompts->AnswerModal([&](CDialog& dialog) {
         EXPECT_EQ(dialog.GetTemplateId(), 102u);
         text = dialog.GetDlgItemText(1608);
-        modalWhileShown = ConsoleModal.load();
+        modalWhileShown = ConsoleModal().load();
         dialog.EndDialog(IDOK);
     });
     app->MainFrame()->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
     EXPECT_EQ(modalWhileShown, 1);
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     EXPECT_EQ(text.rfind("Korvane2000 Standalone Ver. 1.44x3D_A_Vorn, Release 4/18/03.\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("Installed interface unit EPROM version unknown.\n\n"), std::string::npos);
@@ -85,13 +85,13 @@ TEST_F(AppServices, AboutCommandShowsTheBoxWhileTheSerialLinkIsDown) {
     int shown = 0;
     prompts->AnswerModal([&](CDialog& dialog) {
         EXPECT_EQ(dialog.GetTemplateId(), 102u);
-        EXPECT_EQ(ConsoleModal.load(), 1);
+        EXPECT_EQ(ConsoleModal().load(), 1);
         ++shown;
         dialog.EndDialog(IDOK);
     });
     app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kAboutCommand, 0), 0);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     // Nothing is left waiting for the serial thread to show the box a second time.
     EXPECT_FALSE(TestAppFlags(AppFlag::ShowAbout));
 }
@@ -127,8 +127,8 @@ TEST_F(AppServices, ViewTimerTicksAndTheBlinkThreadRunsUntilExit) {
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->BlinkThreadRunning());
-    const int ticks = ViewTickCount.load();
-    EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return ViewTickCount.load() >= ticks + 2; }));
+    const int ticks = ViewTickCount().load();
+    EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return ViewTickCount().load() >= ticks + 2; }));
 }
 
 TEST_F(AppServices, DocumentIsLetGoBeforeItCloses) {

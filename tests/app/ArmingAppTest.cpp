@@ -51,8 +51,8 @@ protected:
         // Its map in sight from the start, as the operator sees the contact he commands.
         SelectOnItsMap(lobby);
         view->Deselect();
-        NoOfShuntedAlarms.store(0);
-        NoOfAckedAlarms.store(0);
+        NoOfShuntedAlarms().store(0);
+        NoOfAckedAlarms().store(0);
     }
 
     void SetState(uint32_t word) {
@@ -90,14 +90,14 @@ TEST_F(ArmingCommands, ShuntTakesAPendingAlarmOffTheListAndArmPutsItBack) {
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_SHUNT),
               (std::vector<std::string>{std::string("ALARM 1 Shunted\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Active | AlarmState::Shunted);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 1);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 1);
     EXPECT_FALSE(Listed());
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
 
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_ARM),
               (std::vector<std::string>{std::string("ALARM 1 Armed\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Active);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
     EXPECT_TRUE(Listed());
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
 }
@@ -105,11 +105,11 @@ TEST_F(ArmingCommands, ShuntTakesAPendingAlarmOffTheListAndArmPutsItBack) {
 TEST_F(ArmingCommands, StandByOfAShuntedAlarmLiftsTheShunt) {
     SetState(0);
     Send(CLocatorView::ID_ALARM_SHUNT);
-    ASSERT_EQ(NoOfShuntedAlarms.load(), 1);
+    ASSERT_EQ(NoOfShuntedAlarms().load(), 1);
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_STANDBY),
               (std::vector<std::string>{std::string("ALARM 1 Standbyed\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Standby);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 TEST_F(ArmingCommands, NothingHappensWithoutASelectedContact) {
@@ -118,7 +118,7 @@ TEST_F(ArmingCommands, NothingHappensWithoutASelectedContact) {
     const size_t before = ActivityLines(*app->SiteDocument()).size();
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ALARM_SHUNT, 0);
     EXPECT_EQ(State(), AlarmState::Active);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
     EXPECT_EQ(ActivityLines(*app->SiteDocument()).size(), before);
 }
 
@@ -192,28 +192,28 @@ TEST_F(ArmingCommands, GroupShuntAsksFirstAndPassesOverAPendingMember) {
         SCOPED_TRACE(c.name);
         SetState(0);
         app->AlarmStates().Store(kMeetingRoom, c.meeting);
-        NoOfShuntedAlarms.store(0);
-        NoOfAckedAlarms.store((c.meeting & AlarmState::Acknowledged) ? 1 : 0);
+        NoOfShuntedAlarms().store(0);
+        NoOfAckedAlarms().store((c.meeting & AlarmState::Acknowledged) ? 1 : 0);
         prompts->AnswerMessageBox(c.answer);
         EXPECT_EQ(Send(CLocatorView::ID_ALARM_GROUP_SHUNT), c.lines);
         EXPECT_EQ(prompts->Texts().back(), kGroupShuntQuestion);
         EXPECT_EQ(app->AlarmStates().Get(kMeetingRoom).value(), c.meetingAfter);
         EXPECT_EQ(State(), c.answer == IDYES ? AlarmState::Shunted : 0u);
-        EXPECT_EQ(NoOfShuntedAlarms.load(), c.shunted);
-        EXPECT_EQ(NoOfAckedAlarms.load(), c.acked);
+        EXPECT_EQ(NoOfShuntedAlarms().load(), c.shunted);
+        EXPECT_EQ(NoOfAckedAlarms().load(), c.acked);
     }
 }
 
 TEST_F(ArmingCommands, GroupArmRecordsTheShuntedMembersOnlyAndListsTheStillActiveOnesAgain) {
     SetState(AlarmState::Active | AlarmState::Shunted);
     app->AlarmStates().Store(kMeetingRoom, AlarmState::Standby);
-    NoOfShuntedAlarms.store(1);
+    NoOfShuntedAlarms().store(1);
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_GROUP_ARM),
               (std::vector<std::string>{std::string("ALARM 1 Armed\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Active);
     EXPECT_TRUE(Listed());
     EXPECT_EQ(app->AlarmStates().Get(kMeetingRoom).value(), 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 TEST_F(ArmingCommands, ListGroupAndInstructionsShowTheContactsTexts) {

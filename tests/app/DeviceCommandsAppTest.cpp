@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/SwitcherCommandCases.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/SendQueue.h"
@@ -81,7 +82,7 @@ TEST_F(DeviceCommands, EachCommandQueuesItsSwitcherCommand) {
 
 TEST_F(DeviceCommands, SiteSelectCallsTheCameraThroughItsReceiverAndMacro) {
     // Camera 2 comes through receiver 20 (address 19) with macro 1 of the sample.
-    app->CameraCalls().at(2) = (1u << 16) | 20u;
+    AppTestAccess::CameraCalls(*app).at(2) = (1u << 16) | 20u;
     view->m_pRightClickedCamera = dynamic_cast<CSite*>(app->SiteDocument()->m_Cameras.Get(2));
     ASSERT_NE(view->m_pRightClickedCamera, nullptr);
     Selected(kMonitorIcon, 2);

@@ -259,12 +259,12 @@ TEST_F(Login, ALoginLiftsTheShuntsOnTheRecord) {
     ASSERT_TRUE(Start(Build::Standalone3D));
     using mor::devices::AlarmState::Shunted;
     ASSERT_TRUE(app->AlarmStates().SetBits(2, Shunted));
-    NoOfShuntedAlarms.store(1);
+    NoOfShuntedAlarms().store(1);
     Answer("admin", "korvane");
     clock.SetLocal(MakeLocalTime(2003, 4, 18, 16, 0, 0));
     app->OnCloseStation();
     EXPECT_EQ(app->AlarmStates().Get(2).value() & Shunted, 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
     EXPECT_TRUE(InOrder(ActivityLines("admin/04181600.00"),
                         {"04/18/03  16:00:00   \tLog In\tadmin",
                          "04/18/03  16:00:00   \tALARM 2 Armed\tMotion in the server room."}));

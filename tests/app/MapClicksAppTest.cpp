@@ -58,8 +58,8 @@ protected:
         ASSERT_NE(view, nullptr);
         lobby = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(kLobbyDoor));
         ASSERT_NE(lobby, nullptr);
-        NoOfAckedAlarms.store(0);
-        NoOfShuntedAlarms.store(0);
+        NoOfAckedAlarms().store(0);
+        NoOfShuntedAlarms().store(0);
     }
 
     QWidget* ViewWidget() const { return mor::afx::WindowWidget(view); }
@@ -192,8 +192,8 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         app->AddActiveAlarm(kLobbyDoor);
         // The alarm brought its map up and holds it.
         app->AlarmStates().SetMapAlarm(kLobbyDoor, 3);
-        NoOfAckedAlarms.store(0);
-        NoOfShuntedAlarms.store(0);
+        NoOfAckedAlarms().store(0);
+        NoOfShuntedAlarms().store(0);
         std::string caption;
         std::string instructions;
         bool shuntEnabled = false;
@@ -224,8 +224,8 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         EXPECT_EQ(
             std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
             c.lines);
-        EXPECT_EQ(NoOfAckedAlarms.load(), c.acked);
-        EXPECT_EQ(NoOfShuntedAlarms.load(), c.shunted);
+        EXPECT_EQ(NoOfAckedAlarms().load(), c.acked);
+        EXPECT_EQ(NoOfShuntedAlarms().load(), c.shunted);
         EXPECT_EQ(view->m_pSelectedSite, nullptr);
         // Answered, it lets the map go: the next alarm that shows its map brings it up.
         EXPECT_EQ(app->AlarmStates().MapAlarm(),
@@ -302,7 +302,7 @@ TEST_F(MapClicks, AnAccessPointIsAcknowledgedByAClickOnItsSite) {
     Click(kLoadingBay);
     EXPECT_EQ(ReportState(kLoadingBayPoint),
               AlarmState::Active | AlarmState::Trouble | AlarmState::Acknowledged);
-    EXPECT_EQ(NoOfAckedAlarms.load(), 1);
+    EXPECT_EQ(NoOfAckedAlarms().load(), 1);
 }
 
 // The whole road of an alarm, with the simulated interface unit (the program) at the other

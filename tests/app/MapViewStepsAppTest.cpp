@@ -74,15 +74,15 @@ TEST_F(MapViewSteps, AMapChangeStartsTheBlinkPauseOfTheProfile) {
         view->StopBlinkThread();
         CPlan* next = OtherMap();
         ASSERT_NE(next, nullptr);
-        BlinkPauseCount.store(0);
+        BlinkPauseCount().store(0);
         app->SetCurrentMap(nullptr);
-        EXPECT_EQ(BlinkPauseCount.load(), 0) << "no map given, no pause";
+        EXPECT_EQ(BlinkPauseCount().load(), 0) << "no map given, no pause";
         doc->m_pCurrentMap = next;
         app->SetCurrentMap(next);
-        EXPECT_EQ(BlinkPauseCount.load(), c.pause);
+        EXPECT_EQ(BlinkPauseCount().load(), c.pause);
         // The blink thread counts it down and the view ends it.
         view->StartBlinkThread();
-        EXPECT_TRUE(afx::test::PumpUntil([] { return BlinkPauseCount.load() == 0; }));
+        EXPECT_TRUE(afx::test::PumpUntil([] { return BlinkPauseCount().load() == 0; }));
     }
 }
 

@@ -34,10 +34,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        NoOfShuntedAlarms.store(0);
+        NoOfShuntedAlarms().store(0);
     }
     void TearDown() override {
-        NoOfShuntedAlarms.store(0);
+        NoOfShuntedAlarms().store(0);
         AppTest::TearDown();
     }
 
@@ -67,7 +67,7 @@ TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce
     auto* door = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(1));
     ASSERT_NE(door, nullptr);
     app->AlarmStates().Update(1, [](uint32_t) { return AlarmState::Shunted; });
-    NoOfShuntedAlarms.store(1);
+    NoOfShuntedAlarms().store(1);
 
     // No: nothing changes.
     prompts->AnswerMessageBox(IDNO);
@@ -83,7 +83,7 @@ TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce
               "If Deleted, Alarm Will Be Removed From \r\nAlarm Group List. Delete Alarm 1 ?");
     EXPECT_EQ(app->SiteDocument()->m_AlarmSites.Get(1), nullptr);
     EXPECT_EQ(app->AlarmStates().Get(1), 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {

@@ -255,9 +255,9 @@ TEST_F(RecorderWindows, TheMonitorScreenRemembersLiveVideoAndWaitsForModalDialog
         EXPECT_EQ(app->SiteDocument()->m_pCurrentList, &app->SiteDocument()->m_MonitorScreen);
     }
     app->SetMonitorPlanMode(0);
-    ConsoleModal.store(1);
+    ConsoleModal().store(1);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_MONITOR_SCREEN, 0);
-    ConsoleModal.store(0);
+    ConsoleModal().store(0);
     EXPECT_EQ(app->InMonitorPlanMode(), 0);
 }
 

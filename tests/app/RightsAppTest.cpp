@@ -380,7 +380,7 @@ TEST_F(Rights, PendingOpensTheActiveAlarmListWithTheSitesOfTheAlarms) {
     ASSERT_FALSE(prompts->Dialogs().empty());
     EXPECT_EQ(prompts->Dialogs().back(), CActiveAlarmsDlg::IDD);
     EXPECT_EQ(entries, std::vector<std::string>{"Alarm 1\tAlarm"});
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     app->RemoveActiveAlarm(kLobbyDoor);
 }
 

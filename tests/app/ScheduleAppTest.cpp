@@ -170,7 +170,7 @@ TEST_F(SchedulesOnTheLink, PointFramesDuringAShuntAllLandAndTheCountersAgree) {
     for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
         shuntedWords += (app->AlarmStates().Get(point).value() & State::Shunted) != 0 ? 1 : 0;
     }
-    EXPECT_EQ(NoOfShuntedAlarms.load(), shuntedWords);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), shuntedWords);
 }
 
 } // namespace

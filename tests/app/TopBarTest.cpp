@@ -171,7 +171,7 @@ TEST_F(TopBarTest, PendingListsTheActiveAlarmsAndGoesToTheMapChosen) {
     EXPECT_EQ(listed, (std::vector<std::vector<int>>{{}, {1}}));
     EXPECT_EQ(Current(), other);
     EXPECT_EQ(app->LastMap(), first);
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     app->RemoveActiveAlarm(1);
 }
 

@@ -85,8 +85,8 @@ TEST_F(BlinkInConsole, AnActiveAlarmOnTheMapSoundsEachCycleAndItsIconFlips) {
     app->SetProgrammingMode(1);
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !view->IsBlinking(point); }));
     const size_t played = sounds.Played().size();
-    const int cycles = BlinkTickCount.load();
-    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return BlinkTickCount.load() >= cycles + 2; }));
+    const int cycles = BlinkTickCount().load();
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return BlinkTickCount().load() >= cycles + 2; }));
     EXPECT_FALSE(view->IsBlinking(point));
     view->StopBlinkThread();
     EXPECT_EQ(sounds.Played().size(), played);

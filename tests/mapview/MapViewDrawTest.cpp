@@ -55,12 +55,12 @@ protected:
         ASSERT_NE(view, nullptr);
         // The marks are looked at as they stand: nothing blinks behind the test's back.
         view->StopBlinkThread();
-        NoOfAckedAlarms = 0;
-        NoOfShuntedAlarms = 0;
+        NoOfAckedAlarms() = 0;
+        NoOfShuntedAlarms() = 0;
     }
     void TearDown() override {
-        NoOfAckedAlarms = 0;
-        NoOfShuntedAlarms = 0;
+        NoOfAckedAlarms() = 0;
+        NoOfShuntedAlarms() = 0;
         AppTest::TearDown();
     }
 
@@ -218,8 +218,8 @@ TEST_F(MapViewDraw, EverySiteKindAndAlarmStateIsDrawnInItsColours) {
         if ((m.bits & 0x0Du) == 0x01u || (m.bits & 0x8Du) == 0x89u) {
             ASSERT_TRUE(app->AddActiveAlarm(m.point));
         }
-        NoOfAckedAlarms += (m.bits & State::Acknowledged) ? 1 : 0;
-        NoOfShuntedAlarms += (m.bits & State::Shunted) ? 1 : 0;
+        NoOfAckedAlarms() += (m.bits & State::Acknowledged) ? 1 : 0;
+        NoOfShuntedAlarms() += (m.bits & State::Shunted) ? 1 : 0;
     }
     view->Select(camera);
     doc->UpdateAllViews(nullptr);

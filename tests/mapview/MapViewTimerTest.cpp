@@ -54,9 +54,9 @@ TEST_F(ViewTimer, TheSchedulesAreCheckedOnTheSecondTickOfEverySeventy) {
     // After a login both markers are 0: the very next tick checks.
     CTimeScheduleRunner& runner = *app->ScheduleRunner();
     runner.ForgetLastPass();
-    ViewTickCount = 500;
+    ViewTickCount() = 500;
     Tick();
-    EXPECT_EQ(ViewTickCount.load(), 2);
+    EXPECT_EQ(ViewTickCount().load(), 2);
     // Tuesday, 14:07.
     EXPECT_EQ(runner.LastDay(), 3);
     EXPECT_EQ(runner.LastMinute(), 1508);
@@ -66,7 +66,7 @@ TEST_F(ViewTimer, TheSchedulesAreCheckedOnTheSecondTickOfEverySeventy) {
         runner.SetLastPass(31, 2359);
         Tick();
         if (runner.LastDay() != 31) {
-            checked.push_back(ViewTickCount.load());
+            checked.push_back(ViewTickCount().load());
         }
     }
     EXPECT_EQ(checked, (std::vector<int>{72, 142}));
@@ -103,7 +103,7 @@ TEST_F(ViewTimer, TheAlarmsAreClearedOnTheHourlyTickOfTheirHour) {
         app->AlarmStates().SetBits(point, State::Active);
         app->AddActiveAlarm(point);
         ASSERT_EQ(CLocatorDoc::NoOfActiveAlarms(), 1);
-        ViewTickCount = c.tickBefore;
+        ViewTickCount() = c.tickBefore;
         app->ScheduleRunner()->SetLastPass(31, app->ScheduleRunner()->LastMinute());
         Tick();
         EXPECT_EQ(CLocatorDoc::NoOfActiveAlarms(), c.cleared ? 0 : 1);

@@ -3,6 +3,7 @@
 // benchmarks put them in place before the behaviour they look at.
 
 #include "console/app/CMor3App.h"
+#include "platform/win/Sound.h"
 
 #include <memory>
 
