@@ -142,13 +142,17 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // 0 when the card library loads and reports a card, -1 otherwise. A found model's text
-    // goes into its slot below.
+    // goes into its slot (FlashPoint3DModel, FlashPointVgaModel).
     int ProbeFlashPoint3DCard();
     int ProbeFlashPointVgaCard();
     // The FlashPoint model slots: 3D Plus, Lite, Pro; VGA ISA, 128 2MB, Lite PCI, 128 4MB,
-    // PCI 2MB. Null where no such card was found.
-    const char* m_FlashPoint3DModels[3] = {};
-    const char* m_FlashPointVgaModels[5] = {};
+    // PCI 2MB. Null where no such card was found, and for a slot out of range.
+    const char* FlashPoint3DModel(int slot) const {
+        return slot >= 0 && slot < 3 ? m_FlashPoint3DModels[slot] : nullptr;
+    }
+    const char* FlashPointVgaModel(int slot) const {
+        return slot >= 0 && slot < 5 ? m_FlashPointVgaModels[slot] : nullptr;
+    }
     // Fills CameraCallTable from the document's cameras.
     void BuildCameraRecorderTable();
     // The initial-setup record (key 64 of the document's m_Keypads), or the defaults without
@@ -438,6 +442,8 @@ private:
     friend struct AppTestAccess;
 
     // Members of the application, by their system names.
+    const char* m_FlashPoint3DModels[3] = {};
+    const char* m_FlashPointVgaModels[5] = {};
     CMultiDocTemplate* m_pMapTemplate = nullptr;
     CMultiDocTemplate* m_pReportTemplate = nullptr;
     // The DirectShow builds' stored-still view (CShowCapture); null in the others.
