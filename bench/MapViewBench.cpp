@@ -15,6 +15,7 @@
 #include "platform/afx/GdiObjects.h"
 #include "platform/imaging/Picture.h"
 #include "platform/win/WinPath.h"
+#include "support/AppTestAccess.h"
 #include "support/FakeBlinkWorkerHost.h"
 #include "win/ScopedTempDir.h"
 
@@ -53,9 +54,9 @@ struct Scene {
         ::setenv("MOR_DRIVE_ROOT", root.c_str(), 1);
         app = std::make_unique<CMor3App>(MakeStandaloneRole(), MakeNoCapture());
         CMor3App::RegisterConsoleResources();
-        app->m_strGraphicsFolder = "c:\\graphics\\";
-        app->m_nAlarms = kAlarms;
-        file = mor::win::ToNativePath(app->m_strGraphicsFolder + "bench.png").value();
+        AppTestAccess::GraphicsFolder(*app) = "c:\\graphics\\";
+        AppTestAccess::Alarms(*app) = kAlarms;
+        file = mor::win::ToNativePath(app->GraphicsFolder() + "bench.png").value();
         std::filesystem::create_directories(file.parent_path());
         QImage image(kWidth, kHeight, QImage::Format_RGB32);
         for (int y = 0; y < kHeight; ++y) {
@@ -87,8 +88,8 @@ struct Scene {
             if ((s & 0x0Du) == 0x01u || (s & 0x8Du) == 0x89u) {
                 doc.AddActiveAlarm(static_cast<uint16_t>(point));
             }
-            NoOfAckedAlarms += (s & State::Acknowledged) ? 1 : 0;
-            NoOfShuntedAlarms += (s & State::Shunted) ? 1 : 0;
+            NoOfAckedAlarms() += (s & State::Acknowledged) ? 1 : 0;
+            NoOfShuntedAlarms() += (s & State::Shunted) ? 1 : 0;
         }
         doc.AddView(&view);
         bitmap.CreateBitmap(kWidth, kHeight);

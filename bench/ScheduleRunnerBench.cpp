@@ -98,8 +98,6 @@ void BM_CatchUpPass(benchmark::State& state) {
         site.services.sendQueue.Clear();
         auto runner = std::make_unique<CTimeScheduleRunner>(
             site.services, std::make_unique<FakeScheduleRunnerHost>(), 0);
-        LastScheduleDay = 0;
-        LastScheduleMinute = 0;
         state.ResumeTiming();
         benchmark::DoNotOptimize(runner->CheckTimeSchedules());
     }

@@ -294,6 +294,21 @@ void CMor3App::NoteMainFrame(HWND frame) {
     m_hMainFrameWnd.store(frame);
 }
 
+void CMor3App::ForgetMainFrame(const CMainFrame* frame) {
+    if (m_pMainFrame == frame) {
+        m_pMainFrame = nullptr;
+    }
+}
+
+KorStillCap& CMor3App::InstallCaptureObject(std::unique_ptr<KorStillCap> capture) {
+    m_pCaptureObject = std::move(capture);
+    return *m_pCaptureObject;
+}
+
+void CMor3App::DropCaptureObject() {
+    m_pCaptureObject.reset();
+}
+
 void CMor3App::NoteViewActive(bool active) {
     m_bViewActive.store(active);
 }

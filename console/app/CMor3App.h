@@ -142,13 +142,17 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // 0 when the card library loads and reports a card, -1 otherwise. A found model's text
-    // goes into its slot below.
+    // goes into its slot (FlashPoint3DModel, FlashPointVgaModel).
     int ProbeFlashPoint3DCard();
     int ProbeFlashPointVgaCard();
     // The FlashPoint model slots: 3D Plus, Lite, Pro; VGA ISA, 128 2MB, Lite PCI, 128 4MB,
-    // PCI 2MB. Null where no such card was found.
-    const char* m_FlashPoint3DModels[3] = {};
-    const char* m_FlashPointVgaModels[5] = {};
+    // PCI 2MB. Null where no such card was found, and for a slot out of range.
+    const char* FlashPoint3DModel(int slot) const {
+        return slot >= 0 && slot < 3 ? m_FlashPoint3DModels[slot] : nullptr;
+    }
+    const char* FlashPointVgaModel(int slot) const {
+        return slot >= 0 && slot < 5 ? m_FlashPointVgaModels[slot] : nullptr;
+    }
     // Fills CameraCallTable from the document's cameras.
     void BuildCameraRecorderTable();
     // The initial-setup record (key 64 of the document's m_Keypads), or the defaults without
@@ -351,7 +355,95 @@ public:
     // The report window and the video window's place, as the document asks for them.
     void InstallWindowHost(CLocatorDoc& doc);
 
+    // The runner with the application as its host (CMor3App_Schedules.cpp).
+    std::unique_ptr<CTimeScheduleRunner> MakeScheduleRunner();
+    // The link's download hook with these waits (tests shorten them).
+    void UseDownloadWaits(const mor::devices::DownloadWaits& waits);
+    // The switcher dialog's one-monitor download, on the same road.
+    std::unique_ptr<SwitcherDownloadRequest> MakeSwitcherDownloadRequest();
+
+    // The application's companions, for the rooms that work with them (null while absent).
+    CMainFrame* MainFrame() const { return m_pMainFrame; }
+    // The main frame going away forgets itself here.
+    void ForgetMainFrame(const CMainFrame* frame);
+    // The document the application opened at start-up, up to exit (Document() is the one the
+    // other threads reach, released earlier at exit).
+    CLocatorDoc* SiteDocument() const { return m_pDoc; }
+    CTopBar* TopBar() const { return m_pTopBar.get(); }
+    CPresetPanel* PresetPanel() const { return m_pPresetPanel.get(); }
+    CTimeScheduleRunner* ScheduleRunner() const { return m_pScheduleRunner.get(); }
+    mor::devices::CSerialLink* SerialLink() const { return m_pSerialLink.get(); }
+    // The switcher downloads: the GUI thread posts the plan here and sets the request bit;
+    // the serial thread's status, progress and errors come back as GUI tasks for the frame.
+    mor::devices::DownloadMailbox& DownloadMailbox() { return m_downloadMailbox; }
+    // The map window: its template, and the frame the top bar opened it in again.
+    CMultiDocTemplate* MapTemplate() const { return m_pMapTemplate; }
+    CMDIChildWnd* MapFrame() const { return m_pMapFrame; }
+    void NoteMapFrame(CMDIChildWnd* frame) { m_pMapFrame = frame; }
+    // The DirectShow builds: the stored-still view's template and the capture object, which
+    // the capture variant makes after start-up and drops at exit.
+    CMultiDocTemplate* CaptureTemplate() const { return m_pCaptureTemplate; }
+    void NoteCaptureTemplate(CMultiDocTemplate* capture) { m_pCaptureTemplate = capture; }
+    KorStillCap* CaptureObject() const { return m_pCaptureObject.get(); }
+    KorStillCap& InstallCaptureObject(std::unique_ptr<KorStillCap> capture);
+    void DropCaptureObject();
+    // The card the probes found (CaptureKind).
+    int CaptureKindFound() const { return m_nCaptureKind; }
+    bool RunsOnWinNT() const { return m_bWinNT; }
+
+    // The display state. Programming mode and monitor-plan mode are entered and left by the
+    // top bar and the map view; the other threads read them.
+    void SetProgrammingMode(bool on) { m_bProgramMode.store(on ? 1 : 0); }
+    void SetMonitorPlanMode(bool on) { m_bMonitorPlanMode.store(on ? 1 : 0); }
+    bool PresetPanelShown() const { return m_bPresetPanelShown != 0; }
+    bool SiteToolBarShown() const { return m_bSiteToolBarShown; }
+
+    // The session: the login flag (set before the first login too, see UserLoggedIn), the
+    // time of the login (the identity check's period starts again from `now` when it asks),
+    // the last operator activity, "Close Station".
+    int LoginFlag() const { return m_bLoggedIn; }
+    std::time_t LoginTime() const { return m_tLogin; }
+    void RestartIdentityPeriod(std::time_t now) { m_tLogin = now; }
+    std::time_t LastActivity() const { return m_tLastActivity; }
+    bool StationClosed() const { return m_bStationClosed != 0; }
+    // The map the operator left last (the "Maps" list starts there) and the overview map
+    // picked from the list.
+    const std::string& LastMap() const { return m_strLastMap; }
+    void NoteLastMap(const std::string& name) { m_strLastMap = name; }
+    void SelectOverviewMap(const std::string& name) { m_strSelectedMap = name; }
+    // The files "Open On Log-In" reads again at each login: a bit per file.
+    int OpenOnLogin() const { return m_nOpenOnLogin; }
+    void ToggleOpenOnLogin(int bit) { m_nOpenOnLogin ^= bit; }
+    void SetOpenOnLogin(int bits) { m_nOpenOnLogin = bits; }
+
+    // What the initial-setup record gave (its defaults without one).
+    int KeypadCount() const { return m_nKeypads; }
+    int BaudSetting() const { return m_nBaudChoice; }
+    int VideoFormat() const { return m_nVideoFormat; }
+    int ClockSyncOff() const { return m_nClockSyncOff; }
+    int AutoLogoutMinutes() const { return m_nAutoLogoutMinutes; }
+    int IdCheckMinutes() const { return m_nIdCheckMinutes; }
+    bool InitialSetupFound() const { return m_bInitialSetupFound; }
+    // One entry per camera number: low half the receiver address + 1, high half the macro.
+    const std::vector<uint32_t>& CameraCalls() const { return CameraCallTable; }
+
+    // The data files and folders of the site.
+    const std::string& DataFile() const { return m_strDataFile; }
+    const std::string& UserFile() const { return m_strUserFile; }
+    const std::string& ThirdFile() const { return m_str3rdFile; }
+    const std::string& ResourceFile() const { return m_strResourceFile; }
+    const std::string& GraphicsFolder() const { return m_strGraphicsFolder; }
+
+    mor::devices::AlarmStateTable& AlarmStates() override { return m_AlarmStates; }
+    mor::devices::ModuleStateTable& ModuleStates() { return m_ModuleStates; }
+
+private:
+    // Tests and benchmarks set up states no command reaches directly.
+    friend struct AppTestAccess;
+
     // Members of the application, by their system names.
+    const char* m_FlashPoint3DModels[3] = {};
+    const char* m_FlashPointVgaModels[5] = {};
     CMultiDocTemplate* m_pMapTemplate = nullptr;
     CMultiDocTemplate* m_pReportTemplate = nullptr;
     // The DirectShow builds' stored-still view (CShowCapture); null in the others.
@@ -360,24 +452,13 @@ public:
     std::unique_ptr<CTopBar> m_pTopBar;
     CMDIChildWnd* m_pMapFrame = nullptr;
     std::unique_ptr<CTimeScheduleRunner> m_pScheduleRunner;
-    // The runner with the application as its host (CMor3App_Schedules.cpp).
-    std::unique_ptr<CTimeScheduleRunner> MakeScheduleRunner();
     CMainFrame* m_pMainFrame = nullptr;
     std::unique_ptr<mor::devices::CSerialLink> m_pSerialLink;
-    // The switcher downloads: the GUI thread posts the plan here and sets the request bit;
-    // the serial thread's status, progress and errors come back as GUI tasks for the frame.
     mor::devices::DownloadMailbox m_downloadMailbox;
-    // The link's download hook with these waits (tests shorten them).
-    void UseDownloadWaits(const mor::devices::DownloadWaits& waits);
-    // The switcher dialog's one-monitor download, on the same road.
-    std::unique_ptr<SwitcherDownloadRequest> MakeSwitcherDownloadRequest();
     std::atomic<uint32_t>& m_nFlags;
-
-private:
     std::unique_ptr<mor::devices::DownloadObserver> m_pDownloadObserver;
 
-public:
-    int m_nVideoMode = 0;
+    int m_nVideoMode = DisplayMode::Map;
     // Read by the blink thread too.
     std::atomic<int> m_bMonitorPlanMode{0};
     // Read by the serial thread too.
@@ -422,7 +503,6 @@ public:
     // Whether the initial-setup record was found (the serial speed follows it).
     bool m_bInitialSetupFound = false;
 
-    // One entry per camera number: low half the receiver address + 1, high half the macro.
     std::vector<uint32_t> CameraCallTable;
 
     // The system sounds: the wave file of each name, played on the sound device (a test may
@@ -436,10 +516,6 @@ public:
     // Whether the system is Windows NT or later (the DirectShow builds note it).
     bool m_bWinNT = true;
 
-    mor::devices::AlarmStateTable& AlarmStates() override { return m_AlarmStates; }
-    mor::devices::ModuleStateTable& ModuleStates() { return m_ModuleStates; }
-
-private:
     LoginBrake m_LoginFailures;
 
     // The steps of InitInstance, in their order; each false ends the start.
@@ -539,10 +615,10 @@ private:
 
 // The console's modal flag: 1 while one of its modal windows of the top bar, the About box,
 // the brightness dialog or the alarm pop-up is up (the blink thread reads it too).
-extern std::atomic<int> ConsoleModal;
+std::atomic<int>& ConsoleModal();
 // 1 while the login button works (and set by the "Arm" command's update); the alarm state
 // change reads it.
-extern std::atomic<int> LoginBusy;
+std::atomic<int>& LoginBusy();
 
 // The application object as the console's class; null before it exists.
 CMor3App* GetMor3App();

@@ -15,7 +15,11 @@
 #include <algorithm>
 #include <sstream>
 
-std::atomic<int> ConsoleModal{0};
+std::atomic<int>& ConsoleModal() {
+    // One for the process: every modal window of the console sets it, the blink thread reads it.
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -28,8 +32,8 @@ unsigned NumberOfClients(const ConsoleSettings& settings) {
 } // namespace
 
 void CMor3App::ShowAboutBox() {
-    if (m_nVideoMode != 0) {
-        m_nVideoMode = 0;
+    if (m_nVideoMode != DisplayMode::Map) {
+        m_nVideoMode = DisplayMode::Map;
         if (m_pMapFrame && m_pMapFrame->m_hWnd) {
             m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
         }
@@ -57,9 +61,9 @@ void CMor3App::ShowAboutBox() {
 
     CAboutDlg about(m_pMainFrame);
     about.m_strText = BuildAboutText(facts);
-    ConsoleModal.store(1);
+    ConsoleModal().store(1);
     about.DoModal();
-    ConsoleModal.store(0);
+    ConsoleModal().store(0);
 }
 
 void CMor3App::OnAppAbout() {

@@ -33,18 +33,18 @@ class LiveWindowHidden {
 public:
     explicit LiveWindowHidden(CMor3App& app) : m_app(app) {
         if (Window()) {
-            ShowVideoWindow(*Window(), m_app.m_pCaptureObject.get(), SW_HIDE);
+            ShowVideoWindow(*Window(), m_app.CaptureObject(), SW_HIDE);
         }
     }
     ~LiveWindowHidden() {
         if (Window()) {
-            ShowVideoWindow(*Window(), m_app.m_pCaptureObject.get(), SW_SHOW);
+            ShowVideoWindow(*Window(), m_app.CaptureObject(), SW_SHOW);
         }
     }
 
 private:
     CWnd* Window() const {
-        CMainFrame* frame = m_app.m_pMainFrame;
+        CMainFrame* frame = m_app.MainFrame();
         return frame && frame->m_wndVideo.m_hWnd ? &frame->m_wndVideo : nullptr;
     }
     CMor3App& m_app;
@@ -66,9 +66,9 @@ void CMor3App::ShowCaptureProperties(CLocatorDoc& doc, CInitSetup& record) {
         int answer = IDCANCEL;
         {
             LiveWindowHidden hidden(*this);
-            ConsoleModal.store(1);
+            ConsoleModal().store(1);
             answer = dialog.DoModal();
-            ConsoleModal.store(0);
+            ConsoleModal().store(0);
         }
         if (answer == IDOK) {
             // Kept, so the next start sets the device the same way.
@@ -84,7 +84,7 @@ void CMor3App::ShowCaptureProperties(CLocatorDoc& doc, CInitSetup& record) {
 }
 
 void CMor3App::OnUpdateBrightness(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(m_nVideoMode == 2 &&
+    pCmdUI->Enable(m_nVideoMode == DisplayMode::ThirdVideo &&
                    (m_nCaptureKind != CaptureKind::None || m_pCaptureObject != nullptr));
 }
 
@@ -129,9 +129,9 @@ void CMor3App::OnBrightness() {
     }
     CBrightnessDlg dialog(Settings().Get(Profile::BrightnessRange), position, std::move(actions),
                           m_pMainFrame);
-    ConsoleModal.store(1);
+    ConsoleModal().store(1);
     dialog.DoModal();
-    ConsoleModal.store(0);
+    ConsoleModal().store(0);
     if (directShow && record) {
         (void)m_pCaptureObject->ApplyBrightness(record->m_Word3);
     }

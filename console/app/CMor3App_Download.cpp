@@ -43,8 +43,8 @@ private:
     void Tell(std::function<void(CMainFrame&)> show) {
         CMor3App& app = m_app;
         app.PostGuiTask([&app, show = std::move(show)] {
-            if (app.m_pMainFrame) {
-                show(*app.m_pMainFrame);
+            if (app.MainFrame()) {
+                show(*app.MainFrame());
             }
         });
     }
@@ -59,7 +59,7 @@ public:
     explicit DialogDownloadRequest(CMor3App& app) : m_app(app) {}
 
     Link LinkState() const override {
-        const mor::devices::CSerialLink* link = m_app.m_pSerialLink.get();
+        const mor::devices::CSerialLink* link = m_app.SerialLink();
         if (link == nullptr || !link->IsRunning()) {
             return Link::PortClosed;
         }
@@ -67,7 +67,7 @@ public:
     }
 
     bool RequestDownload(int monitor) override {
-        if (!m_app.m_pDoc || TestAppFlags(AppFlag::Downloads)) {
+        if (!m_app.SiteDocument() || TestAppFlags(AppFlag::Downloads)) {
             return false;
         }
         mor::devices::DownloadChoice choice;
@@ -75,10 +75,10 @@ public:
         choice.cameraCount = m_app.CameraCount();
         choice.monitorCount = m_app.MonitorCount();
         choice.only = {monitor};
-        m_app.m_downloadMailbox.Post(mor::devices::DownloadKind::OneSwitcher,
-                                     mor::devices::BuildDownloadPlan(choice,
-                                                                     m_app.m_pDoc->m_Cameras,
-                                                                     m_app.m_pDoc->m_Switchers));
+        m_app.DownloadMailbox().Post(
+            mor::devices::DownloadKind::OneSwitcher,
+            mor::devices::BuildDownloadPlan(choice, m_app.SiteDocument()->m_Cameras,
+                                            m_app.SiteDocument()->m_Switchers));
         SetAppFlags(AppFlag::DownloadOneSwitcher);
         return true;
     }

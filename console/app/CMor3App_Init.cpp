@@ -66,7 +66,7 @@ BOOL CMor3App::InitInstance() {
     }
     // The start state: the map shown, no programming, the start-up login still to come.
     LoadStdProfileSettings(0);
-    m_nVideoMode = 2;
+    m_nVideoMode = DisplayMode::ThirdVideo;
     m_bMonitorPlanMode = 0;
     m_bProgramMode = 0;
     m_strLastMap.clear();

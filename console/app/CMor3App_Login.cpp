@@ -30,7 +30,11 @@
 #include <cctype>
 #include <chrono>
 
-std::atomic<int> LoginBusy{0};
+std::atomic<int>& LoginBusy() {
+    // One for the process: the alarm state change reads it on any thread.
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -201,14 +205,15 @@ void CMor3App::LogIn() {
         if (login.DoModal() == IDOK && login.m_pUser) {
             BeginSession(*doc, login.m_strName, login.m_pUser);
             // The next check applies every schedule.
-            LastScheduleDay = 0;
-            LastScheduleMinute = 0;
+            if (m_pScheduleRunner) {
+                m_pScheduleRunner->ForgetLastPass();
+            }
             m_bStationClosed = 0;
             if (splash && splash->m_hWnd) {
                 splash->Show(SW_HIDE);
             }
             m_bProgramMode = 0;
-            ApplyModeToBars(0, 0);
+            ApplyModeToBars(DisplayMode::Map, 0);
             ForgetSelection(*doc);
             if (OpenUserDataFiles(*doc)) {
                 SetCurrentMap(nullptr);
@@ -232,15 +237,15 @@ void CMor3App::LogIn() {
         m_pMapFrame->ShowWindow(SW_SHOWMAXIMIZED);
         m_pMapFrame->Invalidate();
     }
-    m_nVideoMode = 0;
+    m_nVideoMode = DisplayMode::Map;
     UpdateTopBarButtons();
 }
 
 void CMor3App::OnLoginButton() {
-    if (ConsoleModal.load() != 0) {
+    if (ConsoleModal().load() != 0) {
         return;
     }
-    LoginBusy.store(1);
+    LoginBusy().store(1);
     if (m_bLoggedIn) {
         CMenu* menu = m_pMainFrame && m_pMainFrame->GetMenu()
                           ? m_pMainFrame->GetMenu()->FindPopup("Log")
@@ -250,7 +255,7 @@ void CMor3App::OnLoginButton() {
                                  m_pMainFrame->m_ptOrigin.x + kLogMenuRight,
                                  m_pMainFrame->m_ptOrigin.y + kLogMenuDown, m_pMainFrame);
         }
-        LoginBusy.store(0);
+        LoginBusy().store(0);
         return;
     }
     CWnd* video =
@@ -295,7 +300,7 @@ void CMor3App::OnLoginButton() {
         video->EnableWindow(TRUE);
     }
     UpdateTopBarButtons();
-    LoginBusy.store(0);
+    LoginBusy().store(0);
 }
 
 void CMor3App::LogOut() {
@@ -334,7 +339,7 @@ void CMor3App::LogOut() {
     if (m_pMainFrame && m_pMainFrame->m_wndVideo.m_hWnd) {
         m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
     }
-    m_nVideoMode = 0;
+    m_nVideoMode = DisplayMode::Map;
     if (doc) {
         doc->UpdateAllViews(nullptr);
     }
@@ -386,7 +391,7 @@ void CMor3App::ClearAlarmStates() {
             ++shunted;
         }
     }
-    NoOfShuntedAlarms.store(shunted);
+    NoOfShuntedAlarms().store(shunted);
 }
 
 mor::devices::AlarmInitContext CMor3App::AlarmContext() const {
@@ -454,7 +459,7 @@ void CMor3App::SetCurrentMap(CPlan* map) {
     }
     // The blink pauses a few cycles on a map brought up, so it first shows still.
     if (map) {
-        BlinkPauseCount.store(Settings().Get(Profile::PauseBlink));
+        BlinkPauseCount().store(Settings().Get(Profile::PauseBlink));
     }
     for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
         m_AlarmStates.ClearBits(point, mor::devices::AlarmState::OnCurrentMap);

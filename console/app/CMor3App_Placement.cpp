@@ -168,12 +168,12 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
     }
     case Step::UniversalMux: {
         const auto* edited = dynamic_cast<const CUnivMux*>(request.site);
-        if (app.m_pDoc == nullptr || (!request.placing && edited == nullptr)) {
+        if (app.SiteDocument() == nullptr || (!request.placing && edited == nullptr)) {
             return false;
         }
         // The wizard has no parent window.
         static_cast<void>(parent);
-        std::unique_ptr<CUnivMux> mux = RunUnivMuxSheet(*app.m_pDoc, edited);
+        std::unique_ptr<CUnivMux> mux = RunUnivMuxSheet(*app.SiteDocument(), edited);
         if (!mux) {
             return false;
         }
@@ -185,7 +185,8 @@ bool RunPlacementDialog(CMor3App& app, CWnd* parent, CLocatorDoc::PlacementStep 
         dlg.m_chooseRecorderInput = MakeRecorderInputChooser(app, &dlg);
         dlg.m_strPrompt = "Select P/T/Z Site #";
         dlg.m_strMapName = request.mapName;
-        dlg.m_nMode = request.placing ? 1 : 0;
+        dlg.m_nMode =
+            request.placing ? CReceiverSetupDlg::PlaceReceiver : CReceiverSetupDlg::EditReceiver;
         dlg.m_pLocation = request.point;
         dlg.m_nReceiverKind = request.site ? request.site->m_Word1 : request.code;
         dlg.m_nSiteNumber = StartNumber(request);

@@ -106,7 +106,7 @@ void CMor3App::InstallWindowHost(CLocatorDoc& doc) {
         if (app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd) {
             app->m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
         }
-        app->m_nVideoMode = 0;
+        app->m_nVideoMode = DisplayMode::Map;
     };
     host.videoCorner = []() -> std::optional<CPoint> {
         CMor3App* app = GetMor3App();

@@ -17,7 +17,7 @@ public:
     explicit AppScheduleHost(CMor3App& app) : m_app(app) {}
 
     mor::devices::AlarmStateTable& AlarmStates() override { return m_app.AlarmStates(); }
-    int KeypadCount() const override { return m_app.m_nKeypads; }
+    int KeypadCount() const override { return m_app.KeypadCount(); }
     void AddActiveAlarm(int point) override { m_app.AddActiveAlarm(point); }
     bool RemoveActiveAlarm(int point) override {
         if (!m_app.MapView()) {
@@ -37,8 +37,8 @@ public:
             view->InvalidateSite(site, 0);
         }
     }
-    std::atomic<int>& ShuntedCount() override { return NoOfShuntedAlarms; }
-    std::atomic<int>& AcknowledgedCount() override { return NoOfAckedAlarms; }
+    std::atomic<int>& ShuntedCount() override { return NoOfShuntedAlarms(); }
+    std::atomic<int>& AcknowledgedCount() override { return NoOfAckedAlarms(); }
 
 private:
     CMor3App& m_app;

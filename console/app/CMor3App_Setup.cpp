@@ -57,8 +57,8 @@ void CMor3App::ApplyInitialSetup() {
         m_pCapture->SetVideoAdjustments(2, static_cast<int16_t>(record->m_Word3));
     }
     m_nClockSyncOff = words[7];
-    m_nAutoLogoutMinutes = AutoLogoutMinutes(record->m_Word1);
-    m_nIdCheckMinutes = IdCheckMinutes(record->m_Word2);
+    m_nAutoLogoutMinutes = ::AutoLogoutMinutes(record->m_Word1);
+    m_nIdCheckMinutes = ::IdCheckMinutes(record->m_Word2);
 }
 
 void CMor3App::SwitchVideoStandard(int ntsc) {

@@ -41,7 +41,7 @@ TopBarState CMor3App::CurrentTopBarState() const {
         state.hasCurrentCamera = doc->m_pLiveCamera != nullptr;
         state.pendingRequest = doc->m_bPending == 1;
     }
-    state.modalOpen = ConsoleModal.load() != 0;
+    state.modalOpen = ConsoleModal().load() != 0;
     state.captureCountdownRunning = m_nCaptureCountdown.load() > 0;
     state.activeAlarms = ActiveAlarmCount();
     return state;
@@ -60,7 +60,7 @@ std::optional<TopBarState> CMor3App::TopBarStateNow() const {
         state = m_publishedTopBar;
     }
     if (state) {
-        state->modalOpen = ConsoleModal.load() != 0;
+        state->modalOpen = ConsoleModal().load() != 0;
         state->captureCountdownRunning = m_nCaptureCountdown.load() > 0;
         state->activeAlarms = ActiveAlarmCount();
     }

@@ -24,7 +24,7 @@ namespace {
 constexpr int kCardVideoSource = 2;
 
 CWnd* VideoWindow(const CMor3App& app) {
-    CMainFrame* frame = app.m_pMainFrame;
+    CMainFrame* frame = app.MainFrame();
     return frame && frame->m_wndVideo.m_hWnd ? &frame->m_wndVideo : nullptr;
 }
 
@@ -104,8 +104,8 @@ void CMor3App::ShowThirdVideo() {
     if (m_bMonitorPlanMode.load() != 0) {
         return;
     }
-    m_nVideoMode = 2;
-    ApplyModeToBars(2, m_bProgramMode.load());
+    m_nVideoMode = DisplayMode::ThirdVideo;
+    ApplyModeToBars(DisplayMode::ThirdVideo, m_bProgramMode.load());
     CWnd* video = VideoWindow(*this);
     if (!video) {
         return;
@@ -141,7 +141,7 @@ void CMor3App::SetVideoCaption(const std::string& text) {
 }
 
 void CMor3App::ToggleVideo() {
-    if (m_nVideoMode == 2) {
+    if (m_nVideoMode == DisplayMode::ThirdVideo) {
         OnVideoOff();
         return;
     }
@@ -155,17 +155,17 @@ void CMor3App::ShowMapWindow() {
     if (!m_pMapFrame || !m_pMapFrame->m_hWnd) {
         return;
     }
-    m_nVideoMode = 0;
+    m_nVideoMode = DisplayMode::Map;
     if (CWnd* video = VideoWindow(*this)) {
         video->ShowWindow(SW_HIDE);
     }
-    ApplyModeToBars(0, m_bProgramMode.load());
+    ApplyModeToBars(DisplayMode::Map, m_bProgramMode.load());
     m_pMapFrame->ShowWindow(SW_SHOW);
 }
 
 void CMor3App::ShowFullVideo(const std::string& text, int still) {
-    m_nVideoMode = 1;
-    ApplyModeToBars(1, m_bProgramMode.load());
+    m_nVideoMode = DisplayMode::FullVideo;
+    ApplyModeToBars(DisplayMode::FullVideo, m_bProgramMode.load());
     CWnd* video = VideoWindow(*this);
     if (!video) {
         return;
@@ -206,7 +206,7 @@ void CMor3App::HideVideoWindow() {
     if (CWnd* video = VideoWindow(*this)) {
         ShowVideoWindow(*video, m_pCaptureObject.get(), SW_HIDE);
     }
-    m_nVideoMode = 0;
+    m_nVideoMode = DisplayMode::Map;
 }
 
 void CMor3App::FocusVideoWindow() {

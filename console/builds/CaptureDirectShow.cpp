@@ -29,10 +29,9 @@ StillCapSettings ReadSettings(CMor3App& app) {
     settings.captureSource = app.GetProfileString("Settings", "CaptureSource", "auto");
     settings.bitsPerPixel = app.GetProfileInt("Settings", "bitsppixel", 24);
     const int tvStandard =
-        app.GetProfileInt("Settings", "TVStandard", DefaultTvStandard(app.m_nVideoFormat));
-    settings.tvStandard = StartupTvStandard(tvStandard, app.m_bInitialSetupFound
-                                                            ? std::optional<int>(app.m_nVideoFormat)
-                                                            : std::nullopt);
+        app.GetProfileInt("Settings", "TVStandard", DefaultTvStandard(app.VideoFormat()));
+    settings.tvStandard = StartupTvStandard(
+        tvStandard, app.InitialSetupFound() ? std::optional<int>(app.VideoFormat()) : std::nullopt);
     // Written back at once, so they can be found and changed.
     const int pinIn = app.GetProfileInt("settings", "pinin", 0);
     app.WriteProfileInt("settings", "pinin", pinIn);
@@ -55,45 +54,44 @@ public:
 
     void AfterStartupSettings(CMor3App& app) override {
         // A second view of the site-map document: a stored still in a report window.
-        app.m_pCaptureTemplate = app.AddDocTemplate(
-            CMultiDocTemplate::Make<CLocatorDoc, CMDIMemo, CShowCapture>(kDocTemplateResource));
+        app.NoteCaptureTemplate(app.AddDocTemplate(
+            CMultiDocTemplate::Make<CLocatorDoc, CMDIMemo, CShowCapture>(kDocTemplateResource)));
         CLogEntry("Font width size %u",
                   static_cast<unsigned>(mor::afx::CurrentDisplay().systemFontWidth));
-        if (app.m_bWinNT) {
+        if (app.RunsOnWinNT()) {
             CLogEntry("Running WinNT or Win 2000");
         }
-        app.m_pCaptureObject =
-            std::make_unique<KorStillCap>([](const std::string& line) { CLogEntry{line}; });
-        HWND video = app.m_pMainFrame ? app.m_pMainFrame->m_hVideoWnd : nullptr;
-        if (app.m_pMainFrame) {
+        KorStillCap& capture = app.InstallCaptureObject(
+            std::make_unique<KorStillCap>([](const std::string& line) { CLogEntry{line}; }));
+        HWND video = app.MainFrame() ? app.MainFrame()->m_hVideoWnd : nullptr;
+        if (app.MainFrame()) {
             CMor3App* owner = &app;
             // Filled member by member: g++ 12 warns (-Wmaybe-uninitialized, wrongly) on the
             // card's functions of a host made with designated members in an optimised build.
             VideoScreenHost host;
-            host.capture = app.m_pCaptureObject.get();
-            host.videoMode = [owner] { return owner->m_nVideoMode; };
-            host.setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; };
+            host.capture = &capture;
+            host.videoMode = [owner] { return owner->VideoMode(); };
+            host.setVideoMode = [owner](int mode) { owner->SetVideoMode(mode); };
             host.steering = LiveCameraSteering(*owner);
             host.log = [](const std::string& line) { CLogEntry{line}; };
             host.passDoubleClick = ProgrammingDoubleClick(*owner);
-            app.m_pMainFrame->m_wndVideo.SetHost(std::move(host));
+            app.MainFrame()->m_wndVideo.SetHost(std::move(host));
         }
-        if (app.m_pCaptureObject->StartCapture(video, ReadSettings(app))) {
-            if (app.m_pMainFrame) {
-                app.m_pMainFrame->m_wndVideo.StartPreview();
+        if (capture.StartCapture(video, ReadSettings(app))) {
+            if (app.MainFrame()) {
+                app.MainFrame()->m_wndVideo.StartPreview();
             }
-            CLogEntry(
-                "Initializing Radeon card, pointer = ",
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(app.m_pCaptureObject.get())));
+            CLogEntry("Initializing Radeon card, pointer = ",
+                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(&capture)));
         } else {
             CLogEntry("Radeon card not initialized");
         }
     }
 
     void AfterExit(CMor3App& app) override {
-        if (app.m_pCaptureObject) {
-            app.m_pCaptureObject->Shutdown();
-            app.m_pCaptureObject.reset();
+        if (KorStillCap* capture = app.CaptureObject()) {
+            capture->Shutdown();
+            app.DropCaptureObject();
         }
     }
 };

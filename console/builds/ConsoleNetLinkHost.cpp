@@ -82,7 +82,7 @@ void ConsoleNetLinkHost::RemoveActiveAlarm(int number) {
 }
 
 void ConsoleNetLinkHost::CountAcknowledgedAlarm() {
-    NoOfAckedAlarms.fetch_add(1);
+    NoOfAckedAlarms().fetch_add(1);
 }
 
 void ConsoleNetLinkHost::RedrawSite(int number, bool accessPoint) {
@@ -105,8 +105,8 @@ void ConsoleNetLinkHost::ApplyStatusContactReport(int point, char letter) {
 
 void ConsoleNetLinkHost::RelayReport(int point, char letter, bool statusContact) {
     std::lock_guard guard(m_linkLock);
-    if (!m_linkDetached && m_app.m_pSerialLink) {
-        m_app.m_pSerialLink->QueueRelayedReport(point, letter, statusContact);
+    if (!m_linkDetached && m_app.SerialLink()) {
+        m_app.SerialLink()->QueueRelayedReport(point, letter, statusContact);
     }
 }
 

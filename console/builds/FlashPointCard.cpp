@@ -142,12 +142,12 @@ int16_t FlashPointCapture::GetVideoRect(int32_t* x, int32_t* y, int32_t* width, 
 }
 
 void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
-    if (!app.m_pMainFrame) {
+    if (!app.MainFrame()) {
         return;
     }
     CMor3App* owner = &app;
     VideoCard card;
-    card.kind = app.m_nCaptureKind;
+    card.kind = app.CaptureKindFound();
     card.videoLive = [this](int on) { return VideoLive(static_cast<int16_t>(on), 2); };
     card.saveFile = [this](const std::string& path, int x, int y, int w, int h) {
         return SaveFile(path.c_str(), static_cast<int16_t>(x), static_cast<int16_t>(y),
@@ -162,7 +162,7 @@ void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
         h = rect[3];
         return answer;
     };
-    app.m_pMainFrame->m_wndVideo.SetHost(VideoScreenHost{
+    app.MainFrame()->m_wndVideo.SetHost(VideoScreenHost{
         .card = std::move(card),
         .captureFileName =
             [](const std::tm& when) {
@@ -178,8 +178,8 @@ void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
                        : mode == 2 ? settings.Get(Profile::SmallFile)
                                    : std::string();
             },
-        .videoMode = [owner] { return owner->m_nVideoMode; },
-        .setVideoMode = [owner](int mode) { owner->m_nVideoMode = mode; },
+        .videoMode = [owner] { return owner->VideoMode(); },
+        .setVideoMode = [owner](int mode) { owner->SetVideoMode(mode); },
         .steering = LiveCameraSteering(app),
         .log = [](const std::string& line) { CLogEntry{line}; },
         .passDoubleClick = ProgrammingDoubleClick(app),

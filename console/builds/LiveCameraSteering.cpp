@@ -38,7 +38,7 @@ std::function<DragSteering*()> LiveCameraSteering(CMor3App& app) {
 std::function<bool(UINT message, UINT flags, CPoint screen)> ProgrammingDoubleClick(CMor3App& app) {
     CMor3App* owner = &app;
     return [owner](UINT message, UINT flags, CPoint screen) {
-        CLocatorView* view = owner->m_bProgramMode.load() != 0 ? owner->MapView() : nullptr;
+        CLocatorView* view = owner->InProgrammingMode() != 0 ? owner->MapView() : nullptr;
         if (!view || !view->m_hWnd) {
             return false;
         }

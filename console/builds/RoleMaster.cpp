@@ -34,7 +34,7 @@ public:
     // Each connected slave's silence grows by a tick; its reports reset it. A slave silent
     // too long is marked, then hung up.
     void OnViewTimerTick(CMor3App&, int) override {
-        for (std::atomic<int>& silence : SlaveSilenceTicks) {
+        for (std::atomic<int>& silence : SlaveSilenceTicks()) {
             int ticks = silence.load();
             while (ticks != -1 && !silence.compare_exchange_weak(ticks, ticks + 1)) {
             }

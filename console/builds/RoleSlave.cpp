@@ -30,8 +30,8 @@ public:
 
     // The dialog bar follows the link on the view's timer: repainted only when it changed.
     void ShowMasterLink(CMor3App& app) override {
-        if (app.m_pMainFrame) {
-            app.m_pMainFrame->m_wndDialogBar.ShowMasterLink(MasterLinkUp.load() != 0);
+        if (app.MainFrame()) {
+            app.MainFrame()->m_wndDialogBar.ShowMasterLink(MasterLinkUp().load() != 0);
         }
     }
 

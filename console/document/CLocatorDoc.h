@@ -594,7 +594,7 @@ void SetLocatorDoc(CLocatorDoc* doc);
 // Remaining cycles of the blink thread's pause after a change of map: whoever changes the map
 // sets it from "pauseblink" (Profile::PauseBlink); the blink thread counts it down and the map
 // view clears it when it has redrawn the old map's sites.
-extern std::atomic<int> BlinkPauseCount;
+std::atomic<int>& BlinkPauseCount();
 
 // The alarm lock: guards every document's active-alarm list and its count, and the lookup of
 // the document by other threads. It lives until the process ends.

@@ -8,7 +8,11 @@
 
 #include <vector>
 
-std::atomic<int> BlinkPauseCount{0};
+std::atomic<int>& BlinkPauseCount() {
+    // One for the process: shared by the GUI thread and the blink thread.
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 

@@ -153,8 +153,8 @@ int CDomeBar::OnMouseActivate(CWnd*, UINT, UINT) {
 
 void CDomeBar::FocusMapFrame() {
     CMor3App* app = GetMor3App();
-    if (app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
-        app->m_pMapFrame->SetFocus();
+    if (app && app->MapFrame() && app->MapFrame()->m_hWnd) {
+        app->MapFrame()->SetFocus();
     }
 }
 
@@ -255,8 +255,8 @@ void CDomeBar::StepTour() {
 
 bool CDomeBar::ButtonsEnabled() {
     const CMor3App* app = GetMor3App();
-    return app && app->UserLoggedIn() && !app->m_bPresetPanelShown &&
-           !(app->m_pMainFrame && app->m_pMainFrame->m_bShowCaptureFile);
+    return app && app->UserLoggedIn() && !app->PresetPanelShown() &&
+           !(app->MainFrame() && app->MainFrame()->m_bShowCaptureFile);
 }
 
 BOOL CDomeBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -79,8 +79,8 @@ public:
     int m_bOutputOn = 0;
     CPoint m_ptRubberEnd;
     CPoint m_ptReference;
-    // 0 no dome, 1 plain dome, 2 HelixDome: of the live camera at the last press.
-    uint8_t m_nDomeKind = 0;
+    // The live camera's dome at the last press.
+    mor::devices::SteeringDome m_nDomeKind = mor::devices::SteeringDome::None;
     int m_bReleased = 1;
     CRect m_rcPad{3, 5, 151, 218};
     // The link to the master as shown: -1 in builds without one, 0 down, 1 up.

@@ -149,10 +149,10 @@ void CDomeBar::StartDrag(SteeringButton button, UINT nFlags, UINT alone, CPoint 
     // A console nobody is logged into steers no dome.
     const CBaseCameraSite* camera =
         doc && app && app->UserLoggedIn() ? doc->m_pLiveCamera : nullptr;
-    m_nDomeKind = !camera || camera->m_Byte != CPTZCmraSite::kTypeTag ? 0
-                  : camera->m_Word1 == CPTZCmraSite::kHelixDomeIcon   ? 2
-                                                                      : 1;
-    if (m_nDomeKind == 0) {
+    m_nDomeKind = !camera || camera->m_Byte != CPTZCmraSite::kTypeTag ? SteeringDome::None
+                  : camera->m_Word1 == CPTZCmraSite::kHelixDomeIcon   ? SteeringDome::Helix
+                                                                      : SteeringDome::Plain;
+    if (m_nDomeKind == SteeringDome::None) {
         return;
     }
     auto address =
@@ -169,8 +169,7 @@ void CDomeBar::StartDrag(SteeringButton button, UINT nFlags, UINT alone, CPoint 
     SetCursorPos(screen.x, screen.y);
     SetCapture();
     m_bReleased = 0;
-    Queue(m_steering.Press(button, m_nDomeKind == 2 ? SteeringDome::Helix : SteeringDome::Plain,
-                           address.value(), {centre.x, centre.y}));
+    Queue(m_steering.Press(button, m_nDomeKind, address.value(), {centre.x, centre.y}));
 }
 
 void CDomeBar::EndDrag() {
@@ -253,7 +252,8 @@ void CDomeBar::OnMouseMove(UINT nFlags, CPoint point) {
     point.x = std::clamp(point.x, m_rcClip.left, m_rcClip.right - 1);
     point.y = std::clamp(point.y, m_rcClip.top, m_rcClip.bottom - 1);
     Queue(m_steering.Move({point.x, point.y}, true));
-    if (button == SteeringButton::PanTilt && m_nDomeKind == 2 && point != m_ptReference) {
+    if (button == SteeringButton::PanTilt && m_nDomeKind == SteeringDome::Helix &&
+        point != m_ptReference) {
         DrawRubberBand(point);
     }
     CDialogBar::OnMouseMove(nFlags, point);

@@ -49,8 +49,8 @@ CMainFrame::CMainFrame()
     : m_wndBreachNotice([](int result) {
           // The watchdog shows the next notice only after this one's result.
           CMor3App* app = GetMor3App();
-          if (app && app->m_pSerialLink) {
-              app->m_pSerialLink->SetBreachBoxResult(result);
+          if (app && app->SerialLink()) {
+              app->SerialLink()->SetBreachBoxResult(result);
           }
       }) {
     m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -71,8 +71,8 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
-    if (CMor3App* app = GetMor3App(); app && app->m_pMainFrame == this) {
-        app->m_pMainFrame = nullptr;
+    if (CMor3App* app = GetMor3App(); app && app->MainFrame() == this) {
+        app->ForgetMainFrame(this);
         app->NoteMainFrame(nullptr);
     }
 }
@@ -150,7 +150,7 @@ void CMainFrame::RecalcLayout(BOOL bNotify) {
 
 int CMainFrame::RowsUnderTopBar() const {
     CMor3App* app = GetMor3App();
-    const CWnd* bar = app ? app->m_pTopBar.get() : nullptr;
+    const CWnd* bar = app ? app->TopBar() : nullptr;
     if (!bar || !bar->m_hWnd || !m_hWnd || !bar->IsWindowVisible()) {
         return 0;
     }
@@ -168,7 +168,7 @@ int CMainFrame::RowsUnderTopBar() const {
 
 void CMainFrame::AttachCardToVideoWindow() {
     CMor3App* app = GetMor3App();
-    if (!app || app->m_nCaptureKind == CaptureKind::None) {
+    if (!app || app->CaptureKindFound() == CaptureKind::None) {
         return;
     }
     CaptureVariant& card = app->Capture();
@@ -231,7 +231,7 @@ void CMainFrame::SetAuxButtonTexts(const CMapWordToOb* buttons) {
     constexpr UINT kTourButton = CDomeBar::IDC_TOUR;
     constexpr UINT kFirstAuxButton = CDomeBar::IDC_FIRST_AUX;
     CMor3App* app = GetMor3App();
-    const CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    const CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
     if (!doc || (!doc->m_pLiveCamera && !doc->m_pCurrentAuxSite)) {
         return;
     }
@@ -351,8 +351,8 @@ LRESULT CMainFrame::OnLinkBreach(WPARAM wParam, LPARAM) {
     // link when it ends.
     if (!m_wndBreachNotice.IsShown() && !m_wndBreachNotice.Show(this)) {
         CMor3App* app = GetMor3App();
-        if (app && app->m_pSerialLink) {
-            app->m_pSerialLink->SetBreachBoxResult(IDCANCEL);
+        if (app && app->SerialLink()) {
+            app->SerialLink()->SetBreachBoxResult(IDCANCEL);
         }
     }
     return 0;
@@ -395,7 +395,7 @@ LRESULT CMainFrame::OnGoToMap(WPARAM wParam, LPARAM lParam) {
     CLogEntry("Alarm takes the map, point", static_cast<unsigned>(wParam));
     CMor3App* app = GetMor3App();
     CLocatorView* view = app ? app->MapView() : nullptr;
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
     if (!view || !doc) {
         return 0;
     }
@@ -425,7 +425,7 @@ LRESULT CMainFrame::OnAuxImageState(WPARAM wParam, LPARAM lParam) {
     // The only carrier of a status contact's change of an auxiliary site: applied here, on the
     // GUI thread, where the document's sites may be changed.
     CMor3App* app = GetMor3App();
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
     if (!doc || !IsPoint(wParam)) {
         return 0;
     }

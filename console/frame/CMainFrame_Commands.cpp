@@ -183,20 +183,20 @@ void CMainFrame::OnUpdateSetupCommand(CCmdUI* pCmdUI) {
     CMor3App* app = GetMor3App();
     if (id == kIgnoreHandshaking) {
         pCmdUI->Enable(TRUE);
-        pCmdUI->SetCheck(app && app->m_pSerialLink && app->m_pSerialLink->IgnoreHandshaking());
+        pCmdUI->SetCheck(app && app->SerialLink() && app->SerialLink()->IgnoreHandshaking());
         return;
     }
     const bool enabled = id != kKeypads && id != kUnused && SetupCommandEnabled(id);
     pCmdUI->Enable(enabled);
     if (const int bit = OpenOnLoginBit(id)) {
-        pCmdUI->SetCheck(enabled && app && (app->m_nOpenOnLogin & bit) != 0);
+        pCmdUI->SetCheck(enabled && app && (app->OpenOnLogin() & bit) != 0);
     }
 }
 
 void CMainFrame::EnterMapMode() {
     m_wndVideo.ShowWindow(SW_HIDE);
     if (CMor3App* app = GetMor3App()) {
-        app->m_nVideoMode = 0;
+        app->SetVideoMode(DisplayMode::Map);
     }
 }
 
@@ -238,7 +238,7 @@ void CMainFrame::OnInitialSetup() {
 void CMainFrame::OnNewMap() {
     ConsoleDialogs::NewMap map;
     CMor3App* app = GetMor3App();
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
     if (RunDialog(m_dialogs.newMap, "New Map", map) != IDOK || map.name.empty() || !doc) {
         return;
     }
@@ -251,24 +251,24 @@ void CMainFrame::OnNewMap() {
         return;
     }
     doc->m_nSaveMode = 2;
-    doc->OnSaveDocument(app->m_strDataFile);
+    doc->OnSaveDocument(app->DataFile());
     doc->m_nSaveMode = 0;
 }
 
 void CMainFrame::OnOpenOnLogin(UINT id) {
     // The next login offers the file choice of each bit set, and clears it.
     if (CMor3App* app = GetMor3App()) {
-        app->m_nOpenOnLogin ^= OpenOnLoginBit(id);
+        app->ToggleOpenOnLogin(OpenOnLoginBit(id));
     }
 }
 
 void CMainFrame::OnIgnoreHandshaking() {
     CMor3App* app = GetMor3App();
-    if (!app || !app->m_pSerialLink) {
+    if (!app || !app->SerialLink()) {
         return;
     }
-    const bool ignore = !app->m_pSerialLink->IgnoreHandshaking();
-    app->m_pSerialLink->SetIgnoreHandshaking(ignore);
+    const bool ignore = !app->SerialLink()->IgnoreHandshaking();
+    app->SerialLink()->SetIgnoreHandshaking(ignore);
     app->AddEvent(ignore ? "Ignore serial link breaches" : "Watch serial link breaches");
 }
 
@@ -278,8 +278,8 @@ void CMainFrame::OnActivityLog() {
         return;
     }
     EnterMapMode();
-    if (app->m_pScheduleRunner) {
-        app->m_pScheduleRunner->CheckDiskSpace();
+    if (app->ScheduleRunner()) {
+        app->ScheduleRunner()->CheckDiskSpace();
     }
     std::string path;
     while (RunDialog(m_dialogs.activityLog, "Activity Log", path) == IDOK) {
@@ -307,27 +307,27 @@ void CMainFrame::ShowCaptureFile(const std::string& capture) {
         m_dialogs.showFullVideo(capture, true);
     }
     m_bShowCaptureFile = true;
-    if (app->m_pTopBar) {
-        app->m_pTopBar->SetDlgItemText(CTopBar::IDC_HELP, "Close Cap.");
+    if (app->TopBar()) {
+        app->TopBar()->SetDlgItemText(CTopBar::IDC_HELP, "Close Cap.");
     }
-    ConsoleModal = 0;
+    ConsoleModal() = 0;
 }
 
 void CMainFrame::OnEnterIdle(UINT nWhy, CWnd* pWho) {
     CMDIFrameWnd::OnEnterIdle(nWhy, pWho);
     CMor3App* app = GetMor3App();
-    if (!app || !app->UserLoggedIn() || app->m_nAutoLogoutMinutes <= 0) {
+    if (!app || !app->UserLoggedIn() || app->AutoLogoutMinutes() <= 0) {
         return;
     }
     const std::time_t now = std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
-    if ((now - app->m_tLastActivity) / 60 < app->m_nAutoLogoutMinutes) {
+    if ((now - app->LastActivity()) / 60 < app->AutoLogoutMinutes()) {
         return;
     }
     if (nWhy == MSGF_DIALOGBOX) {
         if (auto* dialog = dynamic_cast<CDialog*>(pWho)) {
             dialog->EndDialog(0);
         }
-        ConsoleModal = 0;
+        ConsoleModal() = 0;
     } else if (nWhy == MSGF_MENU) {
         // Closes the menu.
         EnableWindow(FALSE);

@@ -49,7 +49,8 @@ void CMainFrame::OnDownload(UINT id) {
         }
     }
     CMor3App* app = GetMor3App();
-    if (!command || !app || !app->m_pDoc || !app->m_pSerialLink || !SetupCommandEnabled(id)) {
+    if (!command || !app || !app->SiteDocument() || !app->SerialLink() ||
+        !SetupCommandEnabled(id)) {
         return;
     }
     // One download at a time: the serial thread takes one plan per kind.
@@ -60,7 +61,7 @@ void CMainFrame::OnDownload(UINT id) {
         return;
     }
     EnterMapMode();
-    if (!app->m_pSerialLink->IsRunning() || app->m_pSerialLink->LinkState() < 1) {
+    if (!app->SerialLink()->IsRunning() || app->SerialLink()->LinkState() < 1) {
         AfxMessageBox("COM port NOT Initialized");
         return;
     }
@@ -70,8 +71,8 @@ void CMainFrame::OnDownload(UINT id) {
     choice.receivers = command->kind == DownloadKind::Receivers;
     choice.cameraCount = app->CameraCount();
     choice.monitorCount = app->MonitorCount();
-    mor::devices::DownloadPlan plan =
-        mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers);
+    mor::devices::DownloadPlan plan = mor::devices::BuildDownloadPlan(
+        choice, app->SiteDocument()->m_Cameras, app->SiteDocument()->m_Switchers);
     // Switchers and receivers get nothing at all when none is programmed: the operator is told
     // so rather than shown a download that "finished". (Titles always send the handshake and
     // the end record, which clear the unit's titles.)
@@ -80,7 +81,7 @@ void CMainFrame::OnDownload(UINT id) {
         AfxMessageBox(std::string(nothing) + ".");
         return;
     }
-    app->m_downloadMailbox.Post(command->kind, std::move(plan));
+    app->DownloadMailbox().Post(command->kind, std::move(plan));
     m_pDownloadProgress = std::make_unique<CProgressDlg>();
     if (!m_pDownloadProgress->Create(this)) {
         m_pDownloadProgress.reset();

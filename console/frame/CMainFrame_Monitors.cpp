@@ -104,7 +104,7 @@ void CMainFrame::OnMonitorButton(UINT id) {
 void CMainFrame::OnMonitorAll() {
     m_bMonitorSelected.fill(1);
     CMor3App* app = GetMor3App();
-    const int monitors = app ? std::clamp(app->m_nMonitors, 0, 64) : 0;
+    const int monitors = app ? std::clamp(app->MonitorCount(), 0, 64) : 0;
     for (int monitor = 1; monitor <= monitors; ++monitor) {
         SetMonitorImage(kFirstMonitor + static_cast<UINT>(monitor - 1), kSelectedImage);
     }
@@ -131,7 +131,7 @@ void CMainFrame::OnMonitorsDone() {
     }
     BeginWaitCursor();
     const std::optional<ConsoleDialogs::SwitcherTarget> target =
-        SwitcherTargetOf(m_bMonitorSelected, app ? app->m_nMonitors : 0);
+        SwitcherTargetOf(m_bMonitorSelected, app ? app->MonitorCount() : 0);
     if (!target) {
         EndWaitCursor();
         AfxMessageBox("No Monitors Selected");
@@ -145,5 +145,5 @@ void CMainFrame::OnMonitorsDone() {
 void CMainFrame::OnUpdateCountedMonitor(CCmdUI* pCmdUI) {
     CMor3App* app = GetMor3App();
     const int monitor = static_cast<int>(pCmdUI->m_nID - kFirstMonitor) + 1;
-    pCmdUI->Enable(app && app->m_nMonitors >= monitor - 1);
+    pCmdUI->Enable(app && app->MonitorCount() >= monitor - 1);
 }

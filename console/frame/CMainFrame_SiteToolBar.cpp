@@ -38,7 +38,7 @@ void CMainFrame::OnUpdateIconButton(CCmdUI* pCmdUI) {
         return;
     }
     pCmdUI->Enable(TRUE);
-    const bool monitorPlan = app && app->m_bMonitorPlanMode.load() != 0;
+    const bool monitorPlan = app && app->InMonitorPlanMode() != 0;
     m_wndSiteBar.m_bMonitorPlanMode = monitorPlan;
     m_wndSiteBar.SetSiteType(
         monitorPlan ? CSiteToolBar::kMonitorPlanType

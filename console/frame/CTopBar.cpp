@@ -148,8 +148,8 @@ void CTopBar::OnPaint() {
 void CTopBar::OnButton(UINT id) {
     // Every button first gives the keyboard focus back to the map window.
     CMor3App* app = GetMor3App();
-    if (app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
-        app->m_pMapFrame->SetFocus();
+    if (app && app->MapFrame() && app->MapFrame()->m_hWnd) {
+        app->MapFrame()->SetFocus();
     }
     // The login state and the rights are asked again at the press: a button drawn enabled a
     // moment ago may no longer be meant to work.
@@ -191,7 +191,7 @@ void CTopBar::OnButton(UINT id) {
 
 void CTopBar::PopUpMainMenu(const char* name, int right) {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
     CMenu* menu = frame && frame->GetMenu() ? frame->GetMenu()->FindPopup(name) : nullptr;
     if (!menu) {
         return;
@@ -216,13 +216,13 @@ void CTopBar::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CTopBar::OnMouseMove(UINT nFlags, CPoint point) {
     CMor3App* app = GetMor3App();
-    if ((nFlags & MK_LBUTTON) && m_bDragging && app && app->m_nVideoMode == 0) {
+    if ((nFlags & MK_LBUTTON) && m_bDragging && app && app->VideoMode() == DisplayMode::Map) {
         CRect bar;
         GetWindowRect(&bar);
         const int x = bar.left + point.x - m_ptDrag.x;
         const int y = bar.top + point.y - m_ptDrag.y;
         MoveWindow(x, y, kBarWidth, kBarHeight);
-        if (CMainFrame* frame = app->m_pMainFrame) {
+        if (CMainFrame* frame = app->MainFrame()) {
             frame->MoveWindow(x, y + kFrameBelowBar, 800, 560);
             frame->m_ptOrigin = CPoint(x, y);
         }
@@ -231,8 +231,8 @@ void CTopBar::OnMouseMove(UINT nFlags, CPoint point) {
 }
 
 void CTopBar::OnLButtonUp(UINT nFlags, CPoint point) {
-    if (CMor3App* app = GetMor3App(); app && app->m_pMapFrame && app->m_pMapFrame->m_hWnd) {
-        app->m_pMapFrame->SetFocus();
+    if (CMor3App* app = GetMor3App(); app && app->MapFrame() && app->MapFrame()->m_hWnd) {
+        app->MapFrame()->SetFocus();
     }
     CDialog::OnLButtonUp(nFlags, point);
 }

@@ -45,10 +45,10 @@ CPlan* FindMap(CLocatorDoc& doc, const std::string& name) {
 // every view draws anew. A map window closed meanwhile is opened again through the map
 // template.
 void ShowMapWindow(CMor3App& app, CLocatorDoc& doc) {
-    if ((!app.m_pMapFrame || !app.m_pMapFrame->m_hWnd) && app.m_pMapTemplate) {
-        if (CFrameWnd* opened = app.m_pMapTemplate->CreateNewFrame(&doc, nullptr)) {
-            app.m_pMapTemplate->InitialUpdateFrame(opened, &doc, TRUE);
-            app.m_pMapFrame = dynamic_cast<CMDIChildWnd*>(opened);
+    if ((!app.MapFrame() || !app.MapFrame()->m_hWnd) && app.MapTemplate()) {
+        if (CFrameWnd* opened = app.MapTemplate()->CreateNewFrame(&doc, nullptr)) {
+            app.MapTemplate()->InitialUpdateFrame(opened, &doc, TRUE);
+            app.NoteMapFrame(dynamic_cast<CMDIChildWnd*>(opened));
         }
     }
     app.ShowMapWindow();
@@ -59,16 +59,16 @@ void ShowMapWindow(CMor3App& app, CLocatorDoc& doc) {
 void MakeCurrent(CMor3App& app, CLocatorDoc& doc, CPlan* map) {
     doc.m_pCurrentMap = map;
     map->SetWord2(1);
-    app.m_bMonitorPlanMode = 0;
+    app.SetMonitorPlanMode(0);
     app.SetCurrentMap(map);
 }
 
 // A modal window of the bar, under the console's modal flag.
 template <class Run>
 int UnderModalFlag(Run run) {
-    ConsoleModal = 1;
+    ConsoleModal() = 1;
     const int result = run();
-    ConsoleModal = 0;
+    ConsoleModal() = 0;
     return result;
 }
 
@@ -81,42 +81,42 @@ void CTopBar::StopFlash() {
 
 void CTopBar::OnMaps() {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
-    if (!frame || !doc || ConsoleModal.load() != 0) {
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
+    if (!frame || !doc || ConsoleModal().load() != 0) {
         return;
     }
     ConsoleDialogs::MapChoice choice;
     const int result = UnderModalFlag([&] {
-        return CMainFrame::RunDialog(frame->m_dialogs.mapList, "Maps", app->m_strLastMap, choice);
+        return CMainFrame::RunDialog(frame->m_dialogs.mapList, "Maps", app->LastMap(), choice);
     });
     if (result != IDOK) {
         return;
     }
-    app->m_strSelectedMap = choice.overview;
+    app->SelectOverviewMap(choice.overview);
     const std::string current = NameOf(doc->m_pCurrentMap);
     std::string target;
     switch (choice.kind) {
     case ConsoleDialogs::MapChoice::Kind::Picked:
         // The map already up: nothing, unless video or the monitor screen hides it.
-        if (doc->m_pCurrentMap && current == choice.picked && app->m_nVideoMode != 1 &&
-            app->m_bMonitorPlanMode.load() == 0) {
+        if (doc->m_pCurrentMap && current == choice.picked &&
+            app->VideoMode() != DisplayMode::FullVideo && app->InMonitorPlanMode() == 0) {
             return;
         }
         if (doc->m_pCurrentMap) {
-            app->m_strLastMap = current;
+            app->NoteLastMap(current);
         }
         target = choice.picked;
         break;
     case ConsoleDialogs::MapChoice::Kind::Previous:
-        target = app->m_strLastMap;
-        app->m_strLastMap = current;
+        target = app->LastMap();
+        app->NoteLastMap(current);
         break;
     case ConsoleDialogs::MapChoice::Kind::Overview:
         if (choice.overview.empty()) {
             return;
         }
-        app->m_strLastMap = current;
+        app->NoteLastMap(current);
         target = choice.overview;
         break;
     }
@@ -130,8 +130,8 @@ void CTopBar::OnMaps() {
         const int camera = map->GetWord1();
         const int preset = map->GetWord4() >> 8;
         uint32_t call = 0;
-        if (camera >= 0 && static_cast<size_t>(camera) < app->CameraCallTable.size()) {
-            call = app->CameraCallTable[static_cast<size_t>(camera)];
+        if (camera >= 0 && static_cast<size_t>(camera) < app->CameraCalls().size()) {
+            call = app->CameraCalls()[static_cast<size_t>(camera)];
         }
         // The camera's receiver (its address + 1 in the table's low half) shows it on the
         // console's monitor, and its macro (the high half) follows.
@@ -147,7 +147,7 @@ void CTopBar::OnMaps() {
         }
         queue.QueueSerialCommand(mor::devices::MakeSerialCommand(camera, 'E', preset));
         if (frame->m_dialogs.showFullVideo) {
-            app->m_nVideoMode = 1;
+            app->SetVideoMode(DisplayMode::FullVideo);
             frame->m_dialogs.showFullVideo(
                 mor::Format("Video Map, Camera %u, Preset %u", unsigned(camera), unsigned(preset)),
                 false);
@@ -164,15 +164,15 @@ void CTopBar::OnMaps() {
 
 void CTopBar::OnEvents() {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
-    if (!frame || ConsoleModal.load() != 0) {
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    if (!frame || ConsoleModal().load() != 0) {
         return;
     }
     if (frame->m_wndVideo.IsWindowVisible()) {
         frame->EnterMapMode();
     }
-    if (app->m_pScheduleRunner) {
-        app->m_pScheduleRunner->CheckDiskSpace();
+    if (app->ScheduleRunner()) {
+        app->ScheduleRunner()->CheckDiskSpace();
     }
     std::string capture;
     const int result = UnderModalFlag([&] {
@@ -185,12 +185,12 @@ void CTopBar::OnEvents() {
 
 void CTopBar::OnMonitor() {
     CMor3App* app = GetMor3App();
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
-    if (!doc || app->m_bPresetPanelShown) {
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
+    if (!doc || app->PresetPanelShown()) {
         return;
     }
-    app->m_bMonitorPlanMode = 1;
-    if (app->m_nVideoMode == 2) {
+    app->SetMonitorPlanMode(1);
+    if (app->VideoMode() == DisplayMode::ThirdVideo) {
         SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
     } else {
         ClearAppFlags(AppFlag::VideoShownOnMonitorScreen);
@@ -201,10 +201,10 @@ void CTopBar::OnMonitor() {
 
 void CTopBar::OnCapture() {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
     // While a modal window is up only the capture the alarm's countdown asked for goes on.
-    if (!frame || !doc || (ConsoleModal.load() != 0 && app->m_nCaptureCountdown.load() == 0)) {
+    if (!frame || !doc || (ConsoleModal().load() != 0 && app->CaptureCountdown().load() == 0)) {
         return;
     }
     const CBaseCameraSite* camera = doc->m_pLiveCamera;
@@ -214,7 +214,7 @@ void CTopBar::OnCapture() {
     // The DirectShow builds write the still from the streaming source and record it once the
     // file exists.
     if (app->Capture().BackEnd() == CaptureBackEnd::DirectShow) {
-        if (app->m_nVideoMode > 0) {
+        if (app->VideoMode() != DisplayMode::Map) {
             app->CaptureLiveStill();
         }
         return;
@@ -235,13 +235,13 @@ void CTopBar::OnCapture() {
 
 void CTopBar::OnProgram() {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
     if (!frame) {
         return;
     }
-    if (app->m_bProgramMode.load() == 0) {
-        app->m_bProgramMode = 1;
-        app->ApplyModeToBars(app->m_nVideoMode, 1);
+    if (app->InProgrammingMode() == 0) {
+        app->SetProgrammingMode(1);
+        app->ApplyModeToBars(app->VideoMode(), 1);
         StopFlash();
         app->InitializeAllAlarms();
         app->AddEvent("Programming mode");
@@ -252,9 +252,9 @@ void CTopBar::OnProgram() {
 
 void CTopBar::OnPending() {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
-    CLocatorDoc* doc = app ? app->m_pDoc : nullptr;
-    if (!frame || !doc || app->m_bMonitorPlanMode.load() != 0) {
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
+    CLocatorDoc* doc = app ? app->SiteDocument() : nullptr;
+    if (!frame || !doc || app->InMonitorPlanMode() != 0) {
         return;
     }
     // The DirectShow build keeps a still of the live camera as the operator turns to what is
@@ -276,9 +276,9 @@ void CTopBar::OnPending() {
             ClearAppFlags(AppFlag::LongLog);
         }
         CLogEntry("Testing Serial port");
-        const auto status = app->m_pSerialLink ? app->m_pSerialLink->PortStatus()
-                                               : mor::Result<mor::win::SerialPortStatus>(
-                                                     mor::MakeError("the serial link is not open"));
+        const auto status = app->SerialLink() ? app->SerialLink()->PortStatus()
+                                              : mor::Result<mor::win::SerialPortStatus>(
+                                                    mor::MakeError("the serial link is not open"));
         for (const std::string& line : mor::devices::PortStatusLines(status)) {
             CLogEntry{line};
         }
@@ -300,14 +300,14 @@ void CTopBar::OnPending() {
     if (!map) {
         return;
     }
-    app->m_strLastMap = current;
+    app->NoteLastMap(current);
     MakeCurrent(*app, *doc, map);
     ShowMapWindow(*app, *doc);
 }
 
 void CTopBar::OnHelp() {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
     if (!frame || !frame->m_bShowCaptureFile) {
         PopUpMainMenu("Help", kMenuRight);
         return;
@@ -315,18 +315,18 @@ void CTopBar::OnHelp() {
     // "Close Cap.": the still goes, live video comes back.
     frame->m_bShowCaptureFile = false;
     frame->m_wndVideo.m_bShowCaptureFile = 0;
-    if (app->m_pDoc) {
-        app->m_pDoc->m_nDisplayKind = 0;
-        app->m_pDoc->m_strCaptureFile.clear();
+    if (app->SiteDocument()) {
+        app->SiteDocument()->m_nDisplayKind = 0;
+        app->SiteDocument()->m_strCaptureFile.clear();
     }
     frame->m_wndVideo.ShowWindow(SW_HIDE);
-    app->m_nVideoMode = 0;
-    app->ApplyModeToBars(0, app->m_bProgramMode.load());
-    if (app->m_nCaptureKind != CaptureKind::None) {
+    app->SetVideoMode(DisplayMode::Map);
+    app->ApplyModeToBars(DisplayMode::Map, app->InProgrammingMode());
+    if (app->CaptureKindFound() != CaptureKind::None) {
         app->Capture().VideoLive(1, 2);
     }
     SetDlgItemText(IDC_HELP, "Help");
-    if (app->m_pDoc && app->m_pDoc->m_pLiveCamera) {
-        frame->m_wndVideo.SetWindowText(app->m_pDoc->GetCurrentSiteCaption());
+    if (app->SiteDocument() && app->SiteDocument()->m_pLiveCamera) {
+        frame->m_wndVideo.SetWindowText(app->SiteDocument()->GetCurrentSiteCaption());
     }
 }

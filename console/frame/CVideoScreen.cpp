@@ -1,6 +1,7 @@
 #include "console/frame/CVideoScreen.h"
 
 #include "console/capture/KorStillCap.h"
+#include "console/services/DisplayMode.h"
 #include "platform/afx/Cursor.h"
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
@@ -394,8 +395,8 @@ void CVideoScreen::Press(DragSteering::Button button, UINT flags, UINT alone, CP
     DragSteering* steering = m_host.steering ? m_host.steering() : nullptr;
     const DragSteering::Dome kind = steering ? steering->Kind() : DragSteering::Dome::None;
     if (button == DragSteering::Button::Pan) {
-        m_nDomeKind = kind == DragSteering::Dome::Helix ? 2 : kind == DragSteering::Dome::Plain;
-        if (m_nDomeKind == 0) {
+        m_nDomeKind = kind;
+        if (m_nDomeKind == DragSteering::Dome::None) {
             return;
         }
     }
@@ -404,7 +405,7 @@ void CVideoScreen::Press(DragSteering::Button button, UINT flags, UINT alone, CP
         EndDrag();
         return;
     }
-    m_nSpeedDivisor = m_host.videoMode && m_host.videoMode() == 2 ? 4 : 6;
+    m_nSpeedDivisor = m_host.videoMode && m_host.videoMode() == DisplayMode::ThirdVideo ? 4 : 6;
     // The pointer cannot be put at the centre here: the press point is the reference.
     m_ptLast = point;
     m_button = button;

@@ -82,7 +82,7 @@ public:
     int m_nSpeedDivisor = 0;
     CPoint m_ptLast;
     int m_bReleased = 1;
-    int m_nDomeKind = 0;
+    DragSteering::Dome m_nDomeKind = DragSteering::Dome::None;
     mor::imaging::Picture m_hStill;
     CRect m_rcStill;
 

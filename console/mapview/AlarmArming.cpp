@@ -137,8 +137,8 @@ std::optional<ArmingStep> ApplyArming(ArmingCommand command, int point,
         return std::nullopt;
     }
     const ArmingStep step = ArmingStepOf(command, change->before);
-    NoOfAckedAlarms += step.ackedChange;
-    NoOfShuntedAlarms += step.shuntedChange;
+    NoOfAckedAlarms() += step.ackedChange;
+    NoOfShuntedAlarms() += step.shuntedChange;
     if (step.removeActive) {
         host.RemoveActiveAlarm(point);
     }

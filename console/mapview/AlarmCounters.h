@@ -7,9 +7,9 @@
 #include <atomic>
 
 // Alarms in the Acknowledged state that are still counted.
-extern std::atomic<int> NoOfAckedAlarms;
+std::atomic<int>& NoOfAckedAlarms();
 // The alarms in the Shunted state: raised by a shunt, lowered by arm and standby, and set to
 // what the state words hold when a login clears them.
-extern std::atomic<int> NoOfShuntedAlarms;
+std::atomic<int>& NoOfShuntedAlarms();
 // Cycles of the blink thread since start.
-extern std::atomic<int> BlinkTickCount;
+std::atomic<int>& BlinkTickCount();

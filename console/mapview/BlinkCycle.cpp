@@ -9,7 +9,11 @@
 
 #include <algorithm>
 
-std::atomic<int> BlinkTickCount{0};
+std::atomic<int>& BlinkTickCount() {
+    // One for the process (AlarmCounters.h).
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -36,7 +40,7 @@ BlinkCycle::BlinkCycle(BlinkWorkerHost& host, BlinkTiming timing)
 
 unsigned BlinkCycle::Begin() {
     m_next = BlinkOutcome{};
-    if (BlinkTickCount.load() % kButtonCycles == 0) {
+    if (BlinkTickCount().load() % kButtonCycles == 0) {
         // Once a second: the top bar's buttons by the login state and the rights, and a flash
         // left on with no alarm active goes off.
         if (const std::optional<TopBarState> state = m_host.TopBarStateNow()) {
@@ -50,7 +54,7 @@ unsigned BlinkCycle::Begin() {
             m_next.clearFlash = true;
         }
     }
-    BlinkTickCount.fetch_add(1);
+    BlinkTickCount().fetch_add(1);
     m_paused = m_host.InProgrammingMode();
     return m_paused ? m_timing.pausedCycleMs : m_timing.cycleMs;
 }
@@ -75,7 +79,7 @@ BlinkOutcome BlinkCycle::Finish() {
         if (!master) {
             m_host.Sounds().PlaySystemSound(kAlarmSound);
         }
-        if (BlinkTickCount.load() % 2 == 1) {
+        if (BlinkTickCount().load() % 2 == 1) {
             out.toggleFlash = true;
         }
     }
@@ -101,11 +105,11 @@ BlinkOutcome BlinkCycle::Finish() {
     }
     m_viewMissingLogged = false;
     if (!monitorPlan) {
-        int pause = BlinkPauseCount.load();
+        int pause = BlinkPauseCount().load();
         if (pause > 0) {
             out.redrawMapSites = pause == 1;
             // A new map change meanwhile restarts the pause; it is not counted down here.
-            BlinkPauseCount.compare_exchange_strong(pause, pause - 1);
+            BlinkPauseCount().compare_exchange_strong(pause, pause - 1);
         }
     }
     if (!master) {
@@ -163,7 +167,7 @@ void BlinkCycle::ScanAcknowledgedAlarms(const mor::devices::SerialSiteSnapshot& 
                                         bool monitorPlan, BlinkOutcome& out) {
     AlarmStateTable& states = m_host.AlarmStates();
     int met = 0;
-    for (int point = 0; point < AlarmStateTable::Size && met < NoOfAckedAlarms.load(); ++point) {
+    for (int point = 0; point < AlarmStateTable::Size && met < NoOfAckedAlarms().load(); ++point) {
         const uint32_t s = states.Get(point).value_or(0);
         if (!IsAcknowledged(s)) {
             continue;
@@ -174,7 +178,7 @@ void BlinkCycle::ScanAcknowledgedAlarms(const mor::devices::SerialSiteSnapshot& 
         }
         if (!SiteExists(sites, point, s)) {
             states.Store(point, 0);
-            NoOfAckedAlarms.fetch_sub(1);
+            NoOfAckedAlarms().fetch_sub(1);
             continue;
         }
         if (!monitorPlan && (s & State::IsAlarmPoint) && !(s & State::Trouble)) {

@@ -19,11 +19,23 @@
 
 #include <cstdlib>
 
-std::atomic<int> ViewTickCount{0};
-std::atomic<int> NoOfAckedAlarms{0};
-std::atomic<int> NoOfShuntedAlarms{0};
-CPoint LastMousePoint;
-CPoint LastButtonDownPoint;
+std::atomic<int>& ViewTickCount() {
+    // One for the process: the count goes on when the map view is made again.
+    static std::atomic<int> value{0};
+    return value;
+}
+
+std::atomic<int>& NoOfAckedAlarms() {
+    // One for the process (AlarmCounters.h).
+    static std::atomic<int> value{0};
+    return value;
+}
+
+std::atomic<int>& NoOfShuntedAlarms() {
+    // One for the process (AlarmCounters.h).
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -248,11 +260,11 @@ void CLocatorView::InvalidateSite(const CSite* site, int alarm) {
 void CLocatorView::MoveVideoOutOfTheWay(CMor3App& app, const CSite& site) {
     const CaptureBackEnd backEnd = app.Capture().BackEnd();
     if ((backEnd != CaptureBackEnd::DirectShow && backEnd != CaptureBackEnd::FlashPoint128) ||
-        app.m_nVideoMode != 2 || app.Settings().Get(Profile::MoveVideoOnAlarm) == 0 ||
-        !app.m_pMainFrame) {
+        app.VideoMode() != DisplayMode::ThirdVideo ||
+        app.Settings().Get(Profile::MoveVideoOnAlarm) == 0 || !app.MainFrame()) {
         return;
     }
-    CVideoScreen& video = app.m_pMainFrame->m_wndVideo;
+    CVideoScreen& video = app.MainFrame()->m_wndVideo;
     if (!video.m_hWnd) {
         return;
     }
@@ -276,7 +288,7 @@ void CLocatorView::Select(CSite* site) {
     // Only a site the operator sees is selected: the commands on the selection would act on a
     // site of another map, unseen. The monitor screen shows sites of no map.
     const CMor3App* app = GetMor3App();
-    const bool monitorPlan = app && app->m_bMonitorPlanMode.load() != 0;
+    const bool monitorPlan = app && app->InMonitorPlanMode() != 0;
     if (site && !monitorPlan &&
         !(doc && doc->m_pCurrentMap &&
           doc->m_pCurrentMap->m_SiteList.Find(site) != doc->m_pCurrentMap->m_SiteList.end())) {
@@ -315,8 +327,8 @@ void CLocatorView::Deselect() {
 LRESULT CLocatorView::OnRedrawMapSites(WPARAM, LPARAM) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (app && doc && !app->m_strLastMap.empty()) {
-        if (auto* plan = dynamic_cast<CPlan*>(doc->m_Plans.Get(app->m_strLastMap))) {
+    if (app && doc && !app->LastMap().empty()) {
+        if (auto* plan = dynamic_cast<CPlan*>(doc->m_Plans.Get(app->LastMap()))) {
             for (CObject* object : plan->m_SiteList) {
                 if (auto* site = dynamic_cast<CSite*>(object)) {
                     const CRect rect = DeviceRect(site);
@@ -325,7 +337,7 @@ LRESULT CLocatorView::OnRedrawMapSites(WPARAM, LPARAM) {
             }
         }
     }
-    BlinkPauseCount.store(0);
+    BlinkPauseCount().store(0);
     return 0;
 }
 
@@ -333,7 +345,7 @@ LRESULT CLocatorView::OnRedrawMapSites(WPARAM, LPARAM) {
 
 void CLocatorView::SetStatusText(const std::string& text) {
     CMor3App* app = GetMor3App();
-    CMainFrame* frame = app ? app->m_pMainFrame : nullptr;
+    CMainFrame* frame = app ? app->MainFrame() : nullptr;
     if (!frame) {
         return;
     }
@@ -381,12 +393,12 @@ std::string CLocatorView::SiteStatusText(const CSite* site) {
 }
 
 void CLocatorView::BuildSiteStatusText() {
-    LastButtonDownPoint = LastMousePoint;
+    m_ptLastButtonDown = m_ptLastMouse;
     CMor3App* app = GetMor3App();
     const CLocatorDoc* doc = GetDocument();
     const CSite* site = nullptr;
-    if (doc && app && app->m_bLoggedIn) {
-        site = doc->FindSiteAt(LastMousePoint, app->m_bMonitorPlanMode != 0);
+    if (doc && app && app->LoginFlag()) {
+        site = doc->FindSiteAt(m_ptLastMouse, app->InMonitorPlanMode() != 0);
     }
     SetStatusText(SiteStatusText(site));
 }
@@ -400,18 +412,18 @@ CPoint CLocatorView::LogicalPoint(CPoint point) {
 }
 
 void CLocatorView::RefreshStatusText() {
-    // BuildSiteStatusText keeps the point of its text in LastButtonDownPoint.
+    // BuildSiteStatusText keeps the point of its text in m_ptLastButtonDown.
     constexpr int kMovePixels = 5;
-    if (std::abs(LastMousePoint.x - LastButtonDownPoint.x) > kMovePixels ||
-        std::abs(LastMousePoint.y - LastButtonDownPoint.y) > kMovePixels) {
+    if (std::abs(m_ptLastMouse.x - m_ptLastButtonDown.x) > kMovePixels ||
+        std::abs(m_ptLastMouse.y - m_ptLastButtonDown.y) > kMovePixels) {
         BuildSiteStatusText();
     }
 }
 
 void CLocatorView::OnMouseMove(UINT nFlags, CPoint point) {
-    LastMousePoint = LogicalPoint(point);
+    m_ptLastMouse = LogicalPoint(point);
     CMor3App* app = GetMor3App();
-    if (app && app->m_bProgramMode.load() != 0 && EditingMouseMove(nFlags, point)) {
+    if (app && app->InProgrammingMode() != 0 && EditingMouseMove(nFlags, point)) {
         return;
     }
     // The idle pass builds the text when the mouse has moved; until it does, the move does.
@@ -423,7 +435,7 @@ void CLocatorView::OnUpdateTime(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetText(mor::FormatTime("%H:%M:%S, %m/%d/%Y", mor::win::CurrentClock().LocalTime()));
     CMor3App* app = GetMor3App();
-    if (app && app->m_pMainFrame && app->m_pMainFrame->m_wndStatusBar.GetPaneText(0) == "Ready") {
+    if (app && app->MainFrame() && app->MainFrame()->m_wndStatusBar.GetPaneText(0) == "Ready") {
         SetStatusText("");
     }
 }

@@ -39,13 +39,9 @@ class CUnivMux;
 class CRecorderLinkDlg;
 class CVorn;
 
-// Ticks of the view timer.
-extern std::atomic<int> ViewTickCount;
-// Logical points of the last mouse move and of the last left button press.
-extern CPoint LastMousePoint;
-extern CPoint LastButtonDownPoint;
-// 1 while a talk icon is held down.
-extern std::atomic<int> TalkKeyDown;
+// Ticks of the view timer: one count for the process, kept when the map window is opened
+// again.
+std::atomic<int>& ViewTickCount();
 
 // What a dome key sends: one letter, or two for the keypad's corners with their two stops.
 struct DomeKeyLetters {
@@ -250,7 +246,7 @@ public:
 
     // Pane 0 of the status bar: `text`, or the document's current-site text.
     void SetStatusText(const std::string& text);
-    // The status text of the site under LastMousePoint.
+    // The status text of the site under the last mouse point.
     void BuildSiteStatusText();
     // The same, once the mouse has moved more than 5 pixels from where the text was built.
     void RefreshStatusText();
@@ -281,8 +277,15 @@ public:
     std::atomic<int> m_bStopBlink{0};
     std::string m_strWndClass;
     int m_bAlarmDiag = 0;
+    // Whether a talk icon is held down.
+    bool TalkKeyHeld() const { return m_bTalkKeyDown; }
 
 private:
+    // Logical points of the last mouse move and of the last left button press.
+    CPoint m_ptLastMouse;
+    CPoint m_ptLastButtonDown;
+    bool m_bTalkKeyDown = false;
+
     // Pictures.
     void LoadMapPicture();
     bool LoadPicture(mor::imaging::Picture& picture, const std::string& name, bool newName);
@@ -375,7 +378,7 @@ private:
     bool OnRecorderClicked(CSite* site, int x, int y);
 
     // The mouse's steps (CLocatorView_Mouse.cpp).
-    // The site a press at a client point picks (kept in LastButtonDownPoint); a press beside
+    // The site a press at a client point picks (kept in m_ptLastButtonDown); a press beside
     // every site deselects and gives the video window back.
     CSite* PressedSite(CPoint point);
     void OnAlarmClicked(CSite* site, int number);

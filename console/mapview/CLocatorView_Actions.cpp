@@ -70,10 +70,10 @@ int FunctionCodeOf(const CSite* site) {
 
 void CLocatorView::KeepVideoClearOf(const CSite& site) {
     CMor3App* app = GetMor3App();
-    if (!app || !app->m_pMainFrame) {
+    if (!app || !app->MainFrame()) {
         return;
     }
-    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    CWnd& video = app->MainFrame()->m_wndVideo;
     CWnd* parent = video.m_hWnd ? video.GetParent() : nullptr;
     if (!parent || !video.IsWindowVisible()) {
         return;
@@ -159,7 +159,7 @@ void CLocatorView::DoActionOnAlarm(const CSite* site) {
             ShowCurrentCameraVideo();
             KeepVideoClearOf(*site);
         } else {
-            app->m_nVideoMode = 0;
+            app->SetVideoMode(DisplayMode::Map);
         }
         if (alarmSite && WordOf(site, kCaptureWord) > 0) {
             app->CaptureCountdown().store(1);
@@ -205,10 +205,10 @@ void CLocatorView::SwitchToMap(CPlan* plan) {
         plan->m_SiteList.Find(m_pSelectedSite) == plan->m_SiteList.end()) {
         Deselect();
     }
-    app->m_strLastMap = CurrentMapName();
+    app->NoteLastMap(CurrentMapName());
     doc->m_pCurrentMap = plan;
     plan->m_Word2 = 1;
-    app->m_bMonitorPlanMode.store(0);
+    app->SetMonitorPlanMode(0);
     app->SetCurrentMap(plan);
     doc->UpdateAllViews(nullptr);
 }
@@ -219,7 +219,7 @@ void CLocatorView::GoToMap(const CSite* site) {
     if (!app || !doc || !site) {
         return;
     }
-    if (site->m_String2 == CurrentMapName() && app->m_bMonitorPlanMode.load() == 0) {
+    if (site->m_String2 == CurrentMapName() && app->InMonitorPlanMode() == 0) {
         return;
     }
     if (auto* plan = dynamic_cast<CPlan*>(doc->m_Plans.Get(site->m_String2))) {
@@ -244,7 +244,7 @@ std::string CLocatorView::ModuleText(int position) {
 
 CComboBox* CLocatorView::ModuleList() const {
     CMor3App* app = GetMor3App();
-    CTopBar* bar = app ? app->m_pTopBar.get() : nullptr;
+    CTopBar* bar = app ? app->TopBar() : nullptr;
     CComboBox* list = bar ? bar->m_wndModules : nullptr;
     return list && list->m_hWnd ? list : nullptr;
 }
@@ -256,7 +256,7 @@ void CLocatorView::ReportModuleDown(int position) {
     }
     // The serial link has counted the report in the module's down counter already.
     const std::string text = ModuleText(position);
-    CTopBar* bar = app->m_pTopBar.get();
+    CTopBar* bar = app->TopBar();
     if (CComboBox* list = ModuleList()) {
         if (!list->IsWindowVisible()) {
             list->ShowWindow(SW_SHOW);
@@ -278,7 +278,7 @@ void CLocatorView::ReportModuleOk(int position) {
         return;
     }
     const std::string text = ModuleText(position);
-    CTopBar* bar = app->m_pTopBar.get();
+    CTopBar* bar = app->TopBar();
     if (CComboBox* list = ModuleList()) {
         for (int line = list->GetCount() - 1; line >= 0; --line) {
             if (list->GetLBText(line) == text) {
@@ -307,7 +307,7 @@ void CLocatorView::DumpAlarmDiagnostics() {
         return;
     }
     const mor::devices::AlarmStateTable& states = app->AlarmStates();
-    const int alarms = std::clamp(app->m_nAlarms, 0, mor::devices::AlarmStateTable::Size);
+    const int alarms = std::clamp(app->AlarmCount(), 0, mor::devices::AlarmStateTable::Size);
     const auto pending = static_cast<unsigned>(doc->ActiveAlarms().size());
     const auto listed = static_cast<unsigned>(std::max(CLocatorDoc::NoOfActiveAlarms(), 0));
     constexpr uint32_t kBits =

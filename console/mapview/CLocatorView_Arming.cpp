@@ -85,7 +85,7 @@ mor::mapview::ArmingMenuState CLocatorView::ArmingMenu() const {
     const auto* contact = dynamic_cast<const CAlarmSite*>(m_pSelectedSite);
     const std::optional<uint16_t> level = UserShuntLevel();
     mor::mapview::ArmingMenuState menu = mor::mapview::ArmingMenuStateOf(
-        *doc, contact, level.value_or(0), app->AlarmStates(), app->m_nAlarms);
+        *doc, contact, level.value_or(0), app->AlarmStates(), app->AlarmCount());
     if (!level) {
         // Nobody logged in has no shunt level: only arming stays possible.
         menu.shunt = menu.standBy = menu.groupShunt = false;
@@ -151,7 +151,7 @@ void CLocatorView::OnUpdateShunt(CCmdUI* pCmdUI) {
 }
 
 void CLocatorView::OnUpdateArm(CCmdUI* pCmdUI) {
-    LoginBusy.store(1);
+    LoginBusy().store(1);
     pCmdUI->Enable(ArmingMenu().arm);
 }
 
@@ -176,7 +176,7 @@ void CLocatorView::OnGroupShunt() {
     }
     ViewArmingHost host(*app, *this, *doc);
     mor::mapview::ApplyGroupArming(ArmingCommand::GroupShunt, contact->m_Word2, *doc,
-                                   app->m_nAlarms, app->AlarmStates(), host);
+                                   app->AlarmCount(), app->AlarmStates(), host);
 }
 
 void CLocatorView::OnGroupArm() {
@@ -187,8 +187,8 @@ void CLocatorView::OnGroupArm() {
         return;
     }
     ViewArmingHost host(*app, *this, *doc);
-    mor::mapview::ApplyGroupArming(ArmingCommand::GroupArm, contact->m_Word2, *doc, app->m_nAlarms,
-                                   app->AlarmStates(), host);
+    mor::mapview::ApplyGroupArming(ArmingCommand::GroupArm, contact->m_Word2, *doc,
+                                   app->AlarmCount(), app->AlarmStates(), host);
 }
 
 void CLocatorView::OnListGroup() {
@@ -200,7 +200,7 @@ void CLocatorView::OnListGroup() {
     }
     CStringArray lines;
     for (const std::string& line :
-         mor::mapview::ListGroupLines(*doc, contact->m_Word2, app->m_nAlarms)) {
+         mor::mapview::ListGroupLines(*doc, contact->m_Word2, app->AlarmCount())) {
         lines.Add(line);
     }
     CAlarmGroupsDlg list(this);

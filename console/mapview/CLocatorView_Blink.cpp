@@ -123,7 +123,7 @@ void CLocatorView::ApplyBlinkOutcome(const BlinkOutcome& outcome) {
         }
     }
     CMor3App* app = GetMor3App();
-    CTopBar* topBar = app ? app->m_pTopBar.get() : nullptr;
+    CTopBar* topBar = app ? app->TopBar() : nullptr;
     if (topBar && topBar->m_hWnd) {
         if (outcome.clearFlash && topBar->m_bFlash) {
             topBar->m_bFlash = 0;

@@ -107,16 +107,16 @@ void CLocatorView::MapDeviceCommands() {
 
 CLocatorView::CameraCallEntry CLocatorView::CameraCallOf(int camera) const {
     CMor3App* app = GetMor3App();
-    if (!app || camera < 0 || static_cast<size_t>(camera) >= app->CameraCallTable.size()) {
+    if (!app || camera < 0 || static_cast<size_t>(camera) >= app->CameraCalls().size()) {
         return {};
     }
-    const uint32_t entry = app->CameraCallTable[static_cast<size_t>(camera)];
+    const uint32_t entry = app->CameraCalls()[static_cast<size_t>(camera)];
     return {static_cast<int>(entry & 0xFFFF), static_cast<int>(entry >> 16)};
 }
 
 bool CLocatorView::SwitcherCommandAllowed() const {
     CMor3App* app = GetMor3App();
-    return app && m_pSelectedSite && app->m_bProgramMode.load() == 0;
+    return app && m_pSelectedSite && app->InProgrammingMode() == 0;
 }
 
 void CLocatorView::ReturnFromMonitorScreen() {
@@ -143,7 +143,7 @@ void CLocatorView::OnSiteSelect() {
     if (m_pRightClickedCamera && m_pRightClickedCamera->m_Word2 <= kMaxCamera) {
         camera = m_pRightClickedCamera->m_Word2;
     } else {
-        CSelectCameraDlg dialog(doc, app->m_nCameras, this);
+        CSelectCameraDlg dialog(doc, app->CameraCount(), this);
         dialog.m_nListKind = CSelectCameraDlg::kCameras;
         if (dialog.DoModal() != IDOK) {
             return;
@@ -184,9 +184,9 @@ void CLocatorView::OnSequence(UINT nID) {
     app->LinkSendQueue().QueueSerialCommand(command.value());
     app->OnVideoOff();
     ReturnFromMonitorScreen();
-    if (monitor - 1 == app->CommandTemplatesAddress() && app->m_pMainFrame &&
-        app->m_pMainFrame->m_wndVideo.m_hWnd) {
-        app->m_pMainFrame->m_wndVideo.SetWindowText("SEQUENCE");
+    if (monitor - 1 == app->CommandTemplatesAddress() && app->MainFrame() &&
+        app->MainFrame()->m_wndVideo.m_hWnd) {
+        app->MainFrame()->m_wndVideo.SetWindowText("SEQUENCE");
     }
 }
 
@@ -233,7 +233,7 @@ void CLocatorView::OnMultiplexerSelect() {
             SendDocumentMacro(macro);
         }
     } else {
-        CSelectCameraDlg dialog(doc, app->m_nCameras, this);
+        CSelectCameraDlg dialog(doc, app->CameraCount(), this);
         dialog.m_nListKind = CSelectCameraDlg::kNumbers;
         if (dialog.DoModal() != IDOK || dialog.m_nSelection < 0) {
             return;
@@ -274,7 +274,7 @@ void CLocatorView::OnMultiplexerMonitor() {
     if (!app || !m_pSelectedSite || m_pSelectedSite->m_Byte != kMonitorTag) {
         return;
     }
-    CSelectCameraDlg dialog(GetDocument(), app->m_nCameras, this);
+    CSelectCameraDlg dialog(GetDocument(), app->CameraCount(), this);
     dialog.m_nListKind = CSelectCameraDlg::kMonitors;
     if (dialog.DoModal() == IDOK && dialog.m_nSelection >= 0 &&
         dialog.m_nSelection < kMonitorLetters) {
@@ -308,13 +308,13 @@ void CLocatorView::OnRefreshScreen() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     Invalidate(TRUE);
-    if (app && app->m_pTopBar && app->m_pTopBar->m_hWnd) {
-        app->m_pTopBar->Invalidate(TRUE);
+    if (app && app->TopBar() && app->TopBar()->m_hWnd) {
+        app->TopBar()->Invalidate(TRUE);
     }
-    if (app && app->m_pMainFrame) {
-        app->m_pMainFrame->Invalidate(TRUE);
-        if (app->m_pMainFrame->m_wndDialogBar.m_hWnd) {
-            app->m_pMainFrame->m_wndDialogBar.Invalidate(TRUE);
+    if (app && app->MainFrame()) {
+        app->MainFrame()->Invalidate(TRUE);
+        if (app->MainFrame()->m_wndDialogBar.m_hWnd) {
+            app->MainFrame()->m_wndDialogBar.Invalidate(TRUE);
         }
     }
     if (app && doc && doc->m_pLiveCamera) {

@@ -64,8 +64,7 @@ bool CLocatorView::LoadPicture(mor::imaging::Picture& picture, const std::string
         }
         return false;
     }
-    mor::Result<std::filesystem::path> file =
-        mor::win::ToNativePath(app->m_strGraphicsFolder + name);
+    mor::Result<std::filesystem::path> file = mor::win::ToNativePath(app->GraphicsFolder() + name);
     // A picture that cannot be loaded leaves the map without a background.
     if (!file) {
         return false;
@@ -91,7 +90,7 @@ void CLocatorView::LoadMapPicture() {
     if (!doc) {
         return;
     }
-    if (app && app->m_bMonitorPlanMode) {
+    if (app && app->InMonitorPlanMode()) {
         auto* plan = dynamic_cast<CSite*>(doc->m_Plans.Get(kMonitorMapName));
         if (!plan) {
             return;
@@ -133,7 +132,7 @@ void CLocatorView::OnDraw(CDC* pDC) {
     if (!doc) {
         return;
     }
-    const bool monitorPlan = app && app->m_bMonitorPlanMode;
+    const bool monitorPlan = app && app->InMonitorPlanMode();
     if (monitorPlan ? doc->m_Plans.Get(kMonitorMapName) == nullptr : !doc->m_pCurrentMap) {
         return;
     }
@@ -237,13 +236,13 @@ void CLocatorView::CollectAlarmMarks(std::vector<MapMark>& marks) const {
     if (!app) {
         return;
     }
-    const int shuntedCount = NoOfShuntedAlarms.load();
-    const int ackedCount = NoOfAckedAlarms.load();
+    const int shuntedCount = NoOfShuntedAlarms().load();
+    const int ackedCount = NoOfAckedAlarms().load();
     const int activeCount = CLocatorDoc::NoOfActiveAlarms();
     int shuntedMet = 0;
     int ackedMet = 0;
     int activeMet = 0;
-    const int alarms = std::min(app->m_nAlarms, mor::devices::AlarmStateTable::Size);
+    const int alarms = std::min(app->AlarmCount(), mor::devices::AlarmStateTable::Size);
     for (int i = 0; i < alarms; ++i) {
         // The words change under us; one reading serves the whole decision.
         const uint32_t s = app->AlarmStates().Get(i).value_or(0);

@@ -41,9 +41,9 @@ constexpr UINT kKeysAndButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT
 // The video window goes while an icon is carried or dragged over the map, with the capture
 // object's live preview where there is one.
 void HideVideo(CMor3App& app) {
-    app.SetVideoMode(0);
-    if (app.m_pMainFrame && app.m_pMainFrame->m_wndVideo.m_hWnd) {
-        ShowVideoWindow(app.m_pMainFrame->m_wndVideo, app.m_pCaptureObject.get(), SW_HIDE);
+    app.SetVideoMode(DisplayMode::Map);
+    if (app.MainFrame() && app.MainFrame()->m_wndVideo.m_hWnd) {
+        ShowVideoWindow(app.MainFrame()->m_wndVideo, app.CaptureObject(), SW_HIDE);
     }
 }
 
@@ -51,10 +51,10 @@ void HideVideo(CMor3App& app) {
 
 void CLocatorView::ConnectSiteBar(bool connect) {
     CMor3App* app = GetMor3App();
-    if (!app || !app->m_pMainFrame) {
+    if (!app || !app->MainFrame()) {
         return;
     }
-    CSiteToolBar& bar = app->m_pMainFrame->m_wndSiteBar;
+    CSiteToolBar& bar = app->MainFrame()->m_wndSiteBar;
     if (connect) {
         bar.m_placementHook = [this](int ordinal, UINT cursor) { StartPlacement(ordinal, cursor); };
     } else {
@@ -103,7 +103,7 @@ void CLocatorView::ReleaseDrag() {
 
 void CLocatorView::StartPlacement(int ordinal, UINT cursor) {
     CMor3App* app = GetMor3App();
-    if (!app || app->m_bProgramMode.load() == 0 || ordinal <= 0) {
+    if (!app || app->InProgrammingMode() == 0 || ordinal <= 0) {
         return;
     }
     SetCapture();
@@ -122,10 +122,10 @@ int CLocatorView::DropNewIcon(CPoint point) {
     ReleaseCapture();
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (!app || !doc || !app->m_pMainFrame) {
+    if (!app || !doc || !app->MainFrame()) {
         return 0;
     }
-    CSiteToolBar& bar = app->m_pMainFrame->m_wndSiteBar;
+    CSiteToolBar& bar = app->MainFrame()->m_wndSiteBar;
     const int button = bar.m_nPressedButton;
     if (button == 0) {
         return 0;
@@ -150,7 +150,7 @@ int CLocatorView::DropNewIcon(CPoint point) {
         AfxMessageBox(kOutsideRefused);
         return 1;
     }
-    const bool monitorPlan = app->m_bMonitorPlanMode.load() != 0;
+    const bool monitorPlan = app->InMonitorPlanMode() != 0;
     // Button 9, and a monitor plan's buttons 2 to 4, leave the selection to the dialog they
     // open; every other drop drops it (without a repaint: the dialog comes first).
     const bool keepsSelection = button == kAuxButton || (monitorPlan && button >= 2 && button <= 4);
@@ -199,9 +199,9 @@ void CLocatorView::EnterGuardMode() {
     if (!app || !doc || !doc->m_pCurrentMap) {
         return;
     }
-    app->m_bProgramMode = 0;
+    app->SetProgrammingMode(0);
     // Out of programming mode the site-type tool bar goes, whatever the video mode.
-    app->ApplyModeToBars(app->m_nVideoMode, 0);
+    app->ApplyModeToBars(app->VideoMode(), 0);
     app->AddEvent("Guard mode");
     app->Role().ReportToMaster('G', 0);
     app->InitializeAllAlarms();
@@ -251,8 +251,8 @@ bool CLocatorView::EditingMouseMove(UINT nFlags, CPoint point) {
         return true;
     }
     const CPoint at = LogicalPoint(point);
-    const int dx = at.x - LastButtonDownPoint.x;
-    const int dy = at.y - LastButtonDownPoint.y;
+    const int dx = at.x - m_ptLastButtonDown.x;
+    const int dy = at.y - m_ptLastButtonDown.y;
     if ((std::abs(dx) < kDragThreshold && std::abs(dy) < kDragThreshold) || !m_pSelectedSite) {
         return true;
     }
@@ -318,7 +318,7 @@ void CLocatorView::OnLButtonDblClk(UINT nFlags, CPoint point) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
     // Only programming mode has a menu for the button up after a double click.
-    if (!app || !doc || app->m_bProgramMode.load() == 0) {
+    if (!app || !doc || app->InProgrammingMode() == 0) {
         CScrollView::OnLButtonDblClk(nFlags, point);
         return;
     }
@@ -328,8 +328,8 @@ void CLocatorView::OnLButtonDblClk(UINT nFlags, CPoint point) {
         // The carried icon is put back: no later button up drops it.
         m_bPlacing = 0;
         m_bMoveTracking = 0;
-        if (app->m_pMainFrame) {
-            app->m_pMainFrame->m_wndSiteBar.m_nPressedButton = 0;
+        if (app->MainFrame()) {
+            app->MainFrame()->m_wndSiteBar.m_nPressedButton = 0;
         }
         ReleaseCapture();
         ReleaseDrag();
@@ -338,8 +338,7 @@ void CLocatorView::OnLButtonDblClk(UINT nFlags, CPoint point) {
         ReleaseDrag();
         Deselect();
     } else if (app->UserLoggedIn()) {
-        if (CSite* site =
-                doc->FindSiteAt(LogicalPoint(point), app->m_bMonitorPlanMode.load() != 0)) {
+        if (CSite* site = doc->FindSiteAt(LogicalPoint(point), app->InMonitorPlanMode() != 0)) {
             Deselect();
             Select(site);
             m_bDblClickTrack = 1;
@@ -350,13 +349,13 @@ void CLocatorView::OnLButtonDblClk(UINT nFlags, CPoint point) {
 
 void CLocatorView::ShowDblMenu() {
     CMor3App* app = GetMor3App();
-    if (!app || app->m_bPresetPanelShown != 0 || !m_pSelectedSite ||
+    if (!app || app->PresetPanelShown() != 0 || !m_pSelectedSite ||
         m_pSelectedSite->m_Word1 == kLeaveMonitorScreenIcon) {
         return;
     }
     const CPoint at =
         ConsolePoint(CPoint(m_pSelectedSite->m_Location.x, m_pSelectedSite->m_Location.y + 32));
-    CWnd* owner = app->m_pMainFrame ? static_cast<CWnd*>(app->m_pMainFrame) : this;
+    CWnd* owner = app->MainFrame() ? static_cast<CWnd*>(app->MainFrame()) : this;
     if (!TrackMainMenuPopup("Dbl", at, owner)) {
         Deselect();
     }

@@ -35,8 +35,6 @@
 
 #include <algorithm>
 
-std::atomic<int> TalkKeyDown{0};
-
 namespace {
 
 namespace AlarmState = mor::devices::AlarmState;
@@ -95,13 +93,13 @@ bool IsPending(uint32_t s) {
 
 CPoint CLocatorView::ConsolePoint(CPoint point) const {
     CMor3App* app = GetMor3App();
-    const CPoint origin = app && app->m_pMainFrame ? app->m_pMainFrame->m_ptOrigin : CPoint(0, 0);
+    const CPoint origin = app && app->MainFrame() ? app->MainFrame()->m_ptOrigin : CPoint(0, 0);
     return CPoint(point.x + origin.x, point.y + origin.y);
 }
 
 CMenu* CLocatorView::MainMenuPopup(const char* name) const {
     CMor3App* app = GetMor3App();
-    CMenu* bar = app && app->m_pMainFrame ? app->m_pMainFrame->GetMenu() : nullptr;
+    CMenu* bar = app && app->MainFrame() ? app->MainFrame()->GetMenu() : nullptr;
     return bar ? bar->FindPopup(name) : nullptr;
 }
 
@@ -141,8 +139,8 @@ void CLocatorView::QueueCameraCall(int camera, SerialCommand command, MacroOrder
     if (!app) {
         return;
     }
-    const uint32_t entry = camera >= 0 && static_cast<size_t>(camera) < app->CameraCallTable.size()
-                               ? app->CameraCallTable[static_cast<size_t>(camera)]
+    const uint32_t entry = camera >= 0 && static_cast<size_t>(camera) < app->CameraCalls().size()
+                               ? app->CameraCalls()[static_cast<size_t>(camera)]
                                : 0;
     const int receiver = static_cast<int>(entry & 0xFFFF);
     const int macro = static_cast<int>(entry >> 16);
@@ -198,22 +196,23 @@ void CLocatorView::MakeCurrentCamera(CSite* camera) {
 void CLocatorView::ShowCurrentButtons() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (app && doc && app->m_pMainFrame) {
-        app->m_pMainFrame->SetAuxButtonTexts(doc->m_pCurrentButtons);
+    if (app && doc && app->MainFrame()) {
+        app->MainFrame()->SetAuxButtonTexts(doc->m_pCurrentButtons);
     }
 }
 
 void CLocatorView::ShowCurrentCameraVideo() {
     if (CMor3App* app = GetMor3App()) {
-        app->m_nVideoMode = 0;
+        app->SetVideoMode(DisplayMode::Map);
         app->ToggleVideo();
     }
 }
 
 void CLocatorView::EnableVideoWindow() {
     CMor3App* app = GetMor3App();
-    if (app && app->m_nVideoMode > 0 && app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd) {
-        app->m_pMainFrame->m_wndVideo.EnableWindow(TRUE);
+    if (app && app->VideoMode() != DisplayMode::Map && app->MainFrame() &&
+        app->MainFrame()->m_wndVideo.m_hWnd) {
+        app->MainFrame()->m_wndVideo.EnableWindow(TRUE);
     }
 }
 
@@ -228,9 +227,9 @@ void CLocatorView::RemoveActiveAlarm(int number) {
 CSite* CLocatorView::PressedSite(CPoint point) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    LastButtonDownPoint = LogicalPoint(point);
+    m_ptLastButtonDown = LogicalPoint(point);
     CSite* site = app && doc && app->UserLoggedIn()
-                      ? doc->FindSiteAt(LastButtonDownPoint, app->m_bMonitorPlanMode.load() != 0)
+                      ? doc->FindSiteAt(m_ptLastButtonDown, app->InMonitorPlanMode() != 0)
                       : nullptr;
     if (!site) {
         Deselect();
@@ -246,7 +245,7 @@ void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
         CScrollView::OnLButtonDown(nFlags, point);
         return;
     }
-    if (app->m_bProgramMode.load() != 0) {
+    if (app->InProgrammingMode() != 0) {
         EditingButtonDown(point);
         return;
     }
@@ -262,7 +261,7 @@ void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
             m_DomeCommand = WithLetter('V', m_DomeCommand);
             app->LinkSendQueue().QueueSerialCommand(m_DomeCommand);
             m_StopCommand = WithLetter('v', m_StopCommand);
-            TalkKeyDown.store(1);
+            m_bTalkKeyDown = true;
         }
         EnableVideoWindow();
         return;
@@ -293,7 +292,7 @@ void CLocatorView::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CLocatorView::OnLButtonUp(UINT nFlags, CPoint point) {
     CMor3App* app = GetMor3App();
-    if (app && app->m_bProgramMode.load() != 0) {
+    if (app && app->InProgrammingMode() != 0) {
         EditingButtonUp(point);
         return;
     }
@@ -301,9 +300,9 @@ void CLocatorView::OnLButtonUp(UINT nFlags, CPoint point) {
         CScrollView::OnLButtonUp(nFlags, point);
         return;
     }
-    if (TalkKeyDown.load() == 1) {
+    if (m_bTalkKeyDown) {
         app->LinkSendQueue().QueueSerialCommand(m_StopCommand);
-        TalkKeyDown.store(0);
+        m_bTalkKeyDown = false;
         Deselect();
         return;
     }
@@ -315,11 +314,11 @@ void CLocatorView::OnLButtonUp(UINT nFlags, CPoint point) {
 void CLocatorView::OnRButtonDown(UINT nFlags, CPoint point) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (!app || !doc || app->m_bProgramMode.load() != 0 || !app->UserLoggedIn()) {
+    if (!app || !doc || app->InProgrammingMode() != 0 || !app->UserLoggedIn()) {
         CScrollView::OnRButtonDown(nFlags, point);
         return;
     }
-    CSite* site = doc->FindSiteAt(LogicalPoint(point), app->m_bMonitorPlanMode.load() != 0);
+    CSite* site = doc->FindSiteAt(LogicalPoint(point), app->InMonitorPlanMode() != 0);
     auto* camera = dynamic_cast<CBaseCameraSite*>(site);
     if (!IsCamera(site) || !camera) {
         return;
@@ -356,8 +355,8 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
         LeaveMonitorScreen();
         return;
     }
-    const bool programming = app->m_bProgramMode.load() != 0;
-    const bool monitorPlan = app->m_bMonitorPlanMode.load() != 0;
+    const bool programming = app->InProgrammingMode() != 0;
+    const bool monitorPlan = app->InMonitorPlanMode() != 0;
     bool forgetCamera = false;
     switch (site->m_Byte) {
     case kMonitorTag:
@@ -411,8 +410,8 @@ void CLocatorView::OnSiteClicked(CSite* site, int x, int y) {
             break;
         }
         TrackMainMenuPopup("H1", ConsolePoint(CPoint(site->m_Location.x, site->m_Location.y + 32)),
-                           app->m_pMainFrame ? static_cast<CWnd*>(app->m_pMainFrame)
-                                             : static_cast<CWnd*>(this));
+                           app->MainFrame() ? static_cast<CWnd*>(app->MainFrame())
+                                            : static_cast<CWnd*>(this));
         break;
     default:
         forgetCamera = true;
@@ -448,8 +447,8 @@ void CLocatorView::CallCameraToMonitor(CSite* site) {
     if (!app || !doc) {
         return;
     }
-    CWnd* video = app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd
-                      ? &app->m_pMainFrame->m_wndVideo
+    CWnd* video = app->MainFrame() && app->MainFrame()->m_wndVideo.m_hWnd
+                      ? &app->MainFrame()->m_wndVideo
                       : nullptr;
     if (video && video->IsWindowVisible()) {
         video->SetWindowText(doc->GetCurrentSiteCaption());
@@ -511,7 +510,7 @@ void CLocatorView::OnAuxSiteClicked(CSite* site) {
     if (contact > 0 && s && Has(*s, AlarmState::Active) && !Has(*s, AlarmState::Acknowledged)) {
         if (Has(*s, AlarmState::Trouble)) {
             app->AlarmStates().SetBits(contact - 1, AlarmState::Acknowledged);
-            ++NoOfAckedAlarms;
+            ++NoOfAckedAlarms();
         } else {
             app->AlarmStates().ClearBits(contact - 1, 0x0F);
         }
@@ -540,14 +539,14 @@ void CLocatorView::OnAuxSiteClicked(CSite* site) {
                         true);
     } else if (doc->m_nVideoHold == 0) {
         // Held video stays on screen while the operator works the site.
-        app->m_nVideoMode = 0;
-        if (app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd) {
-            app->m_pMainFrame->m_wndVideo.ShowWindow(SW_HIDE);
+        app->SetVideoMode(DisplayMode::Map);
+        if (app->MainFrame() && app->MainFrame()->m_wndVideo.m_hWnd) {
+            app->MainFrame()->m_wndVideo.ShowWindow(SW_HIDE);
         }
     }
     doc->m_pCurrentButtons = aux->m_Buttons.IsEmpty() ? nullptr : &aux->m_Buttons;
     ShowCurrentButtons();
-    if (CWnd* video = app->m_pMainFrame ? &app->m_pMainFrame->m_wndVideo : nullptr;
+    if (CWnd* video = app->MainFrame() ? &app->MainFrame()->m_wndVideo : nullptr;
         video && video->m_hWnd && video->IsWindowVisible()) {
         video->SetWindowText(doc->GetCurrentSiteCaption());
     }
@@ -584,14 +583,14 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     const uint32_t s = states.Get(number).value_or(0);
     // 1: actions that wait for the operator.
     if (Has(s, AlarmState::DeferredActions)) {
-        if (ConsoleModal.load() != 0) {
+        if (ConsoleModal().load() != 0) {
             Deselect();
             return;
         }
-        if (!doc->m_pLiveCamera && app->m_pMainFrame && app->m_pMainFrame->m_wndVideo.m_hWnd) {
+        if (!doc->m_pLiveCamera && app->MainFrame() && app->MainFrame()->m_wndVideo.m_hWnd) {
             CRect rect;
-            app->m_pMainFrame->m_wndVideo.GetWindowRect(&rect);
-            app->m_pMainFrame->m_wndVideo.MoveWindow(200, 40, rect.Width(), rect.Height());
+            app->MainFrame()->m_wndVideo.GetWindowRect(&rect);
+            app->MainFrame()->m_wndVideo.MoveWindow(200, 40, rect.Width(), rect.Height());
         }
         DoActionOnAlarm(site);
     }
@@ -600,9 +599,9 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     popup.m_bShunt = mor::mapview::MayShunt(*alarm, user->m_Word2) && !Has(s, AlarmState::Trouble);
     popup.m_strTitle = alarm->m_String1 + " " + mor::Format("%u", unsigned(number));
     popup.m_strInstructions = alarm->m_String3;
-    ConsoleModal.store(1);
+    ConsoleModal().store(1);
     const int result = popup.DoModal();
-    ConsoleModal.store(0);
+    ConsoleModal().store(0);
     // The answer counts for the user logged in now, with his levels now: an automatic logout
     // or a change of user may have come while the pop-up waited.
     const CUserSetup* answering = app->CurrentUser();
@@ -626,7 +625,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
     }
     app->AddActivity(text, 0);
     if (shunt) {
-        ++NoOfShuntedAlarms;
+        ++NoOfShuntedAlarms();
         states.Update(number, [](uint32_t word) {
             if (Has(word, AlarmState::Restored)) {
                 word &= ~(AlarmState::Active | AlarmState::Restored);
@@ -644,7 +643,7 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
             return word | AlarmState::Acknowledged;
         });
         if (!ended) {
-            ++NoOfAckedAlarms;
+            ++NoOfAckedAlarms();
         }
         app->Role().ReportToMaster('A', number);
         app->Role().QueueForSlaves('A', number);
@@ -658,14 +657,14 @@ void CLocatorView::OnAlarmClicked(CSite* site, int number) {
 void CLocatorView::FindMapByName(const CSite* site) {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (!app || !doc || !site || app->m_bProgramMode.load() != 0) {
+    if (!app || !doc || !site || app->InProgrammingMode() != 0) {
         return;
     }
     std::string name = site->m_String3;
     if (site->m_Word1 == kOverviewLinkIcon) {
         name = OverviewMapName();
     } else if (site->m_Word1 == kPreviousMapLinkIcon) {
-        name = app->m_strLastMap;
+        name = app->LastMap();
     }
     if (name.empty()) {
         return;

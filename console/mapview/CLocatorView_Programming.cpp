@@ -31,7 +31,7 @@ void CLocatorView::MapProgrammingCommands() {
 
 bool CLocatorView::EditingMap() const {
     const CMor3App* app = GetMor3App();
-    return app && app->m_bProgramMode.load() != 0 && app->UserLoggedIn();
+    return app && app->InProgrammingMode() != 0 && app->UserLoggedIn();
 }
 
 bool CLocatorView::ProgrammingDomes() const {
@@ -56,12 +56,12 @@ void CLocatorView::OnDeleteSelected() {
         const CLocatorDoc::SiteDeletion deletion = site->m_Byte == CAlarmSite::kTypeTag
                                                        ? doc->DeleteAlarmContact(site)
                                                        : doc->DeleteSite(site);
-        mor::mapview::ApplySiteDeletion(deletion, app->AlarmStates(), NoOfShuntedAlarms);
+        mor::mapview::ApplySiteDeletion(deletion, app->AlarmStates(), NoOfShuntedAlarms());
         if (deletion.displayMonitor) {
             app->SetCommandTemplatesAddress(0);
         }
         if (deletion.hideVideo) {
-            app->SetVideoMode(0);
+            app->SetVideoMode(DisplayMode::Map);
         }
     }
     // Whatever the answer, the map as it stands is saved.
@@ -104,7 +104,7 @@ void CLocatorView::OnSiteProperties() {
     if (!app || !doc || !HasProperties(site) || !EditingMap()) {
         return;
     }
-    app->SetVideoMode(0);
+    app->SetVideoMode(DisplayMode::Map);
     doc->PlaceIconOnMap(site, site->m_Location.x, site->m_Location.y, site->m_Word1, 0);
     Deselect();
 }

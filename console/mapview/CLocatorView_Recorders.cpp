@@ -214,11 +214,11 @@ bool CLocatorView::OnRecorderClicked(CSite* site, int x, int y) {
 void CLocatorView::EnterMonitorScreen() {
     CMor3App* app = GetMor3App();
     CLocatorDoc* doc = GetDocument();
-    if (!app || !doc || ConsoleModal.load() == 1) {
+    if (!app || !doc || ConsoleModal().load() == 1) {
         return;
     }
-    app->m_bMonitorPlanMode.store(1);
-    if (app->VideoMode() == 2) {
+    app->SetMonitorPlanMode(1);
+    if (app->VideoMode() == DisplayMode::ThirdVideo) {
         SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
     } else {
         ClearAppFlags(AppFlag::VideoShownOnMonitorScreen);

@@ -43,17 +43,18 @@ void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
     if (nIDEvent == kTimerId) {
         CMor3App* app = GetMor3App();
         // After a login both markers are 0 and the schedules are checked on this tick.
-        if (LastScheduleDay == 0 && LastScheduleMinute == 0) {
-            ViewTickCount.store(1);
+        CTimeScheduleRunner* runner = app ? app->ScheduleRunner() : nullptr;
+        if (!runner || (runner->LastDay() == 0 && runner->LastMinute() == 0)) {
+            ViewTickCount().store(1);
         }
         // The link counts its silence in view-timer ticks.
-        if (app && app->m_pSerialLink) {
-            app->m_pSerialLink->CountViewTimerTick();
+        if (app && app->SerialLink()) {
+            app->SerialLink()->CountViewTimerTick();
         }
-        const int tick = ViewTickCount.fetch_add(1) + 1;
+        const int tick = ViewTickCount().fetch_add(1) + 1;
         CloseBreachNoticeWhenLinkIsBack();
-        if (tick % kScheduleTicks == kScheduleTick && app && app->m_pScheduleRunner) {
-            app->m_pScheduleRunner->CheckTimeSchedules();
+        if (tick % kScheduleTicks == kScheduleTick && runner) {
+            runner->CheckTimeSchedules();
         }
         if (app) {
             app->Role().OnViewTimerTick(*app, tick);
@@ -68,14 +69,14 @@ void CLocatorView::OnTimer(UINT_PTR nIDEvent) {
 
 void CLocatorView::CloseBreachNoticeWhenLinkIsBack() {
     CMor3App* app = GetMor3App();
-    if (!app || !app->m_pSerialLink || !app->m_pMainFrame) {
+    if (!app || !app->SerialLink() || !app->MainFrame()) {
         return;
     }
     // The notice itself, by its own handle: a dialog the operator has open stays.
-    if (app->m_pSerialLink->SilenceTicks() <= kLinkBackTicks &&
-        app->m_pMainFrame->BreachNoticeShown() && app->m_pSerialLink->BreachBoxResult() == -1 &&
+    if (app->SerialLink()->SilenceTicks() <= kLinkBackTicks &&
+        app->MainFrame()->BreachNoticeShown() && app->SerialLink()->BreachBoxResult() == -1 &&
         !TestAppFlags(AppFlag::Downloads)) {
-        app->m_pMainFrame->CloseBreachNotice();
+        app->MainFrame()->CloseBreachNotice();
     }
 }
 
@@ -94,16 +95,16 @@ void CLocatorView::ClearAlarmsOnSchedule() {
 
 void CLocatorView::CheckIdentity() {
     CMor3App* app = GetMor3App();
-    if (!app || !app->Role().ChecksIdentity() || app->m_tLogin == 0 ||
-        app->m_nIdCheckMinutes <= 0) {
+    if (!app || !app->Role().ChecksIdentity() || app->LoginTime() == 0 ||
+        app->IdCheckMinutes() <= 0) {
         return;
     }
     const std::time_t now = Now();
-    if ((now - app->m_tLogin) / 60 < app->m_nIdCheckMinutes) {
+    if ((now - app->LoginTime()) / 60 < app->IdCheckMinutes()) {
         return;
     }
     // Set first: the timer goes on while the box is up, and asks once.
-    app->m_tLogin = now;
+    app->RestartIdentityPeriod(now);
     MessageBeep(MB_ICONEXCLAMATION);
     // A check that is not passed logs the user out inside the box.
     CLoginDlg check(*app);
@@ -139,7 +140,7 @@ void CLocatorView::ClearAllAlarms() {
     const int wereActive = CLocatorDoc::NoOfActiveAlarms();
     app->InitializeAllAlarms();
     if (wereActive > 0) {
-        for (int point = 0; point < app->m_nAlarms; ++point) {
+        for (int point = 0; point < app->AlarmCount(); ++point) {
             if (const CSite* site = AlarmPointSite(point)) {
                 const CRect rect = DeviceRect(site);
                 InvalidateRect(&rect, FALSE);

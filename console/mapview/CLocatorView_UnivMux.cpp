@@ -67,7 +67,7 @@ void CLocatorView::RebuildUnivMuxMenu(CMenu& popup, const CUnivMux& mux) {
 
 void CLocatorView::ShowUnivMuxMenu(const CUnivMux& mux) {
     CMor3App* app = GetMor3App();
-    CMenu* bar = app && app->m_pMainFrame ? app->m_pMainFrame->GetMenu() : nullptr;
+    CMenu* bar = app && app->MainFrame() ? app->MainFrame()->GetMenu() : nullptr;
     CMenu* popup = bar ? bar->FindPopup("UnivMux") : nullptr;
     if (popup == nullptr) {
         return;

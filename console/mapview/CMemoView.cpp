@@ -60,7 +60,7 @@ void CMemoView::WriteSystemProgrammingReport() {
     if (app == nullptr || doc == nullptr) {
         return;
     }
-    const std::string graphics = app->m_strGraphicsFolder;
+    const std::string graphics = app->GraphicsFolder();
     SystemReport::Context context{
         .doc = *doc,
         .cameraCount = app->CameraCount(),
@@ -84,7 +84,7 @@ void CMemoView::WriteSystemProgrammingReport() {
         },
         .sitePage = SitePage(),
     };
-    WriteSystemProgrammingReport(*doc, context, app->m_strDataFile);
+    WriteSystemProgrammingReport(*doc, context, app->DataFile());
     SitePage() = context.sitePage;
 }
 

@@ -1,6 +1,7 @@
 #include "console/mapview/TopBarButtons.h"
 
 #include "console/frame/CTopBar.h"
+#include "console/services/DisplayMode.h"
 #include "console/site/CGrantMap.h"
 
 uint32_t TopBarRights(const CGrantMap& rights) {
@@ -28,7 +29,7 @@ TopBarButtons ComputeTopBarButtons(const TopBarState& s) {
     // stored still or the report holds the screen.
     const bool screenFree = !s.monitorToolBarShown && !s.presetPanelShown;
     TopBarButtons b;
-    b.capture = loggedIn && screenFree && s.videoMode > 0 && s.hasCurrentCamera &&
+    b.capture = loggedIn && screenFree && s.videoMode != DisplayMode::Map && s.hasCurrentCamera &&
                 right(TopBarRight::Capture) && (!s.modalOpen || s.captureCountdownRunning);
     b.events = loggedIn && screenFree && right(TopBarRight::Events) && !s.reportShown &&
                !s.captureFileShown;

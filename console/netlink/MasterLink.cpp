@@ -5,8 +5,12 @@
 #include <memory>
 #include <mutex>
 
-std::array<std::atomic<int>, kMaxSlaves> SlaveSilenceTicks{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+std::array<std::atomic<int>, kMaxSlaves>& SlaveSilenceTicks() {
+    // One for the process: the link threads and the view timer share the counters.
+    static std::array<std::atomic<int>, kMaxSlaves> ticks{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    return ticks;
+}
 
 namespace {
 
@@ -42,7 +46,7 @@ mor::Result<void> MasterNetInit() {
     if (Host() == nullptr) {
         return mor::MakeError("network services not available");
     }
-    auto link = std::make_shared<CMasterLink>(*Host(), SlaveSilenceTicks);
+    auto link = std::make_shared<CMasterLink>(*Host(), SlaveSilenceTicks());
     auto started = link->MasterNetInit();
     if (!started) {
         return started;
@@ -85,7 +89,7 @@ void HangUpSlave(int slot) {
     if (const auto link = CurrentLink()) {
         link->HangUpSlave(slot);
     } else if (slot >= 0 && slot < kMaxSlaves) {
-        SlaveSilenceTicks[static_cast<size_t>(slot)].store(-1);
+        SlaveSilenceTicks()[static_cast<size_t>(slot)].store(-1);
     }
 }
 

@@ -18,7 +18,7 @@ inline constexpr int kMaxSlaves = 20;
 
 // One silence counter per slave slot; -1 for a slot without a connected slave. The view
 // timer counts them up; a message from the slave sets its counter back to 0.
-extern std::array<std::atomic<int>, kMaxSlaves> SlaveSilenceTicks;
+std::array<std::atomic<int>, kMaxSlaves>& SlaveSilenceTicks();
 
 // Start-up, before MasterNetInit: the console's side of the link (null: none). The host must
 // outlive MasterNetClose.

@@ -5,7 +5,11 @@
 #include <memory>
 #include <mutex>
 
-std::atomic<int> MasterLinkUp{0};
+std::atomic<int>& MasterLinkUp() {
+    // One for the process: one session to the master, read by the view timer and the link thread.
+    static std::atomic<int> value{0};
+    return value;
+}
 
 namespace {
 
@@ -38,17 +42,17 @@ void AttachSlaveLinkHost(NetLinkHost* host) {
 }
 
 int SlaveNetConnect() {
-    MasterLinkUp.store(0);
+    MasterLinkUp().store(0);
     if (Host() == nullptr) {
         return 0;
     }
-    auto link = std::make_shared<CSlaveLink>(*Host(), MasterLinkUp);
+    auto link = std::make_shared<CSlaveLink>(*Host(), MasterLinkUp());
     link->SlaveNetConnect();
     {
         std::lock_guard guard(LinkLock());
         Link() = link;
     }
-    return MasterLinkUp.load();
+    return MasterLinkUp().load();
 }
 
 mor::Result<void> StartSlaveNetThread() {
@@ -74,7 +78,7 @@ void SlaveNetClose() {
     if (link) {
         link->SlaveNetClose();
     }
-    MasterLinkUp.store(0);
+    MasterLinkUp().store(0);
 }
 
 void SendToMaster(char code, int value, int sender) {

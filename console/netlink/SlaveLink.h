@@ -14,7 +14,7 @@
 class NetLinkHost;
 
 // 1 while the session to the master is established.
-extern std::atomic<int> MasterLinkUp;
+std::atomic<int>& MasterLinkUp();
 
 // Start-up, before SlaveNetConnect: the console's side of the link (null: none). The host
 // must outlive SlaveNetClose.

@@ -8,6 +8,7 @@
 // his rights are the user's record (m_Rights, m_Cameras, m_Monitors, m_Maps).
 
 #include "console/services/ConsoleSettings.h"
+#include "console/services/DisplayMode.h"
 
 #include <ctime>
 #include <string>
@@ -75,8 +76,8 @@ public:
     // shared by every login box the console opens.
     virtual LoginBrake& LoginFailures() = 0;
 
-    // The display mode (m_nVideoMode): 0 the map, 1 full-screen video or still, 2 live video in
-    // a third of the screen. Setting it changes the value alone; no window is shown or hidden.
+    // The display mode (m_nVideoMode, DisplayMode). Setting it changes the value alone; no
+    // window is shown or hidden.
     virtual int VideoMode() const = 0;
     virtual void SetVideoMode(int mode) = 0;
 

@@ -3,6 +3,7 @@
 // bar's list, and the Pending button's alarm diagnostics.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "console/devices/AlarmState.h"
 #include "console/devices/MacroCommandTable.h"
@@ -36,7 +37,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+        lobby = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(kLobbyDoor));
         ASSERT_NE(lobby, nullptr);
         ASSERT_EQ(app->CommandTemplatesAddress(), 0) << "the console shows monitor 1";
     }
@@ -95,9 +96,9 @@ TEST_F(AlarmActions, EachProgrammedActionQueuesItsCommandsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app->LinkSendQueue().Clear();
-        app->m_pDoc->m_pLiveCamera = nullptr;
+        app->SiteDocument()->m_pLiveCamera = nullptr;
         app->BuildCameraRecorderTable();
-        app->CameraCallTable[1] = c.callTableEntry;
+        AppTestAccess::CameraCalls(*app)[1] = c.callTableEntry;
         lobby->m_Word4 = c.camera;
         lobby->SetWord(c.callUp, 4);
         lobby->SetWord(c.monitor, 5);
@@ -105,7 +106,7 @@ TEST_F(AlarmActions, EachProgrammedActionQueuesItsCommandsInOrder) {
         lobby->SetWord(c.function, 9);
         view->DoActionOnAlarm(lobby);
         EXPECT_EQ(Queued(), c.commands);
-        EXPECT_EQ(app->m_pDoc->m_pLiveCamera != nullptr, c.becomesCurrent);
+        EXPECT_EQ(app->SiteDocument()->m_pLiveCamera != nullptr, c.becomesCurrent);
     }
     EXPECT_TRUE(Contains(LogLines(), "No camera in DoActionOnAlarm"));
 }
@@ -136,7 +137,7 @@ TEST_F(AlarmActions, AnAlarmReportedOnRunsItsActionsOnceInTheIdlePass) {
 // window stays where it opens when it misses the icon, else it goes to the first corner of the
 // map area (top right, top left, bottom right, bottom left) where it does.
 TEST_F(AlarmActions, AnAlarmsLiveVideoLeavesItsIconInSight) {
-    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    CWnd& video = app->MainFrame()->m_wndVideo;
     CRect area;
     view->GetClientRect(&area);
     view->ClientToScreen(&area);
@@ -147,13 +148,13 @@ TEST_F(AlarmActions, AnAlarmsLiveVideoLeavesItsIconInSight) {
     lobby->SetWord(0, 8);
     lobby->SetWord(0, 9);
     // The video opens where the current map keeps it: here its top left.
-    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
-    app->m_pDoc->m_pCurrentMap->m_Location = CPoint(0, 0);
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+    app->SiteDocument()->m_pCurrentMap->m_Location = CPoint(0, 0);
     const CSize icon(24, 24);
     // The window after the alarm's actions with the icon's top-left at `at` on the screen.
     auto videoFor = [&](CPoint at) {
         app->ShowMapWindow();
-        app->m_pDoc->m_pLiveCamera = nullptr;
+        app->SiteDocument()->m_pLiveCamera = nullptr;
         lobby->m_Location = CPoint(at.x - area.left, at.y - area.top);
         view->DoActionOnAlarm(lobby);
         EXPECT_TRUE(video.IsWindowVisible());
@@ -212,45 +213,45 @@ TEST_F(AlarmActions, AnAlarmsLiveVideoLeavesItsIconInSight) {
 }
 
 TEST_F(AlarmActions, AnAlarmBringsItsMapUpUnlessItIsShownAlready) {
-    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
-    const std::string start = app->m_pDoc->m_pCurrentMap->m_String2;
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+    const std::string start = app->SiteDocument()->m_pCurrentMap->m_String2;
     ASSERT_NE(start, lobby->m_String2);
     namespace Msg = mor::devices::SerialLinkMessage;
-    app->m_pMainFrame->SendMessage(Msg::GoToMap, kLobbyDoor, 0);
-    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, lobby->m_String2);
-    EXPECT_EQ(app->m_pDoc->m_pCurrentMap->m_Word2, 1);
-    EXPECT_EQ(app->m_strLastMap, start);
+    app->MainFrame()->SendMessage(Msg::GoToMap, kLobbyDoor, 0);
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pCurrentMap->m_String2, lobby->m_String2);
+    EXPECT_EQ(app->SiteDocument()->m_pCurrentMap->m_Word2, 1);
+    EXPECT_EQ(app->LastMap(), start);
     EXPECT_NE(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::OnCurrentMap, 0u);
     // Again: the map is up already, the previous map stays what it was.
-    app->m_pMainFrame->SendMessage(Msg::GoToMap, kLobbyDoor, 0);
-    EXPECT_EQ(app->m_strLastMap, start);
+    app->MainFrame()->SendMessage(Msg::GoToMap, kLobbyDoor, 0);
+    EXPECT_EQ(app->LastMap(), start);
 }
 
 TEST_F(AlarmActions, ModuleReportsKeepOneListLinePerReportUntilTheModuleIsBack) {
-    CComboBox* list = app->m_pTopBar ? app->m_pTopBar->m_wndModules : nullptr;
+    CComboBox* list = app->TopBar() ? app->TopBar()->m_wndModules : nullptr;
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(CLocatorView::ModuleText(3), "Master Mod 3");
     EXPECT_EQ(CLocatorView::ModuleText(17), "Slave1 Mod 1");
     namespace Msg = mor::devices::SerialLinkMessage;
-    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 3, 1);
-    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 17, 1);
-    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 3, 1);
+    app->MainFrame()->SendMessage(Msg::ModuleReport, 3, 1);
+    app->MainFrame()->SendMessage(Msg::ModuleReport, 17, 1);
+    app->MainFrame()->SendMessage(Msg::ModuleReport, 3, 1);
     EXPECT_TRUE(list->IsWindowVisible());
     ASSERT_EQ(list->GetCount(), 3);
     EXPECT_EQ(list->GetLBText(2), "Master Mod 3");
     EXPECT_EQ(list->GetCurSel(), 2);
-    EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), 1);
+    EXPECT_EQ(app->TopBar()->m_bModuleDown.load(), 1);
 
-    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 3, 0);
+    app->MainFrame()->SendMessage(Msg::ModuleReport, 3, 0);
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetLBText(0), "Slave1 Mod 1");
-    EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), 1);
-    app->m_pMainFrame->SendMessage(Msg::ModuleReport, 17, 0);
+    EXPECT_EQ(app->TopBar()->m_bModuleDown.load(), 1);
+    app->MainFrame()->SendMessage(Msg::ModuleReport, 17, 0);
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_FALSE(list->IsWindowVisible());
-    EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), 0);
-    EXPECT_TRUE(InOrder(ActivityLines(*app->m_pDoc),
+    EXPECT_EQ(app->TopBar()->m_bModuleDown.load(), 0);
+    EXPECT_TRUE(InOrder(ActivityLines(*app->SiteDocument()),
                         {"Master Mod 3 Down", "Slave1 Mod 1 Down", "Master Mod 3 Down",
                          "Master Mod 3 OK", "Slave1 Mod 1 OK"}));
 }
@@ -282,9 +283,9 @@ TEST_F(AlarmActions, DiagnosticsCountTheAlarmsByTheirState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view->m_bAlarmDiag = c.longForm;
-        const size_t before = ActivityLines(*app->m_pDoc).size();
+        const size_t before = ActivityLines(*app->SiteDocument()).size();
         view->DumpAlarmDiagnostics();
-        const std::vector<std::string> all = ActivityLines(*app->m_pDoc);
+        const std::vector<std::string> all = ActivityLines(*app->SiteDocument());
         EXPECT_EQ(
             std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
             c.lines);

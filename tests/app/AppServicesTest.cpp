@@ -4,6 +4,7 @@
 // threads before it closes.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/CSerialLink.h"
@@ -43,12 +44,12 @@ TEST_F(AppServices, AboutRequestShowsThisBuildsBoxUnderTheModalFlag) {
     prompts->AnswerModal([&](CDialog& dialog) {
         EXPECT_EQ(dialog.GetTemplateId(), 102u);
         text = dialog.GetDlgItemText(1608);
-        modalWhileShown = ConsoleModal.load();
+        modalWhileShown = ConsoleModal().load();
         dialog.EndDialog(IDOK);
     });
-    app->m_pMainFrame->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
+    app->MainFrame()->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
     EXPECT_EQ(modalWhileShown, 1);
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     EXPECT_EQ(text.rfind("Korvane2000 Standalone Ver. 1.44x3D_A_Vorn, Release 4/18/03.\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("Installed interface unit EPROM version unknown.\n\n"), std::string::npos);
@@ -65,7 +66,7 @@ TEST_F(AppServices, TheDirectShowAboutBoxTellsWhatCardprobeFinds) {
         text = dialog.GetDlgItemText(1608);
         dialog.EndDialog(IDOK);
     });
-    app->m_pMainFrame->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
+    app->MainFrame()->SendMessage(mor::devices::SerialLinkMessage::ShowAbout);
     std::ostringstream tried;
     const bool found = mor::capture::ProbeDirectXVersion(tried) >= mor::capture::kDirectX8;
     EXPECT_NE(text.find(found ? "Radeon or Other DirectX card detected.\n"
@@ -78,19 +79,19 @@ TEST_F(AppServices, AboutCommandShowsTheBoxWhileTheSerialLinkIsDown) {
     WriteSite();
     ASSERT_TRUE(Start(Build::Standalone3D));
     // No serial thread to serve a request: the box still comes up, on this thread.
-    ASSERT_TRUE(app->m_pSerialLink->Close());
-    ASSERT_FALSE(app->m_pSerialLink->IsRunning());
+    ASSERT_TRUE(app->SerialLink()->Close());
+    ASSERT_FALSE(app->SerialLink()->IsRunning());
     ClearAppFlags(AppFlag::ShowAbout);
     int shown = 0;
     prompts->AnswerModal([&](CDialog& dialog) {
         EXPECT_EQ(dialog.GetTemplateId(), 102u);
-        EXPECT_EQ(ConsoleModal.load(), 1);
+        EXPECT_EQ(ConsoleModal().load(), 1);
         ++shown;
         dialog.EndDialog(IDOK);
     });
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kAboutCommand, 0), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kAboutCommand, 0), 0);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     // Nothing is left waiting for the serial thread to show the box a second time.
     EXPECT_FALSE(TestAppFlags(AppFlag::ShowAbout));
 }
@@ -99,19 +100,19 @@ TEST_F(AppServices, EventsFromOtherThreadsAreRecordedOnTheGuiThread) {
     WriteSite();
     ASSERT_TRUE(Start(Build::Standalone3D));
     // Events go to the event list while nobody is logged in.
-    app->m_bLoggedIn = 0;
+    AppTestAccess::LoginFlag(*app) = 0;
     const char* text = "Event Of Another Thread";
     const auto recorded = [&] {
-        const auto& list = app->m_pDoc->m_EventList;
+        const auto& list = app->SiteDocument()->m_EventList;
         return std::count_if(list.begin(), list.end(), [&](const std::string& line) {
             return line.find(std::string("\t") + text) != std::string::npos;
         });
     };
-    const size_t before = app->m_pDoc->m_EventList.size();
+    const size_t before = app->SiteDocument()->m_EventList.size();
     std::thread other([&] { app->AddEvent(text); });
     other.join();
     // Nothing of the document was touched on the other thread.
-    EXPECT_EQ(app->m_pDoc->m_EventList.size(), before);
+    EXPECT_EQ(app->SiteDocument()->m_EventList.size(), before);
     // Other events (the schedules' ticks, the serial link's) may be recorded in the same pass,
     // so the line is looked for rather than counted on the list's size.
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return recorded() > 0; }));
@@ -126,8 +127,8 @@ TEST_F(AppServices, ViewTimerTicksAndTheBlinkThreadRunsUntilExit) {
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->BlinkThreadRunning());
-    const int ticks = ViewTickCount.load();
-    EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return ViewTickCount.load() >= ticks + 2; }));
+    const int ticks = ViewTickCount().load();
+    EXPECT_TRUE(mor::afx::test::PumpUntil([&] { return ViewTickCount().load() >= ticks + 2; }));
 }
 
 TEST_F(AppServices, DocumentIsLetGoBeforeItCloses) {
@@ -156,7 +157,7 @@ TEST_F(AppServices, TheSerialThreadsSitesFollowTheDocumentWithoutAPublish) {
     ASSERT_FALSE(loaded->macros.empty());
     const size_t alarmSites = loaded->alarmSites.size();
 
-    app->m_pDoc->DeleteContents();
+    app->SiteDocument()->DeleteContents();
     const auto cleared = app->SiteSnapshot();
     EXPECT_TRUE(cleared->alarmSites.empty());
     EXPECT_TRUE(cleared->auxSites.empty());
@@ -164,18 +165,18 @@ TEST_F(AppServices, TheSerialThreadsSitesFollowTheDocumentWithoutAPublish) {
     EXPECT_TRUE(cleared->macros.empty());
     EXPECT_EQ(loaded->alarmSites.size(), alarmSites);
 
-    ASSERT_TRUE(app->m_pDoc->OnOpenDocument(app->m_strDataFile));
+    ASSERT_TRUE(app->SiteDocument()->OnOpenDocument(app->DataFile()));
     const auto reread = app->SiteSnapshot();
     EXPECT_EQ(reread->alarmSites.size(), alarmSites);
     EXPECT_EQ(reread->auxSites.size(), loaded->auxSites.size());
     EXPECT_EQ(reread->macros, loaded->macros);
 
     // A site changed in a change scope, as a dialog changes one.
-    auto* alarm = dynamic_cast<CSite*>(
-        app->m_pDoc->m_AlarmSites.Get(static_cast<uint16_t>(reread->alarmSites.begin()->first)));
+    auto* alarm = dynamic_cast<CSite*>(app->SiteDocument()->m_AlarmSites.Get(
+        static_cast<uint16_t>(reread->alarmSites.begin()->first)));
     ASSERT_NE(alarm, nullptr);
     {
-        CLocatorDoc::CollectionChange change(*app->m_pDoc);
+        CLocatorDoc::CollectionChange change(*app->SiteDocument());
         alarm->m_String2 = "Yard";
     }
     EXPECT_EQ(app->SiteSnapshot()->alarmSites.begin()->second.mapName, "Yard");
@@ -220,7 +221,7 @@ TEST_F(AppServices, TheWindowsStandWhereStartUpPutsThemWithTheirFrames) {
     ASSERT_TRUE(login.has_value());
     EXPECT_EQ(login->geometry, QRect(652, 505, 67, 40));
     EXPECT_TRUE(login->flags & Qt::FramelessWindowHint);
-    ASSERT_NE(app->m_pDoc->m_pCurrentUser, nullptr);
+    ASSERT_NE(app->SiteDocument()->m_pCurrentUser, nullptr);
 
     struct Case {
         const char* name;
@@ -229,9 +230,8 @@ TEST_F(AppServices, TheWindowsStandWhereStartUpPutsThemWithTheirFrames) {
         bool tool;
     };
     const Case cases[] = {
-        {"the top bar at the corner, a tool window", app->m_pTopBar.get(), QRect(0, 0, 800, 79),
-         true},
-        {"the main frame 40 below it, its top under the bar", app->m_pMainFrame,
+        {"the top bar at the corner, a tool window", app->TopBar(), QRect(0, 0, 800, 79), true},
+        {"the main frame 40 below it, its top under the bar", app->MainFrame(),
          QRect(0, 40, 800, 560), false},
     };
     for (const Case& c : cases) {
@@ -262,9 +262,9 @@ TEST_F(AppServices, ViewAndHelpPopUpTheirMenusBelowTheTopBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
         prompts.emplace();
-        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED));
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED));
         ASSERT_EQ(prompts->Menus().size(), 1u);
-        EXPECT_EQ(prompts->Menus()[0].menu, app->m_pMainFrame->GetMenu()->FindPopup(c.menu));
+        EXPECT_EQ(prompts->Menus()[0].menu, app->MainFrame()->GetMenu()->FindPopup(c.menu));
         EXPECT_EQ(prompts->Menus()[0].at, c.at);
     }
 }

@@ -281,7 +281,7 @@ void AppTest::AnswerLogin(const std::string& user, const std::string& password) 
 }
 
 void AppTest::SelectOnItsMap(CSite* site) {
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
     if (site != nullptr) {
@@ -297,7 +297,7 @@ void AppTest::SelectOnItsMap(CSite* site) {
 void AppTest::EnterProgrammingMode() {
     ASSERT_NE(app->CurrentUser(), nullptr);
     app->CurrentUser()->m_Rights.SetAt("Program Button", "Program Button");
-    app->m_bProgramMode.store(1);
+    app->SetProgrammingMode(1);
 }
 
 } // namespace mor::app::test

@@ -46,13 +46,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+        lobby = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(kLobbyDoor));
         ASSERT_NE(lobby, nullptr);
         // Its map in sight from the start, as the operator sees the contact he commands.
         SelectOnItsMap(lobby);
         view->Deselect();
-        NoOfShuntedAlarms.store(0);
-        NoOfAckedAlarms.store(0);
+        NoOfShuntedAlarms().store(0);
+        NoOfAckedAlarms().store(0);
     }
 
     void SetState(uint32_t word) {
@@ -61,14 +61,14 @@ protected:
     uint32_t State() const { return app->AlarmStates().Get(kLobbyDoor).value(); }
     bool Listed() const {
         mor::win::CSingleLock lock(AlarmLock());
-        return app->m_pDoc->IsActiveAlarm(static_cast<uint16_t>(kLobbyDoor)) == 1;
+        return app->SiteDocument()->IsActiveAlarm(static_cast<uint16_t>(kLobbyDoor)) == 1;
     }
     // The command sent to the view with the lobby door selected; the activity lines it wrote.
     std::vector<std::string> Send(UINT id) {
         SelectOnItsMap(lobby);
-        const size_t before = ActivityLines(*app->m_pDoc).size();
+        const size_t before = ActivityLines(*app->SiteDocument()).size();
         view->SendMessage(WM_COMMAND, id, 0);
-        const std::vector<std::string> all = ActivityLines(*app->m_pDoc);
+        const std::vector<std::string> all = ActivityLines(*app->SiteDocument());
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
     }
     bool Enabled(UINT id) {
@@ -90,14 +90,14 @@ TEST_F(ArmingCommands, ShuntTakesAPendingAlarmOffTheListAndArmPutsItBack) {
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_SHUNT),
               (std::vector<std::string>{std::string("ALARM 1 Shunted\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Active | AlarmState::Shunted);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 1);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 1);
     EXPECT_FALSE(Listed());
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
 
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_ARM),
               (std::vector<std::string>{std::string("ALARM 1 Armed\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Active);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
     EXPECT_TRUE(Listed());
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
 }
@@ -105,21 +105,21 @@ TEST_F(ArmingCommands, ShuntTakesAPendingAlarmOffTheListAndArmPutsItBack) {
 TEST_F(ArmingCommands, StandByOfAShuntedAlarmLiftsTheShunt) {
     SetState(0);
     Send(CLocatorView::ID_ALARM_SHUNT);
-    ASSERT_EQ(NoOfShuntedAlarms.load(), 1);
+    ASSERT_EQ(NoOfShuntedAlarms().load(), 1);
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_STANDBY),
               (std::vector<std::string>{std::string("ALARM 1 Standbyed\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Standby);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 TEST_F(ArmingCommands, NothingHappensWithoutASelectedContact) {
     SetState(AlarmState::Active);
     view->Deselect();
-    const size_t before = ActivityLines(*app->m_pDoc).size();
+    const size_t before = ActivityLines(*app->SiteDocument()).size();
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ALARM_SHUNT, 0);
     EXPECT_EQ(State(), AlarmState::Active);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
-    EXPECT_EQ(ActivityLines(*app->m_pDoc).size(), before);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
+    EXPECT_EQ(ActivityLines(*app->SiteDocument()).size(), before);
 }
 
 TEST_F(ArmingCommands, TheMenuItemsFollowTheSelectedContactsState) {
@@ -192,28 +192,28 @@ TEST_F(ArmingCommands, GroupShuntAsksFirstAndPassesOverAPendingMember) {
         SCOPED_TRACE(c.name);
         SetState(0);
         app->AlarmStates().Store(kMeetingRoom, c.meeting);
-        NoOfShuntedAlarms.store(0);
-        NoOfAckedAlarms.store((c.meeting & AlarmState::Acknowledged) ? 1 : 0);
+        NoOfShuntedAlarms().store(0);
+        NoOfAckedAlarms().store((c.meeting & AlarmState::Acknowledged) ? 1 : 0);
         prompts->AnswerMessageBox(c.answer);
         EXPECT_EQ(Send(CLocatorView::ID_ALARM_GROUP_SHUNT), c.lines);
         EXPECT_EQ(prompts->Texts().back(), kGroupShuntQuestion);
         EXPECT_EQ(app->AlarmStates().Get(kMeetingRoom).value(), c.meetingAfter);
         EXPECT_EQ(State(), c.answer == IDYES ? AlarmState::Shunted : 0u);
-        EXPECT_EQ(NoOfShuntedAlarms.load(), c.shunted);
-        EXPECT_EQ(NoOfAckedAlarms.load(), c.acked);
+        EXPECT_EQ(NoOfShuntedAlarms().load(), c.shunted);
+        EXPECT_EQ(NoOfAckedAlarms().load(), c.acked);
     }
 }
 
 TEST_F(ArmingCommands, GroupArmRecordsTheShuntedMembersOnlyAndListsTheStillActiveOnesAgain) {
     SetState(AlarmState::Active | AlarmState::Shunted);
     app->AlarmStates().Store(kMeetingRoom, AlarmState::Standby);
-    NoOfShuntedAlarms.store(1);
+    NoOfShuntedAlarms().store(1);
     EXPECT_EQ(Send(CLocatorView::ID_ALARM_GROUP_ARM),
               (std::vector<std::string>{std::string("ALARM 1 Armed\t") + kLobbyName}));
     EXPECT_EQ(State(), AlarmState::Active);
     EXPECT_TRUE(Listed());
     EXPECT_EQ(app->AlarmStates().Get(kMeetingRoom).value(), 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 TEST_F(ArmingCommands, ListGroupAndInstructionsShowTheContactsTexts) {
@@ -255,7 +255,7 @@ TEST_F(ArmingCommands, ClearAllAlarmsRestsTheAccessImagesAndStartsTheAlarmsOver)
     // then one that does not.
     const Image images[] = {{0, 61, 4, 1}, {1, 68, 2, 3}};
     for (const Image& image : images) {
-        auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(image.site));
+        auto* site = dynamic_cast<CAuxSite*>(app->SiteDocument()->m_AuxSites.Get(image.site));
         ASSERT_NE(site, nullptr);
         site->m_Word1 = image.icon;
         site->m_Words[1] = static_cast<uint16_t>((image.before << 8) | 0x01);
@@ -266,12 +266,12 @@ TEST_F(ArmingCommands, ClearAllAlarmsRestsTheAccessImagesAndStartsTheAlarmsOver)
     view->SendMessage(WM_COMMAND, CLocatorView::ID_CLEAR_ALL_ALARMS, 0);
     for (const Image& image : images) {
         SCOPED_TRACE(image.icon);
-        const auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(image.site));
+        const auto* site = dynamic_cast<CAuxSite*>(app->SiteDocument()->m_AuxSites.Get(image.site));
         EXPECT_EQ(site->m_Words[1], (image.after << 8) | 0x01);
     }
     EXPECT_FALSE(Listed());
     EXPECT_TRUE(TestAppFlags(AppFlag::RepaintView));
-    EXPECT_EQ(ActivityLines(*app->m_pDoc).back(), "Clear all alarms");
+    EXPECT_EQ(ActivityLines(*app->SiteDocument()).back(), "Clear all alarms");
 }
 
 class ArmingOnTheMaster : public AppTest {};
@@ -286,7 +286,7 @@ TEST_F(ArmingOnTheMaster, NeitherAShuntNorAnArmIsRelayedToTheSlaves) {
     ASSERT_TRUE(MasterNetRunning());
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
-    auto* lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+    auto* lobby = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(kLobbyDoor));
     ASSERT_NE(lobby, nullptr);
     const size_t before = AlarmQueueEntries().size();
     for (UINT id : {CLocatorView::ID_ALARM_SHUNT, CLocatorView::ID_ALARM_ARM}) {

@@ -41,7 +41,8 @@ protected:
         });
     }
     CInitSetup* Record() {
-        return dynamic_cast<CInitSetup*>(app->m_pDoc->m_Keypads.Get(CMor3App::kInitialSetupKey));
+        return dynamic_cast<CInitSetup*>(
+            app->SiteDocument()->m_Keypads.Get(CMor3App::kInitialSetupKey));
     }
     // The bytes of a data file of the site by its document path.
     std::string FileBytes(const std::string& path) {
@@ -64,10 +65,10 @@ TEST_F(BrightnessApp, StepsStoreTheRecordInTheNonIconicFileOnly) {
     WriteSiteWithBrightness(40);
     WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
     ASSERT_TRUE(Start(Build::StandaloneDX));
-    ASSERT_NE(app->m_pCaptureObject, nullptr);
-    EXPECT_TRUE(app->m_pCaptureObject->Running());
-    const std::string iconic = FileBytes(app->m_pDoc->GetPathName());
-    const std::string nonIconic = FileBytes(app->m_pDoc->m_str3rdFile);
+    ASSERT_NE(app->CaptureObject(), nullptr);
+    EXPECT_TRUE(app->CaptureObject()->Running());
+    const std::string iconic = FileBytes(app->SiteDocument()->GetPathName());
+    const std::string nonIconic = FileBytes(app->SiteDocument()->m_str3rdFile);
     ASSERT_FALSE(nonIconic.empty());
     int start = -1;
     prompts->AnswerModal([&](CDialog& dialog) {
@@ -79,8 +80,8 @@ TEST_F(BrightnessApp, StepsStoreTheRecordInTheNonIconicFileOnly) {
     EXPECT_EQ(start, 40) << "from the record, not the device";
     ASSERT_NE(Record(), nullptr);
     EXPECT_EQ(Record()->m_Word3, 46);
-    EXPECT_NE(FileBytes(app->m_pDoc->m_str3rdFile), nonIconic);
-    EXPECT_EQ(FileBytes(app->m_pDoc->GetPathName()), iconic);
+    EXPECT_NE(FileBytes(app->SiteDocument()->m_str3rdFile), nonIconic);
+    EXPECT_EQ(FileBytes(app->SiteDocument()->GetPathName()), iconic);
 
     prompts->AnswerModal(
         [&](CDialog& dialog) { dialog.GetDlgItem<CButton>(CBrightnessDlg::IDC_DEFAULT)->Click(); });
@@ -112,7 +113,7 @@ TEST_F(BrightnessApp, DevicePropertiesApplyAndStoreTheStandard) {
     WriteProfile("Settings", "ShowVideoSetup", 1);
     WriteProfile("Settings", "TVStandard", 16);
     ASSERT_TRUE(Start(Build::StandaloneDX));
-    const std::string iconic = FileBytes(app->m_pDoc->GetPathName());
+    const std::string iconic = FileBytes(app->SiteDocument()->GetPathName());
     std::string brightnessShown;
     bool palShown = false;
     prompts->AnswerModal([&](CDialog& dialog) {
@@ -131,11 +132,11 @@ TEST_F(BrightnessApp, DevicePropertiesApplyAndStoreTheStandard) {
     EXPECT_EQ(Record()->m_Words[6], 1);
     EXPECT_EQ(Record()->m_Word3, 50);
     EXPECT_EQ(app->GetProfileInt("settings", "pinout", -1), 2);
-    EXPECT_EQ(app->m_pCaptureObject->RecordStandard(), 1);
-    EXPECT_EQ(FileBytes(app->m_pDoc->GetPathName()), iconic);
+    EXPECT_EQ(app->CaptureObject()->RecordStandard(), 1);
+    EXPECT_EQ(FileBytes(app->SiteDocument()->GetPathName()), iconic);
 
     // Cancelled at a PAL device: nothing applied, and PAL stays 0.
-    ASSERT_TRUE(app->m_pCaptureObject->ApplyDeviceControls({50, 0, 2}));
+    ASSERT_TRUE(app->CaptureObject()->ApplyDeviceControls({50, 0, 2}));
     prompts->AnswerModal([&](CDialog& dialog) {
         dialog.SetDlgItemText(CCaptureControlsDlg::IDC_BRIGHTNESS, "5");
         dialog.GetDlgItem<CButton>(IDCANCEL)->Click();
@@ -173,8 +174,8 @@ TEST_F(BrightnessApp, TheRecordsStandardStartsTheVideo) {
         WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
         WriteProfile("Settings", "TVStandard", c.profile);
         ASSERT_TRUE(Start(Build::StandaloneDX));
-        ASSERT_TRUE(app->m_pCaptureObject && app->m_pCaptureObject->Running());
-        EXPECT_EQ(app->m_pCaptureObject->RecordStandard(), c.standard);
+        ASSERT_TRUE(app->CaptureObject() && app->CaptureObject()->Running());
+        EXPECT_EQ(app->CaptureObject()->RecordStandard(), c.standard);
         Stop();
     }
 }
@@ -183,7 +184,7 @@ TEST_F(BrightnessApp, TheCardTakesEachStepAndDefault) {
     SetCard("3D card");
     WriteSiteWithBrightness(56);
     ASSERT_TRUE(Start(Build::Standalone3D));
-    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::FlashPoint3D);
+    ASSERT_EQ(app->CaptureKindFound(), CaptureKind::FlashPoint3D);
     auto card = mor::capture::CardLibrary::Load("fp3d32.dll");
     ASSERT_TRUE(card);
     auto brightness = card.value().GetProc<FPV_GetVideoAdjustmentsFn>("FPV_GetVideoAdjustments");

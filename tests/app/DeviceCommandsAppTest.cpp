@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/SwitcherCommandCases.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/SendQueue.h"
@@ -81,8 +82,8 @@ TEST_F(DeviceCommands, EachCommandQueuesItsSwitcherCommand) {
 
 TEST_F(DeviceCommands, SiteSelectCallsTheCameraThroughItsReceiverAndMacro) {
     // Camera 2 comes through receiver 20 (address 19) with macro 1 of the sample.
-    app->CameraCallTable.at(2) = (1u << 16) | 20u;
-    view->m_pRightClickedCamera = dynamic_cast<CSite*>(app->m_pDoc->m_Cameras.Get(2));
+    AppTestAccess::CameraCalls(*app).at(2) = (1u << 16) | 20u;
+    view->m_pRightClickedCamera = dynamic_cast<CSite*>(app->SiteDocument()->m_Cameras.Get(2));
     ASSERT_NE(view->m_pRightClickedCamera, nullptr);
     Selected(kMonitorIcon, 2);
     Command(CLocatorView::ID_SITE_SELECT);
@@ -92,7 +93,7 @@ TEST_F(DeviceCommands, SiteSelectCallsTheCameraThroughItsReceiverAndMacro) {
     EXPECT_TRUE(InOrder(sent, {"019#01~", "001R01~", "001M02~"})) << ::testing::PrintToString(sent);
 
     // Without a receiver the camera's own number is the address.
-    view->m_pRightClickedCamera = dynamic_cast<CSite*>(app->m_pDoc->m_Cameras.Get(4));
+    view->m_pRightClickedCamera = dynamic_cast<CSite*>(app->SiteDocument()->m_Cameras.Get(4));
     Selected(kMonitorIcon, 3);
     Command(CLocatorView::ID_SITE_SELECT);
     EXPECT_EQ(Take(), Strings{"004#02~"});
@@ -139,10 +140,10 @@ TEST_F(DeviceCommands, TheMonitorPickerChoosesTheMultiplexerLetter) {
 }
 
 TEST_F(DeviceCommands, ClearSetupResetsAPlainDomeOnlyWhenConfirmed) {
-    auto* dome = dynamic_cast<CPTZCmraSite*>(app->m_pDoc->m_Cameras.Get(kPlainDome));
+    auto* dome = dynamic_cast<CPTZCmraSite*>(app->SiteDocument()->m_Cameras.Get(kPlainDome));
     ASSERT_NE(dome, nullptr);
     ASSERT_NE(dome->m_Word1, 38) << "the sample's camera 6 is a plain dome";
-    app->m_pDoc->m_pLiveCamera = dome;
+    app->SiteDocument()->m_pLiveCamera = dome;
     view->m_DomeCommand = mor::devices::SetCommandAddress(kPlainDome, view->m_DomeCommand).value();
     dome->m_Word4 = 7;
     dome->SetWord(5, 9);

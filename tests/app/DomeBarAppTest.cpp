@@ -3,6 +3,7 @@
 // Commands are read at the send queue, and once at the simulated interface unit.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/SendQueue.h"
@@ -54,9 +55,9 @@ protected:
     void Prepare() {
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        ASSERT_NE(app->m_pMainFrame, nullptr);
-        bar = &app->m_pMainFrame->m_wndDialogBar;
-        app->m_pMainFrame->ShowDialogBar();
+        ASSERT_NE(app->MainFrame(), nullptr);
+        bar = &app->MainFrame()->m_wndDialogBar;
+        app->MainFrame()->ShowDialogBar();
         // The corridor dome's buttons get a letter that acts once and one held down.
         CPTZCmraSite* helix = Camera<CPTZCmraSite>(kHelixDome);
         ASSERT_NE(helix, nullptr);
@@ -72,21 +73,21 @@ protected:
     template <class T = CBaseCameraSite>
     T* Camera(int number) const {
         CObject* found = nullptr;
-        return app->m_pDoc->m_Cameras.Lookup(static_cast<uint16_t>(number), found)
+        return app->SiteDocument()->m_Cameras.Lookup(static_cast<uint16_t>(number), found)
                    ? dynamic_cast<T*>(found)
                    : nullptr;
     }
     void SelectCamera(int number) {
         view->Deselect();
         SelectOnItsMap(Camera(number));
-        ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
-        ASSERT_EQ(app->m_pDoc->m_pLiveCamera->m_Word2, number);
+        ASSERT_NE(app->SiteDocument()->m_pLiveCamera, nullptr);
+        ASSERT_EQ(app->SiteDocument()->m_pLiveCamera->m_Word2, number);
     }
     void SelectAuxSite(int number) {
         view->Deselect();
-        SelectOnItsMap(
-            dynamic_cast<CSite*>(app->m_pDoc->m_AuxSites.Get(static_cast<uint16_t>(number))));
-        ASSERT_NE(app->m_pDoc->m_pCurrentAuxSite, nullptr);
+        SelectOnItsMap(dynamic_cast<CSite*>(
+            app->SiteDocument()->m_AuxSites.Get(static_cast<uint16_t>(number))));
+        ASSERT_NE(app->SiteDocument()->m_pCurrentAuxSite, nullptr);
     }
 
     Strings Take() {
@@ -186,7 +187,7 @@ TEST_F(DomeBar, AuxiliaryButtonsSendTheirFunctionAndAHeldOneItsStop) {
         EXPECT_EQ(Take(), c.onRelease);
         EXPECT_FALSE(bar->OutputOn());
     }
-    EXPECT_TRUE(Contains(ActivityLines(*app->m_pDoc), "Access\tLoading bay door Lock"));
+    EXPECT_TRUE(Contains(ActivityLines(*app->SiteDocument()), "Access\tLoading bay door Lock"));
 }
 
 TEST_F(DomeBar, AHeldFunctionStopsWhenItsButtonCannotHearTheRelease) {
@@ -197,14 +198,14 @@ TEST_F(DomeBar, AHeldFunctionStopsWhenItsButtonCannotHearTheRelease) {
     };
     const Case cases[] = {
         {"the bar hidden", [&] { bar->ShowWindow(SW_HIDE); },
-         [&] { app->m_pMainFrame->ShowDialogBar(); }},
+         [&] { app->MainFrame()->ShowDialogBar(); }},
         {"the buttons turned off by the preset panel",
          [&] {
-             app->m_bPresetPanelShown = 1;
+             AppTestAccess::PresetPanelShown(*app) = 1;
              UpdateButtons();
          },
          [&] {
-             app->m_bPresetPanelShown = 0;
+             AppTestAccess::PresetPanelShown(*app) = 0;
              UpdateButtons();
          }},
         {"the capture taken by another window", [&] { view->SetCapture(); },
@@ -244,18 +245,18 @@ TEST_F(DomeBar, ButtonsWorkOnlyForALoggedInUserWithoutPanelOrCaptureFile) {
         {"a capture file shows", false, true, true, false},
         {"nobody logged in", false, false, false, false},
     };
-    const int loggedIn = app->m_bLoggedIn;
+    const int loggedIn = app->LoginFlag();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_bPresetPanelShown = c.panel;
-        app->m_pMainFrame->m_bShowCaptureFile = c.captureFile;
-        app->m_bLoggedIn = c.loggedIn ? loggedIn : 0;
+        AppTestAccess::PresetPanelShown(*app) = c.panel;
+        app->MainFrame()->m_bShowCaptureFile = c.captureFile;
+        AppTestAccess::LoginFlag(*app) = c.loggedIn ? loggedIn : 0;
         UpdateButtons();
         EXPECT_EQ(ButtonsEnabled(), std::vector<bool>(12, c.enabled));
     }
-    app->m_bPresetPanelShown = 0;
-    app->m_pMainFrame->m_bShowCaptureFile = false;
-    app->m_bLoggedIn = loggedIn;
+    AppTestAccess::PresetPanelShown(*app) = 0;
+    app->MainFrame()->m_bShowCaptureFile = false;
+    AppTestAccess::LoginFlag(*app) = loggedIn;
 }
 
 TEST_F(DomeBar, AllButtonsAreOffWhileThePresetPanelShows) {
@@ -270,8 +271,8 @@ TEST_F(DomeBar, AllButtonsAreOffWhileThePresetPanelShows) {
 
 TEST_F(DomeBar, ADisabledButtonRunsNothing) {
     ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
-    const int loggedIn = app->m_bLoggedIn;
-    app->m_bLoggedIn = 0;
+    const int loggedIn = app->LoginFlag();
+    AppTestAccess::LoginFlag(*app) = 0;
     UpdateButtons();
     ASSERT_EQ(ButtonsEnabled(), std::vector<bool>(12, false));
     Take();
@@ -285,7 +286,7 @@ TEST_F(DomeBar, ADisabledButtonRunsNothing) {
     EXPECT_FALSE(bar->OutputOn());
     // The HelixDome's bar shows its first tour; the disabled right click leaves it there.
     EXPECT_EQ(bar->GetDlgItemText(CDomeBar::IDC_TOUR), "Tour 1");
-    app->m_bLoggedIn = loggedIn;
+    AppTestAccess::LoginFlag(*app) = loggedIn;
     UpdateButtons();
 }
 
@@ -335,26 +336,26 @@ TEST_F(DomeBar, AutoTourAndFocusDriveTheLiveDome) {
     }
     // While a report shows the dome is left alone.
     ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
-    app->m_pDoc->m_nReportState = 1;
+    app->SiteDocument()->m_nReportState = 1;
     Take();
     for (UINT id : {UINT{CDomeBar::IDC_TOUR}, UINT{CDomeBar::IDC_FOCUS}, UINT{CDomeBar::IDC_AUTO},
                     UINT{CDomeBar::IDC_VIDEO}, UINT{CDomeBar::IDC_FIRST_AUX + 3}}) {
         Click(id);
     }
     EXPECT_EQ(Take(), Strings{});
-    EXPECT_EQ(app->m_nVideoMode, 0);
-    app->m_pDoc->m_nReportState = 0;
+    EXPECT_EQ(app->VideoMode(), 0);
+    app->SiteDocument()->m_nReportState = 0;
 }
 
 TEST_F(DomeBar, VideoShowsTheLiveCameraAndTakesItAwayAgain) {
     ASSERT_NO_FATAL_FAILURE(SelectCamera(kFixedCamera));
-    ASSERT_EQ(app->m_nVideoMode, 0);
+    ASSERT_EQ(app->VideoMode(), 0);
     Click(CDomeBar::IDC_VIDEO);
-    EXPECT_EQ(app->m_nVideoMode, 2);
-    EXPECT_TRUE(app->m_pMainFrame->m_wndVideo.IsWindowVisible());
+    EXPECT_EQ(app->VideoMode(), 2);
+    EXPECT_TRUE(app->MainFrame()->m_wndVideo.IsWindowVisible());
     Click(CDomeBar::IDC_VIDEO);
-    EXPECT_EQ(app->m_nVideoMode, 0);
-    EXPECT_FALSE(app->m_pMainFrame->m_wndVideo.IsWindowVisible());
+    EXPECT_EQ(app->VideoMode(), 0);
+    EXPECT_FALSE(app->MainFrame()->m_wndVideo.IsWindowVisible());
 }
 
 TEST_F(DomeBar, ThePadSteersTheLiveDome) {
@@ -473,7 +474,7 @@ TEST_F(DomeBar, ThePadSteersTheLiveDome) {
         EXPECT_FALSE(bar->OutputOn());
         EXPECT_EQ(CWnd::GetCapture(), c.end == End::CaptureTaken ? view : nullptr);
         ReleaseCapture();
-        app->m_pMainFrame->ShowDialogBar();
+        app->MainFrame()->ShowDialogBar();
     }
 }
 
@@ -505,10 +506,10 @@ TEST_F(DomeBar, TheBarShowsTheButtonsOfTheCameraChosen) {
 
     for (const int hold : {1, 0}) {
         SCOPED_TRACE(hold ? "video held" : "video not held");
-        app->m_pDoc->m_nVideoHold = hold;
+        app->SiteDocument()->m_nVideoHold = hold;
         ASSERT_NO_FATAL_FAILURE(SelectCamera(kHelixDome));
         ASSERT_NO_FATAL_FAILURE(SelectAuxSite(kLoadingBay));
-        EXPECT_EQ(app->m_pDoc->m_pLiveCamera, hold ? Camera(kHelixDome) : nullptr);
+        EXPECT_EQ(app->SiteDocument()->m_pLiveCamera, hold ? Camera(kHelixDome) : nullptr);
     }
 }
 
@@ -516,16 +517,16 @@ TEST_F(DomeBar, TheBarShowsTheButtonsOfTheCameraChosen) {
 // buttons each wholly inside the bar, below the top bar that stands over the frame's first
 // rows and above the status bar, and none of them on another.
 TEST_F(DomeBar, ThePadTheBandsAndTheButtonsStandApartBelowTheTopBar) {
-    CMainFrame* frame = app->m_pMainFrame;
+    CMainFrame* frame = app->MainFrame();
     ASSERT_TRUE(bar->IsWindowVisible());
     auto onScreen = [](const CWnd& wnd) {
         CRect rect;
         wnd.GetWindowRect(&rect);
         return rect;
     };
-    const CRect topBar = onScreen(*app->m_pTopBar);
+    const CRect topBar = onScreen(*app->TopBar());
     const CRect statusBar = onScreen(frame->m_wndStatusBar);
-    ASSERT_TRUE(app->m_pTopBar->IsWindowVisible());
+    ASSERT_TRUE(app->TopBar()->IsWindowVisible());
     CRect client;
     bar->GetClientRect(&client);
     bar->ClientToScreen(&client);
@@ -714,8 +715,8 @@ TEST_F(SlaveDomeBar, ShowsAMasterThatCannotBeReached) {
     WriteProfile("Machine Name", "Own Name", "1");
     prompts.emplace();
     ASSERT_TRUE(Start(Build::Slave3D));
-    ASSERT_NE(app->m_pMainFrame, nullptr);
-    CDomeBar& bar = app->m_pMainFrame->m_wndDialogBar;
+    ASSERT_NE(app->MainFrame(), nullptr);
+    CDomeBar& bar = app->MainFrame()->m_wndDialogBar;
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return bar.m_nMasterLink == 0; }));
     EXPECT_EQ(Stop(), 0);
 }

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
-        doc = app->m_pDoc;
+        doc = app->SiteDocument();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(app->MapView(), nullptr);
         dome = dynamic_cast<CPTZCmraSite*>(doc->m_Cameras.Get(kDome));
@@ -34,7 +34,7 @@ protected:
     }
 
     CListBox* Rows() const {
-        return app->m_pPresetPanel->GetDlgItem<CListBox>(CPresetPanel::IDC_PRESETS);
+        return app->PresetPanel()->GetDlgItem<CListBox>(CPresetPanel::IDC_PRESETS);
     }
 
     CLocatorDoc* doc = nullptr;
@@ -51,16 +51,16 @@ TEST_F(DomeCallUp, FixedCameraIsRefusedWithNothingChanged) {
     ASSERT_GE(fixed, 0) << "the sample has a fixed camera";
     CLocatorView* view = app->MapView();
     CSite* selected = view->m_pSelectedSite;
-    const int mode = app->m_nVideoMode;
+    const int mode = app->VideoMode();
     const std::string command(view->m_DomeCommand.text());
 
     EXPECT_EQ(doc->CallUpDome(fixed, 0, 0, "Area"), 0);
     EXPECT_EQ(doc->CallUpDome(kDome + 10000, 0, 0, "Area"), 0) << "no camera";
     EXPECT_EQ(app->LinkSendQueue().Entries(), std::vector<std::string>{});
     EXPECT_EQ(view->m_pSelectedSite, selected);
-    EXPECT_EQ(app->m_nVideoMode, mode);
+    EXPECT_EQ(app->VideoMode(), mode);
     EXPECT_EQ(std::string(view->m_DomeCommand.text()), command);
-    EXPECT_FALSE(app->m_pPresetPanel->IsWindowVisible());
+    EXPECT_FALSE(app->PresetPanel()->IsWindowVisible());
 }
 
 TEST_F(DomeCallUp, PanelRowsFollowTheDomeKindAndText) {
@@ -86,7 +86,7 @@ TEST_F(DomeCallUp, PanelRowsFollowTheDomeKindAndText) {
         dome->m_Word1 = c.code;
         app->LinkSendQueue().Clear();
         ASSERT_EQ(doc->CallUpDome(kDome, c.single, c.preset, c.text), 1);
-        CPresetPanel& panel = *app->m_pPresetPanel;
+        CPresetPanel& panel = *app->PresetPanel();
         EXPECT_EQ(panel.m_nPanelMode, c.mode);
         EXPECT_EQ(Rows()->GetCount(), c.rows);
         EXPECT_EQ(Rows()->GetCurSel(), c.selected);
@@ -97,7 +97,7 @@ TEST_F(DomeCallUp, PanelRowsFollowTheDomeKindAndText) {
         EXPECT_EQ(panel.m_bCloseVideoOnExit, 1);
         EXPECT_TRUE(panel.IsWindowVisible());
         EXPECT_EQ(app->MapView()->m_pSelectedSite, dome);
-        EXPECT_EQ(app->m_nVideoMode, 1);
+        EXPECT_EQ(app->VideoMode(), 1);
         const std::vector<std::string> queued = app->LinkSendQueue().Entries();
         ASSERT_FALSE(queued.empty());
         EXPECT_EQ(queued[0].substr(3, 1), "#") << "the dome's call comes first";

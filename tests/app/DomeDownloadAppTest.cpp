@@ -33,7 +33,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()}));
         auto* dome = new CPTZCmraSite(CPoint(5, 5), "PTZ Camera", 38, kDome);
         dome->m_Byte = CPTZCmraSite::kTypeTag;
-        app->m_pDoc->m_Cameras.SetAt(kDome, dome);
+        app->SiteDocument()->m_Cameras.SetAt(kDome, dome);
     }
 
     void TearDown() override {
@@ -59,7 +59,7 @@ protected:
     }
 
     CPlan* Map(const char* name) const {
-        return dynamic_cast<CPlan*>(app->m_pDoc->m_Plans.Get(name));
+        return dynamic_cast<CPlan*>(app->SiteDocument()->m_Plans.Get(name));
     }
 
     InterfaceUnitProcess m_unit;
@@ -75,10 +75,10 @@ TEST_F(DomeDownload, ReachesTheUnitInMenuOrderWhileAlarmsAreServed) {
         ASSERT_TRUE(m_unit.Send("frame @V001"));
         ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
             mor::win::CSingleLock lock(AlarmLock());
-            return app->m_pDoc->IsActiveAlarm(1) == 1;
+            return app->SiteDocument()->IsActiveAlarm(1) == 1;
         }));
         app->OnIdle(0);
-        lobbyOnBeforeTheEnd = Contains(ActivityLines(*app->m_pDoc), kLobbyOn) &&
+        lobbyOnBeforeTheEnd = Contains(ActivityLines(*app->SiteDocument()), kLobbyOn) &&
                               !d.GetDlgItem(CDomeSetupDlg::IDC_DOWNLOAD)->IsWindowEnabled();
         ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
             return d.GetDlgItem(CDomeSetupDlg::IDC_DOWNLOAD)->IsWindowEnabled() &&
@@ -103,18 +103,18 @@ TEST_F(DomeDownload, StatusAndLeavingCallToTheConsolesMonitorAndTheLastCamera) {
     app->SetCommandTemplatesAddress(3);
     CObject* found = nullptr;
     CBaseCameraSite* camera = nullptr;
-    if (app->m_pDoc->m_Cameras.Lookup(kLastCamera, found)) {
+    if (app->SiteDocument()->m_Cameras.Lookup(kLastCamera, found)) {
         camera = dynamic_cast<CBaseCameraSite*>(found);
     } else {
         auto* fixed = new CPTZCmraSite(CPoint(40, 40), "PTZ Camera", 37, kLastCamera);
         fixed->m_Byte = CPTZCmraSite::kTypeTag;
-        app->m_pDoc->m_Cameras.SetAt(kLastCamera, fixed);
+        app->SiteDocument()->m_Cameras.SetAt(kLastCamera, fixed);
         camera = fixed;
     }
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(camera->m_Word2, kLastCamera);
-    app->m_pDoc->m_pLiveCamera = camera;
-    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    app->SiteDocument()->m_pLiveCamera = camera;
+    CWnd& video = app->MainFrame()->m_wndVideo;
     CRect shown;
     prompts->AnswerModal([&](CDialog& d) {
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CDomeSetupDlg::IDC_SHOW_STATUS, BN_CLICKED), 0);
@@ -125,7 +125,7 @@ TEST_F(DomeDownload, StatusAndLeavingCallToTheConsolesMonitorAndTheLastCamera) {
         EXPECT_TRUE(video.IsWindowVisible());
         EXPECT_EQ(video.GetWindowText(), "Status");
         video.GetWindowRect(&shown);
-        app->m_pMainFrame->ScreenToClient(&shown);
+        app->MainFrame()->ScreenToClient(&shown);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return d.IsModalEnded(); }));
     });
@@ -136,7 +136,7 @@ TEST_F(DomeDownload, StatusAndLeavingCallToTheConsolesMonitorAndTheLastCamera) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(shown.TopLeft(), CPoint(0, 40));
     EXPECT_FALSE(video.IsWindowVisible());
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->VideoMode(), 0);
 
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Contains(Recorded(), "012#03~"); }))
         << ::testing::PrintToString(Recorded());
@@ -170,7 +170,7 @@ TEST_F(DomeDownload, AContactPlacedInItsDialogActsAsSet) {
     dialog.m_wIconCode = 1;
     dialog.m_strMapName = "First Floor";
     ASSERT_EQ(dialog.DoModal(), IDOK);
-    ASSERT_NE(app->m_pDoc->m_AlarmSites.Get(30), nullptr);
+    ASSERT_NE(app->SiteDocument()->m_AlarmSites.Get(30), nullptr);
 
     app->SetCurrentMap(Map("Ground Floor"));
     app->InitializeAllAlarms();
@@ -179,10 +179,11 @@ TEST_F(DomeDownload, AContactPlacedInItsDialogActsAsSet) {
         << ::testing::PrintToString(Recorded());
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
         mor::win::CSingleLock lock(AlarmLock());
-        return app->m_pDoc->IsActiveAlarm(30) == 1;
+        return app->SiteDocument()->IsActiveAlarm(30) == 1;
     }));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
-        return app->m_pDoc->m_pCurrentMap && app->m_pDoc->m_pCurrentMap->m_String2 == "First Floor";
+        return app->SiteDocument()->m_pCurrentMap &&
+               app->SiteDocument()->m_pCurrentMap->m_String2 == "First Floor";
     }));
 }
 

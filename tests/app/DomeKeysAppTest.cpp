@@ -77,14 +77,14 @@ TEST_F(DomeKeys, CamerasAndAlarmsTypedByNumberAreCalledAndShown) {
     // Alarm 1, the lobby door, brings its map up and sends nothing.
     Enter(Qt::Key_F12, "1");
     EXPECT_EQ(Take(), Strings{});
-    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, "Ground Floor");
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pCurrentMap->m_String2, "Ground Floor");
 
     // Camera 3 on the map shown: called, current and selected.
     Enter(Qt::Key_F11, "3");
     EXPECT_EQ(Take(), Strings{"003#00~"});
-    ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pLiveCamera->m_Word2, 3);
+    ASSERT_NE(app->SiteDocument()->m_pLiveCamera, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pLiveCamera->m_Word2, 3);
     ASSERT_NE(view->m_pSelectedSite, nullptr);
     EXPECT_EQ(view->m_pSelectedSite->m_Word2, 3);
 
@@ -92,8 +92,8 @@ TEST_F(DomeKeys, CamerasAndAlarmsTypedByNumberAreCalledAndShown) {
     // lies on the first floor, which comes up.
     Enter(Qt::Key_Control, "00059");
     EXPECT_EQ(Take(), Strings{"005#00~"});
-    EXPECT_EQ(app->m_pDoc->m_pLiveCamera->m_Word2, 5);
-    EXPECT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, "First Floor");
+    EXPECT_EQ(app->SiteDocument()->m_pLiveCamera->m_Word2, 5);
+    EXPECT_EQ(app->SiteDocument()->m_pCurrentMap->m_String2, "First Floor");
 }
 
 TEST_F(DomeKeys, NumbersThatNameNothingTheUserMaySeeSendAndSelectNothing) {

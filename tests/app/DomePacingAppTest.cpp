@@ -130,13 +130,13 @@ TEST_F(DomePacing, ATitleGoesOutOneCharacterPerTickWhileTheConsoleKeepsAnswering
 }
 
 TEST_F(DomePacing, ATourEntryGoesOutInOrderWithTheDomesWaits) {
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     auto* dome = dynamic_cast<CPTZCmraSite*>(doc->m_Cameras.Get(kDome));
     ASSERT_NE(dome, nullptr);
     dome->m_Word1 = CPTZCmraSite::kHelixDomeIcon;
     dome->m_WordArray.SetAtGrow(5, 1100); // preset 5 set and titled, no tour data yet
     ASSERT_EQ(doc->CallUpDome(kDome, 0, 0, "Dome 6"), 1);
-    CPresetPanel& panel = *app->m_pPresetPanel;
+    CPresetPanel& panel = *app->PresetPanel();
     ASSERT_EQ(panel.m_nPanelMode, CPresetPanel::kHelixPresets);
     const auto select = [&](UINT id, int row) {
         panel.GetDlgItem<CListBox>(id)->SetCurSel(row);

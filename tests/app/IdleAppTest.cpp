@@ -2,6 +2,7 @@
 // frames the unit sends through a pty, and the automatic logout on a fixed clock.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/AlarmState.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
-        ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+        ASSERT_TRUE(app->SerialLink()->IsRunning());
     }
 
     // The unit reports the alarm on and then off; returns once the serial thread holds both
@@ -49,11 +50,11 @@ protected:
 
     bool Listed(int point) const {
         mor::win::CSingleLock lock(AlarmLock());
-        return app->m_pDoc->IsActiveAlarm(static_cast<uint16_t>(point)) == 1;
+        return app->SiteDocument()->IsActiveAlarm(static_cast<uint16_t>(point)) == 1;
     }
 
     // The lines of the user's activity log without their stamps.
-    std::vector<std::string> Events() const { return ActivityLines(*app->m_pDoc); }
+    std::vector<std::string> Events() const { return ActivityLines(*app->SiteDocument()); }
 
     // The events the next idle pass 0 records.
     std::vector<std::string> EventsOfOnePass() {
@@ -112,7 +113,7 @@ TEST_F(IdleScan, EndsOfShuntedAndUnknownPoints) {
          AlarmState::Trouble | AlarmState::ReportedOn,
          {"ALARM 100 Trouble\tNot Valid Alarm Site"}},
     };
-    ASSERT_GT(app->m_nAlarms, 100);
+    ASSERT_GT(app->AlarmCount(), 100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app->AlarmStates().Store(c.point, c.word);
@@ -126,13 +127,13 @@ TEST_F(IdleScan, AnActiveAlarmMissingFromTheListIsAddedWithinOneRound) {
     constexpr int point = 4;
     app->AlarmStates().SetBits(point, AlarmState::Active);
     ASSERT_FALSE(Listed(point));
-    for (int pass = 0; pass <= app->m_nAlarms && !Listed(point); ++pass) {
+    for (int pass = 0; pass <= app->AlarmCount() && !Listed(point); ++pass) {
         app->OnIdle(0);
     }
     EXPECT_TRUE(Listed(point));
     // Acknowledged, it no longer counts as active and leaves the list within a round too.
     app->AlarmStates().SetBits(point, AlarmState::Acknowledged);
-    for (int pass = 0; pass <= app->m_nAlarms && Listed(point); ++pass) {
+    for (int pass = 0; pass <= app->AlarmCount() && Listed(point); ++pass) {
         app->OnIdle(0);
     }
     EXPECT_FALSE(Listed(point));
@@ -149,7 +150,7 @@ TEST_F(AutomaticLogout, ComesAfterTheWholeMinutesWithoutInput) {
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
     ASSERT_TRUE(app->UserLoggedIn());
-    app->m_nAutoLogoutMinutes = 15;
+    AppTestAccess::AutoLogoutMinutes(*app) = 15;
     clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 14, 14, 59));
     app->OnIdle(1);
     EXPECT_TRUE(app->UserLoggedIn()) << "14 whole minutes";
@@ -169,7 +170,7 @@ TEST_F(AutomaticLogout, NeverWithoutAConfiguredTime) {
     WriteSite();
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
-    app->m_nAutoLogoutMinutes = 0;
+    AppTestAccess::AutoLogoutMinutes(*app) = 0;
     clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 19, 14, 0, 0));
     app->OnIdle(1);
     EXPECT_TRUE(app->UserLoggedIn());
@@ -181,7 +182,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
-        ASSERT_FALSE(app->m_pSerialLink->IsRunning());
+        ASSERT_FALSE(app->SerialLink()->IsRunning());
     }
     int Count(const std::string& text) const {
         const std::vector<std::string> texts = prompts->Texts();
@@ -189,7 +190,7 @@ protected:
     }
     void Ticks(int ticks) {
         for (int i = 0; i < ticks; ++i) {
-            app->m_pSerialLink->CountViewTimerTick();
+            app->SerialLink()->CountViewTimerTick();
         }
     }
 };
@@ -210,8 +211,8 @@ TEST_F(IdleWarnings, ADeadPortIsToldEvery40TicksUnlessHandshakingIsIgnoredOrTheP
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_pSerialLink->SetIgnoreHandshaking(c.ignoreHandshaking);
-        app->m_bProgramMode.store(c.programming);
+        app->SerialLink()->SetIgnoreHandshaking(c.ignoreHandshaking);
+        app->SetProgrammingMode(c.programming);
         const int before = Count(kPortWarning);
         Ticks(CMor3App::kPortWarningTicks);
         app->OnIdle(2);
@@ -222,8 +223,8 @@ TEST_F(IdleWarnings, ADeadPortIsToldEvery40TicksUnlessHandshakingIsIgnoredOrTheP
         app->OnIdle(2);
         EXPECT_EQ(Count(kPortWarning) - before, c.warnings);
         // The next case starts with the breach count at 0.
-        app->m_pSerialLink->SetIgnoreHandshaking(false);
-        app->m_bProgramMode.store(0);
+        app->SerialLink()->SetIgnoreHandshaking(false);
+        app->SetProgrammingMode(0);
         Ticks(CMor3App::kPortWarningTicks);
         app->OnIdle(2);
     }
@@ -233,7 +234,7 @@ TEST_F(IdleWarnings, AUserWithoutMapsIsToldAtTheFirstPassAndEveryHundredth) {
     constexpr const char* kNoMaps =
         "For Proper Operation Maps Must Be Assigned.\nPlease, Setup At Least One Map For This "
         "User.";
-    app->m_pDoc->m_pCurrentMap = nullptr;
+    app->SiteDocument()->m_pCurrentMap = nullptr;
     std::vector<int> warnedAt;
     for (int pass = 1; pass <= 201; ++pass) {
         const int before = Count(kNoMaps);
@@ -246,22 +247,23 @@ TEST_F(IdleWarnings, AUserWithoutMapsIsToldAtTheFirstPassAndEveryHundredth) {
 }
 
 TEST_F(IdleWarnings, ThirdScreenVideoWithoutAMapOpensAtItsCorner) {
-    app->m_pDoc->m_pCurrentMap = nullptr;
+    app->SiteDocument()->m_pCurrentMap = nullptr;
     // The video commands show a live camera.
-    app->m_pDoc->m_pLiveCamera = dynamic_cast<CBaseCameraSite*>(app->m_pDoc->m_Cameras.Get(1));
-    ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
-    app->m_pMainFrame->SendMessage(WM_COMMAND, CMor3App::kThirdScreenCommand, 0);
-    EXPECT_EQ(app->m_nVideoMode, 2);
-    CWnd& video = app->m_pMainFrame->m_wndVideo;
+    app->SiteDocument()->m_pLiveCamera =
+        dynamic_cast<CBaseCameraSite*>(app->SiteDocument()->m_Cameras.Get(1));
+    ASSERT_NE(app->SiteDocument()->m_pLiveCamera, nullptr);
+    app->MainFrame()->SendMessage(WM_COMMAND, CMor3App::kThirdScreenCommand, 0);
+    EXPECT_EQ(app->VideoMode(), 2);
+    CWnd& video = app->MainFrame()->m_wndVideo;
     EXPECT_TRUE(video.IsWindowVisible());
     CRect rect;
     video.GetWindowRect(&rect);
-    app->m_pMainFrame->ScreenToClient(&rect);
+    app->MainFrame()->ScreenToClient(&rect);
     EXPECT_EQ(rect, CRect(350, 79, 670, 320));
-    app->m_pMainFrame->SendMessage(WM_COMMAND, CMor3App::kFullScreenCommand, 0);
-    EXPECT_EQ(app->m_nVideoMode, 1);
+    app->MainFrame()->SendMessage(WM_COMMAND, CMor3App::kFullScreenCommand, 0);
+    EXPECT_EQ(app->VideoMode(), 1);
     app->ShowMapWindow();
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->VideoMode(), 0);
     EXPECT_FALSE(video.IsWindowVisible());
 }
 

@@ -2,6 +2,7 @@
 // from the profile.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "console/document/CLocatorDoc.h"
 #include "console/services/ConsoleSettings.h"
@@ -108,16 +109,16 @@ TEST_F(InitialSetup, RecordGivesTheLimitsCappedAndTheTimes) {
         app = MakeApp(Build::Standalone3D);
         UseRecord(c.words, c.autoLogoutChoice, c.idCheckChoice);
         app->ApplyInitialSetup();
-        EXPECT_EQ(app->m_nMonitors, c.monitors);
-        EXPECT_EQ(app->m_nCameras, c.cameras);
-        EXPECT_EQ(app->m_nKeypads, c.keypads);
-        EXPECT_EQ(app->m_nAlarms, c.alarms);
-        EXPECT_EQ(app->m_nComPort, c.port);
-        EXPECT_EQ(app->m_nBaudChoice, c.baud);
-        EXPECT_EQ(app->m_nVideoFormat, c.format);
-        EXPECT_EQ(app->m_nClockSyncOff, c.clockOff);
-        EXPECT_EQ(app->m_nAutoLogoutMinutes, c.logout);
-        EXPECT_EQ(app->m_nIdCheckMinutes, c.idCheck);
+        EXPECT_EQ(app->MonitorCount(), c.monitors);
+        EXPECT_EQ(app->CameraCount(), c.cameras);
+        EXPECT_EQ(app->KeypadCount(), c.keypads);
+        EXPECT_EQ(app->AlarmCount(), c.alarms);
+        EXPECT_EQ(app->PortChoice(), c.port);
+        EXPECT_EQ(app->BaudSetting(), c.baud);
+        EXPECT_EQ(app->VideoFormat(), c.format);
+        EXPECT_EQ(app->ClockSyncOff(), c.clockOff);
+        EXPECT_EQ(app->AutoLogoutMinutes(), c.logout);
+        EXPECT_EQ(app->IdCheckMinutes(), c.idCheck);
         EXPECT_EQ(app->BaudChoice(), std::optional<int>(c.baud));
         app.reset();
     }
@@ -127,20 +128,20 @@ TEST_F(InitialSetup, WithoutTheRecordTheDefaultsHold) {
     app = MakeApp(Build::Standalone3D);
     doc = std::make_unique<CLocatorDoc>();
     SetLocatorDoc(doc.get());
-    app->m_nMonitors = 3;
-    app->m_nCameras = 7;
-    app->m_nAutoLogoutMinutes = 15;
+    AppTestAccess::Monitors(*app) = 3;
+    AppTestAccess::Cameras(*app) = 7;
+    AppTestAccess::AutoLogoutMinutes(*app) = 15;
     app->ApplyInitialSetup();
-    EXPECT_EQ(app->m_nMonitors, 64);
-    EXPECT_EQ(app->m_nCameras, 512);
-    EXPECT_EQ(app->m_nKeypads, 64);
-    EXPECT_EQ(app->m_nAlarms, 512);
-    EXPECT_EQ(app->m_nComPort, 1);
-    EXPECT_EQ(app->m_nBaudChoice, 0);
-    EXPECT_EQ(app->m_nVideoFormat, 0);
-    EXPECT_EQ(app->m_nClockSyncOff, 0);
-    EXPECT_EQ(app->m_nAutoLogoutMinutes, 0);
-    EXPECT_EQ(app->m_nIdCheckMinutes, 0);
+    EXPECT_EQ(app->MonitorCount(), 64);
+    EXPECT_EQ(app->CameraCount(), 512);
+    EXPECT_EQ(app->KeypadCount(), 64);
+    EXPECT_EQ(app->AlarmCount(), 512);
+    EXPECT_EQ(app->PortChoice(), 1);
+    EXPECT_EQ(app->BaudSetting(), 0);
+    EXPECT_EQ(app->VideoFormat(), 0);
+    EXPECT_EQ(app->ClockSyncOff(), 0);
+    EXPECT_EQ(app->AutoLogoutMinutes(), 0);
+    EXPECT_EQ(app->IdCheckMinutes(), 0);
     // Without the record the serial link opens at 9600 baud.
     EXPECT_EQ(app->BaudChoice(), std::nullopt);
 }
@@ -182,13 +183,13 @@ TEST_F(InitialSetup, CameraCallTableTakesReceiverAndMacroWords) {
     doc->m_Cameras.SetAt(10, beyond);
     app->ApplyInitialSetup();
     app->BuildCameraRecorderTable();
-    ASSERT_EQ(app->CameraCallTable.size(), 10u);
+    ASSERT_EQ(app->CameraCalls().size(), 10u);
     for (const Camera& c : cameras) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(app->CameraCallTable[c.number], c.entry);
+        EXPECT_EQ(app->CameraCalls()[c.number], c.entry);
     }
     for (int empty : {5, 6, 7, 8}) {
-        EXPECT_EQ(app->CameraCallTable[static_cast<size_t>(empty)], 0u);
+        EXPECT_EQ(app->CameraCalls()[static_cast<size_t>(empty)], 0u);
     }
 }
 
@@ -203,7 +204,7 @@ TEST_F(InitialSetup, ClockSyncIsRequestedAtStartOnlyWhenTheUnitKeepsTheTime) {
             record->m_Words[7] = word7;
         });
         ASSERT_TRUE(Start(Build::Standalone3D));
-        EXPECT_EQ(app->m_nClockSyncOff, word7);
+        EXPECT_EQ(app->ClockSyncOff(), word7);
         EXPECT_EQ(TestAppFlags(AppFlag::SyncClock), word7 == 0);
         Stop();
     }
@@ -214,16 +215,16 @@ TEST_F(InitialSetup, StartUpTakesDefaultPathsAndWritesBackTwoValues) {
     WriteProfile("datafile", "userfile", "");
     WriteSite();
     ASSERT_TRUE(Start(Build::Standalone3D));
-    EXPECT_EQ(app->m_strDataFile, "c:\\korvan32\\data\\kor.2nd");
-    EXPECT_EQ(app->m_strUserFile, "c:\\korvan32\\data\\kor.1st");
-    EXPECT_EQ(app->m_str3rdFile, "c:\\korvan32\\data\\kor.3rd");
-    EXPECT_EQ(app->m_strGraphicsFolder, "c:\\korvan32\\graphics\\");
-    EXPECT_EQ(app->m_strResourceFile, "resdll.dll");
+    EXPECT_EQ(app->DataFile(), "c:\\korvan32\\data\\kor.2nd");
+    EXPECT_EQ(app->UserFile(), "c:\\korvan32\\data\\kor.1st");
+    EXPECT_EQ(app->ThirdFile(), "c:\\korvan32\\data\\kor.3rd");
+    EXPECT_EQ(app->GraphicsFolder(), "c:\\korvan32\\graphics\\");
+    EXPECT_EQ(app->ResourceFile(), "resdll.dll");
     // The sample site's limits came from its record.
-    EXPECT_EQ(app->m_nMonitors, 16);
-    EXPECT_EQ(app->m_nCameras, 64);
-    EXPECT_EQ(app->m_nAlarms, 128);
-    EXPECT_EQ(app->CameraCallTable.size(), 64u);
+    EXPECT_EQ(app->MonitorCount(), 16);
+    EXPECT_EQ(app->CameraCount(), 64);
+    EXPECT_EQ(app->AlarmCount(), 128);
+    EXPECT_EQ(app->CameraCalls().size(), 64u);
     Stop();
     auto& store = mor::win::RegistryStore::Instance();
     EXPECT_TRUE(store.HasValue(ConsoleSettings::ProfileKey(), "Settings", "macrodelay"));

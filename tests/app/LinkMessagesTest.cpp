@@ -2,6 +2,7 @@
 // link's threads post them; and the document and events as other threads reach them.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/CSerialLink.h"
@@ -28,15 +29,15 @@ protected:
         WriteSite();
         ASSERT_TRUE(Start(Build::Standalone3D));
         // Events reach the event list while nobody is logged in.
-        app->m_bLoggedIn = 0;
+        AppTestAccess::LoginFlag(*app) = 0;
         // The messages come from the test alone: the link's own watch of its dead port would
         // add its warning and its breach notice once enough view-timer ticks have passed,
         // which a loaded machine reaches within a test.
-        app->m_pSerialLink->SetIgnoreHandshaking(true);
+        app->SerialLink()->SetIgnoreHandshaking(true);
         // The link has been silent long enough for a breach: otherwise the view timer takes
         // the first ticks after the start for a link that is back and closes the notice.
         for (int i = 0; i < mor::devices::CSerialLink::SilenceLimitTicks; ++i) {
-            app->m_pSerialLink->CountViewTimerTick();
+            app->SerialLink()->CountViewTimerTick();
         }
         m_shownAtStart = prompts->Texts().size();
     }
@@ -54,7 +55,7 @@ protected:
     }
 
     size_t EventCount(const std::string& text) const {
-        const auto& list = app->m_pDoc->m_EventList;
+        const auto& list = app->SiteDocument()->m_EventList;
         return static_cast<size_t>(std::count_if(list.begin(), list.end(), [&](const auto& line) {
             return line.size() >= text.size() &&
                    line.compare(line.size() - text.size(), text.size(), text) == 0;
@@ -73,22 +74,22 @@ protected:
 
 TEST_F(LinkMessages, TheBreachNoticeIsShownAndItsResultGoesBackToTheLink) {
     StartConsole();
-    ASSERT_EQ(app->m_pSerialLink->BreachBoxResult(), -1);
+    ASSERT_EQ(app->SerialLink()->BreachBoxResult(), -1);
     PostFromLink(Msg::LinkBreach, 1, 0);
     // It stands beside the console's windows, holding nothing, until the operator answers.
-    CBreachNotice& notice = app->m_pMainFrame->m_wndBreachNotice;
+    CBreachNotice& notice = app->MainFrame()->m_wndBreachNotice;
     ASSERT_TRUE(notice.IsShown());
     EXPECT_TRUE(notice.IsWindowVisible());
     EXPECT_EQ(notice.GetDlgItemText(CBreachNotice::IDC_TEXT), "Serial Link Breach!");
     EXPECT_TRUE(NewTexts().empty());
-    EXPECT_EQ(app->m_pSerialLink->BreachBoxResult(), -1);
+    EXPECT_EQ(app->SerialLink()->BreachBoxResult(), -1);
     // A breach reported again meanwhile shows no second notice.
     PostFromLink(Msg::LinkBreach, 0, 0);
     EXPECT_TRUE(notice.IsShown());
     notice.SendMessage(WM_COMMAND, IDOK);
     EXPECT_FALSE(notice.IsShown());
     EXPECT_FALSE(notice.IsWindowVisible());
-    EXPECT_EQ(app->m_pSerialLink->BreachBoxResult(), IDOK);
+    EXPECT_EQ(app->SerialLink()->BreachBoxResult(), IDOK);
 }
 
 TEST_F(LinkMessages, APortThatKeepsFailingIsToldOnceAndItsRecoveryQuietly) {
@@ -113,7 +114,7 @@ TEST_F(LinkMessages, LinkOkAddsNoSecondEventLine) {
 
 TEST_F(LinkMessages, AStatusContactChangesTheAuxiliarySiteInTheDocument) {
     StartConsole();
-    auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(0));
+    auto* site = dynamic_cast<CAuxSite*>(app->SiteDocument()->m_AuxSites.Get(0));
     ASSERT_NE(site, nullptr);
     struct Case {
         const char* name;
@@ -147,10 +148,10 @@ TEST_F(LinkMessages, AStatusContactChangesTheAuxiliarySiteInTheDocument) {
 // initialisation of the next login works from it.
 TEST_F(LinkMessages, AStatusContactsChangeReachesTheSerialThreadsSites) {
     StartConsole();
-    auto* site = dynamic_cast<CAuxSite*>(app->m_pDoc->m_AuxSites.Get(0));
+    auto* site = dynamic_cast<CAuxSite*>(app->SiteDocument()->m_AuxSites.Get(0));
     ASSERT_NE(site, nullptr);
     {
-        CLocatorDoc::CollectionChange change(*app->m_pDoc);
+        CLocatorDoc::CollectionChange change(*app->SiteDocument());
         site->m_Word1 = 61;
         site->m_Words[1] = static_cast<uint16_t>((1 << 8) | 0x05);
     }
@@ -162,7 +163,7 @@ TEST_F(LinkMessages, AStatusContactsChangeReachesTheSerialThreadsSites) {
 
     // The initialisation sets image state 2 back to 3, on the site and in the copy.
     {
-        CLocatorDoc::CollectionChange change(*app->m_pDoc);
+        CLocatorDoc::CollectionChange change(*app->SiteDocument());
         site->m_Words[1] = static_cast<uint16_t>((2 << 8) | 0x05);
     }
     app->InitializeAllAlarms();
@@ -206,14 +207,14 @@ TEST_F(LinkMessages, EventsFromOtherThreadsKeepTheTimeTheyHappened) {
     // The GUI thread gets to it a minute later.
     clock.Advance(std::chrono::seconds(65));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return EventCount("\tSerial Link Breach") == 1; }));
-    EXPECT_EQ(app->m_pDoc->m_EventList.back(), "03/05/24  14:07:09   \tSerial Link Breach");
+    EXPECT_EQ(app->SiteDocument()->m_EventList.back(), "03/05/24  14:07:09   \tSerial Link Breach");
 }
 
 TEST_F(LinkMessages, ASecondMapDocumentNeitherTakesNorDropsTheFirstsPlace) {
     StartConsole();
     CLocatorDoc* first = GetLocatorDoc();
-    ASSERT_EQ(first, app->m_pDoc);
-    CDocument* second = app->m_pMapTemplate->OpenDocumentFile(nullptr, FALSE);
+    ASSERT_EQ(first, app->SiteDocument());
+    CDocument* second = app->MapTemplate()->OpenDocumentFile(nullptr, FALSE);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(GetLocatorDoc(), first);
     second->OnCloseDocument();

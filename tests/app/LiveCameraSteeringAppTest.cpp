@@ -20,7 +20,7 @@ class LiveCameraSteeringApp : public AppTest {
 protected:
     template <class Site>
     Site* FirstCamera() {
-        for (const auto& [key, object] : app->m_pDoc->m_Cameras) {
+        for (const auto& [key, object] : app->SiteDocument()->m_Cameras) {
             if (auto* site = dynamic_cast<Site*>(object)) {
                 return site;
             }
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(LiveCameraSteeringApp, DomesAreSteeredAtTheirAddressOthersGetNothing) {
     StartAsOperatorWithoutPort();
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     CPTZCmraSite* dome = FirstCamera<CPTZCmraSite>();
     CFixedCmraSite* fixed = FirstCamera<CFixedCmraSite>();
     ASSERT_NE(dome, nullptr);

@@ -111,7 +111,7 @@ TEST_F(Login, ALoginStartsAFileNamedByItsTimeWithTheEventsCollectedBefore) {
     Answer("admin", "korvane");
     app->OnLoginButton();
     ASSERT_TRUE(app->UserLoggedIn());
-    EXPECT_EQ(app->m_bLoggedIn, 1);
+    EXPECT_EQ(app->LoginFlag(), 1);
 
     EXPECT_EQ(ActivityFiles(),
               (std::vector<std::filesystem::path>{"admin/04181405.09", "oper/04181400.00"}));
@@ -138,8 +138,8 @@ TEST_F(Login, CloseStationEndsTheFileAndAsksForTheNextUser) {
     clock.SetLocal(MakeLocalTime(2003, 4, 18, 15, 30, 0));
     // The next user cancels the login box.
     app->OnCloseStation();
-    EXPECT_EQ(app->m_bStationClosed, 1);
-    EXPECT_EQ(app->m_bLoggedIn, 1) << "Close Station keeps the state";
+    EXPECT_EQ(app->StationClosed(), 1);
+    EXPECT_EQ(app->LoginFlag(), 1) << "Close Station keeps the state";
     EXPECT_FALSE(app->UserLoggedIn());
     EXPECT_EQ(ActivityLines("oper/04181400.00").back(), "04/18/03  15:30:00   \tLog Out\t");
     app->AddEvent("Serial Link OK");
@@ -148,12 +148,12 @@ TEST_F(Login, CloseStationEndsTheFileAndAsksForTheNextUser) {
     // The title window covers the console: the login button's "Log" menu leads here again.
     prompts->AnswerMenu(CMor3App::kCloseStationCommand);
     clock.SetLocal(MakeLocalTime(2003, 4, 18, 15, 31, 0));
-    app->m_pMainFrame->m_wndSplash.Show(SW_HIDE);
+    app->MainFrame()->m_wndSplash.Show(SW_HIDE);
     Answer("admin", "korvane");
     app->OnLoginButton();
     ASSERT_EQ(prompts->Menus().size(), 1u);
     EXPECT_TRUE(app->UserLoggedIn());
-    EXPECT_EQ(app->m_bStationClosed, 0);
+    EXPECT_EQ(app->StationClosed(), 0);
     // The file opens with its login: what came while the closed station waited for a name is
     // nobody's (no logout of nobody either).
     const std::vector<std::string> admin = ActivityLines("admin/04181531.00");
@@ -166,16 +166,16 @@ TEST_F(Login, CloseStationFromTheMenuBarAfterALogoutLogsTheNextUserIn) {
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
     app->LogOut();
-    EXPECT_EQ(app->m_pTopBar->GetDlgItemText(CTopBar::IDC_LOGIN), "Login");
+    EXPECT_EQ(app->TopBar()->GetDlgItemText(CTopBar::IDC_LOGIN), "Login");
     clock.SetLocal(MakeLocalTime(2003, 4, 18, 14, 10, 0));
     Answer("admin", "korvane");
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kCloseStationCommand, 0), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kCloseStationCommand, 0), 0);
     EXPECT_TRUE(app->UserLoggedIn());
-    EXPECT_EQ(app->m_pTopBar->GetDlgItemText(CTopBar::IDC_LOGIN), "Logout");
+    EXPECT_EQ(app->TopBar()->GetDlgItemText(CTopBar::IDC_LOGIN), "Logout");
     app->AddEvent("Serial Link OK");
     EXPECT_EQ(ActivityLines("admin/04181410.00").back(), "04/18/03  14:10:00   \tSerial Link OK");
     // The menu bar's "Log-Out" ends it.
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kLogOutCommand, 0), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kLogOutCommand, 0), 0);
     EXPECT_FALSE(app->UserLoggedIn());
     EXPECT_EQ(ActivityLines("admin/04181410.00").back(), "04/18/03  14:10:00   \tLog Out\t");
 }
@@ -188,7 +188,7 @@ TEST_F(Login, TheDataFilesOpenOnLogInAreOfferedOnce) {
     std::filesystem::copy_file(data / "data/kor.3rd", data / "other/site.3rd");
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
-    app->m_nOpenOnLogin = 1 | 4;
+    app->SetOpenOnLogin(1 | 4);
     const auto choose = [this](const std::filesystem::path& file) {
         prompts->AnswerModal([file](CDialog& dialog) {
             dialog.SetDlgItemText(CDataFileDialog::IDC_FILE_NAME, file.string());
@@ -206,12 +206,12 @@ TEST_F(Login, TheDataFilesOpenOnLogInAreOfferedOnce) {
                                  CDataFileDialog::IDD}))
         << "the user file and the non-iconic file, not the iconic file";
     EXPECT_TRUE(Contains(prompts->Texts(), "Improper File Name. Opening Default File "));
-    EXPECT_EQ(app->m_strUserFile, samplesite::kUserFile);
-    EXPECT_EQ(app->m_str3rdFile, "c:\\korvan32\\other\\site.3rd");
-    EXPECT_EQ(GetLocatorDoc()->m_str3rdFile, app->m_str3rdFile);
-    EXPECT_EQ(app->m_nOpenOnLogin, 0);
+    EXPECT_EQ(app->UserFile(), samplesite::kUserFile);
+    EXPECT_EQ(app->ThirdFile(), "c:\\korvan32\\other\\site.3rd");
+    EXPECT_EQ(GetLocatorDoc()->m_str3rdFile, app->ThirdFile());
+    EXPECT_EQ(app->OpenOnLogin(), 0);
 
-    app->m_pMainFrame->m_wndSplash.Show(SW_HIDE);
+    app->MainFrame()->m_wndSplash.Show(SW_HIDE);
     Answer("admin", "korvane");
     app->OnCloseStation();
     EXPECT_TRUE(app->UserLoggedIn());
@@ -234,7 +234,7 @@ TEST_F(Login, AClearTextPasswordLogsInOnceAndIsThenStoredAsAHash) {
     Answer("admin", "wrong");
     app->OnCloseStation();
     EXPECT_FALSE(app->UserLoggedIn());
-    app->m_pMainFrame->m_wndSplash.Show(SW_HIDE);
+    app->MainFrame()->m_wndSplash.Show(SW_HIDE);
     Answer("admin", "korvane");
     app->OnCloseStation();
     EXPECT_TRUE(app->UserLoggedIn());
@@ -259,12 +259,12 @@ TEST_F(Login, ALoginLiftsTheShuntsOnTheRecord) {
     ASSERT_TRUE(Start(Build::Standalone3D));
     using mor::devices::AlarmState::Shunted;
     ASSERT_TRUE(app->AlarmStates().SetBits(2, Shunted));
-    NoOfShuntedAlarms.store(1);
+    NoOfShuntedAlarms().store(1);
     Answer("admin", "korvane");
     clock.SetLocal(MakeLocalTime(2003, 4, 18, 16, 0, 0));
     app->OnCloseStation();
     EXPECT_EQ(app->AlarmStates().Get(2).value() & Shunted, 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
     EXPECT_TRUE(InOrder(ActivityLines("admin/04181600.00"),
                         {"04/18/03  16:00:00   \tLog In\tadmin",
                          "04/18/03  16:00:00   \tALARM 2 Armed\tMotion in the server room."}));
@@ -287,7 +287,7 @@ TEST_F(Login, ALoginWhoseUserIsGoneAfterTheReReadIsRefused) {
     app->OnCloseStation();
 
     EXPECT_FALSE(app->UserLoggedIn());
-    EXPECT_EQ(app->m_bLoggedIn, 0);
+    EXPECT_EQ(app->LoginFlag(), 0);
     EXPECT_EQ(app->CurrentUser(), nullptr);
     EXPECT_TRUE(Contains(prompts->Texts(), "No Such User Exists, Error 11, in LocatDoc line 3140"));
     const std::vector<std::string> lines = ActivityLines("oper/04181700.00");
@@ -361,7 +361,7 @@ TEST_F(Login, ARestrictedLoginShowsHisMapsAndItsSavesKeepEveryMapAndCamera) {
 
     // A save made now, as every site dialog makes one.
     doc->m_nSaveMode = CLocatorDoc::SaveIconic;
-    ASSERT_TRUE(doc->OnSaveDocument(app->m_strDataFile));
+    ASSERT_TRUE(doc->OnSaveDocument(app->DataFile()));
     Stop();
 
     const auto site = ReadSite();

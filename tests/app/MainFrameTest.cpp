@@ -5,6 +5,7 @@
 // button open the real browser and events list.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/dialogs/events/CActivityLogDlg.h"
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
-        frame = app->m_pMainFrame;
+        frame = app->MainFrame();
         ASSERT_NE(frame, nullptr);
         user = app->CurrentUser();
         ASSERT_NE(user, nullptr);
@@ -125,7 +126,7 @@ TEST_F(MainFrameTest, OpenOnLoginCheckMarksFollowTheBitsOnlyWithTheRight) {
         if (c.right) {
             user->m_Rights.SetAt("Data Managmnt", "");
         }
-        app->m_nOpenOnLogin = c.bits;
+        app->SetOpenOnLogin(c.bits);
         std::vector<bool> checks;
         for (UINT id = 33007; id <= 33009; ++id) {
             checks.push_back(Update(id).checked);
@@ -136,7 +137,7 @@ TEST_F(MainFrameTest, OpenOnLoginCheckMarksFollowTheBitsOnlyWithTheRight) {
 
 TEST_F(MainFrameTest, TheChosenMonitorsGiveTheSwitcherItsHeadingAndTarget) {
     user->m_Rights.SetAt("Matrix Switcher", "");
-    app->m_nMonitors = 8;
+    AppTestAccess::Monitors(*app) = 8;
     std::vector<ConsoleDialogs::SwitcherTarget> programmed;
     frame->m_dialogs.switcher = [&](const ConsoleDialogs::SwitcherTarget& target) {
         programmed.push_back(target);
@@ -229,7 +230,7 @@ TEST_F(MainFrameTest, IgnoringHandshakingIsRecordedAndChecked) {
     EXPECT_TRUE(Update(33022).checked);
     Command(33022);
     EXPECT_FALSE(Update(33022).checked);
-    EXPECT_TRUE(InOrder(ActivityLines(*app->m_pDoc),
+    EXPECT_TRUE(InOrder(ActivityLines(*app->SiteDocument()),
                         {"Ignore serial link breaches", "Watch serial link breaches"}));
 }
 
@@ -237,10 +238,10 @@ TEST_F(MainFrameTest, AUserIdleInsideADialogIsLoggedOutAndTheDialogEnds) {
     static const DialogTemplate kTemplate{
         .id = 2524, .caption = "Alarm Responses", .cx = 100, .cy = 60};
     user->m_Rights.SetAt("Alarm Responses", "");
-    app->m_nAutoLogoutMinutes = 15;
+    AppTestAccess::AutoLogoutMinutes(*app) = 15;
     mor::win::FakeClock clock(mor::win::MakeLocalTime(2003, 4, 18, 10, 0, 0));
     mor::win::ScopedClock inForce(clock);
-    app->m_tLastActivity = std::chrono::system_clock::to_time_t(clock.Now());
+    AppTestAccess::LastActivity(*app) = std::chrono::system_clock::to_time_t(clock.Now());
     int result = -1;
     frame->m_dialogs.alarmResponses = [&] {
         CDialog dialog(kTemplate, frame);
@@ -270,10 +271,10 @@ TEST_F(MainFrameTest, AUserIdleInsideADialogIsLoggedOutAndTheDialogEnds) {
 }
 
 TEST_F(MainFrameTest, AUserIdleInsideAMenuIsLoggedOut) {
-    app->m_nAutoLogoutMinutes = 15;
+    AppTestAccess::AutoLogoutMinutes(*app) = 15;
     mor::win::FakeClock clock(mor::win::MakeLocalTime(2003, 4, 18, 10, 0, 0));
     mor::win::ScopedClock inForce(clock);
-    app->m_tLastActivity = std::chrono::system_clock::to_time_t(clock.Now());
+    AppTestAccess::LastActivity(*app) = std::chrono::system_clock::to_time_t(clock.Now());
     for (const int minutes : {14, 15}) {
         SCOPED_TRACE(minutes);
         clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 10, minutes, 0));
@@ -366,7 +367,7 @@ TEST_F(MainFrameTest, TheCommandsOpenTheBrowserAndTheEventsListTheApplicationPlu
 
     // The top bar's Events button shows this login's events; View hands the still on.
     answerEvents(CEventsDlg::kViewResult);
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED), 0);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED), 0);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].userLog, 0);
     EXPECT_EQ(opened[1].file, "");
@@ -386,15 +387,15 @@ TEST_F(MainFrameTest, TheDialogBarShowsTheLiveCamerasButtonCaptions) {
     CMapWordToOb buttons;
     buttons.SetAt(2, &lights);
     // Without a live camera or an auxiliary site nothing changes.
-    app->m_pDoc->m_pLiveCamera = nullptr;
-    app->m_pDoc->m_pCurrentAuxSite = nullptr;
+    app->SiteDocument()->m_pLiveCamera = nullptr;
+    app->SiteDocument()->m_pCurrentAuxSite = nullptr;
     frame->SetAuxButtonTexts(&buttons);
     EXPECT_EQ(bar.GetDlgItemText(32974), "Aux. 3");
     CObject* found = nullptr;
-    ASSERT_TRUE(app->m_pDoc->m_Cameras.Lookup(1, found));
+    ASSERT_TRUE(app->SiteDocument()->m_Cameras.Lookup(1, found));
     auto* camera = dynamic_cast<CBaseCameraSite*>(found);
     ASSERT_NE(camera, nullptr);
-    app->m_pDoc->m_pLiveCamera = camera;
+    app->SiteDocument()->m_pLiveCamera = camera;
     const uint16_t code = camera->GetWord1();
     struct Case {
         uint16_t code;
@@ -412,7 +413,7 @@ TEST_F(MainFrameTest, TheDialogBarShowsTheLiveCamerasButtonCaptions) {
                                                         "Aux. 5", "Aux. 6", "Aux. 7", "Aux. 8"}));
     }
     camera->SetWord1(code);
-    app->m_pDoc->m_pLiveCamera = nullptr;
+    app->SiteDocument()->m_pLiveCamera = nullptr;
 }
 
 TEST_F(MainFrameTest, OnlyASixHundredLineScreenLetsTheFrameChangeSize) {
@@ -442,14 +443,14 @@ TEST_F(MainFrameTest, ANewMapIsFiledOnceUnderItsName) {
     };
     Command(33011);
     CObject* plan = nullptr;
-    ASSERT_TRUE(app->m_pDoc->m_Plans.Lookup("Annex", plan));
-    EXPECT_EQ(app->m_pDoc->m_nSaveMode, 0);
+    ASSERT_TRUE(app->SiteDocument()->m_Plans.Lookup("Annex", plan));
+    EXPECT_EQ(app->SiteDocument()->m_nSaveMode, 0);
     // The same name again is refused by the document, which says so.
     Command(33011);
     ASSERT_FALSE(prompts->Messages().empty());
     EXPECT_EQ(prompts->Messages().back().text, "Map Annex exists already.");
     CObject* again = nullptr;
-    ASSERT_TRUE(app->m_pDoc->m_Plans.Lookup("Annex", again));
+    ASSERT_TRUE(app->SiteDocument()->m_Plans.Lookup("Annex", again));
     EXPECT_EQ(again, plan);
 }
 

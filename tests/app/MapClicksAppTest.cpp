@@ -56,10 +56,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        lobby = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(kLobbyDoor));
+        lobby = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(kLobbyDoor));
         ASSERT_NE(lobby, nullptr);
-        NoOfAckedAlarms.store(0);
-        NoOfShuntedAlarms.store(0);
+        NoOfAckedAlarms().store(0);
+        NoOfShuntedAlarms().store(0);
     }
 
     QWidget* ViewWidget() const { return mor::afx::WindowWidget(view); }
@@ -71,8 +71,8 @@ protected:
     }
     void ToGroundFloor() {
         Click(kGroundFloorLink);
-        ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
-        ASSERT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, "Ground Floor");
+        ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+        ASSERT_EQ(app->SiteDocument()->m_pCurrentMap->m_String2, "Ground Floor");
     }
     std::vector<std::string> Queued() const { return app->LinkSendQueue().Entries(); }
     uint32_t ReportState(int point) const {
@@ -80,7 +80,7 @@ protected:
     }
     bool Listed(int point) const {
         mor::win::CSingleLock lock(AlarmLock());
-        return app->m_pDoc->IsActiveAlarm(static_cast<uint16_t>(point)) == 1;
+        return app->SiteDocument()->IsActiveAlarm(static_cast<uint16_t>(point)) == 1;
     }
     void SetReportState(int point, uint32_t bits) {
         app->AlarmStates().Update(
@@ -92,9 +92,9 @@ protected:
 };
 
 TEST_F(MapClicks, AMapLinkBringsItsMapUpAndKeepsThePreviousOne) {
-    const std::string start = app->m_pDoc->m_pCurrentMap->m_String2;
+    const std::string start = app->SiteDocument()->m_pCurrentMap->m_String2;
     ASSERT_NO_FATAL_FAILURE(ToGroundFloor());
-    EXPECT_EQ(app->m_strLastMap, start);
+    EXPECT_EQ(app->LastMap(), start);
     EXPECT_EQ(view->m_pSelectedSite, nullptr) << "the selection went with the old map";
 }
 
@@ -121,9 +121,9 @@ TEST_F(MapClicks, CamerasPresetsAndTalkIconsQueueTheirCommands) {
         Release(c.at);
         EXPECT_EQ(Queued(), c.afterRelease);
     }
-    EXPECT_EQ(TalkKeyDown.load(), 0);
-    ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pLiveCamera->m_Word2, 3);
+    EXPECT_FALSE(view->TalkKeyHeld());
+    ASSERT_NE(app->SiteDocument()->m_pLiveCamera, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pLiveCamera->m_Word2, 3);
 }
 
 TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
@@ -192,8 +192,8 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
         app->AddActiveAlarm(kLobbyDoor);
         // The alarm brought its map up and holds it.
         app->AlarmStates().SetMapAlarm(kLobbyDoor, 3);
-        NoOfAckedAlarms.store(0);
-        NoOfShuntedAlarms.store(0);
+        NoOfAckedAlarms().store(0);
+        NoOfShuntedAlarms().store(0);
         std::string caption;
         std::string instructions;
         bool shuntEnabled = false;
@@ -213,19 +213,19 @@ TEST_F(MapClicks, APendingAlarmGoesThroughThePopUp) {
             dialog.GetDlgItem<CButton>(c.choice)->Click();
             dialog.GetDlgItem<CButton>(IDOK)->Click();
         });
-        const size_t before = ActivityLines(*app->m_pDoc).size();
+        const size_t before = ActivityLines(*app->SiteDocument()).size();
         Click(kLobbyAlarm);
         EXPECT_EQ(caption, std::string("*ALARM*  Alarm 1"));
         EXPECT_EQ(instructions, kLobbyName);
         EXPECT_EQ(shuntEnabled, c.shuntOffered);
         EXPECT_EQ(ReportState(kLobbyDoor), c.after);
         EXPECT_EQ(Listed(kLobbyDoor), c.listed);
-        const std::vector<std::string> all = ActivityLines(*app->m_pDoc);
+        const std::vector<std::string> all = ActivityLines(*app->SiteDocument());
         EXPECT_EQ(
             std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
             c.lines);
-        EXPECT_EQ(NoOfAckedAlarms.load(), c.acked);
-        EXPECT_EQ(NoOfShuntedAlarms.load(), c.shunted);
+        EXPECT_EQ(NoOfAckedAlarms().load(), c.acked);
+        EXPECT_EQ(NoOfShuntedAlarms().load(), c.shunted);
         EXPECT_EQ(view->m_pSelectedSite, nullptr);
         // Answered, it lets the map go: the next alarm that shows its map brings it up.
         EXPECT_EQ(app->AlarmStates().MapAlarm(),
@@ -255,7 +255,8 @@ TEST_F(MapClicks, AnAlarmThatIsNotPendingOpensTheH1Menu) {
     prompts->AnswerMenu(CLocatorView::ID_ALARM_SHUNT);
     Click(kLobbyAlarm);
     EXPECT_EQ(ReportState(kLobbyDoor), AlarmState::Active | AlarmState::Shunted);
-    EXPECT_EQ(ActivityLines(*app->m_pDoc).back(), std::string("ALARM 1 Shunted\t") + kLobbyName);
+    EXPECT_EQ(ActivityLines(*app->SiteDocument()).back(),
+              std::string("ALARM 1 Shunted\t") + kLobbyName);
 }
 
 TEST_F(MapClicks, ARightClickedCameraWithARecorderOffersTheMonitorScreenAndPlayback) {
@@ -269,23 +270,23 @@ TEST_F(MapClicks, ARightClickedCameraWithARecorderOffersTheMonitorScreenAndPlayb
         texts.push_back(item.text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"MonitorScreen", "Vorn Playback"}));
-    EXPECT_EQ(view->m_pRightClickedCamera, app->m_pDoc->m_Cameras.Get(1));
+    EXPECT_EQ(view->m_pRightClickedCamera, app->SiteDocument()->m_Cameras.Get(1));
 }
 
 TEST_F(MapClicks, TheMonitorScreensLeaveIconGoesBackToTheMapAndItsLiveVideo) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     doc.m_MonitorScreen.AddTail(new CSite({300, 300}, "", 95, 0, "monitormap", "", "", 0, 0, 17));
-    app->m_bMonitorPlanMode.store(1);
+    app->SetMonitorPlanMode(1);
     doc.m_pCurrentList = &doc.m_MonitorScreen;
     doc.m_pLiveCamera = dynamic_cast<CBaseCameraSite*>(doc.m_Cameras.Get(7));
     ASSERT_NE(doc.m_pLiveCamera, nullptr);
     SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
     Click({305, 305});
-    EXPECT_EQ(app->m_bMonitorPlanMode.load(), 0);
+    EXPECT_EQ(app->InMonitorPlanMode(), 0);
     EXPECT_EQ(doc.m_pCurrentList, &doc.m_pCurrentMap->m_SiteList);
     EXPECT_FALSE(TestAppFlags(AppFlag::VideoShownOnMonitorScreen));
-    EXPECT_EQ(app->m_nVideoMode, 2) << "the camera's live video is back";
+    EXPECT_EQ(app->VideoMode(), 2) << "the camera's live video is back";
 }
 
 TEST_F(MapClicks, AnAccessPointIsAcknowledgedByAClickOnItsSite) {
@@ -295,13 +296,13 @@ TEST_F(MapClicks, AnAccessPointIsAcknowledgedByAClickOnItsSite) {
     Click(kLoadingBay);
     EXPECT_EQ(ReportState(kLoadingBayPoint), AlarmState::ReportedOn);
     EXPECT_FALSE(Listed(kLoadingBayPoint));
-    EXPECT_EQ(ActivityLines(*app->m_pDoc).back(), "Access 10 Acknowl.\tLoading bay door");
+    EXPECT_EQ(ActivityLines(*app->SiteDocument()).back(), "Access 10 Acknowl.\tLoading bay door");
     // In trouble it stays, acknowledged and counted.
     SetReportState(kLoadingBayPoint, AlarmState::Active | AlarmState::Trouble);
     Click(kLoadingBay);
     EXPECT_EQ(ReportState(kLoadingBayPoint),
               AlarmState::Active | AlarmState::Trouble | AlarmState::Acknowledged);
-    EXPECT_EQ(NoOfAckedAlarms.load(), 1);
+    EXPECT_EQ(NoOfAckedAlarms().load(), 1);
 }
 
 // The whole road of an alarm, with the simulated interface unit (the program) at the other
@@ -356,8 +357,8 @@ TEST_F(AlarmRoad, AnAlarmFromTheUnitIsActedOnBlinksAndEndsWhenAcknowledged) {
     EXPECT_TRUE(UnitReceives("001+01~"));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Listed(kLobbyDoor); }));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
-        return app->m_pDoc->m_pCurrentMap &&
-               app->m_pDoc->m_pCurrentMap->m_String2 == "Ground Floor";
+        return app->SiteDocument()->m_pCurrentMap &&
+               app->SiteDocument()->m_pCurrentMap->m_String2 == "Ground Floor";
     }));
     // The idle pass records it and calls the lobby camera to the console's monitor.
     app->OnIdle(0);
@@ -375,10 +376,10 @@ TEST_F(AlarmRoad, AnAlarmFromTheUnitIsActedOnBlinksAndEndsWhenAcknowledged) {
     EXPECT_FALSE(Listed(kLobbyDoor));
     EXPECT_EQ(ReportState(kLobbyDoor) & (AlarmState::Active | AlarmState::Restored), 0u)
         << "acknowledged once restored, the alarm is over";
-    EXPECT_TRUE(
-        InOrder(ActivityLines(*app->m_pDoc), {std::string("ALARM 1 On\t") + kLobbyName,
-                                              std::string("ALARM 1 Off\t") + kLobbyName,
-                                              std::string("ALARM 1 Acknowl.\t") + kLobbyName}));
+    EXPECT_TRUE(InOrder(ActivityLines(*app->SiteDocument()),
+                        {std::string("ALARM 1 On\t") + kLobbyName,
+                         std::string("ALARM 1 Off\t") + kLobbyName,
+                         std::string("ALARM 1 Acknowl.\t") + kLobbyName}));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !view->IsBlinking(kLobbyDoor); }));
 }
 
@@ -413,7 +414,8 @@ TEST_F(AlarmHeldAtStart, IsAskedForListedAndBlinksAfterTheStartUpLogin) {
     EXPECT_TRUE(UnitReceives("001+01~"));
     app->OnIdle(0);
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return view->IsBlinking(kLobbyDoor); }));
-    EXPECT_TRUE(Contains(ActivityLines(*app->m_pDoc), std::string("ALARM 1 On\t") + kLobbyName));
+    EXPECT_TRUE(
+        Contains(ActivityLines(*app->SiteDocument()), std::string("ALARM 1 On\t") + kLobbyName));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // a click, the double click's "Dbl" menu, and guard mode from the tool bar's last button.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/SendQueue.h"
@@ -57,14 +58,14 @@ protected:
         ASSERT_TRUE(app->UserLoggedIn());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        frame = app->m_pMainFrame;
-        doc = app->m_pDoc;
+        frame = app->MainFrame();
+        doc = app->SiteDocument();
         ASSERT_NE(doc->m_pCurrentMap, nullptr);
         carPark = dynamic_cast<CSite*>(doc->m_Cameras.Get(kCarPark));
         ASSERT_NE(carPark, nullptr);
         ASSERT_EQ(carPark->m_Word1, kCarParkIcon);
-        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
-        ASSERT_EQ(app->m_bProgramMode.load(), 1);
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+        ASSERT_EQ(app->InProgrammingMode(), 1);
         ASSERT_TRUE(frame->m_wndSiteBar.IsVisible());
         view->GetClientRect(&client);
         // QTest remembers the buttons held across tests; a drag ends when another is down.
@@ -101,7 +102,7 @@ protected:
     }
     // The third-screen live window over the map.
     void ShowVideoWindow() {
-        app->m_nVideoMode = 2;
+        app->SetVideoMode(2);
         frame->m_wndVideo.ShowWindow(SW_SHOW);
         ASSERT_TRUE(frame->m_wndVideo.IsWindowVisible());
     }
@@ -257,10 +258,10 @@ TEST_F(MapEditing, AnotherButtonHeldEndsTheDrag) {
 
 TEST_F(MapEditing, MonitorPlanModeNumbersTheButtonsFrom97) {
     RecordPlacements();
-    app->m_bMonitorPlanMode = 1;
+    app->SetMonitorPlanMode(1);
     frame->m_wndSiteBar.OnUpdateCmdUI(frame, TRUE);
     CarryAndDrop(kButton3Slot, {300, 100});
-    app->m_bMonitorPlanMode = 0;
+    app->SetMonitorPlanMode(0);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].code, 99);
 }
@@ -348,7 +349,7 @@ TEST_F(MapEditing, ADragMovesTheIconAndTheSavedFileHasItsNewPlace) {
     EXPECT_EQ(view->m_bMoved, 1);
     // The video window goes out of the way.
     EXPECT_FALSE(frame->m_wndVideo.IsWindowVisible());
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->VideoMode(), 0);
     // The dragged icon's own cursor, held inside the map less an icon at the right and bottom.
     EXPECT_EQ(GetCursor(), app->LoadCursor(MapIcon::kDragCursorBase + kCarParkIcon));
     ASSERT_NE(GetCursor(), nullptr);
@@ -390,7 +391,7 @@ TEST_F(MapEditing, ADragScreenshot) {
     Drag(corner);
     mor::afx::test::Pump();
     const std::filesystem::path file = folder() / "map-drag.png";
-    ASSERT_TRUE(app->m_pMainFrame->SaveScreenshot(file.string()));
+    ASSERT_TRUE(app->MainFrame()->SaveScreenshot(file.string()));
     QImage shot(QString::fromStdString(file.string()));
     ASSERT_FALSE(shot.isNull());
     HCURSOR cursor = GetCursor();
@@ -463,15 +464,15 @@ TEST_F(MapEditing, NoDblMenuWhileThePresetPanelIsUpOrOutsideProgrammingMode) {
     const CMenu* dbl = frame->GetMenu()->FindPopup("Dbl");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_bPresetPanelShown = c.panelShown;
-        app->m_bProgramMode = c.programming;
+        AppTestAccess::PresetPanelShown(*app) = c.panelShown;
+        app->SetProgrammingMode(c.programming);
         DoubleClick({carPark->m_Location.x + 5, carPark->m_Location.y + 5});
         for (const auto& shown : prompts->Menus()) {
             EXPECT_NE(shown.menu, dbl);
         }
         EXPECT_EQ(view->m_bDblClicked, 0);
     }
-    app->m_bPresetPanelShown = 0;
+    AppTestAccess::PresetPanelShown(*app) = 0;
 }
 
 TEST_F(MapEditing, TheDblMenusChoiceRunsOnTheDoubleClickedSite) {
@@ -513,7 +514,7 @@ TEST_F(MapEditing, ADoubleClickPutsACarriedIconBack) {
 
 TEST_F(MapEditing, TheLastButtonEndsProgrammingModeAndRecordsGuardMode) {
     CarryAndDrop(kGuardSlot, {400, 120});
-    EXPECT_EQ(app->m_bProgramMode.load(), 0);
+    EXPECT_EQ(app->InProgrammingMode(), 0);
     EXPECT_FALSE(frame->m_wndSiteBar.IsVisible());
     const std::vector<std::string> lines = ActivityLines(*doc);
     EXPECT_TRUE(InOrder(lines, {"Programming mode", "Guard mode"}));
@@ -533,13 +534,13 @@ TEST_F(SlaveMapEditing, GuardModeIsSentToTheMaster) {
     WriteProfile("Machine Name", "Own Name", "1");
     WriteProfile("Machine Decorated Name", "1", "Gatehouse");
     ASSERT_TRUE(Start(Build::Slave3D));
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
-    ASSERT_EQ(app->m_bProgramMode.load(), 1);
-    app->m_pMainFrame->m_wndSiteBar.PressButton(kGuardSlot);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    ASSERT_EQ(app->InProgrammingMode(), 1);
+    app->MainFrame()->m_wndSiteBar.PressButton(kGuardSlot);
     QWidget* widget = mor::afx::WindowWidget(app->MapView());
     QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(400, 120));
     QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(400, 120));
-    EXPECT_EQ(app->m_bProgramMode.load(), 0);
+    EXPECT_EQ(app->InProgrammingMode(), 0);
     const std::string guard = nettest::Msg('1', 'G', 0);
     bool sent = false;
     const auto end =

@@ -36,7 +36,7 @@ protected:
         ASSERT_TRUE(Start(Build::Standalone3D));
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        doc = app->m_pDoc;
+        doc = app->SiteDocument();
         ASSERT_NE(doc->m_pCurrentMap, nullptr);
         current = doc->m_pCurrentMap;
         ASSERT_EQ(current->m_String1, "overview.bmp");
@@ -79,7 +79,7 @@ protected:
                 dialog.EndDialog(IDCANCEL);
             }
         });
-        app->m_pMainFrame->SendMessage(WM_COMMAND, Dlg::kCommand, 0);
+        app->MainFrame()->SendMessage(WM_COMMAND, Dlg::kCommand, 0);
     }
 
     CLocatorView* view = nullptr;
@@ -147,7 +147,7 @@ TEST_F(MapPicture, AnotherMapsNewPictureLeavesTheScreenAlone) {
         shown = Shows("floor2.bmp");
         dialog.EndDialog(IDCANCEL);
     });
-    app->m_pMainFrame->SendMessage(WM_COMMAND, Dlg::kCommand, 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, Dlg::kCommand, 0);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(Shows("overview.bmp"));
 }

@@ -20,7 +20,7 @@ class MapSizes : public AppTest {};
 
 TEST_F(MapSizes, PicturesLargerThanTheMapAreaAreReported) {
     ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     ASSERT_NE(doc, nullptr);
     struct Case {
         const char* file;
@@ -42,7 +42,7 @@ TEST_F(MapSizes, PicturesLargerThanTheMapAreaAreReported) {
     ASSERT_NE(map, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        auto path = mor::win::ToNativePath(app->m_strGraphicsFolder + c.file);
+        auto path = mor::win::ToNativePath(app->GraphicsFolder() + c.file);
         ASSERT_TRUE(path);
         std::filesystem::create_directories(path.value().parent_path());
         QImage image(c.width, c.height, QImage::Format_RGB32);

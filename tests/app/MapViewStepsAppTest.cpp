@@ -36,8 +36,8 @@ protected:
         ASSERT_TRUE(Start(build));
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        doc = app->m_pDoc;
-        frame = app->m_pMainFrame;
+        doc = app->SiteDocument();
+        frame = app->MainFrame();
         ASSERT_NE(doc->m_pCurrentMap, nullptr);
     }
     CPlan* OtherMap() const {
@@ -74,15 +74,15 @@ TEST_F(MapViewSteps, AMapChangeStartsTheBlinkPauseOfTheProfile) {
         view->StopBlinkThread();
         CPlan* next = OtherMap();
         ASSERT_NE(next, nullptr);
-        BlinkPauseCount.store(0);
+        BlinkPauseCount().store(0);
         app->SetCurrentMap(nullptr);
-        EXPECT_EQ(BlinkPauseCount.load(), 0) << "no map given, no pause";
+        EXPECT_EQ(BlinkPauseCount().load(), 0) << "no map given, no pause";
         doc->m_pCurrentMap = next;
         app->SetCurrentMap(next);
-        EXPECT_EQ(BlinkPauseCount.load(), c.pause);
+        EXPECT_EQ(BlinkPauseCount().load(), c.pause);
         // The blink thread counts it down and the view ends it.
         view->StartBlinkThread();
-        EXPECT_TRUE(afx::test::PumpUntil([] { return BlinkPauseCount.load() == 0; }));
+        EXPECT_TRUE(afx::test::PumpUntil([] { return BlinkPauseCount().load() == 0; }));
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(MapViewSteps, TheSmallLiveWindowStepsAsideFromAnAlarmUnderIt) {
         WriteProfile("Settings", "movevideoonalarm", c.setting);
         if (c.thirdWindow) {
             app->ShowThirdVideo();
-            ASSERT_EQ(app->m_nVideoMode, 2);
+            ASSERT_EQ(app->VideoMode(), 2);
             CRect rect;
             video.GetWindowRect(&rect);
             // Over the site, or well away from it.
@@ -209,8 +209,8 @@ TEST_F(MapViewSteps, TheLiveWindowTakesTheKeysFromTheResponsesDialogAndThePreset
     EXPECT_TRUE(enabledAfterClick);
     EXPECT_TRUE(focusedAfterClick);
 
-    ASSERT_NE(app->m_pPresetPanel, nullptr);
-    CPresetPanel& panel = *app->m_pPresetPanel;
+    ASSERT_NE(app->PresetPanel(), nullptr);
+    CPresetPanel& panel = *app->PresetPanel();
     ASSERT_TRUE(panel.m_focusLiveVideo) << "the panel hands the keys to the live window";
     video.EnableWindow(FALSE);
     view->SetFocus();

@@ -31,7 +31,7 @@ class MenuBar : public AppTest {
 protected:
     // The text of the menu bar's menu that holds `id` ("" for none).
     std::string MenuOf(UINT id) {
-        for (const CMenu::Item& top : app->m_pMainFrame->GetMenu()->Items()) {
+        for (const CMenu::Item& top : app->MainFrame()->GetMenu()->Items()) {
             if (top.popup && top.popup->HasCommand(id)) {
                 return top.text;
             }
@@ -40,7 +40,7 @@ protected:
     }
     // The item's state bits as its menu shows it when it drops down.
     UINT State(UINT id) {
-        CMainFrame* frame = app->m_pMainFrame;
+        CMainFrame* frame = app->MainFrame();
         for (const CMenu::Item& top : frame->GetMenu()->Items()) {
             if (top.popup && top.popup->HasCommand(id)) {
                 frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(top.popup.get()), 0);
@@ -50,12 +50,12 @@ protected:
         ADD_FAILURE() << "no menu item " << id;
         return MF_GRAYED;
     }
-    void Choose(UINT id) { app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    void Choose(UINT id) { app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 };
 
 TEST_F(MenuBar, TheMapCheckRepaintAndVideoHoldAreReachedFromTheirMenus) {
     ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     EXPECT_EQ(MenuOf(kTestMapSizes), "Pr. Chcs");
     EXPECT_EQ(MenuOf(kRefreshScreen), "Video");
     EXPECT_EQ(MenuOf(kVideoHold), "Video");
@@ -96,7 +96,7 @@ TEST_F(MenuBar, TheMapCheckRepaintAndVideoHoldAreReachedFromTheirMenus) {
         }
     }
     ASSERT_NE(map, nullptr);
-    auto path = mor::win::ToNativePath(app->m_strGraphicsFolder + "wide.png");
+    auto path = mor::win::ToNativePath(app->GraphicsFolder() + "wide.png");
     ASSERT_TRUE(path);
     std::filesystem::create_directories(path.value().parent_path());
     QImage image(640, 400, QImage::Format_RGB32);

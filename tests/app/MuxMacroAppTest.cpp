@@ -40,7 +40,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+        ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
         Take();
     }
     void TearDown() override {
@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<CLocatorDoc> Reload() const {
         auto copy = std::make_unique<CLocatorDoc>();
         EXPECT_TRUE(copy->OnNewDocument());
-        EXPECT_TRUE(copy->ReadIconicFile(app->m_pDoc->m_strDataFile));
+        EXPECT_TRUE(copy->ReadIconicFile(app->SiteDocument()->m_strDataFile));
         return copy;
     }
 
@@ -106,7 +106,7 @@ const CSite* SiteAt(const CLocatorDoc& doc, const std::string& map, CPoint at) {
 }
 
 TEST_F(MuxMacro, MonitorsAndMultiplexersArePlacedWithTheNumberChosen) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     // The console's own display may be placed once the sample's is gone.
     for (CObject* object : doc.m_MonitorScreen) {
         auto* site = dynamic_cast<CSite*>(object);
@@ -160,7 +160,7 @@ TEST_F(MuxMacro, MonitorsAndMultiplexersArePlacedWithTheNumberChosen) {
 }
 
 TEST_F(MuxMacro, AddMacroSetsTheCamerasRouteAndSavesIt) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     auto* camera = dynamic_cast<CFixedCmraSite*>(doc.m_Cameras.Get(kLobbyCamera));
     ASSERT_NE(camera, nullptr);
     ASSERT_EQ(camera->m_Words[0], 1);
@@ -181,7 +181,7 @@ TEST_F(MuxMacro, AddMacroSetsTheCamerasRouteAndSavesIt) {
         {"None", 0, -1, 1, 2, 0},
     };
     // Adding a macro edits the map: programming mode's.
-    app->m_bProgramMode.store(1);
+    app->SetProgrammingMode(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t messages = prompts->Messages().size();
@@ -193,7 +193,7 @@ TEST_F(MuxMacro, AddMacroSetsTheCamerasRouteAndSavesIt) {
                   "Caution ! Improper Macro May Disrupt \nSystem Functioning. Contact Factory");
         EXPECT_EQ(camera->m_Words[0], c.word0);
         EXPECT_EQ(camera->m_Words[1], c.word1);
-        EXPECT_EQ(app->CameraCallTable.at(kLobbyCamera), c.entry);
+        EXPECT_EQ(app->CameraCalls().at(kLobbyCamera), c.entry);
         const std::unique_ptr<CLocatorDoc> saved = Reload();
         const auto* stored =
             dynamic_cast<const CFixedCmraSite*>(saved->m_Cameras.Get(kLobbyCamera));
@@ -204,10 +204,10 @@ TEST_F(MuxMacro, AddMacroSetsTheCamerasRouteAndSavesIt) {
 }
 
 TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     CSite* camera = dynamic_cast<CSite*>(doc.m_Cameras.Get(kLobbyCamera));
     ASSERT_NE(camera, nullptr);
-    app->m_bProgramMode.store(1);
+    app->SetProgrammingMode(1);
     // The dialog opens on what the camera holds.
     prompts->AnswerModal([](CDialog& dialog) {
         auto* macros = dialog.GetDlgItem<CComboBox>(Dlg::IDC_NUMBER);
@@ -231,7 +231,7 @@ TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
     view->SendMessage(WM_COMMAND, CLocatorView::ID_ADD_MACRO, 0);
 
     // Back in guard mode the camera is called.
-    app->m_bProgramMode.store(0);
+    app->SetProgrammingMode(0);
     Take();
     SelectOnItsMap(camera);
     view->OnSiteClicked(camera, 0, 0);
@@ -242,7 +242,7 @@ TEST_F(MuxMacro, ACameraWithAMacroIsCalledThroughItsSwitcherCamera) {
 }
 
 TEST_F(MuxMacro, AddMacroIsOfferedForCamerasOnly) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());
     ASSERT_TRUE(menu.AppendMenu(MF_STRING, CLocatorView::ID_ADD_MACRO, "Add Macro"));
@@ -262,7 +262,7 @@ TEST_F(MuxMacro, AddMacroIsOfferedForCamerasOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_bProgramMode.store(c.programming ? 1 : 0);
+        app->SetProgrammingMode(c.programming ? 1 : 0);
         view->Deselect();
         if (c.site != nullptr) {
             SelectOnItsMap(c.site);
@@ -278,11 +278,11 @@ class MultiplexerMenu : public MuxMacro {
 protected:
     void SetUp() override {
         MuxMacro::SetUp();
-        CLocatorDoc& doc = *app->m_pDoc;
+        CLocatorDoc& doc = *app->SiteDocument();
         mux = new CMonitorSite(CPoint(400, 300), "Mux\tMonitor", CMonitorSite::kMultiplexerIconCode,
                                3, "monitormap", "", "", 64, 2, CMonitorSite::kTypeTag);
         doc.m_MonitorScreen.AddTail(mux);
-        app->m_bMonitorPlanMode.store(1);
+        app->SetMonitorPlanMode(1);
         doc.m_pCurrentList = &doc.m_MonitorScreen;
     }
     void Click(QPoint at) {
@@ -306,7 +306,7 @@ TEST_F(MultiplexerMenu, AClickShowsTheKeysOfItsModelAndAKeyReachesTheSendQueue) 
     }
     EXPECT_EQ(texts, (Strings{"Site Select", "LIVE", "Zoom", "TAPE", "Sequence", "PIP", "2x2A",
                               "2x2B", "2x2C", "2x2D", "3x3A", "4x4", "Next", "", "Monitor"}));
-    const CPoint origin = app->m_pMainFrame->m_ptOrigin;
+    const CPoint origin = app->MainFrame()->m_ptOrigin;
     EXPECT_EQ(shown.at, CPoint(origin.x + 400, origin.y + 360));
     // Multiplexer 3 on letter "B": address 64 + 30.
     EXPECT_EQ(Take(), Strings{"094%02~"});
@@ -325,12 +325,12 @@ TEST_F(MultiplexerMenu, NoMenuForAModelOutsideTheListOrInProgrammingMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         mux->m_Word4 = c.model;
-        app->m_bProgramMode.store(c.programming);
+        app->SetProgrammingMode(c.programming);
         const size_t menus = prompts->Menus().size();
         SelectOnItsMap(mux);
         view->OnSiteClicked(mux, 0, 0);
         EXPECT_EQ(prompts->Menus().size(), menus);
-        app->m_bProgramMode.store(0);
+        app->SetProgrammingMode(0);
     }
     EXPECT_EQ(Take(), Strings{});
 }

@@ -67,7 +67,7 @@ protected:
 TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRelays) {
     auto master = StartSlaveWithMaster();
     ASSERT_FALSE(HasFailure());
-    EXPECT_EQ(MasterLinkUp.load(), 1);
+    EXPECT_EQ(MasterLinkUp().load(), 1);
 
     ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
     EXPECT_NE(UnitReadsUntil("002>00~").find("002>00~"), std::string::npos);
@@ -79,7 +79,7 @@ TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRel
         [&] { return app->AlarmStates().Get(10).value() == (configured | 0x11); }));
 
     master->Close(mor::win::NetClose::Abort);
-    ASSERT_TRUE(mor::afx::test::PumpUntil([] { return MasterLinkUp.load() == 0; }));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([] { return MasterLinkUp().load() == 0; }));
     ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
     EXPECT_NE(UnitReadsUntil("102>00~").find("102>00~"), std::string::npos);
     EXPECT_EQ(Stop(), 0);
@@ -91,7 +91,7 @@ TEST_F(NetLinkInConsole, ASlaveTellsItsUnitOfTheMasterAndAppliesWhatTheMasterRel
 TEST_F(NetLinkInConsole, ASlaveReportsLoginLogoutCloseStationAndProgrammingToItsMaster) {
     auto master = StartSlaveWithMaster();
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(MasterLinkUp.load(), 1);
+    ASSERT_EQ(MasterLinkUp().load(), 1);
     const auto answer = [this](const std::string& user, const std::string& password) {
         prompts->AnswerModal([user, password](CDialog& dialog) {
             const UINT entry = dialog.GetTemplateId() == CLoginDlg::kTemplateId
@@ -112,7 +112,7 @@ TEST_F(NetLinkInConsole, ASlaveReportsLoginLogoutCloseStationAndProgrammingToIts
     answer("admin", "korvane");
     app->OnCloseStation();
     ASSERT_TRUE(app->UserLoggedIn());
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
 
     // The reports, the keep-alives left out; each names this station as its sender.
     std::string codes;
@@ -150,12 +150,12 @@ TEST_F(NetLinkInConsole, WhatTheLinkHasToSayIsShownOnTheGuiThreadAndTheIndicator
         const auto texts = prompts->Texts();
         return std::find(texts.begin(), texts.end(), "Didn't find Server") != texts.end();
     }));
-    EXPECT_EQ(MasterLinkUp.load(), 0);
+    EXPECT_EQ(MasterLinkUp().load(), 0);
 
     // The master comes up: the slave calls it by itself and the indicator says so.
     auto master = nettest::ScriptedMaster(port);
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !shown.empty() && shown.back(); }));
-    EXPECT_EQ(MasterLinkUp.load(), 1);
+    EXPECT_EQ(MasterLinkUp().load(), 1);
     EXPECT_EQ(Stop(), 0);
     SetMasterLinkIndicator({});
 }
@@ -170,7 +170,7 @@ TEST_F(NetLinkInConsole, AMasterRelaysItsUnitsReportsAndASlavesCommandReachesThe
     ASSERT_TRUE(Start(Build::Master));
     ASSERT_TRUE(MasterNetRunning());
     nettest::ScriptedSlave north('0', MasterListenPort());
-    ASSERT_TRUE(mor::afx::test::PumpUntil([] { return SlaveSilenceTicks[0].load() >= 0; }));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([] { return SlaveSilenceTicks()[0].load() >= 0; }));
 
     ASSERT_TRUE(UnitPort().Write(std::string_view("@V010"), 1s).ok());
     EXPECT_EQ(north.Received(1), std::vector<std::string>{Msg('/', 'V', 10)});
@@ -187,37 +187,38 @@ TEST_F(NetLinkInConsole, ASlaveKeepsItsMasterInformedDuringADownload) {
     constexpr UINT kReceiversOnly = 33018;
     auto master = StartSlaveWithMaster();
     ASSERT_FALSE(HasFailure());
-    ASSERT_EQ(MasterLinkUp.load(), 1);
+    ASSERT_EQ(MasterLinkUp().load(), 1);
     app->UseDownloadWaits(mor::devices::DownloadWaits::WithoutPauses(3000));
     app->CurrentUser()->m_Rights.SetAt("System DownLoad", "");
     for (uint16_t camera : {60, 61, 62}) {
         CObject* existing = nullptr;
-        ASSERT_FALSE(app->m_pDoc->m_Cameras.Lookup(camera, existing));
+        ASSERT_FALSE(app->SiteDocument()->m_Cameras.Lookup(camera, existing));
         auto* dome = new CPTZCmraSite(CPoint(5, 5), "PTZ Camera", 37, camera);
         dome->m_Byte = CPTZCmraSite::kTypeTag;
-        app->m_pDoc->m_Cameras.SetAt(camera, dome);
+        app->SiteDocument()->m_Cameras.SetAt(camera, dome);
     }
     mor::devices::DownloadChoice choice;
     choice.receivers = true;
     choice.cameraCount = app->CameraCount();
     size_t commands = 0;
     for (const auto& receiver :
-         mor::devices::BuildDownloadPlan(choice, app->m_pDoc->m_Cameras, app->m_pDoc->m_Switchers)
+         mor::devices::BuildDownloadPlan(choice, app->SiteDocument()->m_Cameras,
+                                         app->SiteDocument()->m_Switchers)
              .receiverCommands) {
         commands += receiver.commands.size();
     }
     ASSERT_GE(commands, 27u);
     // A test frame tells the link the unit is there.
     ASSERT_TRUE(UnitPort().Write(std::string_view("@T000"), 1s).ok());
-    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return app->m_pSerialLink->LinkState() == 1; }));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return app->SerialLink()->LinkState() == 1; }));
 
     prompts->AnswerMessageBox(IDYES);
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kReceiversOnly, BN_CLICKED), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kReceiversOnly, BN_CLICKED), 0);
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] {
             std::byte buffer[256];
             (void)UnitPort().ReadSome(buffer, 0ms);
-            return !TestAppFlags(AppFlag::Downloads) && !app->m_pMainFrame->DownloadShown();
+            return !TestAppFlags(AppFlag::Downloads) && !app->MainFrame()->DownloadShown();
         },
         30s));
     // What the master has heard, up to the bound.

@@ -34,15 +34,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        NoOfShuntedAlarms.store(0);
+        NoOfShuntedAlarms().store(0);
     }
     void TearDown() override {
-        NoOfShuntedAlarms.store(0);
+        NoOfShuntedAlarms().store(0);
         AppTest::TearDown();
     }
 
     CFixedCmraSite* FirstFixedCamera() const {
-        for (const auto& entry : app->m_pDoc->m_Cameras) {
+        for (const auto& entry : app->SiteDocument()->m_Cameras) {
             if (auto* camera = dynamic_cast<CFixedCmraSite*>(entry.second)) {
                 return camera;
             }
@@ -52,7 +52,7 @@ protected:
 
     uint16_t FirstFreeCameraNumber() const {
         uint16_t free = 0;
-        while (app->m_pDoc->m_Cameras.Get(free) != nullptr) {
+        while (app->SiteDocument()->m_Cameras.Get(free) != nullptr) {
             ++free;
         }
         return free;
@@ -63,17 +63,17 @@ protected:
 
 TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce) {
     // The "Dbl" menu's edits are programming mode's.
-    app->m_bProgramMode.store(1);
-    auto* door = dynamic_cast<CAlarmSite*>(app->m_pDoc->m_AlarmSites.Get(1));
+    app->SetProgrammingMode(1);
+    auto* door = dynamic_cast<CAlarmSite*>(app->SiteDocument()->m_AlarmSites.Get(1));
     ASSERT_NE(door, nullptr);
     app->AlarmStates().Update(1, [](uint32_t) { return AlarmState::Shunted; });
-    NoOfShuntedAlarms.store(1);
+    NoOfShuntedAlarms().store(1);
 
     // No: nothing changes.
     prompts->AnswerMessageBox(IDNO);
     SelectOnItsMap(door);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_DELETE, 0);
-    EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), door);
+    EXPECT_EQ(app->SiteDocument()->m_AlarmSites.Get(1), door);
 
     prompts->AnswerMessageBox(IDYES);
     SelectOnItsMap(door);
@@ -81,18 +81,18 @@ TEST_F(ProgrammingEdits, DeletingAShuntedContactAsksAndLowersTheShuntedCountOnce
     ASSERT_FALSE(prompts->Messages().empty());
     EXPECT_EQ(prompts->Messages().back().text,
               "If Deleted, Alarm Will Be Removed From \r\nAlarm Group List. Delete Alarm 1 ?");
-    EXPECT_EQ(app->m_pDoc->m_AlarmSites.Get(1), nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_AlarmSites.Get(1), nullptr);
     EXPECT_EQ(app->AlarmStates().Get(1), 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     CFixedCmraSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);
     const uint16_t old = camera->m_Word2;
     const uint16_t free = FirstFreeCameraNumber();
-    ASSERT_LT(free, app->CameraCallTable.size());
+    ASSERT_LT(free, app->CameraCalls().size());
     {
         // Macro 2 and receiver 5.
         CLocatorDoc::CollectionChange change(doc);
@@ -100,19 +100,19 @@ TEST_F(ProgrammingEdits, TheCallTableFollowsARenumberedCamera) {
         camera->m_Words[1] = 7;
     }
     const uint32_t route = 5u | (2u << 16);
-    EXPECT_EQ(app->CameraCallTable[old], route);
+    EXPECT_EQ(app->CameraCalls()[old], route);
 
     ASSERT_TRUE(doc.RenumberCamera(camera, free));
-    EXPECT_EQ(app->CameraCallTable[free], route);
+    EXPECT_EQ(app->CameraCalls()[free], route);
     // The number left behind calls through nothing of the camera's.
-    EXPECT_EQ(app->CameraCallTable[old], 0u);
+    EXPECT_EQ(app->CameraCalls()[old], 0u);
 
     ASSERT_TRUE(doc.DeleteSite(camera).deleted);
-    EXPECT_EQ(app->CameraCallTable[free], 0u);
+    EXPECT_EQ(app->CameraCalls()[free], 0u);
 }
 
 TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     struct Case {
         uint16_t code;
@@ -140,8 +140,8 @@ TEST_F(ProgrammingEdits, PlacingAnIconOpensTheDialogOfItsCode) {
 
 TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
     // The "Dbl" menu's edits are programming mode's.
-    app->m_bProgramMode.store(1);
-    CLocatorDoc& doc = *app->m_pDoc;
+    app->SetProgrammingMode(1);
+    CLocatorDoc& doc = *app->SiteDocument();
     CSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);
     UINT opened = 0;
@@ -156,7 +156,7 @@ TEST_F(ProgrammingEdits, PropertiesEditsTheSelectedCameraInItsDialog) {
 }
 
 TEST_F(ProgrammingEdits, AMapLinkPlacedLeadsToTheMapChosen) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     std::string target;
     prompts->AnswerModal([&target](CDialog& dialog) {
@@ -175,8 +175,8 @@ TEST_F(ProgrammingEdits, AMapLinkPlacedLeadsToTheMapChosen) {
 
 TEST_F(ProgrammingEdits, RenumberFilesTheSelectedCameraUnderTheNumberChosen) {
     // The "Dbl" menu's edits are programming mode's.
-    app->m_bProgramMode.store(1);
-    CLocatorDoc& doc = *app->m_pDoc;
+    app->SetProgrammingMode(1);
+    CLocatorDoc& doc = *app->SiteDocument();
     CFixedCmraSite* camera = FirstFixedCamera();
     ASSERT_NE(camera, nullptr);
     const uint16_t old = camera->m_Word2;
@@ -198,7 +198,7 @@ TEST_F(ProgrammingEdits, RenumberFilesTheSelectedCameraUnderTheNumberChosen) {
 constexpr int kPlainDome = 6;
 
 TEST_F(ProgrammingEdits, APresetIconStoresItsDomeAndPresetOrFirstCallsTheDomeThere) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     struct Case {
         const char* name;
@@ -213,7 +213,7 @@ TEST_F(ProgrammingEdits, APresetIconStoresItsDomeAndPresetOrFirstCallsTheDomeThe
     int x = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_pPresetPanel->ShowWindow(SW_HIDE);
+        app->PresetPanel()->ShowWindow(SW_HIDE);
         prompts->AnswerMessageBox(IDYES); // "Current Option Will Be Saved" (OK only)
         prompts->AnswerModal([&](CDialog& dialog) {
             auto choose = [&dialog](UINT id, int line) {
@@ -226,7 +226,7 @@ TEST_F(ProgrammingEdits, APresetIconStoresItsDomeAndPresetOrFirstCallsTheDomeThe
         });
         x += 40;
         ASSERT_EQ(doc.PlaceIconOnMap(nullptr, x, 200, 73, 1), 1);
-        EXPECT_EQ(app->m_pPresetPanel->IsWindowVisible() != FALSE, c.panelShown);
+        EXPECT_EQ(app->PresetPanel()->IsWindowVisible() != FALSE, c.panelShown);
 
         // The icon is in the file, as the next start reads it.
         CLocatorDoc reread;
@@ -250,7 +250,7 @@ TEST_F(ProgrammingEdits, APresetIconStoresItsDomeAndPresetOrFirstCallsTheDomeThe
 }
 
 TEST_F(ProgrammingEdits, AReceiverIsPlacedOnTheMapAndCalledUpForItsPresets) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     const uint16_t free = FirstFreeCameraNumber();
     const auto choose = [](CDialog& dialog, int number) {
@@ -282,22 +282,22 @@ TEST_F(ProgrammingEdits, AReceiverIsPlacedOnTheMapAndCalledUpForItsPresets) {
     // Its properties, left for the presets: saved, and the dome's panel shows.
     auto* placed = dynamic_cast<CSite*>(doc.m_Cameras.Get(free));
     ASSERT_NE(placed, nullptr);
-    app->m_pPresetPanel->ShowWindow(SW_HIDE);
+    app->PresetPanel()->ShowWindow(SW_HIDE);
     prompts->AnswerMessageBox(IDOK); // "Current Site Settings Will Be Saved"
     prompts->AnswerModal([&](CDialog& dialog) {
         EXPECT_EQ(dialog.GetDlgItem<CComboBox>(CReceiverSetupDlg::IDC_SITE)->GetCurSel(), free);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CReceiverSetupDlg::IDC_PRESETS, BN_CLICKED), 0);
     });
     ASSERT_EQ(doc.PlaceIconOnMap(placed, 0, 0, 13, 0), 1);
-    EXPECT_TRUE(app->m_pPresetPanel->IsWindowVisible());
+    EXPECT_TRUE(app->PresetPanel()->IsWindowVisible());
 }
 
 TEST_F(ProgrammingEdits, LeavingTheHelixDomeDialogForItsPresetsCallsTheDomeUp) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     ASSERT_NE(doc.m_pCurrentMap, nullptr);
     auto* dome = dynamic_cast<CSite*>(doc.m_Cameras.Get(3)); // the sample's HelixDome
     ASSERT_NE(dome, nullptr);
-    app->m_pPresetPanel->ShowWindow(SW_HIDE);
+    app->PresetPanel()->ShowWindow(SW_HIDE);
     prompts->AnswerModal([](CDialog& dialog) {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CDomeSetupDlg::IDC_PRESETS, BN_CLICKED), 0);
         // The dome's menu is closed step by step before the dialog ends.
@@ -307,7 +307,7 @@ TEST_F(ProgrammingEdits, LeavingTheHelixDomeDialogForItsPresetsCallsTheDomeUp) {
         EXPECT_TRUE(dialog.IsModalEnded());
     });
     ASSERT_EQ(doc.PlaceIconOnMap(dome, 0, 0, 38, 0), 1);
-    EXPECT_TRUE(app->m_pPresetPanel->IsWindowVisible());
+    EXPECT_TRUE(app->PresetPanel()->IsWindowVisible());
 }
 
 } // namespace

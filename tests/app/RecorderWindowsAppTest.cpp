@@ -45,7 +45,7 @@ protected:
         view = app->MapView();
         ASSERT_NE(view, nullptr);
         Click(kGroundFloorLink);
-        ASSERT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, "Ground Floor");
+        ASSERT_EQ(app->SiteDocument()->m_pCurrentMap->m_String2, "Ground Floor");
     }
     void TearDown() override {
         FakeVidmoraControl::s_defaultConnectResult = 1;
@@ -66,14 +66,14 @@ protected:
         const auto calls = Calls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
-    CVorn* SampleRecorder() const { return app->m_pDoc->m_Recorders.front(); }
+    CVorn* SampleRecorder() const { return app->SiteDocument()->m_Recorders.front(); }
     CVorn* AddSecondRecorder() {
-        CPlan* ground = app->m_pDoc->m_pCurrentMap;
+        CPlan* ground = app->SiteDocument()->m_pCurrentMap;
         auto* second = new CVorn(kSecondRecorderAt, "Vorn", CSiteList::kRecorderIconCode, 1,
                                  "Ground Floor", "127.0.0.2", "Yard Vorn", 0, 0, 2);
         ground->m_SiteList.AddTail(second);
         ground->m_SiteList.RebuildRecorders();
-        app->m_pDoc->RebuildPlanArrays();
+        app->SiteDocument()->RebuildPlanArrays();
         return second;
     }
     // The view has handled every message posted to it before now.
@@ -165,7 +165,7 @@ TEST_F(RecorderWindows, VornPlaybackConnectsTheSameWindowAgain) {
     EXPECT_EQ(prompts->Texts().back(), "Could not connect to Vorn");
 
     view->m_pRightClickedCamera =
-        dynamic_cast<CSite*>(app->m_pDoc->m_Cameras.Get(kServerRoomCamera));
+        dynamic_cast<CSite*>(app->SiteDocument()->m_Cameras.Get(kServerRoomCamera));
     ASSERT_NE(view->m_pRightClickedCamera, nullptr);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_VORN_PLAYBACK, 0);
     EXPECT_EQ(view->m_RecorderWnds.size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(RecorderWindows, ARightClickedCameraOffersWhatItsRecordersWindowAllows) {
     Click(kRecorder);
     EXPECT_EQ(rightClick(), (std::vector<std::string>{"Last 1 min.", "Last 5 min.", "Last 15 min.",
                                                       "From Start to Stop"}));
-    EXPECT_EQ(app->m_bMonitorPlanMode.load(), 0);
+    EXPECT_EQ(app->InMonitorPlanMode(), 0);
     // Only another recorder's window is open: straight to the monitor screen.
     CVorn* second = AddSecondRecorder();
     CRecorderLinkDlg* own = view->FindRecorderWindow(SampleRecorder());
@@ -216,7 +216,7 @@ TEST_F(RecorderWindows, ARightClickedCameraOffersWhatItsRecordersWindowAllows) {
     CRecorderLinkDlg* other = nullptr;
     view->OpenOrShowRecorderWindow(second, other);
     EXPECT_TRUE(rightClick().empty());
-    EXPECT_EQ(app->m_bMonitorPlanMode.load(), 1);
+    EXPECT_EQ(app->InMonitorPlanMode(), 1);
 }
 
 TEST_F(RecorderWindows, ACloseRequestTakesOnlyItsOwnWindow) {
@@ -246,19 +246,19 @@ TEST_F(RecorderWindows, TheMonitorScreenRemembersLiveVideoAndWaitsForModalDialog
     };
     for (const Case c : {Case{2, true}, Case{0, false}, Case{1, false}}) {
         SCOPED_TRACE(c.videoMode);
-        app->m_bMonitorPlanMode.store(0);
+        app->SetMonitorPlanMode(0);
         app->SetVideoMode(c.videoMode);
         SetAppFlags(AppFlag::VideoShownOnMonitorScreen);
         view->SendMessage(WM_COMMAND, CLocatorView::ID_MONITOR_SCREEN, 0);
-        EXPECT_EQ(app->m_bMonitorPlanMode.load(), 1);
+        EXPECT_EQ(app->InMonitorPlanMode(), 1);
         EXPECT_EQ((AppFlags() & AppFlag::VideoShownOnMonitorScreen) != 0, c.bitSet);
-        EXPECT_EQ(app->m_pDoc->m_pCurrentList, &app->m_pDoc->m_MonitorScreen);
+        EXPECT_EQ(app->SiteDocument()->m_pCurrentList, &app->SiteDocument()->m_MonitorScreen);
     }
-    app->m_bMonitorPlanMode.store(0);
-    ConsoleModal.store(1);
+    app->SetMonitorPlanMode(0);
+    ConsoleModal().store(1);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_MONITOR_SCREEN, 0);
-    ConsoleModal.store(0);
-    EXPECT_EQ(app->m_bMonitorPlanMode.load(), 0);
+    ConsoleModal().store(0);
+    EXPECT_EQ(app->InMonitorPlanMode(), 0);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the commands' update rules, and a report window the operator closed.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/document/CLocatorDoc.h"
@@ -25,11 +26,11 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
-        doc = app->m_pDoc;
-        frame = app->m_pMainFrame;
+        doc = app->SiteDocument();
+        frame = app->MainFrame();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(frame, nullptr);
-        ASSERT_NE(app->m_pMapFrame, nullptr);
+        ASSERT_NE(app->MapFrame(), nullptr);
     }
 
     void Command(UINT id) { frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -93,7 +94,7 @@ TEST_F(ReportWindow, EachCommandShowsItsReportInTheMemoViewOverTheVideo) {
         EXPECT_EQ(text.rfind(kHead, 0), 0u);
         EXPECT_NE(text.find(c.part), std::string::npos) << text.substr(0, 400);
         EXPECT_FALSE(VideoVisible());
-        EXPECT_EQ(app->m_nVideoMode, 0);
+        EXPECT_EQ(app->VideoMode(), 0);
         EXPECT_TRUE(Enabled(kExitSystemInfo));
     }
 }
@@ -102,15 +103,15 @@ TEST_F(ReportWindow, ExitHidesTheReportAndMaximisesTheMapAndAReportShowsAgain) {
     Command(32780);
     ASSERT_TRUE(ReportVisible());
     CFrameWnd* report = Report();
-    app->m_pMapFrame->MDIRestore();
-    ASSERT_FALSE(app->m_pMapFrame->IsZoomed());
+    app->MapFrame()->MDIRestore();
+    ASSERT_FALSE(app->MapFrame()->IsZoomed());
 
     Command(kExitSystemInfo);
     EXPECT_EQ(doc->m_nReportState, 0);
     EXPECT_FALSE(report->IsWindowVisible());
-    EXPECT_TRUE(app->m_pMapFrame->IsZoomed());
-    EXPECT_TRUE(app->m_pMapFrame->IsWindowVisible());
-    EXPECT_EQ(frame->MDIGetActive(), app->m_pMapFrame) << "commands reach the map view";
+    EXPECT_TRUE(app->MapFrame()->IsZoomed());
+    EXPECT_TRUE(app->MapFrame()->IsWindowVisible());
+    EXPECT_EQ(frame->MDIGetActive(), app->MapFrame()) << "commands reach the map view";
     EXPECT_FALSE(Enabled(kExitSystemInfo));
 
     // The document's own call: state 0 shows the report again in the same window, state 1
@@ -123,10 +124,10 @@ TEST_F(ReportWindow, ExitHidesTheReportAndMaximisesTheMapAndAReportShowsAgain) {
     EXPECT_TRUE(report->IsWindowVisible());
     EXPECT_NE(ReportText().find("USER FULL NAME:"), std::string::npos);
     EXPECT_FALSE(VideoVisible());
-    app->m_pMapFrame->MDIRestore();
+    app->MapFrame()->MDIRestore();
     doc->ShowReportWindow();
     EXPECT_FALSE(report->IsWindowVisible());
-    EXPECT_TRUE(app->m_pMapFrame->IsZoomed());
+    EXPECT_TRUE(app->MapFrame()->IsZoomed());
     EXPECT_EQ(doc->m_ReportFrames.GetSize(), 1);
 }
 
@@ -136,7 +137,7 @@ TEST_F(ReportWindow, LogoutHidesTheReport) {
     app->LogOut();
     EXPECT_EQ(doc->m_nReportState, 0);
     EXPECT_FALSE(ReportVisible());
-    EXPECT_TRUE(app->m_pMapFrame->IsWindowVisible());
+    EXPECT_TRUE(app->MapFrame()->IsWindowVisible());
 }
 
 TEST_F(ReportWindow, UpdateRulesFollowTheScreen) {
@@ -156,17 +157,17 @@ TEST_F(ReportWindow, UpdateRulesFollowTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_bMonitorPlanMode = c.monitorPlan ? 1 : 0;
+        app->SetMonitorPlanMode(c.monitorPlan ? 1 : 0);
         frame->ShowControlBar(&frame->m_wndMonitorBar, c.monitorBar ? TRUE : FALSE, FALSE);
-        app->m_bPresetPanelShown = c.presetPanel ? 1 : 0;
+        AppTestAccess::PresetPanelShown(*app) = c.presetPanel ? 1 : 0;
         for (UINT id : reports) {
             EXPECT_EQ(Enabled(id), c.enabled) << id;
         }
         EXPECT_FALSE(Enabled(kExitSystemInfo)) << "no report shows";
     }
-    app->m_bMonitorPlanMode = 0;
+    app->SetMonitorPlanMode(0);
     frame->ShowControlBar(&frame->m_wndMonitorBar, FALSE, FALSE);
-    app->m_bPresetPanelShown = 0;
+    AppTestAccess::PresetPanelShown(*app) = 0;
 
     // While the report shows the site-type tool bar's buttons are off.
     Command(32781);

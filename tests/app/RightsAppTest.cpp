@@ -52,7 +52,7 @@ protected:
         LogInAs(user, password);
         ASSERT_TRUE(Start(Build::Standalone3D));
         ASSERT_TRUE(app->UserLoggedIn());
-        frame = app->m_pMainFrame;
+        frame = app->MainFrame();
         view = app->MapView();
         ASSERT_NE(view, nullptr);
         // Every dialog the frame and the top bar open is counted, none is shown.
@@ -93,23 +93,23 @@ protected:
 
     // A button of the top bar as its click reaches the bar.
     void Press(UINT button) {
-        CWnd* control = app->m_pTopBar->GetDlgItem(static_cast<int>(button));
+        CWnd* control = app->TopBar()->GetDlgItem(static_cast<int>(button));
         ASSERT_NE(control, nullptr);
-        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                                    reinterpret_cast<LPARAM>(control->m_hWnd));
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(control->m_hWnd));
     }
     // A menu command as the menu hands it to the main frame.
     void Choose(UINT command) { frame->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0); }
     bool Enabled(UINT button) const {
-        return app->m_pTopBar->GetDlgItem(static_cast<int>(button))->IsWindowEnabled() != FALSE;
+        return app->TopBar()->GetDlgItem(static_cast<int>(button))->IsWindowEnabled() != FALSE;
     }
 
     void ToGroundFloor() {
-        auto* ground = dynamic_cast<CPlan*>(app->m_pDoc->m_Plans.Get("Ground Floor"));
+        auto* ground = dynamic_cast<CPlan*>(app->SiteDocument()->m_Plans.Get("Ground Floor"));
         ASSERT_NE(ground, nullptr);
-        app->m_pDoc->m_pCurrentMap = ground;
+        app->SiteDocument()->m_pCurrentMap = ground;
         app->SetCurrentMap(ground);
-        app->m_pDoc->UpdateAllViews(nullptr);
+        app->SiteDocument()->UpdateAllViews(nullptr);
         mor::afx::test::Pump();
     }
     QWidget* ViewWidget() const { return mor::afx::WindowWidget(view); }
@@ -260,7 +260,7 @@ TEST_F(Rights, WhatTheLoginStateAndTheRightsRefuse) {
         if (c.logOut) {
             app->LogOut();
             EXPECT_EQ(app->CurrentUser(), nullptr) << "no rights after a logout";
-            EXPECT_EQ(app->m_pDoc->m_strUserName, "") << "the status bar names nobody";
+            EXPECT_EQ(app->SiteDocument()->m_strUserName, "") << "the status bar names nobody";
         }
         for (const UINT button : c.buttons) {
             Press(button);
@@ -270,9 +270,9 @@ TEST_F(Rights, WhatTheLoginStateAndTheRightsRefuse) {
             Choose(command);
         }
         EXPECT_EQ(opened, c.opened);
-        EXPECT_EQ(app->m_bProgramMode.load() != 0, c.programMode);
+        EXPECT_EQ(app->InProgrammingMode() != 0, c.programMode);
         app->RemoveActiveAlarm(kLobbyDoor);
-        app->m_bProgramMode = 0;
+        app->SetProgrammingMode(0);
         opened.clear();
         Stop();
     }
@@ -343,23 +343,23 @@ TEST_F(Rights, ACameraSelectedBeforeALogoutIsNotPaintedAfterTheNextLogin) {
     QTest::mouseClick(ViewWidget(), Qt::LeftButton, {}, kLobbyCamera);
     ASSERT_NE(view->m_pSelectedSite, nullptr);
     QTest::mousePress(ViewWidget(), Qt::RightButton, {}, kLobbyCamera);
-    ASSERT_NE(app->m_pDoc->m_pLiveCamera, nullptr);
+    ASSERT_NE(app->SiteDocument()->m_pLiveCamera, nullptr);
     app->LogOut();
     Answer("oper", "watch");
     Press(CTopBar::IDC_LOGIN);
     ASSERT_TRUE(app->UserLoggedIn());
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
     EXPECT_EQ(view->m_pRightClickedCamera, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pLiveCamera, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pLiveCamera, nullptr);
     // The map as the new user sees it, painted whole (AddressSanitizer watches the sites).
     ASSERT_NO_FATAL_FAILURE(ToGroundFloor());
     Repaint();
     // Whoever empties the document, the view lets go first.
     QTest::mouseClick(ViewWidget(), Qt::LeftButton, {}, kLobbyCamera);
     ASSERT_NE(view->m_pSelectedSite, nullptr);
-    app->m_pDoc->DeleteContents();
+    app->SiteDocument()->DeleteContents();
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pCurrentList, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pCurrentList, nullptr);
     Repaint();
 }
 
@@ -380,13 +380,13 @@ TEST_F(Rights, PendingOpensTheActiveAlarmListWithTheSitesOfTheAlarms) {
     ASSERT_FALSE(prompts->Dialogs().empty());
     EXPECT_EQ(prompts->Dialogs().back(), CActiveAlarmsDlg::IDD);
     EXPECT_EQ(entries, std::vector<std::string>{"Alarm 1\tAlarm"});
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     app->RemoveActiveAlarm(kLobbyDoor);
 }
 
 TEST_F(Rights, TheAlarmInitialisationTakesTheModuleReportsOffTheTopBar) {
     ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
-    CComboBox* modules = app->m_pTopBar->m_wndModules;
+    CComboBox* modules = app->TopBar()->m_wndModules;
     ASSERT_NE(modules, nullptr);
     struct Case {
         const char* name;
@@ -404,7 +404,7 @@ TEST_F(Rights, TheAlarmInitialisationTakesTheModuleReportsOffTheTopBar) {
             modules->AddString(line);
         }
         modules->ShowWindow(SW_SHOW);
-        app->m_pTopBar->m_bModuleDown.store(1);
+        app->TopBar()->m_bModuleDown.store(1);
         app->InitializeAllAlarms();
         std::vector<std::string> left;
         for (int line = 0; line < modules->GetCount(); ++line) {
@@ -412,7 +412,7 @@ TEST_F(Rights, TheAlarmInitialisationTakesTheModuleReportsOffTheTopBar) {
         }
         EXPECT_EQ(left, c.left);
         EXPECT_EQ(modules->IsWindowVisible() != FALSE, !c.left.empty());
-        EXPECT_EQ(app->m_pTopBar->m_bModuleDown.load(), c.left.empty() ? 0 : 1);
+        EXPECT_EQ(app->TopBar()->m_bModuleDown.load(), c.left.empty() ? 0 : 1);
         if (!c.left.empty()) {
             EXPECT_EQ(modules->GetCurSel(), modules->GetCount() - 1);
         }

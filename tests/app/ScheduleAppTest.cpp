@@ -69,7 +69,7 @@ protected:
         WriteSite(change);
         LogInAs(samplesite::kOperator.m_user, samplesite::kOperator.m_password);
         ASSERT_TRUE(Start(Build::Standalone3D));
-        ASSERT_TRUE(app->m_pSerialLink != nullptr);
+        ASSERT_TRUE(app->SerialLink() != nullptr);
     }
 
     std::string RecordPath() const { return (folder() / "record.txt").string(); }
@@ -95,9 +95,8 @@ protected:
     // The runner's pass at `at`, as after a login.
     void CheckAt(const std::tm& at) {
         clock.SetLocal(at);
-        LastScheduleDay = 0;
-        LastScheduleMinute = 0;
-        app->m_pScheduleRunner->CheckTimeSchedules();
+        app->ScheduleRunner()->ForgetLastPass();
+        app->ScheduleRunner()->CheckTimeSchedules();
     }
 
     mor::win::FakeClock clock{mor::win::MakeLocalTime(2024, 3, 5, 6, 0, 0)};
@@ -134,7 +133,7 @@ TEST_F(SchedulesOnTheLink, WithoutACurrentMapNothingIsSent) {
     StartConsole([](CLocatorDoc& doc) {
         AddRecord(doc, sch::CameraOwnerKey(1), sch::kAllDays, {{0, 8, 10}}, 1);
     });
-    app->m_pDoc->m_pCurrentMap = nullptr;
+    app->SiteDocument()->m_pCurrentMap = nullptr;
     CheckAt(mor::win::MakeLocalTime(2024, 3, 5, 8, 30, 0));
     const auto commands = ReceivedThrough("000>00~");
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "001R00~"), 0);
@@ -171,7 +170,7 @@ TEST_F(SchedulesOnTheLink, PointFramesDuringAShuntAllLandAndTheCountersAgree) {
     for (int point = 0; point < mor::devices::AlarmStateTable::Size; ++point) {
         shuntedWords += (app->AlarmStates().Get(point).value() & State::Shunted) != 0 ? 1 : 0;
     }
-    EXPECT_EQ(NoOfShuntedAlarms.load(), shuntedWords);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), shuntedWords);
 }
 
 } // namespace

@@ -29,19 +29,19 @@ TEST_F(Screenshot, MainWindowShowsTheFrameTheTopBarAndTheFirstMap) {
     WriteSite();
     LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
     ASSERT_TRUE(Start(Build::StandaloneDX));
-    ASSERT_NE(app->m_pDoc, nullptr);
-    ASSERT_NE(app->m_pDoc->m_pCurrentUser, nullptr);
-    EXPECT_EQ(app->m_pDoc->m_pCurrentUser->m_String1, samplesite::kAdministrator.m_user);
-    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+    ASSERT_NE(app->SiteDocument(), nullptr);
+    ASSERT_NE(app->SiteDocument()->m_pCurrentUser, nullptr);
+    EXPECT_EQ(app->SiteDocument()->m_pCurrentUser->m_String1, samplesite::kAdministrator.m_user);
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(app->m_pMapFrame->IsWindowVisible());
-    EXPECT_FALSE(app->m_pMainFrame->m_wndSplash.IsWindowVisible());
+    EXPECT_TRUE(app->MapFrame()->IsWindowVisible());
+    EXPECT_FALSE(app->MainFrame()->m_wndSplash.IsWindowVisible());
     // The window is made; let it paint.
     mor::afx::test::PumpUntil([&] { return view->BlinkThreadRunning(); });
     mor::afx::test::Pump();
     const std::filesystem::path file = folder() / "console.png";
-    ASSERT_TRUE(app->m_pMainFrame->SaveScreenshot(file.string()));
+    ASSERT_TRUE(app->MainFrame()->SaveScreenshot(file.string()));
     const std::filesystem::path kept = std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "console.png";
     std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
 
@@ -120,12 +120,12 @@ TEST_F(Screenshot, TheGroundFloorShowsItsIconsBesideTheLabels) {
     const QPoint link(308, 162);
     QTest::mousePress(widget, Qt::LeftButton, {}, link);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, link);
-    ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
-    ASSERT_EQ(app->m_pDoc->m_pCurrentMap->m_String2, samplesite::kGroundFloorMap);
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+    ASSERT_EQ(app->SiteDocument()->m_pCurrentMap->m_String2, samplesite::kGroundFloorMap);
     mor::afx::test::PumpUntil([&] { return view->BlinkThreadRunning(); });
     mor::afx::test::Pump();
     const std::filesystem::path file = folder() / "ground-floor.png";
-    ASSERT_TRUE(app->m_pMainFrame->SaveScreenshot(file.string()));
+    ASSERT_TRUE(app->MainFrame()->SaveScreenshot(file.string()));
     const std::filesystem::path kept =
         std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "ground-floor.png";
     std::filesystem::copy_file(file, kept, std::filesystem::copy_options::overwrite_existing);
@@ -138,8 +138,8 @@ TEST_F(Screenshot, ProgrammingModeShowsBothToolBarsAndThePendingFlash) {
     WriteSite();
     LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
     ASSERT_TRUE(Start(Build::StandaloneDX));
-    CMainFrame* frame = app->m_pMainFrame;
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+    CMainFrame* frame = app->MainFrame();
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(33006, BN_CLICKED), 0);
     frame->SendMessage(WM_COMMAND, MAKEWPARAM(32902, BN_CLICKED), 0); // monitor 3
     // With no alarm active the blink thread puts the flash out within a second: held still,
@@ -148,8 +148,8 @@ TEST_F(Screenshot, ProgrammingModeShowsBothToolBarsAndThePendingFlash) {
     ASSERT_NE(view, nullptr);
     view->StopBlinkThread();
     mor::afx::test::Pump();
-    app->m_pTopBar->m_bFlash = 1;
-    app->m_pTopBar->RepaintFlash();
+    app->TopBar()->m_bFlash = 1;
+    app->TopBar()->RepaintFlash();
     EXPECT_TRUE(frame->m_wndSiteBar.IsVisible());
     EXPECT_TRUE(frame->m_wndMonitorBar.IsVisible());
     mor::afx::test::Pump();

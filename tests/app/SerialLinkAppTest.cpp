@@ -31,7 +31,7 @@ TEST_F(SerialLinkInConsole, APortThatCannotOpenIsToldWithTheSystemTextAndLogged)
         std::filesystem::remove(LogPath());
         prompts.emplace();
         ASSERT_TRUE(Start(build));
-        EXPECT_FALSE(app->m_pSerialLink->IsRunning());
+        EXPECT_FALSE(app->SerialLink()->IsRunning());
         Stop();
         const std::string text = "system failure: open " + missing + ": No such file or directory";
         const std::vector<std::string> texts = prompts->Texts();
@@ -46,10 +46,10 @@ TEST_F(SerialLinkInConsole, AFrameOfAnAccessContactMakesItsPointActive) {
     UsePortPty();
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
-    ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+    ASSERT_TRUE(app->SerialLink()->IsRunning());
 
     // The sample's "Loading bay door" (auxiliary site 0) has contact 11: point 10.
-    const auto& access = app->m_pDoc->m_AlarmToAuxSite;
+    const auto& access = app->SiteDocument()->m_AlarmToAuxSite;
     ASSERT_EQ(access.count(10), 1u);
     EXPECT_EQ(access.at(10)->m_String3, "Loading bay door");
     const uint32_t configured = app->AlarmStates().Get(10).value();
@@ -71,7 +71,7 @@ TEST_F(SerialLinkInConsole, AFrameOfAnAccessContactMakesItsPointActive) {
     EXPECT_NE(answers.find("010+01~"), std::string::npos) << answers;
     auto listed = [&] {
         mor::win::CSingleLock lock(AlarmLock());
-        return app->m_pDoc->IsActiveAlarm(10) == 1;
+        return app->SiteDocument()->IsActiveAlarm(10) == 1;
     };
     ASSERT_TRUE(mor::afx::test::PumpUntil(listed));
     EXPECT_EQ(app->AlarmStates().Get(10).value(), configured | 0x11);

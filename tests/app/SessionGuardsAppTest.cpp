@@ -5,6 +5,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MapViewKeys.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/AlarmState.h"
@@ -65,8 +66,8 @@ protected:
         LogInAs(user, password);
         ASSERT_TRUE(Start(Build::Standalone3D));
         ASSERT_TRUE(app->UserLoggedIn());
-        doc = app->m_pDoc;
-        frame = app->m_pMainFrame;
+        doc = app->SiteDocument();
+        frame = app->MainFrame();
         view = app->MapView();
         ASSERT_NE(view, nullptr);
         app->LinkSendQueue().Clear();
@@ -99,7 +100,7 @@ protected:
         return false;
     }
     bool TopBarEnabled(UINT id) const {
-        return app->m_pTopBar->GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE;
+        return app->TopBar()->GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != FALSE;
     }
     std::vector<bool> DialogBarEnabled() {
         CDomeBar& bar = frame->m_wndDialogBar;
@@ -126,10 +127,10 @@ protected:
     Strings Queued() const { return app->LinkSendQueue().Entries(); }
     // The idle pass that logs out after the automatic logout period.
     void LetTheAutomaticLogoutCome() {
-        app->m_nAutoLogoutMinutes = 1;
+        AppTestAccess::AutoLogoutMinutes(*app) = 1;
         const std::time_t now =
             std::chrono::system_clock::to_time_t(mor::win::CurrentClock().Now());
-        app->m_tLastActivity = now - 120;
+        AppTestAccess::LastActivity(*app) = now - 120;
         app->OnIdle(1);
         ASSERT_FALSE(app->UserLoggedIn());
     }
@@ -145,10 +146,10 @@ protected:
 
 TEST_F(SessionGuards, ThePanelsExitGivesTheConsoleBackAndTakesTheDomesVideoDown) {
     ASSERT_NO_FATAL_FAILURE(StartAs("oper", "watch"));
-    CPresetPanel& panel = *app->m_pPresetPanel;
+    CPresetPanel& panel = *app->PresetPanel();
     ASSERT_EQ(doc->CallUpDome(kPlainDome, 0, 0, "Archive PTZ"), 1);
     ASSERT_TRUE(panel.IsWindowVisible());
-    EXPECT_EQ(app->m_nVideoMode, 1);
+    EXPECT_EQ(app->VideoMode(), 1);
     EXPECT_FALSE(TopBarEnabled(CTopBar::IDC_LOGIN));
     EXPECT_FALSE(TopBarEnabled(CTopBar::IDC_MAPS));
     EXPECT_EQ(DialogBarEnabled(), std::vector<bool>(12, false));
@@ -156,8 +157,8 @@ TEST_F(SessionGuards, ThePanelsExitGivesTheConsoleBackAndTakesTheDomesVideoDown)
 
     panel.GetDlgItem<CButton>(CPresetPanel::IDC_EXIT)->Click();
     EXPECT_FALSE(panel.IsWindowVisible());
-    EXPECT_EQ(app->m_bPresetPanelShown, 0);
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->PresetPanelShown(), 0);
+    EXPECT_EQ(app->VideoMode(), 0);
     EXPECT_FALSE(frame->m_wndVideo.IsWindowVisible());
     // At once, not at the blink thread's next look.
     for (UINT id : {CTopBar::IDC_LOGIN, CTopBar::IDC_MAPS, CTopBar::IDC_EVENTS, CTopBar::IDC_VIEW,
@@ -171,24 +172,24 @@ TEST_F(SessionGuards, ThePanelsExitGivesTheConsoleBackAndTakesTheDomesVideoDown)
 
 TEST_F(SessionGuards, EscapeAndTheWindowManagersCloseLeaveThePanelToItsExit) {
     ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
-    CPresetPanel& panel = *app->m_pPresetPanel;
+    CPresetPanel& panel = *app->PresetPanel();
     ASSERT_EQ(doc->CallUpDome(kPlainDome, 0, 0, "Archive PTZ"), 1);
     // Both come to the panel as Cancel; hidden by it, the panel would leave the console locked.
     panel.SendMessage(WM_CLOSE, 0, 0);
     panel.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(panel.IsWindowVisible());
-    EXPECT_EQ(app->m_bPresetPanelShown, 1);
+    EXPECT_EQ(app->PresetPanelShown(), 1);
 
     panel.GetDlgItem<CButton>(CPresetPanel::IDC_EXIT)->Click();
     EXPECT_FALSE(panel.IsWindowVisible());
-    EXPECT_EQ(app->m_bPresetPanelShown, 0);
+    EXPECT_EQ(app->PresetPanelShown(), 0);
     EXPECT_TRUE(TopBarEnabled(CTopBar::IDC_LOGIN));
     Stop();
 }
 
 TEST_F(SessionGuards, ALogoutClosesThePanelAndTheMonitorChoiceAndKeepsWhatTheDomeTook) {
     ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
-    CPresetPanel& panel = *app->m_pPresetPanel;
+    CPresetPanel& panel = *app->PresetPanel();
     ASSERT_EQ(doc->CallUpDome(kPlainDome, 0, 0, "Archive PTZ"), 1);
     // Row 2 of the plain dome is unset: Set programs it in the dome.
     auto* rows = panel.GetDlgItem<CListBox>(CPresetPanel::IDC_PRESETS);
@@ -202,7 +203,7 @@ TEST_F(SessionGuards, ALogoutClosesThePanelAndTheMonitorChoiceAndKeepsWhatTheDom
 
     ASSERT_NO_FATAL_FAILURE(LetTheAutomaticLogoutCome());
     EXPECT_FALSE(panel.IsWindowVisible());
-    EXPECT_EQ(app->m_bPresetPanelShown, 0);
+    EXPECT_EQ(app->PresetPanelShown(), 0);
     EXPECT_FALSE(frame->m_wndMonitorBar.IsVisible());
     EXPECT_EQ(frame->m_bMonitorSelected[0], 0);
     // The record follows the dome: the new preset is stored as Exit would store it.
@@ -261,7 +262,7 @@ TEST_F(SessionGuards, ClearSetupResetsADomeOnlyInProgrammingMode) {
     EXPECT_EQ(Queued(), Strings{});
     EXPECT_EQ(prompts->Messages().size(), told) << "not even asked";
 
-    app->m_bProgramMode.store(1);
+    app->SetProgrammingMode(1);
     EXPECT_TRUE(MenuItemEnabled(kClearSetup));
     prompts->AnswerMessageBox(IDOK);
     Command(kClearSetup);
@@ -360,12 +361,12 @@ TEST_F(SessionGuards, TheVideoCommandsWorkOnALiveCameraWithTheScreenFree) {
     const Case cases[] = {
         {"no live camera", [this] { doc->m_pLiveCamera = nullptr; }, [] {}, false},
         {"a live camera", [] {}, [] {}, true},
-        {"monitor-plan mode", [this] { app->m_bMonitorPlanMode.store(1); },
-         [this] { app->m_bMonitorPlanMode.store(0); }, false},
+        {"monitor-plan mode", [this] { app->SetMonitorPlanMode(1); },
+         [this] { app->SetMonitorPlanMode(0); }, false},
         {"the monitor tool bar", [this] { Command(kSelectMonitors); },
          [this] { frame->EndMonitorSelection(); }, false},
-        {"the preset panel", [this] { app->m_bPresetPanelShown = 1; },
-         [this] { app->m_bPresetPanelShown = 0; }, false},
+        {"the preset panel", [this] { AppTestAccess::PresetPanelShown(*app) = 1; },
+         [this] { AppTestAccess::PresetPanelShown(*app) = 0; }, false},
         {"a report", [this] { Command(kUsersReport); }, [this] { Command(32783); }, false},
     };
     for (const Case& c : cases) {
@@ -380,11 +381,11 @@ TEST_F(SessionGuards, TheVideoCommandsWorkOnALiveCameraWithTheScreenFree) {
             ui.DoUpdate(frame, TRUE);
             EXPECT_EQ(ui.enabled, c.enabled) << id;
         }
-        const int mode = app->m_nVideoMode;
+        const int mode = app->VideoMode();
         Command(CMor3App::kFullScreenCommand);
-        EXPECT_EQ(app->m_nVideoMode, c.enabled ? 1 : mode);
+        EXPECT_EQ(app->VideoMode(), c.enabled ? 1 : mode);
         Command(CMor3App::kThirdScreenCommand);
-        EXPECT_EQ(app->m_nVideoMode, c.enabled ? 2 : mode);
+        EXPECT_EQ(app->VideoMode(), c.enabled ? 2 : mode);
         c.unset();
     }
     Stop();
@@ -392,13 +393,13 @@ TEST_F(SessionGuards, TheVideoCommandsWorkOnALiveCameraWithTheScreenFree) {
 
 TEST_F(SessionGuards, OpenOnLogInPicksTheFilesOfTheNextLogin) {
     ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
-    ASSERT_EQ(app->m_nOpenOnLogin, 0);
+    ASSERT_EQ(app->OpenOnLogin(), 0);
     Command(kUsersFileOnLogIn);
-    EXPECT_EQ(app->m_nOpenOnLogin, 1);
+    EXPECT_EQ(app->OpenOnLogin(), 1);
     EXPECT_TRUE(MenuItemEnabled(kUsersFileOnLogIn));
     Command(kIconicFileOnLogIn);
     Command(kIconicFileOnLogIn);
-    EXPECT_EQ(app->m_nOpenOnLogin, 1) << "each item flips its own file";
+    EXPECT_EQ(app->OpenOnLogin(), 1) << "each item flips its own file";
 
     // The next login offers the user file, once.
     Answer("admin", "korvane");
@@ -409,7 +410,7 @@ TEST_F(SessionGuards, OpenOnLogInPicksTheFilesOfTheNextLogin) {
     EXPECT_EQ(std::vector<UINT>(prompts->Dialogs().begin() + static_cast<std::ptrdiff_t>(before),
                                 prompts->Dialogs().end()),
               (std::vector<UINT>{CNamePasswordDlg::kTemplateId, CDataFileDialog::IDD}));
-    EXPECT_EQ(app->m_nOpenOnLogin, 0);
+    EXPECT_EQ(app->OpenOnLogin(), 0);
 
     // The operator has no "Data Managmnt": greyed, and refused.
     Answer("oper", "watch");
@@ -417,7 +418,7 @@ TEST_F(SessionGuards, OpenOnLogInPicksTheFilesOfTheNextLogin) {
     ASSERT_TRUE(app->UserLoggedIn());
     EXPECT_FALSE(MenuItemEnabled(kUsersFileOnLogIn));
     Command(kUsersFileOnLogIn);
-    EXPECT_EQ(app->m_nOpenOnLogin, 0);
+    EXPECT_EQ(app->OpenOnLogin(), 0);
     Stop();
 }
 
@@ -429,7 +430,7 @@ TEST_F(SessionGuards, AnAlarmThatBringsItsMapUpEndsTheFullScreenVideo) {
     view->GoToMap(Lobby());
     ASSERT_NE(doc->m_pCurrentMap, nullptr);
     EXPECT_EQ(doc->m_pCurrentMap->m_String2, "Ground Floor");
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->VideoMode(), 0);
     EXPECT_FALSE(frame->m_wndVideo.IsWindowVisible());
     Stop();
 }
@@ -441,11 +442,11 @@ TEST_F(SessionGuards, OnlyASiteOfTheMapInSightIsSelected) {
     view->Select(lobby);
     EXPECT_EQ(view->m_pSelectedSite, nullptr);
     // In monitor-plan mode the screen shows sites of no map.
-    app->m_bMonitorPlanMode.store(1);
+    app->SetMonitorPlanMode(1);
     view->Select(lobby);
     EXPECT_EQ(view->m_pSelectedSite, lobby);
     view->Deselect();
-    app->m_bMonitorPlanMode.store(0);
+    app->SetMonitorPlanMode(0);
 
     // An alarm typed by its number: its map comes up, then it is selected there.
     app->AlarmStates().SetBits(kLobbyDoor, AlarmState::Monitored | AlarmState::IsAlarmPoint);
@@ -457,7 +458,7 @@ TEST_F(SessionGuards, OnlyASiteOfTheMapInSightIsSelected) {
     ASSERT_EQ(doc->CallUpDome(kPlainDome, 0, 0, "Archive PTZ"), 1);
     EXPECT_EQ(doc->m_pLiveCamera, Dome(kPlainDome));
     ASSERT_FALSE(Queued().empty());
-    const unsigned receiver = app->CameraCallTable.at(kPlainDome) & 0xFFFF;
+    const unsigned receiver = app->CameraCalls().at(kPlainDome) & 0xFFFF;
     EXPECT_EQ(Queued()[0].substr(0, 4),
               mor::Format("%03u#", receiver > 0 ? receiver - 1 : unsigned(kPlainDome)));
     EXPECT_EQ(view->m_pSelectedSite, Dome(kPlainDome)) << "the call-up's own selection";
@@ -495,8 +496,8 @@ TEST_F(SessionGuards, LoggedOutTheMenuBarIsGreyedAndItsCommandsDoNothing) {
     }
     EXPECT_FALSE(MenuItemEnabled(kUsersReport)) << "System Info's users";
 
-    ASSERT_NE(app->m_pSerialLink, nullptr);
-    const bool ignoring = app->m_pSerialLink->IgnoreHandshaking();
+    ASSERT_NE(app->SerialLink(), nullptr);
+    const bool ignoring = app->SerialLink()->IgnoreHandshaking();
     const size_t dialogs = prompts->Dialogs().size();
     for (UINT id : {UINT(CLocatorView::ID_CLEAR_ALL_ALARMS), kIgnoreHandshaking,
                     UINT(CMor3App::kFullScreenCommand), UINT(CMor3App::kThirdScreenCommand),
@@ -504,10 +505,10 @@ TEST_F(SessionGuards, LoggedOutTheMenuBarIsGreyedAndItsCommandsDoNothing) {
         SCOPED_TRACE(id);
         Command(id);
     }
-    EXPECT_EQ(app->m_pSerialLink->IgnoreHandshaking(), ignoring);
+    EXPECT_EQ(app->SerialLink()->IgnoreHandshaking(), ignoring);
     EXPECT_EQ(app->ActiveAlarmCount(), 1) << "the alarms are not cleared";
     EXPECT_EQ(Queued(), Strings{});
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->VideoMode(), 0);
     EXPECT_FALSE(frame->m_wndVideo.IsWindowVisible());
     EXPECT_EQ(doc->FindReportFrame(), nullptr);
     EXPECT_FALSE(frame->m_wndMonitorBar.IsVisible());
@@ -556,7 +557,7 @@ TEST_F(SessionGuards, EventsBeforeTheFirstLoginGoIntoNoUsersFile) {
     });
     ASSERT_TRUE(Start(Build::Standalone3D));
     ASSERT_TRUE(app->UserLoggedIn());
-    const Strings lines = ActivityLines(*app->m_pDoc);
+    const Strings lines = ActivityLines(*app->SiteDocument());
     ASSERT_TRUE(Contains(lines, "Log In\toper"));
     EXPECT_FALSE(Contains(lines, "ALARM 2 On\tMotion in the server room."));
 
@@ -566,7 +567,7 @@ TEST_F(SessionGuards, EventsBeforeTheFirstLoginGoIntoNoUsersFile) {
     Answer("admin", "korvane");
     app->OnLoginButton();
     ASSERT_TRUE(app->UserLoggedIn());
-    EXPECT_TRUE(InOrder(ActivityLines(*app->m_pDoc),
+    EXPECT_TRUE(InOrder(ActivityLines(*app->SiteDocument()),
                         {"ALARM 5 On\tPerimeter fence, north-east.", "Log In\tadmin"}));
     Stop();
 }

@@ -33,7 +33,7 @@ protected:
         WriteProfile("Settings", "CaptureSource", std::string("synthetic"));
         LogInAs("oper", "watch");
         ASSERT_TRUE(Start(Build::StandaloneDX));
-        ASSERT_NE(app->m_pDoc, nullptr);
+        ASSERT_NE(app->SiteDocument(), nullptr);
         prompts.emplace(); // the port's complaint is not this test's
     }
     // A red JPEG where `name` points.
@@ -47,15 +47,15 @@ protected:
     }
     // The capture view opened on the document as the template opens a view.
     CShowCapture* OpenCaptureView() {
-        CMultiDocTemplate* capture = app->m_pCaptureTemplate;
+        CMultiDocTemplate* capture = app->CaptureTemplate();
         if (!capture) {
             return nullptr;
         }
-        CFrameWnd* frame = capture->CreateNewFrame(app->m_pDoc, nullptr);
+        CFrameWnd* frame = capture->CreateNewFrame(app->SiteDocument(), nullptr);
         if (!frame) {
             return nullptr;
         }
-        capture->InitialUpdateFrame(frame, app->m_pDoc, TRUE);
+        capture->InitialUpdateFrame(frame, app->SiteDocument(), TRUE);
         frame->ShowWindow(SW_SHOWMAXIMIZED);
         return dynamic_cast<CShowCapture*>(frame->GetActiveView());
     }
@@ -85,8 +85,8 @@ protected:
 TEST_F(ShowCaptureApp, TheCaptureViewPaintsTheDocumentsStill) {
     StartDirectShow();
     WriteRedStill(kStill);
-    app->m_pDoc->m_nDisplayKind = CShowCapture::kStoredStill;
-    app->m_pDoc->m_strCaptureFile = kStill;
+    app->SiteDocument()->m_nDisplayKind = CShowCapture::kStoredStill;
+    app->SiteDocument()->m_strCaptureFile = kStill;
     CShowCapture* view = OpenCaptureView();
     ASSERT_NE(view, nullptr);
     view->Invalidate();
@@ -95,7 +95,7 @@ TEST_F(ShowCaptureApp, TheCaptureViewPaintsTheDocumentsStill) {
     EXPECT_TRUE(prompts->Texts().empty());
 
     // Another display kind shows nothing of it.
-    app->m_pDoc->m_nDisplayKind = 0;
+    app->SiteDocument()->m_nDisplayKind = 0;
     view->Invalidate();
     view->UpdateWindow();
     EXPECT_LT(RedShare(*view), 0.1);
@@ -105,8 +105,8 @@ TEST_F(ShowCaptureApp, TheCaptureViewPaintsTheDocumentsStill) {
 TEST_F(ShowCaptureApp, AMissingStillIsToldOnceOverThreeRepaints) {
     StartDirectShow();
     const std::string missing = "c:\\korvan32\\capture\\oper\\05\\14120001.jpg";
-    app->m_pDoc->m_nDisplayKind = CShowCapture::kStoredStill;
-    app->m_pDoc->m_strCaptureFile = missing;
+    app->SiteDocument()->m_nDisplayKind = CShowCapture::kStoredStill;
+    app->SiteDocument()->m_strCaptureFile = missing;
     CShowCapture* view = OpenCaptureView();
     ASSERT_NE(view, nullptr);
     for (int i = 0; i < 3; ++i) {
@@ -131,11 +131,11 @@ TEST_F(ShowCaptureApp, AMissingStillIsToldOnceOverThreeRepaints) {
 TEST_F(ShowCaptureApp, OnlyTheDirectShowBuildsHaveTheCaptureView) {
     WriteSite();
     ASSERT_TRUE(Start(Build::Standalone3D));
-    EXPECT_EQ(app->m_pCaptureTemplate, nullptr);
+    EXPECT_EQ(app->CaptureTemplate(), nullptr);
     Stop();
     StartDirectShow();
-    ASSERT_NE(app->m_pCaptureTemplate, nullptr);
-    EXPECT_EQ(app->m_pCaptureTemplate->m_nIDResource, 129u);
+    ASSERT_NE(app->CaptureTemplate(), nullptr);
+    EXPECT_EQ(app->CaptureTemplate()->m_nIDResource, 129u);
     Stop();
 }
 
@@ -144,25 +144,25 @@ TEST_F(ShowCaptureApp, OnlyTheDirectShowBuildsHaveTheCaptureView) {
 TEST_F(ShowCaptureApp, TheCaptureWindowShowsTheStillUntilClosed) {
     StartDirectShow();
     WriteRedStill(kStill);
-    CMainFrame& frame = *app->m_pMainFrame;
+    CMainFrame& frame = *app->MainFrame();
     frame.m_dialogs.events = [](const std::string&, std::string& capture) {
         capture = kStill;
         return ConsoleDialogResult::ShowCapture;
     };
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED));
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED));
     CVideoScreen& video = frame.m_wndVideo;
     EXPECT_EQ(video.m_bShowCaptureFile, 1);
     EXPECT_TRUE(video.IsWindowVisible());
     video.UpdateWindow();
     EXPECT_GT(RedShare(video), 0.9);
     EXPECT_TRUE(prompts->Texts().empty());
-    EXPECT_EQ(app->m_pDoc->m_nDisplayKind, CShowCapture::kStoredStill);
-    EXPECT_EQ(app->m_pDoc->m_strCaptureFile, kStill);
+    EXPECT_EQ(app->SiteDocument()->m_nDisplayKind, CShowCapture::kStoredStill);
+    EXPECT_EQ(app->SiteDocument()->m_strCaptureFile, kStill);
 
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_HELP, BN_CLICKED));
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_HELP, BN_CLICKED));
     EXPECT_EQ(video.m_bShowCaptureFile, 0);
     EXPECT_FALSE(video.IsWindowVisible());
-    EXPECT_EQ(app->m_pDoc->m_nDisplayKind, 0);
+    EXPECT_EQ(app->SiteDocument()->m_nDisplayKind, 0);
     Stop();
 }
 
@@ -172,9 +172,9 @@ TEST_F(ShowCaptureApp, ACardBuildWithoutACardShowsThePlaceholderStill) {
     WriteProfile("StillFiles", "LargeFile", large);
     WriteSite();
     ASSERT_TRUE(Start(Build::Standalone3D));
-    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::None);
+    ASSERT_EQ(app->CaptureKindFound(), CaptureKind::None);
     app->ShowFullVideo("Camera 1", 0);
-    CVideoScreen& video = app->m_pMainFrame->m_wndVideo;
+    CVideoScreen& video = app->MainFrame()->m_wndVideo;
     ASSERT_TRUE(video.IsWindowVisible());
     video.UpdateWindow();
     EXPECT_GT(RedShare(video), 0.9);

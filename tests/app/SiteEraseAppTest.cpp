@@ -24,11 +24,11 @@ TEST_F(SiteErase, TheRepairOfTheUsersReportErasesASelectedIconAndTheViewLetsItGo
     WriteProfile("MonitorSize", "DataTest", 2);
     LogInAs("admin", "korvane");
     ASSERT_TRUE(Start(Build::Standalone3D));
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(doc->m_pCurrentMap, nullptr);
-    app->m_bProgramMode.store(1);
+    app->SetProgrammingMode(1);
 
     // A camera icon whose camera record is gone, on the map in sight, selected.
     ASSERT_EQ(doc->m_Cameras.Get(kLostCamera), nullptr);
@@ -40,7 +40,7 @@ TEST_F(SiteErase, TheRepairOfTheUsersReportErasesASelectedIconAndTheViewLetsItGo
     ASSERT_EQ(view->m_pSelectedSite, lost);
 
     prompts->AnswerMessageBox(IDNO); // "Save Modified Data ?"
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kUsersReport, 0), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kUsersReport, 0), 0);
     ASSERT_EQ(doc->m_pCurrentMap->m_SiteList.Find(lost), doc->m_pCurrentMap->m_SiteList.end())
         << "the repair erased the icon";
     EXPECT_EQ(view->m_pSelectedSite, nullptr);

@@ -50,10 +50,10 @@ TEST_F(StartupChecks, CardProbesGiveTheCaptureKindOrEndTheProgram) {
         prompts.emplace();
         SetCard(c.card);
         EXPECT_EQ(Start(c.build), c.runs ? TRUE : FALSE);
-        EXPECT_EQ(app->m_nCaptureKind, c.captureKind);
+        EXPECT_EQ(app->CaptureKindFound(), c.captureKind);
         if (!c.runs) {
             // Nothing else was made before the program ended.
-            EXPECT_EQ(app->m_pMainFrame, nullptr);
+            EXPECT_EQ(app->MainFrame(), nullptr);
             EXPECT_EQ(app->m_pMainWnd, nullptr);
         }
         Stop();
@@ -129,11 +129,10 @@ TEST_F(StartupChecks, CardProbesKeepTheConsolesModelTexts) {
     EXPECT_EQ(probing->ProbeFlashPoint3DCard(), 0);
     EXPECT_EQ(probing->ProbeFlashPointVgaCard(), 0);
     // The simulated cards' default models: a 3D Plus and a 128 with 2 MB.
-    EXPECT_STREQ(probing->m_FlashPoint3DModels[0], "FlashPoint 3D Plus (3252 or 3262)");
-    EXPECT_EQ(probing->m_FlashPoint3DModels[1], nullptr);
-    EXPECT_STREQ(probing->m_FlashPointVgaModels[1],
-                 "FlashPoint 128 - 2MB Memory (Part Number 3070)");
-    EXPECT_EQ(probing->m_FlashPointVgaModels[0], nullptr);
+    EXPECT_STREQ(probing->FlashPoint3DModel(0), "FlashPoint 3D Plus (3252 or 3262)");
+    EXPECT_EQ(probing->FlashPoint3DModel(1), nullptr);
+    EXPECT_STREQ(probing->FlashPointVgaModel(1), "FlashPoint 128 - 2MB Memory (Part Number 3070)");
+    EXPECT_EQ(probing->FlashPointVgaModel(0), nullptr);
 }
 
 } // namespace

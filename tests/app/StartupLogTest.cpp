@@ -63,7 +63,7 @@ TEST_F(StartupLog, EachBuildWritesItsLinesInOrder) {
         std::filesystem::remove(LogPath());
         prompts.emplace();
         ASSERT_TRUE(Start(c.build));
-        EXPECT_TRUE(app->m_pSerialLink->IsRunning());
+        EXPECT_TRUE(app->SerialLink()->IsRunning());
         EXPECT_EQ(Stop(), 0);
         const std::vector<std::string> log = LogLines();
         EXPECT_TRUE(InOrder(log, c.lines));
@@ -93,7 +93,7 @@ TEST_F(StartupLog, WithoutFullLogOnlyTheSwitchLineIsWritten) {
 TEST_F(StartupLog, ALinkThatDidNotOpenIsNotSignalledAtExit) {
     WriteSite();
     ASSERT_TRUE(Start(Build::Standalone3D));
-    EXPECT_FALSE(app->m_pSerialLink->IsRunning());
+    EXPECT_FALSE(app->SerialLink()->IsRunning());
     Stop();
     const std::vector<std::string> log = LogLines();
     EXPECT_FALSE(Contains(log, "Set CloseSerial event in ExitInstance"));
@@ -110,8 +110,8 @@ TEST_F(StartupLog, RepairsOfTheSiteReachTheLogOnceItIsOn) {
                                folder() / "drives/c/korvan32/data/kor.3rd",
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(Start(Build::Standalone3D));
-    ASSERT_NE(app->m_pDoc, nullptr);
-    const std::vector<std::string> repairs = app->m_pDoc->Repairs();
+    ASSERT_NE(app->SiteDocument(), nullptr);
+    const std::vector<std::string> repairs = app->SiteDocument()->Repairs();
     Stop();
     ASSERT_FALSE(repairs.empty());
     const std::vector<std::string> log = LogLines();

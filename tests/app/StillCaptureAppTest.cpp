@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(Start(Build::StandaloneDX));
         ASSERT_TRUE(app->UserLoggedIn());
         prompts.emplace(); // the port's complaint is not this test's
-        CLocatorDoc& doc = *app->m_pDoc;
+        CLocatorDoc& doc = *app->SiteDocument();
         for (const auto& [key, site] : doc.m_Cameras) {
             if (auto* camera = dynamic_cast<CBaseCameraSite*>(site)) {
                 doc.m_pLiveCamera = camera;
@@ -40,7 +40,7 @@ protected:
         ASSERT_NE(doc.m_pLiveCamera, nullptr);
     }
     bool Recorded() const {
-        const auto& events = app->m_pDoc->m_EventList;
+        const auto& events = app->SiteDocument()->m_EventList;
         return std::any_of(events.begin(), events.end(), [](const std::string& line) {
             return line.find("Video Capture\tCamera ") != std::string::npos;
         });
@@ -58,9 +58,9 @@ protected:
 
 TEST_F(StillCaptureApp, AStillIsSavedAndThenRecorded) {
     StartDirectShow("synthetic");
-    ASSERT_TRUE(app->m_pCaptureObject->Running());
-    app->m_nVideoMode = 2;
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED));
+    ASSERT_TRUE(app->CaptureObject()->Running());
+    app->SetVideoMode(2);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED));
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
     const std::vector<std::filesystem::path> stills = Stills();
     ASSERT_EQ(stills.size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(StillCaptureApp, AStillIsSavedAndThenRecorded) {
 
 TEST_F(StillCaptureApp, WithoutVideoTheStillIsRefusedAtOnce) {
     StartDirectShow("/nonexistent/video0");
-    EXPECT_FALSE(app->m_pCaptureObject->Running());
+    EXPECT_FALSE(app->CaptureObject()->Running());
     app->CaptureLiveStill();
     EXPECT_EQ(prompts->Texts(), std::vector<std::string>{"Cannot Create Capture File"});
     EXPECT_FALSE(Recorded());
@@ -92,11 +92,11 @@ TEST_P(PendingStill, KeepsAStillOfTheLiveCameraThenListsWhatIsPending) {
     const PendingCase& c = GetParam();
     StartDirectShow(c.source);
     int lists = 0;
-    app->m_pMainFrame->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms&) {
+    app->MainFrame()->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms&) {
         ++lists;
         return IDCANCEL;
     };
-    app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PENDING, BN_CLICKED));
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PENDING, BN_CLICKED));
     EXPECT_EQ(lists, 1);
     if (c.stills > 0) {
         ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
@@ -124,8 +124,8 @@ TEST_F(StillCaptureApp, TheCardSavesAStillAtTheCapturePathAndFreezesOnlyForAMome
     WriteSite();
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
-    ASSERT_EQ(app->m_nCaptureKind, CaptureKind::FlashPoint3D);
-    CVideoScreen& video = app->m_pMainFrame->m_wndVideo;
+    ASSERT_EQ(app->CaptureKindFound(), CaptureKind::FlashPoint3D);
+    CVideoScreen& video = app->MainFrame()->m_wndVideo;
     const std::tm when = mor::win::MakeLocalTime(2026, 12, 14, 12, 0, 5);
     EXPECT_EQ(video.SaveCaptureFile(when), 1);
     bool tga = false;
@@ -181,7 +181,7 @@ TEST_F(StillCaptureApp, TheCardsAreSetUpWithTheBrightnessAndThe128sAdjustments) 
         });
         WriteProfile("Settings", "Contrast", 20);
         ASSERT_TRUE(Start(c.build));
-        ASSERT_NE(app->m_nCaptureKind, CaptureKind::None);
+        ASSERT_NE(app->CaptureKindFound(), CaptureKind::None);
         EXPECT_EQ(CardAdjustment(c.library, 2), 58);
         if (c.contrast >= 0) {
             EXPECT_EQ(CardAdjustment(c.library, 4), c.contrast);

@@ -3,6 +3,7 @@
 // document's.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/CSerialLink.h"
@@ -57,15 +58,14 @@ protected:
         for (const auto& [camera, title] :
              {std::pair{kTower, "TOWER"}, std::pair{kGate, "NORTH GATE CAMERA 7"}}) {
             CObject* existing = nullptr;
-            ASSERT_FALSE(app->m_pDoc->m_Cameras.Lookup(camera, existing));
+            ASSERT_FALSE(app->SiteDocument()->m_Cameras.Lookup(camera, existing));
             auto* site = new CPTZCmraSite(CPoint(5, 5), "PTZ Camera", 38, camera);
             site->m_Byte = CPTZCmraSite::kTypeTag;
             site->SetString4(title);
-            app->m_pDoc->m_Cameras.SetAt(camera, site);
+            app->SiteDocument()->m_Cameras.SetAt(camera, site);
         }
         // The unit's test frames tell the link it is up.
-        ASSERT_TRUE(
-            mor::afx::test::PumpUntil([&] { return app->m_pSerialLink->LinkState() == 1; }));
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return app->SerialLink()->LinkState() == 1; }));
     }
 
     void TearDown() override {
@@ -99,8 +99,8 @@ TEST_F(SwitcherDownloadApp, CameraTitlesOnlySendsTheTitlesOnlyAfterYes) {
     for (const Case c : {Case{IDNO, false}, Case{IDYES, true}}) {
         SCOPED_TRACE(c.answer == IDYES ? "Yes" : "No");
         prompts->AnswerMessageBox(c.answer);
-        app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
-        EXPECT_EQ(app->m_pMainFrame->DownloadShown(), c.sent);
+        app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
+        EXPECT_EQ(app->MainFrame()->DownloadShown(), c.sent);
         if (!c.sent) {
             // Nothing is asked of the serial thread.
             EXPECT_FALSE(TestAppFlags(AppFlag::Downloads));
@@ -108,13 +108,13 @@ TEST_F(SwitcherDownloadApp, CameraTitlesOnlySendsTheTitlesOnlyAfterYes) {
         }
         ASSERT_TRUE(mor::afx::test::PumpUntil(
             [&] {
-                return !app->m_pMainFrame->DownloadShown() &&
+                return !app->MainFrame()->DownloadShown() &&
                        std::filesystem::exists(MemoryDir() / "titles.bin");
             },
             30s));
         EXPECT_TRUE(Recorded("085e00~"));
         // The progress dialog has gone; the status bar says the download is over.
-        EXPECT_EQ(app->m_pMainFrame->m_wndStatusBar.GetPaneText(0), "Download Finished");
+        EXPECT_EQ(app->MainFrame()->m_wndStatusBar.GetPaneText(0), "Download Finished");
         const std::vector<uint8_t> image = ReadImage(MemoryDir() / "titles.bin");
         EXPECT_EQ(Slot(image, kTower), Bytes("\xA2TOWER        "));
         // Cut to the slot's 13 characters; the next slot is not touched.
@@ -127,26 +127,26 @@ TEST_F(SwitcherDownloadApp, CameraTitlesOnlySendsTheTitlesOnlyAfterYes) {
 // handshake, no progress, no "Download Finished".
 TEST_F(SwitcherDownloadApp, SwitchersOnlyWithNoSwitcherProgrammedSaysSoAndSendsNothing) {
     constexpr UINT kSwitchersOnly = 33017;
-    CMapWordToOb& switchers = app->m_pDoc->m_Switchers;
+    CMapWordToOb& switchers = app->SiteDocument()->m_Switchers;
     for (const auto& [monitor, object] : switchers) {
         delete object;
     }
     switchers.RemoveAll();
     prompts->AnswerMessageBox(IDYES);
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kSwitchersOnly, BN_CLICKED), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kSwitchersOnly, BN_CLICKED), 0);
     const std::string told =
         "Nothing To Download: no switcher of the system's monitors is programmed";
     EXPECT_TRUE(Contains(prompts->Texts(), told + "."))
         << ::testing::PrintToString(prompts->Texts());
-    EXPECT_EQ(app->m_pMainFrame->m_wndStatusBar.GetPaneText(0), told);
-    EXPECT_FALSE(app->m_pMainFrame->DownloadShown());
+    EXPECT_EQ(app->MainFrame()->m_wndStatusBar.GetPaneText(0), told);
+    EXPECT_FALSE(app->MainFrame()->DownloadShown());
     EXPECT_FALSE(TestAppFlags(AppFlag::Downloads));
     // The unit heard no handshake: a title download after it is the first thing it records.
     prompts->AnswerMessageBox(IDYES);
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] {
-            return !app->m_pMainFrame->DownloadShown() &&
+            return !app->MainFrame()->DownloadShown() &&
                    std::filesystem::exists(MemoryDir() / "titles.bin");
         },
         30s))
@@ -160,16 +160,16 @@ TEST_F(SwitcherDownloadApp, AWrongAnswerIsToldAndEndsTheDownload) {
     ASSERT_TRUE(m_unit.Send("fail wrong 20"));
     prompts->AnswerMessageBox(IDYES);
     prompts->AnswerMessageBox(IDOK);
-    app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
+    app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(kCameraTitlesOnly, BN_CLICKED), 0);
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] {
-            return !app->m_pMainFrame->DownloadShown() && !TestAppFlags(AppFlag::Downloads) &&
+            return !app->MainFrame()->DownloadShown() && !TestAppFlags(AppFlag::Downloads) &&
                    Contains(prompts->Texts(), "Error 51");
         },
         30s))
         << ::testing::PrintToString(prompts->Texts());
-    EXPECT_TRUE(app->m_pMainFrame->IsWindowEnabled());
-    EXPECT_NE(app->m_pMainFrame->m_wndStatusBar.GetPaneText(0), "Download Finished");
+    EXPECT_TRUE(app->MainFrame()->IsWindowEnabled());
+    EXPECT_NE(app->MainFrame()->m_wndStatusBar.GetPaneText(0), "Download Finished");
 }
 
 // The switcher dialog, opened on the monitor tool bar for monitor 2, hands that monitor's
@@ -179,7 +179,7 @@ TEST_F(SwitcherDownloadApp, TheSwitcherDialogsDownloadReachesTheUnit) {
     constexpr UINT kSecondMonitor = 32901;
     constexpr UINT kMonitorsDone = 32898;
     constexpr UINT kDownloadButton = 1606;
-    app->m_nMonitors = 8;
+    AppTestAccess::Monitors(*app) = 8;
     // Switcher programming is for a user who holds its right.
     app->CurrentUser()->m_Rights.SetAt("Matrix Switcher", "");
     auto* record = new CSwitcher();
@@ -189,7 +189,7 @@ TEST_F(SwitcherDownloadApp, TheSwitcherDialogsDownloadReachesTheUnit) {
     record->m_Map1.SetAt("1", "40");
     record->m_Map1.SetAt("2", "41");
     record->m_Map1.SetAt("3", "300");
-    app->m_pDoc->m_Switchers.SetAt(1, record);
+    app->SiteDocument()->m_Switchers.SetAt(1, record);
     const auto image = MemoryDir() / "monitor-01.bin";
 
     prompts->AnswerMessageBox(IDYES); // Download Switcher Data ?
@@ -208,7 +208,7 @@ TEST_F(SwitcherDownloadApp, TheSwitcherDialogsDownloadReachesTheUnit) {
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     for (UINT id : {kSelectMonitors, kSecondMonitor, kMonitorsDone}) {
-        app->m_pMainFrame->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     }
     ASSERT_TRUE(stored) << ::testing::PrintToString(prompts->Texts());
     EXPECT_EQ(heading, "Monitor Being Programmed: # 2");

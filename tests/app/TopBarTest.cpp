@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
-        frame = app->m_pMainFrame;
-        doc = app->m_pDoc;
+        frame = app->MainFrame();
+        doc = app->SiteDocument();
         ASSERT_NE(doc->m_pCurrentMap, nullptr);
         for (const auto& [name, plan] : doc->m_Plans) {
             if (dynamic_cast<CPlan*>(plan) && name != Current()) {
@@ -47,7 +47,7 @@ protected:
     }
 
     void Press(UINT button) {
-        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     }
     void PickMap(Kind kind, const std::string& picked = {}) {
         nextChoice = {kind, picked, {}};
@@ -71,7 +71,7 @@ TEST_F(TopBarTest, PreviousSwapsTheCurrentAndThePreviousMap) {
     const std::string first = Current();
     PickMap(Kind::Picked, other);
     EXPECT_EQ(Current(), other);
-    EXPECT_EQ(app->m_strLastMap, first);
+    EXPECT_EQ(app->LastMap(), first);
     PickMap(Kind::Previous);
     EXPECT_EQ(Current(), first);
     PickMap(Kind::Previous);
@@ -85,14 +85,14 @@ TEST_F(TopBarTest, PreviousSwapsTheCurrentAndThePreviousMap) {
 
 TEST_F(TopBarTest, TheCurrentMapPickedAgainEndsOnlyFullScreenVideo) {
     const std::string first = Current();
-    app->m_strLastMap = "kept";
+    app->NoteLastMap("kept");
     PickMap(Kind::Picked, first);
-    EXPECT_EQ(app->m_strLastMap, "kept");
-    app->m_nVideoMode = 1;
+    EXPECT_EQ(app->LastMap(), "kept");
+    app->SetVideoMode(1);
     PickMap(Kind::Picked, first);
-    EXPECT_EQ(app->m_nVideoMode, 0);
+    EXPECT_EQ(app->VideoMode(), 0);
     EXPECT_EQ(Current(), first);
-    EXPECT_EQ(app->m_strLastMap, first);
+    EXPECT_EQ(app->LastMap(), first);
 }
 
 TEST_F(TopBarTest, AVideoMapCallsItsCameraToTheMonitorThenToItsPreset) {
@@ -127,7 +127,7 @@ TEST_F(TopBarTest, ProgramInitialisesTheAlarmsOnlyTheFirstTime) {
     app->CurrentUser()->m_Rights.SetAt("Program Button", "Program Button");
     Press(CTopBar::IDC_PROGRAM);
     Press(CTopBar::IDC_PROGRAM);
-    EXPECT_EQ(app->m_bProgramMode.load(), 1);
+    EXPECT_EQ(app->InProgrammingMode(), 1);
     EXPECT_TRUE(frame->m_wndSiteBar.IsVisible());
     EXPECT_EQ(Count(ActivityLines(*doc), "Programming mode"), 1);
     // Both presses open the menu.
@@ -161,17 +161,17 @@ TEST_F(TopBarTest, PendingListsTheActiveAlarmsAndGoesToTheMapChosen) {
         list.map = other;
         return IDOK;
     };
-    app->m_pTopBar->m_bFlash = 1;
+    app->TopBar()->m_bFlash = 1;
     // No alarm: the list is empty, and the flash ends.
     Press(CTopBar::IDC_PENDING);
-    EXPECT_EQ(app->m_pTopBar->m_bFlash, 0);
+    EXPECT_EQ(app->TopBar()->m_bFlash, 0);
     EXPECT_EQ(Current(), first);
     ASSERT_TRUE(app->AddActiveAlarm(1));
     Press(CTopBar::IDC_PENDING);
     EXPECT_EQ(listed, (std::vector<std::vector<int>>{{}, {1}}));
     EXPECT_EQ(Current(), other);
-    EXPECT_EQ(app->m_strLastMap, first);
-    EXPECT_EQ(ConsoleModal.load(), 0);
+    EXPECT_EQ(app->LastMap(), first);
+    EXPECT_EQ(ConsoleModal().load(), 0);
     app->RemoveActiveAlarm(1);
 }
 
@@ -182,7 +182,7 @@ TEST_F(TopBarTest, OnlyASavedStillIsRecorded) {
     ASSERT_NE(camera, nullptr);
     doc->m_pLiveCamera = camera;
     // The Capture button works while live video shows.
-    app->m_nVideoMode = 2;
+    app->SetVideoMode(2);
     bool saves = false;
     frame->m_dialogs.saveStill = [&](const std::tm&) { return saves; };
     const std::string recorded =
@@ -205,10 +205,10 @@ TEST_F(TopBarTest, AStillFromTheEventsIsClosedByTheHelpButton) {
     };
     Press(CTopBar::IDC_EVENTS);
     EXPECT_TRUE(frame->m_bShowCaptureFile);
-    EXPECT_EQ(app->m_pTopBar->GetDlgItemText(CTopBar::IDC_HELP), "Close Cap.");
+    EXPECT_EQ(app->TopBar()->GetDlgItemText(CTopBar::IDC_HELP), "Close Cap.");
     Press(CTopBar::IDC_HELP);
     EXPECT_FALSE(frame->m_bShowCaptureFile);
-    EXPECT_EQ(app->m_pTopBar->GetDlgItemText(CTopBar::IDC_HELP), "Help");
+    EXPECT_EQ(app->TopBar()->GetDlgItemText(CTopBar::IDC_HELP), "Help");
     EXPECT_TRUE(prompts->Menus().empty());
     Press(CTopBar::IDC_HELP);
     EXPECT_EQ(prompts->Menus().size(), 1u);
@@ -237,7 +237,7 @@ TEST_F(TopBarTest, TheMapsButtonOffersTheOperatorsMapsAndGoesToTheOneClicked) {
     Press(CTopBar::IDC_MAPS);
     EXPECT_EQ(offered, expected);
     EXPECT_EQ(Current(), other);
-    EXPECT_EQ(app->m_strLastMap, first);
+    EXPECT_EQ(app->LastMap(), first);
 }
 
 } // namespace

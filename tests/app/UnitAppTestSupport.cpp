@@ -29,7 +29,7 @@ void AppTest::StartAsOperatorOnUnit(InterfaceUnitProcess& unit,
     }
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));
-    ASSERT_TRUE(app->m_pSerialLink->IsRunning());
+    ASSERT_TRUE(app->SerialLink()->IsRunning());
 }
 
 std::vector<std::string> RecordedCommands(const std::filesystem::path& record) {

@@ -46,7 +46,7 @@ protected:
         // Each macro command is one entry of the queue, so it reaches the unit in its place.
         WriteProfile("Settings", "macrodelay", 0);
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnUnit(m_unit, {"--record", RecordPath()}));
-        doc = app->m_pDoc;
+        doc = app->SiteDocument();
         view = app->MapView();
         ASSERT_NE(view, nullptr);
     }
@@ -215,7 +215,7 @@ TEST_F(UnitCommands, ARenumberedCameraTakesItsRouteAndMacroAlongAndLeavesNoneBeh
     ASSERT_TRUE(doc->SaveIconicFile());
     EXPECT_EQ(SiteSelect(camera, 2), (Strings{"029#01~", "A01U00~"}));
 
-    app->m_bProgramMode = 1;
+    app->SetProgrammingMode(1);
     view->m_pSelectedSite = camera;
     prompts->AnswerModal([](CDialog& dialog) {
         ASSERT_EQ(dialog.GetTemplateId(), CSiteNumberDlg::IDD);
@@ -226,7 +226,7 @@ TEST_F(UnitCommands, ARenumberedCameraTakesItsRouteAndMacroAlongAndLeavesNoneBeh
         dialog.SendMessage(WM_COMMAND, IDOK);
     });
     Command(CLocatorView::ID_SITE_RENUMBER);
-    app->m_bProgramMode = 0;
+    app->SetProgrammingMode(0);
     EXPECT_EQ(camera->m_Word2, 40);
     EXPECT_EQ(doc->m_Cameras.Get(40), camera);
     EXPECT_EQ(doc->m_Cameras.Get(12), nullptr);
@@ -263,10 +263,10 @@ TEST_F(UnitCommands, ARenumberedCameraTakesItsRouteAndMacroAlongAndLeavesNoneBeh
         prompts->AnswerMessageBox(IDYES);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
-    app->m_bProgramMode = 1;
+    app->SetProgrammingMode(1);
     ASSERT_EQ(doc->PlaceIconOnMap(nullptr, 300, 420, kFixedCameraIcon, 1), 1)
         << ::testing::PrintToString(prompts->Texts());
-    app->m_bProgramMode = 0;
+    app->SetProgrammingMode(0);
     auto* newcomer = dynamic_cast<CFixedCmraSite*>(doc->m_Cameras.Get(12));
     ASSERT_NE(newcomer, nullptr);
     ASSERT_NE(newcomer, camera);

@@ -55,7 +55,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
         view = app->MapView();
         ASSERT_NE(view, nullptr);
-        ASSERT_NE(app->m_pDoc->m_pCurrentMap, nullptr);
+        ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
     }
 
     // The wizard as a person fills it: a number, then texts typed into rows of the menu list.
@@ -83,7 +83,7 @@ protected:
     // The multiplexer that a placement at (x, y) filed on the current map.
     CUnivMux* PlaceMux(int x, int y, int number, std::vector<Typed> typed) {
         AnswerSheet(number, std::move(typed));
-        CLocatorDoc& doc = *app->m_pDoc;
+        CLocatorDoc& doc = *app->SiteDocument();
         EXPECT_EQ(doc.PlaceIconOnMap(nullptr, x, y, 105, 1), 1);
         return dynamic_cast<CUnivMux*>(doc.m_pNewSite);
     }
@@ -91,7 +91,7 @@ protected:
     std::unique_ptr<CLocatorDoc> Reload() const {
         auto copy = std::make_unique<CLocatorDoc>();
         EXPECT_TRUE(copy->OnNewDocument());
-        EXPECT_TRUE(copy->ReadIconicFile(app->m_pDoc->m_strDataFile));
+        EXPECT_TRUE(copy->ReadIconicFile(app->SiteDocument()->m_strDataFile));
         return copy;
     }
     static const CUnivMux* MuxOn(const CLocatorDoc& doc, const std::string& mapName, CPoint at) {
@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_F(UnivMuxInConsole, APlacedMultiplexerIsFiledWithItsMenuAndTheSavedFileKeepsIt) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     const std::string mapName = doc.m_pCurrentMap->m_String2;
     CUnivMux* mux = PlaceMux(300, 220, 5, {{kQuadQuad, "   Sixteen"}, {kLive, "Live"}});
     ASSERT_NE(mux, nullptr);
@@ -136,7 +136,7 @@ TEST_F(UnivMuxInConsole, APlacedMultiplexerIsFiledWithItsMenuAndTheSavedFileKeep
 }
 
 TEST_F(UnivMuxInConsole, APlacementCancelledFilesNothingAndLeavesTheModifiedMark) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     const size_t before = doc.m_pCurrentList->GetCount();
     for (const bool otherChange : {true, false}) {
         SCOPED_TRACE(otherChange ? "another change unsaved" : "nothing unsaved");
@@ -150,7 +150,7 @@ TEST_F(UnivMuxInConsole, APlacementCancelledFilesNothingAndLeavesTheModifiedMark
 }
 
 TEST_F(UnivMuxInConsole, AnEditIsKeptWholeOnFinishAndLeavesEverythingAsItWasOnCancel) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     const std::string mapName = doc.m_pCurrentMap->m_String2;
     CUnivMux* mux = PlaceMux(300, 220, 5, {{kQuadQuad, "Sixteen"}, {kLive, "Live"}});
     ASSERT_NE(mux, nullptr);
@@ -183,16 +183,16 @@ TEST_F(UnivMuxInConsole, PropertiesOnTheMapEditsTheMultiplexerInItsSheet) {
     CUnivMux* mux = PlaceMux(300, 220, 5, {{kLive, "Live"}});
     ASSERT_NE(mux, nullptr);
     AnswerSheet(7, {{kQuadQuad, "Quad"}});
-    app->m_bProgramMode.store(1);
+    app->SetProgrammingMode(1);
     SelectOnItsMap(mux);
     view->SendMessage(WM_COMMAND, CLocatorView::ID_SITE_PROPERTIES, 0);
-    app->m_bProgramMode.store(0);
+    app->SetProgrammingMode(0);
     EXPECT_EQ(mux->m_Word2, 7);
     EXPECT_EQ(Entries(*mux), (std::vector<std::string>{"Live/11/350", "Quad/21/368"}));
 }
 
 TEST_F(UnivMuxInConsole, ThePopUpShowsExactlyTheMultiplexersEntriesAndSendsTheChoice) {
-    CLocatorDoc& doc = *app->m_pDoc;
+    CLocatorDoc& doc = *app->SiteDocument();
     // Multiplexer 3 on letter "B" (base 64), and a second one with a single layout.
     auto* first = new CUnivMux(CPoint(400, 300), "Universal Mux\tMonitor", 105, 3, "", "", "", 64,
                                0, CMonitorSite::kTypeTag);
@@ -204,7 +204,7 @@ TEST_F(UnivMuxInConsole, ThePopUpShowsExactlyTheMultiplexersEntriesAndSendsTheCh
     second->m_MenuItems.Add(MenuEntry("Four and three", 30, kFourPlusThree));
     doc.m_MonitorScreen.AddTail(first);
     doc.m_MonitorScreen.AddTail(second);
-    app->m_bMonitorPlanMode.store(1);
+    app->SetMonitorPlanMode(1);
     doc.m_pCurrentList = &doc.m_MonitorScreen;
 
     const auto shown = [this] {
@@ -218,7 +218,7 @@ TEST_F(UnivMuxInConsole, ThePopUpShowsExactlyTheMultiplexersEntriesAndSendsTheCh
     prompts->AnswerMenu(33067);
     Click({405, 305});
     ASSERT_FALSE(prompts->Menus().empty());
-    const CPoint origin = app->m_pMainFrame->m_ptOrigin;
+    const CPoint origin = app->MainFrame()->m_ptOrigin;
     EXPECT_EQ(prompts->Menus().back().at, CPoint(400 + origin.x, 300 + 32 + origin.y))
         << "beneath the multiplexer";
     EXPECT_EQ(shown(), (std::vector<std::string>{"32865 Site Select", "32866 Live",

@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(StartAsOperatorWithoutPort());
-        doc = app->m_pDoc;
-        frame = app->m_pMainFrame;
+        doc = app->SiteDocument();
+        frame = app->MainFrame();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(doc->m_pCurrentMap, nullptr);
@@ -96,9 +96,9 @@ TEST_F(DocumentCommands, NothingIsStoredInMonitorPlanModeOrWithoutTheVideo) {
         if (!c.video) {
             app->OnVideoOff();
         }
-        app->m_bMonitorPlanMode = c.monitorPlan ? 1 : 0;
+        app->SetMonitorPlanMode(c.monitorPlan ? 1 : 0);
         PressButton9();
-        app->m_bMonitorPlanMode = 0;
+        app->SetMonitorPlanMode(0);
         EXPECT_EQ(doc->m_pCurrentMap->m_Location, CPoint(100, 90));
         EXPECT_EQ(SavedLocation(), CPoint(100, 90));
     }
@@ -152,9 +152,9 @@ TEST_F(SampleVideoPlace, TheThirdScreenVideoHidesNoIconOfAnyMap) {
     WriteSite();
     LogInAs("admin", "korvane");
     ASSERT_TRUE(Start(Build::StandaloneDX));
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     CLocatorView* view = app->MapView();
-    CMainFrame* frame = app->m_pMainFrame;
+    CMainFrame* frame = app->MainFrame();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(doc->m_MapPlans.size(), 3u);
     CRect statusBar;

@@ -33,13 +33,13 @@ protected:
         LogInAs("admin", "korvane");
         ASSERT_TRUE(Start(Build::Standalone3D));
         ASSERT_TRUE(app->UserLoggedIn());
-        frame = app->m_pMainFrame;
+        frame = app->MainFrame();
         ASSERT_NE(frame, nullptr);
         CVideoScreen::ResetCorners();
     }
 
     void PressProgram() {
-        app->m_pTopBar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PROGRAM, BN_CLICKED), 0);
     }
     std::string FirstType() const {
         CComboBox& types = frame->m_wndSiteBar.m_wndTypeCombo;
@@ -77,7 +77,7 @@ TEST_F(VideoWindow, TheSiteTypeBarFollowsTheModeAndTheProgramming) {
         {"back to the map", [&] { app->ShowMapWindow(); }, true, "Fixed Cameras", 550},
         {"the monitor plan",
          [&] {
-             app->m_bMonitorPlanMode = 1;
+             app->SetMonitorPlanMode(1);
              app->ShowMapWindow();
          },
          true, "Monitors", 550},
@@ -88,7 +88,7 @@ TEST_F(VideoWindow, TheSiteTypeBarFollowsTheModeAndTheProgramming) {
         SCOPED_TRACE(c.name);
         c.act();
         EXPECT_EQ(frame->m_wndSiteBar.IsVisible() != FALSE, c.shown);
-        EXPECT_EQ(app->m_bSiteToolBarShown, c.shown);
+        EXPECT_EQ(app->SiteToolBarShown(), c.shown);
         if (c.shown) {
             EXPECT_EQ(FirstType(), c.firstType);
             EXPECT_EQ(frame->m_wndSiteBar.m_wndTypeCombo.GetCount(),
@@ -116,7 +116,7 @@ TEST_F(VideoWindow, FullScreenVideoAndStillsStopAtTheStatusBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.programming && app->m_bProgramMode.load() == 0) {
+        if (c.programming && app->InProgrammingMode() == 0) {
             PressProgram();
         }
         app->ShowFullVideo(c.still ? "C:\\KORVAN32\\CAPTURE\\ADMIN\\12\\15101010.TGA" : "Camera 1",
@@ -138,7 +138,7 @@ TEST_F(VideoWindow, FullScreenVideoAndStillsStopAtTheStatusBar) {
 // bar and the status bar: nothing of them is hidden.
 TEST_F(VideoWindow, TheBarsStandBelowTheTopBar) {
     CRect topBar;
-    app->m_pTopBar->GetWindowRect(&topBar);
+    app->TopBar()->GetWindowRect(&topBar);
     auto screenRect = [](CWnd& wnd) {
         CRect rect;
         wnd.GetWindowRect(&rect);
@@ -186,9 +186,9 @@ TEST_F(VideoWindow, ALoginStartsWithoutTheSiteTypeBar) {
     });
     app->OnCloseStation();
     ASSERT_TRUE(app->UserLoggedIn());
-    EXPECT_EQ(app->m_bProgramMode.load(), 0);
+    EXPECT_EQ(app->InProgrammingMode(), 0);
     EXPECT_FALSE(frame->m_wndSiteBar.IsVisible());
-    EXPECT_FALSE(app->m_bSiteToolBarShown);
+    EXPECT_FALSE(app->SiteToolBarShown());
 }
 
 // Four caption double-clicks on the small window visit the corners of the area below the bar,

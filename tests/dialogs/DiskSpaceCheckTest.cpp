@@ -194,8 +194,7 @@ TEST_F(DiskSpaceCheckTest, ALongActivityLogOfTheUserLoggedInIsContinuedInANewFil
 
 TEST_F(DiskSpaceCheckTest, TheRunnerChecksOnceInEveryFifthMinute) {
     g_freePercent = 9;
-    LastScheduleDay = 0;
-    LastScheduleMinute = 0;
+    m_runner.ForgetLastPass();
     struct Step {
         int minute;
         int second;
@@ -211,8 +210,6 @@ TEST_F(DiskSpaceCheckTest, TheRunnerChecksOnceInEveryFifthMinute) {
         m_runner.CheckTimeSchedules();
         EXPECT_EQ(m_services.statusTexts.size(), step.warnings);
     }
-    LastScheduleDay = 0;
-    LastScheduleMinute = 0;
 }
 
 } // namespace

@@ -71,14 +71,8 @@ struct World {
         doc.m_ScheduleGroups.SetAt(kGroup, members);
         doc.m_Cameras.SetAt(kCamera, new CFixedCmraSite);
         doc.m_pCurrentMap = &map;
-        LastScheduleDay = 0;
-        LastScheduleMinute = 0;
     }
-    ~World() {
-        doc.m_pCurrentMap = nullptr;
-        LastScheduleDay = 0;
-        LastScheduleMinute = 0;
-    }
+    ~World() { doc.m_pCurrentMap = nullptr; }
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -121,8 +115,7 @@ void RunSteps(World& w, const std::vector<Step>& steps) {
             w.host->states.ClearBits(7, State::Shunted);
         }
         if (step.login) {
-            LastScheduleDay = 0;
-            LastScheduleMinute = 0;
+            w.runner->ForgetLastPass();
         }
         w.services.clock.SetLocal(step.at);
         w.runner->CheckTimeSchedules();
@@ -431,8 +424,8 @@ TEST(TimeScheduleRunner, TheMarkersAreTheWeekdayAndTheEncodedMinute) {
         SCOPED_TRACE(step.name);
         w.services.clock.SetLocal(step.at);
         EXPECT_EQ(w.runner->CheckTimeSchedules(), step.workDone);
-        EXPECT_EQ(LastScheduleDay, step.day);
-        EXPECT_EQ(LastScheduleMinute, step.minute);
+        EXPECT_EQ(w.runner->LastDay(), step.day);
+        EXPECT_EQ(w.runner->LastMinute(), step.minute);
     }
 }
 

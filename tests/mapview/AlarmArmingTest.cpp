@@ -119,13 +119,13 @@ TEST(AlarmArming, EachCommandChangesTheWordCountersActiveListAndActivity) {
         SCOPED_TRACE(c.name);
         mor::devices::AlarmStateTable states;
         states.Store(12, c.before | Config);
-        NoOfAckedAlarms = 5;
-        NoOfShuntedAlarms = 5;
+        NoOfAckedAlarms() = 5;
+        NoOfShuntedAlarms() = 5;
         RecordingHost host;
         ASSERT_TRUE(ApplyArming(c.command, 12, "Front door\r\nCall the guard", states, host));
         EXPECT_EQ(states.Get(12), c.after | Config);
-        EXPECT_EQ(NoOfAckedAlarms.load(), 5 + c.acked);
-        EXPECT_EQ(NoOfShuntedAlarms.load(), 5 + c.shunted);
+        EXPECT_EQ(NoOfAckedAlarms().load(), 5 + c.acked);
+        EXPECT_EQ(NoOfShuntedAlarms().load(), 5 + c.shunted);
         std::vector<std::string> calls = c.calls;
         if (c.record) {
             calls.push_back("redraw 12");
@@ -134,8 +134,8 @@ TEST(AlarmArming, EachCommandChangesTheWordCountersActiveListAndActivity) {
         }
         EXPECT_EQ(host.calls, calls);
     }
-    NoOfAckedAlarms = 0;
-    NoOfShuntedAlarms = 0;
+    NoOfAckedAlarms() = 0;
+    NoOfShuntedAlarms() = 0;
 }
 
 TEST(AlarmArming, TheActivityLineNamesTheAlarmAndTheFirstLineOfItsInstructions) {
@@ -160,13 +160,13 @@ TEST(AlarmArming, TheActivityLineNamesTheAlarmAndTheFirstLineOfItsInstructions) 
 TEST(AlarmArming, APointOutsideTheTableChangesNothing) {
     mor::devices::AlarmStateTable states;
     RecordingHost host;
-    NoOfShuntedAlarms = 0;
+    NoOfShuntedAlarms() = 0;
     for (int point : {-1, 512, 4000}) {
         SCOPED_TRACE(point);
         EXPECT_FALSE(ApplyArming(Shunt, point, "", states, host));
     }
     EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
 }
 
 // Alarms 3, 7 and 9 have contacts; group 0 holds 3, 7 and 8 (no contact), group 4, named
@@ -236,33 +236,33 @@ TEST_F(AlarmGroups, GroupShuntAndGroupArmReachEveryMemberOnce) {
     states.Store(3, K);
     states.Store(7, A);
     states.Store(9, B);
-    NoOfAckedAlarms = 1;
-    NoOfShuntedAlarms = 0;
+    NoOfAckedAlarms() = 1;
+    NoOfShuntedAlarms() = 0;
     RecordingHost shunting;
     ApplyGroupArming(GroupShunt, 3, doc, 512, states, shunting);
     EXPECT_EQ(states.Get(3), S);
     EXPECT_EQ(states.Get(7), A);
     EXPECT_EQ(states.Get(9), S);
-    EXPECT_EQ(NoOfAckedAlarms.load(), 0);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 2);
+    EXPECT_EQ(NoOfAckedAlarms().load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 2);
     EXPECT_EQ(shunting.calls,
               (std::vector<std::string>{"redraw 3", "activity ALARM 3 Shunted\tFront door",
                                         "redraw 9", "activity ALARM 9 Shunted\t"}));
 
     states.Store(7, A | S);
-    NoOfShuntedAlarms = 3;
+    NoOfShuntedAlarms() = 3;
     RecordingHost arming;
     ApplyGroupArming(GroupArm, 3, doc, 512, states, arming);
     EXPECT_EQ(states.Get(3), 0u);
     EXPECT_EQ(states.Get(7), A);
     EXPECT_EQ(states.Get(9), 0u);
-    EXPECT_EQ(NoOfShuntedAlarms.load(), 0);
+    EXPECT_EQ(NoOfShuntedAlarms().load(), 0);
     EXPECT_EQ(arming.calls,
               (std::vector<std::string>{"redraw 3", "activity ALARM 3 Armed\tFront door", "add 7",
                                         "redraw 7", "activity ALARM 7 Armed\tBack door", "redraw 9",
                                         "activity ALARM 9 Armed\t"}));
-    NoOfAckedAlarms = 0;
-    NoOfShuntedAlarms = 0;
+    NoOfAckedAlarms() = 0;
+    NoOfShuntedAlarms() = 0;
 }
 
 TEST_F(AlarmGroups, TheMenuOffersWhatTheStateAndTheShuntLevelsAllow) {

@@ -17,9 +17,9 @@ using mor::test::FakeBlinkWorkerHost;
 class BlinkCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BlinkTickCount = 0;
-        BlinkPauseCount = 0;
-        NoOfAckedAlarms = 0;
+        BlinkTickCount() = 0;
+        BlinkPauseCount() = 0;
+        NoOfAckedAlarms() = 0;
     }
     void TearDown() override { SetUp(); }
 
@@ -110,7 +110,7 @@ TEST_F(BlinkCycleTest, WhatBlinksFollowsTheAlarmState) {
         BlinkCycle cycle(host);
         host.AddAlarmSite(3);
         host.table.Store(3, c.word);
-        NoOfAckedAlarms = c.acked;
+        NoOfAckedAlarms() = c.acked;
         cycle.Begin();
         const BlinkOutcome out = cycle.Finish();
         EXPECT_EQ(out.blinking, c.blinks ? std::vector<uint16_t>{3} : std::vector<uint16_t>{});
@@ -119,11 +119,11 @@ TEST_F(BlinkCycleTest, WhatBlinksFollowsTheAlarmState) {
 
 TEST_F(BlinkCycleTest, AnAcknowledgedAlarmWhoseSiteIsGoneIsDroppedAndUncounted) {
     m_host.table.Store(4, State::IsAlarmPoint | State::OnCurrentMap | 0x05u);
-    NoOfAckedAlarms = 1;
+    NoOfAckedAlarms() = 1;
     const BlinkOutcome out = Run();
     EXPECT_TRUE(out.blinking.empty());
     EXPECT_EQ(m_host.table.Get(4).value(), 0u);
-    EXPECT_EQ(NoOfAckedAlarms.load(), 0);
+    EXPECT_EQ(NoOfAckedAlarms().load(), 0);
 }
 
 TEST_F(BlinkCycleTest, TheMasterDropsGoneAlarmsButNeitherSoundsNorBlinks) {
@@ -141,11 +141,11 @@ TEST_F(BlinkCycleTest, TheMasterDropsGoneAlarmsButNeitherSoundsNorBlinks) {
 }
 
 TEST_F(BlinkCycleTest, TheBlinkPauseEndsWithTheRedrawOnItsLastCycle) {
-    BlinkPauseCount = 2;
+    BlinkPauseCount() = 2;
     EXPECT_FALSE(Run().redrawMapSites);
-    EXPECT_EQ(BlinkPauseCount.load(), 1);
+    EXPECT_EQ(BlinkPauseCount().load(), 1);
     EXPECT_TRUE(Run().redrawMapSites);
-    EXPECT_EQ(BlinkPauseCount.load(), 0);
+    EXPECT_EQ(BlinkPauseCount().load(), 0);
     EXPECT_FALSE(Run().redrawMapSites);
 }
 
@@ -173,13 +173,13 @@ TEST_F(BlinkCycleTest, TheMonitorScreenSoundsAModuleDownAndBlinksNothing) {
 TEST_F(BlinkCycleTest, WithoutAViewTheCycleStopsAfterTheScanAndAsksNothingOfIt) {
     m_host.viewActive = false;
     m_host.repaintRequest = true;
-    BlinkPauseCount = 1;
+    BlinkPauseCount() = 1;
     m_host.AddActiveAlarmSite(1);
     const BlinkOutcome out = Run();
     EXPECT_TRUE(out.noView);
     EXPECT_FALSE(out.redrawMapSites);
     EXPECT_FALSE(out.repaintView);
-    EXPECT_EQ(BlinkPauseCount.load(), 1);
+    EXPECT_EQ(BlinkPauseCount().load(), 1);
     // The alarm is still heard.
     EXPECT_EQ(m_host.sounds.Count("alarms"), 1);
     m_host.viewActive = true;

@@ -2,6 +2,7 @@
 // active alarm on the shown map sounds each cycle while its icon flips on the screen.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/AlarmState.h"
@@ -44,7 +45,7 @@ TEST_F(BlinkInConsole, AnActiveAlarmOnTheMapSoundsEachCycleAndItsIconFlips) {
     WriteSite();
     LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
     ASSERT_TRUE(Start(Build::StandaloneDX));
-    CLocatorDoc* doc = app->m_pDoc;
+    CLocatorDoc* doc = app->SiteDocument();
     CLocatorView* view = app->MapView();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(doc->m_pCurrentMap, nullptr);
@@ -52,12 +53,13 @@ TEST_F(BlinkInConsole, AnActiveAlarmOnTheMapSoundsEachCycleAndItsIconFlips) {
     // Nothing is active yet, so nothing has been played: the recording player takes over.
     auto recording = std::make_unique<mor::win::RecordingSoundPlayer>();
     mor::win::RecordingSoundPlayer& sounds = *recording;
-    app->m_pSoundPlayer = std::move(recording);
+    AppTestAccess::UseSoundPlayer(*app, std::move(recording));
 
     int point = -1;
     for (const auto& [number, object] : doc->m_AlarmSites) {
         const auto* site = dynamic_cast<const CSite*>(object);
-        if (site && site->m_String2 == doc->m_pCurrentMap->m_String2 && number < app->m_nAlarms) {
+        if (site && site->m_String2 == doc->m_pCurrentMap->m_String2 &&
+            number < app->AlarmCount()) {
             point = number;
             break;
         }
@@ -80,15 +82,15 @@ TEST_F(BlinkInConsole, AnActiveAlarmOnTheMapSoundsEachCycleAndItsIconFlips) {
     }
 
     // Programming mode: the icon stops blinking and the sound stops.
-    app->m_bProgramMode = 1;
+    app->SetProgrammingMode(1);
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !view->IsBlinking(point); }));
     const size_t played = sounds.Played().size();
-    const int cycles = BlinkTickCount.load();
-    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return BlinkTickCount.load() >= cycles + 2; }));
+    const int cycles = BlinkTickCount().load();
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return BlinkTickCount().load() >= cycles + 2; }));
     EXPECT_FALSE(view->IsBlinking(point));
     view->StopBlinkThread();
     EXPECT_EQ(sounds.Played().size(), played);
-    app->m_bProgramMode = 0;
+    app->SetProgrammingMode(0);
 }
 
 } // namespace

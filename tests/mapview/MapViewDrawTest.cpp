@@ -49,23 +49,23 @@ protected:
         WriteSite();
         LogInAs(samplesite::kAdministrator.m_user, samplesite::kAdministrator.m_password);
         ASSERT_TRUE(Start(Build::StandaloneDX));
-        doc = app->m_pDoc;
+        doc = app->SiteDocument();
         view = app->MapView();
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(view, nullptr);
         // The marks are looked at as they stand: nothing blinks behind the test's back.
         view->StopBlinkThread();
-        NoOfAckedAlarms = 0;
-        NoOfShuntedAlarms = 0;
+        NoOfAckedAlarms() = 0;
+        NoOfShuntedAlarms() = 0;
     }
     void TearDown() override {
-        NoOfAckedAlarms = 0;
-        NoOfShuntedAlarms = 0;
+        NoOfAckedAlarms() = 0;
+        NoOfShuntedAlarms() = 0;
         AppTest::TearDown();
     }
 
     std::filesystem::path Graphics(const std::string& name) const {
-        return mor::win::ToNativePath(app->m_strGraphicsFolder + name).value();
+        return mor::win::ToNativePath(app->GraphicsFolder() + name).value();
     }
 
     // A new map showing `picture`, made the current map with no alarm on it.
@@ -96,7 +96,7 @@ protected:
 
     // An alarm number with no site of the sample.
     int FreeAlarmNumber() {
-        for (int point = app->m_nAlarms - 1; point >= 0; --point) {
+        for (int point = app->AlarmCount() - 1; point >= 0; --point) {
             if (!doc->m_AlarmSites.Get(static_cast<uint16_t>(point)) &&
                 std::find(m_used.begin(), m_used.end(), point) == m_used.end()) {
                 m_used.push_back(point);
@@ -218,8 +218,8 @@ TEST_F(MapViewDraw, EverySiteKindAndAlarmStateIsDrawnInItsColours) {
         if ((m.bits & 0x0Du) == 0x01u || (m.bits & 0x8Du) == 0x89u) {
             ASSERT_TRUE(app->AddActiveAlarm(m.point));
         }
-        NoOfAckedAlarms += (m.bits & State::Acknowledged) ? 1 : 0;
-        NoOfShuntedAlarms += (m.bits & State::Shunted) ? 1 : 0;
+        NoOfAckedAlarms() += (m.bits & State::Acknowledged) ? 1 : 0;
+        NoOfShuntedAlarms() += (m.bits & State::Shunted) ? 1 : 0;
     }
     view->Select(camera);
     doc->UpdateAllViews(nullptr);
@@ -312,10 +312,10 @@ TEST_F(MapViewDraw, TheMonitorScreenShowsItsMonitorsWithTheirNumbers) {
     doc->m_MonitorScreen.AddTail(monitor);
     doc->m_MonitorScreen.AddTail(leave);
     doc->m_pCurrentList = &doc->m_MonitorScreen;
-    app->m_bMonitorPlanMode = 1;
+    app->SetMonitorPlanMode(1);
     doc->UpdateAllViews(nullptr);
     const QImage shot = Render();
-    app->m_bMonitorPlanMode = 0;
+    app->SetMonitorPlanMode(0);
     EXPECT_EQ(shot.pixel(300, 300), kNoPicture) << "\"Default\" shows no picture";
     EXPECT_EQ(QColor(shot.pixel(120 + 8, 60 + 12)), QColor(120, 40, 140)) << "the way back";
     // The number 7 is written over the monitor's screen in black.

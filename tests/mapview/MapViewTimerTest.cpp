@@ -3,6 +3,7 @@
 // notice when the link is back, by its own handle.
 
 #include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/AlarmState.h"
@@ -51,22 +52,21 @@ protected:
 TEST_F(ViewTimer, TheSchedulesAreCheckedOnTheSecondTickOfEverySeventy) {
     StartConsole(Build::StandaloneDX, false);
     // After a login both markers are 0: the very next tick checks.
-    LastScheduleDay = 0;
-    LastScheduleMinute = 0;
-    ViewTickCount = 500;
+    CTimeScheduleRunner& runner = *app->ScheduleRunner();
+    runner.ForgetLastPass();
+    ViewTickCount() = 500;
     Tick();
-    EXPECT_EQ(ViewTickCount.load(), 2);
+    EXPECT_EQ(ViewTickCount().load(), 2);
     // Tuesday, 14:07.
-    EXPECT_EQ(LastScheduleDay, 3);
-    EXPECT_EQ(LastScheduleMinute, 1508);
+    EXPECT_EQ(runner.LastDay(), 3);
+    EXPECT_EQ(runner.LastMinute(), 1508);
 
     std::vector<int> checked;
     for (int tick = 3; tick <= 142; ++tick) {
-        LastScheduleDay = 31;
-        LastScheduleMinute = 2359;
+        runner.SetLastPass(31, 2359);
         Tick();
-        if (LastScheduleDay != 31) {
-            checked.push_back(ViewTickCount.load());
+        if (runner.LastDay() != 31) {
+            checked.push_back(ViewTickCount().load());
         }
     }
     EXPECT_EQ(checked, (std::vector<int>{72, 142}));
@@ -88,8 +88,8 @@ TEST_F(ViewTimer, TheAlarmsAreClearedOnTheHourlyTickOfTheirHour) {
         {"the hour on the second hourly tick", 14, 23999, true},
     };
     int point = -1;
-    for (const auto& [number, object] : app->m_pDoc->m_AlarmSites) {
-        if (number < app->m_nAlarms) {
+    for (const auto& [number, object] : app->SiteDocument()->m_AlarmSites) {
+        if (number < app->AlarmCount()) {
             point = number;
             break;
         }
@@ -103,8 +103,8 @@ TEST_F(ViewTimer, TheAlarmsAreClearedOnTheHourlyTickOfTheirHour) {
         app->AlarmStates().SetBits(point, State::Active);
         app->AddActiveAlarm(point);
         ASSERT_EQ(CLocatorDoc::NoOfActiveAlarms(), 1);
-        ViewTickCount = c.tickBefore;
-        LastScheduleDay = 31;
+        ViewTickCount() = c.tickBefore;
+        app->ScheduleRunner()->SetLastPass(31, app->ScheduleRunner()->LastMinute());
         Tick();
         EXPECT_EQ(CLocatorDoc::NoOfActiveAlarms(), c.cleared ? 0 : 1);
         EXPECT_EQ(app->AlarmStates().Get(point).value() & State::Active,
@@ -115,8 +115,8 @@ TEST_F(ViewTimer, TheAlarmsAreClearedOnTheHourlyTickOfTheirHour) {
 
 TEST_F(ViewTimer, TheIdentityIsCheckedWhenItsPeriodHasPassedAndThenEveryPeriod) {
     StartConsole(Build::StandaloneDX, true);
-    app->m_nIdCheckMinutes = 30;
-    app->m_tLogin = std::chrono::system_clock::to_time_t(clock.Now());
+    AppTestAccess::IdCheckMinutes(*app) = 30;
+    app->RestartIdentityPeriod(std::chrono::system_clock::to_time_t(clock.Now()));
     std::vector<std::string> captions;
     auto checks = [&] {
         const auto& dialogs = prompts->Dialogs();
@@ -152,14 +152,14 @@ TEST_F(ViewTimer, TheIdentityIsCheckedWhenItsPeriodHasPassedAndThenEveryPeriod) 
     const std::vector<UINT> beeps(prompts->Beeps().begin() + static_cast<long>(beepsBefore),
                                   prompts->Beeps().end());
     EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONEXCLAMATION, MB_ICONEXCLAMATION}));
-    EXPECT_EQ(app->m_tLogin, std::chrono::system_clock::to_time_t(clock.Now()));
-    EXPECT_TRUE(app->m_bLoggedIn);
+    EXPECT_EQ(app->LoginTime(), std::chrono::system_clock::to_time_t(clock.Now()));
+    EXPECT_TRUE(app->LoginFlag());
 }
 
 TEST_F(ViewTimer, TheMasterAsksNobodyForHisIdentity) {
     StartConsole(Build::Master, true);
-    app->m_nIdCheckMinutes = 1;
-    app->m_tLogin = std::chrono::system_clock::to_time_t(clock.Now());
+    AppTestAccess::IdCheckMinutes(*app) = 1;
+    app->RestartIdentityPeriod(std::chrono::system_clock::to_time_t(clock.Now()));
     const size_t dialogs = prompts->Dialogs().size();
     clock.Advance(10min);
     Tick();
@@ -168,8 +168,8 @@ TEST_F(ViewTimer, TheMasterAsksNobodyForHisIdentity) {
 
 TEST_F(ViewTimer, TheBreachNoticeEndsWhenTheLinkIsBackAndAnOpenDialogStays) {
     StartConsole(Build::StandaloneDX, false);
-    CBreachNotice& notice = app->m_pMainFrame->m_wndBreachNotice;
-    mor::devices::CSerialLink& link = *app->m_pSerialLink;
+    CBreachNotice& notice = app->MainFrame()->m_wndBreachNotice;
+    mor::devices::CSerialLink& link = *app->SerialLink();
     auto showNotice = [&] {
         link.SetBreachBoxResult(-1);
         app->PostToGui(mor::devices::SerialLinkMessage::LinkBreach, 1, 0);
@@ -183,7 +183,7 @@ TEST_F(ViewTimer, TheBreachNoticeEndsWhenTheLinkIsBackAndAnOpenDialogStays) {
                                        .units = TemplateUnits::Pixels,
                                        .controls = {Edit(100, {10, 10, 100, 20})}};
     CDialog setup(kSetup);
-    ASSERT_TRUE(setup.Create(app->m_pMainFrame));
+    ASSERT_TRUE(setup.Create(app->MainFrame()));
     setup.SetDlgItemText(100, "half typed");
 
     showNotice();

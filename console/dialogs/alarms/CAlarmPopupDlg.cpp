@@ -62,8 +62,8 @@ BOOL CAlarmPopupDlg::OnInitDialog() {
         }
     }
     // The box stands over the map; live video in a third of the screen stays beside it.
-    if (m_services.VideoMode() != 2) {
-        m_services.SetVideoMode(0);
+    if (m_services.VideoMode() != DisplayMode::ThirdVideo) {
+        m_services.SetVideoMode(DisplayMode::Map);
     }
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include "console/dialogs/common/TitleFilter.h"
 #include "console/dialogs/recorders/CRecorderComboBox.h"
+#include "console/dialogs/recorders/CRecorderSetupDlg.h"
 #include "platform/afx/Prompts.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ std::optional<CRecorderGrid::CameraRowFault> CRecorderGrid::ValidateCameraRows()
 
 void CRecorderGrid::OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) {
     CGridWnd::OnMovedCurrentCell(nRow, nCol);
-    if (m_pOwner == nullptr || m_nOwnerMode != 2 || nCol != 0) {
+    if (m_pOwner == nullptr || m_nOwnerMode != CRecorderSetupDlg::ChooseCameraInput || nCol != 0) {
         return;
     }
     if (CWnd* parent = GetParent()) {

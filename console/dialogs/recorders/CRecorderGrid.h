@@ -54,6 +54,7 @@ public:
 
     ROWCOL m_nRowBound = 0;
     int m_bModified = 0;
+    // The owning dialog's CRecorderSetupDlg::Mode.
     int m_nOwnerMode = 0;
     CWnd* m_pOwner = nullptr;
     // What the rows hold: a paste is checked as camera rows only in a grid of camera rows.

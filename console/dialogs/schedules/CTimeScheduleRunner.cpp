@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <array>
 
-int LastScheduleDay = 0;
-int LastScheduleMinute = 0;
-
 namespace State = mor::devices::AlarmState;
 using namespace mor::schedules;
 using mor::Format;
@@ -88,19 +85,19 @@ int CTimeScheduleRunner::CheckTimeSchedules() {
     const int m = MinuteValue(now.tm_hour, now.tm_min);
     StartDay(now.tm_year, now.tm_yday);
     // A new day starts from its first minute.
-    if (d != LastScheduleDay) {
-        LastScheduleMinute = 0;
-        LastScheduleDay = d;
+    if (d != m_nLastDay) {
+        m_nLastMinute = 0;
+        m_nLastDay = d;
         m_bWorkDone = 0;
     }
     // This minute is done already.
-    if (m == LastScheduleMinute && m_bWorkDone == 1) {
+    if (m == m_nLastMinute && m_bWorkDone == 1) {
         return 0;
     }
     // Every event after the last minute processed, up to this one, is due now (so a login or
     // a late tick catches up on the minutes it missed).
     m_bWorkDone = 0;
-    const int last = LastScheduleMinute;
+    const int last = m_nLastMinute;
     CLocatorDoc* doc = m_services.Document();
     if (doc && m_host && m > last) {
         const int month = now.tm_mon + 1;
@@ -152,7 +149,7 @@ int CTimeScheduleRunner::CheckTimeSchedules() {
         m_bWorkDone = 1;
     }
     // A clock set back within the day waits for the minute already processed.
-    LastScheduleMinute = std::max(m, last);
+    m_nLastMinute = std::max(m, last);
     return m_bWorkDone;
 }
 

@@ -20,11 +20,6 @@
 #include <tuple>
 #include <vector>
 
-// The day of the week (1 Sunday to 7 Saturday) and the minute value ((hour + 1) x 100 +
-// minute + 1) of the last pass; both 0 at start and after a login.
-extern int LastScheduleDay;
-extern int LastScheduleMinute;
-
 class CMapStringToString;
 class CMapWordToOb;
 class CTimeofDaySchedule;
@@ -48,6 +43,18 @@ public:
     // new activity log for the user when the current one has grown long.
     void CheckDiskSpace();
 
+    // The day of the week (1 Sunday to 7 Saturday) and the minute value ((hour + 1) x 100 +
+    // minute + 1) of the last pass; both 0 at start and after a login.
+    int LastDay() const { return m_nLastDay; }
+    int LastMinute() const { return m_nLastMinute; }
+    // A login: the next pass applies every schedule of the day up to its minute.
+    void ForgetLastPass() { SetLastPass(0, 0); }
+    // The markers as a pass at `day` and `minute` would leave them.
+    void SetLastPass(int day, int minute) {
+        m_nLastDay = day;
+        m_nLastMinute = minute;
+    }
+
     // The record of the i-th (0-2) day type that applies on weekday d (1-7), or null.
     static CTimeofDaySchedule* PickDaySchedule(const CMapWordToOb& dayMap, int d, int i);
     // Arms (arm = 1) or shunts (arm = 0) the members of group g.
@@ -65,6 +72,8 @@ public:
     int m_bWorkDone = 0;
 
 private:
+    int m_nLastDay = 0;
+    int m_nLastMinute = 0;
     struct DueEvent {
         int time = 0;
         int order = 0; // the place of its record and event, for ties

@@ -526,7 +526,7 @@ void CDomeSetupDlg::LeaveVideo() {
     if (m_hideLiveVideo) {
         m_hideLiveVideo();
     }
-    m_services.SetVideoMode(0);
+    m_services.SetVideoMode(DisplayMode::Map);
 }
 
 CDomeSetupDlg::Steps CDomeSetupDlg::Leaving() {

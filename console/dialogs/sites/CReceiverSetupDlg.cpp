@@ -191,15 +191,15 @@ void CReceiverSetupDlg::LoadSite(int number) {
         SetChecked(pair.plus, !minus);
         SetChecked(pair.minus, minus);
     }
-    ShowCameraTexts(m_titles, m_Recorder, site, m_nMode == 1, m_pDoc, number);
+    ShowCameraTexts(m_titles, m_Recorder, site, m_nMode == PlaceReceiver, m_pDoc, number);
     UpdateOkButton();
     GetDlgItem(IDC_DESCRIPTION)->SetFocus();
 }
 
 void CReceiverSetupDlg::OnSelectSite() {
     const auto number =
-        ChooseCameraNumber(*this, IDC_SITE, m_nSiteNumber, m_nMode == 1, m_pDoc, kNumberRules,
-                           [this](int previous) { SaveReceiver(previous); });
+        ChooseCameraNumber(*this, IDC_SITE, m_nSiteNumber, m_nMode == PlaceReceiver, m_pDoc,
+                           kNumberRules, [this](int previous) { SaveReceiver(previous); });
     if (!number) {
         return;
     }

@@ -68,7 +68,8 @@ public:
     bool SaveReceiver(int number);
 
     // Set by the opener.
-    int m_nMode = 0; // 1: a new receiver is placed (until its first save)
+    enum Mode : int { EditReceiver = 0, PlaceReceiver = 1 };
+    int m_nMode = EditReceiver; // PlaceReceiver until the new receiver's first save
     CPoint m_pLocation;
     int m_nReceiverKind = 0;
     std::string m_strMapName;
