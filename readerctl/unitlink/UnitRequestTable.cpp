@@ -1,6 +1,7 @@
 #include "readerctl/unitlink/UnitRequestTable.h"
 
 #include "platform/base/Check.h"
+#include "readerctl/core/UnitTypeCodes.h"
 #include "readerctl/unitlink/UnitPacketReader.h"
 
 #include <iterator>
@@ -242,7 +243,7 @@ bool KindFits(UnitKindTest test, uint8_t kind) {
     case K::KindZero:
         return kind == 0;
     case K::ClassTen:
-        return kind == 'p' || kind == 'P' || kind == '!';
+        return IsSeveralDiskUnit(kind);
     case K::Mobile:
         return kind == kMobileUnitKind;
     case K::ThirtyTwoCamera:
