@@ -17,53 +17,53 @@ constexpr std::underlying_type_t<E> NumberOf(E value) {
 
 // GenericCommand(Command).
 enum class ContainerCommand : int16_t {
-    LinkLost = 0,               // the socket failed; the link is gone
-    FileOpened = 1,             // a file without a block map (database, bare raw file) is open
-    BlockMapOpened = 2,         // a block map came with the source: a clip's header, a unit's map
-    PlayForward = 3,            //
-    PlayReverse = 4,            //
-    PlayFastForward = 5,        //
-    PlayFastReverse = 6,        //
-    Resumed = 7,                //
-    Paused = 8,                 //
-    SourceOpened = 10,          // a unit, a listen socket or the alarm monitor is ready
-    DisplayCleared = 11,        // the picture was cleared; play stopped or is about to move
-    LinkClosed = 12,            // the unit closed the link
-    LiveMode = 15,              //
-    PlaybackMode = 16,          //
+    LinkLost = 0,       // the socket failed; the link is gone
+    FileOpened = 1,     // a file without a block map (database, bare raw file) is open
+    BlockMapOpened = 2, // a block map came with the source: a clip's header, a unit's map
+    PlayForward = 3,
+    PlayReverse = 4,
+    PlayFastForward = 5,
+    PlayFastReverse = 6,
+    Resumed = 7,
+    Paused = 8,
+    SourceOpened = 10,   // a unit, a listen socket or the alarm monitor is ready
+    DisplayCleared = 11, // the picture was cleared; play stopped or is about to move
+    LinkClosed = 12,     // the unit closed the link
+    LiveMode = 15,
+    PlaybackMode = 16,
     SingleViewShown = 17,       // after a cell's camera fills the picture
     PlayPointChosen = 18,       // a browse window chose the camera or place that plays
     SingleViewChanging = 19,    // before a cell's camera fills the picture
     ConnectingToAlarmSite = 20, // the address follows as ContainerText::ConnectAddress
     DialUpBusy = 21,            // a dialled-up line is in use
-    AlarmPlayClosed = 22,       //
-    AlarmPlayStarted = 23,      // listening for a unit's call
-    PlayPositionMoved = 24,     // a jump or a search moves the play position
-    DialUpDataArriving = 26,    // bytes arrive over a dialled-up link
-    DomeLiveMode = 27,          // live mode with dome steering
-    DomePlaybackMode = 28,      // playback mode with dome steering
-    MenuBlockSent = 29,         // the menu block upload is done
-    AdvancedSearchShown = 30,   //
-    SearchStarted = 31,         // a search of the open file or database begins
-    RetailSearchClosed = 32,    //
-    RetailSearchShown = 33,     //
-    ZoomBoxEnded = 34,          // a zoom box ended or was cancelled
-    NoAudioOutput = 130,        // no audio output could be made
-    AlarmMonitorClosed = 131,   //
+    AlarmPlayClosed = 22,
+    AlarmPlayStarted = 23,   // listening for a unit's call
+    PlayPositionMoved = 24,  // a jump or a search moves the play position
+    DialUpDataArriving = 26, // bytes arrive over a dialled-up link
+    DomeLiveMode = 27,       // live mode with dome steering
+    DomePlaybackMode = 28,   // playback mode with dome steering
+    MenuBlockSent = 29,      // the menu block upload is done
+    AdvancedSearchShown = 30,
+    SearchStarted = 31, // a search of the open file or database begins
+    RetailSearchClosed = 32,
+    RetailSearchShown = 33,
+    ZoomBoxEnded = 34,   // a zoom box ended or was cancelled
+    NoAudioOutput = 130, // no audio output could be made
+    AlarmMonitorClosed = 131,
 };
 
 // GenericStringCommand(Command, str).
 enum class ContainerText : int16_t {
-    Snapshot = 0,               // a snapshot's name, or "Disk Full"
-    RecordingRunning = 1,       // a record file opened or recording resumed
-    RecordingClosed = 2,        //
-    RecordingPaused = 3,        //
-    FieldText = 4,              // the ATM/POS text of the field shown
-    PlayPositioned = 6,         // play was put at a new position
-    ConnectAddress = 7,         // the alarm site's address to connect to
-    UnitDescription = 102,      // a unit's description text
-    UnitDescriptionOpen = 103,  //
-    UnitDescriptionClose = 104, //
+    Snapshot = 0,         // a snapshot's name, or "Disk Full"
+    RecordingRunning = 1, // a record file opened or recording resumed
+    RecordingClosed = 2,
+    RecordingPaused = 3,
+    FieldText = 4,         // the ATM/POS text of the field shown
+    PlayPositioned = 6,    // play was put at a new position
+    ConnectAddress = 7,    // the alarm site's address to connect to
+    UnitDescription = 102, // a unit's description text
+    UnitDescriptionOpen = 103,
+    UnitDescriptionClose = 104,
 };
 
 // GenericStringDataCommand(Command, str, val1, val2, val3), and the question form
