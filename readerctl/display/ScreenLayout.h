@@ -150,7 +150,9 @@ private:
         char letter = 0;    // 0: the box cleared, no letter
         COLORREF colour = 0;
     };
-    std::array<ShownLetter, 33> m_letters{};
+    // As many as the camera-to-cell table has entries: no layout has more cells.
+    std::array<ShownLetter, std::tuple_size_v<decltype(ScreenLayoutState::CellOfCamera)>>
+        m_letters{};
     // The picture's count of changes after our last drawing.
     uint64_t m_imageChangesSeen = 0;
 };
