@@ -19,6 +19,12 @@ std::atomic<int> g_noOfActiveAlarms{0};
 
 } // namespace
 
+std::atomic<int>& BlinkPauseCount() {
+    // One for the process: shared by the GUI thread and the blink thread.
+    static std::atomic<int> value{0};
+    return value;
+}
+
 mor::win::CCriticalSection& AlarmLock() {
     // Never destroyed: a thread that raises an alarm during exit still finds it.
     static auto* lock = new mor::win::CCriticalSection;

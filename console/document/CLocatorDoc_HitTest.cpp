@@ -8,12 +8,6 @@
 
 #include <vector>
 
-std::atomic<int>& BlinkPauseCount() {
-    // One for the process: shared by the GUI thread and the blink thread.
-    static std::atomic<int> value{0};
-    return value;
-}
-
 namespace {
 
 // Icon code of the icon that leaves the monitor screen.
