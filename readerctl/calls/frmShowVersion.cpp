@@ -20,10 +20,13 @@ vb::VbControlLine ReadOnlyCheck(const char* name, vb::VbTwipsRect rect, int text
 
 } // namespace
 
+// Laid out so that the widest value of each field shows whole in the system's font: a version
+// of "-32768", a capacity of "255.9 GB" (the window is wider than the 4125 twips first drawn
+// for a narrower face, which cut "40.0 GB" to "0.0 GB").
 const vb::VbFormTemplate frmShowVersion::kTemplate{
     .name = "frmShowVersion",
     .captionText = 6330,
-    .width = 4125,
+    .width = 4650,
     .height = 2760,
     .border = vb::VbBorderStyle::FixedSingle,
     .minButton = false,
@@ -31,25 +34,25 @@ const vb::VbFormTemplate frmShowVersion::kTemplate{
     .startUp = vb::VbStartUpPosition::CenterScreen,
     .controls =
         {
-            vb::VbLabelLine("lblSerialNo", {60, 150, 1425, 255}, 6324),
-            ReadOnlyBox("txtSerialNo", {1485, 120, 2550, 285}),
-            vb::VbLabelLine("lblVehicleID", {60, 510, 1425, 255}, 6199),
-            ReadOnlyBox("txtVehicleID", {1485, 480, 2550, 285}),
-            vb::VbLabelLine("lblMAC", {60, 870, 1425, 255}, 6311),
-            ReadOnlyBox("txtMAC", {1485, 840, 2550, 285}),
-            vb::VbLabelLine("lblPPCVersion", {60, 1230, 1425, 255}, 6318),
-            ReadOnlyBox("txtPPCVersion", {1485, 1200, 600, 285}),
-            vb::VbLabelLine("lblMenuVersion", {2130, 1230, 1305, 255}, 6312),
-            ReadOnlyBox("txtMenuVersion", {3435, 1200, 630, 285}),
-            vb::VbLabelLine("lblFPGAVersion", {60, 1590, 1425, 255}, 6300),
-            ReadOnlyBox("txtFPGAVersion", {1485, 1560, 600, 285}),
-            vb::VbLabelLine("lblDiskCapacity", {2130, 1590, 1305, 255}, 6299),
-            ReadOnlyBox("txtDiskCapacity", {3435, 1560, 630, 285}),
-            vb::VbLabelLine("lblCodeVersion", {60, 1950, 1425, 255}, 6295),
-            ReadOnlyBox("txtCodeVersion", {1485, 1920, 600, 285}),
-            ReadOnlyCheck("chkAudio", {2130, 1950, 900, 255}, 6294),
-            ReadOnlyCheck("chkPAL", {3135, 1950, 900, 255}, 6039),
-            vb::VbButtonLine("cmdOK", {1493, 2310, 1140, 345}, 6011),
+            vb::VbLabelLine("lblSerialNo", {60, 150, 1380, 255}, 6324),
+            ReadOnlyBox("txtSerialNo", {1455, 120, 3135, 285}),
+            vb::VbLabelLine("lblVehicleID", {60, 510, 1380, 255}, 6199),
+            ReadOnlyBox("txtVehicleID", {1455, 480, 3135, 285}),
+            vb::VbLabelLine("lblMAC", {60, 870, 1380, 255}, 6311),
+            ReadOnlyBox("txtMAC", {1455, 840, 3135, 285}),
+            vb::VbLabelLine("lblPPCVersion", {60, 1230, 1380, 255}, 6318),
+            ReadOnlyBox("txtPPCVersion", {1455, 1200, 750, 285}),
+            vb::VbLabelLine("lblMenuVersion", {2295, 1230, 1320, 255}, 6312),
+            ReadOnlyBox("txtMenuVersion", {3630, 1200, 960, 285}),
+            vb::VbLabelLine("lblFPGAVersion", {60, 1590, 1380, 255}, 6300),
+            ReadOnlyBox("txtFPGAVersion", {1455, 1560, 750, 285}),
+            vb::VbLabelLine("lblDiskCapacity", {2295, 1590, 1320, 255}, 6299),
+            ReadOnlyBox("txtDiskCapacity", {3630, 1560, 960, 285}),
+            vb::VbLabelLine("lblCodeVersion", {60, 1950, 1380, 255}, 6295),
+            ReadOnlyBox("txtCodeVersion", {1455, 1920, 750, 285}),
+            ReadOnlyCheck("chkAudio", {2295, 1950, 900, 255}, 6294),
+            ReadOnlyCheck("chkPAL", {3630, 1950, 900, 255}, 6039),
+            vb::VbButtonLine("cmdOK", {1755, 2310, 1140, 345}, 6011),
         },
     .cancelButton = "cmdOK"};
 
