@@ -23,6 +23,8 @@ using vb::VbLiteral;
 using vb::VbOptionLine;
 using vb::VbPictureLine;
 
+// The right-hand column is as wide as the window leaves beside the picture, so that "Single
+// cell" and "Cancel" show whole in the system's font.
 const vb::VbFormTemplate kFrmActGrid{
     .name = "frmActGrid",
     .captionText = 6015,
@@ -36,19 +38,19 @@ const vb::VbFormTemplate kFrmActGrid{
         VbLabelLine("Label1", {120, 120, 1000, 255}, 6001),
         VbListBoxLine("lstCam", {120, 420, 1000, 3660}),
         VbPictureLine("picActGrid", {1260, 120, 5325, 3885}),
-        VbFrameLine("Frame1", {6700, 60, 1350, 900}, 6006),
-        VbOptionLine("optActChoice", 0, {6800, 330, 1150, 255}, 6007),
-        VbOptionLine("optActChoice", 1, {6800, 600, 1150, 255}, 6004),
-        VbFrameLine("Frame2", {6700, 1020, 1350, 1380}, 6000),
-        VbOptionLine("optBrush", 0, {6800, 1290, 1150, 255}, 6016),
-        VbOptionLine("optBrush", 1, {6800, 1545, 1150, 255}, 6012),
-        VbOptionLine("optBrush", 2, {6800, 1800, 1150, 255}, 6003),
-        VbLiteral(VbOptionLine("optBrush", 3, {6800, 2055, 1150, 255}, 0), "3x3 "),
-        VbButtonLine("cmdEnAll", {6700, 2460, 1350, 375}, 6008),
-        VbButtonLine("cmdDisAll", {6700, 2880, 1350, 375}, 6005),
-        VbHidden(VbButtonLine("cmdSave", {6700, 3300, 1350, 375}, 6013)),
-        VbButtonLine("cmdOK", {6700, 3720, 650, 375}, 6011),
-        VbButtonLine("cmdCancel", {7400, 3720, 650, 375}, 6002),
+        VbFrameLine("Frame1", {6630, 60, 1455, 900}, 6006),
+        VbOptionLine("optActChoice", 0, {6705, 330, 1320, 255}, 6007),
+        VbOptionLine("optActChoice", 1, {6705, 600, 1320, 255}, 6004),
+        VbFrameLine("Frame2", {6630, 1020, 1455, 1380}, 6000),
+        VbOptionLine("optBrush", 0, {6705, 1290, 1320, 255}, 6016),
+        VbOptionLine("optBrush", 1, {6705, 1545, 1320, 255}, 6012),
+        VbOptionLine("optBrush", 2, {6705, 1800, 1320, 255}, 6003),
+        VbLiteral(VbOptionLine("optBrush", 3, {6705, 2055, 1320, 255}, 0), "3x3 "),
+        VbButtonLine("cmdEnAll", {6630, 2460, 1455, 375}, 6008),
+        VbButtonLine("cmdDisAll", {6630, 2880, 1455, 375}, 6005),
+        VbHidden(VbButtonLine("cmdSave", {6630, 3300, 1455, 375}, 6013)),
+        VbButtonLine("cmdOK", {6630, 3720, 705, 375}, 6011),
+        VbButtonLine("cmdCancel", {7380, 3720, 705, 375}, 6002),
     }};
 
 } // namespace

@@ -7,6 +7,15 @@
 #include "readerctl/browse/clsActGrid.h"
 #include "readerctl/browse/frmActGrid.h"
 
+#include "platform/afx/qt/AfxQt.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -283,6 +292,48 @@ TEST_F(ActGridTest, CountsOutsideOneToSixteenAreRefused) {
     frmActGrid& editor = OpenMotion(20);
     EXPECT_EQ(editor.CurrentCamera(), 0);
     EXPECT_EQ(editor.GetMaxCam(), 16);
+}
+
+// Every caption of the editor shows whole in its control's font: "Single cell" is not cut to
+// "Single cel", nor any other option, frame, label or button.
+TEST_F(ActGridTest, EveryCaptionShowsWhole) {
+    frmActGrid& editor = OpenMotion(0);
+    afx::test::PumpUntil([&] { return editor.IsWindowVisible(); });
+    QWidget* window = afx::WindowWidget(&editor);
+    ASSERT_NE(window, nullptr);
+    int looked = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QFontMetrics metrics = w->fontMetrics();
+        const QStyle* style = w->style();
+        QString text;
+        int needed = 0;
+        if (auto* option = qobject_cast<QRadioButton*>(w)) {
+            text = option->text();
+            needed = metrics.horizontalAdvance(text) +
+                     style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+                     style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+        } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+            text = button->text();
+            needed = metrics.horizontalAdvance(text) + 6;
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            text = frame->title();
+            needed = metrics.horizontalAdvance(text) + 12;
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            text = label->text();
+            needed = metrics.horizontalAdvance(text);
+        } else {
+            continue;
+        }
+        if (text.trimmed().isEmpty()) {
+            continue;
+        }
+        ++looked;
+        EXPECT_LE(needed, w->width()) << "\"" << text.toStdString() << "\" is cut";
+        EXPECT_TRUE(window->rect().contains(w->mapTo(window, w->rect().bottomRight())))
+            << "\"" << text.toStdString() << "\" runs past the window";
+    }
+    EXPECT_GE(looked, 14);
+    editor.ClickButton("cmdCancel");
 }
 
 TEST_F(ActGridTest, ScreenshotOfTheEditor) {
