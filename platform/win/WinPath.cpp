@@ -173,6 +173,43 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath) {
 
 namespace {
 
+void ReplaceAll(std::string& text, const std::string& from, std::string_view to) {
+    if (from.empty()) {
+        return;
+    }
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+} // namespace
+
+std::string NamedAsGiven(std::string text, std::string_view windowsPath,
+                         const std::filesystem::path& native) {
+    if (windowsPath.empty() || windowsPath == native.string()) {
+        return text;
+    }
+    ReplaceAll(text, native.string(), windowsPath);
+    const size_t cut = windowsPath.find_last_of("\\/");
+    if (cut != std::string_view::npos && native.has_parent_path()) {
+        // The folder as written; a drive's root keeps its separator ("c:\\", "\\").
+        std::string_view folder = windowsPath.substr(0, cut);
+        if (folder.empty() || folder.back() == ':') {
+            folder = windowsPath.substr(0, cut + 1);
+        }
+        ReplaceAll(text, native.parent_path().string(), folder);
+    }
+    return text;
+}
+
+std::string NamedAsGiven(std::string text, std::string_view windowsPath) {
+    const Result<std::filesystem::path> native = ToNativePath(windowsPath);
+    return native ? NamedAsGiven(std::move(text), windowsPath, native.value()) : text;
+}
+
+namespace {
+
 // The names of an absolute, normalised form of `path`; empty when there is none.
 std::vector<std::string> PathParts(const std::filesystem::path& path) {
     std::error_code error;

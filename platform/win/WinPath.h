@@ -37,6 +37,14 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
                                   const std::filesystem::path& driveRoot);
 Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath);
 
+// A text about a file (an error's message) that names it as it lies here, `native`, mapped
+// from `windowsPath`: the file, and the folder it lies in, named again as the caller wrote
+// them ("File 'c:\data\a.rdb' not found."). A native `windowsPath` leaves the text as it is.
+std::string NamedAsGiven(std::string text, std::string_view windowsPath,
+                         const std::filesystem::path& native);
+// The same for `windowsPath` mapped under DriveRoot() now.
+std::string NamedAsGiven(std::string text, std::string_view windowsPath);
+
 // Whether `path` names something inside `folder` (at any depth below it, never the folder
 // itself), both Windows or native paths mapped as above: compared part by part without regard
 // to case, as Windows compares names, so that "c:\korvan32\graphics2\a.bmp" is not inside

@@ -14,17 +14,20 @@ namespace mor::readerctl {
 namespace {
 
 // Opens the monitor's file, making a missing one: why that failed, or "" when it is open. A file
-// that could not be made has a box of its own first.
-std::string OpenAlarmFile(clsAlmDBAccess& database, const std::string& path) {
-    auto opened = database.OpenDatabase(path);
+// that could not be made has a box of its own first. The texts name the file as the container
+// did (`given`), not where it lies here (`path`).
+std::string OpenAlarmFile(clsAlmDBAccess& database, const std::string& given,
+                          const std::filesystem::path& path) {
+    auto opened = database.OpenDatabase(path.string());
     if (opened.ok()) {
         return {};
     }
+    const std::string why = win::NamedAsGiven(opened.error().message, given, path);
     if (opened.error().number == clsAlmDBAccess::kNotCreated) {
-        vb::MsgBox("Create DataBase Error: " + opened.error().message, vb::vbOKOnly, {});
-        return "'" + path + "' could not be created.";
+        vb::MsgBox("Create DataBase Error: " + why, vb::vbOKOnly, {});
+        return "'" + given + "' could not be created.";
     }
-    return opened.error().message;
+    return why;
 }
 
 } // namespace
@@ -104,7 +107,7 @@ int32_t AlarmMonitor::Start() {
     if (!native) {
         reason = native.error().message;
     } else if (!m_databaseName.empty()) {
-        reason = OpenAlarmFile(*database, native.value().string());
+        reason = OpenAlarmFile(*database, m_databaseName, native.value());
     }
     if (m_databaseName.empty() || !native || !database->IsOpen()) {
         // The reason goes on a line of its own, as the recordings' refusals give theirs.

@@ -75,13 +75,14 @@ std::unique_ptr<clsDBAccess> RecordFile::CreateAndOpen(const std::string& window
     if (m_dbcls && m_dbcls->IsOpen() && SameFile(m_dbcls->FileName(), name)) {
         DropDatabase();
     }
+    // The file goes by the container's name, so that a refusal names it as the container did.
     std::unique_ptr<clsDBAccess> db = NewDatabase();
-    if (db->CreateNewDatabase(name) != 0) {
+    if (db->CreateNewDatabase(windowsName) != 0) {
         return nullptr;
     }
     reached = OpenStep::Created;
     uint8_t videoFormat = 0;
-    if (db->OpenDatabase(name, "RecordStream", videoFormat, false) != 0) {
+    if (db->OpenDatabase(windowsName, "RecordStream", videoFormat, false) != 0) {
         return nullptr;
     }
     reached = OpenStep::Opened;

@@ -37,10 +37,14 @@ int32_t clsDBAccess::CreateNewDatabase(const std::string& dbName) {
         return 1;
     }
     // Built beside the final name and renamed over it only when whole: a failure leaves the
-    // old file as it was and no half-made one.
-    const mor::Result<void> result = BuildNewDatabase(dbName, FillNewRecording);
+    // old file as it was and no half-made one. The container names the file in its Windows
+    // form, and the refusal names it so.
+    const mor::Result<std::filesystem::path> native = win::ToNativePath(dbName);
+    const mor::Result<void> result =
+        native.ok() ? BuildNewDatabase(native.value().string(), FillNewRecording)
+                    : mor::Result<void>(native.error());
     if (!result.ok()) {
-        Message(result.error().message);
+        Message(win::NamedAsGiven(result.error().message, dbName));
         return 1;
     }
     m_imageBytesTotal = 0;
@@ -69,7 +73,7 @@ int32_t clsDBAccess::OpenDatabase(const std::string& dbName, const std::string& 
         }
         m_streamSet.reset();
         m_titleSet.reset();
-        Message("Error: " + opened.error().message);
+        Message("Error: " + win::NamedAsGiven(opened.error().message, dbName));
         return opened.error().number != 0 ? opened.error().number : 1;
     }
     m_currentBookmark.reset();

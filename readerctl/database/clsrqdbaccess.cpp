@@ -90,7 +90,7 @@ int32_t clsrqdbaccess::CreateNewDatabase(const std::string& dbName) {
             ? BuildNewDatabase(name.value(), FillNewMobileRecording, dao::ReadOnlyFinal::Replace)
             : mor::Result<void>(name.error());
     if (!result.ok()) {
-        Message(result.error().message);
+        Message(win::NamedAsGiven(result.error().message, dbName));
         return 1;
     }
     m_imageBytesTotal = 0;
@@ -115,7 +115,7 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
     }();
     if (!opened.ok()) {
         CloseDatabase();
-        Message("Error: " + opened.error().message);
+        Message("Error: " + win::NamedAsGiven(opened.error().message, dbName));
         return opened.error().number != 0 ? opened.error().number : 1;
     }
     // A saved position of an earlier file would name a row of this one.

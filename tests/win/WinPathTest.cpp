@@ -154,6 +154,48 @@ TEST_F(WinPathTest, NativePathsShowInWindowsForm) {
     }
 }
 
+// A message about a mapped file names it, and its folder, as the caller wrote them.
+TEST_F(WinPathTest, AMessageNamesTheFileAsTheCallerWroteIt) {
+    struct Case {
+        const char* name;
+        const char* given;
+        const char* message; // %f: the native file, %d: its native folder
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"the file, in the caller's case", "C:\\KORVAN32\\data\\Gone.rdb", "File '%f' not found.",
+         "File 'C:\\KORVAN32\\data\\Gone.rdb' not found."},
+        {"every mention, and the file built beside it", "c:\\korvan32\\data\\a.rdb",
+         "'%f.new-x1' could not replace '%f'.",
+         "'c:\\korvan32\\data\\a.rdb.new-x1' could not replace 'c:\\korvan32\\data\\a.rdb'."},
+        {"the folder", "c:\\korvan32\\none\\a.rdb", "Folder '%d' does not exist.",
+         "Folder 'c:\\korvan32\\none' does not exist."},
+        {"a drive's root keeps its separator", "d:\\a.rdb", "Folder '%d' does not exist.",
+         "Folder 'd:\\' does not exist."},
+        {"a native name stays", "", "File '%f' not found.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string given =
+            *c.given ? c.given : (root() / "c" / "Korvan32" / "Data" / "x.rdb").string();
+        const auto native = ToNativePath(given, root());
+        ASSERT_TRUE(native.ok());
+        std::string message = c.message;
+        for (const auto& [mark, path] :
+             {std::pair{std::string("%f"), native.value().string()},
+              {std::string("%d"), native.value().parent_path().string()}}) {
+            for (size_t at = message.find(mark); at != std::string::npos; at = message.find(mark)) {
+                message.replace(at, mark.size(), path);
+            }
+        }
+        const std::string shown = mor::win::NamedAsGiven(message, given, native.value());
+        EXPECT_EQ(shown, c.shown ? std::string(c.shown) : message);
+        if (c.shown) {
+            EXPECT_EQ(shown.find(root().string()), std::string::npos);
+        }
+    }
+}
+
 TEST(WinPathRoot, TheDriveRootIsASetting) {
     struct Case {
         const char* name;

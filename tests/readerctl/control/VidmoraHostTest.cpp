@@ -576,3 +576,44 @@ TEST_F(VidmoraHostTest, RefusedFilesAreToldWithTheirReasonsAndLeftAsTheyWere) {
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::string>{"notes.mdb", "old.mdb", "renamed.rdb"})) << all;
 }
+
+// A file the container names in its Windows form is refused in the container's words: the boxes
+// name "c:\...", never the folder that drive lies in on this machine.
+TEST_F(VidmoraHostTest, RefusalsNameTheFileAsTheContainerGaveIt) {
+    DataFolder();
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string given;
+        std::string first; // the first box's text
+    };
+    const Case cases[] = {
+        {"a recorder's recording that is not there", "call v OpenFile \"c:\\Data\\Gone.rdb\"\n",
+         "c:\\Data\\Gone.rdb", "Error: File 'c:\\Data\\Gone.rdb' not found."},
+        {"a mobile unit's recording that is not there", "call v OpenFile \"C:\\data\\gone.rqb\"\n",
+         "C:\\data\\gone.rqb", "Error: File 'C:\\data\\gone.rqb' not found."},
+        {"a recording to make in a folder that is not there",
+         "call v Open_Record_File \"c:\\none\\rec.rdb\" | False\n", "c:\\none",
+         "Folder 'c:\\none' does not exist."},
+        {"an alarm database to make in a folder that is not there",
+         "call v CustomWithString 132 | 0 | 0 | \"c:\\none\\alarms.mdb\"\n"
+         "call v CustomWithString 132 | 1 | 0 | \"\"\n",
+         "c:\\none\\alarms.mdb", "Create DataBase Error: Folder 'c:\\none' does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mor::afx::ScriptedPrompts prompts;
+        const Lines lines = Run("create v Trevicon.Vidmora\n" + c.script);
+        std::vector<std::string> texts = prompts.Texts();
+        // (Another program may hold the alarm port: its message is not this test's.)
+        std::erase_if(texts, [](const std::string& text) { return text.ends_with("1027!"); });
+        ASSERT_FALSE(texts.empty()) << Joined(lines);
+        EXPECT_EQ(texts[0], c.first);
+        bool named = false;
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find(root.path().string()), std::string::npos) << text;
+            named = named || text.find(c.given) != std::string::npos;
+        }
+        EXPECT_TRUE(named) << ::testing::PrintToString(texts);
+    }
+}
