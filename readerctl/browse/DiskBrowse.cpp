@@ -270,15 +270,19 @@ void DiskBrowse::SendDataBlk1(std::span<const uint8_t> bytes) {
 }
 
 void DiskBrowse::ActCam(uint8_t& camera) {
-    const auto fullScreen = m_control.StoredProperty("Full_Screen_Mode").ToLong();
-    if (!fullScreen.ok() || fullScreen.value() != 1) {
-        m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Integer(1));
+    // Full_Screen_Mode as the container reads it, and the layout itself: a grid opened over a
+    // multi-cell layout shows its camera alone, and the container hears of the change.
+    if (!ShowsSingleViewAt(m_control, 1)) {
+        PutFullScreenMode(m_control, 1);
         m_control.UnitLink().Requests().Set(RequestFlag::Quality121,
                                             {CurrentLink().fullScreenQualityCode, 0});
         m_control.Raise().GenericCommand(ContainerCommand::SingleViewChanging);
         m_control.Raise().GenericCommand(ContainerCommand::SingleViewShown);
     }
-    m_control.SetStoredProperty("PlayCamera", com::Variant::Byte(camera));
+    // PlayCamera as the container puts it: the single view of this camera.
+    if (m_hooks.playCamera) {
+        m_hooks.playCamera(camera);
+    }
     // The next field drawn comes to the editor as its grid's picture.
     m_control.Display().SetActivityGrid(this);
     m_control.Display().Layout().GridImageRequested = -1;

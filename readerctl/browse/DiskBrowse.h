@@ -39,6 +39,8 @@ struct DiskBrowseHooks {
     // The container's window: the activity grid editor is owned by it, so that it stays above
     // the control's cells.
     std::function<CWnd*()> containerWindow;
+    // PlayCamera as the container puts it: the single view of that camera.
+    std::function<void(uint8_t camera)> playCamera;
 };
 
 class DiskBrowse : public BrowseWindows,

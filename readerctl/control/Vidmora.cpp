@@ -558,6 +558,7 @@ void Vidmora::AttachDiskBrowse() {
     hooks.containerWindow = [this]() -> CWnd* {
         return UserControl.GetSafeHwnd() ? UserControl.GetTopLevelParent() : nullptr;
     };
+    hooks.playCamera = [this](uint8_t camera) { (void)m_playback->SetPlayCamera(camera); };
     auto browse = std::make_unique<DiskBrowse>(*this, std::move(hooks));
     m_diskBrowse = browse.get();
     m_commands.Add(browse->Commands());

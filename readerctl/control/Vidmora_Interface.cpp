@@ -252,7 +252,7 @@ DispStatus Vidmora::Put_Multi_Screen_Mode(const Variant& value) {
 }
 
 Variant Vidmora::Get_Full_Screen_Mode() {
-    return Variant::Integer(CurrentDisplay().fullScreenSizeCode);
+    return Variant::Integer(FullScreenMode());
 }
 
 DispStatus Vidmora::Put_Full_Screen_Mode(const Variant& value) {
@@ -260,12 +260,7 @@ DispStatus Vidmora::Put_Full_Screen_Mode(const Variant& value) {
     if (!code.ok()) {
         return code.error();
     }
-    Full_Screen_Mode = Variant::Byte(code.value());
-    m_display->SetFullScreenSizeCode(
-        static_cast<uint8_t>(Source().isPal ? code.value() : code.value() + 10));
-    m_picture1.Cls();
-    m_display->ShowLayout(0);
-    PropertyChanged("Full_Screen_Mode");
+    PutFullScreenMode(*this, code.value());
     return {};
 }
 

@@ -76,4 +76,14 @@ public:
 // A stored Boolean property ("WaveletInfoEnable"); `otherwise` when it is empty or no Boolean.
 bool StoredFlag(const ControlContext& control, std::string_view name, bool otherwise);
 
+// Full_Screen_Mode as the container reads it: the single view's size code, which is the value
+// put plus 10 while the source is not PAL. The control's own readers read it here, never the
+// value kept for saving, so that what the container reads is what the control acts on.
+uint8_t FullScreenMode();
+// Whether the screen shows one camera alone at the size of Full_Screen_Mode `value`.
+bool ShowsSingleViewAt(ControlContext& control, uint8_t value);
+// Full_Screen_Mode as the container puts it: kept for saving, the size code for the source's
+// standard, and the single view laid out on a cleared picture; the container is told.
+void PutFullScreenMode(ControlContext& control, uint8_t value);
+
 } // namespace mor::readerctl

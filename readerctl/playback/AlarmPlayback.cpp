@@ -88,12 +88,8 @@ void AlarmPlayback::ShowAlarmImage(int16_t backward) {
             m_control.SetSource(source);
             // The picture size again for the new standard: the size code holds 10 more for
             // a source that is not PAL.
-            const uint8_t read = CurrentDisplay().fullScreenSizeCode;
-            const uint8_t code = read >= 10 ? uint8_t(read - 10) : read;
-            m_control.SetStoredProperty("Full_Screen_Mode", com::Variant::Byte(code));
-            display.SetFullScreenSizeCode(pal ? code : uint8_t(code + 10));
-            m_control.Picture1().Cls();
-            display.ShowLayout(0);
+            const uint8_t read = FullScreenMode();
+            PutFullScreenMode(m_control, read >= 10 ? uint8_t(read - 10) : read);
         } else {
             if (pal != source.isPal) {
                 m_control.Picture1().Cls();

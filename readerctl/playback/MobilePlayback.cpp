@@ -245,9 +245,7 @@ void MobilePlayback::ShowNextRqRecord(bool withSound) {
         } else {
             clsAudio* audio = CurrentAudio().audio.get();
             if (audio != nullptr && m_play.silentRecordCount == 0 && LibraryAudio::Available()) {
-                const auto fullScreen = m_control.StoredProperty("Full_Screen_Mode").ToLong();
-                const bool fullSize =
-                    fullScreen.ok() && (fullScreen.value() == 0 || fullScreen.value() == 10);
+                const bool fullSize = FullScreenMode() == 0 || FullScreenMode() == 10;
                 const ControlSettings& settings = m_control.Settings();
                 audio->SetNumberOfBuffers(fullSize ? settings.Bandwidth.AudioBuffersMax
                                                    : settings.Bandwidth.AudioBuffersMin);

@@ -278,6 +278,55 @@ TEST_F(ActGridTest, MotionOkSetsTheMaskAndGridsAndCancelKeepsBoth) {
     EXPECT_TRUE(control.events.Of<row::UpLoadDataBlk>().empty());
 }
 
+// The motion grid shows its camera alone whatever the screen showed: the single view at size 1
+// is left as it is, anything else (a multi-cell layout, another size) is changed and the
+// container told with GenericCommand 19 then 17, before the camera's own 18.
+TEST_F(ActGridTest, TheGridShowsItsCameraAloneAndTellsTheContainerOfAChange) {
+    struct Case {
+        const char* name;
+        bool pal;
+        uint8_t sizeCode; // as Full_Screen_Mode reads it
+        bool singleView;
+        std::vector<int16_t> commands;
+    };
+    const Case cases[] = {
+        {"a mosaic, Full_Screen_Mode never put (reads 0)", true, 0, false, {19, 17, 18}},
+        {"a mosaic set after Full_Screen_Mode 1", true, 1, false, {19, 17, 18}},
+        {"an NTSC mosaic after Full_Screen_Mode 1", false, 11, false, {19, 17, 18}},
+        {"the single view at size 2", true, 2, true, {19, 17, 18}},
+        {"the single view at size 1", true, 1, true, {18}},
+        {"the NTSC single view at size 1 (reads 11)", false, 11, true, {18}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control.events.rows.clear();
+        control.display.layouts.clear();
+        SourceState source = control.Source();
+        source.isPal = c.pal;
+        control.SetSource(source);
+        control.display.SetFullScreenSizeCode(c.sizeCode);
+        control.display.Layout().SingleView = c.singleView ? 1 : 0;
+        control.stored["Full_Screen_Mode"] = com::Variant::Byte(1); // the saved value misleads
+        frmActGrid& editor = OpenMotion(5);
+        std::vector<int16_t> commands;
+        for (const auto& command : control.events.Of<row::GenericCommand>()) {
+            commands.push_back(command.command);
+        }
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(FullScreenMode(), c.pal ? 1 : 11);
+        EXPECT_EQ(control.StoredProperty("PlayCamera").ToLong().value(), 5);
+        EXPECT_EQ(control.display.Layout().SingleView, 1);
+        ASSERT_FALSE(control.display.layouts.empty());
+        EXPECT_EQ(control.display.layouts.back(), 0);
+        // Another camera picked in the editor: the single view stays, with that camera.
+        control.events.rows.clear();
+        editor.ChooseCamera(9);
+        EXPECT_EQ(control.events.Of<row::GenericCommand>().size(), 1u);
+        EXPECT_EQ(control.StoredProperty("PlayCamera").ToLong().value(), 9);
+        editor.ClickButton("cmdCancel");
+    }
+}
+
 TEST_F(ActGridTest, CountsOutsideOneToSixteenAreRefused) {
     for (int32_t cameras : {0, 17}) {
         SCOPED_TRACE(cameras);

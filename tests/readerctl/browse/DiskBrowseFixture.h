@@ -44,6 +44,12 @@ protected:
         };
         hooks.stopPlay = [this] { ++stops; };
         hooks.closeRecordedFile = [this] { ++fileCloses; };
+        // As the control's PlayCamera put does it: the single view of that camera.
+        hooks.playCamera = [this](uint8_t camera) {
+            control.display.Layout().SingleView = 1;
+            control.SetStoredProperty("PlayCamera", com::Variant::Byte(camera));
+            control.display.ShowLayout(0);
+        };
         browse = std::make_unique<DiskBrowse>(control, std::move(hooks));
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -588,6 +589,73 @@ TEST_F(CompositionTest, ARecordersDiskViewMenuWaitBoxAndMotionSearch) {
         return unit.Log().find("request FF FF 00 04", beforeSearch) != std::string::npos;
     })) << unit.Log().substr(beforeSearch, 6000);
     EXPECT_EQ(unit.Log().find("request FF FF 0D 00", beforeSearch), std::string::npos);
+    CloseHost();
+}
+
+// The motion grid opened over the container's mosaic: Full_Screen_Mode reads as the control acts
+// on it, and the grid's camera fills the picture alone, the container told before (19) and after
+// (17) the change and then of the camera (18); another camera picked in the grid follows alone.
+TEST_F(CompositionTest, TheMotionGridOverAMosaicShowsItsCameraAlone) {
+    OpenHost();
+    ASSERT_EQ(Run("size 740 620\n"
+                  "create v Trevicon.Vidmora at 0 0 720 600\n"
+                  "call v SetVideoStandard 0\n"
+                  "put v PlayCamera 5\n"
+                  "put v Multi_Screen_Mode 30\n"
+                  "echo mosaic\n"
+                  "get v Full_Screen_Mode\n"
+                  "cells v\n"
+                  "echo grid\n"
+                  "call v Custom 149 | 0 | 0\n"
+                  "echo opened\n"
+                  "get v Full_Screen_Mode\n"
+                  "cells v\n"
+                  "echo end\n"),
+              0)
+        << Joined();
+    const auto between = [&](const std::string& from, const std::string& to,
+                             const std::string& head) {
+        Lines found;
+        auto at = std::find(m_lines.begin(), m_lines.end(), from);
+        for (; at < m_lines.end() && *at != to; ++at) {
+            if (at->starts_with(head)) {
+                found.push_back(*at);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(between("mosaic", "grid", "v.Full_Screen_Mode"), Lines{"v.Full_Screen_Mode = 0"})
+        << Joined();
+    EXPECT_EQ(between("mosaic", "grid", "cell ").size(), 16u) << Joined();
+    EXPECT_EQ(between("grid", "opened", "event v.GenericCommand("),
+              (Lines{"event v.GenericCommand(19)", "event v.GenericCommand(17)",
+                     "event v.GenericCommand(18)"}))
+        << Joined();
+    EXPECT_EQ(between("opened", "end", "v.Full_Screen_Mode"), Lines{"v.Full_Screen_Mode = 1"})
+        << Joined();
+    const Lines alone = between("opened", "end", "cell ");
+    ASSERT_EQ(alone.size(), 1u) << Joined();
+    EXPECT_NE(alone[0].find(" camera 5 "), std::string::npos) << alone[0];
+    ASSERT_TRUE(WaitFor([] { return VisibleWindow("Motion Search Grid Setup") != nullptr; },
+                        std::chrono::seconds(10)));
+
+    // Camera 10 picked in the grid's list, as the operator clicks it.
+    QWidget* grid = VisibleWindow("Motion Search Grid Setup");
+    QListWidget* list = grid->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 9);
+    m_lines.clear();
+    list->scrollToItem(list->item(9));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(9)).center());
+    ASSERT_TRUE(
+        WaitFor([&] { return Heard("event v.GenericCommand(18)"); }, std::chrono::seconds(10)))
+        << Joined();
+    EXPECT_FALSE(Heard("event v.GenericCommand(19)")) << Joined();
+    EXPECT_EQ(Run("echo picked\ncells v\necho end\n"), 0);
+    const Lines picked = between("picked", "end", "cell ");
+    ASSERT_EQ(picked.size(), 1u) << Joined();
+    EXPECT_NE(picked[0].find(" camera 9 "), std::string::npos) << picked[0];
     CloseHost();
 }
 
