@@ -501,7 +501,8 @@ TEST_F(ControlHostTest, HelpListsEveryCommandTheScriptTakes) {
     EXPECT_EQ(Run("frobnicate\n"), (Lines{"unknown command frobnicate"}));
 }
 
-// Without a display, as on a server, it runs offscreen as the console does and says so.
+// Without a display, as on a server, it runs offscreen as the console does and says so, and
+// nothing more.
 TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
     const std::filesystem::path script = m_folder / "script.txt";
     const std::filesystem::path shot = m_folder / "offscreen.png";
@@ -515,7 +516,7 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
                   MOR_CONTROL_HOST_PROGRAM,
                   {"--registry", (m_folder / "registry.txt").string(), script.string()}, output,
                   programrunner::StandardError::WithOutput,
-                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}),
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR="}),
               0);
     const std::string printed = win::ReadFileIfExists(output).value().value_or("");
     EXPECT_NE(printed.find("no display found; it runs on Qt's offscreen platform"),
@@ -523,6 +524,8 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
         << printed;
     EXPECT_NE(printed.find("c.Version = 3\n"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+    // Outside a login session it finds a runtime folder of its own, without a word.
+    EXPECT_EQ(printed.find("XDG_RUNTIME_DIR"), std::string::npos) << printed;
 }
 
 // The example --help gives, run as it stands in a folder of its own against the reader control:
