@@ -1,6 +1,7 @@
 // The simulated units on TCP as a script starts them: in the background with nothing on their
 // input (/dev/null). The end of that input does not end them: each still answers a connection
-// request after it, and ends through its shutdown (exit 0) on SIGTERM or SIGINT.
+// request after it, and ends through its shutdown (exit 0) on SIGTERM or SIGINT. The recorder's
+// help tells what a script starting a second one must know.
 
 #include "support/BackgroundProgram.h"
 #include "support/TcpTestPeers.h"
