@@ -2,11 +2,12 @@
 # Runs the standalone console with DirectShow-style capture (Mor3a_DX) on the sample site:
 # installs the Debian packages, builds an optimised build in build-run/ (the console, the video
 # reader control's library and the tools: sample-site, interface-unit, recorder-unit,
-# sample-recording, mobile-unit, control-host, the log sorter sortavo and cardprobe), writes the
-# sample site under the drive root when it is not there yet, starts the simulated interface unit
-# on a pseudo-terminal with the console's COM1 pointing at it, starts a simulated recorder for
-# the sample's recorder ("Main Vorn", 127.0.0.1 port 1024) serving a 16-camera sample recording
-# live with its disk map and blocks, and starts the console in the site's working folder.
+# sample-recording, mobile-unit, control-host, archive-dump, trevicon-probe, the log sorter
+# sortavo and cardprobe), writes the sample site under the drive root when it is not there yet,
+# starts the simulated interface unit on a pseudo-terminal with the console's COM1 pointing at
+# it, starts a simulated recorder for the sample's recorder ("Main Vorn", 127.0.0.1 port 1024)
+# serving a 16-camera sample recording live with its disk map and blocks, and starts the console
+# in the site's working folder.
 # Arguments go to the console (--exit-after-start: start, then close at once). When the console
 # ends, the simulated units end too.
 # It prints how to raise alarms at the simulated unit: its commands go to the named pipe
@@ -34,7 +35,8 @@ if [ -n "${MOR_PREBUILT:-}" ]; then
 else
     cmake --preset run -B "$build" >/dev/null
     cmake --build "$build" -j "${MOR_JOBS:-$(nproc)}" --target Mor3a_DX trevicon sample-site \
-        interface-unit recorder-unit sample-recording mobile-unit control-host sortavo cardprobe
+        interface-unit recorder-unit sample-recording mobile-unit control-host sortavo cardprobe \
+        archive-dump trevicon-probe
     programs=$(cd "$build" && pwd)
 fi
 build=$(cd "$build" && pwd)
@@ -50,15 +52,19 @@ work="$drives/c/korvan32"
 # The console's settings: a store of its own, whose COM1 leads to the simulated unit.
 export MOR_REGISTRY_FILE="$build/console-registry.txt"
 link="$build/interface-unit-port"
-set_setting() { # key section value data: one string value, replacing the old one
-    local key=${1//\\/\\\\} section=${2//\\/\\\\} line
+set_setting() ( # key section value data: one string value, replacing the old one
+    # The store holds secrets: it and its replacement are its owner's alone (0600), as the
+    # console keeps it.
+    umask 077
+    key=${1//\\/\\\\} section=${2//\\/\\\\}
     line=$(printf '%s\t%s\t%s\tstr\t%s' "$key" "$section" "$3" "$4")
     [ -s "$MOR_REGISTRY_FILE" ] || printf '#MORREG 1\n' >"$MOR_REGISTRY_FILE"
+    rm -f "$MOR_REGISTRY_FILE.new"
     grep -v -i -F "$(printf '%s\t%s\t%s\t' "$key" "$section" "$3")" "$MOR_REGISTRY_FILE" \
         >"$MOR_REGISTRY_FILE.new" || true
     printf '%s\n' "$line" >>"$MOR_REGISTRY_FILE.new"
     mv "$MOR_REGISTRY_FILE.new" "$MOR_REGISTRY_FILE"
-}
+)
 set_setting 'Morvest - 32-bit Korvane\Mor3' SerialPorts COM1 "$link"
 # The video reader control of the recorder windows, registered as its installer would: the
 # library that serves its class, and its ProgID.
@@ -88,14 +94,20 @@ rm -f "$link"
 unit=$!
 exec 3>"$unit_input"
 recorder=
+# A command to a unit that may have ended already (the recorder after "echo quit" to its
+# pipe): a unit that has ended reads no more, which is no news.
+tell() { # fd command
+    kill -0 "$3" 2>/dev/null || return 0
+    { echo "$2" >&"$1"; } 2>/dev/null || true
+}
 finish() {
-    trap '' PIPE # a unit that has ended already reads no more
-    echo close >&3 || true
+    trap '' PIPE
+    tell 3 close "$unit"
     exec 3>&-
     wait "$unit" 2>/dev/null || true
     rm -f "$unit_input"
     if [ -n "$recorder" ]; then
-        echo quit >&4 || true
+        tell 4 quit "$recorder"
         exec 4>&-
         wait "$recorder" 2>/dev/null || true
         rm -f "$recorder_input"

@@ -10,6 +10,7 @@
 #include "platform/afx/Wnd.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Check.h"
+#include "platform/win/OwnerOnlyFiles.h"
 #include "platform/win/RegistryStore.h"
 
 #include <QAbstractEventDispatcher>
@@ -439,6 +440,9 @@ int AfxWinMain(int argc, char** argv) {
     static int s_argc = 0;
     s_argc = argc;
     s_toolkitMessages = qInstallMessageHandler(PassToolkitMessage);
+    // The toolkit wants a runtime folder and warns at every start without one. One that
+    // cannot be set is left to the toolkit, whose warning then tells the truth.
+    static_cast<void>(mor::win::SetRuntimeFolderWhereUnset());
     QApplication qtApp(s_argc, argv);
     const mor::afx::CloseOnSignals closeOnSignals;
     CWinApp* app = AfxGetApp();

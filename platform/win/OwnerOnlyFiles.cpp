@@ -6,7 +6,9 @@
 #include "platform/base/Format.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace mor::win {
@@ -66,6 +68,39 @@ Result<bool> NarrowToOwner(const std::filesystem::path& file) {
                          "(mode %04o)",
                          file.c_str(), mode, narrowed));
     return true;
+}
+
+Result<std::filesystem::path> SetRuntimeFolderWhereUnset() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set != nullptr && *set != '\0') {
+        return std::filesystem::path(set);
+    }
+    std::error_code error;
+    std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) {
+        base = "/tmp";
+    }
+    const uid_t user = ::getuid();
+    const std::filesystem::path folder =
+        base / Format("morvest-runtime-%u", static_cast<unsigned>(user));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return MakeError(
+            Format("cannot make the folder %s: %s", folder.c_str(), ErrnoText(errno).c_str()));
+    }
+    // Another user may have made the name first in a shared temporary folder: only a real
+    // folder of our own, closed to others, will do.
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != user) {
+        return MakeError(Format("%s is not a folder of this user's own", folder.c_str()));
+    }
+    if ((status.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+        return MakeError(
+            Format("cannot close %s to others: %s", folder.c_str(), ErrnoText(errno).c_str()));
+    }
+    if (::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1) != 0) {
+        return MakeError("cannot set XDG_RUNTIME_DIR");
+    }
+    return folder;
 }
 
 } // namespace mor::win

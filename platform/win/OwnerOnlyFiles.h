@@ -19,4 +19,11 @@ Result<void> MakeOwnerOnlyFolders(const std::filesystem::path& folder);
 // it narrowed; false when the file was the owner's alone or is missing.
 Result<bool> NarrowToOwner(const std::filesystem::path& file);
 
+// The folder of the user's runtime files (XDG_RUNTIME_DIR). Where a login session set none
+// (a service, a container, ssh without a session), a folder of the user's own under the
+// temporary folder ("morvest-runtime-<uid>", mode 0700, made when missing) is set in its place,
+// so that the toolkit finds one and says nothing. One found there that is not the user's own
+// folder is refused: the variable stays unset.
+Result<std::filesystem::path> SetRuntimeFolderWhereUnset();
+
 } // namespace mor::win

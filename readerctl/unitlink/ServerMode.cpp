@@ -190,8 +190,11 @@ void ServerMode::RemoteConnected(const std::string& remoteHost) {
 
 void ServerMode::WinsockError(int16_t errorCode, const std::string& errorText,
                               const std::string& errorProcedure) {
-    win::ReportWarning("server mode: socket error " + std::to_string(errorCode) + " " + errorText +
-                       errorProcedure);
+    // Code 0 is the viewer's own close: the end of its session, no fault of the link.
+    if (errorCode != 0) {
+        win::ReportWarning("server mode: socket error " + std::to_string(errorCode) + " " +
+                           errorText + errorProcedure);
+    }
     m_link.ReportSocketError(errorCode, errorText, errorProcedure, false);
     if (onViewerGone) {
         onViewerGone();

@@ -1,7 +1,8 @@
 // The network links inside the console, with the unit on a pty and the other consoles
 // scripted on loopback: a slave tells its unit whether its master is connected and applies
 // the reports the master relays; a master relays its unit's reports to its slaves and passes
-// a slave's command to its unit.
+// a slave's command to its unit. The README's master and slave pair links with nobody at the
+// keyboard: the master here, the slave a program of its own.
 
 #include "app/AppTestSupport.h"
 
@@ -19,7 +20,11 @@
 #include "console/services/AppFlags.h"
 #include "console/site/CPTZCmraSite.h"
 #include "console/site/CUserSetup.h"
+#include "platform/win/RegistryStore.h"
+#include "support/BackgroundProgram.h"
 #include "support/NetTestPeers.h"
+
+#include <fstream>
 
 namespace mor::app::test {
 namespace {
@@ -179,6 +184,81 @@ TEST_F(NetLinkInConsole, AMasterRelaysItsUnitsReportsAndASlavesCommandReachesThe
     EXPECT_NE(UnitReadsUntil("000u31~").find("000u31~"), std::string::npos);
     EXPECT_EQ(Stop(), 0);
     EXPECT_FALSE(MasterNetRunning());
+}
+
+// The pair as the README sets it up, each console with its own and the other's display names
+// ("Machine Decorated Name": the master's own under "/", the slave's under its ID "1"): the
+// master goes on line without asking whether it is set up as a server, the slave program (its
+// ID the default "1") calls it at its start and links without a word about its name, and the
+// master names it. Only the ports differ from the README's: the master takes a free one.
+TEST_F(NetLinkInConsole, TheReadmesMasterAndSlaveLinkWithNobodyAtTheKeyboard) {
+    const std::string slaveName = "SLAVE-ONE";
+    WriteSite();
+    UsePortPty();
+    LogInAs("admin", "korvane");
+    WriteProfile("Network", "ListenPort", 0);
+    WriteProfile("Network", "1", "127.0.0.1");
+    WriteProfile("Machine Decorated Name", "/", "MASTER-ONE");
+    WriteProfile("Machine Decorated Name", "1", slaveName);
+    ASSERT_TRUE(Start(Build::Master));
+    ASSERT_TRUE(MasterNetRunning());
+    EXPECT_TRUE(mor::afx::test::PumpUntil([&] {
+        return Contains(ActivityLines(*app->SiteDocument()), "On-Line\tServer MASTER-ONE");
+    }));
+
+    // The slave: its own folder, site copy, settings store and port.
+    const std::filesystem::path slave = folder() / "slave";
+    std::filesystem::create_directories(slave);
+    std::filesystem::copy(folder() / "drives", slave / "drives",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(folder() / "splash.bmp", slave / "splash.bmp");
+    std::ofstream(slave / "screen.json")
+        << R"({"screens": [{"name": "console", "x": 0, "y": 0, "width": 800, "height": 600,
+               "logicalDpi": 96}]})";
+    auto pty = mor::win::SerialPty::Create();
+    ASSERT_TRUE(pty.ok()) << pty.error().message;
+    const std::filesystem::path registry = slave / "registry.txt";
+    {
+        mor::win::RegistryStore store(registry);
+        const std::string key = "Morvest - Korvane - Slave\\Mor3";
+        auto write = [&](const char* section, const char* entry, const std::string& value) {
+            ASSERT_TRUE(store.WriteString(key, section, entry, value).ok());
+        };
+        write("Network", "MasterHost", "127.0.0.1");
+        write("Network", "MasterPort", std::to_string(MasterListenPort()));
+        write("Machine Decorated Name", "1", slaveName);
+        write("datafile", "fullogfile", "Yes");
+        write("Settings", "CaptureSource", "/nonexistent/video0");
+        for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+            write("SerialPorts", port, pty.value().slavePath());
+        }
+    }
+    const std::filesystem::path printed = slave / "printed.txt";
+    programrunner::BackgroundProgram program(
+        {"/bin/sh", "-c",
+         "cd '" + slave.string() +
+             "' && exec '" MOR_CONSOLE_PROGRAM_DIR "/Mor3s_DX' "
+             "--exit-after-start"},
+        printed,
+        {"MOR_REGISTRY_FILE=" + registry.string(), "MOR_DRIVE_ROOT=" + (slave / "drives").string(),
+         "QT_QPA_PLATFORM=offscreen:configfile=" + (slave / "screen.json").string(),
+         // Started outside a login session: it finds a runtime folder of its own, quietly.
+         "XDG_RUNTIME_DIR="});
+    ASSERT_TRUE(program.Started());
+    const std::string online = slaveName + "\tOn-Line";
+    EXPECT_TRUE(mor::afx::test::PumpUntil(
+        [&] { return Contains(ActivityLines(*app->SiteDocument()), online); },
+        std::chrono::seconds(120)))
+        << "the master's activity log has no \"" << online << "\"";
+    ASSERT_TRUE(
+        mor::afx::test::PumpUntil([&] { return !program.Running(); }, std::chrono::seconds(120)));
+    EXPECT_EQ(program.Wait(), 0);
+    std::ifstream in(printed);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(said.find("prompt:"), std::string::npos) << said;
+    EXPECT_EQ(said.find("XDG_RUNTIME_DIR"), std::string::npos) << said;
+    EXPECT_EQ(prompts->Texts(), std::vector<std::string>{});
+    EXPECT_EQ(Stop(), 0);
 }
 
 // A download holds the serial thread for long; the slave's master hears a keep-alive after

@@ -261,6 +261,31 @@ TEST_F(ControlHostTest, AnswersGoToTheNextFileDialogsAndQuestionsInOrder) {
     EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Saved.", "Again?"}));
 }
 
+// A box with only an OK button takes a queued OK, so a script that meets one offscreen goes on;
+// an answer the box has no button for waits for a box that has it.
+TEST_F(ControlHostTest, AnOkAnswerGoesToTheNextBoxThatHasAnOkButton) {
+    afx::ScriptedPrompts before;
+    Lines lines;
+    auto print = [&](const std::string& line) { lines.push_back(line); };
+    CControlHostWnd host(print);
+    ASSERT_TRUE(host.Create(nullptr));
+    {
+        ControlHostScript runner(host, print);
+        EXPECT_EQ(runner.Run("answer box OK\nanswer box NO\nanswer box OK\n"), 0);
+        EXPECT_EQ(vb::MsgBox("Saved.", vb::vbOKOnly, "Message"), vb::vbOK);
+        // NO is next: a box of OK alone goes to the handler from before.
+        before.AnswerMessageBox(IDOK);
+        EXPECT_EQ(vb::MsgBox("Told.", vb::vbOKOnly, "Message"), vb::vbOK);
+        EXPECT_EQ(vb::MsgBox("Replace it?", vb::vbYesNo, "Message"), vb::vbNo);
+        EXPECT_EQ(vb::MsgBox("Go on?", vb::vbOKCancel, "Message"), vb::vbOK);
+    }
+    host.DestroyWindow();
+    EXPECT_EQ(lines,
+              (Lines{"answer box OK", "answer box NO", "answer box OK", "box answered OK: Saved.",
+                     "box answered NO: Replace it?", "box answered OK: Go on?"}));
+    EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Told."}));
+}
+
 // A check outside the host works the mouse while the host waits, and says it is done with a file.
 TEST_F(ControlHostTest, WaitfileGoesOnOnceTheFileIsThereAndFailsWhenItNeverComes) {
     const std::filesystem::path there = m_folder / "there";
@@ -397,6 +422,49 @@ TEST_F(ControlHostTest, TheProgramRunsAScriptFileAndTakesAScreenshot) {
     EXPECT_EQ(RunProgram({}, output), 2);
 }
 
+// A line the host cannot read makes the run fail, naming the line, though the lines after it
+// still run; a call the control refuses is output like any other and fails nothing.
+TEST_F(ControlHostTest, TheProgramFailsNamingEachLineItCouldNotRead) {
+    struct Case {
+        const char* script;
+        int exitCode;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"get c Version\ncall c Ask 4\nput c Count 70000\n", 0, {}},
+        {"get c Version\nfrobnicate\nwait soon\nget c Version\n",
+         1,
+         {"line 4 could not be read: unknown command frobnicate",
+          "line 5 could not be read: wait needs milliseconds (0 to 60000)"}},
+        {"call c Ask \"unended\nget c Version\n",
+         1,
+         {"line 3 could not be read: c.Ask: \"\"unended\" is no value"}},
+    };
+    const std::filesystem::path script = m_folder / "script.txt";
+    const std::filesystem::path output = m_folder / "out.txt";
+    const std::string registry = (m_folder / "program-registry.txt").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(win::WriteFileAtomically(script, std::string(kRegister) +
+                                                         "\ncreate c ComTest.LibraryCounter\n" +
+                                                         c.script)
+                        .ok());
+        EXPECT_EQ(programrunner::RunProgram(MOR_CONTROL_HOST_PROGRAM,
+                                            {"--registry", registry, script.string()}, output),
+                  c.exitCode);
+        const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+        for (const std::string& named : c.named) {
+            EXPECT_NE(printed.find("control-host: " + script.string() + ": " + named),
+                      std::string::npos)
+                << printed;
+        }
+        EXPECT_EQ(printed.find("could not be read") == std::string::npos, c.named.empty())
+            << printed;
+        // The lines after an unreadable one still ran.
+        EXPECT_NE(printed.rfind("c.Version = 3\n"), std::string::npos) << printed;
+    }
+}
+
 // --help lists every command the script takes, and the script takes every command listed.
 TEST_F(ControlHostTest, HelpListsEveryCommandTheScriptTakes) {
     const std::filesystem::path output = m_folder / "help.txt";
@@ -433,7 +501,8 @@ TEST_F(ControlHostTest, HelpListsEveryCommandTheScriptTakes) {
     EXPECT_EQ(Run("frobnicate\n"), (Lines{"unknown command frobnicate"}));
 }
 
-// Without a display, as on a server, it runs offscreen as the console does and says so.
+// Without a display, as on a server, it runs offscreen as the console does and says so, and
+// nothing more.
 TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
     const std::filesystem::path script = m_folder / "script.txt";
     const std::filesystem::path shot = m_folder / "offscreen.png";
@@ -447,7 +516,7 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
                   MOR_CONTROL_HOST_PROGRAM,
                   {"--registry", (m_folder / "registry.txt").string(), script.string()}, output,
                   programrunner::StandardError::WithOutput,
-                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}),
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR="}),
               0);
     const std::string printed = win::ReadFileIfExists(output).value().value_or("");
     EXPECT_NE(printed.find("no display found; it runs on Qt's offscreen platform"),
@@ -455,6 +524,8 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
         << printed;
     EXPECT_NE(printed.find("c.Version = 3\n"), std::string::npos) << printed;
     EXPECT_TRUE(std::filesystem::exists(shot)) << printed;
+    // Outside a login session it finds a runtime folder of its own, without a word.
+    EXPECT_EQ(printed.find("XDG_RUNTIME_DIR"), std::string::npos) << printed;
 }
 
 // The example --help gives, run as it stands in a folder of its own against the reader control:
@@ -508,7 +579,7 @@ TEST_F(ControlHostTest, TheHelpsExamplePlaysSixteenCellsFillingItsWindow) {
 }
 
 // SIGTERM while the reader control holds a modal box (its address book's list) ends the host:
-// the box closes, the rest of the script is not run, and the host exits 0.
+// the box closes, the rest of the script is not run, and the host says so and exits 3.
 TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
     const std::filesystem::path script = m_folder / "box.txt";
     ASSERT_TRUE(
@@ -535,8 +606,12 @@ TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(printed().find("the box next"), std::string::npos) << printed();
-    EXPECT_EQ(host.Stop(SIGTERM), 0) << printed();
+    EXPECT_EQ(host.Stop(SIGTERM), 3) << printed();
     EXPECT_NE(printed().find("closed: the rest of the script is not run"), std::string::npos)
+        << printed();
+    EXPECT_NE(printed().find("control-host: " + script.string() +
+                             ": stopped by a signal at line 4; the lines after it were not run"),
+              std::string::npos)
         << printed();
     EXPECT_EQ(printed().find("after the box"), std::string::npos) << printed();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The README's worked control-host scripts, run as they stand there.
+"""The worked control-host scripts of docs/CONTROL.md (the README points there), run as they
+stand there.
 
-Reads the section "Hosting the reader control" of the README and, for each of its "###"
+Reads the section "Hosting the reader control" of the document given and, for each of its "###"
 examples with a script in turn, in a fresh folder: writes each ```control-host block to the file its first
 line names ("# NAME"), then runs the ```sh blocks' lines in order, with "build-run/" standing
 for this build. A recorder-unit line is what the README runs in a second terminal: it is
@@ -47,7 +48,7 @@ def examples(readme):
         text = f.read()
     start = text.find("\n" + SECTION + "\n")
     if start < 0:
-        raise Failure(f"the README has no section \"{SECTION}\"")
+        raise Failure(f"{readme} has no section \"{SECTION}\"")
     section = text[start + len(SECTION) + 2:]
     end = re.search(r"^## ", section, re.MULTILINE)
     section = section[:end.start()] if end else section
@@ -213,7 +214,7 @@ def check(index, outputs, work):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--readme", required=True)
+    parser.add_argument("--readme", required=True, help="the document that holds the section")
     parser.add_argument("--build", required=True, help="the build standing for build-run/")
     parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()

@@ -11,8 +11,12 @@ own and installs nothing:
     names the sample recorder, "Vorn Main Vorn, IP Address 127.0.0.1";
   - each of its sixteen cells shows a picture (many colours, where an empty cell shows its blue
     and a digit), seen in a screenshot from outside the process, which is kept;
-  - the window manager's close of the main window ends the console, the script ends with 0 and
-    says that the simulated recorder has ended, and nothing listens on the port any more.
+  - the recorder stopped first as the script says (echo quit to its pipe), the window manager's
+    close of the main window ends the console, the script ends with 0 and says that the
+    simulated recorder has ended, and nothing listens on the port any more;
+  - started outside a login session (no XDG_RUNTIME_DIR) on a settings store it writes itself,
+    nothing in what the run printed is a warning: no store open to others, no runtime folder
+    missing, no write to a unit that had ended.
 
 Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
@@ -62,6 +66,8 @@ def sample_run(args, desk):
         "MOR_RUN_BUILD_DIR": os.path.join(desk.work, "run"),
         "MOR_DRIVE_ROOT": os.path.join(desk.work, "drives"),
     })
+    # As ssh or a service starts it: no login session's runtime folder.
+    desk.env.pop("XDG_RUNTIME_DIR", None)
     printed = os.path.join(args.out, "run-console-output.txt")
     with open(printed, "w") as out:
         script = desk.start([os.path.join(args.source, "scripts", "run-console.sh")],
@@ -104,6 +110,13 @@ def sample_run(args, desk):
     shot = os.path.join(args.out, "run-console-recorder.png")
     log(f"pictures in all sixteen cells; colours by cell: {part_colours(desk, window, shot)}")
 
+    # The recorder stopped as the script told, before the console ends.
+    told_stop = told[told.index(HOW_TO_STOP):].splitlines()[0]
+    subprocess.run(["sh", "-c", told_stop[told_stop.index("echo quit"):]], check=True,
+                   timeout=30)
+    poll("the recorder's end", lambda: not port_open(), 30)
+    log("the simulated recorder ended on \"echo quit\" to its pipe")
+
     # The window manager closes the main window: the console, then the script and its units end.
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])
     desk.run("xdotool", "key", "alt+F4")
@@ -113,6 +126,10 @@ def sample_run(args, desk):
         raise Failure(f"run-console.sh did not end the simulated recorder: {output_of(printed)}")
     if port_open():
         raise Failure("something still listens on the recorder's port after the run")
+    said = output_of(printed)
+    for warning in ("open to other users", "XDG_RUNTIME_DIR", "Broken pipe", "write error"):
+        if warning in said:
+            raise Failure(f"the run printed \"{warning}\": {said}")
     log("the console closed: run-console.sh ended with 0 and the simulated recorder with it")
 
 

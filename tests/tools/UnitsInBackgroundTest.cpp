@@ -1,6 +1,7 @@
 // The simulated units on TCP as a script starts them: in the background with nothing on their
 // input (/dev/null). The end of that input does not end them: each still answers a connection
-// request after it, and ends through its shutdown (exit 0) on SIGTERM or SIGINT.
+// request after it, and ends through its shutdown (exit 0) on SIGTERM or SIGINT. The recorder's
+// help tells what a script starting a second one must know.
 
 #include "support/BackgroundProgram.h"
 #include "support/TcpTestPeers.h"
@@ -87,5 +88,28 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Units, UnitsInBackground, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// What a user starting a second simulator must know is in the help: the options of the usage
+// line the README's own examples use, that one client is served at a time, and that the
+// discovery port is shared unless turned off.
+TEST(RecorderUnitHelp, NamesItsMainOptionsOneClientAndTheDiscoveryPort) {
+    ScopedTempDir dir;
+    const auto output = dir / "help.txt";
+    ASSERT_EQ(programrunner::RunProgram(RECORDER_UNIT_PATH, {"--help"}, output), 0);
+    const std::string help = ReadAll(output);
+    const std::string usage = help.substr(0, help.find("\n\n"));
+    ASSERT_TRUE(usage.starts_with("usage: recorder-unit")) << help;
+    for (const char* option : {"--listen", "--connect-reply", "--recording", "--disk-map", "--live",
+                               "--search-pages", "--no-discovery"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option << " in\n" << usage;
+    }
+    for (const char* told : {"one client at a time", "UDP port 1024", "--no-discovery"}) {
+        EXPECT_NE(help.substr(usage.size()).find(told), std::string::npos) << told << "\n" << help;
+    }
+}
 
 } // namespace

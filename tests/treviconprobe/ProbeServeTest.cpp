@@ -1,6 +1,7 @@
 // trevicon-probe serve: the probe as its own process serves sample-recording's raw file on a
 // loopback address of the test's own; a viewer socket of the test asks for fields, and each
-// field it gets is the file's bytes at that field, as `cmp` compares them.
+// field it gets is the file's bytes at that field, as `cmp` compares them; the viewer's close
+// ends the probe as the normal end of its session.
 
 #include "afx/AfxTestSupport.h"
 
@@ -114,6 +115,13 @@ TEST(ProbeServe, ServesTheFilesFieldsToAViewerAndEndsWhenItGoes) {
     EXPECT_NE(messages.find("Sending Wavelet number: 1"), std::string::npos) << messages;
     EXPECT_NE(messages.find("Connection Request"), std::string::npos) << messages;
     EXPECT_EQ(messages.find("over the cap"), std::string::npos) << messages;
+    // The viewer's close is the session's normal end: said once, as no error, and nothing is
+    // served after it.
+    const size_t closed = messages.find("trevicon-probe: the viewer closed its connection\n");
+    EXPECT_NE(closed, std::string::npos) << messages;
+    EXPECT_EQ(messages.find("ERROR"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("socket error"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("Sending", closed), std::string::npos) << messages;
 }
 
 } // namespace

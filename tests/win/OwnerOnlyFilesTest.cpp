@@ -1,6 +1,7 @@
 // Secrets stay their owner's under the umask of a default system (022): the settings store,
 // its lock and the folders made for it, and any file saved for the owner alone; a store an
-// older release left open to everybody is closed the first time it is seen.
+// older release left open to everybody is closed the first time it is seen. A program started
+// outside a login session gets a runtime folder of its own.
 
 #include "platform/win/OwnerOnlyFiles.h"
 #include "platform/win/FileIo.h"
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using mor::win::FileAccess;
@@ -151,6 +155,57 @@ TEST_F(OwnerOnlyFiles, NarrowingTakesOnlyTheOthersRights) {
     const mor::Result<bool> missing = mor::win::NarrowToOwner(dir / "none");
     ASSERT_TRUE(missing.ok());
     EXPECT_FALSE(missing.value());
+}
+
+} // namespace
+
+namespace {
+
+// Sets (or with nullptr, unsets) an environment variable for the test's time.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// Without a login session's runtime folder the program sets one of its own, closed to others;
+// one already set is kept, and a name another user could have taken first is refused.
+TEST_F(OwnerOnlyFiles, AProgramWithoutARuntimeFolderSetsAPrivateOne) {
+    ScopedEnv temp("TMPDIR", dir.path().c_str());
+    const auto own = dir / ("morvest-runtime-" + std::to_string(::getuid()));
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", unset);
+        const auto set = mor::win::SetRuntimeFolderWhereUnset();
+        ASSERT_TRUE(set.ok()) << set.error().message;
+        EXPECT_EQ(set.value(), own);
+        EXPECT_EQ(std::string(std::getenv("XDG_RUNTIME_DIR")), own.string());
+        EXPECT_EQ(ModeOf(own.c_str()), 0700);
+        // Opened wider meanwhile: closed again at the next start.
+        ASSERT_EQ(::chmod(own.c_str(), 0755), 0);
+    }
+    {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/4242");
+        const auto kept = mor::win::SetRuntimeFolderWhereUnset();
+        ASSERT_TRUE(kept.ok());
+        EXPECT_EQ(kept.value(), std::filesystem::path("/run/user/4242"));
+    }
+    std::filesystem::remove_all(own);
+    WriteText(own, "not a folder", 0600);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_FALSE(mor::win::SetRuntimeFolderWhereUnset().ok());
+    EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
+    EXPECT_TRUE(warnings.empty());
 }
 
 } // namespace

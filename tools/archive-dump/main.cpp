@@ -13,8 +13,13 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: archive-dump [--kind 1st|2nd|3rd] FILE\n"
+    "Prints the collections of a site's data file (users .1st, iconic .2nd, non-iconic .3rd,\n"
+    "told by its name or --kind) and every object in them; exits with 1 on a damaged file.\n";
+
 int Usage() {
-    std::fputs("usage: archive-dump [--kind 1st|2nd|3rd] FILE\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -25,6 +30,10 @@ int main(int argc, char** argv) {
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (arg == "--kind" && i + 1 < argc) {
             kind = DataFileKindFromName(argv[++i]);
             if (kind == DataFileKind::None) {

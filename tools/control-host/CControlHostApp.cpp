@@ -41,8 +41,11 @@ std::string CControlHostApp::Help() {
            "  --registry FILE  the registry store (where \"register\" writes) is FILE\n"
            "  --help           this text\n"
            "\n"
-           "Exit code 0 when the script ran (refused calls are part of its output), 2 for a bad\n"
-           "command line or a script that cannot be read.\n"
+           "Exit code 0 when the script ran to its end (refused calls are part of its output),\n"
+           "1 when a line of it could not be read (an unknown command, missing or bad words;\n"
+           "the other lines still run), 2 for a bad command line or a script that cannot be\n"
+           "read, 3 when SIGTERM or SIGINT stopped it before its end. Standard error names the\n"
+           "lines.\n"
            "\n" +
            ControlHostScript::Help();
 }
@@ -88,12 +91,24 @@ BOOL CControlHostApp::InitInstance() {
         return FALSE;
     }
     host->ShowWindow(SW_SHOW);
+    m_exitCode = 0;
     {
         ControlHostScript runner(*host, &Print);
         runner.Run(script);
+        for (const ControlHostScript::UnreadLine& line : runner.UnreadLines()) {
+            std::fprintf(stderr, "control-host: %s: line %d could not be read: %s\n",
+                         scriptName.c_str(), line.number, line.problem.c_str());
+            m_exitCode = 1;
+        }
+        if (const int last = runner.CutShortAfter(); last > 0) {
+            std::fprintf(stderr,
+                         "control-host: %s: stopped by a signal at line %d; the lines after it "
+                         "were not run\n",
+                         scriptName.c_str(), last);
+            m_exitCode = 3;
+        }
     }
     host->DestroyWindow();
-    m_exitCode = 0;
     AfxPostQuitMessage(0);
     return TRUE;
 }

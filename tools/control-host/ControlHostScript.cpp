@@ -231,8 +231,10 @@ public:
     void QueueFile(std::string path) { m_files.push_back(std::move(path)); }
     void QueueBox(int answer) { m_boxes.push_back(answer); }
 
+    // A queued answer goes to the next box that has it as a button: a box that only tells
+    // (OK alone) takes a queued OK and leaves a queued YES for the question it waits for.
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
-        if ((type & MB_TYPEMASK) == MB_OK || m_boxes.empty()) {
+        if (m_boxes.empty() || !HasButton(type, m_boxes.front())) {
             return Previous().MessageBox(text, caption, type);
         }
         const int answer = m_boxes.front();
@@ -270,6 +272,22 @@ public:
     }
 
 private:
+    static bool HasButton(UINT type, int answer) {
+        switch (type & MB_TYPEMASK) {
+        case MB_OK:
+            return answer == IDOK;
+        case MB_OKCANCEL:
+            return answer == IDOK || answer == IDCANCEL;
+        case MB_YESNO:
+            return answer == IDYES || answer == IDNO;
+        case MB_YESNOCANCEL:
+            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+        case MB_RETRYCANCEL:
+            return answer == IDCANCEL;
+        default:
+            return false;
+        }
+    }
     static constexpr std::pair<const char*, int> kAnswers[] = {
         {"OK", IDOK}, {"YES", IDYES}, {"NO", IDNO}, {"CANCEL", IDCANCEL}};
     static std::string AnswerName(int answer) {
@@ -312,7 +330,7 @@ bool ControlHostScript::Answer(const std::string& kind, std::string_view value) 
     if (kind == "box") {
         const std::optional<int> answer = Answers::ParseAnswer(std::string(value));
         if (!answer) {
-            return Fail("answer box needs OK, YES, NO or CANCEL");
+            return Unreadable("answer box needs OK, YES, NO or CANCEL");
         }
         if (!m_answers) {
             m_answers = std::make_unique<Answers>(m_output);
@@ -321,7 +339,7 @@ bool ControlHostScript::Answer(const std::string& kind, std::string_view value) 
         m_output("answer box " + std::string(value));
         return true;
     }
-    return Fail("answer needs file PATH|cancel or box OK|YES|NO|CANCEL");
+    return Unreadable("answer needs file PATH|cancel or box OK|YES|NO|CANCEL");
 }
 
 ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output)
@@ -331,9 +349,11 @@ ControlHostScript::~ControlHostScript() = default;
 
 int ControlHostScript::Run(std::string_view script) {
     int failures = 0;
+    int number = 0;
     while (!script.empty()) {
         if (Closing()) {
             m_output("closed: the rest of the script is not run");
+            m_cutShortAfter = number;
             break;
         }
         const std::size_t end = script.find('\n');
@@ -342,9 +362,18 @@ int ControlHostScript::Run(std::string_view script) {
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        ++number;
+        m_lineUnreadable.reset();
         if (!RunLine(line)) {
             ++failures;
         }
+        if (m_lineUnreadable) {
+            m_unreadLines.push_back({number, std::move(*m_lineUnreadable)});
+        }
+    }
+    // A close that came during the last line cut that line short.
+    if (!m_cutShortAfter && Closing() && number > 0) {
+        m_cutShortAfter = number;
     }
     return failures;
 }
@@ -352,6 +381,11 @@ int ControlHostScript::Run(std::string_view script) {
 bool ControlHostScript::Fail(const std::string& text) {
     m_output(text);
     return false;
+}
+
+bool ControlHostScript::Unreadable(const std::string& text) {
+    m_lineUnreadable = text;
+    return Fail(text);
 }
 
 ControlHostScript::Hosted* ControlHostScript::Find(const std::string& name) {
@@ -368,7 +402,7 @@ bool ControlHostScript::Create(std::string_view rest) {
     const std::string name = words.Next();
     const std::string classText = words.Next();
     if (name.empty() || classText.empty()) {
-        return Fail("create needs a name and a class");
+        return Unreadable("create needs a name and a class");
     }
     if (m_controls.count(name) != 0) {
         return Fail("a control " + name + " exists");
@@ -396,13 +430,13 @@ bool ControlHostScript::Create(std::string_view rest) {
             long long v[4] = {};
             for (long long& part : v) {
                 if (!ParseWhole(words.Next(), part) || part < 0 || part > 10000) {
-                    return Fail("create " + name + ": at needs X Y W H");
+                    return Unreadable("create " + name + ": at needs X Y W H");
                 }
             }
             rect = CRect(static_cast<int>(v[0]), static_cast<int>(v[1]),
                          static_cast<int>(v[0] + v[2]), static_cast<int>(v[1] + v[3]));
         } else {
-            return Fail("create " + name + ": what is \"" + word + "\"?");
+            return Unreadable("create " + name + ": what is \"" + word + "\"?");
         }
     }
     Hosted hosted;
@@ -452,7 +486,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     }
     if (std::none_of(std::begin(kCommands), std::end(kCommands),
                      [&](const Command& known) { return command == known.name; })) {
-        return Fail("unknown command " + command);
+        return Unreadable("unknown command " + command);
     }
     if (command == "echo") {
         m_output(std::string(words.Rest()));
@@ -464,7 +498,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         const std::string library = words.Next();
         mor::Result<mor::com::CLSID> clsid = mor::com::ParseGuid(clsidText);
         if (!clsid || library.empty()) {
-            return Fail("register needs {CLSID} ProgID Library");
+            return Unreadable("register needs {CLSID} ProgID Library");
         }
         mor::Result<void> written =
             mor::com::ClassRegistry::RegisterServer(clsid.value(), progId, library);
@@ -485,7 +519,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "wait") {
         long long ms = 0;
         if (!ParseWhole(words.Next(), ms) || ms < 0 || ms > 60000) {
-            return Fail("wait needs milliseconds (0 to 60000)");
+            return Unreadable("wait needs milliseconds (0 to 60000)");
         }
         PumpUntil(ms, [] { return false; });
         return true;
@@ -494,7 +528,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         const std::string file = words.Next();
         long long ms = 0;
         if (file.empty() || !ParseWhole(words.Next(), ms) || ms < 0 || ms > 600000) {
-            return Fail("waitfile needs a file and milliseconds (0 to 600000)");
+            return Unreadable("waitfile needs a file and milliseconds (0 to 600000)");
         }
         std::error_code error;
         if (!PumpUntil(ms, [&] { return std::filesystem::exists(file, error); })) {
@@ -508,7 +542,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         long long height = 0;
         if (!ParseWhole(words.Next(), width) || !ParseWhole(words.Next(), height) || width <= 0 ||
             height <= 0 || width > 10000 || height > 10000) {
-            return Fail("size needs a width and a height in pixels");
+            return Unreadable("size needs a width and a height in pixels");
         }
         CRect rect;
         m_host.GetWindowRect(&rect);
@@ -567,7 +601,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
                                                    "put",     "putref", "call", "cells"};
     if (std::find(std::begin(kControlCommands), std::end(kControlCommands), command) ==
         std::end(kControlCommands)) {
-        return Fail("unknown command " + command);
+        return Unreadable("unknown command " + command);
     }
     const std::string name = words.Next();
     Hosted* hosted = Find(name);
@@ -586,7 +620,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "mode") {
         const std::string mode = words.Next();
         if (mode != "design" && mode != "run") {
-            return Fail("mode needs design or run");
+            return Unreadable("mode needs design or run");
         }
         m_host.SetDesignMode(hosted->id, mode == "design");
         if (auto control = mor::com::QueryInterface<mor::com::IControl>(hosted->dispatch)) {
@@ -636,7 +670,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     long long number = 0;
     if (member.starts_with("0x") || member.starts_with("0X")) {
         if (!ParseWhole(std::string_view(member).substr(2), number, 16) || number > 0xFFFFFFFFLL) {
-            return Fail("bad dispatch id " + member);
+            return Unreadable("bad dispatch id " + member);
         }
         id = static_cast<DISPID>(static_cast<std::uint32_t>(number));
     } else if (ParseWhole(member, number)) {
@@ -662,7 +696,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "put" || command == "putref") {
         mor::Result<Variant> value = ScriptValue(words.Rest());
         if (!value) {
-            return Fail(label + ": " + value.error().message);
+            return Unreadable(label + ": " + value.error().message);
         }
         DispStatus status = command == "put" ? hosted->dispatch->PutProperty(id, value.value())
                                              : hosted->dispatch->PutPropertyRef(id, value.value());
@@ -678,7 +712,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         for (std::string_view text : SplitArguments(words.Rest())) {
             mor::Result<Variant> value = ScriptValue(text);
             if (!value) {
-                return Fail(label + ": " + value.error().message);
+                return Unreadable(label + ": " + value.error().message);
             }
             values.push_back(std::move(value).value());
         }
@@ -699,5 +733,5 @@ bool ControlHostScript::RunLine(std::string_view line) {
         m_output(shown + " = " + ShownValue(result.value()));
         return true;
     }
-    return Fail("unknown command " + command);
+    return Unreadable("unknown command " + command);
 }

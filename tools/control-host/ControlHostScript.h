@@ -16,9 +16,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ControlHostScript {
 public:
@@ -38,9 +40,21 @@ public:
     ControlHostScript(CControlHostWnd& host, Output output);
     ~ControlHostScript();
 
+    // A line the script could not read (an unknown command, missing or bad words), by its
+    // number from 1, with what was wrong.
+    struct UnreadLine {
+        int number = 0;
+        std::string problem;
+    };
+
     // Runs every line; returns how many commands could not be read or carried out.
     int Run(std::string_view script);
     bool RunLine(std::string_view line);
+
+    // What Run found: the lines it could not read, and the line after which a close (SIGTERM,
+    // SIGINT) stopped the script before its end (0: it was not stopped).
+    const std::vector<UnreadLine>& UnreadLines() const { return m_unreadLines; }
+    int CutShortAfter() const { return m_cutShortAfter.value_or(0); }
 
 private:
     struct Hosted {
@@ -56,6 +70,8 @@ private:
     bool Cells(const std::string& name, Hosted& hosted);
     Hosted* Find(const std::string& name);
     bool Fail(const std::string& text);
+    // Fail for a line that cannot be read, as against one the control refused.
+    bool Unreadable(const std::string& text);
 
     CControlHostWnd& m_host;
     Output m_output;
@@ -63,4 +79,7 @@ private:
     UINT m_nextId = 1001;
     // Installed over the prompts at the first "answer" while the script lives.
     std::unique_ptr<Answers> m_answers;
+    std::optional<std::string> m_lineUnreadable;
+    std::vector<UnreadLine> m_unreadLines;
+    std::optional<int> m_cutShortAfter;
 };

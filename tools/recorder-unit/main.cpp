@@ -61,8 +61,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: recorder-unit [--listen ADDR:PORT] [--connect-reply HEX|none] [--recording FILE]\n"
-    "                     [--replies DIR] [--reply C/T=FILE] [--virtual-time]\n"
+    "                     [--disk-map] [--live FILE | --mobile-disk FILE]\n"
+    "                     [--search-pages DIR] [--replies DIR] [--reply C/T=FILE]\n"
+    "                     [--virtual-time] [--no-discovery] [other options below...]\n"
     "                     [misbehaviour...]\n"
+    "\n"
+    "It serves one client at a time on its TCP port: a second connection ends the first.\n"
+    "Beside it, it answers the discovery question on UDP port 1024 of every address, which\n"
+    "every recorder-unit of the machine shares: a second simulator on one machine answers\n"
+    "the same questions, and may take those meant for the first, unless it is started with\n"
+    "--no-discovery (or --discovery with another port).\n"
     "\n"
     "  --listen ADDR:PORT    where to listen (127.0.0.1:1024); port 0 takes a free port.\n"
     "                        The first line printed is \"listening <port>\"\n"

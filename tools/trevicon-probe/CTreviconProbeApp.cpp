@@ -5,6 +5,7 @@
 #include "platform/vb/VbWait.h"
 #include "platform/vb/VbWinsock.h"
 #include "readerctl/control/Vidmora.h"
+#include "readerctl/core/UserTexts.h"
 #include "readerctl/core/frmInfo.h"
 #include "readerctl/display/cDIBSection.h"
 #include "readerctl/unitlink/ServerMode.h"
@@ -161,14 +162,22 @@ int CTreviconProbeApp::Dib(const std::vector<std::string>& args) {
 
 namespace {
 
-// Prints the control's messages as the container would show them.
+// Prints the control's messages as the container would show them. The control tells a
+// viewer's normal close in its error form ("ERROR: 0Connection Closed by client!"); here it is
+// the end of the session the probe waits for, and is said so.
 class MessagePrinter : public mor::com::IEventSink {
 public:
     void OnEvent(const mor::com::EventCall& call) override {
-        if (call.name == "DisplayMessage" && !call.args.empty()) {
-            std::printf("trevicon-probe: %s\n", call.args[0].bstrVal().c_str());
-            std::fflush(stdout);
+        if (call.name != "DisplayMessage" || call.args.empty()) {
+            return;
         }
+        const std::string text = call.args[0].bstrVal();
+        static const std::string viewerClosed =
+            "ERROR: 0" +
+            mor::readerctl::GetResText(mor::readerctl::TextId::ConnectionClosedByClient);
+        std::printf("trevicon-probe: %s\n",
+                    text == viewerClosed ? "the viewer closed its connection" : text.c_str());
+        std::fflush(stdout);
     }
 };
 
