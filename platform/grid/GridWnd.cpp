@@ -634,7 +634,11 @@ BOOL CGridWnd::Paste() {
     if (!w) {
         return FALSE;
     }
-    QString text = ToQt(GetClipboardText());
+    // Taken whole or not at all: a character the cells cannot hold is named, not stored as '?'.
+    QString text = QApplication::clipboard()->text();
+    if (RefuseBeyondCodePage(text)) {
+        return FALSE;
+    }
     text.replace("\r\n", "\n");
     QStringList lines = text.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) {

@@ -207,8 +207,14 @@ QString FirstBeyondCodePage(const QString& text) {
     return {};
 }
 
-// A password's characters are not shown, not even the one refused.
-void TellRefused(const QString& character, bool hidden) {
+} // namespace
+
+bool RefuseBeyondCodePage(const QString& text, bool hidden) {
+    const QString character = FirstBeyondCodePage(text);
+    if (character.isEmpty()) {
+        return false;
+    }
+    // A password's characters are not shown, not even the one refused.
     const std::string which =
         hidden ? std::string("A character typed")
                : mor::Format("The character \"%s\" (U+%04X)", character.toUtf8().constData(),
@@ -216,14 +222,13 @@ void TellRefused(const QString& character, bool hidden) {
     Prompts().MessageBoxUtf8(
         which + " cannot be stored: only Western European (Latin-1) characters can.", "",
         MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
-} // namespace
-
 bool KeepWithinCodePage(QLineEdit* edit) {
-    const QString beyond = FirstBeyondCodePage(edit->text());
-    if (beyond.isEmpty()) {
-        edit->setProperty(kLastGoodText, edit->text());
+    const QString text = edit->text();
+    if (FirstBeyondCodePage(text).isEmpty()) {
+        edit->setProperty(kLastGoodText, text);
         edit->setProperty(kLastGoodCursor, edit->cursorPosition());
         return true;
     }
@@ -232,14 +237,13 @@ bool KeepWithinCodePage(QLineEdit* edit) {
         edit->setText(edit->property(kLastGoodText).toString());
         edit->setCursorPosition(edit->property(kLastGoodCursor).toInt());
     }
-    TellRefused(beyond, edit->echoMode() != QLineEdit::Normal);
+    static_cast<void>(RefuseBeyondCodePage(text, edit->echoMode() != QLineEdit::Normal));
     return false;
 }
 
 bool KeepWithinCodePage(QPlainTextEdit* edit) {
     const QString text = edit->toPlainText();
-    const QString beyond = FirstBeyondCodePage(text);
-    if (beyond.isEmpty()) {
+    if (FirstBeyondCodePage(text).isEmpty()) {
         edit->setProperty(kLastGoodText, text);
         edit->setProperty(kLastGoodCursor, edit->textCursor().position());
         return true;
@@ -252,7 +256,7 @@ bool KeepWithinCodePage(QPlainTextEdit* edit) {
                                     static_cast<int>(edit->toPlainText().size())));
         edit->setTextCursor(cursor);
     }
-    TellRefused(beyond, false);
+    static_cast<void>(RefuseBeyondCodePage(text));
     return false;
 }
 

@@ -103,6 +103,9 @@ void SetButtonChecked(QAbstractButton* button, bool checked);
 // the text is read, and be stored so.
 bool KeepWithinCodePage(QLineEdit* edit);
 bool KeepWithinCodePage(QPlainTextEdit* edit);
+// Whether `text` (a paste that goes into no edit first) holds a character beyond that code
+// page; the first is then named in a message, unless `hidden` (a password's).
+bool RefuseBeyondCodePage(const QString& text, bool hidden = false);
 
 template <class W>
 W* As(const CWnd* wnd) {
