@@ -197,6 +197,7 @@ public:
     // nobody is logged in waits in the event list for the next user's file.
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
+    void AddLoginFailure(const std::string& text) override;
 
     // The parameter of the shared command templates (the computer display monitor's number
     // minus 1); the document's template operations write it into the templates.
@@ -593,9 +594,13 @@ private:
         std::string text;
     };
     void QueueEventForGui(const std::string& text);
+    // What waits in the event list while no user is logged in: the usual events only after a
+    // logout (and not all of them); a failed login always, whole.
+    enum class EventKeeping { Usual, ForNextUser };
     // GUI thread: the event's line, stamped `when`, to the event list, the activity log and
     // the log file.
-    void RecordEvent(const std::string& text, const std::tm& when);
+    void RecordEvent(const std::string& text, const std::tm& when,
+                     EventKeeping keeping = EventKeeping::Usual);
     static bool OnGuiThread();
     mutable std::mutex m_eventLock;
     std::deque<WaitingEvent> m_waitingEvents;

@@ -2,7 +2,8 @@
 // and, with the long log, the log file. Whose file a line goes to follows who is logged in:
 // an event after a logout waits in the event list, and the next login copies it into its new
 // file; it never goes into the file of the user logged in before. An event while the login
-// box of the start or of a closed station is up goes into no user's file.
+// box of the start or of a closed station is up goes into no user's file, but for a failed
+// login, which waits for the next user's file as after a logout.
 
 #include "console/app/CMor3App.h"
 
@@ -44,17 +45,25 @@ void CMor3App::AddEvent(const std::string& text) {
     RecordEvent(text, LocalTimeOf(0));
 }
 
-void CMor3App::RecordEvent(const std::string& text, const std::tm& when) {
+void CMor3App::AddLoginFailure(const std::string& text) {
+    RecordEvent(text, LocalTimeOf(0), EventKeeping::ForNextUser);
+}
+
+void CMor3App::RecordEvent(const std::string& text, const std::tm& when, EventKeeping keeping) {
     const std::string line = EventStamp(when) + text;
     if (CLocatorDoc* doc = GetLocatorDoc()) {
-        if (m_bLoggedIn == 0) {
+        if (UserLoggedIn()) {
+            doc->AppendToActivityLog(line);
+        } else if (keeping == EventKeeping::ForNextUser) {
+            // A failed login leaves its trace in the next user's file whichever box it was
+            // typed in.
+            doc->AddToEventList(line);
+        } else if (m_bLoggedIn == 0) {
             // After a logout: kept for the next user's file. A shunted alarm's reports and
             // points no site holds are not.
             if (!Holds(text, "Shunted") && !Holds(text, "Not Valid")) {
                 doc->AddToEventList(line);
             }
-        } else if (UserLoggedIn()) {
-            doc->AppendToActivityLog(line);
         }
         // Else the login box of the start or of a closed station is up: no user's file is
         // open and none is waiting for the line (the long log keeps it).

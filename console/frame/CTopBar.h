@@ -46,6 +46,10 @@ public:
     void RepaintFlash();
 
     BOOL OnInitDialog() override;
+    // The bar is never ended: Enter and Escape (and closing it) leave it up, or an operator
+    // would lose Login, Maps and Pending until the console restarts.
+    void OnOK() override {}
+    void OnCancel() override {}
     void OnPaint() override;
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;

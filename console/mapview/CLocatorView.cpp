@@ -100,10 +100,8 @@ CLocatorDoc* CLocatorView::GetDocument() const {
 }
 
 BOOL CLocatorView::PreCreateWindow(CREATESTRUCT& cs) {
-    // Beside and below a map's picture (at most 629 x 503) the view shows the grey of an empty
-    // workspace, not a white that looks like part of the map.
     m_strWndClass =
-        AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, nullptr, kBeyondMapColour);
+        AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, nullptr, kBackgroundColour);
     cs.lpszClass = m_strWndClass;
     cs.style |= WS_CHILD | WS_MAXIMIZE;
     return CScrollView::PreCreateWindow(cs);

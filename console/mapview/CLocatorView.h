@@ -53,8 +53,9 @@ struct DomeKeyLetters {
 
 class CLocatorView : public CScrollView {
 public:
-    // What the view shows where no map picture is.
-    static constexpr COLORREF kBeyondMapColour = RGB(128, 128, 128);
+    // The view's background, the white stock brush: what shows where no map picture is (a
+    // monitor screen whose picture is "Default" shows its icons on white).
+    static constexpr COLORREF kBackgroundColour = RGB(255, 255, 255);
     static constexpr UINT_PTR kTimerId = 4;
     // The blink thread's cycle, and its cycle while programming mode is on.
     static constexpr unsigned kBlinkCycleMs = 200;

@@ -68,6 +68,11 @@ public:
     virtual void AddEvent(const std::string& text) = 0;
     // A line of the event list and the activity log, stamped `when` (0: now).
     virtual void AddActivity(const std::string& text, std::time_t when) = 0;
+    // GUI thread: a failed login or identity check (the name tried, never the password),
+    // recorded as an event whatever the long log; while nobody is logged in, also while the
+    // login box of the start or of a closed station is up, it waits in the event list for the
+    // next user's activity log.
+    virtual void AddLoginFailure(const std::string& text) = 0;
 
     // Any thread: the clock in force.
     virtual mor::win::Clock& ConsoleClock() const = 0;

@@ -55,8 +55,14 @@ QWidget* MakeComboBox(const DialogControl& control, QWidget* parentWidget, CWnd*
         NotifyParent(c, CBN_SELCHANGE);
         NotifyParent(c, CBN_SELENDOK);
     });
-    if (c->lineEdit()) {
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c] {
+    if (QLineEdit* line = c->lineEdit()) {
+        // Whichever of the two signals comes first takes back a character beyond the code page.
+        QObject::connect(line, &QLineEdit::textChanged, c,
+                         [line] { static_cast<void>(KeepWithinCodePage(line)); });
+        QObject::connect(line, &QLineEdit::textEdited, c, [c, line] {
+            if (!KeepWithinCodePage(line)) {
+                return;
+            }
             NotifyParent(c, CBN_EDITUPDATE);
             NotifyParent(c, CBN_EDITCHANGE);
         });

@@ -62,6 +62,9 @@ QWidget* MakeEdit(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
         e->setReadOnly(c.style & ES_READONLY);
         e->setTabChangesFocus(true);
         QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] {
+            if (!KeepWithinCodePage(e)) {
+                return;
+            }
             NotifyParent(e, EN_UPDATE);
             NotifyParent(e, EN_CHANGE);
         });
@@ -80,6 +83,9 @@ QWidget* MakeEdit(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
         // The original's limit when none is set.
         e->setMaxLength(30000);
         QObject::connect(e, &QLineEdit::textChanged, e, [e] {
+            if (!KeepWithinCodePage(e)) {
+                return;
+            }
             NotifyParent(e, EN_UPDATE);
             NotifyParent(e, EN_CHANGE);
         });

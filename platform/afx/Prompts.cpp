@@ -26,8 +26,17 @@ namespace {
 class QtPrompts : public PromptHandler {
 public:
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
+        return Show(ToQt(text), caption, type);
+    }
+    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override {
+        return Show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), caption,
+                    type);
+    }
+
+private:
+    static int Show(const QString& text, const std::string& caption, UINT type) {
         QMessageBox box;
-        box.setText(ToQt(text));
+        box.setText(text);
         std::string title = caption;
         if (title.empty() && AfxGetApp()) {
             title = AfxGetApp()->m_pszAppName;
@@ -142,6 +151,8 @@ public:
         }
         return closedAnswer;
     }
+
+public:
     void MessageBeep(UINT) override { QApplication::beep(); }
     std::optional<int> RunModal(CDialog&) override { return std::nullopt; }
     std::optional<UINT> TrackPopupMenu(CMenu&, CPoint) override { return std::nullopt; }
@@ -188,6 +199,11 @@ PromptHandler& Prompts() {
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
     return Prompts().MessageBox(text, caption, type);
+}
+
+int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
+    return MessageBox(FromQt(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
+                      caption, type);
 }
 
 } // namespace mor::afx

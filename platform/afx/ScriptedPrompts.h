@@ -57,6 +57,10 @@ public:
     int Unanswered() const { return m_unanswered; }
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+    // Recorded as it is, in UTF-8.
+    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override {
+        return MessageBox(text, caption, type);
+    }
     void MessageBeep(UINT type) override;
     std::optional<int> RunModal(CDialog& dialog) override;
     std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) override;

@@ -336,6 +336,10 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (editor) {
         editor->installEventFilter(m_view);
     }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        QObject::connect(line, &QLineEdit::textChanged, line,
+                         [line] { static_cast<void>(KeepWithinCodePage(line)); });
+    }
     return editor;
 }
 
@@ -630,7 +634,11 @@ BOOL CGridWnd::Paste() {
     if (!w) {
         return FALSE;
     }
-    QString text = ToQt(GetClipboardText());
+    // Taken whole or not at all: a character the cells cannot hold is named, not stored as '?'.
+    QString text = QApplication::clipboard()->text();
+    if (RefuseBeyondCodePage(text)) {
+        return FALSE;
+    }
     text.replace("\r\n", "\n");
     QStringList lines = text.split('\n');
     if (!lines.isEmpty() && lines.back().isEmpty()) {

@@ -20,9 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace mor::afx;
 
@@ -467,6 +470,83 @@ TEST(DialogTemplateTest, TheUserTemplateKeepsItsControls) {
     };
     EXPECT_EQ(mor::test::TemplateRows(kTemplate), written);
     EXPECT_EQ(mor::test::BuiltRows(kTemplate), built);
+}
+
+// The system's text is single-byte (Latin-1): whatever kind of text control a character beyond
+// it is typed or pasted into takes the change back, names the character in a message and tells
+// the dialog of no change, so the character never turns into '?' when the text is read.
+TEST_F(DialogTest, ACharacterBeyondTheCodePageIsTakenBackByEveryTextControl) {
+    constexpr UINT IDC_LINE = 100;
+    constexpr UINT IDC_LINES = 101;
+    constexpr UINT IDC_CHOICE = 102;
+    static const DialogTemplate kTexts{
+        .id = 900,
+        .caption = "Texts",
+        .cx = 200,
+        .cy = 120,
+        .controls = {
+            Edit(IDC_LINE, {5, 5, 80, 12}, ES_AUTOHSCROLL),
+            Edit(IDC_LINES, {5, 20, 80, 30}, ES_MULTILINE),
+            Combo(IDC_CHOICE, {5, 55, 80, 60}, CBS_DROPDOWN).Items({"Ann", "Bob"}),
+            PushButton(IDOK, "OK", {140, 5, 50, 14}, BS_DEFPUSHBUTTON),
+        }};
+    class CTextsDlg : public CDialog {
+    public:
+        CTextsDlg() : CDialog(kTexts) {
+            MapNotify(IDC_LINE, EN_CHANGE, &CTextsDlg::OnChange);
+            MapNotify(IDC_LINES, EN_CHANGE, &CTextsDlg::OnChange);
+            MapNotify(IDC_CHOICE, CBN_EDITCHANGE, &CTextsDlg::OnChange);
+        }
+        void OnChange() { ++m_nChanges; }
+        int m_nChanges = 0;
+    };
+    struct Case {
+        const char* name;
+        UINT id;
+        std::function<void(QWidget*, const QString&)> paste;
+    };
+    const Case cases[] = {
+        {"a line edit", IDC_LINE,
+         [](QWidget* w, const QString& text) { qobject_cast<QLineEdit*>(w)->insert(text); }},
+        {"a multi-line edit", IDC_LINES,
+         [](QWidget* w, const QString& text) {
+             auto* edit = qobject_cast<QPlainTextEdit*>(w);
+             edit->moveCursor(QTextCursor::End);
+             edit->insertPlainText(text);
+         }},
+        {"an editable combo box", IDC_CHOICE,
+         [](QWidget* w, const QString& text) {
+             qobject_cast<QComboBox*>(w)->lineEdit()->insert(text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts prompts;
+        CTextsDlg dlg;
+        std::string refused;
+        std::string kept;
+        int changesRefused = -1;
+        prompts.AnswerModal([&](CDialog& d) {
+            d.SetDlgItemText(static_cast<int>(c.id), "Ann");
+            QWidget* widget = WindowWidget(d.GetDlgItem(static_cast<int>(c.id)));
+            const int before = dlg.m_nChanges;
+            c.paste(widget, QString::fromUtf8("Zo\xC3\xAB \xCE\xA9"));
+            refused = d.GetDlgItemText(static_cast<int>(c.id));
+            changesRefused = dlg.m_nChanges - before;
+            c.paste(widget, QString::fromUtf8("\xC3\xA9"));
+            kept = d.GetDlgItemText(static_cast<int>(c.id));
+            d.EndDialog(IDOK);
+        });
+        dlg.DoModal();
+        EXPECT_EQ(refused, "Ann");
+        EXPECT_EQ(changesRefused, 0);
+        EXPECT_EQ(kept, "Ann\xE9");
+        EXPECT_GT(dlg.m_nChanges, 0);
+        EXPECT_EQ(prompts.Texts(),
+                  (std::vector<std::string>{"The character \"\xCE\xA9\" (U+03A9) cannot be "
+                                            "stored: only Western European (Latin-1) "
+                                            "characters can."}));
+    }
 }
 
 } // namespace

@@ -162,6 +162,70 @@ TEST_F(Login, CloseStationEndsTheFileAndAsksForTheNextUser) {
     EXPECT_FALSE(Contains(admin, "04/18/03  15:30:00   \tSerial Link OK"));
 }
 
+// The start-up box and the Close Station box, with the long log off: every failed attempt
+// waits for the next user's file, as those of the top bar's box after a logout do, and no
+// password is written anywhere.
+TEST_F(Login, FailedLoginsAtTheStartAndAtAClosedStationReachTheNextUsersFile) {
+    WriteProfile("datafile", "fullogfile", "No");
+    const auto failThenCancel = [this](std::vector<std::string> entries) {
+        prompts->AnswerModal([entries](CDialog& dialog) {
+            ASSERT_NE(dynamic_cast<CNamePasswordDlg*>(&dialog), nullptr);
+            for (const std::string& entry : entries) {
+                dialog.SetDlgItemText(CNamePasswordDlg::IDC_ENTRY, entry);
+                dialog.OnOK();
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+    };
+    const auto closeStationAndAnswer = [this](const std::string& user,
+                                              const std::string& password) {
+        // The brake the failures put on the next entry has run out.
+        clock.Advance(std::chrono::seconds(31));
+        app->MainFrame()->m_wndSplash.Show(SW_HIDE);
+        Answer(user, password);
+        app->MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(CMor3App::kCloseStationCommand, 0), 0);
+        ASSERT_TRUE(app->UserLoggedIn());
+    };
+    const auto fileOf = [this](const std::string& user) {
+        for (const std::filesystem::path& file : ActivityFiles()) {
+            if (file.parent_path() == user) {
+                return ReadFile(Users() / file);
+            }
+        }
+        return std::string();
+    };
+
+    failThenCancel({"intruder", "oper", "guess1", "admin", "guess2"});
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_FALSE(app->UserLoggedIn());
+    ASSERT_FALSE(TestAppFlags(AppFlag::LongLog));
+    closeStationAndAnswer("admin", "korvane");
+    const std::vector<std::string> admin = Lines(fileOf("admin"));
+    EXPECT_TRUE(
+        InOrder(admin, {"04/18/03  14:00:00   \tLogin Failed\tNo Such Name Registered\tintruder",
+                        "04/18/03  14:00:00   \tLogin Failed\tWrong Password\toper",
+                        "04/18/03  14:00:00   \tLogin Failed\tWrong Password\tadmin",
+                        "04/18/03  14:00:31   \tLog In\tadmin"}))
+        << fileOf("admin");
+
+    // Close Station: the next user's box fails once, then he logs in.
+    failThenCancel({"nobody"});
+    app->OnCloseStation();
+    ASSERT_FALSE(app->UserLoggedIn());
+    closeStationAndAnswer("oper", "watch");
+    const std::vector<std::string> oper = Lines(fileOf("oper"));
+    EXPECT_TRUE(
+        InOrder(oper, {"04/18/03  14:00:31   \tLogin Failed\tNo Such Name Registered\tnobody",
+                       "04/18/03  14:01:02   \tLog In\toper"}))
+        << fileOf("oper");
+    for (const std::string& user : {"admin", "oper"}) {
+        EXPECT_EQ(fileOf(user).find("guess"), std::string::npos) << user;
+    }
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(line.find("guess"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Login, CloseStationFromTheMenuBarAfterALogoutLogsTheNextUserIn) {
     LogInAs("oper", "watch");
     ASSERT_TRUE(Start(Build::Standalone3D));

@@ -13,7 +13,10 @@
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/ListBox.h"
+#include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Format.h"
+
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -238,6 +241,45 @@ TEST_F(TopBarTest, TheMapsButtonOffersTheOperatorsMapsAndGoesToTheOneClicked) {
     EXPECT_EQ(offered, expected);
     EXPECT_EQ(Current(), other);
     EXPECT_EQ(app->LastMap(), first);
+}
+
+// A click on the bar (a greyed button or its background), then Enter or Escape: the bar
+// stays up and its Login button still logs in.
+TEST_F(TopBarTest, EnterAndEscapeLeaveTheBarUpAndItsLoginButtonWorking) {
+    app->LogOut();
+    CTopBar* bar = app->TopBar();
+    QWidget* background = mor::afx::WindowWidget(bar);
+    CWnd* maps = bar->GetDlgItem(CTopBar::IDC_MAPS);
+    ASSERT_NE(maps, nullptr);
+    ASSERT_FALSE(maps->IsWindowEnabled()) << "greyed while nobody is logged in";
+    QWidget* greyed = mor::afx::WindowWidget(maps);
+    ASSERT_TRUE(background->isVisible());
+    struct Case {
+        const char* name;
+        QWidget* target;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"Escape on a greyed button", greyed, Qt::Key_Escape},
+        {"Enter on a greyed button", greyed, Qt::Key_Return},
+        {"Escape on the background", background, Qt::Key_Escape},
+        {"Enter on the background", background, Qt::Key_Return},
+        {"the keypad's Enter on the background", background, Qt::Key_Enter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(c.target, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClick(c.target, c.key);
+        mor::afx::test::Pump();
+        EXPECT_TRUE(background->isVisible());
+        EXPECT_TRUE(bar->IsWindowVisible());
+    }
+    EXPECT_FALSE(app->UserLoggedIn());
+    AnswerLogin("admin", "korvane");
+    QTest::mouseClick(mor::afx::WindowWidget(bar->GetDlgItem(CTopBar::IDC_LOGIN)), Qt::LeftButton);
+    EXPECT_TRUE(app->UserLoggedIn());
+    EXPECT_EQ(bar->GetDlgItemText(CTopBar::IDC_LOGIN), "Logout");
+    EXPECT_TRUE(maps->IsWindowEnabled());
 }
 
 } // namespace

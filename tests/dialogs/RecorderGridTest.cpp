@@ -10,6 +10,8 @@
 #include "platform/afx/qt/AfxQt.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 
@@ -126,6 +128,34 @@ TEST_F(RecorderGridTest, AnEmptiedCellIsRefusedWithItsMessageAndAnEditSetsModifi
     // The hidden key is never to be edited.
     EXPECT_STREQ(grid.CellRefusal(2, 4), "These Values Are Not To Be Changed");
     EXPECT_TRUE(grid.GetStyle(2, 4).readOnly);
+}
+
+// The cells hold single-byte (Latin-1) text: a character beyond it, typed into a cell or in a
+// paste, is named in a message and stored nowhere, not even as '?'.
+TEST_F(RecorderGridTest, ACharacterTheCellsCannotHoldIsRefusedByNameTypedOrPasted) {
+    const std::vector<std::string> refusal{
+        "The character \"\xCE\xA9\" (U+03A9) cannot be stored: only Western European "
+        "(Latin-1) characters can."};
+    View()->setFocus();
+    grid.SetCurrentCell(2, 1);
+    QApplication::clipboard()->setText(QString::fromUtf8("10.1.1.1\tN\xCE\xA9rth\tYard\n"));
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(prompts.Texts(), refusal);
+    EXPECT_EQ(grid.GetValue(2, 1), "10.0.0.2");
+    EXPECT_EQ(grid.GetValue(2, 2), "Vorn 2");
+
+    grid.SetCurrentCell(2, 2);
+    Press(Qt::Key_X);
+    ASSERT_TRUE(grid.IsCurrentCellEditing());
+    auto* editor = qobject_cast<QLineEdit*>(View()->indexWidget(View()->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    const QString before = editor->text();
+    editor->insert(QString::fromUtf8("\xCE\xA9"));
+    EXPECT_EQ(editor->text(), before);
+    editor->insert(QString::fromUtf8("\xC3\xA9"));
+    EXPECT_TRUE(grid.StoreCurrentCell());
+    EXPECT_EQ(grid.GetValue(2, 2), mor::afx::FromQt(before) + "\xE9");
+    EXPECT_EQ(prompts.Texts().size(), 2u);
 }
 
 TEST_F(RecorderGridTest, DeleteEmptiesTheSelectedRowsAndKeepsTheirRecorder) {

@@ -74,6 +74,26 @@ void Type(CDialog& dialog, UINT id, const std::string& text) {
     QTest::keyClicks(line, QString::fromStdString(text));
 }
 
+// Typing any character, also one no key of a Latin keyboard gives: each key press carries it.
+void TypeText(CDialog& dialog, UINT id, const QString& text) {
+    QWidget* edit = mor::afx::WindowWidget(dialog.GetDlgItem(static_cast<int>(id)));
+    ASSERT_NE(edit, nullptr);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
+        const QString key = text.mid(i, length);
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key.toUpper().toUcs4().value(0)), key,
+                            Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+// The message that refuses a character the site files cannot hold, in UTF-8.
+std::string Refusal(const char* character, const char* code) {
+    return mor::Format("The character \"%s\" (U+%s) cannot be stored: only Western European "
+                       "(Latin-1) characters can.",
+                       character, code);
+}
+
 // Selects the rows as a person would: the list tells the dialog.
 void Select(CDialog& dialog, UINT id, const std::vector<int>& rows) {
     auto* list = dialog.GetDlgItem<CListBox>(static_cast<int>(id));
@@ -323,6 +343,99 @@ TEST_F(UsersDlg, TheUserNameFieldTakesLettersOnlyAndEachFieldItsLimit) {
         EXPECT_EQ(local.Beeps().size(), c.messages.size());
         // One field alone never opens the rights.
         EXPECT_FALSE(securityEnabled);
+    }
+}
+
+// The user file holds single-byte (Latin-1) text: a character beyond it is refused as it is
+// typed or pasted, with a message that names it, and never reaches the record as '?'; a
+// Latin-1 character is taken as typed.
+TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndLatinOnesAreKept) {
+    const std::string omega = Refusal("\xCE\xA9", "03A9");
+    struct Case {
+        const char* name;
+        UINT field;
+        QString typed;
+        QString pasted;
+        std::string kept;
+        Keys messages;
+    };
+    const Case cases[] = {
+        {"an omega typed is refused, the rest kept",
+         CNewUserDlg::IDC_FULL_NAME,
+         QString::fromUtf8("\xCE\xA9mega"),
+         {},
+         "mega",
+         {omega}},
+        {"Latin-1 letters stay as typed",
+         CNewUserDlg::IDC_FULL_NAME,
+         QString::fromUtf8("Jos\xC3\xA9 M\xC3\xBCller"),
+         {},
+         "Jos\xE9 M\xFCller",
+         {}},
+        {"a paste holding an omega is taken back whole",
+         CNewUserDlg::IDC_FULL_NAME,
+         "Ann ",
+         QString::fromUtf8("Zo\xC3\xAB \xCE\xA9"),
+         "Ann ",
+         {omega}},
+        {"a character beyond 16 bits is named whole",
+         CNewUserDlg::IDC_FULL_NAME,
+         {},
+         QString::fromUtf8("\xF0\x9F\x98\x80"),
+         "",
+         {Refusal("\xF0\x9F\x98\x80", "1F600")}},
+        {"the user name refuses it before its letters check",
+         CNewUserDlg::IDC_USER_NAME,
+         QString::fromUtf8("ab\xCE\xA9"),
+         {},
+         "ab",
+         {omega}},
+        {"a password's refused character is not shown",
+         CNewUserDlg::IDC_PASSWORD,
+         QString::fromUtf8("pa\xCE\xA9"),
+         {},
+         "pa",
+         {"A character typed cannot be stored: only Western European (Latin-1) characters "
+          "can."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompts local;
+        std::string kept;
+        local.AnswerModal([&](CDialog& dialog) {
+            TypeText(dialog, c.field, c.typed);
+            if (!c.pasted.isEmpty()) {
+                auto* line = qobject_cast<QLineEdit*>(
+                    mor::afx::WindowWidget(dialog.GetDlgItem(static_cast<int>(c.field))));
+                ASSERT_NE(line, nullptr);
+                line->insert(c.pasted);
+            }
+            kept = dialog.GetDlgItemText(static_cast<int>(c.field));
+            dialog.EndDialog(IDCANCEL);
+        });
+        CNewUserDlg dialog(services);
+        dialog.DoModal();
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(local.Texts(), c.messages);
+    }
+
+    // Through to the file: the omega is refused, the accented name stored and read back whole.
+    prompts.AnswerMessageBox(IDYES);
+    RunUnlocked([&](CDialog& users) {
+        prompts.AnswerModal([&](CDialog& dialog) {
+            Type(dialog, CNewUserDlg::IDC_USER_NAME, "jose");
+            TypeText(dialog, CNewUserDlg::IDC_FULL_NAME, QString::fromUtf8("\xCE\xA9"));
+            TypeText(dialog, CNewUserDlg::IDC_FULL_NAME, QString::fromUtf8("Jos\xC3\xA9"));
+            Type(dialog, CNewUserDlg::IDC_PASSWORD, "night4");
+            EnterAt(dialog, IDOK);
+        });
+        Click(users, CUsersDlg::IDC_NEW);
+    });
+    EXPECT_EQ(prompts.Texts(), (Keys{omega, "New User Data Will Be Saved"}));
+    auto reread = Reload();
+    EXPECT_NE(reread->m_Users.Get("Jos\xE9"), nullptr);
+    for (const auto& [fullName, user] : reread->m_Users) {
+        EXPECT_EQ(fullName.find('?'), std::string::npos) << fullName;
     }
 }
 

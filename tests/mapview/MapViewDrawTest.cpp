@@ -33,8 +33,8 @@ namespace {
 namespace State = mor::devices::AlarmState;
 
 constexpr QRgb kPicture = qRgb(210, 230, 210);
-// The grey the view shows where no picture is.
-constexpr QRgb kNoPicture = qRgb(128, 128, 128);
+// The white of the view's stock brush, where no picture is.
+constexpr QRgb kNoPicture = qRgb(255, 255, 255);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 constexpr QRgb kRed = qRgb(255, 0, 0);
 constexpr QRgb kBlue = qRgb(0, 0, 255);
@@ -316,7 +316,7 @@ TEST_F(MapViewDraw, TheMonitorScreenShowsItsMonitorsWithTheirNumbers) {
     doc->UpdateAllViews(nullptr);
     const QImage shot = Render();
     app->SetMonitorPlanMode(0);
-    EXPECT_EQ(shot.pixel(300, 300), kNoPicture) << "\"Default\" shows no picture";
+    EXPECT_EQ(shot.pixel(300, 300), kNoPicture) << "\"Default\" shows its icons on white";
     EXPECT_EQ(QColor(shot.pixel(120 + 8, 60 + 12)), QColor(120, 40, 140)) << "the way back";
     // The number 7 is written over the monitor's screen in black.
     int dark = 0;

@@ -40,6 +40,8 @@ public:
     ConsoleSettings Settings() const override { return ConsoleSettings(store, kSettingsKey); }
     void AddEvent(const std::string& text) override;
     void AddActivity(const std::string& text, std::time_t when) override;
+    // Recorded among the events.
+    void AddLoginFailure(const std::string& text) override { AddEvent(text); }
     mor::win::Clock& ConsoleClock() const override { return clock; }
     LoginBrake& LoginFailures() override { return loginFailures; }
     int VideoMode() const override { return videoMode; }

@@ -85,7 +85,7 @@ void CLoginBox::RecordFailure(const char* why, const std::string& name) {
             c = '?';
         }
     }
-    m_services.AddEvent(
+    m_services.AddLoginFailure(
         mor::Format("%s Failed\t%s\t%s", IsIdCheck() ? kIdCheck : "Login", why, shown.c_str()));
 }
 

@@ -20,8 +20,9 @@
 // cannot be made. Only a passed check returns IDOK, so a caller may treat anything else as a
 // failed check and needs to log nobody out itself.
 //
-// Every failed attempt (a name nobody has, a wrong password) is recorded as a system event
-// with the name tried, never the password. From the third failure in a row the box takes no
+// Every failed attempt (a name nobody has, a wrong password) is recorded with the name tried,
+// never the password, whatever the long log and whichever box it was typed in
+// (ConsoleServices::AddLoginFailure). From the third failure in a row the box takes no
 // entry for a while (LoginBrake: 1 second, then 2, 4 ... up to 30), its label counting the
 // seconds down; the count is the console's, so a box opened anew waits the same. A login that
 // succeeds releases the brake.

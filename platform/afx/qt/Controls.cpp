@@ -3,8 +3,10 @@
 
 #include "platform/afx/qt/Controls.h"
 
+#include "platform/afx/Prompts.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/base/Check.h"
+#include "platform/base/Format.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -13,6 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <algorithm>
 
 DialogControl DialogControl::Items(std::vector<std::string> entries) const {
     DialogControl control = *this;
@@ -184,6 +189,75 @@ void SetButtonChecked(QAbstractButton* button, bool checked) {
         button->setCheckable(true);
     }
     button->setChecked(checked);
+}
+
+namespace {
+
+constexpr const char* kLastGoodText = "morAfxLastGoodText";
+constexpr const char* kLastGoodCursor = "morAfxLastGoodCursor";
+
+// The first character of `text` beyond Latin-1 (both halves of a surrogate pair), or none.
+QString FirstBeyondCodePage(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).unicode() > 0xFF) {
+            const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+            return text.mid(i, pair ? 2 : 1);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool RefuseBeyondCodePage(const QString& text, bool hidden) {
+    const QString character = FirstBeyondCodePage(text);
+    if (character.isEmpty()) {
+        return false;
+    }
+    // A password's characters are not shown, not even the one refused.
+    const std::string which =
+        hidden ? std::string("A character typed")
+               : mor::Format("The character \"%s\" (U+%04X)", character.toUtf8().constData(),
+                             static_cast<unsigned>(character.toUcs4().value(0)));
+    Prompts().MessageBoxUtf8(
+        which + " cannot be stored: only Western European (Latin-1) characters can.", "",
+        MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+bool KeepWithinCodePage(QLineEdit* edit) {
+    const QString text = edit->text();
+    if (FirstBeyondCodePage(text).isEmpty()) {
+        edit->setProperty(kLastGoodText, text);
+        edit->setProperty(kLastGoodCursor, edit->cursorPosition());
+        return true;
+    }
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setText(edit->property(kLastGoodText).toString());
+        edit->setCursorPosition(edit->property(kLastGoodCursor).toInt());
+    }
+    static_cast<void>(RefuseBeyondCodePage(text, edit->echoMode() != QLineEdit::Normal));
+    return false;
+}
+
+bool KeepWithinCodePage(QPlainTextEdit* edit) {
+    const QString text = edit->toPlainText();
+    if (FirstBeyondCodePage(text).isEmpty()) {
+        edit->setProperty(kLastGoodText, text);
+        edit->setProperty(kLastGoodCursor, edit->textCursor().position());
+        return true;
+    }
+    {
+        const QSignalBlocker quiet(edit);
+        edit->setPlainText(edit->property(kLastGoodText).toString());
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(std::min(edit->property(kLastGoodCursor).toInt(),
+                                    static_cast<int>(edit->toPlainText().size())));
+        edit->setTextCursor(cursor);
+    }
+    static_cast<void>(RefuseBeyondCodePage(text));
+    return false;
 }
 
 bool StartsWithNoCase(const QString& text, const QString& prefix) {
