@@ -1,5 +1,5 @@
-// The sorter's filter as the operator runs it: a 1,000,000-line activity log open in the
-// sorter's window (offscreen), the filter sheet opened with Ctrl+F's command, "Access" ticked,
+// The sorter's filter as the operator runs it: a 1,000,000-line activity log (57 MB, CR LF) open in
+// the sorter's window (offscreen), the filter sheet opened with Ctrl+F's command, "Access" ticked,
 // and the time from the sheet's OK to the list painted with the rows it now holds (their texts
 // read for the rows in sight). Beside it, in the same iteration, grep -F -c of the same word on
 // the same file as a whole process. "x_grep_speed" is grep's time over the filter's on the clock,
@@ -56,12 +56,9 @@ double ProcessCpuSeconds() {
 // event, a tab and what it concerns; one line in six is an access.
 std::string ActivityLine(int i) {
     static const char* const kEvents[] = {
-        "ALARM %d On\tLobby door opened. Check camera %d.",
-        "Access\tCard %d granted at gate %d",
-        "ALARM %d Acknowl.\tLobby door opened. Check camera %d.",
-        "Video Capture\tCamera %d, input %d",
-        "Memo\tCalled the caretaker about door %d of %d",
-        "Log In\tguard%d on console %d",
+        "ALARM %d On\tLobby door opened, camera %d", "Access\tCard %d at gate %d",
+        "ALARM %d Acknowl.\tLobby door, camera %d",  "Video Capture\tCamera %d, input %d",
+        "Memo\tCalled caretaker, door %d/%d",        "Log In\tguard%d at console %d",
     };
     const int seconds = i / 3;
     char stamp[40];
@@ -203,23 +200,36 @@ void TickAccess(CFilterSheet& sheet, bool wholeFile) {
     }
 }
 
-// The texts the first row in sight must show: the file's line number with its stamp, the event
-// and what it concerns.
-std::string CheckFirstRow(CSortavoDoc& doc) {
+// What the first and the last listed row show against what their lines give: the file's line
+// number with its stamp, the event and what it concerns. Empty when both are right.
+std::string CheckEndRows(CSortavoDoc& doc) {
     CListCtrl& list = doc.FindView()->GetListCtrl();
-    int line = 0;
-    while (line < kLines && ActivityLine(line).find(kWord) == std::string::npos) {
-        ++line;
+    const auto wrongRow = [&](int row, int line) -> std::string {
+        const std::string expected = ActivityLine(line);
+        const std::size_t tab = expected.find('\t');
+        const std::size_t second = expected.find('\t', tab + 1);
+        const std::string want = std::to_string(line) + ", " + expected.substr(0, 18) + "|" +
+                                 expected.substr(tab + 1, second - tab - 1) + "|" +
+                                 expected.substr(second + 1) + "|";
+        std::string shown = list.GetItemText(row, 0);
+        for (int column = 1; column < 4; ++column) {
+            shown += "|" + list.GetItemText(row, column);
+        }
+        return shown == want ? std::string()
+                             : "row " + std::to_string(row) + " shows \"" + shown + "\", not \"" +
+                                   want + "\"";
+    };
+    const auto holds = [](int line) { return ActivityLine(line).find(kWord) != std::string::npos; };
+    int first = 0;
+    while (first < kLines && !holds(first)) {
+        ++first;
     }
-    const std::string expected = ActivityLine(line);
-    const std::string shown = list.GetItemText(0, 0) + "|" + list.GetItemText(0, 1) + "|" +
-                              list.GetItemText(0, 2) + "|" + list.GetItemText(0, 3);
-    const std::size_t tab = expected.find('\t');
-    const std::size_t second = expected.find('\t', tab + 1);
-    const std::string want = std::to_string(line) + ", " + expected.substr(0, 18) + "|" +
-                             expected.substr(tab + 1, second - tab - 1) + "|" +
-                             expected.substr(second + 1) + "|";
-    return shown == want ? std::string() : "row 0 shows \"" + shown + "\", not \"" + want + "\"";
+    int last = kLines - 1;
+    while (last > 0 && !holds(last)) {
+        --last;
+    }
+    const std::string wrong = wrongRow(0, first);
+    return wrong.empty() ? wrongRow(list.GetItemCount() - 1, last) : wrong;
 }
 
 void BM_AccessFilterThroughTheWindow(benchmark::State& state) {
@@ -272,7 +282,7 @@ void BM_AccessFilterThroughTheWindow(benchmark::State& state) {
                                 .c_str());
         return;
     }
-    if (const std::string wrong = CheckFirstRow(*sorter.doc); !wrong.empty()) {
+    if (const std::string wrong = CheckEndRows(*sorter.doc); !wrong.empty()) {
         state.SkipWithError(wrong.c_str());
         return;
     }
