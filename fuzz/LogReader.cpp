@@ -9,8 +9,10 @@
 // and the rest of the input is the log. The pass over the whole file (which filters lines where
 // they lie in its read buffer and passes over lines without a word the filter needs) must list
 // exactly the lines that pass when the log is read line by line, each from where that line
-// starts; every listed row must read back and split into four fields without line ends or tabs,
-// and filtering the list again keeps only rows it holds.
+// starts and numbered as that read counts it; every listed row must read back and split into
+// four fields without line ends or tabs, and filtering the list again (which passes over rows
+// without a word the filter needs) keeps exactly the rows whose shown fields, joined by blanks,
+// pass when matched one by one.
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/ScratchFolder.h"
 #include "logsorter/CLogReader.h"
@@ -77,15 +79,42 @@ void SetFilter(CLogReader& reader, std::string_view filter) {
     }
 }
 
+struct PassingLine {
+    std::string text;
+    int64_t number;
+};
+
 // The lines that pass, as the piecewise read gives them one after the other.
-std::vector<std::string> PassingLinesReadOneByOne(CLogReader& reader) {
-    std::vector<std::string> passing;
+std::vector<PassingLine> PassingLinesReadOneByOne(CLogReader& reader) {
+    std::vector<PassingLine> passing;
     char line[CLogReader::kPassMax + 1];
     for (int64_t number = 0; reader.ReadLine(line, CLogReader::kPassMax, false); ++number) {
         const std::string_view text(line, std::strlen(line));
         Require(text.size() < CLogReader::kPassMax, "a read longer than the pass's buffer");
         if (reader.PassesFilter(text, number)) {
-            passing.emplace_back(text);
+            passing.push_back({std::string(text), number});
+        }
+    }
+    return passing;
+}
+
+// The rows of `pass` that a current-list pass keeps, each matched one by one as the list shows
+// it: its cells joined by blanks, less the leading " N, ", under the filter of `matcher`.
+std::vector<uint64_t> RowsPassingAsShown(CLogReader& pass, CLogReader& matcher) {
+    std::vector<uint64_t> passing;
+    for (size_t row = 0; row < pass.LineCount(); ++row) {
+        LineFields cells;
+        (void)pass.GetLineFields(row, cells);
+        std::string text;
+        for (const std::string& cell : cells) {
+            if (!cell.empty()) {
+                text += ' ' + cell;
+            }
+        }
+        const size_t comma = text.find(',');
+        text.erase(0, std::min(comma == std::string::npos ? 1 : comma + 2, text.size()));
+        if (matcher.PassesFilter(text, pass.LineNumberOf(row))) {
+            passing.push_back(pass.LinePositions()[row]);
         }
     }
     return passing;
@@ -118,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oneByOne.m_strDivider = pass.m_strDivider;
 
     pass.LoadLines();
-    const std::vector<std::string> expected = PassingLinesReadOneByOne(oneByOne);
+    const std::vector<PassingLine> expected = PassingLinesReadOneByOne(oneByOne);
     Require(pass.LineCount() == expected.size() && pass.m_nLineCount == expected.size(),
             "the pass listed another number of lines than the line-by-line read passes");
     const std::vector<uint64_t>& positions = pass.LinePositions();
@@ -129,8 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char line[CLogReader::kPassMax + 1];
     for (size_t row = 0; row < positions.size(); ++row) {
         Require(pass.ReadRow(row, line, CLogReader::kPassMax, false), "a listed row did not read");
-        Require(std::string_view(line, std::strlen(line)) == expected[row],
+        Require(std::string_view(line, std::strlen(line)) == expected[row].text,
                 "a listed row reads another line than the line-by-line read passed");
+        Require(pass.LineNumberOf(row) == expected[row].number,
+                "a listed row has another line number than the line-by-line read counts");
         if (row < kMaxRowsChecked) {
             LineFields fields;
             Require(pass.GetLineFields(row, fields), "a listed row has no fields");
@@ -143,15 +174,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Filtering the list again (as a second filter click does) keeps only rows it holds.
     if (positions.size() <= kMaxRowsChecked) {
-        const std::vector<uint64_t> before = positions;
-        pass.FilterList([&](size_t row) {
-            LineFields cells;
-            (void)pass.GetLineFields(row, cells);
-            return cells;
-        });
-        Require(std::includes(before.begin(), before.end(), pass.LinePositions().begin(),
-                              pass.LinePositions().end()),
-                "filtering the list again listed a row it did not hold");
+        CLogReader matcher;
+        SetFilter(matcher, filter);
+        matcher.m_strDivider = pass.m_strDivider;
+        const std::vector<uint64_t> expectedRows = RowsPassingAsShown(pass, matcher);
+        pass.FilterList();
+        Require(pass.LinePositions() == expectedRows,
+                "filtering the list again kept other rows than matching them one by one");
     }
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "logsorter/CLogReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <functional>
 
 namespace mor::logsorter {
 
@@ -36,11 +39,11 @@ void SkipStampPadding(std::string_view& text) {
     text.remove_prefix(event == std::string_view::npos ? text.size() : event);
 }
 
-std::string WithoutFinalLineFeed(std::string_view text) {
+std::string_view WithoutFinalLineFeed(std::string_view text) {
     if (!text.empty() && text.back() == '\n') {
         text.remove_suffix(1);
     }
-    return std::string(text);
+    return text;
 }
 
 } // namespace
@@ -68,7 +71,21 @@ Dividers DividersFromProfile(const win::RegistryStore& store, std::string_view p
     return dividers;
 }
 
-CLogReader::CLogReader(Dividers dividers) : m_strDivider(std::move(dividers)) {}
+CLogReader::CLogReader(Dividers dividers) : m_strDivider(std::move(dividers)) {
+    for (std::size_t c = 0; c < m_lower.size(); ++c) {
+        m_lower[c] = static_cast<unsigned char>(std::tolower(static_cast<int>(c)));
+    }
+    // Whether every byte that compares equal to b differs from it in the case bit (0x20) at
+    // most, so that (byte | 0x20) tells the places where b may be.
+    for (std::size_t b = 0; b < m_foldsByCaseBit.size(); ++b) {
+        m_foldsByCaseBit[b] = true;
+        for (std::size_t c = 0; c < m_lower.size(); ++c) {
+            if (m_lower[c] == m_lower[b] && (c | 0x20) != (b | 0x20)) {
+                m_foldsByCaseBit[b] = false;
+            }
+        }
+    }
+}
 
 CLogReader::~CLogReader() {
     Close();
@@ -174,6 +191,15 @@ std::int64_t CLogReader::ReadPiece(char* buffer, std::size_t max) {
     return static_cast<std::int64_t>(count);
 }
 
+bool CLogReader::PositionAt(std::uint64_t offset) {
+    // What the buffer holds was read in this pass; anything else is read again.
+    if (offset >= m_bufferStart && offset - m_bufferStart <= m_bufferEnd) {
+        m_bufferPos = static_cast<std::size_t>(offset - m_bufferStart);
+        return true;
+    }
+    return Seek(offset);
+}
+
 bool CLogReader::ReadLine(char* buffer, std::size_t max, bool blankControls) {
     win::CSingleLock lock(m_lock);
     const std::int64_t count = ReadPiece(buffer, max);
@@ -210,16 +236,18 @@ std::optional<std::string_view> CLogReader::NextBufferedLine() {
     }
     // The text ends at a zero, as the piecewise read's string does.
     const std::size_t from = std::size_t(start - m_buffer.data());
+    length = std::min(length, NextZero(from) - from);
+    return std::string_view(start, length);
+}
+
+std::size_t CLogReader::NextZero(std::size_t from) {
     if (m_zeroLoad != m_bufferLoads || m_nextZero < from) {
-        const void* zero = std::memchr(start, '\0', m_bufferEnd - from);
+        const void* zero = std::memchr(m_buffer.data() + from, '\0', m_bufferEnd - from);
         m_nextZero = zero != nullptr ? std::size_t(static_cast<const char*>(zero) - m_buffer.data())
                                      : m_bufferEnd;
         m_zeroLoad = m_bufferLoads;
     }
-    if (m_nextZero < from + length) {
-        length = m_nextZero - from;
-    }
-    return std::string_view(start, length);
+    return m_nextZero;
 }
 
 void CLogReader::LoadLines() {
@@ -232,10 +260,11 @@ void CLogReader::LoadLines() {
     m_userSpanOpen = false;
     char line[kPassMax + 1];
     std::int64_t number = 0;
-    const std::vector<std::string> anchors = SkipAnchors();
+    const std::vector<std::string> anchors = SkipAnchors(false);
     for (;;) {
         if (!anchors.empty()) {
-            SkipLinesWithoutAnchor(anchors);
+            // The lines passed over keep their numbers.
+            number += SkipLinesWithoutAnchor(anchors);
         }
         const std::uint64_t start = Tell();
         std::optional<std::string_view> text = NextBufferedLine();
@@ -256,7 +285,7 @@ void CLogReader::LoadLines() {
     Seek(remembered);
 }
 
-std::vector<std::string> CLogReader::SkipAnchors() const {
+std::vector<std::string> CLogReader::SkipAnchors(bool joined) const {
     // The line numbers of a range and the user's span need every line read.
     if ((m_nFilterFlags & (FF_NONE | FF_RANGE | FF_USER)) != 0) {
         return {};
@@ -276,7 +305,7 @@ std::vector<std::string> CLogReader::SkipAnchors() const {
     }
     for (const std::string& word : anchors) {
         // A word found everywhere, or across a line's end, passes nothing over.
-        if (word.empty() || word.find('\n') != std::string::npos) {
+        if (word.empty() || word.find_first_of(joined ? " \t\r\n" : "\n") != std::string::npos) {
             return {};
         }
     }
@@ -288,91 +317,231 @@ const char* CLogReader::FindAnchor(const char* from, const char* end,
     if (from >= end) {
         return nullptr;
     }
-    if (m_bCaseSensitive) {
-        return static_cast<const char*>(
-            ::memmem(from, std::size_t(end - from), word.data(), word.size()));
-    }
-    // Each place where the first character is, in either case, is tried.
-    const int first = std::tolower(static_cast<unsigned char>(word[0]));
-    const int other = std::toupper(first);
-    for (const char* at = from; at < end;) {
-        const auto* lower = static_cast<const char*>(std::memchr(at, first, std::size_t(end - at)));
-        const auto* upper =
-            other == first
-                ? nullptr
-                : static_cast<const char*>(std::memchr(at, other, std::size_t(end - at)));
-        const char* next = lower == nullptr   ? upper
-                           : upper == nullptr ? lower
-                                              : std::min(lower, upper);
-        if (next == nullptr) {
-            return nullptr;
-        }
-        if (FindWord(std::string_view(next, std::min<std::size_t>(word.size(), end - next)),
-                     word) == 0) {
-            return next;
-        }
-        at = next + 1;
-    }
-    return nullptr;
+    const std::int64_t at = FindWord(std::string_view(from, std::size_t(end - from)), word);
+    return at < 0 ? nullptr : from + at;
 }
 
-void CLogReader::SkipLinesWithoutAnchor(const std::vector<std::string>& anchors) {
+std::optional<CLogReader::AnchorScan>
+CLogReader::ScanForAnchor(const std::vector<std::string>& anchors) {
     const char* base = m_buffer.data();
     const char* from = base + m_bufferPos;
-    const char* end = base + m_bufferEnd;
-    if (from >= end) {
-        return;
+    // The buffer's whole lines end behind its last line feed, found once a load.
+    if (m_wholeLoad != m_bufferLoads) {
+        const void* lastFeed = ::memrchr(base, '\n', m_bufferEnd);
+        m_wholeEnd =
+            lastFeed != nullptr ? std::size_t(static_cast<const char*>(lastFeed) - base) + 1 : 0;
+        m_wholeLoad = m_bufferLoads;
     }
-    const auto* lastFeed = static_cast<const char*>(::memrchr(from, '\n', std::size_t(end - from)));
-    if (lastFeed == nullptr) {
-        return;
+    const std::size_t whole = m_wholeEnd;
+    if (whole <= m_bufferPos) {
+        return std::nullopt;
     }
-    const char* whole = lastFeed + 1;
     const bool loaded = m_anchorLoad != m_bufferLoads;
     if (loaded) {
         m_anchorAt.assign(anchors.size(), 0);
         m_anchorLoad = m_bufferLoads;
     }
-    const char* first = whole;
+    std::size_t first = whole;
     for (std::size_t i = 0; i < anchors.size(); ++i) {
         // A place found before is kept until the pass goes by it.
         if (loaded || m_anchorAt[i] < m_bufferPos) {
-            const char* at = FindAnchor(from, whole, anchors[i]);
-            m_anchorAt[i] = std::size_t((at != nullptr ? at : whole) - base);
+            const char* at = FindAnchor(from, base + whole, anchors[i]);
+            m_anchorAt[i] = at != nullptr ? std::size_t(at - base) : whole;
         }
-        first = std::min(first, base + m_anchorAt[i]);
+        first = std::min(first, m_anchorAt[i]);
     }
-    if (first == whole) {
-        m_bufferPos = std::size_t(whole - base);
-        return;
-    }
-    // Every place after a line feed begins a line of the pass, so the pass goes on from there.
-    const auto* feed = static_cast<const char*>(::memrchr(from, '\n', std::size_t(first - from)));
-    if (feed != nullptr) {
-        m_bufferPos = std::size_t(feed + 1 - base);
-    }
+    return AnchorScan{first, whole};
 }
 
-void CLogReader::FilterList(const std::function<LineFields(std::size_t row)>& rowCells) {
+namespace {
+
+// How many lines a pass reads in [from, to), whole lines each ended by a line feed: a line
+// longer than a read comes in pieces, each counted, and a carriage return and line feed at a
+// read's last place read as one character.
+std::int64_t PiecesIn(const char* from, const char* to) {
+    constexpr std::size_t kLimit = CLogReader::kPassMax - 1;
+    std::int64_t pieces = 0;
+    for (const char* at = from; at < to;) {
+        const auto* feed = static_cast<const char*>(std::memchr(at, '\n', std::size_t(to - at)));
+        const char* next = feed != nullptr ? feed + 1 : to;
+        while (std::size_t(next - at) > kLimit) {
+            const char* cut = at + kLimit;
+            if (cut[-1] == '\r' && *cut == '\n') {
+                ++cut;
+            }
+            at = cut;
+            ++pieces;
+        }
+        if (at < next) {
+            ++pieces;
+        }
+        at = next;
+    }
+    return pieces;
+}
+
+} // namespace
+
+std::int64_t CLogReader::SkipLinesWithoutAnchor(const std::vector<std::string>& anchors) {
+    const std::optional<AnchorScan> scan = ScanForAnchor(anchors);
+    if (!scan) {
+        return 0;
+    }
+    const char* base = m_buffer.data();
+    const char* from = base + m_bufferPos;
+    const char* to = base + scan->whole;
+    if (scan->first < scan->whole) {
+        // Every place after a line feed begins a line of the pass, so the pass goes on from there.
+        const auto* feed =
+            static_cast<const char*>(::memrchr(from, '\n', std::size_t(base + scan->first - from)));
+        to = feed != nullptr ? feed + 1 : from;
+    }
+    const std::int64_t skipped = PiecesIn(from, to);
+    m_bufferPos = std::size_t(to - base);
+    return skipped;
+}
+
+namespace {
+
+// std::upper_bound over offsets in file order, galloping from the front: the row sought lies
+// mostly a few rows on.
+std::vector<std::uint64_t>::const_iterator
+UpperBoundFrom(std::vector<std::uint64_t>::const_iterator first,
+               std::vector<std::uint64_t>::const_iterator last, std::uint64_t value) {
+    auto probe = first;
+    std::size_t step = 1;
+    while (probe != last && *probe <= value) {
+        first = probe + 1;
+        probe = std::size_t(last - probe) > step ? probe + std::ptrdiff_t(step) : last;
+        step *= 2;
+    }
+    return std::upper_bound(first, probe, value);
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool AllBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+} // namespace
+
+std::size_t CLogReader::FirstRowWithAnchor(const std::vector<std::string>& anchors,
+                                           std::size_t row) {
+    const std::optional<AnchorScan> scan = ScanForAnchor(anchors);
+    if (!scan) {
+        return row;
+    }
+    const std::vector<std::uint64_t>& rows = m_arrLinePos;
+    const auto begin = rows.cbegin() + static_cast<std::ptrdiff_t>(row);
+    if (scan->first < scan->whole) {
+        // The row that can hold the place is the last one that starts at or before it.
+        return std::size_t(UpperBoundFrom(begin, rows.cend(), m_bufferStart + scan->first) -
+                           rows.cbegin()) -
+               1;
+    }
+    // Rows that start in the buffered whole lines end in them, and none holds an anchor.
+    return std::size_t(UpperBoundFrom(begin, rows.cend(), m_bufferStart + scan->whole - 1) -
+                       rows.cbegin());
+}
+
+std::optional<std::string_view> CLogReader::BufferedPiece() {
+    const std::size_t limit = kPassMax - 1;
+    const char* start = m_buffer.data() + m_bufferPos;
+    const std::size_t buffered = m_bufferEnd - m_bufferPos;
+    const auto* feed =
+        static_cast<const char*>(std::memchr(start, '\n', std::min(buffered, limit)));
+    if (feed == nullptr && buffered <= limit) {
+        return std::nullopt; // the line goes on past the buffer
+    }
+    std::size_t length = feed != nullptr ? std::size_t(feed - start) + 1 : limit;
+    // As a string, the line ends at a zero byte.
+    length = std::min(length, NextZero(m_bufferPos) - m_bufferPos);
+    return std::string_view(start, length);
+}
+
+bool CLogReader::WordsMatchAsInFile(const std::vector<std::string>& anchors) const {
+    // The split drops only dividers and the blanks behind a stamp, and a one-character first
+    // divider is dropped whole; when all of those are blanks, a word without a blank lies in
+    // the joined fields exactly where it lies in the line.
+    const std::string& first = m_strDivider[0];
+    if (first.size() > 1 || !AllBlank(first) || !AllBlank(m_strDivider[1]) ||
+        !AllBlank(m_strDivider[2])) {
+        return false;
+    }
+    if ((m_nFilterFlags & FF_EXCLUDE) != 0) {
+        for (std::size_t i = 0; i < std::min(m_nExcludeCount, kMaxWords); ++i) {
+            if (std::any_of(m_strExclude[i].begin(), m_strExclude[i].end(), IsBlank)) {
+                return false;
+            }
+        }
+    }
+    // The anchors are every positive word, none with a blank; with one of them needed, a line
+    // that passes is never empty.
+    return !anchors.empty();
+}
+
+bool CLogReader::ReadShownText(std::size_t row, std::string& text) {
+    char line[kPassMax + 1];
+    if (row >= m_arrLinePos.size() || !PositionAt(m_arrLinePos[row]) ||
+        ReadPiece(line, kPassMax) < 0) {
+        return false;
+    }
+    char number[24];
+    const auto [end, error] = std::to_chars(number, number + sizeof number, LineNumberOf(row));
+    text.assign(number, end);
+    text += ", ";
+    // The line as a string: it ends at a zero byte.
+    text += line;
+    return true;
+}
+
+void CLogReader::FilterList() {
+    win::CSingleLock lock(m_lock);
     m_nLineCount = 0;
     m_userSpanOpen = false;
     std::vector<std::uint64_t> kept;
     std::vector<std::int64_t> keptNumbers;
+    // Rows are passed over by where they lie in the file, so only when listed in its order.
+    const bool inFileOrder = std::adjacent_find(m_arrLinePos.begin(), m_arrLinePos.end(),
+                                                std::greater_equal<>()) == m_arrLinePos.end();
+    const std::vector<std::string> anchors =
+        inFileOrder ? SkipAnchors(true) : std::vector<std::string>();
+    const bool asInFile = WordsMatchAsInFile(anchors);
+    std::string shown;
+    std::string text;
+    // The pass reads what the file holds now, not what an earlier read left in the buffer.
+    if (!m_arrLinePos.empty()) {
+        Seek(m_arrLinePos.front());
+    }
     for (std::size_t row = 0; row < m_arrLinePos.size(); ++row) {
-        std::string text;
-        for (const std::string& cell : rowCells(row)) {
-            if (!cell.empty()) {
-                text += ' ';
-                text += cell;
-            }
-        }
-        // Drop the leading " N, " the row number put there.
-        const std::size_t comma = text.find(',');
-        const std::size_t from = comma == std::string::npos ? 1 : comma + 2;
-        text.erase(0, std::min(from, text.size()));
         // A range names the line numbers the list shows: the file's.
         const std::int64_t number = LineNumberOf(row);
-        if (PassesFilter(text, number)) {
+        bool passes = false;
+        std::optional<std::string_view> piece;
+        if (!anchors.empty() && PositionAt(m_arrLinePos[row])) {
+            const std::size_t next = FirstRowWithAnchor(anchors, row);
+            if (next != row) {
+                row = next - 1;
+                continue;
+            }
+            if (asInFile) {
+                piece = BufferedPiece();
+            }
+        }
+        if (piece) {
+            passes = MatchWords(*piece);
+        } else {
+            // A row whose line cannot be read shows empty cells: nothing to match.
+            text.clear();
+            if (ReadShownText(row, shown)) {
+                JoinedFields(shown, text);
+            }
+            passes = PassesFilter(text, number);
+        }
+        if (passes) {
             kept.push_back(m_arrLinePos[row]);
             keptNumbers.push_back(number);
             ++m_nLineCount;
@@ -466,13 +635,67 @@ std::int64_t CLogReader::FindWord(std::string_view text, std::string_view word) 
         const std::size_t at = text.find(word);
         return at == std::string_view::npos ? -1 : static_cast<std::int64_t>(at);
     }
-    const auto same = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) ==
-               std::tolower(static_cast<unsigned char>(b));
+    if (word.empty()) {
+        return 0;
+    }
+    if (text.size() < word.size()) {
+        return -1;
+    }
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* w = reinterpret_cast<const unsigned char*>(word.data());
+    const std::size_t length = word.size();
+    const std::size_t starts = text.size() - length + 1;
+    const auto sameAt = [&](std::size_t at) {
+        for (std::size_t k = 0; k < length; ++k) {
+            if (m_lower[t[at + k]] != m_lower[w[k]]) {
+                return false;
+            }
+        }
+        return true;
     };
-    const auto found = std::search(text.begin(), text.end(), word.begin(), word.end(), same);
-    return found == text.end() && !word.empty() ? -1
-                                                : static_cast<std::int64_t>(found - text.begin());
+    std::size_t at = 0;
+    if (std::endian::native == std::endian::little && m_foldsByCaseBit[w[0]] &&
+        m_foldsByCaseBit[w[length - 1]]) {
+        // Where the first and the last character may be, by the case bit: a block at a time,
+        // which the compiler turns into vector compares; only blocks with such a place are
+        // compared whole.
+        const unsigned char first = w[0] | 0x20;
+        const unsigned char last = w[length - 1] | 0x20;
+        const unsigned char* ends = t + length - 1;
+        const auto maybeAt = [&](std::size_t i) {
+            return ((t[i] | 0x20) == first) & ((ends[i] | 0x20) == last);
+        };
+        constexpr std::size_t kBlock = 32;
+        for (; at + kBlock <= starts; at += kBlock) {
+            unsigned char hits[kBlock];
+            for (std::size_t j = 0; j < kBlock; ++j) {
+                hits[j] = static_cast<unsigned char>(maybeAt(at + j));
+            }
+            // Eight places a word, each 0 or 1, the first place in the lowest byte.
+            std::uint64_t words[kBlock / 8];
+            std::memcpy(words, hits, sizeof words);
+            for (std::size_t k = 0; k < kBlock / 8; ++k) {
+                for (std::uint64_t places = words[k]; places != 0; places &= places - 1) {
+                    const std::size_t j = k * 8 + std::size_t(std::countr_zero(places)) / 8;
+                    if (sameAt(at + j)) {
+                        return static_cast<std::int64_t>(at + j);
+                    }
+                }
+            }
+        }
+        for (; at < starts; ++at) {
+            if (maybeAt(at) && sameAt(at)) {
+                return static_cast<std::int64_t>(at);
+            }
+        }
+        return -1;
+    }
+    for (; at < starts; ++at) {
+        if (sameAt(at)) {
+            return static_cast<std::int64_t>(at);
+        }
+    }
+    return -1;
 }
 
 bool CLogReader::ReadRow(std::size_t row, char* buffer, std::size_t max, bool blankControls) {
@@ -483,19 +706,18 @@ bool CLogReader::ReadRow(std::size_t row, char* buffer, std::size_t max, bool bl
 }
 
 bool CLogReader::GetLineFields(std::size_t row, LineFields& fields) {
-    if (row >= m_arrLinePos.size() || !Seek(m_arrLinePos[row])) {
+    // Always from the file: the console appends meanwhile, and a shortened file must not show
+    // what it held before.
+    std::string text;
+    if (row >= m_arrLinePos.size() || !Seek(m_arrLinePos[row]) || !ReadShownText(row, text)) {
         return false;
     }
-    char line[kPassMax + 1];
-    if (ReadPiece(line, kPassMax) < 0) {
-        return false;
-    }
-    std::string text = std::to_string(LineNumberOf(row)) + ", " + line;
     SplitFields(text, fields);
     return true;
 }
 
-void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
+std::array<std::string_view, 4> CLogReader::FieldsOf(std::string_view text) const {
+    std::array<std::string_view, 4> fields{};
     std::size_t position = std::string_view::npos;
     const std::string& first = m_strDivider[0];
     const std::size_t from = FirstDividerFrom(text);
@@ -507,7 +729,7 @@ void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
         const std::size_t length = m_strDivider[field].size();
         // Only the first character was matched for the first divider, so the rest may run
         // past the end of the text.
-        fields[field] = std::string(text.substr(0, std::min(position + length - 1, text.size())));
+        fields[field] = text.substr(0, std::min(position + length - 1, text.size()));
         text.remove_prefix(std::min(position + length, text.size()));
         if (field == 0) {
             SkipStampPadding(text);
@@ -521,12 +743,30 @@ void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
         }
     }
     fields[field] = WithoutFinalLineFeed(text);
-    for (std::size_t later = field + 1; later < fields.size(); ++later) {
-        fields[later].clear();
+    return fields;
+}
+
+void CLogReader::SplitFields(std::string_view text, LineFields& fields) const {
+    const std::array<std::string_view, 4> found = FieldsOf(text);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].assign(found[i]);
+        BlankControls(fields[i]);
     }
-    for (std::string& each : fields) {
-        BlankControls(each);
+}
+
+void CLogReader::JoinedFields(std::string_view text, std::string& joined) const {
+    joined.clear();
+    for (std::string_view field : FieldsOf(text)) {
+        if (!field.empty()) {
+            joined += ' ';
+            joined += field;
+        }
     }
+    BlankControls(joined);
+    // Drop the leading " N, " the row number put there.
+    const std::size_t comma = joined.find(',');
+    const std::size_t from = comma == std::string::npos ? 1 : comma + 2;
+    joined.erase(0, std::min(from, joined.size()));
 }
 
 void CLogReader::BlankControls(std::string& text) {

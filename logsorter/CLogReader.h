@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,8 +69,11 @@ public:
 
     // A pass over the whole file: appends the offset of every line that passes the filter.
     void LoadLines();
-    // A pass over the listed rows; `rowCells` gives the four shown cells of a row.
-    void FilterList(const std::function<LineFields(std::size_t row)>& rowCells);
+    // A pass over the listed rows, each matched as the list shows it: its four fields joined by
+    // blanks, without the row number (so a tab of the file matches a blank). The rows are read
+    // in the order listed, in large reads; rows that cannot hold a word the filter needs are
+    // passed over unread.
+    void FilterList();
     // Empties the list and goes back to the start of the file.
     void Reset();
 
@@ -86,6 +88,12 @@ public:
     // its line can no longer be read.
     bool GetLineFields(std::size_t row, LineFields& fields);
     void SplitFields(std::string_view text, LineFields& fields) const;
+    // The four fields of a shown text ("N, " and the line) where they lie in it, controls not
+    // yet blanked.
+    std::array<std::string_view, 4> FieldsOf(std::string_view text) const;
+    // What a current-list pass matches of a shown text: its non-empty fields, each behind a
+    // blank, controls blanked, less the leading " N, ".
+    void JoinedFields(std::string_view text, std::string& joined) const;
     static void BlankControls(std::string& text);
 
     std::size_t LineCount() const { return m_arrLinePos.size(); }
@@ -119,17 +127,47 @@ private:
     // none when it is not whole there (the piecewise read takes it).
     std::optional<std::string_view> NextBufferedLine();
     bool Fill();
+    // The buffer index of the first zero byte at or after `from` (m_bufferEnd: none).
+    std::size_t NextZero(std::size_t from);
     // Words one of which a line must hold to pass, when the filter makes that the whole test of
-    // which lines can be passed over unread; none otherwise.
-    std::vector<std::string> SkipAnchors() const;
+    // which lines can be passed over unread; none otherwise. Matched against the shown fields
+    // (`joined`), a blank may stand for a divider or a tab there, so a word with one, or with a
+    // control, passes nothing over.
+    std::vector<std::string> SkipAnchors(bool joined) const;
+    // Where the first anchor begins in the buffer's whole lines from the pass's place, and
+    // where those whole lines end (buffer indexes); none when no whole line is buffered there.
+    struct AnchorScan {
+        std::size_t first; // `whole` when no anchor begins before it
+        std::size_t whole;
+    };
+    std::optional<AnchorScan> ScanForAnchor(const std::vector<std::string>& anchors);
     // Moves the pass to the start of the first whole buffered line that holds an anchor, or
     // behind the last whole buffered line when none does: the lines passed over cannot pass.
-    void SkipLinesWithoutAnchor(const std::vector<std::string>& anchors);
+    // Returns how many lines (pieces, as the pass reads them) it passed over.
+    std::int64_t SkipLinesWithoutAnchor(const std::vector<std::string>& anchors);
+    // The first listed row from `row` on (the pass being at its offset) that can hold an anchor
+    // within the buffered whole lines; `row` itself when that cannot be told from the buffer.
+    std::size_t FirstRowWithAnchor(const std::vector<std::string>& anchors, std::size_t row);
+    // The line at the pass's place as a read would give it, where it lies in the buffer (a
+    // carriage return before its line feed kept: no word without blanks tells it apart); none
+    // when it runs past the buffer.
+    std::optional<std::string_view> BufferedPiece();
+    // Whether, under this filter and these dividers, matching a row's line where it lies in the
+    // file gives what matching its joined fields gives (`anchors`: SkipAnchors(true)).
+    bool WordsMatchAsInFile(const std::vector<std::string>& anchors) const;
+    // Reads a listed row's line as shown ("N, " and the line) into `text`.
+    bool ReadShownText(std::size_t row, std::string& text);
     // Where `word` next begins in [from, end), as FindWord compares; nullptr when nowhere.
     const char* FindAnchor(const char* from, const char* end, const std::string& word) const;
     std::uint64_t Tell() const { return m_bufferStart + m_bufferPos; }
     bool Seek(std::uint64_t offset);
+    // Within a pass: moves to `offset` in the buffer when the buffer holds it, else seeks.
+    bool PositionAt(std::uint64_t offset);
 
+    // Each byte as std::tolower gives it, taken once: words are compared without regard to case
+    // for every line of a pass.
+    std::array<unsigned char, 256> m_lower{};
+    std::array<bool, 256> m_foldsByCaseBit{};
     win::CCriticalSection m_lock;
     bool m_userSpanOpen = false;
     std::FILE* m_file = nullptr;
@@ -144,6 +182,9 @@ private:
     // that a line is not searched for one when the buffer holds none.
     std::size_t m_nextZero = 0;
     std::uint64_t m_zeroLoad = ~std::uint64_t(0);
+    // Where the buffer's whole lines end (behind its last line feed; 0: none).
+    std::size_t m_wholeEnd = 0;
+    std::uint64_t m_wholeLoad = ~std::uint64_t(0);
     // Where each anchor next begins in the buffer (its last whole line's end: nowhere).
     std::vector<std::size_t> m_anchorAt;
     std::uint64_t m_anchorLoad = ~std::uint64_t(0);

@@ -169,7 +169,8 @@ void CSortavoDoc::ApplyFilter(const FilterSettings& settings) {
                 view->SetLineCount(m_reader.LineCount());
             }
         } else if (view) {
-            m_reader.FilterList([view](std::size_t row) { return view->RowCells(row); });
+            // The rows as the view shows them: the reader's fields of each.
+            m_reader.FilterList();
             view->GetListCtrl().DeleteAllItems();
             view->SetLineCount(m_reader.LineCount());
         }

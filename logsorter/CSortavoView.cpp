@@ -90,16 +90,20 @@ void CSortavoView::MeasureTexts() {
     const int rows = list.GetItemCount();
     // The rows a person sees first and last: the lines are read again for it, so not all of a
     // long log's are measured.
-    auto measure = [&](int from, int to) {
+    std::array<std::vector<std::string>, 4> texts;
+    auto gather = [&](int from, int to) {
         for (int row = from; row < to; ++row) {
-            const LineFields fields = RowCells(static_cast<std::size_t>(row));
+            LineFields fields = RowCells(static_cast<std::size_t>(row));
             for (std::size_t i = 0; i < fields.size(); ++i) {
-                m_nTextWidths[i] = std::max(m_nTextWidths[i], list.GetStringWidth(fields[i]));
+                texts[i].push_back(std::move(fields[i]));
             }
         }
     };
-    measure(0, std::min(rows, kMeasuredRows));
-    measure(std::max(std::min(rows, kMeasuredRows), rows - kMeasuredRows), rows);
+    gather(0, std::min(rows, kMeasuredRows));
+    gather(std::max(std::min(rows, kMeasuredRows), rows - kMeasuredRows), rows);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        m_nTextWidths[i] = list.GetWidestStringWidth(texts[i]);
+    }
     m_nFieldRow = -1;
 }
 

@@ -3,10 +3,15 @@
 #include "platform/afx/qt/Controls.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace mor::afx;
 
@@ -306,6 +311,36 @@ int CListCtrl::GetStringWidth(const std::string& text) const {
     return w ? w->fontMetrics().horizontalAdvance(ToQt(text)) : 0;
 }
 
+int CListCtrl::GetWidestStringWidth(const std::vector<std::string>& texts) const {
+    const QWidget* w = WindowWidget(this);
+    if (!w) {
+        return 0;
+    }
+    // Shaping a text whole costs microseconds; a sum of its characters' advances (each taken
+    // once) does not, and differs from it only where a pair is kerned.
+    const QFontMetricsF metrics(w->font());
+    std::array<qreal, 256> advances;
+    advances.fill(-1);
+    qreal widest = 0;
+    for (const std::string& text : texts) {
+        qreal width = 0;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            // Controls are drawn as the shaping decides: such a text is measured whole.
+            if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+                width = metrics.horizontalAdvance(ToQt(text));
+                break;
+            }
+            if (advances[byte] < 0) {
+                advances[byte] = metrics.horizontalAdvance(QChar(byte));
+            }
+            width += advances[byte];
+        }
+        widest = std::max(widest, width);
+    }
+    return static_cast<int>(std::ceil(widest));
+}
+
 int CListCtrl::GetColumnWidth(int nCol) const {
     auto* t = As<QTreeView>(this);
     return t && nCol >= 0 && nCol < t->header()->count() ? t->columnWidth(nCol) : 0;
@@ -425,10 +460,24 @@ int CListCtrl::GetItemCount() const {
 
 int CListCtrl::GetNextItem(int nItem, int nFlags) const {
     if (QTreeView* v = VirtualView(this)) {
-        int rows = VirtualModel(this)->m_rows;
-        for (int i = std::max(0, nItem + 1); i < rows; ++i) {
-            if (!(nFlags & LVNI_SELECTED) || RowSelected(v, i)) {
-                return i;
+        const int rows = VirtualModel(this)->m_rows;
+        const int from = std::max(0, nItem + 1);
+        if (!(nFlags & LVNI_SELECTED)) {
+            return from < rows ? from : -1;
+        }
+        // Only the selection's spans are looked at: a virtual list may hold millions of rows.
+        std::vector<std::pair<int, int>> spans;
+        for (const QItemSelectionRange& range : v->selectionModel()->selection()) {
+            if (!range.parent().isValid() && range.bottom() >= from) {
+                spans.emplace_back(std::max(range.top(), from), std::min(range.bottom(), rows - 1));
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        for (const auto& [top, bottom] : spans) {
+            for (int i = top; i <= bottom; ++i) {
+                if (RowSelected(v, i)) {
+                    return i;
+                }
             }
         }
         return -1;

@@ -7,6 +7,9 @@
 
 #include "platform/afx/Wnd.h"
 
+#include <string>
+#include <vector>
+
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 // SetColumnWidth's width of the column's title; the last column also fills the rest of the
 // list's width.
@@ -29,6 +32,10 @@ public:
     int GetColumnWidth(int nCol) const;
     // The width of a text in the list's font, without a cell's margins.
     int GetStringWidth(const std::string& text) const;
+    // The width of the widest of the texts, as GetStringWidth gives it or up to a pixel or two
+    // more (a pair of letters kerned closer), at a small part of its cost a text: printable
+    // characters are added up by their advances.
+    int GetWidestStringWidth(const std::vector<std::string>& texts) const;
     int InsertItem(int nItem, const std::string& text);
     BOOL SetItemText(int nItem, int nSubItem, const std::string& text);
     std::string GetItemText(int nItem, int nSubItem) const;

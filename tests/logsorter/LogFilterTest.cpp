@@ -159,15 +159,6 @@ protected:
         return texts;
     }
 
-    // A current-list pass, the cells coming from the shown fields as the list view gives them.
-    void FilterList() {
-        m_reader.FilterList([this](std::size_t row) {
-            LineFields fields;
-            EXPECT_TRUE(m_reader.GetLineFields(row, fields));
-            return fields;
-        });
-    }
-
     std::filesystem::path m_folder;
     CLogReader m_reader;
 };
@@ -206,7 +197,7 @@ TEST_F(FilterPassTest, LineRanges) {
     FilterSettings even = Words("{line 1}{line 3}{line 5}{line 7}{line 9}");
     SetupWordFilter(even, m_reader);
     SetupRangeFilter(even, std::nullopt, m_reader);
-    FilterList();
+    m_reader.FilterList();
     ASSERT_EQ(Listed().size(), 5u);
     FilterSettings selection;
     selection.m_nRangeChoice = 1;
@@ -215,7 +206,7 @@ TEST_F(FilterPassTest, LineRanges) {
     EXPECT_FALSE(SetupRangeFilter(selection, std::nullopt, m_reader).proceed);
     EXPECT_TRUE(SetupRangeFilter(selection, RowSelection{2, 4}, m_reader).proceed);
     EXPECT_FALSE(m_reader.m_bWholeFile);
-    FilterList();
+    m_reader.FilterList();
     EXPECT_EQ(Listed(), (std::vector<std::string>{"line 4", "line 6", "line 8"}));
 }
 
@@ -250,7 +241,7 @@ TEST_F(FilterPassTest, UserSpans) {
     SetupWordFilter(settings, m_reader);
     SetupRangeFilter(settings, std::nullopt, m_reader);
     EXPECT_FALSE(m_reader.m_bWholeFile);
-    FilterList();
+    m_reader.FilterList();
     EXPECT_EQ(Listed(), expected);
 }
 

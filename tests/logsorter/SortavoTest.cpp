@@ -365,6 +365,57 @@ TEST_F(SortavoTest, AnActivityLogShowsItsEventsAndTheFilesLineNumbersThroughFilt
     EXPECT_EQ(row(1)[0], "3, 12/16/26  22:02:00");
 }
 
+// "Access" ticked in the sheet, over the current list and over the whole file: the rows and the
+// four texts each shows, for lines in either stamp, the word in any case, a word a tab splits,
+// CR LF line ends and a line longer than a read (its second piece holds the word).
+TEST_F(SortavoTest, TheSheetsCategoryListsTheSameRowsAndTextsFromTheListAndTheFile) {
+    const std::string longLine =
+        "12/16/26  22:01:13   \tNote\t" + std::string(500, 'x') + " Access panel left open\r\n";
+    const std::string bytes = "12/16/26  22:01:05   \tLog In\toper\r\n"
+                              "12/16/26  22:01:09   \tAccess\tCard 7 granted at gate 2\r\n"
+                              "12/16/26  22:01:10   \tALARM 1 On\tLobby door opened.\r\n"
+                              "12/16/26  22:01:11   \tMemo\taccess panel checked\r\n"
+                              "Aug 07 14:03:22 ACCESS denied, door 4\n"
+                              "12/16/26  22:01:12   \tAcc\tess split by a tab\n" +
+                              longLine + "12/16/26  22:01:14   \tVideo Capture\tCamera 3\n";
+    using Row = std::vector<std::string>;
+    const std::vector<Row> expected = {
+        {"1, 12/16/26  22:01:09", "Access", "Card 7 granted at gate 2", ""},
+        {"3, 12/16/26  22:01:11", "Memo", "access panel checked", ""},
+        {"4, Aug 07 14:03:22", "ACCESS denied, door 4", "", ""},
+        // The read's second piece: the long line's last characters, numbered as its own line.
+        {"7, " + std::string(17, 'x'), "Access panel left open", "", ""},
+    };
+    for (const bool wholeFile : {false, true}) {
+        SCOPED_TRACE(wholeFile ? "whole file" : "current list");
+        CSortavoDoc* doc = Open(Write("12162201.05", bytes));
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(Rows(doc), 9);
+        prompts->AnswerModal([&](CDialog& dialog) {
+            auto& sheet = static_cast<CFilterSheet&>(dialog);
+            if (sheet.m_text.IsDlgButtonChecked(IDC_ACCESS) != BST_CHECKED) {
+                sheet.m_text.GetDlgItem<CButton>(IDC_ACCESS)->Click();
+            }
+            if (wholeFile) {
+                sheet.SetActivePage(1);
+                sheet.m_range.GetDlgItem<CButton>(IDC_WHOLE_FILE)->Click();
+            }
+            sheet.GetDlgItem<CButton>(IDOK)->Click();
+        });
+        doc->OnFilter();
+        std::vector<Row> shown;
+        for (int row = 0; row < Rows(doc); ++row) {
+            Row cells;
+            for (int column = 0; column < 4; ++column) {
+                cells.push_back(List(doc).GetItemText(row, column));
+            }
+            shown.push_back(cells);
+        }
+        EXPECT_EQ(shown, expected);
+        doc->OnCloseDocument();
+    }
+}
+
 TEST_F(SortavoTest, SaveAsWritesTheListedLinesAndShowsThatFileUnfiltered) {
     std::string bytes;
     for (int i = 0; i < 20; ++i) {
