@@ -4,6 +4,8 @@
 
 #include "readerctl/core/clsAudio.h"
 
+#include "CopyYardstick.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -51,11 +53,11 @@ BENCHMARK(QueueAudio1600);
 void Memcpy1600(benchmark::State& state) {
     std::array<uint8_t, 1600> block{};
     std::array<uint8_t, clsAudio::kEntryBytes> entry{};
+    const benchtool::CopyLoopCheck check;
     for (auto _ : state) {
-        std::memcpy(entry.data(), block.data(), block.size());
-        benchmark::DoNotOptimize(entry.data());
-        benchmark::ClobberMemory();
+        benchtool::ObservableCopy(entry.data(), block.data(), block.size());
     }
+    check.Check(state, block.size());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 1600);
 }
 BENCHMARK(Memcpy1600);

@@ -6,6 +6,8 @@
 #include "console/capture/KorStillCap.h"
 #include "platform/capture/VideoFrame.h"
 
+#include "CopyYardstick.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,10 +69,11 @@ BENCHMARK(BM_PreviewDelivery)->Arg(25)->Arg(30)->Arg(0)->Iterations(2)->Unit(ben
 void BM_BareFrameCopy(benchmark::State& state) {
     const std::vector<uint8_t> from(640 * 480 * 3, 0x55);
     std::vector<uint8_t> to(from.size());
+    const benchtool::CopyLoopCheck check;
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::ClobberMemory();
+        benchtool::ObservableCopy(to.data(), from.data(), from.size());
     }
+    check.Check(state, from.size());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size()));
 }
 BENCHMARK(BM_BareFrameCopy);

@@ -6,6 +6,8 @@
 #include "platform/codec/kelvadi.h"
 #include "tests/codec/SyntheticScene.h"
 
+#include "CopyYardstick.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,10 +102,11 @@ BENCHMARK(BM_SwapWordBlock);
 
 void BM_MemcpyBlock(benchmark::State& state) {
     std::vector<uint8_t> src(kBlockBytes, 0x5A), dst(kBlockBytes);
+    const benchtool::CopyLoopCheck check;
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kBlockBytes);
-        benchmark::ClobberMemory();
+        benchtool::ObservableCopy(dst.data(), src.data(), kBlockBytes);
     }
+    check.Check(state, kBlockBytes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBlockBytes));
 }
 BENCHMARK(BM_MemcpyBlock);
@@ -132,10 +135,11 @@ BENCHMARK(BM_UlawExpand);
 
 void BM_MemcpySamples(benchmark::State& state) {
     std::vector<uint8_t> in(2 * kSamples, 1), out(2 * kSamples);
+    const benchtool::CopyLoopCheck check;
     for (auto _ : state) {
-        std::memcpy(out.data(), in.data(), in.size());
-        benchmark::ClobberMemory();
+        benchtool::ObservableCopy(out.data(), in.data(), in.size());
     }
+    check.Check(state, in.size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kSamples));
 }
 BENCHMARK(BM_MemcpySamples);

@@ -10,6 +10,8 @@
 #include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
 
+#include "CopyYardstick.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -61,11 +63,11 @@ void BM_MemcpyOfTheMiniHeaders(benchmark::State& state) {
     FillMap(int32_t(state.range(0)));
     const std::vector<uint8_t>& bytes = Tables().DiskMapBytes;
     std::vector<uint8_t> copy(bytes.size());
+    const benchtool::CopyLoopCheck check;
     for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.data(), bytes.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
+        benchtool::ObservableCopy(copy.data(), bytes.data(), bytes.size());
     }
+    check.Check(state, bytes.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     Tables() = SharedTables{};
 }

@@ -2,7 +2,7 @@
 // checked whole, the field moved out in the databases' word order, the overlays and WaveletInfo,
 // the cell's draw (the display here does not decode: the codec has benchmarks of its own)
 // beside a bare memcpy of the same field. The "x_memcpy" counter is the handler's time over the
-// copy's, both in the same run.
+// copy's, both in the thread's CPU time, the copies taken in batches between the packets.
 #include "readerctl/FakeControlContext.h"
 #include "readerctl/unitlink/ImagePackets.h"
 #include "readerctl/unitlink/UnitLink.h"
@@ -12,13 +12,13 @@
 #include "platform/codec/kelvadi.h"
 #include "platform/win/Warning.h"
 
+#include "CopyYardstick.h"
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -30,8 +30,6 @@ class BenchImageControl final : public FakeLiveImageControl {
 public:
     void StepOneField(bool) override {}
 };
-using Clock = std::chrono::steady_clock;
-
 void EnsureApp() {
     static int argc = 1;
     static char name[] = "image_packets_bench";
@@ -62,16 +60,9 @@ std::vector<uint8_t> PlainPacket(const std::vector<uint8_t>& field) {
     return packet;
 }
 
-double MemcpySeconds(const std::vector<uint8_t>& field, int rounds) {
-    std::vector<uint8_t> into(field.size());
-    const auto start = Clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        std::memcpy(into.data(), field.data(), field.size());
-        benchmark::DoNotOptimize(into.data());
-        benchmark::ClobberMemory();
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count() / rounds;
-}
+// Copies of the field timed between the packets, a batch at a time with the packets' timer
+// paused, so that both sides see the same load; both in the thread's CPU time.
+constexpr int kCopiesPerTake = 1024;
 
 void BM_ImagePacket(benchmark::State& state) {
     EnsureApp();
@@ -94,16 +85,38 @@ void BM_ImagePacket(benchmark::State& state) {
     ImagePackets images(context, link, host);
     const std::vector<uint8_t> field = WireField(3);
     const std::vector<uint8_t> packet = PlainPacket(field);
-    const double bare = MemcpySeconds(field, 20'000);
-
+    std::vector<uint8_t> into(field.size());
+    double copySeconds = 0;
+    int64_t copies = 0;
+    int sinceTake = 0;
     for (auto _ : state) {
         images.HandleImagePacket(packet, ImageForm::Plain, false, std::string(), 0);
         context.events.rows.clear();
+        if (++sinceTake == kCopiesPerTake) {
+            state.PauseTiming();
+            copySeconds +=
+                benchtool::CopyCpuSeconds(into.data(), field.data(), field.size(), kCopiesPerTake) *
+                kCopiesPerTake;
+            copies += kCopiesPerTake;
+            sinceTake = 0;
+            state.ResumeTiming();
+        }
+    }
+    // A run too short for a batch between its packets takes one after them.
+    if (copies == 0) {
+        copySeconds =
+            benchtool::CopyCpuSeconds(into.data(), field.data(), field.size(), kCopiesPerTake) *
+            kCopiesPerTake;
+        copies = kCopiesPerTake;
+    }
+    const double bare = copySeconds / double(copies);
+    if (!benchtool::CopyTookTime(state, bare, field.size())) {
+        return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(field.size()));
     state.counters["field_bytes"] = double(field.size());
     state.counters["memcpy_us"] = bare * 1e6;
-    state.SetLabel("yardstick: a bare memcpy of the field, thread CPU time, in this run");
+    state.SetLabel("yardstick: a bare memcpy of the field, thread CPU time, between the packets");
     state.counters["x_memcpy"] =
         benchmark::Counter(double(state.iterations()) * bare,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,9 +1,9 @@
 // The reader control's unit link on loopback against a recorder answering at once: request
 // round trips (a request packet out, a short reply assembled and dispatched) beside a bare
 // ping-pong of the same bytes on a blocking socket, and 2 MiB block replies beside a bare copy
-// of 2 MiB over loopback. The "x_" counters are the link's time over the yardstick's, both in
-// the same run, on the clock and ("_cpu") in the thread's processor time: both wait for their
-// replies blocked, so processor time is work.
+// of 2 MiB over loopback. The "x_" counters are the link's time over the yardstick's, a bare
+// exchange after each of the link's, on the clock and ("_cpu") in the thread's processor time:
+// both wait for their replies blocked, so processor time is work.
 #include "readerctl/FakeControlContext.h"
 #include "readerctl/unitlink/UnitLink.h"
 #include "tests/readerctl/SeamFakes.h"
@@ -14,6 +14,7 @@
 #include "afx/AfxTestSupport.h"
 
 #include "BlockingSocket.h"
+#include "CopyYardstick.h"
 #include "OffscreenApp.h"
 #include "QuickRecorder.h"
 #include "ThreadCpuClock.h"
@@ -54,23 +55,33 @@ int BareConnect(int port) {
     return fd;
 }
 
-// Seconds a bare exchange of `request` for `replyBytes` takes on its own connection, on the
-// clock and in the thread's processor time (*cpu).
-double BareExchangeSeconds(int port, const std::vector<uint8_t>& request, size_t replyBytes,
-                           int rounds, double* cpu) {
-    const int fd = BareConnect(port);
-    std::vector<uint8_t> reply(replyBytes);
-    const auto start = Clock::now();
-    const double cpuStart = benchtool::ThreadCpuSeconds();
-    for (int i = 0; i < rounds; ++i) {
-        WriteAll(fd, request.data(), request.size());
-        ReadAll(fd, reply.data(), reply.size());
+// A bare exchange of `request` for `replyBytes` on a connection of its own, timed on the clock
+// and in the thread's processor time.
+class BareExchange {
+public:
+    BareExchange(int port, std::vector<uint8_t> request, size_t replyBytes)
+        : m_fd(BareConnect(port)), m_request(std::move(request)), m_reply(replyBytes) {}
+    ~BareExchange() { ::close(m_fd); }
+    BareExchange(const BareExchange&) = delete;
+    BareExchange& operator=(const BareExchange&) = delete;
+
+    void Once() {
+        const auto start = Clock::now();
+        const double cpuStart = benchtool::ThreadCpuSeconds();
+        WriteAll(m_fd, m_request.data(), m_request.size());
+        ReadAll(m_fd, m_reply.data(), m_reply.size());
+        cpu += benchtool::ThreadCpuSeconds() - cpuStart;
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    *cpu = (benchtool::ThreadCpuSeconds() - cpuStart) / rounds;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count() / rounds;
-    ::close(fd);
-    return seconds;
-}
+
+    double seconds = 0;
+    double cpu = 0;
+
+private:
+    int m_fd;
+    std::vector<uint8_t> m_request;
+    std::vector<uint8_t> m_reply;
+};
 
 // The replies that reach the disk map and the export window.
 struct CountingNeighbours : FakeUnitReplyHandlers {
@@ -84,18 +95,19 @@ struct CountingNeighbours : FakeUnitReplyHandlers {
     void ExportBlock(std::span<const uint8_t> data) override { Count(data); }
 };
 
-// The link's exchanges of `code` timed per round, with the bare exchange beside them.
+// The link's exchanges of `code` timed per round, each followed by a bare exchange of the same
+// bytes with a recorder of its own, so that both sides see the same load.
 void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, const char* ratio) {
     benchtool::EnsureOffscreenApp();
     mor::win::ScopedWarningHandler quiet([](std::string_view) {});
     ResetLibraryStateForTests();
     QuickRecorder recorder;
-    const std::vector<uint8_t> request =
-        code == 102 ? Packet(0, 1, 0)
-                    : std::vector<uint8_t>{0xFF, 0xFF, 1, 103, 0, 0, 0, 4, 0, 0, 0, 0};
-    double bareCpu = 0;
-    const double bare = BareExchangeSeconds(recorder.Port(), request, replyBytes,
-                                            code == 102 ? 2000 : 20, &bareCpu);
+    QuickRecorder bareRecorder;
+    BareExchange bare(bareRecorder.Port(),
+                      code == 102
+                          ? Packet(0, 1, 0)
+                          : std::vector<uint8_t>{0xFF, 0xFF, 1, 103, 0, 0, 0, 4, 0, 0, 0, 0},
+                      replyBytes);
 
     test::FakeControlContext context;
     CountingNeighbours neighbours;
@@ -118,16 +130,21 @@ void RunExchanges(benchmark::State& state, int16_t code, size_t replyBytes, cons
             [&] { return neighbours.replies != before || !link.LinkUp(); },
             std::chrono::seconds(10));
         linkCpu += benchtool::ThreadCpuSeconds() - cpuStart;
-        linkSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        const double round = std::chrono::duration<double>(Clock::now() - start).count();
+        linkSeconds += round;
+        state.SetIterationTime(round);
+        bare.Once();
     }
     const double rounds = double(std::max<int64_t>(state.iterations(), 1));
-    const double perRound = linkSeconds / rounds;
     state.SetLabel("yardstick: the same request and reply bytes on a blocking loopback socket, "
-                   "in process");
-    state.counters["bare_us"] = bare * 1e6;
-    state.counters["link_us"] = perRound * 1e6;
-    state.counters[ratio] = bare > 0 ? perRound / bare : 0;
-    state.counters[std::string(ratio) + "_cpu"] = bareCpu > 0 ? linkCpu / rounds / bareCpu : 0;
+                   "in process, after each of the link's");
+    if (!benchtool::CopyTookTime(state, bare.seconds / rounds, replyBytes)) {
+        return;
+    }
+    state.counters["bare_us"] = bare.seconds / rounds * 1e6;
+    state.counters["link_us"] = linkSeconds / rounds * 1e6;
+    state.counters[ratio] = linkSeconds / bare.seconds;
+    state.counters[std::string(ratio) + "_cpu"] = bare.cpu > 0 ? linkCpu / bare.cpu : 0;
     state.SetBytesProcessed(int64_t(neighbours.bytes));
 }
 
@@ -141,5 +158,6 @@ void BM_BlockReply(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BlockReply)->Unit(benchmark::kMillisecond);
+// The time shown is the link's alone; the bare exchanges between its rounds are not in it.
+BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_BlockReply)->Unit(benchmark::kMillisecond)->UseManualTime();

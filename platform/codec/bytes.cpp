@@ -86,8 +86,10 @@ Status copy_word(std::span<const uint8_t> src, std::span<uint8_t> dst, size_t wo
 // Whole words loaded, swapped with the byte-swap builtin and stored: with nothing shared between
 // the spans the compiler turns this into vector shuffles, a field near the speed of a copy.
 // Built for the plain x86-64 instruction set and, picked at load time where the processor has
-// them, for the byte shuffle of SSSE3 and the wider one of AVX2 (one instruction a vector).
-#if defined(__x86_64__) && defined(__clang__)
+// them, for the byte shuffle of SSSE3 and the wider one of AVX2 (one instruction a vector). g++
+// and clang both make the clones; without them g++ leaves the loop word by word (plain x86-64
+// has no byte shuffle), four times slower.
+#if defined(__x86_64__) && defined(__GNUC__)
 #define KELVADI_SWAP_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
 #else
 #define KELVADI_SWAP_CLONES

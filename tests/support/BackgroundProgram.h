@@ -21,9 +21,11 @@ namespace programrunner {
 class BackgroundProgram {
 public:
     // `words`: the program and its arguments; `env` adds to the test's own environment (an
-    // entry there comes before the test's own of the same name).
+    // entry there comes before the test's own of the same name); `folder`, when given, is its
+    // working folder.
     BackgroundProgram(std::vector<std::string> words, const std::filesystem::path& output,
-                      const std::vector<std::string>& env = {}) {
+                      const std::vector<std::string>& env = {},
+                      const std::filesystem::path& folder = {}) {
         std::vector<char*> argv = PointersTo(words);
         std::vector<std::string> environment = EnvironmentWith(env);
         std::vector<char*> envp = PointersTo(environment);
@@ -33,6 +35,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (!folder.empty()) {
+            posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        }
         if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             m_pid = 0;
         }
