@@ -81,17 +81,43 @@ bool Readable(int fd) {
     return ::poll(&wanted, 1, kDeadlineMs) == 1;
 }
 
-// A listening socket on a free loopback port, and that port.
-int ListenLoopback(uint16_t& port) {
+// Every input listens again on the ports the first one took (the console's, and the peer's for
+// a console that calls): a fresh port for each input would soon find none free, the connections
+// before still holding theirs while they wait out their close.
+int g_consolePort = 0;
+uint16_t g_peerPort = 0;
+
+// A listening socket on loopback, on the peer's port when it can have it.
+int ListenLoopback() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = Loopback(0);
+    const int yes = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = Loopback(g_peerPort);
     socklen_t length = sizeof address;
-    Require(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                ::listen(fd, 8) == 0 &&
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        address = Loopback(0); // taken by another program meanwhile
+        Require(::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0,
+                "the peer cannot listen on loopback");
+    }
+    Require(::listen(fd, 8) == 0 &&
                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0,
             "the peer cannot listen on loopback");
-    port = ntohs(address.sin_port);
+    g_peerPort = ntohs(address.sin_port);
     return fd;
+}
+
+// The console listening as the master, for slave 'A' from the peer's address and 'B' from
+// another; on its port of the inputs before when it can have it.
+std::unique_ptr<NetSessions> ListeningConsole(const NetSessionSettings& settings) {
+    const std::vector<NetPeer> peers{{'A', kPeerAddress}, {'B', "127.0.0.2"}};
+    int returnCode = NRC_GOODRET;
+    auto console = NetSessions::Listen(settings, g_consolePort, peers, returnCode);
+    if (returnCode == NRC_DUPNAME) {
+        console = NetSessions::Listen(settings, 0, peers, returnCode);
+    }
+    Require(console.ok() && returnCode == NRC_GOODRET, "the console cannot listen");
+    g_consolePort = console.value()->ListenPort();
+    return std::move(console.value());
 }
 
 int Connect(uint16_t port) {
@@ -386,23 +412,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.redialMaxMs = 1;
     settings.waitingLimit = kWaitingLimit;
 
-    uint16_t port = 0;
     std::optional<Socket> listening;
-    mor::Result<std::unique_ptr<NetSessions>> sessions = std::unique_ptr<NetSessions>();
+    std::unique_ptr<NetSessions> sessions;
     if (calls) {
-        listening.emplace(ListenLoopback(port));
-        sessions = NetSessions::Call(settings, kPeerAddress, port);
+        listening.emplace(ListenLoopback());
+        auto caller = NetSessions::Call(settings, kPeerAddress, g_peerPort);
+        Require(caller.ok(), "the console cannot call");
+        sessions = std::move(caller.value());
     } else {
-        int returnCode = NRC_GOODRET;
-        sessions =
-            NetSessions::Listen(settings, 0, {{'A', kPeerAddress}, {'B', "127.0.0.2"}}, returnCode);
-        Require(returnCode == NRC_GOODRET, "the console cannot listen");
+        sessions = ListeningConsole(settings);
     }
-    Require(sessions.ok(), "the sessions cannot start");
-    NetSessions& console = *sessions.value();
-    if (!calls) {
-        port = uint16_t(console.ListenPort());
-    }
+    NetSessions& console = *sessions;
+    const uint16_t port = uint16_t(g_consolePort);
 
     Model model(calls, settings.ownName);
     uint8_t queued = 0;
