@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -68,10 +69,10 @@ private:
     int m_fd;
 };
 
-sockaddr_in Loopback(uint16_t port) {
+sockaddr_in Loopback(uint16_t port, uint32_t host = INADDR_LOOPBACK) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(host);
     address.sin_port = htons(port);
     return address;
 }
@@ -87,15 +88,29 @@ bool Readable(int fd) {
 int g_consolePort = 0;
 uint16_t g_peerPort = 0;
 
-// A listening socket on loopback, on the peer's port when it can have it.
-int ListenLoopback() {
+// The loopback address the peer answers a calling console on: another for each input. The
+// connections the peer ended wait out their close on its side, and a call from a port of one of
+// them would not be answered for seconds; the console calls each address seldom enough that its
+// ports never come round to one.
+uint32_t AnsweringHost() {
+    static uint32_t calls = 0;
+    return (127u << 24 | 1u << 8) + 1 + calls++ % 250; // 127.0.1.1 to 127.0.1.250
+}
+
+std::string Dotted(uint32_t host) {
+    return std::to_string(host >> 24) + "." + std::to_string(host >> 16 & 0xFF) + "." +
+           std::to_string(host >> 8 & 0xFF) + "." + std::to_string(host & 0xFF);
+}
+
+// A listening socket on `host`, on the peer's port when it can have it.
+int ListenLoopback(uint32_t host) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address = Loopback(g_peerPort);
+    sockaddr_in address = Loopback(g_peerPort, host);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        address = Loopback(0); // taken by another program meanwhile
+        address = Loopback(0, host); // taken by another program meanwhile
         Require(::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0,
                 "the peer cannot listen on loopback");
     }
@@ -201,7 +216,8 @@ struct Expected {
 // The console's session with the peer as its promises give it.
 class Model {
 public:
-    Model(bool calls, NetName ownName) : m_calls(calls), m_ownName(ownName) {}
+    Model(bool calls, NetName ownName, std::string peerAddress)
+        : m_calls(calls), m_ownName(ownName), m_peerAddress(std::move(peerAddress)) {}
 
     void Queue(const NetPayload& payload, Expected& expected) {
         if (m_waiting.size() >= kWaitingLimit) {
@@ -330,7 +346,7 @@ private:
 
     void Refused(const std::string& why, Expected& expected) {
         expected.events.push_back(
-            LogEvent("Closed the connection from " + kPeerAddress + ": " + why));
+            LogEvent("Closed the connection from " + m_peerAddress + ": " + why));
         if (m_calls) {
             CallFailed(why, expected);
         }
@@ -346,6 +362,7 @@ private:
 
     const bool m_calls;
     const NetName m_ownName;
+    const std::string m_peerAddress;
     std::deque<Waiting> m_waiting;
     uint32_t m_nextSequence = 1;
     uint32_t m_lastDelivered = 0;
@@ -412,11 +429,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.redialMaxMs = 1;
     settings.waitingLimit = kWaitingLimit;
 
+    std::string peerAddress = kPeerAddress;
     std::optional<Socket> listening;
     std::unique_ptr<NetSessions> sessions;
     if (calls) {
-        listening.emplace(ListenLoopback());
-        auto caller = NetSessions::Call(settings, kPeerAddress, g_peerPort);
+        const uint32_t host = AnsweringHost();
+        peerAddress = Dotted(host);
+        listening.emplace(ListenLoopback(host));
+        auto caller = NetSessions::Call(settings, peerAddress, g_peerPort);
         Require(caller.ok(), "the console cannot call");
         sessions = std::move(caller.value());
     } else {
@@ -425,7 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetSessions& console = *sessions;
     const uint16_t port = uint16_t(g_consolePort);
 
-    Model model(calls, settings.ownName);
+    Model model(calls, settings.ownName, peerAddress);
     uint8_t queued = 0;
     size_t at = 1;
     for (int connection = 0; connection < kMaxConnections && size - at >= 3; ++connection) {
