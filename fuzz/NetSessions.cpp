@@ -18,6 +18,8 @@
 #include "platform/win/NetFrame.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -77,9 +79,19 @@ sockaddr_in Loopback(uint16_t port, uint32_t host = INADDR_LOOPBACK) {
     return address;
 }
 
-bool Readable(int fd) {
-    pollfd wanted{fd, POLLIN, 0};
-    return ::poll(&wanted, 1, kDeadlineMs) == 1;
+// Whether `fd` is ready for `events` (or has closed) within the deadline. libFuzzer's timer
+// signal interrupts the peer's calls now and then: they go on, a wait for the time left.
+bool Ready(int fd, short events) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd wanted{fd, events, 0};
+        const int ready = ::poll(&wanted, 1, int(std::max<long long>(left.count(), 0)));
+        if (ready >= 0 || errno != EINTR) {
+            return ready == 1;
+        }
+    }
 }
 
 // Every input listens again on the ports the first one took (the console's, and the peer's for
@@ -135,18 +147,30 @@ std::unique_ptr<NetSessions> ListeningConsole(const NetSessionSettings& settings
     return std::move(console.value());
 }
 
+bool Readable(int fd) {
+    return Ready(fd, POLLIN);
+}
+
 int Connect(uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = Loopback(port);
-    Require(fd >= 0 &&
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
-            "the peer cannot call the listening console");
+    bool connected =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (!connected && fd >= 0 && errno == EINTR && Ready(fd, POLLOUT)) {
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+    Require(connected, "the peer cannot call the listening console");
     return fd;
 }
 
 int Accept(int listening) {
     Require(Readable(listening), "the calling console did not call within 30 s");
-    const int fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    int fd = -1;
+    do {
+        fd = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
     Require(fd >= 0, "the console's call cannot be taken");
     return fd;
 }
@@ -155,13 +179,22 @@ int Accept(int listening) {
 // connection: by then it has told everything the connection brought.
 std::string Exchange(int fd, std::string_view sent) {
     // A console that closed early makes the rest fail to send: it is not read anyway.
-    (void)::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+    while (!sent.empty()) {
+        const ssize_t written = ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+        if (written < 0 && errno != EINTR) {
+            break;
+        }
+        sent.remove_prefix(size_t(std::max<ssize_t>(written, 0)));
+    }
     ::shutdown(fd, SHUT_WR);
     std::string got;
     char buffer[4096];
     for (;;) {
         Require(Readable(fd), "the console did not close the connection within 30 s");
         const ssize_t read = ::recv(fd, buffer, sizeof buffer, 0);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
         if (read <= 0) {
             return got; // closed, or reset when it closed with the peer's bytes unread
         }

@@ -61,12 +61,12 @@ std::optional<CSize> HeaderSize(const std::string& b, bool targa) {
         b.compare(12, 4, "IHDR") == 0) {
         return CSize(int(Be32(b, 16)), int(Be32(b, 20)));
     }
-    // The bitmap headers of the documented sizes: sizes in 16 bits (12), or in 32 (40, 108, 124;
-    // a negative height stores the rows top first).
+    // The bitmap headers of the documented sizes: sizes in 16 bits (12), or in 32 (40, 108, 124);
+    // a negative height stores the rows top first.
     if (b.size() >= 26 && b.compare(0, 2, "BM") == 0) {
         const uint32_t header = Le(b, 14, 4);
         if (header == 12) {
-            return CSize(int(Le(b, 18, 2)), int(Le(b, 20, 2)));
+            return CSize(int16_t(Le(b, 18, 2)), std::abs(int16_t(Le(b, 20, 2))));
         }
         const auto height = int32_t(Le(b, 22, 4));
         if ((header == 40 || header == 108 || header == 124) && height != INT32_MIN) {
