@@ -2,11 +2,14 @@
 // The first input byte says whether the key file is there (bit 0 clear: the rest of the input
 // is its bytes; set: there is none); the rest is also read as a sealed value. A key file opens
 // exactly when it holds 32 bytes, and one that does not is left as it was; a missing one is
-// made, 32 bytes readable by the user alone. A value sealed under the key opens to itself, and
-// whatever text opens under the key seals again to text that opens to the same.
+// made, 32 bytes readable by the user alone. The key given is the user's alone too, as the
+// product makes it, so it opens without a warning and keeps its mode. A value sealed under the
+// key opens to itself, and whatever text opens under the key seals again to text that opens to
+// the same.
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/ScratchFolder.h"
 #include "platform/crypto/SecretBox.h"
+#include "platform/win/Warning.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +23,8 @@ using fuzzcheck::Require;
 using mor::crypto::SecretBox;
 
 namespace {
+
+constexpr auto kPrivate = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 std::string Contents(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -49,23 +54,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ignored;
     std::filesystem::remove(keyFile, ignored);
     if (!missing) {
+        // Private, as the product makes it: narrowing one open to others has its own test.
         std::ofstream(keyFile, std::ios::binary | std::ios::trunc) << rest;
+        std::filesystem::permissions(keyFile, kPrivate, std::filesystem::perm_options::replace);
     }
 
+    size_t warnings = 0;
+    const mor::win::ScopedWarningHandler count{[&](std::string_view) { ++warnings; }};
     const mor::Result<SecretBox> box = SecretBox::OpenKeyFile(keyFile);
+    Require(warnings == 0, "a private key file or a missing one warned of");
     if (missing) {
         Require(box.ok(), "a missing key file was not made");
         Require(std::filesystem::file_size(keyFile) == 32, "a key file made of another size");
-        const auto permissions = std::filesystem::status(keyFile).permissions();
-        Require((permissions &
-                 (std::filesystem::perms::group_all | std::filesystem::perms::others_all)) ==
-                    std::filesystem::perms::none,
-                "a key file made that others can read");
     } else {
         Require(box.ok() == (rest.size() == 32),
                 "a key file of 32 bytes refused or of other size taken");
         Require(Contents(keyFile) == rest, "the key file changed");
     }
+    Require((std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all) ==
+                kPrivate,
+            "a key file made or left with another mode than the user's alone");
     if (box.ok()) {
         CheckSealing(box.value(), rest);
         CheckSealing(box.value(), std::string(mor::crypto::kSealedPrefix) + rest);

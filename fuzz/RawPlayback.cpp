@@ -11,6 +11,7 @@
 #include "fuzz/DamagedRecording.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/QtForms.h"
+#include "fuzz/ScratchFolder.h"
 #include "readerctl/FakeControlContext.h"
 
 #include "platform/vb/VbForm.h"
@@ -97,6 +98,8 @@ void CheckShown(const Bytes& file, const Shown& shown) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig& rig = *new Rig;
+    // The rig stays for the run, but its scratch folder (a played file of 4 MiB) goes at exit.
+    static const fuzzcheck::FolderRemover removed{rig.forms.root()};
     if (size == 0) {
         return 0;
     }

@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint8_t connectStatus = 0;
     while (at < size) {
-        const size_t length = std::min<size_t>(data[at++] % 16, size - at);
+        const size_t wanted = data[at++] % 16;
+        const size_t length = std::min(wanted, size - at);
         const Bytes request(data + at, data + at + length);
         at += length;
         const bool wasOpen = server->FileOpen();

@@ -4,36 +4,31 @@
 // a few folders whose names differ only in case, so the lookups on disk are driven too.
 #include "platform/win/WinPath.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 
 namespace {
 
+// The drive root: a few folders whose names differ only in case.
 class DriveRoot {
 public:
     DriveRoot() {
-        std::random_device random;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("mor-fuzz-win-path-" + std::to_string(random())) / "drives";
         for (const char* folder : {"c/Korvan32/Data", "c/korvan32/data", "c/KORVAN32/Graphics",
                                    "d/Site", "d/site/Users", "c/a b/..x"}) {
             std::filesystem::create_directories(m_path / folder);
         }
     }
-    ~DriveRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path.parent_path(), ignored);
-    }
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    std::filesystem::path m_path;
+    fuzzcheck::ScratchFolder m_folder{"win-path"};
+    std::filesystem::path m_path = m_folder.path() / "drives";
 };
 
 bool IsLetter(char c) {

@@ -12,7 +12,9 @@
 # that much each, one a core at most (MOR_BUILD_JOBS fixes the number). New inputs a run finds
 # go to a scratch folder in the build, so the seeds stay as they are; an input that fails is
 # kept beside its log there, the log's end is printed and the script fails. Each run prints the
-# coverage its corpus reached when loaded (libFuzzer's "cov" and "ft") and its speed.
+# coverage its corpus reached when loaded (libFuzzer's "cov" and "ft") and its speed. A run
+# writes its scratch files and temporary ones in a folder of its own (in /dev/shm where there is
+# one), removed when the run ends, so nothing is left there or in the temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=0
@@ -57,6 +59,16 @@ mkdir -p "$runs"
 # The memory a run may hold counts as one job's.
 run_jobs=$(MOR_GB_PER_JOB=$(awk -v mb="$rss_mb" 'BEGIN { printf "%.2f", mb / 1024 }') build_jobs)
 
+# Shared memory where the system has it (the entries write many files), else the temporary folder.
+scratch_root() {
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+        echo /dev/shm
+    else
+        echo "${TMPDIR:-/tmp}"
+    fi
+}
+export -f scratch_root
+
 run_one() {
     local name=$1 seconds=$2 build=$3 runs=$4 timeout_s=$5 rss_mb=$6
     local found="$runs/$name/found" log="$runs/$name/log.txt"
@@ -68,7 +80,14 @@ run_one() {
     archive_dump | archive_reader | data_files) dict=fuzz/dict/archive.dict ;;
     esac
     [ -f "$dict" ] && args+=(-dict="$dict")
-    if "$build/fuzz/$name" "${args[@]}" "$found" "fuzz/corpus/$name" >"$log" 2>&1; then
+    # The run's scratch files and its temporary folder in one folder of its own, removed
+    # however the run ends (a crash or a timeout skips the entry's own clean-up).
+    local scratch status=0
+    scratch=$(mktemp -d "$(scratch_root)/mor-fuzz-run-$name-XXXXXX")
+    MOR_FUZZ_SCRATCH=$scratch TMPDIR=$scratch \
+        "$build/fuzz/$name" "${args[@]}" "$found" "fuzz/corpus/$name" >"$log" 2>&1 || status=$?
+    rm -rf "$scratch"
+    if [ "$status" = 0 ]; then
         local speed loaded
         speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
         loaded=$(sed -n 's/.*INITED cov: \([0-9]*\) ft: \([0-9]*\).*/cov \1 ft \2/p' "$log" | head -n 1)

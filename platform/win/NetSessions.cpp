@@ -586,6 +586,8 @@ private:
         char buffer[4096];
         Link* link = &first;
         Peer* owner = OwnerOf(*link);
+        // Owed for data of this read alone: a read that ended its link early owes nothing on.
+        m_ackDue = false;
         for (;;) {
             const ssize_t got = ::recv(link->fd, buffer, sizeof buffer, 0);
             if (got == 0 ||

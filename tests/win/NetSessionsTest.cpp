@@ -208,6 +208,39 @@ TEST(NetSessionsTest, BadConnectionsAreClosedAndLogged) {
     }
 }
 
+// Data read just before a bad frame ends the connection is not acknowledged on the next one:
+// a peer that calls again and sends nothing gets the hello and nothing else.
+TEST(NetSessionsTest, AnAcknowledgementGoesOnlyForDataOfItsOwnConnection) {
+    auto listener = StartListener();
+    EventLog master{*listener};
+    NetFrame data;
+    data.kind = NetFrameKind::Data;
+    data.sequence = 1;
+    data.payload = Message(1);
+    tcptest::RawClient first;
+    ASSERT_TRUE(first.Connect(listener->ListenPort()));
+    ASSERT_TRUE(first.Write(HelloBytes('0') + EncodeNetFrame(data) +
+                            std::string("\x08\x00\x09~0 4567", 10)));
+    EXPECT_EQ(master.WaitFor(NetEventKind::SessionDown).returnCode, NRC_SABORT);
+    EXPECT_TRUE(master.Logged("unknown frame kind 9"));
+    EXPECT_TRUE(first.WaitClosed(kBoundMs));
+
+    tcptest::RawClient second;
+    ASSERT_TRUE(second.Connect(listener->ListenPort()));
+    ASSERT_TRUE(second.Write(HelloBytes('0')));
+    master.WaitFor(NetEventKind::SessionUp);
+    NetFrame bye;
+    bye.kind = NetFrameKind::HangUp;
+    ASSERT_TRUE(second.Write(EncodeNetFrame(bye)));
+    EXPECT_EQ(master.WaitFor(NetEventKind::SessionDown).returnCode, NRC_SCLOSED);
+    NetFrameReader reader;
+    std::vector<NetFrame> frames;
+    ASSERT_TRUE(reader.Feed(second.Read(4096, kBoundMs), frames));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].kind, NetFrameKind::Hello);
+    EXPECT_EQ(frames[0].sequence, 1u) << "the message of the first connection was delivered";
+}
+
 TEST(NetSessionsTest, AFrameUnfinishedInTimeEndsAnEstablishedSession) {
     auto listener = StartListener(0, 300);
     tcptest::RawClient client;

@@ -3,6 +3,7 @@
 #include "readerctl/calls/AlarmCallTestSupport.h"
 
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
 #include "readerctl/calls/frmAlarmListen.h"
 
@@ -17,6 +18,8 @@ namespace {
 using alarmcalltest::CallFrom;
 using alarmcalltest::ClosedByPeer;
 using alarmcalltest::OwnAddress;
+
+constexpr uint16_t kAlarmPort = 1027; // where recorders call, unless the settings say otherwise
 
 class frmAlarmListenTest : public ::testing::Test {
 protected:
@@ -92,20 +95,32 @@ TEST_F(frmAlarmListenTest, ACallerOutsideTheAllowedListIsClosedAndLogged) {
     EXPECT_EQ(accepted[0]->RemoteHostIP(), OwnAddress(2));
 }
 
+// The port the test holds, and the port whose bind the system-call table turns to it: the
+// listener asks for the alarm port, and the system says it is taken, without the test binding
+// a fixed port that another program on the machine may hold.
+uint16_t g_heldPort = 0;
+int BindTakingTheAlarmPort(int fd, uint32_t address, uint16_t port) {
+    return win::RealSysCalls().bind(fd, address, port == kAlarmPort ? g_heldPort : port);
+}
+
 TEST_F(frmAlarmListenTest, ATakenPortIsToldOnceAndNoCallComes) {
     struct Case {
         const char* name;
-        int32_t port; // 0: a free one that another socket then holds
+        bool alarmPort; // asked for the alarm port (else the held port itself, as set)
     };
-    for (const Case c : {Case{"the default port", 1027}, Case{"a port of the settings", 0}}) {
+    for (const Case c : {Case{"the default port", true}, Case{"a port of the settings", false}}) {
         SCOPED_TRACE(c.name);
         vb::VbWinsock holder;
-        holder.LocalPort = c.port;
         ASSERT_EQ(holder.Listen().number, vb::vbErrNone);
+        g_heldPort = uint16_t(holder.LocalPort);
+        win::SysCallTable table = win::RealSysCalls();
+        table.bind = BindTakingTheAlarmPort;
+        win::ScopedSysCallTable scoped(table);
+        const int32_t port = c.alarmPort ? kAlarmPort : holder.LocalPort;
         const size_t before = prompts.Messages().size();
         int calls = 0;
         {
-            frmAlarmListen listener(holder.LocalPort, {});
+            frmAlarmListen listener(port, {});
             listener.onCallReceived = [&](int32_t&) { ++calls; };
             EXPECT_FALSE(listener.Listening());
             afx::test::Pump();
@@ -114,7 +129,7 @@ TEST_F(frmAlarmListenTest, ATakenPortIsToldOnceAndNoCallComes) {
         EXPECT_EQ(prompts.Messages().back().text,
                   "Unable to open a listen socket to monitor incoming alarm calls on the "
                   "following port number: " +
-                      std::to_string(holder.LocalPort) + "!");
+                      std::to_string(port) + "!");
         EXPECT_EQ(prompts.Messages().back().caption, "Message");
         EXPECT_EQ(calls, 0);
     }
