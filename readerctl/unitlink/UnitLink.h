@@ -306,6 +306,9 @@ private:
     // value that does not fit its field, a code that is none of the table). Takes the waiting
     // dome message for 142 and 190.
     BuiltRequest BuildRequest(int16_t code, int32_t p1, int32_t p2);
+    // A request that does not go out: logged, and the container told why (DisplayMessage), so
+    // that none vanishes without a word.
+    void RefuseRequest(const std::string& why);
     void ShowWaitBox();
     // A disk operation (156, 157, 162, 164, 165 or 173) takes the unit a while: its wait box
     // stays up, and the engine sends nothing, until the unit's class-109 reply, the link's end

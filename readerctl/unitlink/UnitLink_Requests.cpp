@@ -87,6 +87,12 @@ BuiltRequest UnitLink::BuildRequest(int16_t code, int32_t p1, int32_t p2) {
     return BuildRequestPacket(*form, p1, p2, values);
 }
 
+void UnitLink::RefuseRequest(const std::string& why) {
+    const std::string text = why + ": not sent";
+    win::ReportWarning(text);
+    m_control.Raise().DisplayMessage(text);
+}
+
 void UnitLink::ShowWaitBox() {
     m_control.Wait().Show(GetResText(TextId::ProcessingRequest), WaitBoxMode::Modal);
 }
@@ -107,7 +113,7 @@ int32_t UnitLink::SendUnitCommand(int16_t code, int32_t p1, int32_t p2) {
     const BuiltRequest built = BuildRequest(code, p1, p2);
     if (built.packet.empty()) {
         // Nothing goes out, so nothing will answer: the request ends now, not at its time-out.
-        win::ReportWarning(built.refusal + ": not sent");
+        RefuseRequest(built.refusal);
         m_requestPending = false;
         if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
             timeout->SetEnabled(false);
@@ -170,8 +176,8 @@ void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {
     // A block that is not sent is still handled for the container, which waits for
     // GenericCommand 29 before it stages the next one.
     if (bvar.size() < kMenuBlockBytes) {
-        win::ReportWarning("unit link: a menu block of " + std::to_string(bvar.size()) +
-                           " values, not 17: not sent");
+        RefuseRequest("unit link: a menu block of " + std::to_string(bvar.size()) +
+                      " values, not 17");
         StartMenuBlockTimer();
         return;
     }
@@ -183,8 +189,8 @@ void UnitLink::SendDataBlk(int16_t cmdtype, const std::vector<int32_t>& bvar) {
     }
     for (size_t i = 0; i < kMenuBlockBytes; ++i) {
         if (bvar[i] < 0 || bvar[i] > 255) {
-            win::ReportWarning("unit link: menu block value " + std::to_string(i) + " = " +
-                               std::to_string(bvar[i]) + " out of 0-255: not sent");
+            RefuseRequest("unit link: menu block value " + std::to_string(i) + " = " +
+                          std::to_string(bvar[i]) + " out of 0-255");
             StartMenuBlockTimer();
             return;
         }

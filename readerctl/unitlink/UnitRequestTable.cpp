@@ -105,14 +105,22 @@ constexpr RequestFieldLayout Number(F field, const char* what, size_t width, int
 constexpr RequestFieldLayout Long(F field, const char* what, int64_t (*number)(const In&)) {
     return Number(field, what, 4, 0, kLong, number);
 }
+// A 16-bit field of a 32-bit mask or size: its low 16 bits go out. Fields where cutting would
+// ask for something else (a block, a play position, a camera's bit) are checked instead.
+constexpr RequestFieldLayout LowWord(F field, const char* what, int64_t (*number)(const In&)) {
+    RequestFieldLayout layout = Number(field, what, 2, 0, kWord, number);
+    layout.lowBits = true;
+    return layout;
+}
 // A run of bytes of least to most bytes, padded with zeros to `width`.
 constexpr RequestFieldLayout Run(F field, const char* what, size_t width, int64_t least,
                                  int64_t most, W wording, Bytes (*bytes)(const In&)) {
     return {field, what, width, least, most, wording, nullptr, bytes};
 }
 
-// In the order of RequestField. Values kept as bytes go out as they are; each value of a wider
-// type is checked against what its field carries, so that a request never goes out cut down.
+// In the order of RequestField. Values kept as bytes go out as they are; the masks and audio
+// sizes go out as their low 16 bits; every other value of a wider type is checked against what
+// its field carries, so that a block or position never goes out cut to another.
 constexpr RequestFieldLayout kLayouts[] = {
     {},
     Number(F::ByteP1, "p1", 1, 0, kByte, [](const In& in) -> int64_t { return in.p1; }),
@@ -125,10 +133,10 @@ constexpr RequestFieldLayout kLayouts[] = {
            [](const In& in) -> int64_t { return in.values.selectedDisk; }),
     Long(F::LongPasswordDigest, "the password digest",
          [](const In& in) -> int64_t { return uint32_t(in.values.passwordDigest); }),
-    Number(F::WordCameraMask16, "the mask of cameras 1-16", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.cameraMask16; }),
-    Number(F::WordCameraMask32, "the mask of cameras 17-32", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.cameraMask32; }),
+    LowWord(F::WordCameraMask16, "the mask of cameras 1-16",
+            [](const In& in) -> int64_t { return in.values.cameraMask16; }),
+    LowWord(F::WordCameraMask32, "the mask of cameras 17-32",
+            [](const In& in) -> int64_t { return in.values.cameraMask32; }),
     Run(F::MenuBlockUpload17, "the menu block's length", 17, 0, 17, W::Outside,
         [](const In& in) { return in.values.menuBlockUpload; }),
     Number(F::ByteMenuBlockNumber, "the menu block number", 1, 0, kByte,
@@ -149,22 +157,22 @@ constexpr RequestFieldLayout kLayouts[] = {
          [](const In& in) -> int64_t { return in.values.unitDate; }),
     Number(F::ByteUnitOption, "the unit option", 1, 0, kByte,
            [](const In& in) -> int64_t { return in.values.unitOption; }),
-    Number(F::WordAudioBytesMin, "the least audio bytes", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.audioBytesMin; }),
-    Number(F::WordAudioBytesMax, "the most audio bytes", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.audioBytesMax; }),
+    LowWord(F::WordAudioBytesMin, "the least audio bytes",
+            [](const In& in) -> int64_t { return in.values.audioBytesMin; }),
+    LowWord(F::WordAudioBytesMax, "the most audio bytes",
+            [](const In& in) -> int64_t { return in.values.audioBytesMax; }),
     Long(F::LongChunkDelay, "the chunk delay",
          [](const In& in) -> int64_t { return uint32_t(in.values.chunkDelay); }),
     Long(F::LongChunkSize, "the chunk size",
          [](const In& in) -> int64_t { return uint32_t(in.values.chunkSize); }),
-    Number(F::WordSearchMask16, "the search mask of cameras 1-16", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.search.SearchMask16; }),
-    Number(F::WordSearchMask32, "the search mask of cameras 17-32", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.search.SearchMask32; }),
-    Number(F::WordEventMask16, "the event mask of cameras 1-16", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.search.EventMask16; }),
-    Number(F::WordEventMask32, "the event mask of cameras 17-32", 2, 0, kWord,
-           [](const In& in) -> int64_t { return in.values.search.EventMask32; }),
+    LowWord(F::WordSearchMask16, "the search mask of cameras 1-16",
+            [](const In& in) -> int64_t { return in.values.search.SearchMask16; }),
+    LowWord(F::WordSearchMask32, "the search mask of cameras 17-32",
+            [](const In& in) -> int64_t { return in.values.search.SearchMask32; }),
+    LowWord(F::WordEventMask16, "the event mask of cameras 1-16",
+            [](const In& in) -> int64_t { return in.values.search.EventMask16; }),
+    LowWord(F::WordEventMask32, "the event mask of cameras 17-32",
+            [](const In& in) -> int64_t { return in.values.search.EventMask32; }),
     Long(F::LongSearchStart, "the search start",
          [](const In& in) -> int64_t { return in.values.search.SearchStartTime; }),
     Long(F::LongSearchStop, "the search stop",
@@ -212,7 +220,10 @@ std::string Refusal(const RequestFieldLayout& layout, int64_t value) {
 std::optional<std::string> PutField(std::vector<uint8_t>& payload, const RequestFieldLayout& layout,
                                     const In& in) {
     if (layout.number != nullptr) {
-        const int64_t value = layout.number(in);
+        int64_t value = layout.number(in);
+        if (layout.lowBits) {
+            value &= (int64_t(1) << (8 * layout.width)) - 1;
+        }
         if (value < layout.least || value > layout.most) {
             return Refusal(layout, value);
         }

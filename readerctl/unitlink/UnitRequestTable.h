@@ -35,7 +35,7 @@ enum class RequestField : uint8_t {
     LongP2,
     ByteSelectedDisk,   // the disk a class-10 unit is asked about
     LongPasswordDigest, // the stored digest of the link's password
-    WordCameraMask16,   // cameras 1-16 on screen (or the custom mask)
+    WordCameraMask16,   // cameras 1-16 on screen (or the custom mask), its low 16 bits
     WordCameraMask32,   // cameras 17-32 likewise
     MenuBlockUpload17,  // the 17 bytes of the staged menu block
     ByteMenuBlockNumber,
@@ -47,12 +47,13 @@ enum class RequestField : uint8_t {
     MouseTrack4,  // the dome's mouse-track command
     LongUnitDate, // the date a unit is set to
     ByteUnitOption,
-    WordAudioBytesMin,
+    WordAudioBytesMin, // the audio sizes, each its low 16 bits
     WordAudioBytesMax,
     LongChunkDelay, // the bandwidth settings
     LongChunkSize,
     // The search parameters: the first pair of masks (alarm and text searches), the second
-    // (event search), the times, the text's length and its 50 bytes filled with zeros.
+    // (event search), each its low 16 bits; the times, the text's length and its 50 bytes
+    // filled with zeros.
     WordSearchMask16,
     WordSearchMask32,
     WordEventMask16,
@@ -121,9 +122,10 @@ CameraMaskPair ScreenCameraMasks(const ScreenLayoutState& layout, uint8_t unitKi
                                  bool showRq9Menus, const LinkOptions& options);
 
 // How a payload field goes on the wire: its width, where its value comes from and the values it
-// may take. A number must lie in [least, most] and goes out big-endian in `width` bytes; a run of
-// bytes must be [least, most] bytes long and is padded with zeros to `width` (the text alone is as
-// long as it is: width kOwnLength). Building a packet sizes and writes it from this alone.
+// may take. A number must lie in [least, most] and goes out big-endian in `width` bytes, unless
+// it is a mask or size taken as its low bytes (lowBits), which never refuses; a run of bytes must
+// be [least, most] bytes long and is padded with zeros to `width` (the text alone is as long as
+// it is: width kOwnLength). Building a packet sizes and writes it from this alone.
 struct RequestFieldInput {
     int32_t p1 = 0;
     int32_t p2 = 0;
@@ -146,6 +148,9 @@ struct RequestFieldLayout {
     // Exactly one of the two is set.
     int64_t (*number)(const RequestFieldInput&) = nullptr;
     std::span<const uint8_t> (*bytes)(const RequestFieldInput&) = nullptr;
+    // A number that goes out as its low `width` bytes whatever the bits above: a mask of -1
+    // (&HFFFF as a container's 16-bit Integer) is every camera.
+    bool lowBits = false;
 };
 inline constexpr size_t kOwnLength = 0;
 const RequestFieldLayout& LayoutOf(RequestField field);

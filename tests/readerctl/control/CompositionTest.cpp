@@ -189,6 +189,16 @@ protected:
         m_log.reset();
     }
     int Run(const std::string& script) { return m_runner->Run(script); }
+    // The script that makes the control, links it to the unit on `port` over a fast link and
+    // plays the unit's recording.
+    static std::string PlayUnit(int port) {
+        return "create v Trevicon.Vidmora at 0 0 720 600\n"
+               "call v Connect \"127.0.0.1\" | " +
+               std::to_string(port) +
+               "\ncall v Custom 125 | 1 | 0\n"
+               "call v Enter_Playback_Mode\n"
+               "call v Play\n";
+    }
     // Processes messages (timers tick) until `done`, at most `limit`.
     bool WaitFor(const std::function<bool()>& done,
                  std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -862,14 +872,7 @@ TEST_F(CompositionTest, ADiskOperationsBoxWaitsForASlowUnitAndHoldsThePictures) 
     ASSERT_NE(unit.Port(), 0);
     mor::afx::ScriptedPrompts prompts;
     OpenHost();
-    ASSERT_EQ(Run("create v Trevicon.Vidmora at 0 0 720 600\n"
-                  "call v Connect \"127.0.0.1\" | " +
-                  std::to_string(unit.Port()) +
-                  "\ncall v Custom 125 | 1 | 0\n"
-                  "call v Enter_Playback_Mode\n"
-                  "call v Play\n"),
-              0)
-        << Joined();
+    ASSERT_EQ(Run(PlayUnit(unit.Port())), 0) << Joined();
     ASSERT_TRUE(WaitFor([&] { return Heard("event v.New2MBBlockLoaded(0, 0, 2)"); })) << Joined();
     const std::string picture = "FF FF 01 0"; // 1/0 forward, 1/1 reverse
     ASSERT_TRUE(WaitFor([&] { return RequestTimes(unit.Log(), picture).size() > 3; }))
@@ -940,3 +943,92 @@ TEST_F(CompositionTest, ADiskOperationNeverAnsweredEndsAtItsBoundOrWithTheLink) 
 }
 
 } // namespace
+
+// The container's camera masks reach the unit as their low 16 bits: -1 (&HFFFF passed as a
+// 16-bit Integer) and 0x1FFFF are all sixteen cameras, through the live view's custom mask, the
+// search properties and CustomWithString 127. A block that a unit without a kind byte cannot
+// carry in its 16-bit field is refused: the container is told why, and the unit gets nothing.
+TEST_F(CompositionTest, MasksGoOutAsTheirLow16BitsAndATooWideBlockIsRefusedAloud) {
+    const fs::path folder = root.path() / "unit";
+    const std::string sample = WriteSampleRecording(folder).string();
+    const fs::path pages = folder / "pages";
+    fs::create_directories(pages);
+    std::ofstream(pages / "page-0.hex") << "FF FF 64 04 00 00 00 01 00 # reply 100/4, no results\n";
+    // No kind byte in the connection reply: the one-mask forms and the 16-bit block fields.
+    LiveUnit unit(folder, {"--live", sample, "--recording", sample, "--disk-map", "--search-pages",
+                           pages.string()});
+    ASSERT_NE(unit.Port(), 0);
+    OpenHost();
+    ASSERT_EQ(Run(PlayUnit(unit.Port())), 0) << Joined();
+    ASSERT_TRUE(Heard("event v.GenericStringDataCommand(3, \"\", 0, 0, 0)")) << Joined();
+
+    const std::string search = "request FF FF 00 04 00 00 00 40 ";
+    struct Case {
+        const char* mask;
+        const char* sent;  // the mask's two bytes on the wire
+        const char* alarm; // an alarm search of no camera asks for camera 1
+    };
+    const Case cases[] = {
+        {"-1", "FF FF", "FF FF"},
+        {"131071", "FF FF", "FF FF"}, // 0x1FFFF
+        {"65535", "FF FF", "FF FF"},
+        {"0", "00 00", "00 01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const std::string m = c.mask;
+        struct Step {
+            std::string script;
+            std::string request;
+        };
+        // A search without results stops play; the mask goes out on play's next step. Camera 9
+        // alone first, so that the mask seen next is the one this case set.
+        const std::string live = "request FF FF 01 04 00 00 00 02 ";
+        const Step steps[] = {
+            {"call v Set_Custom_Camera_Mask True | 256 | 0\ncall v Play\n", live + "01 00"},
+            {"call v Set_Custom_Camera_Mask True | " + m + " | 0\ncall v Play\n", live + c.sent},
+            {"put v Search_Camera_Mask_16 " + m + "\nput v Search_Camera_Mask_32 0\n" +
+                 "call v Start_Event_Search\n",
+             search + "00 00 " + c.sent},
+            {"call v Start_Alarm_Search\n", search + c.alarm + " 00 00"},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.script);
+            const size_t before = unit.Log().size();
+            EXPECT_EQ(Run(step.script), 0) << Joined();
+            EXPECT_TRUE(WaitFor([&] {
+                return unit.Log().find(step.request, before) != std::string::npos;
+            })) << unit.Log().substr(before, 4000)
+                << Joined();
+        }
+    }
+    EXPECT_EQ(Joined().find("not sent"), std::string::npos) << Joined();
+
+    // Block 65536 would be cut to block 0: refused aloud. Block 65535 goes out.
+    const std::string position = "request FF FF 01 02 ";
+    const size_t before = unit.Log().size();
+    m_lines.clear();
+    EXPECT_EQ(Run("call v Custom 103 | 65536 | 0\n"), 0) << Joined();
+    EXPECT_TRUE(Heard("event v.DisplayMessage(\"unit request 103: p1 65536 is outside 0-65535: "
+                      "not sent\")"))
+        << Joined();
+    EXPECT_EQ(Run("call v Custom 103 | 65535 | 0\n"), 0) << Joined();
+    EXPECT_TRUE(WaitFor([&] {
+        return unit.Log().find(position + "00 00 00 03 00 FF FF", before) != std::string::npos;
+    })) << unit.Log().substr(before, 4000);
+    EXPECT_EQ(Occurrences(unit.Log().substr(before), position), 1u)
+        << unit.Log().substr(before, 4000);
+
+    // CustomWithString 127's masks, as they are: 65537 is camera 1, -1 every camera. (Its search
+    // keeps a progress window asking the unit, so it comes last.)
+    const size_t beforeSearch = unit.Log().size();
+    EXPECT_EQ(Run("call v Play\n"
+                  "call v CustomWithString 127 | 65537 | -1 | \"\"\n"
+                  "call v Custom 127 | 0 | -1\n"),
+              0)
+        << Joined();
+    EXPECT_TRUE(WaitFor([&] {
+        return unit.Log().find(search + "00 01 FF FF", beforeSearch) != std::string::npos;
+    })) << unit.Log().substr(beforeSearch, 4000);
+    CloseHost();
+}

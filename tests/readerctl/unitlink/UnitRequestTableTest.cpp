@@ -1,7 +1,8 @@
 // The request table as the unit reads it: every code in the form of each unit kind, with the
 // values stored for it, as exact bytes written by hand from the request layouts; the two search
-// layouts and motion search; the camera masks from the screen's cells; and the values that do
-// not fit their field, refused rather than sent cut down, with a refusal that names them.
+// layouts and motion search; the camera masks from the screen's cells; the masks and audio
+// sizes, which go out as their low 16 bits; and the blocks, positions and bytes that do not fit
+// their field, refused rather than sent cut to another value, with a refusal that names them.
 
 #include "readerctl/unitlink/UnitRequestTable.h"
 
@@ -125,12 +126,16 @@ const Case kCases[] = {
      "FF FF 01 04 00 00 00 02 00 FF"},
     {"106 mask 0xFFFF is every camera", 106, 'A', 0, 0,
      [](RequestValues& v) { v.cameraMask16 = 0xFFFF; }, "FF FF 01 04 00 00 00 02 FF FF"},
-    {"106 a mask over 16 bits is refused, not cut to its low 16", 106, 'A', 0, 0,
-     [](RequestValues& v) { v.cameraMask16 = 0x1FFFF; }, "refused"},
-    {"106 a negative mask is refused", 106, 'A', 0, 0,
-     [](RequestValues& v) { v.cameraMask16 = -1; }, "refused"},
-    {"106 32-camera unit: a mask of cameras 17-32 over 16 bits is refused", 106, 0x21, 0, 0,
-     [](RequestValues& v) { v.cameraMask32 = 0x10000; }, "refused"},
+    {"106 a mask goes out as its low 16 bits", 106, 'A', 0, 0,
+     [](RequestValues& v) { v.cameraMask16 = 0x1FFFF; }, "FF FF 01 04 00 00 00 02 FF FF"},
+    {"106 mask -1 (&HFFFF as an Integer) is every camera", 106, 'A', 0, 0,
+     [](RequestValues& v) { v.cameraMask16 = -1; }, "FF FF 01 04 00 00 00 02 FF FF"},
+    {"106 32-camera unit: the mask of cameras 17-32 goes out as its low 16 bits", 106, 0x21, 0, 0,
+     [](RequestValues& v) {
+         v.cameraMask16 = 0x0003;
+         v.cameraMask32 = 0x10001;
+     },
+     "FF FF 01 68 00 00 00 04 00 01 00 03"},
     // Quality, time, position, modes.
     {"121 black and white quality 2", 121, 'A', 130, 0, Nothing, "FF FF 01 05 00 00 00 01 82"},
     {"121 a code over 255 is refused", 121, 'A', 300, 0, Nothing, "refused"},
@@ -170,30 +175,26 @@ const Case kCases[] = {
      }()},
     {"126 a text of 51 is refused", 126, 'A', 0, 0,
      [](RequestValues& v) { SearchFor(v, std::string(51, 'z')); }, "refused"},
-    {"126 a search mask over 16 bits is refused", 126, 'A', 0, 0,
+    {"126 a search mask goes out as its low 16 bits", 126, 'A', 0, 0,
      [](RequestValues& v) {
          SearchFor(v, "");
          v.search.SearchMask16 = 0x10005;
      },
-     "refused"},
-    {"126 a negative event mask is refused", 126, 'A', 0, 0,
+     "FF FF 00 04 00 00 00 40 00 05 01 00 01 02 03 04 05 06 07 08 00 00" + Zeros(50)},
+    {"126 event mask -1 is every camera", 126, 'A', 0, 0,
      [](RequestValues& v) {
          SearchFor(v, "");
          v.search.EventMask16 = -1;
      },
-     "refused"},
-    {"126 32-camera layout: the masks of cameras 17-32 are checked too", 126, 'P', 0, 0,
-     [](RequestValues& v) {
-         SearchFor(v, "");
-         v.search.EventMask32 = 0x18000;
-     },
-     "refused"},
-    {"126 32-camera layout: a search mask of cameras 17-32 over 16 bits", 126, 'P', 0, 0,
+     "FF FF 00 04 00 00 00 40 00 05 FF FF 01 02 03 04 05 06 07 08 00 00" + Zeros(50)},
+    {"126 32-camera layout: the masks of cameras 17-32 are cut too", 126, 'P', 0, 0,
      [](RequestValues& v) {
          SearchFor(v, "");
          v.search.SearchMask32 = 0x10102;
+         v.search.EventMask32 = 0x18000;
      },
-     "refused"},
+     "FF FF 00 68 00 00 00 44 01 02 00 05 80 00 01 00 01 02 03 04 05 06 07 08 00 00" +
+         Zeros(50)},
     {"128 more results", 128, 'A', 0, 0, Nothing, "FF FF 00 05 00 00 00 00"},
     {"134 cancel", 134, 'A', 1, 0, Nothing, "FF FF 00 06 00 00 00 01 01"},
     {"130 alarm history", 130, 'A', 0, 0, Nothing, "FF FF 06 00 00 00 00 00"},
@@ -266,18 +267,12 @@ const Case kCases[] = {
          v.audioBytesMax = 9000;
      },
      "FF FF 0B 00 00 00 00 05 04 0F A0 23 28"},
-    {"168 audio sizes over 16 bits are refused", 168, '@', 4, 0,
+    {"168 audio sizes go out as their low 16 bits", 168, '@', 4, 0,
      [](RequestValues& v) {
-         v.audioBytesMin = 4000;
-         v.audioBytesMax = 65536;
+         v.audioBytesMin = 0x10FA0;
+         v.audioBytesMax = -1;
      },
-     "refused"},
-    {"168 a negative least size is refused", 168, '@', 4, 0,
-     [](RequestValues& v) {
-         v.audioBytesMin = -1;
-         v.audioBytesMax = 9000;
-     },
-     "refused"},
+     "FF FF 0B 00 00 00 00 05 04 0F A0 FF FF"},
     {"168 a camera over 255 is refused", 168, '@', 256, 0, Nothing, "refused"},
     {"149 camera 16's bit is the last the field carries", 149, '@', 0, 0,
      [](RequestValues& v) { v.searchCameraBit = 0x8000; },
@@ -321,8 +316,7 @@ TEST(UnitRequestTable, ARefusalNamesTheValueAndItsRange) {
         std::string refusal;
     };
     const Refused cases[] = {
-        {"camera mask", 106, 'A', 0, [](RequestValues& v) { v.cameraMask16 = 0x1FFFF; },
-         "unit request 106: the mask of cameras 1-16 131071 is outside 0-65535"},
+        {"kind 0 block", 104, 0, 65536, Nothing, "unit request 104: p1 65536 is outside 0-65535"},
         {"byte parameter", 121, 'A', 300, Nothing, "unit request 121: p1 300 is outside 0-255"},
         {"unit text", 144, 'A', 0,
          [](RequestValues& v) {

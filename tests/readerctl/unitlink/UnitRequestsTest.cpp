@@ -440,8 +440,8 @@ TEST_F(UnitRequestsTest, TheCameraMaskIsMadeWhenItIsSent) {
               }));
 }
 
-// A request that cannot go out is logged and ends at once: the engine need not wait for its
-// time-out, and the unit gets nothing.
+// A request that cannot go out is logged, told to the container with its reason, and ends at
+// once: the engine need not wait for its time-out, and the unit gets nothing.
 TEST_F(UnitRequestsTest, ARefusedRequestIsLoggedAndEnded) {
     StartUnit({"--connect-reply", "01 00 00 41"});
     ASSERT_EQ(ConnectToUnit(), kConnected);
@@ -467,19 +467,24 @@ TEST_F(UnitRequestsTest, ARefusedRequestIsLoggedAndEnded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         warnings.clear();
+        context.events.rows.clear();
         c.store();
         SendAsTheEngine(c.flag, c.code);
         EXPECT_FALSE(link->RequestPending());
         EXPECT_FALSE(context.tmrTimeout.Enabled());
         EXPECT_TRUE(Warned(c.logged));
+        const std::vector<std::string> told = Messages();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(c.logged), std::string::npos) << told[0];
+        EXPECT_TRUE(told[0].ends_with(": not sent")) << told[0];
     }
     Pass(10);
     EXPECT_EQ(peer->Requests().size(), 1u);
     EXPECT_FALSE(context.tmrPTZ.Enabled());
 }
 
-// A menu block that is not sent still tells the container it was handled, so that it stages the
-// next one instead of waiting for ever.
+// A menu block that is not sent is told to the container, and still handled, so that it stages
+// the next one instead of waiting for ever.
 TEST_F(UnitRequestsTest, AMenuBlockNotSentIsStillHandled) {
     StartUnit({});
     ASSERT_EQ(ConnectToUnit(), kConnected);
@@ -492,6 +497,8 @@ TEST_F(UnitRequestsTest, AMenuBlockNotSentIsStillHandled) {
         link->SendDataBlk(0, *block);
         EXPECT_FALSE(link->Requests().IsSet(RequestFlag::MenuBlockUpload139));
         EXPECT_TRUE(Warned("not sent"));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages()[0].ends_with(": not sent")) << Messages()[0];
         Pass(150);
         EXPECT_EQ(Commands(), std::vector<int16_t>{29});
     }
