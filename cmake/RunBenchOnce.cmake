@@ -12,8 +12,9 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "${PROGRAM} failed: ${result}")
 endif()
 file(GLOB left LIST_DIRECTORIES true ${TEMP}/* ${TEMP}/.*)
-# Qt's own runtime folder, made where no XDG_RUNTIME_DIR is set, is not the benchmark's.
-list(FILTER left EXCLUDE REGEX "/runtime-[^/]*$")
+# The per-user runtime folder (Qt's own, or the one our programs make where no
+# XDG_RUNTIME_DIR is set) lasts by design and is not the benchmark's.
+list(FILTER left EXCLUDE REGEX "/(morvest-)?runtime-[^/]*$")
 if(left)
     message(FATAL_ERROR "${PROGRAM} left files behind: ${left}")
 endif()
