@@ -354,7 +354,7 @@ TEST_F(Rights, TheBarAgreesWithTheScreenFromTheCycleThatShowsIt) {
         view->ApplyBlinkOutcome(cycle.Finish());
         mor::afx::test::Pump();
     };
-    // Away from the once-a-second step, as most cycles are.
+    // Away from the once-a-second step (a flash left on goes off), as most cycles are.
     BlinkTickCount() = 1;
     step();
     EXPECT_TRUE(Enabled(CTopBar::IDC_CAPTURE)) << "the live camera can be captured";
@@ -374,7 +374,10 @@ TEST_F(Rights, TheBarAgreesWithTheScreenFromTheCycleThatShowsIt) {
     ASSERT_TRUE(flashed) << "the Pending button flashes";
     EXPECT_TRUE(Enabled(CTopBar::IDC_PENDING)) << "a flashing Pending takes its click";
     EXPECT_TRUE(Enabled(CTopBar::IDC_CAPTURE));
-    Press(CTopBar::IDC_PENDING);
+    // A click as the mouse gives it: a greyed button would lose it.
+    QTest::mouseClick(mor::afx::WindowWidget(bar->GetDlgItem(CTopBar::IDC_PENDING)),
+                      Qt::LeftButton);
+    mor::afx::test::Pump();
     EXPECT_EQ(opened, std::vector<std::string>{"Pending"});
 }
 
