@@ -263,6 +263,7 @@ public:
     std::atomic<int>& CaptureCountdown() override { return m_nCaptureCountdown; }
     mor::win::SoundPlayer& Sounds() override { return *m_pSoundPlayer; }
     std::optional<TopBarState> TopBarStateNow() const override;
+    std::optional<TopBarButtons> TopBarButtonsShown() const override;
 
     // The top bar's buttons (CMor3App_TopBar.cpp): what they depend on now; that state handed
     // to the blink thread (each idle period, and at once on a login or logout); the buttons
@@ -609,8 +610,9 @@ private:
     std::deque<std::function<void()>> m_guiTasks;
     bool m_bTasksPosted = false;
 
-    mutable std::mutex m_topBarLock; // guards the one below
+    mutable std::mutex m_topBarLock; // guards the two below
     std::optional<TopBarState> m_publishedTopBar;
+    std::optional<TopBarButtons> m_shownTopBar; // what the bar's buttons show now
 
     std::mutex m_noticeLock; // guards the two below
     std::deque<mor::devices::GuiNotice> m_linkNotices;

@@ -1,6 +1,8 @@
 // The top bar's buttons by the login state and the rights: the state they depend on, published
-// for the blink thread, which works out the buttons once a second; the GUI thread applies what
-// it worked out, and asks again at each press.
+// for the blink thread, which works the buttons out each cycle and hands them over when the bar
+// shows others; the GUI thread applies them (and sets them at once itself on a login, a logout
+// or a mode change), keeps what the bar shows for the thread to compare, and asks again at each
+// press.
 
 #include "console/app/CMor3App.h"
 
@@ -67,6 +69,11 @@ std::optional<TopBarState> CMor3App::TopBarStateNow() const {
     return state;
 }
 
+std::optional<TopBarButtons> CMor3App::TopBarButtonsShown() const {
+    std::lock_guard guard(m_topBarLock);
+    return m_shownTopBar;
+}
+
 void CMor3App::ApplyTopBarButtons(const TopBarButtons& buttons) {
     if (!m_pTopBar || !m_pTopBar->m_hWnd) {
         return;
@@ -76,6 +83,8 @@ void CMor3App::ApplyTopBarButtons(const TopBarButtons& buttons) {
             button->EnableWindow(buttons.Enabled(id) ? TRUE : FALSE);
         }
     }
+    std::lock_guard guard(m_topBarLock);
+    m_shownTopBar = buttons;
 }
 
 void CMor3App::UpdateTopBarButtons() {

@@ -31,7 +31,7 @@ bool IsAcknowledged(uint32_t s) {
     return (s & 0x06u) == 0x04u || (s & 0x84u) == 0x84u;
 }
 
-constexpr int kButtonCycles = 5;
+constexpr int kCyclesASecond = 5;
 
 } // namespace
 
@@ -40,19 +40,9 @@ BlinkCycle::BlinkCycle(BlinkWorkerHost& host, BlinkTiming timing)
 
 unsigned BlinkCycle::Begin() {
     m_next = BlinkOutcome{};
-    if (BlinkTickCount().load() % kButtonCycles == 0) {
-        // Once a second: the top bar's buttons by the login state and the rights, and a flash
-        // left on with no alarm active goes off.
-        if (const std::optional<TopBarState> state = m_host.TopBarStateNow()) {
-            const TopBarButtons buttons = ComputeTopBarButtons(*state);
-            if (buttons != m_lastButtons) {
-                m_lastButtons = buttons;
-                m_next.buttons = buttons;
-            }
-        }
-        if (m_host.ActiveAlarmCount() == 0) {
-            m_next.clearFlash = true;
-        }
+    // Once a second a flash left on with no alarm active goes off.
+    if (BlinkTickCount().load() % kCyclesASecond == 0 && m_host.ActiveAlarmCount() == 0) {
+        m_next.clearFlash = true;
     }
     BlinkTickCount().fetch_add(1);
     m_paused = m_host.InProgrammingMode();
@@ -62,6 +52,9 @@ unsigned BlinkCycle::Begin() {
 BlinkOutcome BlinkCycle::Finish() {
     BlinkOutcome out = std::move(m_next);
     m_next = BlinkOutcome{};
+    // One look at the count serves the buttons and the flash: Pending never flashes greyed.
+    const int activeAlarms = m_host.ActiveAlarmCount();
+    out.buttons = ButtonsToShow(activeAlarms);
     if (m_paused) {
         out.paused = true;
         return out;
@@ -75,7 +68,7 @@ BlinkOutcome BlinkCycle::Finish() {
     out.inverted = m_inverted;
 
     // 1: the alarm sounds while alarms are active; the Pending button changes every 400 ms.
-    if (m_host.ActiveAlarmCount() > 0) {
+    if (activeAlarms > 0) {
         if (!master) {
             m_host.Sounds().PlaySystemSound(kAlarmSound);
         }
@@ -129,6 +122,22 @@ BlinkOutcome BlinkCycle::Finish() {
     // 7
     out.repaintView = m_host.TakeRepaintRequest();
     return out;
+}
+
+std::optional<TopBarButtons> BlinkCycle::ButtonsToShow(int activeAlarms) const {
+    // Compared with what the bar shows, not with what this thread handed over last: the GUI
+    // thread sets them at once on a login or a mode change, and a set this thread computed
+    // before that may land after it.
+    std::optional<TopBarState> state = m_host.TopBarStateNow();
+    if (!state) {
+        return std::nullopt;
+    }
+    state->activeAlarms = activeAlarms;
+    const TopBarButtons buttons = ComputeTopBarButtons(*state);
+    if (buttons == m_host.TopBarButtonsShown()) {
+        return std::nullopt;
+    }
+    return buttons;
 }
 
 bool BlinkCycle::SiteExists(const mor::devices::SerialSiteSnapshot& sites, int point,

@@ -36,7 +36,8 @@ struct BlinkOutcome {
     bool capture = false;
     // m_nFlags asked for the whole view to be painted again.
     bool repaintView = false;
-    // The top bar's buttons, once a second when they differ from what was last handed over.
+    // The top bar's buttons, when they differ from what the bar shows. Worked out in the
+    // same cycle and from the same alarm count as the flash, so a flashing Pending is enabled.
     std::optional<TopBarButtons> buttons;
 };
 
@@ -60,6 +61,8 @@ private:
     void ScanActiveAlarms(const mor::devices::SerialSiteSnapshot& sites, BlinkOutcome& out);
     void ScanAcknowledgedAlarms(const mor::devices::SerialSiteSnapshot& sites, bool monitorPlan,
                                 BlinkOutcome& out);
+    // The buttons for `activeAlarms` active alarms, when the bar shows others.
+    std::optional<TopBarButtons> ButtonsToShow(int activeAlarms) const;
 
     BlinkWorkerHost& m_host;
     BlinkTiming m_timing;
@@ -68,5 +71,4 @@ private:
     bool m_inverted = false;
     // "No handle" is logged once for each time the view goes missing.
     bool m_viewMissingLogged = false;
-    std::optional<TopBarButtons> m_lastButtons;
 };

@@ -63,4 +63,7 @@ public:
     // flag, the capture countdown and the alarm count as they are now); none: the thread
     // leaves the buttons alone.
     virtual std::optional<TopBarState> TopBarStateNow() const { return std::nullopt; }
+    // The buttons as the bar shows them now, whoever set them last (this thread's outcome or
+    // the GUI thread at once); none before the bar first showed a set.
+    virtual std::optional<TopBarButtons> TopBarButtonsShown() const { return std::nullopt; }
 };

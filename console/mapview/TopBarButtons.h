@@ -1,8 +1,8 @@
 #pragma once
 // Which buttons of the top bar work, by the login state, the user's rights and what the screen
-// shows. The blink thread works it out once a second from the state the GUI thread last
-// published and hands it back to be applied; a press asks it again, so a button drawn enabled
-// before a logout or a change of mode does nothing.
+// shows. The blink thread works it out each cycle from the state the GUI thread last published
+// and hands it back to be applied when the bar shows otherwise; a press asks it again, so a
+// button drawn enabled before a logout or a change of mode does nothing.
 
 #include <cstdint>
 

@@ -22,6 +22,7 @@
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/win/CriticalSection.h"
 
 #include <QTest>
 
@@ -301,26 +302,83 @@ TEST_F(Rights, TheButtonsFollowTheLoginStateAndTheUser) {
 
 TEST_F(Rights, TheBlinkThreadWorksTheButtonsOutFromThePublishedState) {
     ASSERT_NO_FATAL_FAILURE(StartAs("admin", "korvane"));
+    // The thread stands still; its cycles run here.
+    view->StopBlinkThread();
     app->PublishTopBarState();
     BlinkCycle cycle(*app, BlinkTiming{0, 0});
-    // Cycles until one falls on the once-a-second step.
-    std::optional<TopBarButtons> buttons;
-    for (int i = 0; i < 10 && !buttons; ++i) {
+    auto handed = [&] {
         cycle.Begin();
-        buttons = cycle.Finish().buttons;
-    }
-    ASSERT_TRUE(buttons.has_value());
-    EXPECT_TRUE(buttons->program);
+        return cycle.Finish().buttons;
+    };
+    EXPECT_EQ(handed(), std::nullopt) << "the login set them already";
+    // Whatever the bar shows that the state does not give is set right in the next cycle,
+    // also when this thread handed the same over before.
+    const TopBarButtons loggedIn = *app->TopBarButtonsShown();
+    ASSERT_TRUE(loggedIn.program);
+    app->ApplyTopBarButtons(TopBarButtons{});
+    EXPECT_EQ(handed(), loggedIn);
+    app->ApplyTopBarButtons(loggedIn);
     app->LogOut();
-    buttons.reset();
-    for (int i = 0; i < 10 && !buttons; ++i) {
-        cycle.Begin();
-        buttons = cycle.Finish().buttons;
-    }
-    ASSERT_TRUE(buttons.has_value()) << "the logout changed them";
+    EXPECT_EQ(handed(), std::nullopt) << "the logout set them already";
+    // A set worked out before the logout lands after it.
+    app->ApplyTopBarButtons(loggedIn);
+    const std::optional<TopBarButtons> buttons = handed();
+    ASSERT_TRUE(buttons.has_value());
     EXPECT_FALSE(buttons->program);
     EXPECT_FALSE(buttons->maps);
     EXPECT_TRUE(buttons->login);
+}
+
+// The bar as an operator meets it: a camera called up and trouble reported on the server
+// room's alarm through the port. The thread's cycles are stepped here as the thread runs them
+// (idle after each GUI event publishes what the buttons depend on), and from every cycle on
+// the bar agrees with what is shown: a flashing Pending takes its click, a live camera can be
+// captured.
+TEST_F(Rights, TheBarAgreesWithTheScreenFromTheCycleThatShowsIt) {
+    using namespace std::chrono_literals;
+    UsePortPty();
+    ASSERT_NO_FATAL_FAILURE(StartAs("oper", "watch"));
+    // The thread stands still; its cycles run here, on this thread, in its order.
+    view->StopBlinkThread();
+    ASSERT_NO_FATAL_FAILURE(ToGroundFloor());
+    QTest::mouseClick(ViewWidget(), Qt::LeftButton, {}, kLobbyCamera);
+    ASSERT_NE(app->SiteDocument()->m_pLiveCamera, nullptr);
+    // Its live video in a third of the screen, as the Video menu brings it up.
+    Choose(CMor3App::kThirdScreenCommand);
+    ASSERT_NE(app->VideoMode(), 0);
+    app->OnIdle(0);
+    CTopBar* bar = app->TopBar();
+    BlinkCycle cycle(*app, BlinkTiming{0, 0});
+    auto step = [&] {
+        cycle.Begin();
+        view->ApplyBlinkOutcome(cycle.Finish());
+        mor::afx::test::Pump();
+    };
+    // Away from the once-a-second step (a flash left on goes off), as most cycles are.
+    BlinkTickCount() = 1;
+    step();
+    EXPECT_TRUE(Enabled(CTopBar::IDC_CAPTURE)) << "the live camera can be captured";
+
+    constexpr int kServerRoomAlarm = 2;
+    ASSERT_TRUE(UnitPort().Write(std::string_view("@S002"), 1s).ok());
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
+        mor::win::CSingleLock lock(AlarmLock());
+        return app->SiteDocument()->IsActiveAlarm(kServerRoomAlarm) == 1;
+    }));
+    app->OnIdle(0);
+    bool flashed = false;
+    for (int n = 0; n < 10 && !flashed; ++n) {
+        step();
+        flashed = bar->m_bFlash != 0;
+    }
+    ASSERT_TRUE(flashed) << "the Pending button flashes";
+    EXPECT_TRUE(Enabled(CTopBar::IDC_PENDING)) << "a flashing Pending takes its click";
+    EXPECT_TRUE(Enabled(CTopBar::IDC_CAPTURE));
+    // A click as the mouse gives it: a greyed button would lose it.
+    QTest::mouseClick(mor::afx::WindowWidget(bar->GetDlgItem(CTopBar::IDC_PENDING)),
+                      Qt::LeftButton);
+    mor::afx::test::Pump();
+    EXPECT_EQ(opened, std::vector<std::string>{"Pending"});
 }
 
 TEST_F(Rights, ALevelTooLowForAnAlarmSaysSoInTheStatusText) {
