@@ -62,8 +62,8 @@ public:
     // What the top bar's buttons depend on, as the GUI thread last published it (the modal
     // flag, the capture countdown and the alarm count as they are now); none: the thread
     // leaves the buttons alone.
-    virtual std::optional<TopBarState> TopBarStateNow() const { return std::nullopt; }
+    virtual std::optional<TopBarState> TopBarStateNow() const = 0;
     // The buttons as the bar shows them now, whoever set them last (this thread's outcome or
     // the GUI thread at once); none before the bar first showed a set.
-    virtual std::optional<TopBarButtons> TopBarButtonsShown() const { return std::nullopt; }
+    virtual std::optional<TopBarButtons> TopBarButtonsShown() const = 0;
 };

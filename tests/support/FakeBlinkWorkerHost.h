@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace mor::test {
@@ -48,6 +49,9 @@ public:
     bool TakeRepaintRequest() override { return repaintRequest.exchange(false); }
     std::atomic<int>& CaptureCountdown() override { return captureCountdown; }
     mor::win::SoundPlayer& Sounds() override { return sounds; }
+    // No top bar: the cycle leaves the buttons alone.
+    std::optional<TopBarState> TopBarStateNow() const override { return std::nullopt; }
+    std::optional<TopBarButtons> TopBarButtonsShown() const override { return std::nullopt; }
 
     // An alarm site for `point` on the current map, active and unacknowledged, in the list.
     void AddActiveAlarmSite(int point) {
