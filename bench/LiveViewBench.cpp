@@ -17,12 +17,11 @@
 #include "platform/win/Warning.h"
 
 #include "BenchFolder.h"
+#include "ThreadCpuClock.h"
 
 #include <QEventLoop>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -75,13 +74,6 @@ void RunEventLoopFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double ProcessCpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // tools/recorder-unit serving the sample live on a port of its own, writing a line for every
@@ -169,11 +161,11 @@ void BM_LiveViewSixteenCells(benchmark::State& state) {
             size_t fields = 0;
             for (auto _ : state) {
                 const size_t before = served.Count();
-                const double cpuStart = ProcessCpuSeconds();
+                const double cpuStart = benchtool::ProcessCpuSeconds();
                 const auto start = Clock::now();
                 RunEventLoopFor(kWindowMs);
                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-                cpu += ProcessCpuSeconds() - cpuStart;
+                cpu += benchtool::ProcessCpuSeconds() - cpuStart;
                 wall += seconds;
                 fields += served.Count() - before;
                 state.SetIterationTime(seconds);

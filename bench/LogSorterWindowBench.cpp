@@ -13,6 +13,7 @@
 #include "BenchFolder.h"
 #include "CountingTool.h"
 #include "OffscreenApp.h"
+#include "ThreadCpuClock.h"
 
 #include "logsorter/CFilterSheet.h"
 #include "logsorter/CSortavoApp.h"
@@ -27,8 +28,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTreeView>
-
-#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -45,12 +44,6 @@ using mor::logsorter::CSortavoDoc;
 
 constexpr int kLines = 1000000;
 constexpr const char* kWord = "Access";
-
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 // One line of a user's activity log as the console writes it: "%m/%d/%y  %H:%M:%S   \t", the
 // event, a tab and what it concerns; one line in six is an access.
@@ -160,7 +153,7 @@ struct Sorter {
             choose(sheet);
             if (okAt != nullptr) {
                 *okAt = std::chrono::steady_clock::now();
-                *okCpu = ProcessCpuSeconds();
+                *okCpu = benchtool::ProcessCpuSeconds();
             }
             sheet.GetDlgItem<CButton>(IDOK)->Click();
         });
@@ -261,7 +254,7 @@ void BM_AccessFilterThroughTheWindow(benchmark::State& state) {
             state.SkipWithError("the filtered list was never painted");
             return;
         }
-        filterCpu += ProcessCpuSeconds() - okCpu;
+        filterCpu += benchtool::ProcessCpuSeconds() - okCpu;
         filterSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - okAt).count();
         listed = sorter.doc->FindView()->GetListCtrl().GetItemCount();
