@@ -1,7 +1,7 @@
 #include "Connection.h"
 
-#include "Cp1252.h"
 #include "DaoErrors.h"
+#include "platform/base/Cp1252.h"
 
 #include <sqlite3.h>
 
@@ -144,7 +144,7 @@ int Bind(sqlite3_stmt* statement, int index, const Value& value) {
     case Type::Long:
         return sqlite3_bind_int64(statement, index, value.Integer());
     case Type::Text: {
-        const std::string utf8 = Cp1252ToUtf8(value.TextRef());
+        const std::string utf8 = mor::Cp1252ToUtf8(value.TextRef());
         return sqlite3_bind_text(statement, index, utf8.data(), int(utf8.size()), SQLITE_TRANSIENT);
     }
     case Type::Date: {
@@ -193,7 +193,7 @@ void ReadFieldColumn(sqlite3_stmt* s, int column, const FieldDef& field, Value& 
     } else {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
         const int size = sqlite3_column_bytes(s, column);
-        std::string cp1252 = Utf8ToCp1252(std::string_view(text, size_t(size)));
+        std::string cp1252 = mor::Utf8ToCp1252Lossy(std::string_view(text, size_t(size)));
         if (field.type == Type::Date) {
             DateTime date;
             if (ParseDate(cp1252, date)) {

@@ -1,9 +1,9 @@
 #include "Database.h"
 
 #include "Connection.h"
-#include "Cp1252.h"
 #include "DaoErrors.h"
 #include "SqlDialect.h"
+#include "platform/base/Cp1252.h"
 
 #include <sqlite3.h>
 
@@ -38,7 +38,7 @@ Value ReadColumn(sqlite3_stmt* statement, int column, Type type) {
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const int size = sqlite3_column_bytes(statement, column);
-        std::string cp1252 = Utf8ToCp1252(std::string_view(text, size_t(size)));
+        std::string cp1252 = mor::Utf8ToCp1252Lossy(std::string_view(text, size_t(size)));
         if (type == Type::Date) {
             DateTime date;
             if (ParseDate(cp1252, date)) {

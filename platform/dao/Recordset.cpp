@@ -1,6 +1,5 @@
 #include "Recordset.h"
 
-#include "Cp1252.h"
 #include "DaoErrors.h"
 #include "RecordsetState.h"
 #include "SqlDialect.h"

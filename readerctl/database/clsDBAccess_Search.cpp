@@ -3,8 +3,8 @@
 
 #include "readerctl/database/SearchCopy.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
-#include "platform/dao/Cp1252.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/core/TextHelpers.h"
@@ -47,21 +47,13 @@ std::string SerialTextOf(std::span<const uint8_t> bytes) {
     if (bytes.size() == 1 && bytes[0] == 0) {
         return {};
     }
-    std::string utf8;
+    // UTF-16LE code units; one outside 1252 (a row another program wrote) reads as '?'.
+    std::string text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char32_t c = char32_t(bytes[i]) | char32_t(bytes[i + 1]) << 8;
-        if (c < 0x80) {
-            utf8 += char(c);
-        } else if (c < 0x800) {
-            utf8 += char(0xC0 | (c >> 6));
-            utf8 += char(0x80 | (c & 0x3F));
-        } else {
-            utf8 += char(0xE0 | (c >> 12));
-            utf8 += char(0x80 | ((c >> 6) & 0x3F));
-            utf8 += char(0x80 | (c & 0x3F));
-        }
+        const char32_t unit = char32_t(bytes[i]) | char32_t(bytes[i + 1]) << 8;
+        text += char(mor::Cp1252Byte(unit).value_or('?'));
     }
-    return dao::Utf8ToCp1252(utf8);
+    return text;
 }
 
 bool clsDBAccess::Yield() {

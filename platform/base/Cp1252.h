@@ -1,0 +1,34 @@
+#pragma once
+// The system's text is code page 1252, one byte a character, in every std::string. Unicode
+// stands only at the edges (Qt, a container's strings, the SQLite files, a terminal), and each
+// edge converts here. Every byte maps to one code point, the five bytes 1252 leaves unassigned
+// (81 8D 8F 90 9D) to the C1 controls of the same value, so 1252 -> Unicode -> 1252 keeps every
+// byte. A character 1252 cannot hold is refused by name, never turned into "?".
+
+#include "platform/base/Result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mor {
+
+char32_t Cp1252CodePoint(uint8_t byte);
+// The byte for a code point, or none when 1252 cannot hold it.
+std::optional<uint8_t> Cp1252Byte(char32_t codePoint);
+
+std::string Cp1252ToUtf8(std::string_view cp1252);
+
+// How a refusal names a character: "The character "Ω" (U+03A9)".
+std::string NameOfCharacter(char32_t codePoint);
+
+// UTF-8 to 1252. A character beyond 1252 is an error naming it ("The character "Ω" (U+03A9)
+// cannot be stored in code page 1252"); malformed UTF-8 is an error too.
+Result<std::string> Utf8ToCp1252(std::string_view utf8);
+
+// For text from a file another program wrote: a character beyond 1252 or a malformed sequence
+// becomes '?', so one bad character does not lose the row.
+std::string Utf8ToCp1252Lossy(std::string_view utf8);
+
+} // namespace mor
