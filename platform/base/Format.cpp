@@ -101,9 +101,7 @@ std::string ToLowerAscii(std::string_view text) {
     return lower;
 }
 
-namespace {
-
-std::string Quoted(std::string_view text, bool highBytesAsTheyAre) {
+std::string QuoteText(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -112,23 +110,13 @@ std::string Quoted(std::string_view text, bool highBytesAsTheyAre) {
             out += c;
         } else if (c == '\t') {
             out += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F || (byte > 0x7F && !highBytesAsTheyAre)) {
+        } else if (byte < 0x20 || byte >= 0x7F) {
             out += Format("\\x%02X", byte);
         } else {
             out += c;
         }
     }
     return out + "\"";
-}
-
-} // namespace
-
-std::string QuoteText(std::string_view text) {
-    return Quoted(text, false);
-}
-
-std::string QuoteUtf8Text(std::string_view utf8) {
-    return Quoted(utf8, true);
 }
 
 } // namespace mor

@@ -24,8 +24,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Text in double quotes with \" \\ \t and \xHH for the other control bytes and bytes from
 // 0x7F on, so that any single-byte text is one printable line.
 std::string QuoteText(std::string_view text);
-// The same for UTF-8 text, whose characters beyond ASCII stay as they are.
-std::string QuoteUtf8Text(std::string_view utf8);
 std::string ToLowerAscii(std::string_view text);
 // The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);

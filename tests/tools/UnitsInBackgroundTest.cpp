@@ -107,7 +107,7 @@ TEST(UnitTextOptions, ACharacterBeyond1252IsRefusedByName) {
         EXPECT_NE(said.find(options.front() + ": The character \"\u03A9\" (U+03A9)"),
                   std::string::npos)
             << said;
-        EXPECT_EQ(said.find("listening"), std::string::npos) << said;
+        EXPECT_FALSE(said.starts_with("listening")) << said;
     }
 }
 

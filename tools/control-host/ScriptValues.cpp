@@ -67,10 +67,6 @@ mor::Result<Variant> ScriptValue(std::string_view text) {
 
 std::string ShownValue(const Variant& value) {
     const Variant& plain = value.Deref();
-    // A container's text is UTF-8: printed as it is, not byte by byte.
-    if (plain.ValueType() == mor::com::VT_BSTR) {
-        return mor::QuoteUtf8Text(plain.bstrVal());
-    }
     if (plain.ValueType() != mor::com::VT_BYTES) {
         return value.Describe();
     }

@@ -13,5 +13,5 @@
 mor::Result<mor::com::Variant> ScriptValue(std::string_view text);
 
 // The value as the script prints it: as Describe() does, but a byte array whole
-// ("Byte(3){01 02 03}"), however long, and text, UTF-8 as a container's is, as it is ("Café").
+// ("Byte(3){01 02 03}"), however long.
 std::string ShownValue(const mor::com::Variant& value);
