@@ -17,10 +17,10 @@
 
 namespace mor::com {
 
-// The control's view of one call from the container.
+// The control's view of one call from the container: its arguments in the control's text, and
+// the control's copy of each variable the container passed by reference while the call runs.
 class ContainerCall {
 public:
-    // `args` are the container's; a by-reference argument is held here while the call runs.
     ContainerCall() = default;
     ContainerCall(const ContainerCall&) = delete;
     ContainerCall& operator=(const ContainerCall&) = delete;

@@ -6,13 +6,11 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
+#include "readerctl/control/ScriptedHost.h"
 #include "support/ProgramRunner.h"
-#include "tools/control-host/CControlHostWnd.h"
-#include "tools/control-host/ControlHostScript.h"
 
 #include "platform/afx/ControlContainer.h"
 #include "platform/afx/qt/Controls.h"
-#include "platform/win/Warning.h"
 
 #include <gtest/gtest.h>
 
@@ -85,20 +83,19 @@ protected:
         DriveRootTest::SetUp();
         mor::afx::test::EnsureQtApp();
         AfxEnableControlContainer();
-        m_log = std::make_unique<mor::win::ScopedWarningHandler>(
-            [this](std::string_view text) { m_lines.push_back("log: " + std::string(text)); });
-        m_host = std::make_unique<CControlHostWnd>(
-            [this](const std::string& line) { m_lines.push_back(line); });
-        ASSERT_TRUE(m_host->Create(nullptr));
-        m_runner = std::make_unique<ControlHostScript>(
-            *m_host, [this](const std::string& line) { m_lines.push_back(line); });
+        m_host = readerctltest::OpenScriptedHost(m_lines);
+        ASSERT_NE(m_host.runner, nullptr);
+        m_runner = m_host.runner.get();
     }
     void TearDown() override {
-        m_runner->Run("destroy v\n");
-        m_runner.reset();
-        m_host->DestroyWindow();
-        m_host.reset();
-        m_log.reset();
+        if (m_runner != nullptr) {
+            m_runner->Run("destroy v\n");
+        }
+        m_host.runner.reset();
+        if (m_host.host) {
+            m_host.host->DestroyWindow();
+        }
+        m_host = {};
         mor::afx::SetActiveXHost(nullptr);
         DriveRootTest::TearDown();
     }
@@ -182,9 +179,8 @@ protected:
     }
 
     std::vector<std::string> m_lines;
-    std::unique_ptr<mor::win::ScopedWarningHandler> m_log;
-    std::unique_ptr<CControlHostWnd> m_host;
-    std::unique_ptr<ControlHostScript> m_runner;
+    readerctltest::ScriptedHost m_host;
+    ControlHostScript* m_runner = nullptr;
 };
 
 constexpr const char* kSearchRequest = "request FF FF 00 04 00 00 00 40 ";
