@@ -101,7 +101,8 @@ protected:
     }
 
     // The unit with a sample recording live, one page of one search hit whose text is
-    // "Café €5" in 1252, and camera titles given in UTF-8; the control connected to it.
+    // "Café €5" in 1252, camera titles given in UTF-8 and a status with texts in 1252; the
+    // control connected to it.
     std::unique_ptr<LiveUnit> StartUnitAndConnect() {
         const fs::path folder = root.path() / "unit";
         fs::create_directories(folder / "pages");
@@ -115,13 +116,20 @@ protected:
         std::ofstream(folder / "pages" / "page-0.hex")
             << "FF FF 64 04 00 00 02 06 01 00 00 00 00 00 00 01 00 01 4B 3D B9 90 4B 3D B9 AE "
             << "00 07 " << kCafeOnTheWire << Repeated(" 00", 491) << "\n";
+        // A mobile unit's status (105/1, type 4, 103 bytes): its model at 40, its serial number
+        // "Renée ’" at 60, its MAC address at 80 and its vehicle id "Café €5" at 86, in 1252.
+        std::ofstream(folder / "status.hex")
+            << "FF FF 69 01 00 00 00 67 04" << Repeated(" 00", 39) << " 53 39"
+            << Repeated(" 00", 18) << " 52 65 6E E9 65 20 92" << Repeated(" 00", 13)
+            << " 00 A0 C9 01 02 FF " << kCafeOnTheWire << Repeated(" 00", 9) << " 01\n";
         const std::string sample = (folder / "sample.raw").string();
         auto unit = std::make_unique<LiveUnit>(
-            folder, std::vector<std::string>{"--live", sample, "--recording", sample, "--disk-map",
-                                             "--search-pages", (folder / "pages").string(),
-                                             "--camera-title", "1=Caf\u00E9", "--camera-title",
-                                             "2=\u20AC5 \u2019", "--camera-title",
-                                             "3=" + Repeated("\u00E9", 16)});
+            folder,
+            std::vector<std::string>{"--reply", "5/1=" + (folder / "status.hex").string(), "--live",
+                                     sample, "--recording", sample, "--disk-map", "--search-pages",
+                                     (folder / "pages").string(), "--camera-title", "1=Caf\u00E9",
+                                     "--camera-title", "2=\u20AC5 \u2019", "--camera-title",
+                                     "3=" + Repeated("\u00E9", 16)});
         EXPECT_NE(unit->Port(), 0);
         EXPECT_EQ(Run("register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora "
                       "Trevicon.dll\n"
@@ -268,6 +276,28 @@ TEST_F(ContainerTextTest, CameraTitlesFromTheUnitReadBackAsUtf8) {
         })) << line
             << "\n"
             << Joined();
+    }
+}
+
+// The unit's identity in its status, texts in 1252, reaches the container as UTF-8.
+TEST_F(ContainerTextTest, TheUnitsSerialNumberAndVehicleIdReadBackAsUtf8) {
+    std::unique_ptr<LiveUnit> unit = StartUnitAndConnect();
+    m_lines.clear();
+    EXPECT_EQ(Run("call v Get_Status_Info\n"), 0);
+    std::string status;
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string& line : m_lines) {
+            if (line.starts_with("event v.StatusInfo(")) {
+                status = line;
+            }
+        }
+        return !status.empty();
+    })) << Joined();
+    const std::string told[] = {"Unit Type:  Sarovane 9  ",
+                                "Unit Serial Number:  Ren\u00E9e \u2019",
+                                "RQ9 Vehicle ID:  " + kCafe};
+    for (const std::string& line : told) {
+        EXPECT_NE(status.find(line + "\r\n"), std::string::npos) << line << "\n" << status;
     }
 }
 
