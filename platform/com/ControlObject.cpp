@@ -1,5 +1,7 @@
 #include "platform/com/ControlObject.h"
 
+#include "platform/com/ContainerEdge.h"
+
 namespace mor::com {
 
 void* ControlObject::QueryInterface(const IID& iid) {
@@ -18,7 +20,10 @@ DispResult<DISPID> ControlObject::GetIDOfName(std::string_view name) {
 
 DispStatus ControlObject::Invoke(DISPID id, std::uint16_t kind, std::span<Variant> args,
                                  Variant* result) {
-    return m_table.Invoke(id, kind, args, result);
+    return InvokeFromContainer(kind, args, result,
+                               [&](std::span<Variant> controlArgs, Variant* controlResult) {
+                                   return m_table.Invoke(id, kind, controlArgs, controlResult);
+                               });
 }
 
 std::uint32_t ControlObject::Advise(std::shared_ptr<IEventSink> sink) {
@@ -54,11 +59,13 @@ void ControlObject::SetInterface(std::vector<MemberInfo> members, std::vector<Ev
 }
 
 void ControlObject::RaiseEvent(DISPID id, std::span<Variant> args) {
-    m_points.Raise(id, args);
+    RaiseToContainer(args,
+                     [&](std::span<Variant> containerArgs) { m_points.Raise(id, containerArgs); });
 }
 
 void ControlObject::RaiseEvent(std::string_view name, std::span<Variant> args) {
-    m_points.Raise(name, args);
+    RaiseToContainer(
+        args, [&](std::span<Variant> containerArgs) { m_points.Raise(name, containerArgs); });
 }
 
 void ControlObject::PropertyChanged(std::string_view name) {

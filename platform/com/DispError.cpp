@@ -14,6 +14,8 @@ std::string_view StandardErrorText(long number) {
         return "Object variable or With block variable not set";
     case kErrInvalidUseOfNull:
         return "Invalid use of Null";
+    case kErrInvalidPropertyValue:
+        return "Invalid property value";
     case kErrSetNotSupportedAtRunTime:
         return "'Set' not supported at run time";
     case kErrSetNotSupportedReadOnly:

@@ -19,6 +19,7 @@ enum ErrorNumber : long {
     kErrTypeMismatch = 13,
     kErrObjectNotSet = 91,
     kErrInvalidUseOfNull = 94,
+    kErrInvalidPropertyValue = 380,
     kErrSetNotSupportedAtRunTime = 382,
     kErrSetNotSupportedReadOnly = 383,
     kErrSetNotPermitted = 387,

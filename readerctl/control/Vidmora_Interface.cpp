@@ -38,9 +38,6 @@ std::vector<com::ParamInfo> ManyStringsParams() {
             {"str1", VT_BSTR},      {"str2", VT_BSTR}, {"str3", VT_BSTR}, {"Str4", VT_BSTR}};
 }
 
-// "Invalid property value", as the kit numbers it.
-constexpr int32_t kErrInvalidPropertyValue = 380;
-
 } // namespace
 
 // The table of the dispatch interface: each row binds the member function that serves it.
@@ -275,7 +272,7 @@ DispStatus Vidmora::Put_Search_Text(const Variant& value) {
     }
     // A unit takes 50 characters; a longer text is refused and the old one stays.
     if (text.value().size() > kSearchTextChars) {
-        return com::MakeDispError(kErrInvalidPropertyValue);
+        return com::MakeDispError(com::kErrInvalidPropertyValue);
     }
     AssignProperty("Search_Text", Search_Text, Variant::String(text.value()));
     return {};

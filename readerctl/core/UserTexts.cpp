@@ -2,6 +2,7 @@
 
 #include "platform/base/Check.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ContainerEdge.h"
 #include "platform/win/Warning.h"
 
 #include <algorithm>
@@ -483,7 +484,15 @@ void SetTextProvider(const std::string& progId) {
         if (!text.ok()) {
             return std::nullopt;
         }
-        return text.value();
+        // The provider is the container's: its text is UTF-8.
+        com::DispResult<com::Variant> own =
+            com::ValueFromContainer(com::Variant::String(text.value()), com::kErrInvalidCall);
+        if (!own.ok()) {
+            win::ReportWarning("Vidmora: text " + std::to_string(number) +
+                               " of the text provider: " + own.error().description);
+            return std::nullopt;
+        }
+        return own.value().bstrVal();
     });
 }
 

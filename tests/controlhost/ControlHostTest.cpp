@@ -422,6 +422,40 @@ TEST_F(ControlHostTest, TheProgramRunsAScriptFileAndTakesAScreenshot) {
     EXPECT_EQ(RunProgram({}, output), 2);
 }
 
+// A script is UTF-8 (an editor's byte order mark too), and what the control hands back prints
+// as the UTF-8 it is; a character the control cannot hold is refused naming it. The control
+// keeps its own 1252, which its saved bag shows byte by byte.
+TEST_F(ControlHostTest, TheProgramTakesAndPrintsUtf8Text) {
+    const std::filesystem::path script = m_folder / "utf8.txt";
+    const std::string bag = (m_folder / "utf8.bag").string();
+    ASSERT_TRUE(win::WriteFileAtomically(script, "\xEF\xBB\xBF" + std::string(kRegister) +
+                                                     "\ncreate c ComTest.LibraryCounter\n"
+                                                     "put c Label \"Caf\u00E9 \u20AC5\"\n"
+                                                     "get c Label\n"
+                                                     "save c \"" +
+                                                     bag +
+                                                     "\"\n"
+                                                     "put c Label \"\u03A9\"\n"
+                                                     "get c Label\n")
+                    .ok());
+    const std::filesystem::path output = m_folder / "utf8-out.txt";
+    const std::string registry = (m_folder / "utf8-registry.txt").string();
+    // A refused call is output; what the exit code says of it is not this test's business.
+    (void)RunProgram({"--registry", registry, script.string()}, output);
+    const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+    for (const char* line : {
+             "c.Label <- \"Caf\u00E9 \u20AC5\"\n",
+             "c.Label = \"Caf\u00E9 \u20AC5\"\n",
+             "  Label = BSTR \"Caf\\xE9 \\x805\"\n",
+             "c.Label: error 380: The character \"\u03A9\" (U+03A9) cannot be stored in code "
+             "page 1252\n",
+         }) {
+        EXPECT_NE(printed.find(line), std::string::npos) << line << "\n" << printed;
+    }
+    // Refused: the text stays.
+    EXPECT_EQ(printed.substr(printed.rfind("c.Label")), "c.Label = \"Caf\u00E9 \u20AC5\"\n");
+}
+
 // A line the host cannot read makes the run fail, naming the line, though the lines after it
 // still run; a call the control refuses is output like any other and fails nothing.
 TEST_F(ControlHostTest, TheProgramFailsNamingEachLineItCouldNotRead) {

@@ -134,6 +134,19 @@ TEST_F(RecorderLinkDlgTest, OnlyResultsOneAndTwoConnectAndTheOthersSayWhy) {
     }
 }
 
+// The console's text is 1252 and a container's UTF-8: the host name crosses to the control and
+// back through the one conversion, arriving as the console wrote it.
+TEST_F(RecorderLinkDlgTest, AHostNameBeyondAsciiReachesTheControlAsTheConsoleHasIt) {
+    std::unique_ptr<Dlg> window = Open();
+    ASSERT_NE(control, nullptr);
+    window->m_strHost = "V\xF6rn-pc";
+    control->m_connectResult = 1;
+    window->ConnectToRecorder();
+    EXPECT_EQ(Calls().front(), "Connect(V\xF6rn-pc, 1024)");
+    EXPECT_EQ(window->m_strHost, "V\xF6rn-pc");
+    EXPECT_EQ(window->m_nLinkFlags, 0x21u);
+}
+
 TEST_F(RecorderLinkDlgTest, TheScreenModeButtonsShowTheModeInForce) {
     std::unique_ptr<Dlg> window = Open();
     window->ConnectToRecorder();

@@ -388,6 +388,20 @@ INSTANTIATE_TEST_SUITE_P(
                   " 01 02 03 04 05 06"
                   " 2E 2E 2F 2E 2E 2F 65 74 63 2F 70 61 73 73 77 64" // ../../etc/passwd
                   " 00 FF FF 00 00 00 01"},
+        // Texts of the command line are UTF-8 and go out in 1252, a byte a character.
+        ReplyCase{"utf8TextsGoOutIn1252",
+                  {"--vehicle", "Caf\u00E9 \u20AC5", "--serial", "Ren\u00E9e \u2019", "--video",
+                   "ntsc", "--audio", "off", "--mac", "010203040506", "--ppc-version", "4.12",
+                   "--disk-capacity", "120.5", "--versions", "65535,0,1"},
+                  {"FF FF 05 01 00 00 00 00"},
+                  "FF FF 69 01 00 00 00 6D"
+                  " 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                  " 00 00 00 00 04 0C 78 05 00 00 00 00 00 00 00 00"
+                  " 52 65 6E E9 65 20 92 00 00 00 00 00 00 00 00 00 00 00 00 00" // Renée ’
+                  " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+                  " 01 02 03 04 05 06"
+                  " 43 61 66 E9 20 80 35 00 00 00 00 00 00 00 00 00" // Café €5
+                  " 00 FF FF 00 00 00 01"},
         // Misbehaviour: junk before the sync of every reply; two replies in one write; half a
         // reply and then the close.
         ReplyCase{"junkBeforeTheSync",

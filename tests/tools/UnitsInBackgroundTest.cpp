@@ -89,6 +89,28 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Units, UnitsInBackground, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A text option the unit's code page cannot hold stops the unit before it listens, naming the
+// option and the character: nothing goes out as "?".
+TEST(UnitTextOptions, ACharacterBeyond1252IsRefusedByName) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {RECORDER_UNIT_PATH, {"--unit-name", "Gate \u03A9"}},
+        {RECORDER_UNIT_PATH, {"--serial", "\u03A9"}},
+        {RECORDER_UNIT_PATH, {"--camera-title", "1=\u03A9"}},
+        {MOBILE_UNIT_PATH, {"--vehicle", "Van \u03A9"}},
+    };
+    ScopedTempDir dir;
+    for (const auto& [program, options] : cases) {
+        SCOPED_TRACE(options.front());
+        const auto output = dir / "refused.txt";
+        EXPECT_EQ(programrunner::RunProgram(program, options, output), 2);
+        const std::string said = ReadAll(output);
+        EXPECT_NE(said.find(options.front() + ": The character \"\u03A9\" (U+03A9)"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(said.starts_with("listening")) << said;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -350,6 +350,10 @@ ControlHostScript::~ControlHostScript() = default;
 int ControlHostScript::Run(std::string_view script) {
     int failures = 0;
     int number = 0;
+    // A script is UTF-8; an editor may have put the byte order mark in front.
+    if (script.starts_with("\xEF\xBB\xBF")) {
+        script.remove_prefix(3);
+    }
     while (!script.empty()) {
         if (Closing()) {
             m_output("closed: the rest of the script is not run");

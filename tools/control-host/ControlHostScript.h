@@ -7,6 +7,8 @@
 // "text"). Each command prints what happened; events and property-changed notices print as they
 // arrive ("event v.Name(args)", "notice v.Name"), byte arrays whole, and every refused call
 // prints its error number and text.
+//
+// A script is UTF-8, and so is the text it gives and prints: a container's text.
 
 #include "CControlHostWnd.h"
 

@@ -20,6 +20,7 @@
 #include "tools/unit-sim/UnitInput.h"
 #include "tools/unit-sim/UnitPacket.h"
 #include "tools/unit-sim/UnitSockets.h"
+#include "tools/unit-sim/WireText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -64,7 +65,7 @@ constexpr const char* kUsage =
     "  --served-images FILE  the picture of every image served, as recorded, appended to FILE\n"
     "  --served-audio FILE   every mu-law byte served, to FILE\n"
     "  --reply C/T=FILE      a request of class C type T gets the packets of FILE (hex text)\n"
-    "identity (the status reply 105/1):\n"
+    "identity (the status reply 105/1; texts are UTF-8 here and go out in code page 1252):\n"
     "  --vehicle ID          the vehicle id (V12), also in the image trailers; any characters\n"
     "  --serial TEXT         the serial number (SIM0001), at most 20 characters\n"
     "  --mac HEX             the MAC address, 6 bytes (00A0C90102FF)\n"
@@ -556,10 +557,13 @@ int main(int argc, char** argv) {
                 fail("--reply takes C/T=FILE");
             }
             options.replyFiles[code] = value.substr(equals + 1);
-        } else if (arg == "--vehicle") {
-            options.vehicle = next();
-        } else if (arg == "--serial") {
-            options.serial = next();
+        } else if (arg == "--vehicle" || arg == "--serial") {
+            std::string error;
+            const std::optional<std::string> text = unitsim::WireText(arg, next(), error);
+            if (!text) {
+                fail(error);
+            }
+            (arg == "--vehicle" ? options.vehicle : options.serial) = *text;
         } else if (arg == "--mac") {
             const std::optional<Bytes> mac = unitsim::ParseHex(next());
             if (!mac || mac->size() != 6) {

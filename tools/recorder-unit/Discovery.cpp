@@ -1,6 +1,7 @@
 #include "tools/recorder-unit/Discovery.h"
 
 #include "tools/unit-sim/HexText.h"
+#include "tools/unit-sim/WireText.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -73,9 +74,9 @@ bool TakeDiscoveryOption(const std::string& arg, const std::function<std::string
     } else if (arg == "--unit-type") {
         options.unitType = uint8_t(number(0, 255));
     } else if (arg == "--serial") {
-        options.serial = next();
+        options.serial = unitsim::WireText(arg, next(), error).value_or("");
     } else if (arg == "--unit-name") {
-        options.name = next();
+        options.name = unitsim::WireText(arg, next(), error).value_or("");
     } else if (arg == "--units") {
         options.units = number(1, 65536);
     } else if (arg == "--discovery-reply") {
@@ -96,9 +97,9 @@ bool TakeDiscoveryOption(const std::string& arg, const std::function<std::string
             options.announcePort = port.value_or(1024);
         }
     } else if (arg == "--vehicle") {
-        options.vehicleId = next();
+        options.vehicleId = unitsim::WireText(arg, next(), error).value_or("");
     } else if (arg == "--announce-address") {
-        options.announceAddress = next();
+        options.announceAddress = unitsim::WireText(arg, next(), error).value_or("");
     } else if (arg == "--announce-count") {
         options.announceCount = number(1, 65536);
     } else {

@@ -17,6 +17,8 @@
 //   --announce-address TEXT   the address text announced (the unit's address)
 //   --announce-count N        announce N units, their addresses counting up
 //
+// The texts are UTF-8 here and go out in code page 1252, a byte a character.
+//
 // Both are done before the unit prints "listening": a test that waits for that line finds the
 // question answered from then on and the announcements sent.
 

@@ -28,6 +28,7 @@
 #include "tools/unit-sim/UnitInput.h"
 #include "tools/unit-sim/UnitPacket.h"
 #include "tools/unit-sim/UnitSockets.h"
+#include "tools/unit-sim/WireText.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -101,6 +102,9 @@ constexpr const char* kUsage =
     "  --served-audio FILE   with --live: write every mu-law byte served to FILE\n"
     "  --served-fields FILE  with --live: write every field served to FILE, a line each:\n"
     "                        its camera, a space, its bytes in hex as the block holds them\n"
+    "  --camera-title N=TEXT with --live: camera N's title in the titles reply (CAM 01 ..);\n"
+    "                        its first 16 characters. Texts of the command line are UTF-8\n"
+    "                        and go out in code page 1252\n"
     "  --image-quality N     with --live, a mobile unit: the quality its image trailers give\n"
     "                        (2); their vehicle is that of --vehicle (\"VAN 1\")\n"
     "  --search-pages DIR    the search (0/4, 0/104) gets DIR/page-0.hex, each more-results\n"
@@ -149,6 +153,8 @@ struct Options {
     std::filesystem::path servedAudio;
     std::filesystem::path servedFields;
     uint8_t imageQuality = 2;
+    // With --live: titles of the titles reply by camera from 0, in the unit's code page.
+    std::map<uint8_t, std::string> cameraTitles;
     unitsim::Misbehaviour misbehaviour;
     recorderunit::DiscoveryOptions discovery;
     // Sends the unit's announcements again.
@@ -444,6 +450,9 @@ int RecorderUnit::Run() {
         }
         const std::string& vehicle = m_options.discovery.vehicleId;
         m_live->SetVehicle(vehicle.empty() ? "VAN 1" : vehicle, m_options.imageQuality);
+        for (const auto& [camera, title] : m_options.cameraTitles) {
+            m_live->SetCameraTitle(camera, title);
+        }
         if (m_options.mobileDisk) {
             m_play = std::make_unique<recorderunit::MobileDiskPlay>(*m_live, m_options.spanImages);
         }
@@ -588,6 +597,20 @@ int main(int argc, char** argv) {
             options.blockFlags = uint8_t(std::atoi(next().c_str()));
         } else if (arg == "--image-quality") {
             options.imageQuality = uint8_t(std::atoi(next().c_str()));
+        } else if (arg == "--camera-title") {
+            const std::string value = next();
+            const size_t equals = value.find('=');
+            const int camera = std::atoi(value.substr(0, equals).c_str());
+            std::string error = "--camera-title takes N=TEXT, N from 1 to 32";
+            const std::optional<std::string> title =
+                equals == std::string::npos || camera < 1 || camera > 32
+                    ? std::nullopt
+                    : unitsim::WireText(arg, value.substr(equals + 1), error);
+            if (!title) {
+                std::fprintf(stderr, "recorder-unit: %s\n%s", error.c_str(), kUsage);
+                return 2;
+            }
+            options.cameraTitles[uint8_t(camera - 1)] = *title;
         } else if (arg == "--search-pages") {
             options.searchPages = next();
         } else if (arg == "--virtual-time") {

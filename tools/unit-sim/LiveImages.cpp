@@ -156,6 +156,10 @@ void LiveImages::SetVehicle(const std::string& vehicleId, uint8_t quality) {
     m_trailer[kTrailerQualityAt] = quality;
 }
 
+void LiveImages::SetCameraTitle(uint8_t camera, std::string title) {
+    m_titles[camera] = std::move(title);
+}
+
 bool LiveImages::SetServedImagesFile(const std::filesystem::path& file) {
     m_servedImages = std::fopen(file.c_str(), "wb");
     return m_servedImages != nullptr;
@@ -317,6 +321,10 @@ std::optional<std::vector<Bytes>> LiveImages::RepliesTo(uint8_t messageClass, ui
         for (uint8_t camera = 0; camera < m_cameraCount; ++camera) {
             char title[kTitleBytes + 1] = {};
             std::snprintf(title, sizeof title, "CAM %02d", camera + 1);
+            if (const auto given = m_titles.find(camera); given != m_titles.end()) {
+                std::fill(std::begin(title), std::end(title), '\0');
+                given->second.copy(title, kTitleBytes);
+            }
             titles.insert(titles.end(), title, title + kTitleBytes);
         }
         return std::vector<Bytes>{Packet(100, 1, titles)};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // What a mobile unit's trailer says: the vehicle (its first 15 characters, zero-padded) and
     // the image quality.
     void SetVehicle(const std::string& vehicleId, uint8_t quality);
+    // The title of camera `camera` (from 0) in the titles reply, in the unit's code page: its
+    // first 16 bytes, zero-padded ("CAM 01" .. by default).
+    void SetCameraTitle(uint8_t camera, std::string title);
 
     // The reply packets to a request, for a unit of this kind; none when the request is not
     // one that live images answer.
@@ -95,6 +99,7 @@ private:
     std::FILE* m_servedImages = nullptr;
     std::FILE* m_servedFields = nullptr;
     Bytes m_trailer;
+    std::map<uint8_t, std::string> m_titles;
 };
 
 } // namespace unitsim

@@ -1,6 +1,7 @@
 #include "console/dialogs/recorders/C_Vidmora.h"
 
 #include "platform/afx/ControlContainer.h"
+#include "platform/base/Cp1252.h"
 #include "platform/com/ClassRegistry.h"
 
 namespace {
@@ -64,9 +65,14 @@ void C_Vidmora::SetPlayCamera(short camera) {
 
 short C_Vidmora::Connect(std::string* host, long* remotePort) {
     short result = 0;
-    Checked(InvokeHelper(kConnect, DISPATCH_METHOD, VT_I2, &result, Params(VTS_PBSTR VTS_PI4), host,
-                         remotePort),
+    // The control takes a container's text, UTF-8; the console's is 1252.
+    std::string containerHost = mor::Cp1252ToUtf8(*host);
+    Checked(InvokeHelper(kConnect, DISPATCH_METHOD, VT_I2, &result, Params(VTS_PBSTR VTS_PI4),
+                         &containerHost, remotePort),
             "Connect");
+    if (mor::Result<std::string> written = mor::Utf8ToCp1252(containerHost); written) {
+        *host = std::move(written).value();
+    }
     return result;
 }
 

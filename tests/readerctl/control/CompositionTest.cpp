@@ -7,6 +7,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
+#include "readerctl/control/ScriptedHost.h"
 #include "support/BackgroundProgram.h"
 #include "support/LoopbackAddress.h"
 #include "tools/control-host/CControlHostWnd.h"
@@ -168,13 +169,11 @@ protected:
 
     // One host window for the whole test, its script runner, and the lines it printed.
     void OpenHost() {
-        m_log = std::make_unique<mor::win::ScopedWarningHandler>(
-            [this](std::string_view text) { m_lines.push_back("log: " + std::string(text)); });
-        m_host = std::make_unique<CControlHostWnd>(
-            [this](const std::string& line) { m_lines.push_back(line); });
-        ASSERT_TRUE(m_host->Create(nullptr));
-        m_runner = std::make_unique<ControlHostScript>(
-            *m_host, [this](const std::string& line) { m_lines.push_back(line); });
+        readerctltest::ScriptedHost opened = readerctltest::OpenScriptedHost(m_lines);
+        m_log = std::move(opened.log);
+        m_host = std::move(opened.host);
+        m_runner = std::move(opened.runner);
+        ASSERT_NE(m_runner, nullptr);
         EXPECT_EQ(m_runner->Run(kRegister), 0);
     }
     void CloseHost() {
