@@ -41,11 +41,15 @@ std::string CControlHostApp::Help() {
            "  --registry FILE  the registry store (where \"register\" writes) is FILE\n"
            "  --help           this text\n"
            "\n"
-           "Exit code 0 when the script ran to its end (refused calls are part of its output),\n"
-           "1 when a line of it could not be read (an unknown command, missing or bad words;\n"
-           "the other lines still run), 2 for a bad command line or a script that cannot be\n"
-           "read, 3 when SIGTERM or SIGINT stopped it before its end. Standard error names the\n"
-           "lines.\n"
+           "Exit code 0 when the script ran to its end (calls the control refused are part of\n"
+           "its output), 1 when a line of it could not be read (an unknown command, missing,\n"
+           "extra or bad words; the other lines still run), 2 for a bad command line or a\n"
+           "script that cannot be read, 3 when SIGTERM or SIGINT stopped it before its end,\n"
+           "4 for a script error: a line it could not carry out (a control that could not be\n"
+           "made or was never made, a member the control lacks, a host step that failed; the\n"
+           "other lines still run) or a message box that the queued \"answer box\" does not\n"
+           "fit (the box is closed and the script ends there). 3 goes before 4, 4 before 1.\n"
+           "Standard error names each line.\n"
            "\n" +
            ControlHostScript::Help();
 }
@@ -95,10 +99,15 @@ BOOL CControlHostApp::InitInstance() {
     {
         ControlHostScript runner(*host, &Print);
         runner.Run(script);
-        for (const ControlHostScript::UnreadLine& line : runner.UnreadLines()) {
+        for (const ControlHostScript::LineProblem& line : runner.UnreadLines()) {
             std::fprintf(stderr, "control-host: %s: line %d could not be read: %s\n",
                          scriptName.c_str(), line.number, line.problem.c_str());
             m_exitCode = 1;
+        }
+        for (const ControlHostScript::LineProblem& line : runner.ScriptErrors()) {
+            std::fprintf(stderr, "control-host: %s: line %d could not be carried out: %s\n",
+                         scriptName.c_str(), line.number, line.problem.c_str());
+            m_exitCode = 4;
         }
         if (const int last = runner.CutShortAfter(); last > 0) {
             std::fprintf(stderr,
