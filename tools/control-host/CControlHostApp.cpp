@@ -7,10 +7,13 @@
 #include "platform/win/RegistryStore.h"
 #include "platform/win/Warning.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -99,15 +102,22 @@ BOOL CControlHostApp::InitInstance() {
     {
         ControlHostScript runner(*host, &Print);
         runner.Run(script);
+        // Each line named in the script's order, whatever was wrong with it.
+        std::vector<std::pair<ControlHostScript::LineProblem, const char*>> named;
         for (const ControlHostScript::LineProblem& line : runner.UnreadLines()) {
-            std::fprintf(stderr, "control-host: %s: line %d could not be read: %s\n",
-                         scriptName.c_str(), line.number, line.problem.c_str());
+            named.emplace_back(line, "could not be read");
             m_exitCode = 1;
         }
         for (const ControlHostScript::LineProblem& line : runner.ScriptErrors()) {
-            std::fprintf(stderr, "control-host: %s: line %d could not be carried out: %s\n",
-                         scriptName.c_str(), line.number, line.problem.c_str());
+            named.emplace_back(line, "could not be carried out");
             m_exitCode = 4;
+        }
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return a.first.number < b.first.number;
+        });
+        for (const auto& [line, what] : named) {
+            std::fprintf(stderr, "control-host: %s: line %d %s: %s\n", scriptName.c_str(),
+                         line.number, what, line.problem.c_str());
         }
         if (const int last = runner.CutShortAfter(); last > 0) {
             std::fprintf(stderr,

@@ -193,7 +193,8 @@ const ControlHostScript::Command kCommands[] = {
     {"controls", "TITLE", "prints each control of that window with its screen rectangle",
      ControlHostScript::kRestOfLine},
     {"answer", "file PATH|cancel or box OK|YES|NO|CANCEL",
-     "answers the next file dialog or question box", ControlHostScript::kRestOfLine},
+     "answers the next file dialog, or the next message box, which must have that button",
+     ControlHostScript::kRestOfLine},
     {"echo", "TEXT", "prints TEXT", ControlHostScript::kRestOfLine},
 };
 
