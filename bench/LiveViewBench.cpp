@@ -82,8 +82,9 @@ class Recorder {
 public:
     Recorder(const fs::path& folder, const fs::path& recording)
         : served(folder / "served.txt"), m_log(folder / "unit.log"),
-          m_unit({RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0", "--live", recording.string(),
-                  "--connect-reply", "01 00 00 41", "--served-fields", served.string()},
+          m_unit({RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0", "--no-discovery", "--live",
+                  recording.string(), "--connect-reply", "01 00 00 41", "--served-fields",
+                  served.string()},
                  m_log) {
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (m_unit.Running() && port == 0 && Clock::now() < deadline) {

@@ -7,6 +7,7 @@
 #include "readerctl/core/ControlContext.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
+#include "readerctl/unitlink/DiscoveryPorts.h"
 #include "readerctl/unitlink/clsDataEntry.h"
 #include "readerctl/unitlink/frmBroadcastListen.h"
 #include "readerctl/unitlink/frmRQ9Broadcast.h"
@@ -24,8 +25,9 @@ void UnitLink::SendDiscoveryRequest() {
 void UnitLink::CreateBroadcastListeners() {
     m_broadcastListen.reset();
     m_rq9Broadcast.reset();
-    m_rq9Broadcast = std::make_unique<frmRQ9Broadcast>();
-    m_broadcastListen = std::make_unique<frmBroadcastListen>();
+    const DiscoveryPorts ports = DiscoveryPortsInUse();
+    m_rq9Broadcast = std::make_unique<frmRQ9Broadcast>(ports.unitPort);
+    m_broadcastListen = std::make_unique<frmBroadcastListen>(ports.answerPort, ports.unitPort);
     // A question that could not go out leaves the address book without the units; the log
     // says why.
     m_broadcastListen->onBroadcastFailed = [](int16_t number, const std::string& description,

@@ -85,6 +85,7 @@ const std::vector<UnitRequestForm> kForms = {
 constexpr int64_t kLongestUnitText = 65'533;
 constexpr int64_t kByte = 0xFF;
 constexpr int64_t kWord = 0xFFFF;
+constexpr int64_t kSignedWordLeast = -0x8000;
 constexpr int64_t kLong = 0xFFFF'FFFF;
 
 using In = RequestFieldInput;
@@ -125,8 +126,11 @@ constexpr RequestFieldLayout kLayouts[] = {
     {},
     Number(F::ByteP1, "p1", 1, 0, kByte, [](const In& in) -> int64_t { return in.p1; }),
     Number(F::ByteP2, "p2", 1, 0, kByte, [](const In& in) -> int64_t { return in.p2; }),
-    // A block of a unit without a kind, or a play position.
-    Number(F::WordP1, "p1", 2, 0, kWord, [](const In& in) -> int64_t { return in.p1; }),
+    // A block of a unit without a kind, or a play position: a container's 16-bit Integer holds
+    // blocks 32768 and up as negatives (block 40000 arrives as -25536), which go out as their
+    // 16-bit pattern. A value no 16 bits hold would ask for another block: refused.
+    Number(F::WordP1, "p1", 2, kSignedWordLeast, kWord,
+           [](const In& in) -> int64_t { return in.p1; }),
     Long(F::LongP1, "p1", [](const In& in) -> int64_t { return uint32_t(in.p1); }),
     Long(F::LongP2, "p2", [](const In& in) -> int64_t { return uint32_t(in.p2); }),
     Number(F::ByteSelectedDisk, "the selected disk", 1, 0, kByte,
@@ -212,8 +216,10 @@ std::string Refusal(const RequestFieldLayout& layout, int64_t value) {
     case W::None:
         break;
     }
+    // "-32768-65535" would read as a subtraction.
+    const char* to = layout.least < 0 ? " to " : "-";
     return std::string(layout.what) + " " + std::to_string(value) + " is outside " +
-           std::to_string(layout.least) + "-" + std::to_string(layout.most);
+           std::to_string(layout.least) + to + std::to_string(layout.most);
 }
 
 // Appends the field to the payload; the refusal when its value does not fit.

@@ -30,7 +30,7 @@ enum class RequestField : uint8_t {
     None = 0,
     ByteP1, // p1, which must lie in 0 to 255
     ByteP2, // p2, likewise
-    WordP1, // p1, which must lie in 0 to 65535
+    WordP1, // p1, which must lie in -32768 to 65535 (a negative goes as its 16-bit pattern)
     LongP1,
     LongP2,
     ByteSelectedDisk,   // the disk a class-10 unit is asked about
@@ -122,7 +122,8 @@ CameraMaskPair ScreenCameraMasks(const ScreenLayoutState& layout, uint8_t unitKi
                                  bool showRq9Menus, const LinkOptions& options);
 
 // How a payload field goes on the wire: its width, where its value comes from and the values it
-// may take. A number must lie in [least, most] and goes out big-endian in `width` bytes, unless
+// may take. A number must lie in [least, most] and goes out big-endian in `width` bytes (a
+// negative one as its two's complement), unless
 // it is a mask or size taken as its low bytes (lowBits), which never refuses; a run of bytes must
 // be [least, most] bytes long and is padded with zeros to `width` (the text alone is as long as
 // it is: width kOwnLength). Building a packet sizes and writes it from this alone.

@@ -6,6 +6,7 @@
 
 #include "platform/vb/VbWinsock.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
+#include "readerctl/unitlink/DiscoveryPorts.h"
 #include "readerctl/unitlink/HeardUnitNotices.h"
 
 #include <cstdint>
@@ -18,8 +19,8 @@ namespace mor::readerctl {
 class frmBroadcastListen {
 public:
     // The units answer on this port; the window listens on its own.
-    static constexpr int32_t kUnitPort = 1024;
-    static constexpr int32_t kListenPort = 1026;
+    static constexpr int32_t kUnitPort = kUnitDiscoveryPort;
+    static constexpr int32_t kListenPort = kDiscoveryAnswerPort;
 
     // Binds the socket at the listen address (a message when it cannot).
     explicit frmBroadcastListen(int32_t listenPort = kListenPort, int32_t unitPort = kUnitPort);

@@ -6,6 +6,7 @@
 
 #include "platform/vb/VbWinsock.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
+#include "readerctl/unitlink/DiscoveryPorts.h"
 #include "readerctl/unitlink/HeardUnitNotices.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace mor::readerctl {
 
 class frmRQ9Broadcast {
 public:
-    static constexpr int32_t kAnnouncePort = 1024;
+    static constexpr int32_t kAnnouncePort = kUnitDiscoveryPort;
 
     // Binds the socket at the listen address (a message when it cannot).
     explicit frmRQ9Broadcast(int32_t port = kAnnouncePort);

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -224,8 +225,6 @@ TEST_F(ControlHostTest, AnswersGoToTheNextFileDialogsAndQuestionsInOrder) {
                   0);
         EXPECT_EQ(save(true), "0 /tmp/clip one.60D");
         EXPECT_EQ(save(true), "32755 start.txt");
-        // A box that only tells takes no answer from the script.
-        EXPECT_EQ(vb::MsgBox("Saved.", vb::vbOKOnly, "Message"), vb::vbOK);
         EXPECT_EQ(vb::MsgBox("Replace it?", vb::vbYesNo, "Message"), vb::vbYes);
         EXPECT_EQ(vb::MsgBox("Save first?", vb::vbYesNoCancel, "Message"), vb::vbCancel);
         // Nothing queued any more: the handler from before answers.
@@ -258,12 +257,14 @@ TEST_F(ControlHostTest, AnswersGoToTheNextFileDialogsAndQuestionsInOrder) {
         "answer file /tmp/left.txt",
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Saved.", "Again?"}));
+    EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Again?"}));
 }
 
 // A box with only an OK button takes a queued OK, so a script that meets one offscreen goes on;
-// an answer the box has no button for waits for a box that has it.
-TEST_F(ControlHostTest, AnOkAnswerGoesToTheNextBoxThatHasAnOkButton) {
+// a box with no answer queued goes to the handler from before. A queued answer that the next
+// box has no button for closes that box unanswered and every one after it (as a close does: OK
+// alone OK, else Cancel), so that nothing waits for a person the script never has.
+TEST_F(ControlHostTest, AQueuedAnswerGoesToTheNextBoxAndOneItDoesNotFitIsClosed) {
     afx::ScriptedPrompts before;
     Lines lines;
     auto print = [&](const std::string& line) { lines.push_back(line); };
@@ -273,16 +274,23 @@ TEST_F(ControlHostTest, AnOkAnswerGoesToTheNextBoxThatHasAnOkButton) {
         ControlHostScript runner(host, print);
         EXPECT_EQ(runner.Run("answer box OK\nanswer box NO\nanswer box OK\n"), 0);
         EXPECT_EQ(vb::MsgBox("Saved.", vb::vbOKOnly, "Message"), vb::vbOK);
-        // NO is next: a box of OK alone goes to the handler from before.
-        before.AnswerMessageBox(IDOK);
-        EXPECT_EQ(vb::MsgBox("Told.", vb::vbOKOnly, "Message"), vb::vbOK);
         EXPECT_EQ(vb::MsgBox("Replace it?", vb::vbYesNo, "Message"), vb::vbNo);
         EXPECT_EQ(vb::MsgBox("Go on?", vb::vbOKCancel, "Message"), vb::vbOK);
+        before.AnswerMessageBox(IDOK);
+        EXPECT_EQ(vb::MsgBox("Told.", vb::vbOKOnly, "Message"), vb::vbOK);
+        EXPECT_FALSE(runner.UnfitBox());
+
+        EXPECT_EQ(runner.Run("answer box YES\nanswer box YES\n"), 0);
+        EXPECT_EQ(vb::MsgBox("Not found.", vb::vbOKOnly, "Message"), vb::vbOK);
+        EXPECT_EQ(vb::MsgBox("Replace it?", vb::vbYesNo, "Message"), vb::vbCancel);
+        EXPECT_EQ(vb::MsgBox("Save first?", vb::vbYesNoCancel, "Message"), vb::vbCancel);
+        EXPECT_EQ(runner.UnfitBox(), "the box \"Not found.\" has no button for the answer YES");
     }
     host.DestroyWindow();
     EXPECT_EQ(lines,
               (Lines{"answer box OK", "answer box NO", "answer box OK", "box answered OK: Saved.",
-                     "box answered NO: Replace it?", "box answered OK: Go on?"}));
+                     "box answered NO: Replace it?", "box answered OK: Go on?", "answer box YES",
+                     "answer box YES", "box closed unanswered: Not found."}));
     EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Told."}));
 }
 
@@ -496,6 +504,88 @@ TEST_F(ControlHostTest, TheProgramFailsNamingEachLineItCouldNotRead) {
             << printed;
         // The lines after an unreadable one still ran.
         EXPECT_NE(printed.rfind("c.Version = 3\n"), std::string::npos) << printed;
+    }
+}
+
+// A script that did not do what it says never passes: a control that could not be made (a
+// misspelt class), a control or member the script names but that does not exist, and a box
+// that the queued answer does not fit are script errors (exit 4); a member left out or words
+// left over make a line that could not be read (exit 1). Standard error names each line; the
+// control's own refusal of a value is output and fails nothing. A box the answer does not fit
+// is closed, not waited on, and the script ends there.
+TEST_F(ControlHostTest, TheProgramFailsOnAScriptErrorNamingEachLine) {
+    const std::string trevicon =
+        "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
+    const std::string counter = std::string(kRegister) + "\ncreate c ComTest.LibraryCounter\n";
+    struct Case {
+        std::string script;
+        int exitCode;
+        std::vector<std::string> named; // on standard error, after "control-host: SCRIPT: "
+        const char* last;               // the last line printed
+    };
+    const Case cases[] = {
+        {trevicon + "create v Trevicon.Vidmoraa\ncall v OpenFile \"rec.raw\"\necho end\n",
+         4,
+         {"line 2 could not be carried out: create v failed",
+          "line 3 could not be carried out: no control v"},
+         "end"},
+        {counter + "create V Nowhere.Counter\ncall V Ask 4\nget c Version\n",
+         4,
+         {"line 3 could not be carried out: create V failed",
+          "line 4 could not be carried out: no control V"},
+         "c.Version = 3"},
+        {counter + "get c Versoin\nput c\ncall c\nget c Version\n",
+         4,
+         {"line 3 could not be carried out: c.Versoin: error 438: Object doesn't support this "
+          "property or method",
+          "line 4 could not be read: put needs a control and a member",
+          "line 5 could not be read: call needs a control and a member"},
+         "c.Version = 3"},
+        {counter + "size 100 100 100\nwait 10 20\nget c Version\n",
+         1,
+         {"line 3 could not be read: size W H: what is \"100\"?",
+          "line 4 could not be read: wait MS: what is \"20\"?"},
+         "c.Version = 3"},
+        {counter + "put c Count 70000\nget c Version\n", 0, {}, "c.Version = 3"},
+        {trevicon + "create v Trevicon.Vidmora\nanswer box YES\ncall v Custom 165 | 0 | 0\n"
+                    "echo not run\n",
+         4,
+         {"line 4 could not be carried out: the box \"No unit is connected. Nothing was sent to "
+          "the unit.\" has no button for the answer YES; the lines after it were not run"},
+         "stopped: the rest of the script is not run"},
+    };
+    const std::filesystem::path script = m_folder / "script.txt";
+    const std::filesystem::path output = m_folder / "out.txt";
+    const std::filesystem::path errors = m_folder / "errors.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(win::WriteFileAtomically(script, c.script).ok());
+        // Standard error alone in its file: the program's own words about the script. (The
+        // shell takes the last of two settings of a name: the test's own are set again here.)
+        const std::string library =
+            c.script.starts_with(trevicon) ? TREVICON_LIBRARY_DIR : MOR_COM_TEST_LIBRARY_DIR;
+        const std::string run = "MOR_CONTROL_LIBRARY_DIR='" + library + "' MOR_DRIVE_ROOT='" +
+                                (m_folder / "drives").string() + "' '" + MOR_CONTROL_HOST_PROGRAM +
+                                "' --registry '" + (m_folder / "registry.txt").string() + "' '" +
+                                script.string() + "' 2>'" + errors.string() + "'";
+        const int exitCode = programrunner::RunProgram("/bin/sh", {"-c", run}, output,
+                                                       programrunner::StandardError::Discarded);
+        const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+        const std::string said = win::ReadFileIfExists(errors).value().value_or("");
+        EXPECT_EQ(exitCode, c.exitCode) << printed << said;
+        std::vector<std::string> named;
+        for (std::string_view rest = said; !rest.empty();) {
+            const std::string line(rest.substr(0, rest.find('\n')));
+            rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+            const std::string prefix = "control-host: " + script.string() + ": ";
+            if (line.starts_with(prefix)) {
+                named.push_back(line.substr(prefix.size()));
+            }
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(named, c.named) << said;
+        const std::string lastLine = printed.substr(printed.rfind('\n', printed.size() - 2) + 1);
+        EXPECT_EQ(lastLine, std::string(c.last) + "\n") << printed;
     }
 }
 

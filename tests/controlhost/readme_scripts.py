@@ -88,7 +88,7 @@ def expect_pictures(output, shot):
     print(f"readme-scripts: {len(cells)} cells with pictures in {os.path.basename(shot)}")
 
 
-def run_example(title, blocks, build, work, env):
+def run_example(title, blocks, build, work, env, shared_network):
     print(f"readme-scripts: == {title}")
     scripts = {}
     for kind, text in blocks:
@@ -115,6 +115,10 @@ def run_example(title, blocks, build, work, env):
                 program = os.path.basename(words[0])
                 print(f"readme-scripts: $ {line}")
                 if program == "recorder-unit":
+                    if shared_network:
+                        # On the machine's own network the recorder would answer every
+                        # discovery question there: no example asks one.
+                        words.append("--no-discovery")
                     log = open(os.path.join(work, "recorder-unit.log"), "w")
                     unit = subprocess.Popen(words, cwd=work, env=env, stdin=subprocess.PIPE,
                                             stdout=log, stderr=subprocess.STDOUT)
@@ -230,7 +234,8 @@ def main():
                 env["MOR_REGISTRY_FILE"] = os.path.join(work, "registry.txt")
                 env.pop("DISPLAY", None)
                 env.pop("QT_QPA_PLATFORM", None)
-                outputs = run_example(title, blocks, os.path.abspath(args.build), work, env)
+                outputs = run_example(title, blocks, os.path.abspath(args.build), work, env,
+                                      shared_network=not args.in_namespace)
                 check(index, outputs, work)
     except (Failure, OSError, subprocess.SubprocessError) as error:
         print(f"readme-scripts: FAILED: {error}")

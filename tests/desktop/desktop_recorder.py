@@ -122,7 +122,8 @@ def start_live_recorder(args, desk, address):
              timeout=SAMPLE_TIMEOUT_S)
     unit_log = os.path.join(args.out, "recorder-unit.txt")
     with open(unit_log, "w") as out:
-        recorder = desk.start([args.recorder_unit, "--listen", address, "--live",
+        # Discovery off: the test's recorder answers no question of the machine's.
+        recorder = desk.start([args.recorder_unit, "--listen", address, "--no-discovery", "--live",
                                os.path.join(recording, "sample.raw"), "--connect-reply",
                                "01 00 00 41"],
                               stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)

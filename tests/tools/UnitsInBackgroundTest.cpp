@@ -81,8 +81,11 @@ TEST_P(UnitsInBackground, OutliveTheirInputAndEndOnASignal) {
 }
 
 const Case kCases[] = {
-    {"recorder_unit_on_sigterm", RECORDER_UNIT_PATH, {}, SIGTERM},
-    {"recorder_unit_on_sigint", RECORDER_UNIT_PATH, {"--live", "RECORDING"}, SIGINT},
+    {"recorder_unit_on_sigterm", RECORDER_UNIT_PATH, {"--no-discovery"}, SIGTERM},
+    {"recorder_unit_on_sigint",
+     RECORDER_UNIT_PATH,
+     {"--no-discovery", "--live", "RECORDING"},
+     SIGINT},
     {"mobile_unit_on_sigterm", MOBILE_UNIT_PATH, {"--recording", "RECORDING"}, SIGTERM},
 };
 

@@ -7,10 +7,13 @@
 #include "platform/win/RegistryStore.h"
 #include "platform/win/Warning.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,11 +44,15 @@ std::string CControlHostApp::Help() {
            "  --registry FILE  the registry store (where \"register\" writes) is FILE\n"
            "  --help           this text\n"
            "\n"
-           "Exit code 0 when the script ran to its end (refused calls are part of its output),\n"
-           "1 when a line of it could not be read (an unknown command, missing or bad words;\n"
-           "the other lines still run), 2 for a bad command line or a script that cannot be\n"
-           "read, 3 when SIGTERM or SIGINT stopped it before its end. Standard error names the\n"
-           "lines.\n"
+           "Exit code 0 when the script ran to its end (calls the control refused are part of\n"
+           "its output), 1 when a line of it could not be read (an unknown command, missing,\n"
+           "extra or bad words; the other lines still run), 2 for a bad command line or a\n"
+           "script that cannot be read, 3 when SIGTERM or SIGINT stopped it before its end,\n"
+           "4 for a script error: a line it could not carry out (a control that could not be\n"
+           "made or was never made, a member the control lacks, a host step that failed; the\n"
+           "other lines still run) or a message box that the queued \"answer box\" does not\n"
+           "fit (the box is closed and the script ends there). 3 goes before 4, 4 before 1.\n"
+           "Standard error names each line.\n"
            "\n" +
            ControlHostScript::Help();
 }
@@ -95,10 +102,22 @@ BOOL CControlHostApp::InitInstance() {
     {
         ControlHostScript runner(*host, &Print);
         runner.Run(script);
-        for (const ControlHostScript::UnreadLine& line : runner.UnreadLines()) {
-            std::fprintf(stderr, "control-host: %s: line %d could not be read: %s\n",
-                         scriptName.c_str(), line.number, line.problem.c_str());
+        // Each line named in the script's order, whatever was wrong with it.
+        std::vector<std::pair<ControlHostScript::LineProblem, const char*>> named;
+        for (const ControlHostScript::LineProblem& line : runner.UnreadLines()) {
+            named.emplace_back(line, "could not be read");
             m_exitCode = 1;
+        }
+        for (const ControlHostScript::LineProblem& line : runner.ScriptErrors()) {
+            named.emplace_back(line, "could not be carried out");
+            m_exitCode = 4;
+        }
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return a.first.number < b.first.number;
+        });
+        for (const auto& [line, what] : named) {
+            std::fprintf(stderr, "control-host: %s: line %d %s: %s\n", scriptName.c_str(),
+                         line.number, what, line.problem.c_str());
         }
         if (const int last = runner.CutShortAfter(); last > 0) {
             std::fprintf(stderr,

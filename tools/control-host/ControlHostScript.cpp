@@ -116,6 +116,23 @@ std::string ArgumentsTaken(const std::shared_ptr<mor::com::IDispatch>& dispatch,
     return "";
 }
 
+// The first word after those the command takes, if any.
+std::optional<std::string> ExtraWord(std::string_view line, const ControlHostScript::Command& c) {
+    if (c.wordCount == ControlHostScript::kRestOfLine) {
+        return std::nullopt;
+    }
+    Words words(line);
+    words.Next();
+    for (int i = 0; i < c.wordCount; ++i) {
+        words.Next();
+    }
+    const std::string_view rest = words.Rest();
+    if (rest.empty()) {
+        return std::nullopt;
+    }
+    return Words(rest).Next();
+}
+
 // The script's splitting of call arguments: " | " between them.
 std::vector<std::string_view> SplitArguments(std::string_view text) {
     std::vector<std::string_view> parts;
@@ -154,27 +171,31 @@ bool PumpUntil(long long ms, const std::function<bool()>& done) {
 namespace {
 
 const ControlHostScript::Command kCommands[] = {
-    {"register", "{CLSID} ProgID Library.dll", "registers a library's class, as its setup does"},
+    {"register", "{CLSID} ProgID Library.dll", "registers a library's class, as its setup does", 3},
     {"create", "NAME CLASS [design|run] [bag FILE] [at X Y W H]",
-     "creates a control by class identifier or ProgID"},
-    {"mode", "NAME design|run", "the container switches the control's mode"},
-    {"members", "NAME", "lists its members (id, kind, type, name) and events"},
-    {"get", "NAME MEMBER", "reads a property (MEMBER: a name or a dispatch id, 0x68030001)"},
-    {"put", "NAME MEMBER VALUE", "sets a property"},
-    {"putref", "NAME MEMBER VALUE", "sets a property by reference"},
-    {"call", "NAME MEMBER [ARG | ARG ...]", "calls a method, every argument by reference"},
-    {"save", "NAME FILE", "saves its state (WriteProperties) to a bag file"},
-    {"cells", "NAME", "its place, then its cells: \"cell N camera C at X Y W H screen SX SY\""},
-    {"destroy", "NAME", "destroys the control"},
-    {"wait", "MS", "processes messages that long (timers tick)"},
-    {"waitfile", "FILE MS", "processes messages until FILE exists, at most MS"},
-    {"size", "W H", "sizes the host window (420 x 340 at first)"},
-    {"screenshot", "FILE", "saves the host window as a PNG picture"},
-    {"rows", "TITLE", "prints the rows of the grid or list of the window with that title"},
-    {"controls", "TITLE", "prints each control of that window with its screen rectangle"},
+     "creates a control by class identifier or ProgID", ControlHostScript::kRestOfLine},
+    {"mode", "NAME design|run", "the container switches the control's mode", 2},
+    {"members", "NAME", "lists its members (id, kind, type, name) and events", 1},
+    {"get", "NAME MEMBER", "reads a property (MEMBER: a name or a dispatch id, 0x68030001)", 2},
+    {"put", "NAME MEMBER VALUE", "sets a property", ControlHostScript::kRestOfLine},
+    {"putref", "NAME MEMBER VALUE", "sets a property by reference", ControlHostScript::kRestOfLine},
+    {"call", "NAME MEMBER [ARG | ARG ...]", "calls a method, every argument by reference",
+     ControlHostScript::kRestOfLine},
+    {"save", "NAME FILE", "saves its state (WriteProperties) to a bag file", 2},
+    {"cells", "NAME", "its place, then its cells: \"cell N camera C at X Y W H screen SX SY\"", 1},
+    {"destroy", "NAME", "destroys the control", 1},
+    {"wait", "MS", "processes messages that long (timers tick)", 1},
+    {"waitfile", "FILE MS", "processes messages until FILE exists, at most MS", 2},
+    {"size", "W H", "sizes the host window (420 x 340 at first)", 2},
+    {"screenshot", "FILE", "saves the host window as a PNG picture", 1},
+    {"rows", "TITLE", "prints the rows of the grid or list of the window with that title",
+     ControlHostScript::kRestOfLine},
+    {"controls", "TITLE", "prints each control of that window with its screen rectangle",
+     ControlHostScript::kRestOfLine},
     {"answer", "file PATH|cancel or box OK|YES|NO|CANCEL",
-     "answers the next file dialog or question box"},
-    {"echo", "TEXT", "prints TEXT"},
+     "answers the next file dialog, or the next message box, which must have that button",
+     ControlHostScript::kRestOfLine},
+    {"echo", "TEXT", "prints TEXT", ControlHostScript::kRestOfLine},
 };
 
 // Plays a recorded file written by "sample-recording --folder rec --cameras 16". The window
@@ -231,11 +252,22 @@ public:
     void QueueFile(std::string path) { m_files.push_back(std::move(path)); }
     void QueueBox(int answer) { m_boxes.push_back(answer); }
 
-    // A queued answer goes to the next box that has it as a button: a box that only tells
-    // (OK alone) takes a queued OK and leaves a queued YES for the question it waits for.
+    // A queued answer goes to the next box, which must have it as a button (a queued OK fits
+    // a box of OK alone). A box it does not fit would wait for a person the script never
+    // has: it is closed as a close without a button answers it (OK alone: OK, else Cancel)
+    // and the script stops; so is every box and file dialog after it.
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
-        if (m_boxes.empty() || !HasButton(type, m_boxes.front())) {
+        if (m_unfit) {
+            return ClosedAnswer(type);
+        }
+        if (m_boxes.empty()) {
             return Previous().MessageBox(text, caption, type);
+        }
+        if (!HasButton(type, m_boxes.front())) {
+            m_unfit = "the box \"" + text + "\" has no button for the answer " +
+                      AnswerName(m_boxes.front());
+            m_output("box closed unanswered: " + text);
+            return ClosedAnswer(type);
         }
         const int answer = m_boxes.front();
         m_boxes.pop_front();
@@ -249,6 +281,9 @@ public:
     }
     int RunPrintDialog(CPrintDialog& dialog) override { return Previous().RunPrintDialog(dialog); }
     std::optional<std::string> RunFileDialog(CFileDialog& dialog) override {
+        if (m_unfit) {
+            return std::nullopt;
+        }
         if (m_files.empty()) {
             return Previous().RunFileDialog(dialog);
         }
@@ -261,6 +296,8 @@ public:
         }
         return path;
     }
+
+    const std::optional<std::string>& Unfit() const { return m_unfit; }
 
     static std::optional<int> ParseAnswer(const std::string& word) {
         for (const auto& [name, answer] : kAnswers) {
@@ -288,6 +325,7 @@ private:
             return false;
         }
     }
+    static int ClosedAnswer(UINT type) { return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL; }
     static constexpr std::pair<const char*, int> kAnswers[] = {
         {"OK", IDOK}, {"YES", IDYES}, {"NO", IDNO}, {"CANCEL", IDCANCEL}};
     static std::string AnswerName(int answer) {
@@ -313,6 +351,7 @@ private:
     mor::afx::PromptHandler* m_previous = nullptr;
     std::deque<std::string> m_files;
     std::deque<int> m_boxes;
+    std::optional<std::string> m_unfit;
 };
 
 bool ControlHostScript::Answer(const std::string& kind, std::string_view value) {
@@ -368,11 +407,21 @@ int ControlHostScript::Run(std::string_view script) {
         }
         ++number;
         m_lineUnreadable.reset();
+        m_lineError.reset();
         if (!RunLine(line)) {
             ++failures;
         }
         if (m_lineUnreadable) {
             m_unreadLines.push_back({number, std::move(*m_lineUnreadable)});
+        }
+        if (m_lineError) {
+            m_scriptErrors.push_back({number, std::move(*m_lineError)});
+        }
+        if (std::optional<std::string> box = UnfitBox()) {
+            m_output("stopped: the rest of the script is not run");
+            m_scriptErrors.push_back({number, *box + "; the lines after it were not run"});
+            ++failures;
+            break;
         }
     }
     // A close that came during the last line cut that line short.
@@ -392,10 +441,23 @@ bool ControlHostScript::Unreadable(const std::string& text) {
     return Fail(text);
 }
 
+bool ControlHostScript::ScriptError(const std::string& text) {
+    m_lineError = text;
+    return Fail(text);
+}
+
+bool ControlHostScript::CallFailed(const std::string& text, const DispError& error) {
+    return error.number == mor::com::kErrNoSuchMember ? ScriptError(text) : Fail(text);
+}
+
+std::optional<std::string> ControlHostScript::UnfitBox() const {
+    return m_answers ? m_answers->Unfit() : std::nullopt;
+}
+
 ControlHostScript::Hosted* ControlHostScript::Find(const std::string& name) {
     auto it = m_controls.find(name);
     if (it == m_controls.end() || !it->second.dispatch) {
-        m_output("no control " + name);
+        ScriptError("no control " + name);
         return nullptr;
     }
     return &it->second;
@@ -409,7 +471,7 @@ bool ControlHostScript::Create(std::string_view rest) {
         return Unreadable("create needs a name and a class");
     }
     if (m_controls.count(name) != 0) {
-        return Fail("a control " + name + " exists");
+        return ScriptError("a control " + name + " exists");
     }
     bool design = false;
     std::optional<PropertyBag> bag;
@@ -424,7 +486,7 @@ bool ControlHostScript::Create(std::string_view rest) {
             std::vector<std::string> problems;
             mor::Result<PropertyBag> loaded = PropertyBag::LoadFromFile(file, &problems);
             if (!loaded) {
-                return Fail("create " + name + ": " + loaded.error().message);
+                return ScriptError("create " + name + ": " + loaded.error().message);
             }
             for (const std::string& problem : problems) {
                 m_output("bag " + file + ": " + problem);
@@ -449,7 +511,7 @@ bool ControlHostScript::Create(std::string_view rest) {
     m_host.SetControlInfo(hosted.id, name, design);
     if (!hosted.wnd->CreateControl(classText, "", WS_CHILD | WS_VISIBLE, rect, &m_host, hosted.id,
                                    bag ? &*bag : nullptr)) {
-        return Fail("create " + name + " failed");
+        return ScriptError("create " + name + " failed");
     }
     hosted.dispatch =
         mor::com::QueryInterface<mor::com::IDispatch>(hosted.wnd->GetControlUnknown());
@@ -464,7 +526,7 @@ bool ControlHostScript::Cells(const std::string& name, Hosted& hosted) {
                                 unknown->QueryInterface(mor::readerctl::CellProbe::kIid))
                           : nullptr;
     if (probe == nullptr) {
-        return Fail("cells " + name + ": the control tells no cells");
+        return ScriptError("cells " + name + ": the control tells no cells");
     }
     CRect placed;
     hosted.wnd->GetWindowRect(&placed);
@@ -488,9 +550,13 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command.empty() || command.front() == '#') {
         return true;
     }
-    if (std::none_of(std::begin(kCommands), std::end(kCommands),
-                     [&](const Command& known) { return command == known.name; })) {
+    const Command* known = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                        [&](const Command& c) { return command == c.name; });
+    if (known == std::end(kCommands)) {
         return Unreadable("unknown command " + command);
+    }
+    if (std::optional<std::string> extra = ExtraWord(line, *known)) {
+        return Unreadable(command + " " + known->words + ": what is \"" + *extra + "\"?");
     }
     if (command == "echo") {
         m_output(std::string(words.Rest()));
@@ -507,7 +573,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         mor::Result<void> written =
             mor::com::ClassRegistry::RegisterServer(clsid.value(), progId, library);
         if (!written) {
-            return Fail("register: " + written.error().message);
+            return ScriptError("register: " + written.error().message);
         }
         m_output("registered " + mor::com::GuidToString(clsid.value()) + " " + progId + " " +
                  library);
@@ -525,7 +591,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         if (!ParseWhole(words.Next(), ms) || ms < 0 || ms > 60000) {
             return Unreadable("wait needs milliseconds (0 to 60000)");
         }
-        PumpUntil(ms, [] { return false; });
+        PumpUntil(ms, [this] { return UnfitBox().has_value(); });
         return true;
     }
     if (command == "waitfile") {
@@ -535,8 +601,13 @@ bool ControlHostScript::RunLine(std::string_view line) {
             return Unreadable("waitfile needs a file and milliseconds (0 to 600000)");
         }
         std::error_code error;
-        if (!PumpUntil(ms, [&] { return std::filesystem::exists(file, error); })) {
-            return Fail(mor::Format("waitfile: no %s within %lld ms", file.c_str(), ms));
+        if (!PumpUntil(ms, [&] {
+                return std::filesystem::exists(file, error) || UnfitBox().has_value();
+            })) {
+            return ScriptError(mor::Format("waitfile: no %s within %lld ms", file.c_str(), ms));
+        }
+        if (UnfitBox()) {
+            return false;
         }
         m_output("file " + file);
         return true;
@@ -559,7 +630,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         const std::string file = words.Next();
         AfxPumpPendingMessages();
         if (file.empty() || !m_host.SaveScreenshot(file)) {
-            return Fail("screenshot " + file + " failed");
+            return ScriptError("screenshot " + file + " failed");
         }
         m_output("screenshot " + file);
         return true;
@@ -570,11 +641,11 @@ bool ControlHostScript::RunLine(std::string_view line) {
         AfxPumpPendingMessages();
         CWnd* window = title.empty() ? nullptr : AfxFindTopLevelWindow(title);
         if (window == nullptr) {
-            return Fail("rows: no window \"" + title + "\"");
+            return ScriptError("rows: no window \"" + title + "\"");
         }
         std::vector<std::string> rows;
         if (window->SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)) == 0) {
-            return Fail("rows: \"" + title + "\" shows no grid or list");
+            return ScriptError("rows: \"" + title + "\" shows no grid or list");
         }
         for (const std::string& row : rows) {
             m_output("row " + row);
@@ -588,11 +659,11 @@ bool ControlHostScript::RunLine(std::string_view line) {
         AfxPumpPendingMessages();
         CWnd* window = title.empty() ? nullptr : AfxFindTopLevelWindow(title);
         if (window == nullptr) {
-            return Fail("controls: no window \"" + title + "\"");
+            return ScriptError("controls: no window \"" + title + "\"");
         }
         std::vector<std::string> controls;
         if (window->SendMessage(WM_MOR_GETCONTROLS, 0, reinterpret_cast<LPARAM>(&controls)) == 0) {
-            return Fail("controls: \"" + title + "\" has no controls");
+            return ScriptError("controls: \"" + title + "\" has no controls");
         }
         for (const std::string& control : controls) {
             m_output("control " + control);
@@ -637,11 +708,11 @@ bool ControlHostScript::RunLine(std::string_view line) {
         const std::string file = words.Next();
         PropertyBag bag;
         if (file.empty() || !hosted->wnd->SaveControlState(bag)) {
-            return Fail("save " + name + " failed");
+            return ScriptError("save " + name + " failed");
         }
         mor::Result<void> saved = bag.SaveToFile(file);
         if (!saved) {
-            return Fail("save " + name + ": " + saved.error().message);
+            return ScriptError("save " + name + ": " + saved.error().message);
         }
         m_output("saved " + name + " to " + file);
         const std::string text = bag.Save();
@@ -655,7 +726,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "members") {
         auto control = mor::com::QueryInterface<mor::com::IControl>(hosted->dispatch);
         if (!control) {
-            return Fail(name + " lists no members");
+            return ScriptError(name + " lists no members");
         }
         for (const mor::com::MemberInfo& member : control->Members()) {
             m_output(mor::Format(
@@ -670,6 +741,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
     }
 
     const std::string member = words.Next();
+    if (member.empty()) {
+        return Unreadable(command + " needs a control and a member");
+    }
     DISPID id = mor::com::DISPID_UNKNOWN;
     long long number = 0;
     if (member.starts_with("0x") || member.starts_with("0X")) {
@@ -682,7 +756,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
     } else {
         mor::com::DispResult<DISPID> found = hosted->dispatch->GetIDOfName(member);
         if (!found) {
-            return Fail(name + "." + member + ": " + ErrorText(found.error()));
+            return ScriptError(name + "." + member + ": " + ErrorText(found.error()));
         }
         id = found.value();
     }
@@ -691,8 +765,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
     if (command == "get") {
         mor::com::DispResult<Variant> value = hosted->dispatch->GetProperty(id);
         if (!value) {
-            return Fail(label + ": " + ErrorText(value.error()) +
-                        ArgumentsTaken(hosted->dispatch, id, value.error()));
+            return CallFailed(label + ": " + ErrorText(value.error()) +
+                                  ArgumentsTaken(hosted->dispatch, id, value.error()),
+                              value.error());
         }
         m_output(label + " = " + ShownValue(value.value()));
         return true;
@@ -705,8 +780,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
         DispStatus status = command == "put" ? hosted->dispatch->PutProperty(id, value.value())
                                              : hosted->dispatch->PutPropertyRef(id, value.value());
         if (!status) {
-            return Fail(label + ": " + ErrorText(status.error()) +
-                        ArgumentsTaken(hosted->dispatch, id, status.error()));
+            return CallFailed(label + ": " + ErrorText(status.error()) +
+                                  ArgumentsTaken(hosted->dispatch, id, status.error()),
+                              status.error());
         }
         m_output(label + " <- " + ShownValue(value.value()));
         return true;
@@ -731,8 +807,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
         }
         shown += ")";
         if (!result) {
-            return Fail(shown + ": " + ErrorText(result.error()) +
-                        ArgumentsTaken(hosted->dispatch, id, result.error()));
+            return CallFailed(shown + ": " + ErrorText(result.error()) +
+                                  ArgumentsTaken(hosted->dispatch, id, result.error()),
+                              result.error());
         }
         m_output(shown + " = " + ShownValue(result.value()));
         return true;

@@ -28,11 +28,14 @@ class ControlHostScript {
 public:
     using Output = std::function<void(const std::string& line)>;
 
-    // A command of the script: its name, the words after it, what it does.
+    // A command of the script: its name, the words after it, what it does, and how many words
+    // it takes (kRestOfLine: it reads the rest of the line itself).
+    static constexpr int kRestOfLine = -1;
     struct Command {
         const char* name;
         const char* words;
         const char* does;
+        int wordCount;
     };
     // Every command the script takes, in the order the help lists them.
     static std::span<const Command> Commands();
@@ -42,21 +45,27 @@ public:
     ControlHostScript(CControlHostWnd& host, Output output);
     ~ControlHostScript();
 
-    // A line the script could not read (an unknown command, missing or bad words), by its
-    // number from 1, with what was wrong.
-    struct UnreadLine {
+    // A line of the script by its number from 1, with what was wrong with it.
+    struct LineProblem {
         int number = 0;
         std::string problem;
     };
 
-    // Runs every line; returns how many commands could not be read or carried out.
+    // Runs every line; returns how many commands could not be read or carried out. A box that
+    // the answer the script queued does not fit ends the script at its line.
     int Run(std::string_view script);
     bool RunLine(std::string_view line);
 
-    // What Run found: the lines it could not read, and the line after which a close (SIGTERM,
-    // SIGINT) stopped the script before its end (0: it was not stopped).
-    const std::vector<UnreadLine>& UnreadLines() const { return m_unreadLines; }
+    // What Run found: the lines it could not read (an unknown command, missing, extra or bad
+    // words); its script errors, lines it could not carry out (a control that could not be
+    // made or was never made, a member the control lacks, a box the queued answer does not
+    // fit, a host step that failed) as against a call the control refused; and the line after
+    // which a close (SIGTERM, SIGINT) stopped the script before its end (0: it was not).
+    const std::vector<LineProblem>& UnreadLines() const { return m_unreadLines; }
+    const std::vector<LineProblem>& ScriptErrors() const { return m_scriptErrors; }
     int CutShortAfter() const { return m_cutShortAfter.value_or(0); }
+    // The box a queued answer did not fit, once one came: the script stops at its line.
+    std::optional<std::string> UnfitBox() const;
 
 private:
     struct Hosted {
@@ -71,9 +80,14 @@ private:
     bool Answer(const std::string& kind, std::string_view value);
     bool Cells(const std::string& name, Hosted& hosted);
     Hosted* Find(const std::string& name);
+    // A line that did not do what it says: the control refused it (Fail: output alone), it
+    // cannot be read (Unreadable), or the host could not carry it out (ScriptError).
     bool Fail(const std::string& text);
-    // Fail for a line that cannot be read, as against one the control refused.
     bool Unreadable(const std::string& text);
+    bool ScriptError(const std::string& text);
+    // A call's error: a member the control lacks (438) is the script's error, any other the
+    // control's refusal.
+    bool CallFailed(const std::string& text, const mor::com::DispError& error);
 
     CControlHostWnd& m_host;
     Output m_output;
@@ -82,6 +96,8 @@ private:
     // Installed over the prompts at the first "answer" while the script lives.
     std::unique_ptr<Answers> m_answers;
     std::optional<std::string> m_lineUnreadable;
-    std::vector<UnreadLine> m_unreadLines;
+    std::optional<std::string> m_lineError;
+    std::vector<LineProblem> m_unreadLines;
+    std::vector<LineProblem> m_scriptErrors;
     std::optional<int> m_cutShortAfter;
 };

@@ -1008,8 +1008,8 @@ TEST_F(CompositionTest, MasksGoOutAsTheirLow16BitsAndATooWideBlockIsRefusedAloud
     const size_t before = unit.Log().size();
     m_lines.clear();
     EXPECT_EQ(Run("call v Custom 103 | 65536 | 0\n"), 0) << Joined();
-    EXPECT_TRUE(Heard("event v.DisplayMessage(\"unit request 103: p1 65536 is outside 0-65535: "
-                      "not sent\")"))
+    EXPECT_TRUE(Heard("event v.DisplayMessage(\"unit request 103: p1 65536 is outside -32768 to "
+                      "65535: not sent\")"))
         << Joined();
     EXPECT_EQ(Run("call v Custom 103 | 65535 | 0\n"), 0) << Joined();
     EXPECT_TRUE(WaitFor([&] {
@@ -1029,5 +1029,65 @@ TEST_F(CompositionTest, MasksGoOutAsTheirLow16BitsAndATooWideBlockIsRefusedAloud
     EXPECT_TRUE(WaitFor([&] {
         return unit.Log().find(search + "00 01 FF FF", beforeSearch) != std::string::npos;
     })) << unit.Log().substr(beforeSearch, 4000);
+    CloseHost();
+}
+
+// A container written with 16-bit Integers holds blocks and play positions from 32768 up as
+// negatives (block 40000 as -25536). Each reaches a unit without a kind byte as its 16-bit
+// pattern, through the read pointer (103), the 2 MB block (104) and the play position (123); a
+// value that no 16 bits hold would ask for another block: it is refused aloud and never sent.
+TEST_F(CompositionTest, SixteenBitBlocksAndPositionsTakeANegativeAsItsPattern) {
+    const fs::path folder = root.path() / "unit";
+    const std::string sample = WriteSampleRecording(folder).string();
+    LiveUnit unit(folder, {"--live", sample, "--recording", sample, "--disk-map"});
+    ASSERT_NE(unit.Port(), 0);
+    OpenHost();
+    ASSERT_EQ(Run(PlayUnit(unit.Port())), 0) << Joined();
+
+    struct Request {
+        int code;
+        std::string head; // the request up to its 16-bit field
+    };
+    const Request requests[] = {
+        {103, "request FF FF 01 02 00 00 00 03 00 "}, // field 0, then the block
+        {104, "request FF FF 01 03 00 00 00 02 "},
+        {123, "request FF FF 01 07 00 00 00 02 "},
+    };
+    struct Case {
+        const char* value;
+        const char* sent; // the field's two bytes, or nullptr when refused
+    };
+    const Case cases[] = {
+        {"-25536", "9C 40"}, {"-1", "FF FF"},    {"-32768", "80 00"},
+        {"65535", "FF FF"},  {"65536", nullptr}, {"-32769", nullptr},
+    };
+    for (const Request& r : requests) {
+        const std::string custom = "call v Custom " + std::to_string(r.code) + " | ";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(custom + c.value);
+            const size_t before = unit.Log().size();
+            m_lines.clear();
+            EXPECT_EQ(Run(custom + c.value + " | 0\n"), 0) << Joined();
+            if (c.sent != nullptr) {
+                EXPECT_TRUE(WaitFor([&] {
+                    return unit.Log().find(r.head + c.sent, before) != std::string::npos;
+                })) << unit.Log().substr(before, 4000)
+                    << Joined();
+                continue;
+            }
+            // 123 waits for play's next step, so its refusal too.
+            const std::string refusal = "event v.DisplayMessage(\"unit request " +
+                                        std::to_string(r.code) + ": p1 " + c.value +
+                                        " is outside -32768 to 65535: not sent\")";
+            EXPECT_TRUE(WaitFor([&] { return Heard(refusal); })) << Joined();
+            // The next value that fits goes out, and it alone.
+            EXPECT_EQ(Run(custom + "7 | 0\n"), 0) << Joined();
+            EXPECT_TRUE(WaitFor([&] {
+                return unit.Log().find(r.head + "00 07", before) != std::string::npos;
+            })) << unit.Log().substr(before, 4000);
+            EXPECT_EQ(Occurrences(unit.Log().substr(before), r.head), 1u)
+                << unit.Log().substr(before, 4000);
+        }
+    }
     CloseHost();
 }

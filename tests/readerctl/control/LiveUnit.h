@@ -1,7 +1,7 @@
 #pragma once
 // tools/recorder-unit as a process of its own for the tests that drive the control through the
-// control host: it listens on a port of its own and logs what it is asked; the test ends it with
-// SIGTERM. RECORDER_UNIT_PATH names the program.
+// control host: it listens on a port of its own, answers no discovery question, and logs what it
+// is asked; the test ends it with SIGTERM. RECORDER_UNIT_PATH names the program.
 
 #include "support/ProgramRunner.h"
 
@@ -36,7 +36,9 @@ class LiveUnit {
 public:
     LiveUnit(const std::filesystem::path& folder, const std::vector<std::string>& options)
         : m_log(folder / "unit.log") {
-        std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0"};
+        // Discovery off: a unit of a test answers no question of the machine's.
+        std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0",
+                                       "--no-discovery"};
         words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv = programrunner::PointersTo(words);
         int in[2];

@@ -7,6 +7,7 @@
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/EventRecorder.h"
 #include "readerctl/control/ContainerSink.h"
+#include "readerctl/unitlink/DiscoveryTestSupport.h"
 #include "readerctl/unitlink/RecorderPeer.h"
 
 #include "platform/afx/DisplayInfo.h"
@@ -214,6 +215,8 @@ TEST_F(VidmoraTest, PutByNameReadByIdOneNotice) {
 }
 
 TEST_F(VidmoraTest, ScreenModesFollowTheSettingsAndTheVideoStandard) {
+    // The mobile-unit menus make the discovery windows: on ports of the test's own.
+    const discoverytest::ScopedDiscoveryPorts ports;
     WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
     auto c = Make();
     struct CountingDisplay : FakeDisplayService {
@@ -465,6 +468,8 @@ TEST_F(VidmoraTest, TextProvidersByProgId) {
 }
 
 TEST_F(VidmoraTest, MemberWindowsCloseWithTheControl) {
+    // The mobile-unit menus make the discovery windows: on ports of the test's own.
+    const discoverytest::ScopedDiscoveryPorts ports;
     WriteBytes(DataFolder() / "bwval.dat", "SHOW_RQ9_MENUS=1\r\n");
     auto c = Make();
     Call(*c, "CustomWithString",

@@ -4,6 +4,7 @@
 
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
+#include "readerctl/unitlink/DiscoveryTestSupport.h"
 #include "readerctl/unitlink/LinkTestContext.h"
 
 #include "platform/afx/Button.h"
@@ -666,6 +667,7 @@ TEST_F(ConnectionDialogTest, TheChosenEntryBecomesTheLinkEntryAndATelephoneOneAs
 }
 
 TEST_F(ConnectionDialogTest, WithTheBroadcastListOnAndNoUnitHeardTheBookIsShownAfterAMessage) {
+    const discoverytest::ScopedDiscoveryPorts ports;
     context.settings.Registry.AddrBook = 1;
     mor::vb::VbWinsock::SetListenAddress("127.0.0.1");
     link->CreateBroadcastListeners();

@@ -11,6 +11,7 @@
 #include "platform/vb/VbWinsock.h"
 #include "platform/win/Warning.h"
 #include "readerctl/unitlink/DiscoveryDatagrams.h"
+#include "readerctl/unitlink/DiscoveryPorts.h"
 #include "readerctl/unitlink/UnitLink.h"
 #include "readerctl/unitlink/frmBroadcastListen.h"
 #include "readerctl/unitlink/frmRQ9Broadcast.h"
@@ -285,12 +286,16 @@ TEST_F(DiscoveryTest, AnnouncementsKeepOneUnitPerCanonicalAddress) {
     EXPECT_EQ(vehicles[0], "VAN 7");
 }
 
+// The link's windows take the discovery ports the test picked: the question reaches the test's
+// unit on its units' port, the answers come to the answer port, and announcements are heard on
+// the units' port; nothing of the machine's own discovery ports is taken.
 TEST_F(DiscoveryTest, TheLinkAsksThroughItsDiscoveryWindowOnceItHasOne) {
-    VbWinsock recorder; // a unit on the discovery port, as every unit of the machine is
+    discoverytest::ScopedDiscoveryPorts ports;
+    VbWinsock recorder; // a unit on the test's units' port, bound as every unit is
     recorder.Protocol = VbProtocol::UDP;
     std::vector<std::string> questions;
     recorder.onDataArrival = [&](int32_t) { questions.push_back(Hex(recorder.GetData())); };
-    ASSERT_EQ(recorder.Bind(frmBroadcastListen::kUnitPort).number, mor::vb::vbErrNone);
+    ASSERT_EQ(recorder.Bind(ports.unitPort).number, mor::vb::vbErrNone);
 
     test::FakeControlContext context;
     UnitLink link(context);
@@ -299,10 +304,48 @@ TEST_F(DiscoveryTest, TheLinkAsksThroughItsDiscoveryWindowOnceItHasOne) {
     link.CreateBroadcastListeners();
     ASSERT_NE(link.BroadcastListen(), nullptr);
     ASSERT_NE(link.RQ9Broadcast(), nullptr);
+    EXPECT_EQ(link.BroadcastListen()->LocalPort(), ports.answerPort);
+    EXPECT_EQ(link.RQ9Broadcast()->LocalPort(), ports.unitPort);
     EXPECT_TRUE(link.TakeDiscoveryPending()) << "armed for the engine's next tick";
     link.SendDiscoveryRequest();
     ASSERT_TRUE(PumpUntil([&] { return !questions.empty(); }));
     EXPECT_EQ(questions.front(), "FF FF 05 02 00 00 00 00");
+}
+
+// Unset, as in the product, the ports are the fixed ones; a value that is no port is logged and
+// passed over.
+TEST_F(DiscoveryTest, TheDiscoveryPortsAreTheFixedOnesUnlessATestPicksOthers) {
+    struct Case {
+        const char* unit;   // nullptr: unset
+        const char* answer; // likewise
+        int32_t unitPort;
+        int32_t answerPort;
+        size_t warned;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 1024, 1026, 0}, {"40001", "40002", 40001, 40002, 0},
+        {"", "65535", 1024, 65535, 0},     {"0", "65536", 1024, 1026, 2},
+        {"12x", "-5", 1024, 1026, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit ? c.unit : "unset") + " " +
+                     (c.answer ? c.answer : "unset"));
+        for (const auto& [variable, value] : {std::pair{kUnitDiscoveryPortVariable, c.unit},
+                                              std::pair{kDiscoveryAnswerPortVariable, c.answer}}) {
+            if (value != nullptr) {
+                ::setenv(variable, value, 1);
+            } else {
+                ::unsetenv(variable);
+            }
+        }
+        warnings.clear();
+        const DiscoveryPorts ports = DiscoveryPortsInUse();
+        EXPECT_EQ(ports.unitPort, c.unitPort);
+        EXPECT_EQ(ports.answerPort, c.answerPort);
+        EXPECT_EQ(warnings.size(), c.warned);
+    }
+    ::unsetenv(kUnitDiscoveryPortVariable);
+    ::unsetenv(kDiscoveryAnswerPortVariable);
 }
 
 TEST(DiscoveryDatagramsTest, Long2IPWritesTheMostSignificantByteFirst) {

@@ -61,6 +61,11 @@ private:
     static std::vector<std::string> Words(const std::string& program, const std::string& address,
                                           const std::vector<std::string>& options) {
         std::vector<std::string> words{program, "--listen", address + ":0", "--virtual-time"};
+        // A recorder answers no discovery question unless its test asks for it (--discovery
+        // PORT among the options, which come after and win).
+        if (program == RECORDER_UNIT_PATH) {
+            words.push_back("--no-discovery");
+        }
         words.insert(words.end(), options.begin(), options.end());
         return words;
     }

@@ -1,8 +1,9 @@
 // The request table as the unit reads it: every code in the form of each unit kind, with the
 // values stored for it, as exact bytes written by hand from the request layouts; the two search
 // layouts and motion search; the camera masks from the screen's cells; the masks and audio
-// sizes, which go out as their low 16 bits; and the blocks, positions and bytes that do not fit
-// their field, refused rather than sent cut to another value, with a refusal that names them.
+// sizes, which go out as their low 16 bits; the 16-bit blocks and positions, a negative one as
+// its 16-bit pattern; and the blocks, positions and bytes that do not fit their field, refused
+// rather than sent cut to another value, with a refusal that names them.
 
 #include "readerctl/unitlink/UnitRequestTable.h"
 
@@ -107,7 +108,11 @@ const Case kCases[] = {
      "FF FF 0A 02 00 00 00 05 00 00 03 E8 02"},
     {"104 kind 0", 104, 0, 1000, 0, Nothing, "FF FF 01 03 00 00 00 02 03 E8"},
     {"104 kind 0: block 65536 is refused", 104, 0, 65536, 0, Nothing, "refused"},
-    {"104 kind 0: a negative block is refused", 104, 0, -1, 0, Nothing, "refused"},
+    {"104 kind 0: -25536 is block 40000 as a 16-bit Integer holds it", 104, 0, -25536, 0, Nothing,
+     "FF FF 01 03 00 00 00 02 9C 40"},
+    {"104 kind 0: -32768 is block 32768", 104, 0, -32768, 0, Nothing,
+     "FF FF 01 03 00 00 00 02 80 00"},
+    {"104 kind 0: -32769 fits no 16 bits and is refused", 104, 0, -32769, 0, Nothing, "refused"},
     {"104 others", 104, 'A', 1000, 0, Nothing, "FF FF 01 67 00 00 00 04 00 00 03 E8"},
     // Camera mask.
     {"106 32-camera unit: cameras 17-32 first", 106, 0x21, 0, 0,
@@ -144,6 +149,8 @@ const Case kCases[] = {
     {"123 class 10 position and disk", 123, 'P', 65535, 0,
      [](RequestValues& v) { v.selectedDisk = 3; }, "FF FF 0A 01 00 00 00 03 FF FF 03"},
     {"123 others", 123, 'A', 0x1234, 0, Nothing, "FF FF 01 07 00 00 00 02 12 34"},
+    {"123 class 10: position -1 is 65535", 123, 'p', -1, 0, Nothing,
+     "FF FF 0A 01 00 00 00 03 FF FF 00"},
     {"123 a position over 65535 is refused, not taken as 0", 123, 'A', 65536, 0, Nothing,
      "refused"},
     {"114 live look-in", 114, 'A', 0, 0, Nothing, "FF FF 00 02 00 00 00 00"},
@@ -316,7 +323,8 @@ TEST(UnitRequestTable, ARefusalNamesTheValueAndItsRange) {
         std::string refusal;
     };
     const Refused cases[] = {
-        {"kind 0 block", 104, 0, 65536, Nothing, "unit request 104: p1 65536 is outside 0-65535"},
+        {"kind 0 block", 104, 0, 65536, Nothing,
+         "unit request 104: p1 65536 is outside -32768 to 65535"},
         {"byte parameter", 121, 'A', 300, Nothing, "unit request 121: p1 300 is outside 0-255"},
         {"unit text", 144, 'A', 0,
          [](RequestValues& v) {
@@ -340,21 +348,23 @@ TEST(UnitRequestTable, ARefusalNamesTheValueAndItsRange) {
     }
 }
 
-// Each field's range fits the bytes it has on the wire, so no value it lets through is cut.
+// Each field's range fits the bytes it has on the wire, so no value it lets through is cut: a
+// negative number only as a signed value of that width, as a container's Integer holds it.
 TEST(UnitRequestTable, EveryFieldsRangeFitsItsWidth) {
     for (const UnitRequestForm& form : UnitRequestForms()) {
         for (RequestField field : form.fields) {
             const RequestFieldLayout& layout = LayoutOf(field);
             SCOPED_TRACE(layout.what);
             ASSERT_EQ(layout.field, field);
-            EXPECT_LE(0, layout.least);
             EXPECT_LE(layout.least, layout.most);
             EXPECT_TRUE((layout.number == nullptr) != (layout.bytes == nullptr));
             if (layout.number != nullptr) {
                 ASSERT_GE(layout.width, 1u);
                 ASSERT_LE(layout.width, 4u);
+                EXPECT_LE(-(int64_t(1) << (8 * layout.width - 1)), layout.least);
                 EXPECT_LT(layout.most, int64_t(1) << (8 * layout.width));
             } else if (layout.width != kOwnLength) {
+                EXPECT_LE(0, layout.least);
                 EXPECT_LE(layout.most, int64_t(layout.width));
             }
         }

@@ -460,7 +460,7 @@ TEST_F(UnitRequestsTest, ARefusedRequestIsLoggedAndEnded) {
          [&] {
              link->Requests().Set(RequestFlag::PlayPosition123, {65536, 0});
          },
-         RequestFlag::PlayPosition123, 123, "outside 0-65535"},
+         RequestFlag::PlayPosition123, 123, "outside -32768 to 65535"},
         {"a dome message when none waits", [] {}, RequestFlag::Ptz142, 142,
          "no dome message of 3 bytes"},
     };
