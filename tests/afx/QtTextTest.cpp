@@ -1,8 +1,12 @@
 // The Qt edge of the system's text: code page 1252 bytes to QString and back, every byte kept,
 // and a character 1252 cannot hold reported by name instead of slipping through.
 
+#include "AfxTestSupport.h"
+#include "platform/afx/FrameWnd.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Check.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,44 @@ TEST(QtText, TheFirstCharacterBeyondTheCodePageIsFoundWhole) {
               std::optional<char32_t>(0x1F600));
     EXPECT_EQ(mor::afx::FirstBeyondCodePage(QString::fromUtf8("x\xE6\x9D\xB1")),
               std::optional<char32_t>(0x6771));
+}
+
+// A key typed on one of our own windows brings the character as the system's text holds it:
+// its 1252 byte, and nothing for a character 1252 cannot hold.
+TEST(QtText, AKeysCharacterReachesTheWindowAsIts1252Byte) {
+    mor::afx::test::EnsureQtApp();
+    CFrameWnd* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+    // Takes its keys, as the map view does, and records the characters they bring.
+    class Typist : public CWnd {
+    public:
+        Typist() {
+            MapMessageFn(WM_KEYDOWN, [](WPARAM, LPARAM) { return LRESULT(0); });
+            MapMessageFn(WM_CHAR, [this](WPARAM wParam, LPARAM) {
+                characters.push_back(wParam);
+                return LRESULT(0);
+            });
+        }
+        std::vector<WPARAM> characters;
+    };
+    Typist typist;
+    ASSERT_TRUE(typist.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, 1));
+    // Keys as keyboards of other countries give them: the key's own name, another character.
+    struct Key {
+        Qt::Key key;
+        const char* typed;
+    };
+    const Key keys[] = {
+        {Qt::Key_A, "a"}, {Qt::Key_2, "é"}, {Qt::Key_E, "€"},
+        {Qt::Key_4, "’"}, {Qt::Key_W, "Ω"}, {Qt::Key_D, "東"},
+    };
+    for (const Key& k : keys) {
+        QTest::sendKeyEvent(QTest::Click, mor::afx::ClientWidget(&typist), k.key,
+                            QString::fromUtf8(k.typed), Qt::NoModifier);
+    }
+    EXPECT_EQ(typist.characters, (std::vector<WPARAM>{'a', 0xE9, 0x80, 0x92}));
+    typist.DestroyWindow();
+    frame->DestroyWindow();
 }
 
 } // namespace
