@@ -56,9 +56,9 @@ QFont ToQFont(const CFont& font);
 // byte shows as its character, the five unassigned ones as the C1 controls of the same value,
 // so ToQt then FromQt gives back every byte.
 QString ToQt(const std::string& text);
-// Text that typing or pasting into a control brought in has been kept within 1252 as it came
-// (KeepWithinCodePage, RefuseBeyondCodePage). A character beyond it here is our own fault: it
-// is reported by name and stands as '?', never as UTF-8 bytes.
+// For the text of our own widgets, which the refusal keeps within 1252 as it is typed or pasted
+// (KeepWithinCodePage, RefuseBeyondCodePage): a character beyond it here is our own fault, so
+// it is reported by name and stands as '?', never as its UTF-8 bytes.
 std::string FromQt(const QString& text);
 // Text from outside the system (a printer's name, a file name, Qt's own messages, the
 // clipboard): a character beyond 1252 becomes '?' without a report.
