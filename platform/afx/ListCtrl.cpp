@@ -211,6 +211,10 @@ QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd
             QString before = item->data(0, Qt::UserRole + 1).toString();
             QSignalBlocker block(t);
             item->setText(0, before);
+            // A label the list's text cannot hold is named and the old one stays.
+            if (RefuseBeyondCodePage(typed)) {
+                return;
+            }
             list->EndLabelEdit(t->indexOfTopLevelItem(item), FromQt(typed));
         }
     });

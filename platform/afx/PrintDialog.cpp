@@ -72,9 +72,9 @@ std::string CPrintDialog::GetDeviceName() const {
         return {};
     }
     if (m_pImpl->printer->outputFormat() == QPrinter::PdfFormat) {
-        return mor::afx::FromQt(m_pImpl->printer->outputFileName());
+        return mor::afx::FromQtLossy(m_pImpl->printer->outputFileName());
     }
-    return mor::afx::FromQt(m_pImpl->printer->printerName());
+    return mor::afx::FromQtLossy(m_pImpl->printer->printerName());
 }
 
 UINT CPrintDialog::GetFromPage() const {

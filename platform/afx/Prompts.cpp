@@ -7,6 +7,7 @@
 #include "platform/afx/Resources.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/base/Cp1252.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -202,8 +203,7 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
 }
 
 int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
-    return MessageBox(FromQt(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
-                      caption, type);
+    return MessageBox(Utf8ToCp1252Lossy(text), caption, type);
 }
 
 } // namespace mor::afx

@@ -677,5 +677,5 @@ void CGridWnd::SetClipboardText(const std::string& text) {
 }
 
 std::string CGridWnd::GetClipboardText() {
-    return FromQt(QApplication::clipboard()->text());
+    return FromQtLossy(QApplication::clipboard()->text());
 }

@@ -102,7 +102,7 @@ public:
     // After the current cell moved.
     virtual void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol);
 
-    // The clipboard's text as the grid pastes it.
+    // The clipboard's text as the grid pastes it (a character beyond code page 1252 as "?").
     static void SetClipboardText(const std::string& text);
     static std::string GetClipboardText();
 

@@ -45,7 +45,7 @@ Result<QImage> DecodeWithQt(const std::string& bytes) {
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        return MakeError(mor::afx::FromQt(reader.errorString()));
+        return MakeError(mor::afx::FromQtLossy(reader.errorString()));
     }
     return image;
 }

@@ -1,5 +1,6 @@
 #include "readerctl/core/SharedTables.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/WinPath.h"
@@ -161,36 +162,6 @@ std::string FileSystemOf(std::string_view driveLetter) {
     return FileSystemOf(driveLetter, *table.value(), win::DriveRoot());
 }
 
-namespace {
-// Unicode of Windows-1252's 0x80 to 0x9F; 0 where the code page has no character.
-constexpr uint16_t kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-} // namespace
-
-uint16_t CodePointOf1252(uint8_t c) {
-    if (c >= 0x80 && c <= 0x9F) {
-        uint16_t cp = kHigh1252[c - 0x80];
-        return cp ? cp : c; // the unused bytes pass through, as the system's conversion does
-    }
-    return c;
-}
-
-uint8_t CharOf1252(uint16_t codePoint, bool* mapped) {
-    *mapped = true;
-    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
-        return static_cast<uint8_t>(codePoint);
-    }
-    for (int i = 0; i < 32; ++i) {
-        if (CodePointOf1252(static_cast<uint8_t>(0x80 + i)) == codePoint) {
-            return static_cast<uint8_t>(0x80 + i);
-        }
-    }
-    *mapped = false;
-    return 0;
-}
-
 uint8_t UpperCase1252(uint8_t c) {
     if (c >= 'a' && c <= 'z') {
         return static_cast<uint8_t>(c - 0x20);
@@ -224,7 +195,7 @@ std::vector<uint8_t> StringToBytes(std::string_view text) {
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() * 2);
     for (char c : text) {
-        uint16_t unit = CodePointOf1252(static_cast<uint8_t>(c));
+        const auto unit = static_cast<uint16_t>(Cp1252CodePoint(static_cast<uint8_t>(c)));
         bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
         bytes.push_back(static_cast<uint8_t>(unit >> 8));
     }
@@ -235,9 +206,7 @@ std::string BytesToString(const std::vector<uint8_t>& bytes) {
     std::string out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         uint16_t unit = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));
-        bool mapped = false;
-        uint8_t c = CharOf1252(unit, &mapped);
-        out.push_back(mapped ? static_cast<char>(c) : '?');
+        out.push_back(static_cast<char>(Cp1252Byte(unit).value_or('?')));
     }
     return out;
 }

@@ -174,10 +174,6 @@ std::vector<uint8_t> StringToBytes(std::string_view text);
 // dropped.
 std::string BytesToString(const std::vector<uint8_t>& bytes);
 
-// Windows-1252 and Unicode, one character.
-uint16_t CodePointOf1252(uint8_t c);
-// 0 when the code point has no single-byte form.
-uint8_t CharOf1252(uint16_t codePoint, bool* mapped);
 // Upper case of one Windows-1252 character ("é" -> "É").
 uint8_t UpperCase1252(uint8_t c);
 std::string UpperCase1252(std::string_view text);

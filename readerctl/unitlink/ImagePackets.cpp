@@ -1,6 +1,7 @@
 #include "readerctl/unitlink/ImagePackets.h"
 
 #include "platform/base/ByteReader.h"
+#include "platform/base/Cp1252.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/BlockAudio.h"
@@ -41,7 +42,7 @@ std::u16string Utf16Of(const std::string& text) {
     std::u16string units;
     units.reserve(text.size());
     for (char c : text) {
-        units.push_back(char16_t(CodePointOf1252(uint8_t(c))));
+        units.push_back(char16_t(Cp1252CodePoint(uint8_t(c))));
     }
     return units;
 }

@@ -2,6 +2,7 @@
 // scripted modal runs.
 
 #include "AfxTestSupport.h"
+#include "afx/CodePageTexts.h"
 #include "support/TemplateRows.h"
 
 #include "platform/afx/Button.h"
@@ -472,9 +473,11 @@ TEST(DialogTemplateTest, TheUserTemplateKeepsItsControls) {
     EXPECT_EQ(mor::test::BuiltRows(kTemplate), built);
 }
 
-// The system's text is single-byte (Latin-1): whatever kind of text control a character beyond
-// it is typed or pasted into takes the change back, names the character in a message and tells
-// the dialog of no change, so the character never turns into '?' when the text is read.
+// The system's text is code page 1252: whatever kind of text control a character beyond it is
+// typed or pasted into takes the change back, names the character in a message and tells the
+// dialog of no change, so the character never reaches the text read; every character of 1252,
+// also those Latin-1 lacks, and the bytes 1252 leaves unassigned, are kept and read back as
+// the system's bytes.
 TEST_F(DialogTest, ACharacterBeyondTheCodePageIsTakenBackByEveryTextControl) {
     constexpr UINT IDC_LINE = 100;
     constexpr UINT IDC_LINES = 101;
@@ -503,49 +506,44 @@ TEST_F(DialogTest, ACharacterBeyondTheCodePageIsTakenBackByEveryTextControl) {
     struct Case {
         const char* name;
         UINT id;
-        std::function<void(QWidget*, const QString&)> paste;
     };
     const Case cases[] = {
-        {"a line edit", IDC_LINE,
-         [](QWidget* w, const QString& text) { qobject_cast<QLineEdit*>(w)->insert(text); }},
-        {"a multi-line edit", IDC_LINES,
-         [](QWidget* w, const QString& text) {
-             auto* edit = qobject_cast<QPlainTextEdit*>(w);
-             edit->moveCursor(QTextCursor::End);
-             edit->insertPlainText(text);
-         }},
-        {"an editable combo box", IDC_CHOICE,
-         [](QWidget* w, const QString& text) {
-             qobject_cast<QComboBox*>(w)->lineEdit()->insert(text);
-         }},
+        {"a line edit", IDC_LINE},
+        {"a multi-line edit", IDC_LINES},
+        {"an editable combo box", IDC_CHOICE},
     };
+    std::vector<mor::afx::test::CodePageText> texts = mor::afx::test::CodePageTexts();
+    texts.push_back({"a paste holding an omega among others is taken back whole", "Zoë €Ω",
+                     mor::afx::test::Entry::Pasted, nullptr, "\"Ω\" (U+03A9)"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedPrompts prompts;
-        CTextsDlg dlg;
-        std::string refused;
-        std::string kept;
-        int changesRefused = -1;
-        prompts.AnswerModal([&](CDialog& d) {
-            d.SetDlgItemText(static_cast<int>(c.id), "Ann");
-            QWidget* widget = WindowWidget(d.GetDlgItem(static_cast<int>(c.id)));
-            const int before = dlg.m_nChanges;
-            c.paste(widget, QString::fromUtf8("Zo\xC3\xAB \xCE\xA9"));
-            refused = d.GetDlgItemText(static_cast<int>(c.id));
-            changesRefused = dlg.m_nChanges - before;
-            c.paste(widget, QString::fromUtf8("\xC3\xA9"));
-            kept = d.GetDlgItemText(static_cast<int>(c.id));
-            d.EndDialog(IDOK);
-        });
-        dlg.DoModal();
-        EXPECT_EQ(refused, "Ann");
-        EXPECT_EQ(changesRefused, 0);
-        EXPECT_EQ(kept, "Ann\xE9");
-        EXPECT_GT(dlg.m_nChanges, 0);
-        EXPECT_EQ(prompts.Texts(),
-                  (std::vector<std::string>{"The character \"\xCE\xA9\" (U+03A9) cannot be "
-                                            "stored: only Western European (Latin-1) "
-                                            "characters can."}));
+        for (const mor::afx::test::CodePageText& text : texts) {
+            SCOPED_TRACE(text.name);
+            ScriptedPrompts prompts;
+            CTextsDlg dlg;
+            std::string read;
+            int changes = -1;
+            prompts.AnswerModal([&](CDialog& d) {
+                d.SetDlgItemText(static_cast<int>(c.id), "Ann ");
+                QWidget* widget = WindowWidget(d.GetDlgItem(static_cast<int>(c.id)));
+                const int before = dlg.m_nChanges;
+                mor::afx::test::Enter(widget, text);
+                read = d.GetDlgItemText(static_cast<int>(c.id));
+                changes = dlg.m_nChanges - before;
+                d.EndDialog(IDOK);
+            });
+            dlg.DoModal();
+            if (text.bytes) {
+                EXPECT_EQ(read, std::string("Ann ") + text.bytes);
+                EXPECT_GT(changes, 0);
+                EXPECT_TRUE(prompts.Texts().empty());
+            } else {
+                EXPECT_EQ(read, "Ann ");
+                EXPECT_EQ(changes, 0);
+                EXPECT_EQ(prompts.Texts(),
+                          std::vector<std::string>{mor::afx::test::CodePageRefusal(text.named)});
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // to the recorder setup dialog.
 
 #include "afx/AfxTestSupport.h"
+#include "afx/CodePageTexts.h"
 
 #include "console/dialogs/recorders/CRecorderGrid.h"
 #include "platform/afx/Dialog.h"
@@ -130,12 +131,12 @@ TEST_F(RecorderGridTest, AnEmptiedCellIsRefusedWithItsMessageAndAnEditSetsModifi
     EXPECT_TRUE(grid.GetStyle(2, 4).readOnly);
 }
 
-// The cells hold single-byte (Latin-1) text: a character beyond it, typed into a cell or in a
-// paste, is named in a message and stored nowhere, not even as '?'.
+// The cells hold code page 1252 text: a character beyond it, typed into a cell or in a paste,
+// is named in a message and stored nowhere, not even as '?'.
 TEST_F(RecorderGridTest, ACharacterTheCellsCannotHoldIsRefusedByNameTypedOrPasted) {
     const std::vector<std::string> refusal{
         "The character \"\xCE\xA9\" (U+03A9) cannot be stored: only Western European "
-        "(Latin-1) characters can."};
+        "(Windows-1252) characters can."};
     View()->setFocus();
     grid.SetCurrentCell(2, 1);
     QApplication::clipboard()->setText(QString::fromUtf8("10.1.1.1\tN\xCE\xA9rth\tYard\n"));
@@ -156,6 +157,28 @@ TEST_F(RecorderGridTest, ACharacterTheCellsCannotHoldIsRefusedByNameTypedOrPaste
     EXPECT_TRUE(grid.StoreCurrentCell());
     EXPECT_EQ(grid.GetValue(2, 2), mor::afx::FromQt(before) + "\xE9");
     EXPECT_EQ(prompts.Texts().size(), 2u);
+}
+
+// Every character of 1252, also those Latin-1 lacks, typed into a recorder's name is stored as
+// its byte; one beyond 1252 is refused by name and the name stays as it was.
+TEST_F(RecorderGridTest, EveryCharacterOfTheCodePageTypedIntoACellIsStoredAsItsByte) {
+    View()->setFocus();
+    for (const mor::afx::test::CodePageText& text : mor::afx::test::CodePageTexts()) {
+        SCOPED_TRACE(text.name);
+        mor::afx::ScriptedPrompts local;
+        grid.SetCurrentCell(2, 2);
+        Press(Qt::Key_X);
+        ASSERT_TRUE(grid.IsCurrentCellEditing());
+        auto* editor = qobject_cast<QLineEdit*>(View()->indexWidget(View()->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        editor->setText("Vorn ");
+        mor::afx::test::Enter(editor, text);
+        EXPECT_TRUE(grid.StoreCurrentCell());
+        EXPECT_EQ(grid.GetValue(2, 2), std::string("Vorn ") + (text.bytes ? text.bytes : ""));
+        EXPECT_EQ(local.Texts(), text.bytes ? std::vector<std::string>{}
+                                            : std::vector<std::string>{
+                                                  mor::afx::test::CodePageRefusal(text.named)});
+    }
 }
 
 TEST_F(RecorderGridTest, DeleteEmptiesTheSelectedRowsAndKeepsTheirRecorder) {

@@ -3,6 +3,7 @@
 // and the user file read back from its bytes.
 
 #include "afx/AfxTestSupport.h"
+#include "afx/CodePageTexts.h"
 #include "support/FakeConsoleServices.h"
 #include "support/UserRecords.h"
 #include "win/ScopedTempDir.h"
@@ -25,6 +26,7 @@
 #include "platform/crypto/PasswordHash.h"
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,20 +80,12 @@ void Type(CDialog& dialog, UINT id, const std::string& text) {
 void TypeText(CDialog& dialog, UINT id, const QString& text) {
     QWidget* edit = mor::afx::WindowWidget(dialog.GetDlgItem(static_cast<int>(id)));
     ASSERT_NE(edit, nullptr);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text.at(i).isHighSurrogate() ? 2 : 1;
-        const QString key = text.mid(i, length);
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key.toUpper().toUcs4().value(0)), key,
-                            Qt::NoModifier);
-        i += length - 1;
-    }
+    mor::afx::test::TypeKeys(edit, text);
 }
 
 // The message that refuses a character the site files cannot hold, in UTF-8.
 std::string Refusal(const char* character, const char* code) {
-    return mor::Format("The character \"%s\" (U+%s) cannot be stored: only Western European "
-                       "(Latin-1) characters can.",
-                       character, code);
+    return mor::afx::test::CodePageRefusal(mor::Format("\"%s\" (U+%s)", character, code));
 }
 
 // Selects the rows as a person would: the list tells the dialog.
@@ -346,10 +340,10 @@ TEST_F(UsersDlg, TheUserNameFieldTakesLettersOnlyAndEachFieldItsLimit) {
     }
 }
 
-// The user file holds single-byte (Latin-1) text: a character beyond it is refused as it is
-// typed or pasted, with a message that names it, and never reaches the record as '?'; a
-// Latin-1 character is taken as typed.
-TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndLatinOnesAreKept) {
+// The user file holds code page 1252 text: a character beyond it is refused as it is typed or
+// pasted, with a message that names it, and never reaches the record as '?'; a character of
+// 1252 is taken as typed.
+TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndTheCodePagesAreKept) {
     const std::string omega = Refusal("\xCE\xA9", "03A9");
     struct Case {
         const char* name;
@@ -366,7 +360,7 @@ TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndLatinOnesAreKe
          {},
          "mega",
          {omega}},
-        {"Latin-1 letters stay as typed",
+        {"accented letters stay as typed",
          CNewUserDlg::IDC_FULL_NAME,
          QString::fromUtf8("Jos\xC3\xA9 M\xC3\xBCller"),
          {},
@@ -395,7 +389,7 @@ TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndLatinOnesAreKe
          QString::fromUtf8("pa\xCE\xA9"),
          {},
          "pa",
-         {"A character typed cannot be stored: only Western European (Latin-1) characters "
+         {"A character typed cannot be stored: only Western European (Windows-1252) characters "
           "can."}},
     };
     for (const Case& c : cases) {
@@ -437,6 +431,73 @@ TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndLatinOnesAreKe
     for (const auto& [fullName, user] : reread->m_Users) {
         EXPECT_EQ(fullName.find('?'), std::string::npos) << fullName;
     }
+}
+
+// Every character of code page 1252, also those Latin-1 lacks, is kept as typed in the user's
+// full name and read back as its byte; a character beyond 1252 is refused by name.
+TEST_F(UsersDlg, TheFullNameKeepsEveryCharacterOfTheCodePageAsItsByte) {
+    for (const mor::afx::test::CodePageText& text : mor::afx::test::CodePageTexts()) {
+        SCOPED_TRACE(text.name);
+        ScriptedPrompts local;
+        std::string read;
+        local.AnswerModal([&](CDialog& dialog) {
+            QWidget* edit = mor::afx::WindowWidget(dialog.GetDlgItem(CNewUserDlg::IDC_FULL_NAME));
+            ASSERT_NE(edit, nullptr);
+            mor::afx::test::Enter(edit, text);
+            read = dialog.GetDlgItemText(CNewUserDlg::IDC_FULL_NAME);
+            dialog.EndDialog(IDCANCEL);
+        });
+        CNewUserDlg dialog(services);
+        dialog.DoModal();
+        EXPECT_EQ(read, text.bytes ? text.bytes : "");
+        EXPECT_EQ(local.Texts(),
+                  text.bytes ? Keys{} : Keys{mor::afx::test::CodePageRefusal(text.named)});
+    }
+}
+
+// A user from the field whose full name holds the euro sign, the right quote, an e acute and
+// the unassigned bytes 81 and 9D: the list and the edit show those characters, and an edit of
+// the password writes the name's bytes to the user file as they were.
+TEST_F(UsersDlg, AFullNameFromTheFieldShowsItsCharactersAndKeepsItsBytesThroughAnEdit) {
+    const std::string fieldName = "\x80\x92\xE9\x81\x9D Ren\xE9"
+                                  "e";
+    const QString shownName = QString::fromUtf8("€’é\xC2\x81\xC2\x9D Renée");
+    AddUser("rene", fieldName, "");
+    const std::string lengthAndName = std::string(1, char(fieldName.size())) + fieldName;
+
+    QString listed;
+    QString edited;
+    prompts.AnswerMessageBox(IDYES);
+    RunUnlocked([&](CDialog& users) {
+        auto* list = qobject_cast<QListWidget*>(
+            mor::afx::WindowWidget(users.GetDlgItem(CUsersDlg::IDC_USERS)));
+        ASSERT_NE(list, nullptr);
+        const int row = RowOf(users, fieldName);
+        ASSERT_GE(row, 0);
+        listed = list->item(row)->text();
+        prompts.AnswerModal([&](CDialog& dialog) {
+            auto* fullName = qobject_cast<QLineEdit*>(
+                mor::afx::WindowWidget(dialog.GetDlgItem(CEditUserDlg::IDC_FULL_NAME)));
+            ASSERT_NE(fullName, nullptr);
+            edited = fullName->text();
+            Type(dialog, CEditUserDlg::IDC_PASSWORD, "dawn5");
+            EnterAt(dialog, IDOK);
+        });
+        Select(users, CUsersDlg::IDC_USERS, {row});
+        Click(users, CUsersDlg::IDC_EDIT);
+    });
+    EXPECT_TRUE(listed.contains(shownName)) << listed.toStdString();
+    EXPECT_EQ(edited, shownName);
+    // Filed under its name and holding it, both byte for byte.
+    const std::string bytes = FileBytes();
+    const size_t first = bytes.find(lengthAndName);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(bytes.find(lengthAndName, first + 1), std::string::npos);
+    auto reread = Reload();
+    const auto* saved = dynamic_cast<const CUserSetup*>(reread->m_Users.Get(fieldName));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->m_String2, fieldName);
+    EXPECT_TRUE(saved->CheckPassword("dawn5"));
 }
 
 TEST_F(UsersDlg, ANewUserIsRefusedATakenNameStoredHashedAndLogsIn) {

@@ -267,6 +267,49 @@ TEST_F(DocTest, DocumentOfEveryKindWritesAndReadsBackEqual) {
     EXPECT_EQ(ReadBytes(other / "kor.3rd"), Read(DataFileKind::NonIconic));
 }
 
+// Names from the field in code page 1252: the euro sign, the right quote, an e acute and the
+// bytes 1252 leaves unassigned (81, 9D). Loaded and saved back, every file keeps every byte.
+TEST_F(DocTest, NamesInCodePage1252AreSavedBackByteForByte) {
+    const std::string users = "0100"                                 // m_Users: one
+                              "05 8092E9819D"                        // key
+                              "FFFF 0100 0A00 435573657253657475 70" // "CUserSetup"
+                              "00000000 00000000"                    // x, y
+                              "03 616E6E"                            // m_String1 "ann"
+                              "05 8092E9819D"                        // m_String2, the full name
+                              "00 00"                                // m_String3, 4
+                              "0000 0000 0000 0000"                  // the four words
+                              "0F"                                   // type tag 15
+                              "0000"                                 // m_Rights: none
+                              "0000 0000 0000";            // m_Cameras, m_Monitors, m_Maps
+    const std::string iconic = "0000 0000"                 // m_AlarmSites, m_OffMapAlarms: none
+                               "0100"                      // m_Plans: one map
+                               "05 8092E9819D"             // key
+                               "FFFF 0100 0500 43506C616E" // "CPlan"
+                               "00000000 00000000"         // x, y
+                               "09 6C6F6262792E626D70"     // m_String1 "lobby.bmp"
+                               "05 8092E9819D"             // m_String2, the map's name
+                               "00 00"                     // m_String3, m_String4 empty
+                               "0000 0000 0000 0000"       // the four words
+                               "0D"                        // type tag 13
+                               "0000"                      // empty site list
+                               "0000 0000 0000 0000";      // cameras, aux, monitors, switchers
+    const std::string nonIconic = "0000 0000 0000 0000 0000 0000" // six empty
+                                  "0100 05 8092E9819D";           // m_Macros: one
+    ASSERT_TRUE(OpenFiles(users, iconic, nonIconic));
+    const std::string name = "\x80\x92\xE9\x81\x9D";
+    const auto* user = dynamic_cast<const CUserSetup*>(m_doc.m_Users.Get(name));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->m_String2, name);
+    ASSERT_NE(m_doc.m_Plans.Get(name), nullptr);
+    EXPECT_EQ(m_doc.m_Macros.GetAt(0), name);
+
+    ASSERT_TRUE(Save(CLocatorDoc::SaveAll, DataFileKind::Iconic));
+    EXPECT_TRUE(m_prompts.Texts().empty());
+    EXPECT_EQ(HexOf(Read(DataFileKind::Users)), HexOf(Bytes(users)));
+    EXPECT_EQ(HexOf(Read(DataFileKind::Iconic)), HexOf(Bytes(iconic)));
+    EXPECT_EQ(HexOf(Read(DataFileKind::NonIconic)), HexOf(Bytes(nonIconic)));
+}
+
 // A save cut short leaves the old file whole and readable, and no temporary file behind.
 struct FaultCase {
     const char* name;

@@ -3,6 +3,7 @@
 // the trace line.
 
 #include "afx/AfxTestSupport.h"
+#include "afx/CodePageTexts.h"
 #include "logsorter/CFilterSheet.h"
 #include "logsorter/CMainFrame.h"
 #include "logsorter/CSortavoApp.h"
@@ -547,6 +548,70 @@ TEST_F(SortavoTest, TheFilterSheetOpensWithTheWordFilterOffAndAppliesOnOk) {
     EXPECT_FALSE(selectionEnabled);
     EXPECT_EQ(Rows(doc), 1);
     EXPECT_EQ(List(doc).GetItemText(0, 1), "Memo 1");
+}
+
+// A log's text is code page 1252: the list shows each byte as its character, and a word typed
+// in the filter sheet finds the byte of its character in the file.
+TEST_F(SortavoTest, ALogsCodePageBytesShowAsTheirCharactersAndTypedWordsFindThem) {
+    const std::string log = "Aug 07 14:03:22 Caf\xE9 opened\n"
+                            "Aug 07 14:03:23 \x80"
+                            "5 paid\n"
+                            "Aug 07 14:03:24 Ren\xE9"
+                            "e\x92s door \x81\x9D\n"
+                            "Aug 07 14:03:25 Memo\n";
+    const std::filesystem::path file = Write("log.txt", log);
+    CSortavoDoc* doc = Open(file);
+    ASSERT_NE(doc, nullptr);
+    auto* tree = qobject_cast<QTreeView*>(afx::WindowWidget(&List(doc)));
+    ASSERT_NE(tree, nullptr);
+    const char* const shown[] = {"Café opened", "€5 paid", "Renée’s door \xC2\x81\xC2\x9D", "Memo"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(tree->model()->index(row, 1).data().toString(), QString::fromUtf8(shown[row]))
+            << row;
+    }
+    doc->OnCloseDocument();
+
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"an e acute finds E9",
+         "(é)",
+         {"Caf\xE9 opened", "Ren\xE9"
+                            "e\x92s door \x81\x9D"}},
+        {"the euro sign finds 80",
+         "(€)",
+         {"\x80"
+          "5 paid"}},
+        {"the right quote finds 92",
+         "(’s)",
+         {"Ren\xE9"
+          "e\x92s door \x81\x9D"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc = Open(file);
+        ASSERT_NE(doc, nullptr);
+        std::string words;
+        prompts->AnswerModal([&](CDialog& dialog) {
+            auto& sheet = static_cast<CFilterSheet&>(dialog);
+            afx::test::TypeKeys(afx::WindowWidget(sheet.m_text.GetDlgItem(IDC_WORDS)),
+                                QString::fromUtf8(c.typed));
+            words = sheet.m_text.GetDlgItem(IDC_WORDS)->GetWindowText();
+            sheet.GetDlgItem<CButton>(IDOK)->Click();
+        });
+        doc->OnFilter();
+        EXPECT_EQ(words, afx::FromQt(QString::fromUtf8(c.typed)));
+        std::vector<std::string> events;
+        for (int row = 0; row < Rows(doc); ++row) {
+            events.push_back(List(doc).GetItemText(row, 1));
+        }
+        EXPECT_EQ(events, c.events);
+        doc->OnCloseDocument();
+    }
+    EXPECT_TRUE(prompts->Messages().empty());
 }
 
 TEST_F(SortavoTest, TheSheetKeepsItsWordsButReopensWithTheWordFilterOff) {

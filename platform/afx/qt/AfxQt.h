@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,14 +52,20 @@ struct BitmapData {
 
 QFont ToQFont(const CFont& font);
 
-// Text is single-byte in the system's files; Latin-1 keeps every byte as it is.
-inline QString ToQt(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-inline std::string FromQt(const QString& text) {
-    QByteArray bytes = text.toLatin1();
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
-}
+// The system's text is code page 1252, one byte a character (platform/base/Cp1252.h). Every
+// byte shows as its character, the five unassigned ones as the C1 controls of the same value,
+// so ToQt then FromQt gives back every byte.
+QString ToQt(const std::string& text);
+// For the text of our own widgets, which the refusal keeps within 1252 as it is typed or pasted
+// (KeepWithinCodePage, RefuseBeyondCodePage): a character beyond it here is our own fault, so
+// it is reported by name and stands as '?', never as its UTF-8 bytes.
+std::string FromQt(const QString& text);
+// Text from outside the system (a printer's name, a file name, Qt's own messages, the
+// clipboard): a character beyond 1252 becomes '?' without a report.
+std::string FromQtLossy(const QString& text);
+// The first character of `text` that has no byte in code page 1252 (a surrogate pair is one
+// character), or none.
+std::optional<char32_t> FirstBeyondCodePage(const QString& text);
 inline QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }

@@ -6,7 +6,7 @@
 #include "platform/afx/Prompts.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/base/Check.h"
-#include "platform/base/Format.h"
+#include "platform/base/Cp1252.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -196,38 +196,25 @@ namespace {
 constexpr const char* kLastGoodText = "morAfxLastGoodText";
 constexpr const char* kLastGoodCursor = "morAfxLastGoodCursor";
 
-// The first character of `text` beyond Latin-1 (both halves of a surrogate pair), or none.
-QString FirstBeyondCodePage(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).unicode() > 0xFF) {
-            const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
-            return text.mid(i, pair ? 2 : 1);
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 bool RefuseBeyondCodePage(const QString& text, bool hidden) {
-    const QString character = FirstBeyondCodePage(text);
-    if (character.isEmpty()) {
+    const std::optional<char32_t> character = FirstBeyondCodePage(text);
+    if (!character) {
         return false;
     }
     // A password's characters are not shown, not even the one refused.
     const std::string which =
-        hidden ? std::string("A character typed")
-               : mor::Format("The character \"%s\" (U+%04X)", character.toUtf8().constData(),
-                             static_cast<unsigned>(character.toUcs4().value(0)));
+        hidden ? std::string("A character typed") : NameOfCharacter(*character);
     Prompts().MessageBoxUtf8(
-        which + " cannot be stored: only Western European (Latin-1) characters can.", "",
+        which + " cannot be stored: only Western European (Windows-1252) characters can.", "",
         MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 
 bool KeepWithinCodePage(QLineEdit* edit) {
     const QString text = edit->text();
-    if (FirstBeyondCodePage(text).isEmpty()) {
+    if (!FirstBeyondCodePage(text)) {
         edit->setProperty(kLastGoodText, text);
         edit->setProperty(kLastGoodCursor, edit->cursorPosition());
         return true;
@@ -243,7 +230,7 @@ bool KeepWithinCodePage(QLineEdit* edit) {
 
 bool KeepWithinCodePage(QPlainTextEdit* edit) {
     const QString text = edit->toPlainText();
-    if (FirstBeyondCodePage(text).isEmpty()) {
+    if (!FirstBeyondCodePage(text)) {
         edit->setProperty(kLastGoodText, text);
         edit->setProperty(kLastGoodCursor, edit->textCursor().position());
         return true;

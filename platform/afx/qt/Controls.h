@@ -95,12 +95,11 @@ std::optional<std::string> ControlText(const QWidget* widget);
 // Checks or clears a button, also inside an exclusive radio group.
 void SetButtonChecked(QAbstractButton* button, bool checked);
 
-// What is typed into a text control stays within the single-byte code page the system's text
-// is held in (Latin-1, as ToQt and FromQt carry it). Called at each change of the control's
-// text, before anyone is told of it: a text within the code page becomes the control's last
-// good one (true); a change that brought a character beyond it is taken back to that text and
-// a message names the character (false). Else the character would turn into '?' unseen when
-// the text is read, and be stored so.
+// What is typed into a text control stays within the code page the system's text is held in
+// (1252, as ToQt and FromQt carry it). Called at each change of the control's text, before
+// anyone is told of it: a text within the code page becomes the control's last good one
+// (true); a change that brought a character beyond it is taken back to that text and a message
+// names the character (false). Else the character would reach FromQt, which has no byte for it.
 bool KeepWithinCodePage(QLineEdit* edit);
 bool KeepWithinCodePage(QPlainTextEdit* edit);
 // Whether `text` (a paste that goes into no edit first) holds a character beyond that code

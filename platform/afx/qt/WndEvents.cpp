@@ -329,9 +329,12 @@ bool TranslateEvent(CWnd* wnd, QWidget* widget, QEvent* e, bool own) {
         }
         if (e->type() == QEvent::KeyPress && !wantsDefault) {
             auto* ke = static_cast<QKeyEvent*>(e);
-            QString text = ke->text();
-            if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() < 0x100) {
-                im.Dispatch(WM_CHAR, text.at(0).unicode(), msg.lParam, &wantsDefault);
+            // The character as the system's text holds it, its code page 1252 byte; a character
+            // without one sends none.
+            const std::optional<char32_t> beyond = FirstBeyondCodePage(ke->text());
+            const std::string typed = beyond ? std::string() : FromQt(ke->text());
+            if (!typed.empty() && static_cast<uint8_t>(typed[0]) >= 0x20) {
+                im.Dispatch(WM_CHAR, static_cast<uint8_t>(typed[0]), msg.lParam, &wantsDefault);
             }
         }
         if (own && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
