@@ -1,8 +1,9 @@
 // sample-site [--root DIR] [--force]
 // Writes the sample site: the data files kor.1st, kor.2nd and kor.3rd in c:\korvan32\data, the
 // map pictures in c:\korvan32\graphics and the title picture c:\korvan32\splash.bmp, all under
-// the drive root.
+// the drive root. It refuses while a console has the site open.
 
+#include "console/services/SiteHold.h"
 #include "platform/win/WinPath.h"
 #include "tools/sample-site/SampleSite.h"
 
@@ -65,6 +66,17 @@ int main(int argc, char** argv) {
             PrintHelp(stderr);
             return 2;
         }
+    }
+    // Not under a console that has the site open: its next save would undo this one.
+    std::error_code error;
+    const auto siteFolder = mor::win::ToNativePath(kSiteFolder, options.m_driveRoot);
+    if (siteFolder.ok()) {
+        std::filesystem::create_directories(siteFolder.value(), error);
+    }
+    const SiteHold hold = HoldSiteFolder(options.m_driveRoot);
+    if (!hold.refusal.empty()) {
+        std::fprintf(stderr, "sample-site: %s\nNothing was written.\n", hold.refusal.c_str());
+        return 1;
     }
     auto written = samplesite::WriteSampleSite(options);
     if (!written) {
