@@ -29,6 +29,7 @@
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -138,8 +139,14 @@ BOOL CMor3App::InitInstance() {
 bool CMor3App::HoldSite() {
     SiteHold hold = HoldSiteFolder(mor::win::DriveRoot());
     if (!hold.refusal.empty()) {
-        AfxMessageBox(hold.refusal +
-                      "\nOnly one console runs on a site at a time: this one does not start.");
+        const std::string text =
+            hold.refusal + "\nOnly one console runs on a site at a time: this one does not start.";
+        // Without a display a box would wait unseen: the terminal is told instead.
+        if (mor::afx::PromptsReachSomeone()) {
+            AfxMessageBox(text);
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
         return false;
     }
     m_SiteLock = std::move(hold.lock);

@@ -360,6 +360,14 @@ TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
                                   "\nOnly one console runs on a site at a time: this one does "
                                   "not start.\n");
     EXPECT_TRUE(LinesOf(second.folder / "logfile.txt").empty());
+    // Offscreen, with nobody to answer a box, it says so on the terminal and ends.
+    Running unseen;
+    StartProgram(unseen, folder() / "unseen", "Mor3s_DX", {}, drives, screen);
+    ASSERT_FALSE(HasFailure());
+    const ProgramRun told = unseen.program->Wait(deadline);
+    EXPECT_EQ(told.exitCode, 1);
+    EXPECT_EQ(told.errors, held + "\nOnly one console runs on a site at a time: this one does not "
+                                  "start.\n");
 
     Program writer(SAMPLE_SITE_PATH, {"--root", drives.string(), "--force"}, folder(), {});
     const ProgramRun notWritten = writer.Wait(deadline);
