@@ -27,6 +27,8 @@ void PrintHelp(std::FILE* out) {
                  "  --force     replace a sample site written before\n"
                  "  --help      this text\n"
                  "\n"
+                 "It writes nothing while a console has the site open.\n"
+                 "\n"
                  "Sample logins (user name / password):\n"
                  "  %-6s / %-8s  %s, all privileges\n"
                  "  %-6s / %-8s  %s: alarms, events, maps, monitors, captures; no programming\n"
