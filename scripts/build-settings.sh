@@ -29,7 +29,22 @@ use_sanitizer_compiler() {
 
 # One job per core, but no more than the free memory holds: a sanitized compile of our biggest
 # sources takes 1.2 GB, and the kernel ends a build that asks for more memory than there is.
-# MOR_BUILD_JOBS fixes the number; MOR_GB_PER_JOB changes the memory counted per job (1.5).
+# MOR_GB_PER_JOB changes the memory counted per job (1.5).
+#
+# MOR_JOBS=N is the one bound of every stage on a shared machine: N compiles and links at once
+# (the main build and the builds beside it together), N tests at once, N thread-checked tests,
+# N fuzz runs. MOR_BUILD_JOBS is its older name and still works; MOR_JOBS wins where both are set.
+
+# The bound asked for, or nothing.
+jobs_limit() {
+    local limit=${MOR_JOBS:-${MOR_BUILD_JOBS:-}}
+    [ -n "$limit" ] || return 0
+    if ! [[ "$limit" =~ ^[0-9]+$ ]] || [ "$limit" -lt 1 ]; then
+        echo "MOR_JOBS (or MOR_BUILD_JOBS) must be a whole number above 0, not '$limit'" >&2
+        return 2
+    fi
+    echo "$limit"
+}
 
 # The jobs the free memory holds, whatever the cores.
 memory_jobs() {
@@ -45,13 +60,31 @@ memory_jobs() {
     echo "$fit"
 }
 
+# Compiles and links at once (and, with a memory per job, fuzz runs at once).
 build_jobs() {
-    if [ -n "${MOR_BUILD_JOBS:-}" ]; then
-        echo "$MOR_BUILD_JOBS"
+    local limit cores fit
+    limit=$(jobs_limit)
+    if [ -n "$limit" ]; then
+        echo "$limit"
         return
     fi
-    local cores fit
     cores=$(nproc)
     fit=$(memory_jobs)
     echo $((fit < cores ? fit : cores))
 }
+
+# Tests at once: one a core unless bounded.
+test_jobs() {
+    local limit
+    limit=$(jobs_limit)
+    echo "${limit:-$(nproc)}"
+}
+
+# Fuzz runs at once: as many as the free memory holds at `rss_mb` each, one a core at most.
+fuzz_run_jobs() {
+    local rss_mb=$1
+    MOR_GB_PER_JOB=$(awk -v mb="$rss_mb" 'BEGIN { printf "%.2f", mb / 1024 }') build_jobs
+}
+
+# A bound that is no whole number ends the script that reads this file, before it starts.
+jobs_limit >/dev/null || exit 2

@@ -9,9 +9,9 @@
 #
 # An input that takes longer than MOR_FUZZ_TIMEOUT seconds (30) or a run that holds more than
 # MOR_FUZZ_RSS_MB of memory (2048) fails. As many runs go at once as the free memory holds at
-# that much each, one a core at most (MOR_BUILD_JOBS fixes the number). New inputs a run finds
-# go to a scratch folder in the build, so the seeds stay as they are; an input that fails is
-# kept beside its log there, the log's end is printed and the script fails. Each run prints the
+# that much each, one a core at most (MOR_JOBS fixes the number, as it does the build's jobs).
+# New inputs a run finds go to a scratch folder in the build, so the seeds stay as they are; an
+# input that fails is kept beside its log there, the log's end is printed and the script fails. Each run prints the
 # coverage its corpus reached when loaded (libFuzzer's "cov" and "ft") and its speed. A run
 # writes its scratch files and temporary ones in a folder of its own (in /dev/shm where there is
 # one), removed when the run ends, so nothing is left there or in the temporary folder.
@@ -57,7 +57,7 @@ rm -rf "$runs"
 mkdir -p "$runs"
 
 # The memory a run may hold counts as one job's.
-run_jobs=$(MOR_GB_PER_JOB=$(awk -v mb="$rss_mb" 'BEGIN { printf "%.2f", mb / 1024 }') build_jobs)
+run_jobs=$(fuzz_run_jobs "$rss_mb")
 
 # Shared memory where the system has it (the entries write many files), else the temporary folder.
 scratch_root() {

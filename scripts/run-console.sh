@@ -40,6 +40,17 @@ else
     programs=$(cd "$build" && pwd)
 fi
 build=$(cd "$build" && pwd)
+# One run at a time from one build folder: a second would take the first's pipes and pseudo-
+# terminal link over before its console refused the site. The lock goes with the last process
+# that holds it (this script, the console and the units inherit it).
+exec 9>>"$build/run-console.lock"
+if ! flock -n 9; then
+    echo "run-console: $build is in use by another run-console.sh (process" \
+        "$(head -n 1 "$build/run-console.lock" 2>/dev/null)); end that one first" >&2
+    exit 1
+fi
+truncate -s 0 "$build/run-console.lock"
+echo $$ >&9
 
 # The drive root, as the console finds it.
 drives=${MOR_DRIVE_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/morvest/drives}

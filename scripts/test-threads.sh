@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs the suites of the threaded code (system services, the serial link, the document) once
-# more under ThreadSanitizer, in a build of their own.
+# more under ThreadSanitizer, in a build of their own. MOR_JOBS bounds the compiles and the tests
+# at once (scripts/build-settings.sh).
 #   scripts/test-threads.sh [build|test]    both by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_TSAN_BUILD_DIR:-build-tsan}
-jobs=$(nproc)
 . scripts/build-settings.sh
+jobs=$(test_jobs)
 use_sanitizer_compiler
 suites=(win_services_tests win_serial_tests devices_protocol_tests interface_unit_tests
         serial_link_tests document_tests)

@@ -3,13 +3,16 @@
 # the layout of the sources and runs every test (fuzz corpora replay as ordinary tests, each
 # benchmark runs once for a short time); then the threaded code under ThreadSanitizer and every
 # fuzz entry point under libFuzzer for a few seconds. Prints how long each stage took, also
-# when one fails.
+# when one fails. MOR_JOBS=N bounds every stage to N things at once (scripts/build-settings.sh).
+#   scripts/test.sh          the whole run
+#   scripts/test.sh --jobs   prints how many jobs each stage would take now, and runs nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_BUILD_DIR:-build-test}
-jobs=$(nproc)
+cores=$(nproc)
 . scripts/build-settings.sh
 build_jobs=$(build_jobs)
+jobs=$(test_jobs)
 
 work=$(mktemp -d)
 side_pid=
@@ -91,6 +94,42 @@ tsan=1
 fuzz=1
 [ "${MOR_SKIP_TSAN:-0}" != 1 ] || tsan=0
 [ "${MOR_SKIP_FUZZ:-0}" != 1 ] || fuzz=0
+# The builds beside get the jobs the free memory holds beyond the main build's. Under MOR_JOBS
+# there are none to spare: they run after the tests, so that the bound holds at every moment.
+side_jobs_now() {
+    local side
+    if [ -n "$(jobs_limit)" ]; then
+        echo 0
+        return
+    fi
+    side=$(($(memory_jobs) - build_jobs))
+    [ "$side" -le "$cores" ] || side=$cores
+    echo "$side"
+}
+# With fewer than two jobs to spare the builds beside wait and run after the tests.
+side_beside() {
+    { [ $tsan = 1 ] || [ $fuzz = 1 ]; } && [ "$1" -ge 2 ]
+}
+show_jobs() {
+    local side
+    side=$(side_jobs_now)
+    echo "build: $build_jobs jobs at once"
+    if side_beside "$side"; then
+        echo "thread-checked and fuzz builds: $side jobs, beside the build and the tests"
+    elif [ $tsan = 1 ] || [ $fuzz = 1 ]; then
+        echo "thread-checked and fuzz builds: $build_jobs jobs, after the tests"
+    fi
+    echo "tests: $jobs at once"
+    [ $tsan = 0 ] || echo "thread-checked tests: $jobs at once"
+    [ $fuzz = 0 ] || echo "fuzz runs: $(fuzz_run_jobs "${MOR_FUZZ_RSS_MB:-2048}") at once"
+}
+if [ "${1:-}" = --jobs ]; then
+    show_jobs
+    exit 0
+elif [ $# -gt 0 ]; then
+    echo "usage: scripts/test.sh [--jobs]" >&2
+    exit 2
+fi
 # The thread-checked and fuzz builds share nothing with the main one. They are made beside it
 # and the tests at the lowest priority, so they take only the processor time those leave
 # (links, the tests that wait), and the stages that follow find them done.
@@ -127,14 +166,11 @@ stage "function size" scripts/check-function-size.sh
 # The preset "sanitized" (CMakePresets.json): a Debug build with line tables only (-g1), enough
 # for every sanitizer report and lighter to compile and link than full debug information.
 stage configure cmake --preset sanitized -B "$build"
-# The builds beside get the jobs the free memory holds beyond the main build's; with too few
-# they wait and run after the tests.
-side_jobs=$(($(memory_jobs) - build_jobs))
-[ "$side_jobs" -le "$jobs" ] || side_jobs=$jobs
-if { [ $tsan = 1 ] || [ $fuzz = 1 ]; } && [ "$side_jobs" -ge 2 ]; then
+side_jobs=$(side_jobs_now)
+if side_beside "$side_jobs"; then
     # A process group of their own (job control), so that a failure here ends them all.
     set -m
-    MOR_BUILD_JOBS=$side_jobs side_builds >"$work/side.log" 2>&1 &
+    MOR_JOBS=$side_jobs side_builds >"$work/side.log" 2>&1 &
     side_pid=$!
     set +m
 fi

@@ -5,10 +5,10 @@
 // record, the data-file names and the flag word m_nFlags through which the main thread asks
 // the serial thread for work.
 //
-// InitInstance brings the console up in a fixed order and refuses to start on an unsuitable
-// display; ExitInstance takes the companions down and stops the serial link. What differs
-// between the seven programs comes from the role and capture objects given to the
-// constructor (BuildVariant.h).
+// InitInstance brings the console up in a fixed order and refuses to start on a site another
+// console has open (console/services/SiteHold.h) or on an unsuitable display; ExitInstance takes
+// the companions down and stops the serial link. What differs between the seven programs comes from
+// the role and capture objects given to the constructor (BuildVariant.h).
 //
 // The class is split by topic: CMor3App.cpp (construction, the serial link's host),
 // CMor3App_Init.cpp, CMor3App_Exit.cpp, CMor3App_Probes.cpp (the card probes),
@@ -37,6 +37,7 @@
 #include "console/services/ConsoleServices.h"
 #include "console/services/LoginBrake.h"
 #include "platform/afx/WinApp.h"
+#include "platform/win/ExclusiveLockFile.h"
 
 #include <array>
 #include <atomic>
@@ -521,6 +522,7 @@ private:
     LoginBrake m_LoginFailures;
 
     // The steps of InitInstance, in their order; each false ends the start.
+    bool HoldSite();
     bool ProbeCaptureCards();
     bool CheckSystemFont();
     void RegisterTemplates();
@@ -584,6 +586,8 @@ private:
     int m_nNoMapPasses = 0;
     bool m_bExitAfterStart = false;
     bool m_bSiteRead = false;
+    // The site's folder, this console's alone from the start to the end of ExitInstance.
+    mor::win::ExclusiveLockFile m_SiteLock;
     std::string m_strPortFailureShown;
 
     std::atomic<HWND> m_hMainFrameWnd{nullptr};

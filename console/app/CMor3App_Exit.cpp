@@ -1,5 +1,5 @@
 // ExitInstance: runs when the main frame has closed. The companions go first, then the serial
-// link is told to close and deleted, each step written to the log.
+// link is told to close and deleted, each step written to the log; the site is let go last.
 
 #include "console/app/CMor3App.h"
 
@@ -40,5 +40,7 @@ int CMor3App::ExitInstance() {
     const int result = CWinApp::ExitInstance();
     m_pCapture->AfterExit(*this);
     m_pCapture->CloseCard();
+    // Everything this console writes is written: the next one may take the site.
+    m_SiteLock.Release();
     return result;
 }

@@ -1,5 +1,5 @@
-// InitInstance: the console comes up in a fixed order and refuses to start on an unsuitable
-// display. The numbers in the comments are the steps of that order.
+// InitInstance: the console comes up in a fixed order and refuses to start on a site another
+// console has open or on an unsuitable display.
 
 #include "console/app/CMor3App.h"
 #include "console/app/PlacementDialogs.h"
@@ -18,6 +18,7 @@
 #include "console/services/BuildRole.h"
 #include "console/services/CLogEntry.h"
 #include "console/services/ConsoleSettings.h"
+#include "console/services/SiteHold.h"
 #include "console/site/CSite.h"
 #include "platform/afx/ControlContainer.h"
 #include "platform/afx/DC.h"
@@ -25,8 +26,10 @@
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/MultiDocTemplate.h"
 #include "platform/afx/Prompts.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -51,6 +54,10 @@ constexpr uint16_t kDisplayMonitorIconCode = 102;
 
 BOOL CMor3App::InitInstance() {
     RegisterConsoleResources();
+    // One console to a site: a second one ends here, before it has written anything.
+    if (!HoldSite()) {
+        return FALSE;
+    }
     // The capture cards first: a card build refuses to start on the other FlashPoint card.
     if (!ProbeCaptureCards()) {
         return FALSE;
@@ -127,6 +134,23 @@ BOOL CMor3App::InitInstance() {
         m_pMainFrame->PostMessage(WM_CLOSE);
     }
     return TRUE;
+}
+
+bool CMor3App::HoldSite() {
+    SiteHold hold = HoldSiteFolder(mor::win::DriveRoot());
+    if (!hold.refusal.empty()) {
+        const std::string text =
+            hold.refusal + "\nOnly one console runs on a site at a time: this one does not start.";
+        // Without a display a box would wait unseen: the terminal is told instead.
+        if (mor::afx::PromptsReachSomeone()) {
+            AfxMessageBox(text);
+        } else {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        }
+        return false;
+    }
+    m_SiteLock = std::move(hold.lock);
+    return true;
 }
 
 bool CMor3App::ProbeCaptureCards() {

@@ -11,7 +11,8 @@
 //                        site on a machine without a display.
 //
 // Exit codes: 0 after a normal close (the main window closed, SIGTERM or SIGINT); 1 when the
-// console refused to start (capture card, fonts, display); 2 for unknown options; 3 with
+// console refused to start (another console has the site, capture card, fonts, display); 2 for
+// unknown options; 3 with
 // --exit-after-start when the site's data files could not be read.
 
 int RunConsole(int argc, char** argv);

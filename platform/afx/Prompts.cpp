@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -196,6 +197,10 @@ PromptHandler* SetPromptHandler(PromptHandler* handler) {
 
 PromptHandler& Prompts() {
     return Current() ? *Current() : RealPrompts();
+}
+
+bool PromptsReachSomeone() {
+    return Current() != nullptr || QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {

@@ -42,6 +42,10 @@ public:
 // Installs a handler (null restores the real one); returns the previous one.
 PromptHandler* SetPromptHandler(PromptHandler* handler);
 PromptHandler& Prompts();
+// Whether a message box shown now reaches anyone: one a handler answers (a test's, a quick
+// check's), or a real one on a platform that shows windows. On the offscreen platform nobody
+// could see or answer a real one, and it would wait for ever.
+bool PromptsReachSomeone();
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type);
 

@@ -7,6 +7,7 @@
 
 #include "console/builds/ConsoleMain.h"
 #include "console/services/ConsoleSettings.h"
+#include "platform/win/ExclusiveLockFile.h"
 #include "platform/win/RegistryStore.h"
 
 #include <algorithm>
@@ -70,6 +71,14 @@ public:
         posix_spawn_file_actions_destroy(&actions);
     }
 
+    long pid() const { return m_pid; }
+    // Ends it at once, as a crash would: no step of its shutdown runs.
+    void Kill() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+        }
+    }
+
     // Waits for the end; a program still running after the deadline is killed (exit code -1).
     ProgramRun Wait(std::chrono::steady_clock::time_point deadline) {
         ProgramRun run;
@@ -100,6 +109,13 @@ private:
     pid_t m_pid = -1;
 };
 
+std::string BytesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 std::vector<std::string> LinesOf(const std::filesystem::path& log) {
     std::ifstream in(log, std::ios::binary);
     std::vector<std::string> lines;
@@ -114,19 +130,76 @@ std::vector<std::string> LinesOf(const std::filesystem::path& log) {
     return lines;
 }
 
-class Programs : public AppTest {};
+// One console program started in a folder of its own, with its own settings store and port.
+struct Running {
+    std::filesystem::path folder;
+    mor::win::SerialPty pty;
+    std::unique_ptr<Program> program;
+};
+
+class Programs : public AppTest {
+protected:
+    // The 800 x 600 screen the FlashPoint builds were made for (Qt's offscreen screen is
+    // 800 x 800 unless told otherwise), and a taller one.
+    std::filesystem::path Screen(int height) {
+        const std::filesystem::path screen =
+            folder() / ("screen-" + std::to_string(height) + ".json");
+        std::ofstream(screen) << R"({"screens": [{"name": "console", "x": 0, "y": 0, "width": 800,
+                                     "height": )"
+                              << height << R"(, "logicalDpi": 96}]})";
+        return screen;
+    }
+
+    // Starts `program` in `runFolder` on the site under `drives`; with `noPorts`, COM1 to COM4
+    // lead nowhere the test made.
+    void StartProgram(Running& r, const std::filesystem::path& runFolder, const char* program,
+                      const std::vector<std::string>& args, const std::filesystem::path& drives,
+                      const std::filesystem::path& screen, bool noPorts = false) {
+        r.folder = runFolder;
+        std::filesystem::create_directories(r.folder);
+        std::filesystem::copy_file(folder() / "splash.bmp", r.folder / "splash.bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+        auto pty = mor::win::SerialPty::Create();
+        ASSERT_TRUE(pty.ok()) << pty.error().message;
+        r.pty = std::move(pty.value());
+        // Its own settings: each role keeps them under its own key, and COM1 to COM4 lead to
+        // its own port.
+        const std::filesystem::path registry = r.folder / "registry.txt";
+        std::filesystem::copy_file(mor::win::RegistryStore::Instance().path(), registry,
+                                   std::filesystem::copy_options::overwrite_existing);
+        mor::win::RegistryStore store(registry);
+        for (const std::string& key :
+             {ConsoleSettings::ProfileKey(), std::string("Morvest - Korvane - Slave\\Mor3"),
+              std::string("Morvest - Korvane - Master\\Mor3")}) {
+            ASSERT_TRUE(store.WriteString(key, "datafile", "fullogfile", "Yes").ok());
+            ASSERT_TRUE(store.WriteInt(key, "settings", "sleep", 1).ok());
+            // No camera, whatever the machine has: the DirectShow builds run without video.
+            ASSERT_TRUE(
+                store.WriteString(key, "Settings", "CaptureSource", "/nonexistent/video0").ok());
+            for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+                if (!noPorts) {
+                    ASSERT_TRUE(
+                        store.WriteString(key, "SerialPorts", port, r.pty.slavePath()).ok());
+                }
+            }
+        }
+        const std::filesystem::path runtime = folder() / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        r.program = std::make_unique<Program>(
+            std::string(MOR_CONSOLE_PROGRAM_DIR) + "/" + program, args, r.folder,
+            std::vector<std::string>{"MOR_REGISTRY_FILE=" + registry.string(),
+                                     "MOR_DRIVE_ROOT=" + drives.string(),
+                                     // Qt warns of a missing one, which no console run lacks.
+                                     "XDG_RUNTIME_DIR=" + runtime.string(),
+                                     "QT_QPA_PLATFORM=offscreen:configfile=" + screen.string()});
+    }
+};
 
 TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
     WriteSite();
-    const std::string base = mor::win::RegistryStore::Instance().path().string();
-    // Qt's offscreen screen is 800 x 800 unless told otherwise; the FlashPoint builds need
-    // the 800 x 600 screen they were made for.
-    const std::filesystem::path screen = folder() / "screen.json";
-    std::ofstream(screen) << R"({"screens": [{"name": "console", "x": 0, "y": 0, "width": 800,
-                                 "height": 600, "logicalDpi": 96}]})";
-    const std::filesystem::path tallScreen = folder() / "tall-screen.json";
-    std::ofstream(tallScreen) << R"({"screens": [{"name": "console", "x": 0, "y": 0,
-                                     "width": 800, "height": 768, "logicalDpi": 96}]})";
+    const std::filesystem::path screen = Screen(600);
+    const std::filesystem::path tallScreen = Screen(768);
     enum class Site { None = 0, Sample, Missing };
     struct Case {
         const char* name;
@@ -210,54 +283,21 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
          "prompt:  Video card does not support this resolution.\nSwitch to 800x600 and open "
          "Korvane again.\n"},
     };
-    struct Running {
-        std::filesystem::path folder;
-        mor::win::SerialPty pty;
-        std::unique_ptr<Program> program;
-    };
-    std::vector<Running> running;
-    const std::filesystem::path runtime = folder() / "runtime";
-    std::filesystem::create_directories(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    for (const Case& c : cases) {
-        Running r;
-        r.folder = folder() / ("run-" + std::to_string(running.size()));
-        std::filesystem::create_directories(r.folder);
-        std::filesystem::copy_file(folder() / "splash.bmp", r.folder / "splash.bmp");
-        auto pty = mor::win::SerialPty::Create();
-        ASSERT_TRUE(pty.ok()) << pty.error().message;
-        r.pty = std::move(pty.value());
-        // Its own settings: each role keeps them under its own key, and COM1 to COM4 lead to
-        // its own port.
-        const std::filesystem::path registry = r.folder / "registry.txt";
-        std::filesystem::copy_file(base, registry);
-        mor::win::RegistryStore store(registry);
-        for (const std::string& key :
-             {ConsoleSettings::ProfileKey(), std::string("Morvest - Korvane - Slave\\Mor3"),
-              std::string("Morvest - Korvane - Master\\Mor3")}) {
-            ASSERT_TRUE(store.WriteString(key, "datafile", "fullogfile", "Yes").ok());
-            ASSERT_TRUE(store.WriteInt(key, "settings", "sleep", 1).ok());
-            // No camera, whatever the machine has: the DirectShow builds run without video.
-            ASSERT_TRUE(
-                store.WriteString(key, "Settings", "CaptureSource", "/nonexistent/video0").ok());
-            for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
-                if (!c.noPorts) {
-                    ASSERT_TRUE(
-                        store.WriteString(key, "SerialPorts", port, r.pty.slavePath()).ok());
-                }
-            }
+    std::vector<Running> running(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::filesystem::path runFolder = folder() / ("run-" + std::to_string(i));
+        // Each on a copy of the site: one console to a site.
+        std::filesystem::path drives = runFolder / "no-drives";
+        if (c.site == Site::Sample) {
+            drives = runFolder / "drives";
+            std::filesystem::create_directories(drives);
+            std::filesystem::copy(folder() / "drives", drives,
+                                  std::filesystem::copy_options::recursive);
         }
-        const std::filesystem::path drives =
-            c.site == Site::Missing ? r.folder / "no-drives" : folder() / "drives";
-        const std::string program = std::string(MOR_CONSOLE_PROGRAM_DIR) + "/" + c.program;
-        r.program = std::make_unique<Program>(
-            program, std::vector<std::string>{"--exit-after-start"}, r.folder,
-            std::vector<std::string>{"MOR_REGISTRY_FILE=" + registry.string(),
-                                     "MOR_DRIVE_ROOT=" + drives.string(),
-                                     // Qt warns of a missing one, which no console run lacks.
-                                     "XDG_RUNTIME_DIR=" + runtime.string(),
-                                     "QT_QPA_PLATFORM=offscreen:configfile=" + c.screen->string()});
-        running.push_back(std::move(r));
+        StartProgram(running[i], runFolder, c.program, {"--exit-after-start"}, drives, *c.screen,
+                     c.noPorts);
+        ASSERT_FALSE(HasFailure());
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -282,6 +322,69 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
             EXPECT_TRUE(Contains(log, line)) << line;
         }
     }
+}
+
+// A second console on a site another console has open refuses to start, naming the process
+// that holds it, and writes nothing there; so does the sample-site writer. Once the first is
+// killed outright (no step of its shutdown runs), the next console starts on the site.
+TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
+    WriteSite();
+    const std::filesystem::path drives = folder() / "drives";
+    const std::filesystem::path site = drives / "c" / "korvan32";
+    const std::string usersBefore = BytesOf(site / "data" / "kor.1st");
+    ASSERT_FALSE(usersBefore.empty());
+    const std::filesystem::path screen = Screen(600);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+
+    // The first holds the site from its first step on; its login box then waits for a user.
+    Running first;
+    StartProgram(first, folder() / "first", "Mor3a_DX", {}, drives, screen);
+    ASSERT_FALSE(HasFailure());
+    auto heldBy = [&] {
+        const auto holder = mor::win::ExclusiveLockFile::HolderOf(site / "console.lock");
+        return holder ? holder->pid : 0L;
+    };
+    while (heldBy() != first.program->pid() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(heldBy(), first.program->pid());
+
+    Running second;
+    StartProgram(second, folder() / "second", "Mor3a_DX", {"--exit-after-start"}, drives, screen);
+    ASSERT_FALSE(HasFailure());
+    const ProgramRun refused = second.program->Wait(deadline);
+    EXPECT_EQ(refused.exitCode, 1);
+    const std::string held = "The site c:\\korvan32 is open in another console (process " +
+                             std::to_string(first.program->pid()) + ", Mor3a_DX).";
+    EXPECT_EQ(refused.errors, "prompt: " + held +
+                                  "\nOnly one console runs on a site at a time: this one does "
+                                  "not start.\n");
+    EXPECT_TRUE(LinesOf(second.folder / "logfile.txt").empty());
+    // Offscreen, with nobody to answer a box, it says so on the terminal and ends.
+    Running unseen;
+    StartProgram(unseen, folder() / "unseen", "Mor3s_DX", {}, drives, screen);
+    ASSERT_FALSE(HasFailure());
+    const ProgramRun told = unseen.program->Wait(deadline);
+    EXPECT_EQ(told.exitCode, 1);
+    EXPECT_EQ(told.errors, held + "\nOnly one console runs on a site at a time: this one does not "
+                                  "start.\n");
+
+    Program writer(SAMPLE_SITE_PATH, {"--root", drives.string(), "--force"}, folder(), {});
+    const ProgramRun notWritten = writer.Wait(deadline);
+    EXPECT_EQ(notWritten.exitCode, 1);
+    EXPECT_EQ(notWritten.errors, "sample-site: " + held + "\nNothing was written.\n");
+    EXPECT_EQ(BytesOf(site / "data" / "kor.1st"), usersBefore);
+    EXPECT_EQ(heldBy(), first.program->pid());
+
+    first.program->Kill();
+    EXPECT_EQ(first.program->Wait(deadline).exitCode, -1);
+    Running third;
+    StartProgram(third, folder() / "third", "Mor3a_DX", {"--exit-after-start"}, drives, screen);
+    ASSERT_FALSE(HasFailure());
+    const ProgramRun started = third.program->Wait(deadline);
+    EXPECT_EQ(started.exitCode, 0) << started.errors;
+    EXPECT_EQ(started.errors, "");
+    EXPECT_EQ(heldBy(), 0L);
 }
 
 } // namespace

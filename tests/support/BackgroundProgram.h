@@ -21,8 +21,8 @@ namespace programrunner {
 class BackgroundProgram {
 public:
     // `words`: the program and its arguments; `env` adds to the test's own environment (an
-    // entry there comes before the test's own of the same name); `folder`, when given, is its
-    // working folder.
+    // entry there takes the place of the test's own of the same name); `folder`, when given, is
+    // its working folder.
     BackgroundProgram(std::vector<std::string> words, const std::filesystem::path& output,
                       const std::vector<std::string>& env = {},
                       const std::filesystem::path& folder = {}) {

@@ -7,8 +7,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -28,11 +30,19 @@ inline std::vector<char*> PointersTo(std::vector<std::string>& words) {
     return list;
 }
 
-// The test's environment with `env` before it: an entry there wins over the test's own.
+// The test's environment with `env` in place of its own entries of the same names. Leaving both
+// would not do: getenv takes the first of two, but a shell the last.
 inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env) {
     std::vector<std::string> environment(env);
     for (char** e = environ; *e; ++e) {
-        environment.emplace_back(*e);
+        const std::string_view entry = *e;
+        const size_t equals = entry.find('=');
+        const std::string_view name = entry.substr(0, equals + 1);
+        if (equals == std::string_view::npos ||
+            std::none_of(env.begin(), env.end(),
+                         [&](const std::string& added) { return added.rfind(name, 0) == 0; })) {
+            environment.emplace_back(entry);
+        }
     }
     return environment;
 }

@@ -1,8 +1,9 @@
 // sample-site [--root DIR] [--force]
 // Writes the sample site: the data files kor.1st, kor.2nd and kor.3rd in c:\korvan32\data, the
 // map pictures in c:\korvan32\graphics and the title picture c:\korvan32\splash.bmp, all under
-// the drive root.
+// the drive root. It refuses while a console has the site open.
 
+#include "console/services/SiteHold.h"
 #include "platform/win/WinPath.h"
 #include "tools/sample-site/SampleSite.h"
 
@@ -25,6 +26,8 @@ void PrintHelp(std::FILE* out) {
                  "  --root DIR  the drive root: c:\\ lies in DIR/c (default: %s)\n"
                  "  --force     replace a sample site written before\n"
                  "  --help      this text\n"
+                 "\n"
+                 "It writes nothing while a console has the site open.\n"
                  "\n"
                  "Sample logins (user name / password):\n"
                  "  %-6s / %-8s  %s, all privileges\n"
@@ -65,6 +68,17 @@ int main(int argc, char** argv) {
             PrintHelp(stderr);
             return 2;
         }
+    }
+    // Not under a console that has the site open: its next save would undo this one.
+    std::error_code error;
+    const auto siteFolder = mor::win::ToNativePath(kSiteFolder, options.m_driveRoot);
+    if (siteFolder.ok()) {
+        std::filesystem::create_directories(siteFolder.value(), error);
+    }
+    const SiteHold hold = HoldSiteFolder(options.m_driveRoot);
+    if (!hold.refusal.empty()) {
+        std::fprintf(stderr, "sample-site: %s\nNothing was written.\n", hold.refusal.c_str());
+        return 1;
     }
     auto written = samplesite::WriteSampleSite(options);
     if (!written) {
