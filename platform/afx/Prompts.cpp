@@ -26,15 +26,16 @@ namespace {
 class QtPrompts : public PromptHandler {
 public:
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
-        return Show(ToQt(text), caption, type);
+        return Show(ToQt(text), caption, type, nullptr);
     }
-    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override {
+    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                       CWnd* owner) override {
         return Show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), caption,
-                    type);
+                    type, OwnerWidget(owner));
     }
 
 private:
-    static int Show(const QString& text, const std::string& caption, UINT type) {
+    static int Show(const QString& text, const std::string& caption, UINT type, QWidget* owner) {
         QMessageBox box;
         box.setText(text);
         std::string title = caption;
@@ -105,9 +106,11 @@ private:
         } else {
             box.setWindowModality(Qt::ApplicationModal);
         }
-        // Centred over its owner (the dialog in front, else the main window), placed before it
-        // shows so that a window manager keeps it there too.
-        QWidget* owner = QApplication::activeModalWidget();
+        // Centred over its owner (the given one, else the dialog in front, else the main
+        // window), placed before it shows so that a window manager keeps it there too.
+        if (!owner || !owner->isVisible()) {
+            owner = QApplication::activeModalWidget();
+        }
         if (!owner && AfxGetMainWnd()) {
             owner = WindowWidget(AfxGetMainWnd());
         }
@@ -115,14 +118,9 @@ private:
             owner = owner->window();
         }
         // The box's own area over its owner's, placed as an area (not by its frame's corner) so
-        // that a window manager's title bar does not push it off centre.
-        auto centre = [&box, owner] {
-            const QPoint at = CentredOver(box.size(), nullptr);
-            const QRect over = owner && owner->isVisible() ? owner->geometry() : QRect();
-            box.setGeometry(QRect(
-                over.isNull() ? at : over.center() - QPoint(box.width() / 2, box.height() / 2),
-                box.size()));
-        };
+        // that a window manager's title bar does not push it off centre; wholly on the screen
+        // even over a small owner near its edge.
+        auto centre = [&box, owner] { box.setGeometry(CentredAreaOver(box.size(), owner)); };
         box.adjustSize();
         centre();
         box.winId();
@@ -137,6 +135,8 @@ private:
             // The box sizes itself to its text as it shows.
             centre();
         }
+        // Once the window manager has framed it, its real frame is kept on the screen too.
+        KeepWidgetInWorkArea(&box);
         {
             ModalRun run(nullptr, [&box] { box.done(QDialog::Rejected); });
             loop.exec(QEventLoop::DialogExec);
@@ -201,7 +201,8 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     return Prompts().MessageBox(text, caption, type);
 }
 
-int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
+int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                                  CWnd*) {
     return MessageBox(FromQt(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
                       caption, type);
 }

@@ -636,7 +636,7 @@ BOOL CGridWnd::Paste() {
     }
     // Taken whole or not at all: a character the cells cannot hold is named, not stored as '?'.
     QString text = QApplication::clipboard()->text();
-    if (RefuseBeyondCodePage(text)) {
+    if (RefuseBeyondCodePage(text, w)) {
         return FALSE;
     }
     text.replace("\r\n", "\n");

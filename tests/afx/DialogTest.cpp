@@ -531,6 +531,9 @@ TEST_F(DialogTest, ACharacterBeyondTheCodePageIsTakenBackByEveryTextControl) {
             QWidget* widget = WindowWidget(d.GetDlgItem(static_cast<int>(c.id)));
             const int before = dlg.m_nChanges;
             c.paste(widget, QString::fromUtf8("Zo\xC3\xAB \xCE\xA9"));
+            // The message comes once the change's event has returned, over the dialog.
+            EXPECT_TRUE(prompts.Texts().empty());
+            test::Pump();
             refused = d.GetDlgItemText(static_cast<int>(c.id));
             changesRefused = dlg.m_nChanges - before;
             c.paste(widget, QString::fromUtf8("\xC3\xA9"));

@@ -83,6 +83,8 @@ void TypeText(CDialog& dialog, UINT id, const QString& text) {
         const QString key = text.mid(i, length);
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key.toUpper().toUcs4().value(0)), key,
                             Qt::NoModifier);
+        // What the key left to the event loop (a refusal's message) comes before the next.
+        mor::afx::test::Pump();
         i += length - 1;
     }
 }
@@ -409,6 +411,7 @@ TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndLatinOnesAreKe
                     mor::afx::WindowWidget(dialog.GetDlgItem(static_cast<int>(c.field))));
                 ASSERT_NE(line, nullptr);
                 line->insert(c.pasted);
+                mor::afx::test::Pump();
             }
             kept = dialog.GetDlgItemText(static_cast<int>(c.field));
             dialog.EndDialog(IDCANCEL);

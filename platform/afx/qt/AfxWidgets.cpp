@@ -55,17 +55,29 @@ void RaiseWidget(QWidget* widget) {
     widget->raise();
 }
 
+// The frame a window about to show over `owner` gets: as around the owner, else as around the
+// main window.
+QMargins GuessedFrame(const QWidget* owner) {
+    return FrameMargins(owner && owner->isVisible() ? owner : WindowWidget(AfxGetMainWnd()));
+}
+
 QPoint CentredOver(QSize size, const QWidget* owner) {
     const QRect work = WorkArea();
-    const bool overOwner = owner && owner->isVisible();
-    // The frame is taken to be as around the owner, else as around the main window.
-    const QSize frame =
-        size.grownBy(FrameMargins(overOwner ? owner : WindowWidget(AfxGetMainWnd())));
-    const QRect over = overOwner ? owner->frameGeometry() : work;
+    const QSize frame = size.grownBy(GuessedFrame(owner));
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : work;
     return KeptIn(work,
                   QPoint(over.x() + (over.width() - frame.width()) / 2,
                          over.y() + (over.height() - frame.height()) / 2),
                   frame);
+}
+
+QRect CentredAreaOver(QSize size, const QWidget* owner) {
+    const QRect work = WorkArea();
+    const QMargins margins = GuessedFrame(owner);
+    const QRect over = owner && owner->isVisible() ? owner->geometry() : work;
+    const QPoint corner(margins.left(), margins.top());
+    const QPoint area = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    return QRect(KeptIn(work, area - corner, size.grownBy(margins)) + corner, size);
 }
 
 namespace {
@@ -113,7 +125,10 @@ private:
 } // namespace
 
 void KeepInWorkArea(CWnd& window) {
-    QWidget* w = WindowWidget(&window);
+    KeepWidgetInWorkArea(WindowWidget(&window));
+}
+
+void KeepWidgetInWorkArea(QWidget* w) {
     if (!w || !w->isWindow()) {
         return;
     }

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,9 +208,36 @@ QString FirstBeyondCodePage(const QString& text) {
     return {};
 }
 
+// Tells the operator of a refusal once the input event that brought the character has
+// returned: a message box run from inside an editor's key or paste handling runs a modal loop
+// there, in which the editor's owner (a grid closing its cell editor on the lost focus) may
+// delete it under the handler still running. The box stands over the window of the editor;
+// one whose window has gone meanwhile is told nothing. A burst of refusals (one paste through
+// several signals) gives one box.
+void TellRefusalLater(const QWidget* editor, const std::string& message) {
+    static bool queued = false;
+    if (queued || !QCoreApplication::instance()) {
+        return;
+    }
+    queued = true;
+    const QPointer<QWidget> window(editor ? editor->window() : nullptr);
+    const bool owned = !window.isNull();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, owned, message] {
+            queued = false;
+            if (owned && !window) {
+                return;
+            }
+            Prompts().MessageBoxUtf8(message, "", MB_OK | MB_ICONEXCLAMATION,
+                                     WndFromWidget(window.data()));
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
-bool RefuseBeyondCodePage(const QString& text, bool hidden) {
+bool RefuseBeyondCodePage(const QString& text, const QWidget* editor, bool hidden) {
     const QString character = FirstBeyondCodePage(text);
     if (character.isEmpty()) {
         return false;
@@ -219,9 +247,8 @@ bool RefuseBeyondCodePage(const QString& text, bool hidden) {
         hidden ? std::string("A character typed")
                : mor::Format("The character \"%s\" (U+%04X)", character.toUtf8().constData(),
                              static_cast<unsigned>(character.toUcs4().value(0)));
-    Prompts().MessageBoxUtf8(
-        which + " cannot be stored: only Western European (Latin-1) characters can.", "",
-        MB_OK | MB_ICONEXCLAMATION);
+    TellRefusalLater(editor,
+                     which + " cannot be stored: only Western European (Latin-1) characters can.");
     return true;
 }
 
@@ -237,7 +264,7 @@ bool KeepWithinCodePage(QLineEdit* edit) {
         edit->setText(edit->property(kLastGoodText).toString());
         edit->setCursorPosition(edit->property(kLastGoodCursor).toInt());
     }
-    static_cast<void>(RefuseBeyondCodePage(text, edit->echoMode() != QLineEdit::Normal));
+    static_cast<void>(RefuseBeyondCodePage(text, edit, edit->echoMode() != QLineEdit::Normal));
     return false;
 }
 
@@ -256,7 +283,7 @@ bool KeepWithinCodePage(QPlainTextEdit* edit) {
                                     static_cast<int>(edit->toPlainText().size())));
         edit->setTextCursor(cursor);
     }
-    static_cast<void>(RefuseBeyondCodePage(text));
+    static_cast<void>(RefuseBeyondCodePage(text, edit));
     return false;
 }
 

@@ -98,14 +98,16 @@ void SetButtonChecked(QAbstractButton* button, bool checked);
 // What is typed into a text control stays within the single-byte code page the system's text
 // is held in (Latin-1, as ToQt and FromQt carry it). Called at each change of the control's
 // text, before anyone is told of it: a text within the code page becomes the control's last
-// good one (true); a change that brought a character beyond it is taken back to that text and
-// a message names the character (false). Else the character would turn into '?' unseen when
-// the text is read, and be stored so.
+// good one (true); a change that brought a character beyond it is taken back to that text at
+// once and a message names the character (false). Else the character would turn into '?'
+// unseen when the text is read, and be stored so.
 bool KeepWithinCodePage(QLineEdit* edit);
 bool KeepWithinCodePage(QPlainTextEdit* edit);
 // Whether `text` (a paste that goes into no edit first) holds a character beyond that code
-// page; the first is then named in a message, unless `hidden` (a password's).
-bool RefuseBeyondCodePage(const QString& text, bool hidden = false);
+// page; the first is then named in a message, unless `hidden` (a password's). The message box
+// comes once the event being handled has returned, over the window of `editor` (the control
+// the text was meant for), never inside the control's own input handling.
+bool RefuseBeyondCodePage(const QString& text, const QWidget* editor, bool hidden = false);
 
 template <class W>
 W* As(const CWnd* wnd) {
