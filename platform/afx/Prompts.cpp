@@ -17,10 +17,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 namespace mor::afx {
 namespace {
+
+constexpr int kFrameWatchTickMs = 50;
+constexpr int kFrameWatchTicks = 100;
 
 // Shows the real thing.
 class QtPrompts : public PromptHandler {
@@ -120,7 +124,7 @@ private:
         // The box's own area over its owner's, placed as an area (not by its frame's corner) so
         // that a window manager's title bar does not push it off centre; wholly on the screen
         // even over a small owner near its edge.
-        auto centre = [&box, owner] { box.setGeometry(CentredAreaOver(box.size(), owner)); };
+        auto centre = [&box, owner] { box.setGeometry(CentredAreaOver(&box, owner)); };
         box.adjustSize();
         centre();
         box.winId();
@@ -135,8 +139,21 @@ private:
             // The box sizes itself to its text as it shows.
             centre();
         }
-        // Once the window manager has framed it, its real frame is kept on the screen too.
-        KeepWidgetInWorkArea(&box);
+        // Placed again once a window manager has framed it (the same frame seen twice): the
+        // frame guessed from a frameless owner (the login box) would leave its edge off the
+        // screen.
+        QTimer framed;
+        QMargins lastFrame;
+        int framedTicks = 0;
+        QObject::connect(&framed, &QTimer::timeout, &box, [&] {
+            const QMargins frame = FrameMargins(&box);
+            if ((!frame.isNull() && frame == lastFrame) || ++framedTicks > kFrameWatchTicks) {
+                framed.stop();
+                centre();
+            }
+            lastFrame = frame;
+        });
+        framed.start(kFrameWatchTickMs);
         {
             ModalRun run(nullptr, [&box] { box.done(QDialog::Rejected); });
             loop.exec(QEventLoop::DialogExec);

@@ -25,17 +25,6 @@ QRect WorkArea() {
     return QRect(area.left, area.top, area.Width(), area.Height());
 }
 
-// The frame a window manager put around a shown window; none before it shows.
-QMargins FrameMargins(const QWidget* framed) {
-    if (!framed || !framed->isVisible() || !framed->isWindow()) {
-        return {};
-    }
-    const QRect outer = framed->frameGeometry();
-    const QRect inner = framed->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-}
-
 // The place nearest `at` for a frame of `frame` wholly within the work area; a frame larger than
 // it keeps its top-left corner, and so its title bar, on the screen.
 QPoint KeptIn(const QRect& work, QPoint at, QSize frame) {
@@ -47,6 +36,16 @@ QPoint KeptIn(const QRect& work, QPoint at, QSize frame) {
 }
 
 } // namespace
+
+QMargins FrameMargins(const QWidget* framed) {
+    if (!framed || !framed->isVisible() || !framed->isWindow()) {
+        return {};
+    }
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
 
 void RaiseWidget(QWidget* widget) {
     if (widget->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
@@ -71,10 +70,12 @@ QPoint CentredOver(QSize size, const QWidget* owner) {
                   frame);
 }
 
-QRect CentredAreaOver(QSize size, const QWidget* owner) {
+QRect CentredAreaOver(const QWidget* window, const QWidget* owner) {
     const QRect work = WorkArea();
-    const QMargins margins = GuessedFrame(owner);
+    const QMargins own = FrameMargins(window);
+    const QMargins margins = own.isNull() ? GuessedFrame(owner) : own;
     const QRect over = owner && owner->isVisible() ? owner->geometry() : work;
+    const QSize size = window->size();
     const QPoint corner(margins.left(), margins.top());
     const QPoint area = over.center() - QPoint(size.width() / 2, size.height() / 2);
     return QRect(KeptIn(work, area - corner, size.grownBy(margins)) + corner, size);
@@ -125,10 +126,7 @@ private:
 } // namespace
 
 void KeepInWorkArea(CWnd& window) {
-    KeepWidgetInWorkArea(WindowWidget(&window));
-}
-
-void KeepWidgetInWorkArea(QWidget* w) {
+    QWidget* w = WindowWidget(&window);
     if (!w || !w->isWindow()) {
         return;
     }
