@@ -336,10 +336,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (editor) {
         editor->installEventFilter(m_view);
     }
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        QObject::connect(line, &QLineEdit::textChanged, line,
-                         [line] { static_cast<void>(KeepWithinCodePage(line)); });
-    }
+    KeepEditorWithinCodePage(editor);
     return editor;
 }
 

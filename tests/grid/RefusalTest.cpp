@@ -7,6 +7,9 @@
 #include "afx/AfxTestSupport.h"
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/EditView.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/ListCtrl.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/grid/GridWnd.h"
 
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -33,6 +37,7 @@ constexpr UINT IDC_NAME = 100;
 constexpr UINT IDC_PASSWORD = 101;
 constexpr UINT IDC_CHOICE = 102;
 constexpr UINT IDC_GRID = 103;
+constexpr UINT IDC_LABELS = 104;
 const char* const kCellText = "Main Vorn";
 
 const DialogTemplate& TextsTemplate() {
@@ -46,6 +51,7 @@ const DialogTemplate& TextsTemplate() {
             Edit(IDC_PASSWORD, {5, 20, 100, 12}, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP),
             Combo(IDC_CHOICE, {5, 35, 100, 60}, CBS_DROPDOWN | WS_TABSTOP).Items({"Ann", "Bob"}),
             GridControl(IDC_GRID, {115, 5, 140, 100}),
+            ListView(IDC_LABELS, {5, 100, 100, 40}, LVS_REPORT | LVS_EDITLABELS | LVS_SINGLESEL),
             PushButton(IDOK, "OK", {200, 130, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
         }};
     return kTemplate;
@@ -95,11 +101,20 @@ protected:
         dialog.SetDlgItemText(IDC_NAME, "Ann");
         dialog.SetDlgItemText(IDC_PASSWORD, "pass");
         dialog.SetDlgItemText(IDC_CHOICE, "Ann");
+        Labels().InsertColumn(0, "Site", LVCFMT_LEFT, 80);
+        Labels().InsertItem(0, "Lobby");
         QApplication::clipboard()->setText(QString::fromUtf8("North \xCE\xA9"));
     }
 
     QWidget* Control(UINT id) { return WindowWidget(dialog.GetDlgItem(static_cast<int>(id))); }
     QAbstractItemView* View() { return qobject_cast<QAbstractItemView*>(WindowWidget(&grid)); }
+    CListCtrl& Labels() { return *static_cast<CListCtrl*>(dialog.GetDlgItem(IDC_LABELS)); }
+    // The list's first label opened for editing.
+    QWidget* OpenLabelEditor() {
+        Labels().EditLabel(0);
+        auto* view = qobject_cast<QAbstractItemView*>(WindowWidget(&Labels()));
+        return view ? view->indexWidget(view->currentIndex()) : nullptr;
+    }
 
     // The first cell's editor, opened by a double click and at the end of its text.
     QWidget* OpenCellEditor() {
@@ -164,6 +179,8 @@ TEST_F(GridRefusalTest, TheRefusalBoxComesAfterTheInputEventOverItsDialogAndTheT
          kCellText, "\xCE\xA9"},
         {"a paste into a grid cell's editor", [this] { return OpenCellEditor(); }, PasteKey, cell,
          kCellText, "\xCE\xA9"},
+        {"typed into a list's label", [this] { return OpenLabelEditor(); }, omega,
+         [this] { return Labels().GetItemText(0, 0); }, "Lobby", "\xCE\xA9"},
         {"a paste into the grid",
          [this] {
              grid.SetCurrentCell(1, 1);
@@ -214,6 +231,34 @@ TEST_F(GridRefusalTest, TheRefusalBoxComesAfterTheInputEventOverItsDialogAndTheT
         grid.StoreCurrentCell();
         EXPECT_EQ(grid.GetValue(1, 1), kCellText);
     }
+}
+
+// A report view's text is saved single-byte as well: a character beyond it is taken back, and
+// told over the view's frame once the key has returned.
+TEST_F(GridRefusalTest, AnEditViewTakesBackTheCharacterAndTellsOverItsFrame) {
+    class CNotesView : public CEditView {};
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "Notes", WS_OVERLAPPEDWINDOW, CRect(100, 100, 500, 400)));
+    frame->ShowWindow(SW_SHOW);
+    auto* view = new CNotesView;
+    ASSERT_TRUE(view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame,
+                             AFX_IDW_PANE_FIRST));
+    view->GetEditCtrl().SetWindowText("Gate");
+    auto* edit = qobject_cast<QPlainTextEdit*>(WindowWidget(&view->GetEditCtrl()));
+    ASSERT_NE(edit, nullptr);
+    QWidget* window = edit->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    edit->setFocus();
+    edit->moveCursor(QTextCursor::End);
+    BoxAnswerer answerer;
+    QTimer::singleShot(0, edit, [edit] { TypeCharacter(edit, "\xCE\xA9"); });
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !answerer.Boxes().empty(); }));
+    EXPECT_EQ(edit->toPlainText(), "Gate");
+    EXPECT_TRUE(answerer.Boxes().front().text.contains("cannot be stored"));
+    EXPECT_EQ(answerer.Boxes().front().owner, window->windowHandle());
+    frame->DestroyWindow();
+    mor::afx::test::Pump();
 }
 
 // A dialog near the screen's corner (as the login box stands) keeps its refusal box wholly on

@@ -287,6 +287,13 @@ bool KeepWithinCodePage(QPlainTextEdit* edit) {
     return false;
 }
 
+void KeepEditorWithinCodePage(QWidget* editor) {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        QObject::connect(line, &QLineEdit::textChanged, line,
+                         [line] { static_cast<void>(KeepWithinCodePage(line)); });
+    }
+}
+
 bool StartsWithNoCase(const QString& text, const QString& prefix) {
     return text.startsWith(prefix, Qt::CaseInsensitive);
 }

@@ -103,6 +103,9 @@ void SetButtonChecked(QAbstractButton* button, bool checked);
 // unseen when the text is read, and be stored so.
 bool KeepWithinCodePage(QLineEdit* edit);
 bool KeepWithinCodePage(QPlainTextEdit* edit);
+// The same for the text editor an item view's delegate made (a grid's cell, a list's label);
+// other editors are left as they are.
+void KeepEditorWithinCodePage(QWidget* editor);
 // Whether `text` (a paste that goes into no edit first) holds a character beyond that code
 // page; the first is then named in a message, unless `hidden` (a password's). The message box
 // comes once the event being handled has returned, over the window of `editor` (the control
