@@ -28,10 +28,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_preset_panel import PROGRAMMING_MAP_TOP, programming_mode_on  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
-from desktop_smoke import (ADMIN, PROGRAM, SKIP, Failure, close_menus,  # noqa: E402
-                           console_arguments, dialog, log, logged_in_windows, login_box,
-                           menu_from_keyboard, poll, run_timed, start_console, type_login)
+from desktop_smoke import (ADMIN, SKIP, Failure, console_arguments, dialog, log,  # noqa: E402
+                           logged_in_windows, login_box, menu_from_keyboard, poll, run_timed,
+                           start_console, type_login)
 
 SCREEN = (800, 600)
 OMEGA = "\u03a9"
@@ -46,7 +47,6 @@ TYPE_TRIES = 3
 # The overview's link to the ground floor and the recorder "Main Vorn" in programming mode
 # (the map starts at y 127 under the site-type tool bar; icons are 24 pixels).
 GROUND_FLOOR_LINK = (300 + 12, 154 + 12 + 59)
-PROGRAMMING_MAP_TOP = 127
 RECORDER_ICON = (340 + 12, 360 + 12 + PROGRAMMING_MAP_TOP)
 # "Properties" in the "Dbl" menu, from the menu's corner (third item).
 PROPERTIES_ITEM = (58, 54)
@@ -215,12 +215,7 @@ def refusal(args, desk):
     log("admin logged in after the refusal: the name held nothing refused")
 
     # Programming mode on the ground floor, the recorder's "Vorn Setup".
-    desk.run("xdotool", "mousemove", *map(str, GROUND_FLOOR_LINK), "click", "1")
-    time.sleep(QUIET_S)
-    desk.run("xdotool", "mousemove", *map(str, PROGRAM), "click", "1")
-    poll("the \"Pr. Chcs\" menu of Program", lambda: desk.popups(pid), 15)
-    close_menus(desk, pid)
-    time.sleep(QUIET_S)
+    programming_mode_on(desk, pid, GROUND_FLOOR_LINK)
     setup = recorder_setup(desk, pid, program)
     refuse_in_cell(desk, console, program, setup, type_text(desk, OMEGA), "typed-cell")
     put_on_clipboard(desk, f"North {EAST}")

@@ -54,11 +54,15 @@ void RaiseWidget(QWidget* widget) {
     widget->raise();
 }
 
+namespace {
+
 // The frame a window about to show over `owner` gets: as around the owner, else as around the
 // main window.
 QMargins GuessedFrame(const QWidget* owner) {
     return FrameMargins(owner && owner->isVisible() ? owner : WindowWidget(AfxGetMainWnd()));
 }
+
+} // namespace
 
 QPoint CentredOver(QSize size, const QWidget* owner) {
     const QRect work = WorkArea();
