@@ -16,8 +16,8 @@ packages=(
     # the reports.
     clang-19 libclang-rt-19-dev llvm-19
     # The desktop smoke test: an X display with a window manager, driven and looked at from
-    # outside the console.
-    python3 xvfb openbox xdotool x11-utils imagemagick
+    # outside the console; xclip puts text on its clipboard for the paste checks.
+    python3 xvfb openbox xdotool x11-utils imagemagick xclip
     # The independent reference for the G.711 tables (its peer test skips without it).
     sox zlib1g-dev
     # Printouts made into PDF files are read back with pdfinfo, pdfimages and pdftotext.

@@ -4,6 +4,7 @@
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/PrintInfo.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/afx/qt/Controls.h"
 
 #include <QPlainTextEdit>
 
@@ -84,6 +85,9 @@ BOOL CEditView::Create(const char* className, const char* windowName, DWORD styl
     const bool sideways = (GetStyle() & (WS_HSCROLL | ES_AUTOHSCROLL)) != 0;
     edit->setLineWrapMode(sideways ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
     edit->setProperty("morAfxId", static_cast<int>(AFX_IDW_PANE_FIRST + 1));
+    // What is typed stays within the code page the view's text is saved in.
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                     [edit] { static_cast<void>(KeepWithinCodePage(edit)); });
     AttachWidget(&m_edit, edit, edit, false);
     edit->show();
     MapMessageFn(WM_SIZE, [edit](WPARAM, LPARAM l) {

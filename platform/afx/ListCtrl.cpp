@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -149,6 +150,18 @@ void NotifyItem(QTreeWidget* t, UINT code, QTreeWidgetItem* item, int col) {
     NotifyParent(t, &nm.hdr);
 }
 
+// A label's editor keeps within the code page the text is held in, as every edit does.
+class LabelDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        KeepEditorWithinCodePage(editor);
+        return editor;
+    }
+};
+
 QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd*) {
     if (c.style & LVS_OWNERDATA) {
         return MakeVirtualListView(c, parentWidget);
@@ -163,6 +176,9 @@ QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd
     t->setEditTriggers((c.style & LVS_EDITLABELS)
                            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                            : QAbstractItemView::NoEditTriggers);
+    if (c.style & LVS_EDITLABELS) {
+        t->setItemDelegate(new LabelDelegate(t));
+    }
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t] {
         NMLISTVIEW nm;
         nm.hdr.code = LVN_ITEMCHANGED;
@@ -212,7 +228,7 @@ QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd
             QSignalBlocker block(t);
             item->setText(0, before);
             // A label the list's text cannot hold is named and the old one stays.
-            if (RefuseBeyondCodePage(typed)) {
+            if (RefuseBeyondCodePage(typed, t)) {
                 return;
             }
             list->EndLabelEdit(t->indexOfTopLevelItem(item), FromQt(typed));

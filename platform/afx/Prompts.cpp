@@ -19,24 +19,29 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 namespace mor::afx {
 namespace {
 
+constexpr int kFrameWatchTickMs = 50;
+constexpr int kFrameWatchTicks = 100;
+
 // Shows the real thing.
 class QtPrompts : public PromptHandler {
 public:
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
-        return Show(ToQt(text), caption, type);
+        return Show(ToQt(text), caption, type, nullptr);
     }
-    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override {
+    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                       CWnd* owner) override {
         return Show(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), caption,
-                    type);
+                    type, OwnerWidget(owner));
     }
 
 private:
-    static int Show(const QString& text, const std::string& caption, UINT type) {
+    static int Show(const QString& text, const std::string& caption, UINT type, QWidget* owner) {
         QMessageBox box;
         box.setText(text);
         std::string title = caption;
@@ -107,9 +112,11 @@ private:
         } else {
             box.setWindowModality(Qt::ApplicationModal);
         }
-        // Centred over its owner (the dialog in front, else the main window), placed before it
-        // shows so that a window manager keeps it there too.
-        QWidget* owner = QApplication::activeModalWidget();
+        // Centred over its owner (the given one, else the dialog in front, else the main
+        // window), placed before it shows so that a window manager keeps it there too.
+        if (!owner || !owner->isVisible()) {
+            owner = QApplication::activeModalWidget();
+        }
         if (!owner && AfxGetMainWnd()) {
             owner = WindowWidget(AfxGetMainWnd());
         }
@@ -117,14 +124,9 @@ private:
             owner = owner->window();
         }
         // The box's own area over its owner's, placed as an area (not by its frame's corner) so
-        // that a window manager's title bar does not push it off centre.
-        auto centre = [&box, owner] {
-            const QPoint at = CentredOver(box.size(), nullptr);
-            const QRect over = owner && owner->isVisible() ? owner->geometry() : QRect();
-            box.setGeometry(QRect(
-                over.isNull() ? at : over.center() - QPoint(box.width() / 2, box.height() / 2),
-                box.size()));
-        };
+        // that a window manager's title bar does not push it off centre; wholly on the screen
+        // even over a small owner near its edge.
+        auto centre = [&box, owner] { box.setGeometry(CentredAreaOver(&box, owner)); };
         box.adjustSize();
         centre();
         box.winId();
@@ -139,6 +141,21 @@ private:
             // The box sizes itself to its text as it shows.
             centre();
         }
+        // Placed again once a window manager has framed it (the same frame seen twice): the
+        // frame guessed from a frameless owner (the login box) would leave its edge off the
+        // screen.
+        QTimer framed;
+        QMargins lastFrame;
+        int framedTicks = 0;
+        QObject::connect(&framed, &QTimer::timeout, &box, [&] {
+            const QMargins frame = FrameMargins(&box);
+            if ((!frame.isNull() && frame == lastFrame) || ++framedTicks > kFrameWatchTicks) {
+                framed.stop();
+                centre();
+            }
+            lastFrame = frame;
+        });
+        framed.start(kFrameWatchTickMs);
         {
             ModalRun run(nullptr, [&box] { box.done(QDialog::Rejected); });
             loop.exec(QEventLoop::DialogExec);
@@ -207,7 +224,8 @@ int ShowMessageBox(const std::string& text, const std::string& caption, UINT typ
     return Prompts().MessageBox(text, caption, type);
 }
 
-int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
+int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                                  CWnd*) {
     return MessageBox(Utf8ToCp1252Lossy(text), caption, type);
 }
 

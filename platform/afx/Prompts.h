@@ -23,8 +23,10 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;
     // The same with a UTF-8 text: a message that names a character beyond the single-byte
     // text of everything else (one an operator typed). A handler that shows only single-byte
-    // text gets such characters as '?'.
-    virtual int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type);
+    // text gets such characters as '?'. The box stands over `owner`'s window when there is one,
+    // else over the dialog in front or the main window, as every box does.
+    virtual int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                               CWnd* owner = nullptr);
     virtual void MessageBeep(UINT type) = 0;
     // Called with a modal dialog after its OnInitDialog; a result ends the run, nothing lets
     // the dialog run for real.

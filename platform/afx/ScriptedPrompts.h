@@ -58,7 +58,8 @@ public:
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
     // Recorded as it is, in UTF-8.
-    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override {
+    int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                       CWnd* = nullptr) override {
         return MessageBox(text, caption, type);
     }
     void MessageBeep(UINT type) override;

@@ -336,10 +336,7 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (editor) {
         editor->installEventFilter(m_view);
     }
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        QObject::connect(line, &QLineEdit::textChanged, line,
-                         [line] { static_cast<void>(KeepWithinCodePage(line)); });
-    }
+    KeepEditorWithinCodePage(editor);
     return editor;
 }
 
@@ -636,7 +633,7 @@ BOOL CGridWnd::Paste() {
     }
     // Taken whole or not at all: a character the cells cannot hold is named, not stored as '?'.
     QString text = QApplication::clipboard()->text();
-    if (RefuseBeyondCodePage(text)) {
+    if (RefuseBeyondCodePage(text, w)) {
         return FALSE;
     }
     text.replace("\r\n", "\n");

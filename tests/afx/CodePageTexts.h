@@ -3,6 +3,8 @@
 // lacks, the two unassigned bytes a site file from the field may hold, and characters beyond
 // 1252, which are refused by name. Shared by the framework's and the console's dialog tests.
 
+#include "afx/AfxTestSupport.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +77,8 @@ inline void TypeKeys(QWidget* widget, const QString& text) {
         const QString key = text.mid(i, length);
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key(key.toUpper().toUcs4().value(0)), key,
                             Qt::NoModifier);
+        // What the key left to the event loop (a refusal's message) comes before the next.
+        Pump();
         i += length - 1;
     }
 }
@@ -87,6 +91,7 @@ inline void PasteText(QWidget* widget, const QString& text) {
     } else if (auto* lines = qobject_cast<QPlainTextEdit*>(target)) {
         lines->insertPlainText(text);
     }
+    Pump();
 }
 
 // Enters the text behind what the control holds.

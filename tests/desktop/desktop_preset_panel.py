@@ -80,6 +80,17 @@ def press_focus(desk, record):
     return len(focus_requests(record)) - before
 
 
+def programming_mode_on(desk, pid, map_link):
+    """Goes to the map that `map_link` (a screen point) leads to and turns programming mode on
+    with the Program button, whose menu is closed again."""
+    desk.run("xdotool", "mousemove", *map(str, map_link), "click", "1")
+    time.sleep(QUIET_S)
+    desk.run("xdotool", "mousemove", *map(str, PROGRAM), "click", "1")
+    poll("the \"Pr. Chcs\" menu of Program", lambda: desk.popups(pid), 15)
+    close_menus(desk, pid)
+    time.sleep(QUIET_S)
+
+
 def open_panel(desk, pid, program):
     desk.run("xdotool", "mousemove", *map(str, UPPER_CORRIDOR_DOME), "click", "--repeat", "2",
              "--delay", "80", "1")
@@ -114,12 +125,7 @@ def preset_panel_exit(args, desk):
     pid = console.pid
     type_login(desk, box, ADMIN)
     frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
-    desk.run("xdotool", "mousemove", *map(str, FIRST_FLOOR_LINK), "click", "1")
-    time.sleep(QUIET_S)
-    desk.run("xdotool", "mousemove", *map(str, PROGRAM), "click", "1")
-    poll("the \"Pr. Chcs\" menu of Program", lambda: desk.popups(pid), 15)
-    close_menus(desk, pid)
-    time.sleep(QUIET_S)
+    programming_mode_on(desk, pid, FIRST_FLOOR_LINK)
     before = crop(desk, desk.shot("panel-before.png"), MAP_AREA, "panel-before-map.png")
 
     panel = open_panel(desk, pid, program)

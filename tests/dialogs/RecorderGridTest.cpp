@@ -141,6 +141,8 @@ TEST_F(RecorderGridTest, ACharacterTheCellsCannotHoldIsRefusedByNameTypedOrPaste
     grid.SetCurrentCell(2, 1);
     QApplication::clipboard()->setText(QString::fromUtf8("10.1.1.1\tN\xCE\xA9rth\tYard\n"));
     Press(Qt::Key_V, Qt::ControlModifier);
+    // The message comes once the key's event has returned.
+    mor::afx::test::Pump();
     EXPECT_EQ(prompts.Texts(), refusal);
     EXPECT_EQ(grid.GetValue(2, 1), "10.0.0.2");
     EXPECT_EQ(grid.GetValue(2, 2), "Vorn 2");
@@ -154,6 +156,7 @@ TEST_F(RecorderGridTest, ACharacterTheCellsCannotHoldIsRefusedByNameTypedOrPaste
     editor->insert(QString::fromUtf8("\xCE\xA9"));
     EXPECT_EQ(editor->text(), before);
     editor->insert(QString::fromUtf8("\xC3\xA9"));
+    mor::afx::test::Pump();
     EXPECT_TRUE(grid.StoreCurrentCell());
     EXPECT_EQ(grid.GetValue(2, 2), mor::afx::FromQt(before) + "\xE9");
     EXPECT_EQ(prompts.Texts().size(), 2u);

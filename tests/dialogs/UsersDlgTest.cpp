@@ -403,6 +403,7 @@ TEST_F(UsersDlg, ACharacterTheUserFileCannotHoldIsRefusedByNameAndTheCodePagesAr
                     mor::afx::WindowWidget(dialog.GetDlgItem(static_cast<int>(c.field))));
                 ASSERT_NE(line, nullptr);
                 line->insert(c.pasted);
+                mor::afx::test::Pump();
             }
             kept = dialog.GetDlgItemText(static_cast<int>(c.field));
             dialog.EndDialog(IDCANCEL);

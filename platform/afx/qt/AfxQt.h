@@ -210,6 +210,12 @@ protected:
 // sets; kept wholly within the work area, as a window manager places a dialog. A window
 // manager's frame is taken to be as wide as the owner's (or the main window's).
 QPoint CentredOver(QSize size, const QWidget* owner);
+// The area (client area) of `window` centred over `owner`'s area (over the work area without
+// one), with its frame kept wholly within the work area: its own frame once a window manager
+// has framed it, else guessed as CentredOver does.
+QRect CentredAreaOver(const QWidget* window, const QWidget* owner);
+// The frame a window manager put around a shown window; none before it shows.
+QMargins FrameMargins(const QWidget* framed);
 
 // Brings the widget to the top of its siblings, or a window above the others. A platform
 // that stacks no windows (the offscreen one) is not asked: it would only warn.

@@ -25,17 +25,6 @@ QRect WorkArea() {
     return QRect(area.left, area.top, area.Width(), area.Height());
 }
 
-// The frame a window manager put around a shown window; none before it shows.
-QMargins FrameMargins(const QWidget* framed) {
-    if (!framed || !framed->isVisible() || !framed->isWindow()) {
-        return {};
-    }
-    const QRect outer = framed->frameGeometry();
-    const QRect inner = framed->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-}
-
 // The place nearest `at` for a frame of `frame` wholly within the work area; a frame larger than
 // it keeps its top-left corner, and so its title bar, on the screen.
 QPoint KeptIn(const QRect& work, QPoint at, QSize frame) {
@@ -48,6 +37,16 @@ QPoint KeptIn(const QRect& work, QPoint at, QSize frame) {
 
 } // namespace
 
+QMargins FrameMargins(const QWidget* framed) {
+    if (!framed || !framed->isVisible() || !framed->isWindow()) {
+        return {};
+    }
+    const QRect outer = framed->frameGeometry();
+    const QRect inner = framed->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
 void RaiseWidget(QWidget* widget) {
     if (widget->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen")) {
         return;
@@ -55,17 +54,35 @@ void RaiseWidget(QWidget* widget) {
     widget->raise();
 }
 
+namespace {
+
+// The frame a window about to show over `owner` gets: as around the owner, else as around the
+// main window.
+QMargins GuessedFrame(const QWidget* owner) {
+    return FrameMargins(owner && owner->isVisible() ? owner : WindowWidget(AfxGetMainWnd()));
+}
+
+} // namespace
+
 QPoint CentredOver(QSize size, const QWidget* owner) {
     const QRect work = WorkArea();
-    const bool overOwner = owner && owner->isVisible();
-    // The frame is taken to be as around the owner, else as around the main window.
-    const QSize frame =
-        size.grownBy(FrameMargins(overOwner ? owner : WindowWidget(AfxGetMainWnd())));
-    const QRect over = overOwner ? owner->frameGeometry() : work;
+    const QSize frame = size.grownBy(GuessedFrame(owner));
+    const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : work;
     return KeptIn(work,
                   QPoint(over.x() + (over.width() - frame.width()) / 2,
                          over.y() + (over.height() - frame.height()) / 2),
                   frame);
+}
+
+QRect CentredAreaOver(const QWidget* window, const QWidget* owner) {
+    const QRect work = WorkArea();
+    const QMargins own = FrameMargins(window);
+    const QMargins margins = own.isNull() ? GuessedFrame(owner) : own;
+    const QRect over = owner && owner->isVisible() ? owner->geometry() : work;
+    const QSize size = window->size();
+    const QPoint corner(margins.left(), margins.top());
+    const QPoint area = over.center() - QPoint(size.width() / 2, size.height() / 2);
+    return QRect(KeptIn(work, area - corner, size.grownBy(margins)) + corner, size);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,9 +197,36 @@ namespace {
 constexpr const char* kLastGoodText = "morAfxLastGoodText";
 constexpr const char* kLastGoodCursor = "morAfxLastGoodCursor";
 
+// Tells the operator of a refusal once the input event that brought the character has
+// returned: a message box run from inside an editor's key or paste handling runs a modal loop
+// there, in which the editor's owner (a grid closing its cell editor on the lost focus) may
+// delete it under the handler still running. The box stands over the window of the editor;
+// one whose window has gone meanwhile is told nothing. A burst of refusals (one paste through
+// several signals) gives one box.
+void TellRefusalLater(const QWidget* editor, const std::string& message) {
+    static bool queued = false;
+    if (queued || !QCoreApplication::instance()) {
+        return;
+    }
+    queued = true;
+    const QPointer<QWidget> window(editor ? editor->window() : nullptr);
+    const bool owned = !window.isNull();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, owned, message] {
+            queued = false;
+            if (owned && !window) {
+                return;
+            }
+            Prompts().MessageBoxUtf8(message, "", MB_OK | MB_ICONEXCLAMATION,
+                                     WndFromWidget(window.data()));
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
-bool RefuseBeyondCodePage(const QString& text, bool hidden) {
+bool RefuseBeyondCodePage(const QString& text, const QWidget* editor, bool hidden) {
     const std::optional<char32_t> character = FirstBeyondCodePage(text);
     if (!character) {
         return false;
@@ -206,9 +234,8 @@ bool RefuseBeyondCodePage(const QString& text, bool hidden) {
     // A password's characters are not shown, not even the one refused.
     const std::string which =
         hidden ? std::string("A character typed") : NameOfCharacter(*character);
-    Prompts().MessageBoxUtf8(
-        which + " cannot be stored: only Western European (Windows-1252) characters can.", "",
-        MB_OK | MB_ICONEXCLAMATION);
+    TellRefusalLater(
+        editor, which + " cannot be stored: only Western European (Windows-1252) characters can.");
     return true;
 }
 
@@ -224,7 +251,7 @@ bool KeepWithinCodePage(QLineEdit* edit) {
         edit->setText(edit->property(kLastGoodText).toString());
         edit->setCursorPosition(edit->property(kLastGoodCursor).toInt());
     }
-    static_cast<void>(RefuseBeyondCodePage(text, edit->echoMode() != QLineEdit::Normal));
+    static_cast<void>(RefuseBeyondCodePage(text, edit, edit->echoMode() != QLineEdit::Normal));
     return false;
 }
 
@@ -243,8 +270,15 @@ bool KeepWithinCodePage(QPlainTextEdit* edit) {
                                     static_cast<int>(edit->toPlainText().size())));
         edit->setTextCursor(cursor);
     }
-    static_cast<void>(RefuseBeyondCodePage(text));
+    static_cast<void>(RefuseBeyondCodePage(text, edit));
     return false;
+}
+
+void KeepEditorWithinCodePage(QWidget* editor) {
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        QObject::connect(line, &QLineEdit::textChanged, line,
+                         [line] { static_cast<void>(KeepWithinCodePage(line)); });
+    }
 }
 
 bool StartsWithNoCase(const QString& text, const QString& prefix) {

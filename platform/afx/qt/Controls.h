@@ -98,13 +98,19 @@ void SetButtonChecked(QAbstractButton* button, bool checked);
 // What is typed into a text control stays within the code page the system's text is held in
 // (1252, as ToQt and FromQt carry it). Called at each change of the control's text, before
 // anyone is told of it: a text within the code page becomes the control's last good one
-// (true); a change that brought a character beyond it is taken back to that text and a message
-// names the character (false). Else the character would reach FromQt, which has no byte for it.
+// (true); a change that brought a character beyond it is taken back to that text at once and a
+// message names the character (false). Else the character would reach FromQt, which has no
+// byte for it.
 bool KeepWithinCodePage(QLineEdit* edit);
 bool KeepWithinCodePage(QPlainTextEdit* edit);
+// The same for the text editor an item view's delegate made (a grid's cell, a list's label);
+// other editors are left as they are.
+void KeepEditorWithinCodePage(QWidget* editor);
 // Whether `text` (a paste that goes into no edit first) holds a character beyond that code
-// page; the first is then named in a message, unless `hidden` (a password's).
-bool RefuseBeyondCodePage(const QString& text, bool hidden = false);
+// page; the first is then named in a message, unless `hidden` (a password's). The message box
+// comes once the event being handled has returned, over the window of `editor` (the control
+// the text was meant for), never inside the control's own input handling.
+bool RefuseBeyondCodePage(const QString& text, const QWidget* editor, bool hidden = false);
 
 template <class W>
 W* As(const CWnd* wnd) {

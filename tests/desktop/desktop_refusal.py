@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""A character the site files cannot hold is refused without harm, seen from outside the process.
+
+On Xvfb (800 x 600) with openbox, the sample site, the simulated interface unit and Mor3a_DX, as
+the smoke check starts them. A character beyond the files' code page ("\u03a9", "\u6771") is
+typed with xdotool or pasted from the clipboard (put there with xclip):
+
+  - into the start-up login box, and later the Close Station one: the refusal box stands wholly
+    on the screen, over the login box and owned by it; answered with Return, admin logs in (the
+    name holds nothing refused);
+  - in programming mode, into the cell "Main Vorn" of "Vorn Setup" (the recorder's properties),
+    opened by a double click and End, typed and pasted: the box stands over "Vorn Setup" and
+    is answered with Return, the console lives on and the cell shows its text as before (a
+    screenshot compare of the row);
+  - into the text of "Alarm Responses" (a line edit) after " Gate", typed: the same.
+
+The console's other grids are the recorder's (the same grid); its combo boxes are all drop
+lists, with no text to type into. The screenshots stay in the output folder for people to look
+at. Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool, xclip or the X utilities are not
+installed.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_preset_panel import PROGRAMMING_MAP_TOP, programming_mode_on  # noqa: E402
+from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
+from desktop_smoke import (ADMIN, SKIP, Failure, console_arguments, dialog, log,  # noqa: E402
+                           logged_in_windows, login_box, menu_from_keyboard, poll, run_timed,
+                           start_console, type_login)
+
+SCREEN = (800, 600)
+OMEGA = "\u03a9"
+EAST = "\u6771"
+# The message box's title: the program's name.
+BOX_NAME = "Mor3"
+EVENT_S = 60
+# A refused key may be lost while the X server hands the console a new keyboard map for it
+# (xdotool binds the character to a spare key): it is typed again after this long.
+RETYPE_S = 8
+TYPE_TRIES = 3
+# The overview's link to the ground floor and the recorder "Main Vorn" in programming mode
+# (the map starts at y 127 under the site-type tool bar; icons are 24 pixels).
+GROUND_FLOOR_LINK = (300 + 12, 154 + 12 + 59)
+RECORDER_ICON = (340 + 12, 360 + 12 + PROGRAMMING_MAP_TOP)
+# "Properties" in the "Dbl" menu, from the menu's corner (third item).
+PROPERTIES_ITEM = (58, 54)
+RECORDER_SETUP = "Vorn Setup"
+# The cell "Main Vorn" and the grid's first row (left, top, width, height) in the client area
+# of "Vorn Setup".
+NAME_CELL = (248, 39)
+FIRST_ROW = (12, 30, 420, 18)
+ALARM_RESPONSES = "Alarm Responses"
+# The response's text field, from the dialog's client corner.
+RESPONSE_TEXT = (200, 46)
+RESPONSE_AREA = (6, 40, 384, 30)
+# A caret may blink between two screenshots.
+CARET_SLACK = 60
+QUIET_S = 1.5
+# How long the box may take to stand in its place once it shows.
+PLACED_S = 15
+
+
+def frame_of(desk, window):
+    """The window with its window manager's frame: (x, y, width, height)."""
+    extents = desk.run("xprop", "-id", window["id"], "_NET_FRAME_EXTENTS").stdout
+    bands = [int(n) for n in re.findall(r"\d+", extents.split("=")[-1])]
+    left, right, top, bottom = bands if len(bands) == 4 else (0, 0, 0, 0)
+    return (window["x"] - left, window["y"] - top, window["w"] + left + right,
+            window["h"] + top + bottom)
+
+
+def transient_for(desk, window):
+    out = desk.run("xprop", "-id", window["id"], "WM_TRANSIENT_FOR").stdout
+    match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+    return int(match.group(1), 16) if match else None
+
+
+def overlaps(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def new_box(desk, program, before):
+    return ([w for w in desk.windows(program, before) if w["name"] == BOX_NAME] or [None])[0]
+
+
+def refuse(desk, program, owner, put_in, what):
+    """put_in() brings the refused character into a control of `owner`; the refusal box must
+    come up owned by `owner`, over it and wholly on the screen; Return answers it. Retried
+    while no box came: the key can be lost while the keyboard map changes."""
+    before = {w["id"] for w in desk.windows(program)}
+    box = None
+    for _ in range(TYPE_TRIES):
+        put_in()
+        try:
+            box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
+                       RETYPE_S)
+            break
+        except Failure:
+            log(f"{what}: no box yet; again")
+    if not box:
+        box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before), EVENT_S)
+    # The window manager frames it after it shows, and the console places it again then.
+    def on_screen():
+        shown = desk.info(box["id"])
+        frame = frame_of(desk, shown) if shown else (-1, -1, 0, 0)
+        return (frame[0] >= 0 and frame[1] >= 0 and frame[0] + frame[2] <= SCREEN[0]
+                and frame[1] + frame[3] <= SCREEN[1]) and frame
+    try:
+        frame = poll(f"{what}: the refusal box wholly on the screen", on_screen, PLACED_S)
+    finally:
+        shot = desk.shot(f"refusal-{what.replace(' ', '-')}.png")
+    if not overlaps(frame, (owner["x"], owner["y"], owner["w"], owner["h"])):
+        raise Failure(f"{what}: the refusal box {frame} is not over \"{owner['name']}\" "
+                      f"{(owner['x'], owner['y'], owner['w'], owner['h'])}")
+    if transient_for(desk, box) != int(owner["id"]):
+        raise Failure(f"{what}: the refusal box is not owned by \"{owner['name']}\"")
+    log(f"{what}: the refusal box stands at {frame[:2]}, {frame[2]} x {frame[3]}, over "
+        f"\"{owner['name']}\" and owned by it")
+    desk.run("xdotool", "windowactivate", "--sync", box["id"])
+    desk.run("xdotool", "key", "Return")
+    poll(f"{what}: the refusal box closed",
+         lambda: box["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
+
+
+def type_text(desk, text):
+    return lambda: desk.run("xdotool", "type", "--delay", "200", text)
+
+
+def paste_key(desk):
+    return lambda: desk.run("xdotool", "key", "ctrl+v")
+
+
+def put_on_clipboard(desk, text):
+    """Serves `text` as the clipboard until the test ends (xclip in the foreground)."""
+    serving = desk.start(["xclip", "-quiet", "-selection", "clipboard", "-in"],
+                         stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    serving.stdin.write(text.encode())
+    serving.stdin.close()
+    poll("the clipboard served",
+         lambda: desk.run("xclip", "-selection", "clipboard", "-out").stdout == text, 20)
+
+
+def alive(console, what):
+    if console.poll() is not None:
+        raise Failure(f"the console ended ({console.returncode}) after {what}")
+
+
+def click_at(desk, window, point, repeat=1):
+    desk.run("xdotool", "mousemove", str(window["x"] + point[0]), str(window["y"] + point[1]),
+             "click", "--repeat", str(repeat), "--delay", "80", "1")
+
+
+def unchanged(desk, window, area, before, what):
+    """The area of the window shows as it did before (a caret aside)."""
+    shown = (window["x"] + area[0], window["y"] + area[1], area[2], area[3])
+    after = crop(desk, desk.shot(f"refusal-{what}-after.png"), shown,
+                 f"refusal-{what}-after-area.png")
+    differing = differing_pixels(desk, before, after)
+    if differing < 0 or differing > CARET_SLACK:
+        raise Failure(f"{what}: the text changed: {differing} pixels differ from before")
+    log(f"{what}: the text is as before ({differing} pixels differ)")
+
+
+def area_shot(desk, window, area, what):
+    shown = (window["x"] + area[0], window["y"] + area[1], area[2], area[3])
+    return crop(desk, desk.shot(f"refusal-{what}-before.png"), shown,
+                f"refusal-{what}-before-area.png")
+
+
+def recorder_setup(desk, pid, program):
+    desk.run("xdotool", "mousemove", *map(str, RECORDER_ICON), "click", "--repeat", "2",
+             "--delay", "80", "1")
+    menu = poll("\"Dbl\" menu under the recorder", lambda: (desk.popups(pid) or [None])[0], 15)
+    desk.run("xdotool", "mousemove", str(menu["x"] + PROPERTIES_ITEM[0]),
+             str(menu["y"] + PROPERTIES_ITEM[1]), "click", "1")
+    return dialog(desk, program, RECORDER_SETUP)
+
+
+def refuse_in_cell(desk, console, program, setup, put_in, what):
+    """The cell "Main Vorn" opened for editing at its end; put_in() refuses a character."""
+    desk.run("xdotool", "windowactivate", "--sync", setup["id"])
+    click_at(desk, setup, NAME_CELL)
+    time.sleep(QUIET_S)
+    before = area_shot(desk, setup, FIRST_ROW, what)
+    click_at(desk, setup, NAME_CELL, repeat=2)
+    time.sleep(QUIET_S)
+    desk.run("xdotool", "key", "End")
+    refuse(desk, program, setup, put_in, what)
+    alive(console, what)
+    # Whatever the editor holds is stored by Return, and the row shown as stored.
+    desk.run("xdotool", "windowactivate", "--sync", setup["id"])
+    desk.run("xdotool", "key", "Return")
+    click_at(desk, setup, NAME_CELL)
+    time.sleep(QUIET_S)
+    alive(console, what)
+    unchanged(desk, setup, FIRST_ROW, before, what)
+
+
+def refusal(args, desk):
+    console, program, _, _, box = start_console(args, desk)
+    pid = console.pid
+
+    desk.run("xdotool", "windowactivate", "--sync", box["id"])
+    refuse(desk, program, box, type_text(desk, OMEGA), "login box")
+    alive(console, "the login box's refusal")
+    type_login(desk, box, ADMIN)
+    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), EVENT_S)
+    log("admin logged in after the refusal: the name held nothing refused")
+
+    # Programming mode on the ground floor, the recorder's "Vorn Setup".
+    programming_mode_on(desk, pid, GROUND_FLOOR_LINK)
+    setup = recorder_setup(desk, pid, program)
+    refuse_in_cell(desk, console, program, setup, type_text(desk, OMEGA), "typed-cell")
+    put_on_clipboard(desk, f"North {EAST}")
+    refuse_in_cell(desk, console, program, setup, paste_key(desk), "pasted-cell")
+    desk.run("xdotool", "windowactivate", "--sync", setup["id"])
+    desk.run("xdotool", "key", "Escape")
+    poll(f"\"{RECORDER_SETUP}\" closed",
+         lambda: setup["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
+
+    # A line edit: the response text of "Alarm Responses" (the second item of "Pr. Chcs").
+    menu_from_keyboard(desk, pid, frame, ["Right", "Right", "Return"], "the \"Pr. Chcs\" menu")
+    desk.run("xdotool", "key", "Down", "Return")
+    responses = dialog(desk, program, ALARM_RESPONSES)
+    desk.run("xdotool", "windowactivate", "--sync", responses["id"])
+    click_at(desk, responses, RESPONSE_TEXT)
+    desk.run("xdotool", "key", "End")
+    desk.run("xdotool", "type", "--delay", "30", " Gate")
+    time.sleep(QUIET_S)
+    before = area_shot(desk, responses, RESPONSE_AREA, "line-edit")
+    refuse(desk, program, responses, type_text(desk, EAST), "line-edit")
+    time.sleep(QUIET_S)
+    alive(console, "the line edit's refusal")
+    unchanged(desk, responses, RESPONSE_AREA, before, "line-edit")
+    desk.run("xdotool", "key", "Escape")
+    poll(f"\"{ALARM_RESPONSES}\" closed",
+         lambda: responses["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
+
+    # The Close Station login box ("Log" menu), in the same corner as the start-up one.
+    menu_from_keyboard(desk, pid, frame, ["Return"], "the \"Log\" menu")
+    desk.run("xdotool", "key", "Return")
+    box = poll("Close Station's login box", lambda: login_box(desk, program), EVENT_S)
+    desk.run("xdotool", "windowactivate", "--sync", box["id"])
+    refuse(desk, program, box, type_text(desk, EAST), "close-station")
+    alive(console, "Close Station's refusal")
+    type_login(desk, box, ADMIN)
+    poll("console after the login", lambda: logged_in_windows(desk, program), EVENT_S)
+    log("admin logged in again after Close Station's refusal")
+
+
+def main():
+    args = console_arguments(__doc__)
+    if not shutil.which("xclip"):
+        log("skipped: not installed: xclip")
+        return SKIP
+    return run_timed(args, "desktop-refusal-", refusal, "refusal-")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
