@@ -651,8 +651,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
         if (window->SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)) == 0) {
             return ScriptError("rows: \"" + title + "\" shows no grid or list");
         }
+        // A window's text is the system's code page 1252; the script's lines are UTF-8.
         for (const std::string& row : rows) {
-            m_output("row " + row);
+            m_output("row " + mor::Cp1252ToUtf8(row));
         }
         m_output(mor::Format("rows %s: %zu", title.c_str(), rows.size()));
         return true;
@@ -670,7 +671,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
             return ScriptError("controls: \"" + title + "\" has no controls");
         }
         for (const std::string& control : controls) {
-            m_output("control " + control);
+            m_output("control " + mor::Cp1252ToUtf8(control));
         }
         m_output(mor::Format("controls %s: %zu", title.c_str(), controls.size()));
         return true;

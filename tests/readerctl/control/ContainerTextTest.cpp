@@ -334,8 +334,8 @@ TEST_F(ContainerTextTest, ACustomCommandsTextGoesOutIn1252) {
     EXPECT_EQ(unit->Log().find(kSearchRequest, before), unit->Log().find(request, before));
 }
 
-// The till's text on the unit's disk, 1252 in the block the unit plays, reaches the container
-// as UTF-8 with each field that carries it.
+// The till's text of the unit's recording, 1252 in each image that carries it, reaches the
+// container as UTF-8 with the image, and the control's text log shows it as characters.
 TEST_F(ContainerTextTest, TillTextFromTheUnitsRecordingReachesTheContainerAsUtf8) {
     std::unique_ptr<LiveUnit> unit = StartUnitAndConnect();
     const std::string fieldText = "event v.GenericStringCommand(4, \"";
@@ -352,6 +352,15 @@ TEST_F(ContainerTextTest, TillTextFromTheUnitsRecordingReachesTheContainerAsUtf8
     for (const std::string& line : told) {
         EXPECT_TRUE(line.ends_with("> " + kTill + "\")")) << line;
     }
+    // The text log lists the texts that come while it is open, as the host reads its rows.
+    EXPECT_EQ(Run("call v Custom 153 | 0 | 0\n"), 0) << Joined();
+    EXPECT_TRUE(WaitFor([&] {
+        m_lines.clear();
+        Run("rows ATM or POS Text Log\n");
+        return std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& line) {
+            return line.starts_with("row ") && line.ends_with(kTill);
+        });
+    })) << Joined();
 }
 
 // A unit that answers the discovery question with its serial number and name in 1252, zero
