@@ -21,8 +21,16 @@ struct DiscoveryPorts {
 inline constexpr const char* kUnitDiscoveryPortVariable = "MOR_UNIT_DISCOVERY_PORT";
 inline constexpr const char* kDiscoveryAnswerPortVariable = "MOR_DISCOVERY_ANSWER_PORT";
 
+// Where the question goes instead of the network's broadcast address: a test's loopback
+// broadcast (127.255.255.255), so that its question stays on the machine.
+inline constexpr const char* kDiscoveryBroadcastVariable = "MOR_DISCOVERY_BROADCAST_ADDRESS";
+
 // The ports in use: each variable's port when it holds one (1 to 65535), else the fixed one; a
 // value that is no port is logged and passed over.
 DiscoveryPorts DiscoveryPortsInUse();
+// The address the question goes to: the variable's when it holds an IPv4 address in dotted
+// form, else `network` (the socket layer's broadcast address); a value that is no such
+// address is logged and passed over.
+std::string DiscoveryBroadcastAddress(const std::string& network);
 
 } // namespace mor::readerctl

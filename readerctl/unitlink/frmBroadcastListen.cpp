@@ -36,7 +36,7 @@ frmBroadcastListen::frmBroadcastListen(int32_t listenPort, int32_t unitPort)
           vb::MsgBox(text, vb::vbOKOnly, kLibraryTitle);
       }) {
     wskUDP.Protocol = vb::VbProtocol::UDP;
-    wskUDP.RemoteHost = vb::VbWinsock::BroadcastAddress();
+    wskUDP.RemoteHost = DiscoveryBroadcastAddress(vb::VbWinsock::BroadcastAddress());
     wskUDP.RemotePort = unitPort;
     wskUDP.onDataArrival = [this](int32_t) { wskUDP_DataArrival(); };
     if (wskUDP.Bind(listenPort).number != vb::vbErrNone) {

@@ -6,6 +6,7 @@
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/WindowRows.h"
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Control.h"
@@ -256,13 +257,16 @@ public:
     // a box of OK alone). A box it does not fit would wait for a person the script never
     // has: it is closed as a close without a button answers it (OK alone: OK, else Cancel)
     // and the script stops; so is every box and file dialog after it.
-    int MessageBox(const std::string& text, const std::string& caption, UINT type) override {
+    int MessageBox(const std::string& boxText, const std::string& caption, UINT type) override {
         if (m_unfit) {
             return ClosedAnswer(type);
         }
         if (m_boxes.empty()) {
-            return Previous().MessageBox(text, caption, type);
+            return Previous().MessageBox(boxText, caption, type);
         }
+        // A box's text is the system's code page 1252 (a unit's name in it too); the script's
+        // lines are UTF-8.
+        const std::string text = mor::Cp1252ToUtf8(boxText);
         if (!HasButton(type, m_boxes.front())) {
             m_unfit = "the box \"" + text + "\" has no button for the answer " +
                       AnswerName(m_boxes.front());
@@ -647,8 +651,9 @@ bool ControlHostScript::RunLine(std::string_view line) {
         if (window->SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)) == 0) {
             return ScriptError("rows: \"" + title + "\" shows no grid or list");
         }
+        // A window's text is the system's code page 1252; the script's lines are UTF-8.
         for (const std::string& row : rows) {
-            m_output("row " + row);
+            m_output("row " + mor::Cp1252ToUtf8(row));
         }
         m_output(mor::Format("rows %s: %zu", title.c_str(), rows.size()));
         return true;
@@ -666,7 +671,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
             return ScriptError("controls: \"" + title + "\" has no controls");
         }
         for (const std::string& control : controls) {
-            m_output("control " + control);
+            m_output("control " + mor::Cp1252ToUtf8(control));
         }
         m_output(mor::Format("controls %s: %zu", title.c_str(), controls.size()));
         return true;

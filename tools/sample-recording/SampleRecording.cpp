@@ -194,7 +194,8 @@ std::vector<uint8_t> BuildBlock(const BlockPlan& plan, uint32_t seed, std::strin
             if (field.empty()) {
                 return {};
             }
-            const std::string title = CameraTitle(camera), text = TillText(time);
+            const std::string title = CameraTitle(camera);
+            const std::string text = plan.tillText.empty() ? TillText(time) : plan.tillText;
             kelvadi::BlockFieldIn in;
             in.field = field;
             in.camera = static_cast<uint8_t>(camera);
@@ -236,7 +237,8 @@ bool WriteSampleRecording(const Options& options, std::string& error,
     }
     std::vector<std::vector<uint8_t>> raw, clip;
     const int fieldsPerBlock = options.secondsPerBlock * options.cameras;
-    for (const BlockPlan& p : RawPlan(options.seed, options.secondsPerBlock, options.cameras)) {
+    for (BlockPlan& p : RawPlan(options.seed, options.secondsPerBlock, options.cameras)) {
+        p.tillText = options.tillText;
         raw.push_back(BuildBlock(p, options.seed, error));
         if (raw.back().empty()) {
             return false;
@@ -244,7 +246,8 @@ bool WriteSampleRecording(const Options& options, std::string& error,
     }
     kelvadi::ClipSection earlier{"Earlier clip", {}};
     kelvadi::ClipSection section{"Sample clip", {}};
-    for (const BlockPlan& p : ClipPlan(options.seed, options.secondsPerBlock, options.cameras)) {
+    for (BlockPlan& p : ClipPlan(options.seed, options.secondsPerBlock, options.cameras)) {
+        p.tillText = options.tillText;
         clip.push_back(BuildBlock(p, options.seed, error));
         if (clip.back().empty()) {
             return false;

@@ -44,6 +44,8 @@ struct BlockPlan {
     uint32_t baseTime;
     int seconds = kSecondsPerBlock; // fields of every camera, one a second
     int cameras = kCamerasPerBlock;
+    // The till's text in code page 1252, the same in every till field; empty: TillText.
+    std::string tillText;
 };
 // The blocks of the raw file (numbers 0-2) and of the clip (100-102), from the seed.
 std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds = kSecondsPerBlock,
@@ -68,6 +70,8 @@ struct Options {
     int secondsPerBlock = kSecondsPerBlock;
     // Cameras in every block: 4, or up to 16.
     int cameras = kCamerasPerBlock;
+    // The till's text in code page 1252; empty: TillText, the sale of each second.
+    std::string tillText;
 };
 // What was written: each file and the fields its blocks hold.
 struct FileWritten {

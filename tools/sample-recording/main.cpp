@@ -1,4 +1,4 @@
-// sample-recording [--folder DIR] [--seed N] [--cameras N]
+// sample-recording [--folder DIR] [--seed N] [--cameras N] [--till-text TEXT]
 // sample-recording --tone FILE
 // sample-recording --rqb FILE [--seed N]
 // Writes the sample recording: a raw recorded file and a clip with its header file; or the
@@ -6,9 +6,11 @@
 
 #include "tools/sample-recording/SampleMobileRecording.h"
 #include "tools/sample-recording/SampleRecording.h"
+#include "tools/unit-sim/WireText.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@ namespace {
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: sample-recording [--folder DIR] [--seed N] [--cameras N]\n"
+                 "                        [--till-text TEXT]\n"
                  "       sample-recording --tone FILE\n"
                  "       sample-recording --rqb FILE [--seed N]\n"
                  "\n"
@@ -29,6 +32,8 @@ void PrintHelp(std::FILE* out) {
                  "  --seed N      picks the start time and the picture grain (default 1)\n"
                  "  --cameras N   cameras in every block, 1 to 16 (default 4: cameras 1-4,\n"
                  "                17-20 and 5-8 by format; more: cameras 1 to N in each)\n"
+                 "  --till-text TEXT  the till's text in every till field instead of each\n"
+                 "                second's sale: UTF-8 here, code page 1252 in the file\n"
                  "  --tone FILE   writes the blocks' tone (half a second, 1 kHz) to FILE as\n"
                  "                G.711 mu-law bytes at 8 kHz, a .ul file, and nothing else\n"
                  "  --rqb FILE    writes a mobile unit's recording database to FILE instead:\n"
@@ -73,6 +78,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.cameras = static_cast<int>(v);
+        } else if (arg == "--till-text" && i + 1 < argc) {
+            std::string error;
+            std::optional<std::string> text = unitsim::WireText("--till-text", argv[++i], error);
+            if (!text || text->empty()) {
+                std::fprintf(stderr, "sample-recording: %s\n",
+                             text ? "--till-text: the text is empty" : error.c_str());
+                return 2;
+            }
+            options.tillText = std::move(*text);
         } else if (arg == "--seed" && i + 1 < argc) {
             char* end = nullptr;
             const unsigned long v = std::strtoul(argv[++i], &end, 10);

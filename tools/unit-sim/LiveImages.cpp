@@ -22,6 +22,8 @@ constexpr uint8_t kMobileUnit = '@';
 constexpr size_t kImageAudioBytes = 400;
 constexpr size_t kAudioReplyBytes = 4000;
 constexpr size_t kTitleBytes = 16;
+// The image's flag that says the till's text follows its picture.
+constexpr uint8_t kTextFollows = 0x10;
 // A mobile unit's image trailer: its kind at 0, the vehicle at 98 (15 bytes), the quality at 118.
 constexpr size_t kTrailerBytes = 119;
 constexpr size_t kTrailerVehicleAt = 98;
@@ -46,6 +48,24 @@ std::optional<std::pair<size_t, size_t>> FindChunk(const Bytes& block, size_t fr
         }
     }
     return std::nullopt;
+}
+
+// The till's text after a field's picture, in the field's own sectors: it starts on a sector
+// with the text marker and its length at 4, the text at 12; none when the field carries none.
+Bytes FindText(const Bytes& block, size_t from, size_t end) {
+    const size_t sector = kelvadi::kSectorBytes;
+    for (size_t at = (from + sector - 1) / sector * sector; at + 12 <= end; at += sector) {
+        if (kelvadi::be32(block.data() + at) != kelvadi::kTextMarker) {
+            continue;
+        }
+        const size_t n =
+            std::min<size_t>(kelvadi::be32(block.data() + at + 4), kelvadi::kMaxTextBytes);
+        if (at + 12 + n <= end) {
+            return Bytes(block.begin() + std::ptrdiff_t(at + 12),
+                         block.begin() + std::ptrdiff_t(at + 12 + n));
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -99,6 +119,7 @@ std::unique_ptr<LiveImages> LiveImages::Load(const std::filesystem::path& record
             field.block = blockInfo.blockNumber;
             field.time = blockInfo.baseTime + tables.time[h];
             field.eventType = uint8_t((tables.flags[h] >> 4) & 3);
+            field.text = FindText(block, first + bytes, next);
             live->m_cameraCount = std::max<uint8_t>(live->m_cameraCount, field.camera + 1);
             live->m_fields.push_back(std::move(field));
             if (const auto chunk = FindChunk(block, first + bytes, next)) {
@@ -282,8 +303,10 @@ Bytes LiveImages::ImageReply(const Field& field, uint8_t unitKind) {
         }
     }
     PutBigEndian(payload, field.time, 4);
-    payload.push_back(flags);
+    // The till's text, as the field recorded it, follows the picture.
+    payload.push_back(uint8_t(flags | (field.text.empty() ? 0 : kTextFollows)));
     payload.insert(payload.end(), field.wire.begin(), field.wire.end());
+    payload.insert(payload.end(), field.text.begin(), field.text.end());
     NoteServed(field);
     return Packet(101, 0, payload);
 }

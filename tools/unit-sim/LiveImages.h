@@ -1,11 +1,11 @@
 #pragma once
 // What a simulated unit serves live (recorder-unit --live, mobile-unit): the fields of a raw
 // recorded file, one per image request, in the form the unit's kind takes (plain 101/0 with the
-// header base of the kind, or 101/102 with sound for a mobile unit '@', its trailer naming the
-// vehicle and the image quality), the recording's mu-law in the packets with sound and in the audio
-// replies (111/0), and the titles of its cameras (100/1). The read-pointer request (1/2 of a
-// unit of kind 0, 1/102 of the others) puts play at a field of a block: the next image asked
-// for forward is that field.
+// header base of the kind and the field's till text after its picture, or 101/102 with sound for a
+// mobile unit '@', its trailer naming the vehicle and the image quality), the recording's mu-law in
+// the packets with sound and in the audio replies (111/0), and the titles of its cameras (100/1).
+// The read-pointer request (1/2 of a unit of kind 0, 1/102 of the others) puts play at a field of a
+// block: the next image asked for forward is that field.
 
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +77,7 @@ private:
         uint32_t block = 0;
         uint32_t time = 0;
         uint8_t eventType = 0;
+        Bytes text; // the till's text the field carries, as recorded (code page 1252)
     };
 
     Bytes ImageReply(const Field& field, uint8_t unitKind);

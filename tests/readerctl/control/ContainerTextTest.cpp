@@ -7,6 +7,7 @@
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
 #include "readerctl/control/ScriptedHost.h"
+#include "readerctl/unitlink/DiscoveryTestSupport.h"
 #include "support/ProgramRunner.h"
 
 #include "platform/afx/ControlContainer.h"
@@ -74,6 +75,13 @@ const Text kTexts[] = {
 const std::string kCafe = "Caf\u00E9 \u20AC5";
 const std::string kCafeOnTheWire = "43 61 66 E9 20 80 35";
 
+// A till's text as the container reads it; the sample recording holds it in 1252.
+const std::string kTill = "Caf\u00E9 \u20AC5 \u2019 \u0081\u009D";
+
+constexpr const char* kCreateControl =
+    "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
+    "create v Trevicon.Vidmora at 0 0 720 600\n";
+
 constexpr const char* kOmegaRefused =
     "The character \"\u03A9\" (U+03A9) cannot be stored in code page 1252";
 
@@ -106,9 +114,10 @@ protected:
     std::unique_ptr<LiveUnit> StartUnitAndConnect() {
         const fs::path folder = root.path() / "unit";
         fs::create_directories(folder / "pages");
-        EXPECT_EQ(programrunner::RunProgram(SAMPLE_RECORDING_PATH,
-                                            {"--folder", folder.string(), "--seed", "1"},
-                                            folder / "sample.txt"),
+        EXPECT_EQ(programrunner::RunProgram(
+                      SAMPLE_RECORDING_PATH,
+                      {"--folder", folder.string(), "--seed", "1", "--till-text", kTill},
+                      folder / "sample.txt"),
                   0)
             << ReadAll(folder / "sample.txt");
         // Reply 100/4 of one 518-byte entry: count, spare, block, field, type, cameras, begin,
@@ -131,10 +140,7 @@ protected:
                                      "--camera-title", "2=\u20AC5 \u2019", "--camera-title",
                                      "3=" + Repeated("\u00E9", 16)});
         EXPECT_NE(unit->Port(), 0);
-        EXPECT_EQ(Run("register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora "
-                      "Trevicon.dll\n"
-                      "create v Trevicon.Vidmora at 0 0 720 600\n"
-                      "call v Connect \"127.0.0.1\" | " +
+        EXPECT_EQ(Run(std::string(kCreateControl) + "call v Connect \"127.0.0.1\" | " +
                       std::to_string(unit->Port()) +
                       "\n"
                       "call v Custom 125 | 1 | 0\n"
@@ -326,6 +332,64 @@ TEST_F(ContainerTextTest, ACustomCommandsTextGoesOutIn1252) {
         << unit->Log().substr(before) << Joined();
     // The first search to go out is this one.
     EXPECT_EQ(unit->Log().find(kSearchRequest, before), unit->Log().find(request, before));
+}
+
+// The till's text of the unit's recording, 1252 in each image that carries it, reaches the
+// container as UTF-8 with the image, and the control's text log shows it as characters.
+TEST_F(ContainerTextTest, TillTextFromTheUnitsRecordingReachesTheContainerAsUtf8) {
+    std::unique_ptr<LiveUnit> unit = StartUnitAndConnect();
+    const std::string fieldText = "event v.GenericStringCommand(4, \"";
+    std::vector<std::string> told;
+    EXPECT_TRUE(WaitFor([&] {
+        told.clear();
+        for (const std::string& line : m_lines) {
+            if (line.starts_with(fieldText)) {
+                told.push_back(line);
+            }
+        }
+        return !told.empty();
+    })) << Joined();
+    for (const std::string& line : told) {
+        EXPECT_TRUE(line.ends_with("> " + kTill + "\")")) << line;
+    }
+    // The text log lists the texts that come while it is open, as the host reads its rows.
+    EXPECT_EQ(Run("call v Custom 153 | 0 | 0\n"), 0) << Joined();
+    EXPECT_TRUE(WaitFor([&] {
+        m_lines.clear();
+        Run("rows ATM or POS Text Log\n");
+        return std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& line) {
+            return line.starts_with("row ") && line.ends_with(kTill);
+        });
+    })) << Joined();
+}
+
+// A unit that answers the discovery question with its serial number and name in 1252, zero
+// padded, is named to the container in UTF-8, its padding dropped, in the "Unit detected" box.
+TEST_F(ContainerTextTest, ADiscoveredUnitsSerialNumberAndNameReachTheContainerAsUtf8) {
+    const discoverytest::ScopedDiscoveryPorts ports;
+    // The question goes to the loopback's broadcast address, not the network's.
+    struct LoopbackBroadcast {
+        LoopbackBroadcast() {
+            ::setenv(mor::readerctl::kDiscoveryBroadcastVariable, "127.255.255.255", 1);
+        }
+        ~LoopbackBroadcast() { ::unsetenv(mor::readerctl::kDiscoveryBroadcastVariable); }
+    } broadcast;
+    std::ofstream(DataFolder() / "bwval.dat") << "SHOW_RQ9_MENUS=1\r\n";
+    const std::string serial = kCafe;
+    const std::string name = "\u2019 \u0081\u009D";
+    const fs::path folder = root.path() / "unit";
+    fs::create_directories(folder);
+    LiveUnit unit(folder, {"--discovery", std::to_string(ports.unitPort), "--serial", serial,
+                           "--unit-name", name});
+    EXPECT_EQ(Run(std::string(kCreateControl) + "answer box OK\n"
+                                                "call v CustomWithString 0 | 0 | 0 | \"c:\\data\"\n"
+                                                "call v Custom 111 | 0 | 0\n"),
+              0)
+        << Joined();
+    const std::string box =
+        "box answered OK: Unit detected\r\nIP Addr:  127.0.0.1\r\nSerial No:" + serial +
+        "\r\nUnit Name: " + name;
+    EXPECT_TRUE(WaitFor([&] { return Heard(box); })) << Joined() << unit.Log();
 }
 
 } // namespace

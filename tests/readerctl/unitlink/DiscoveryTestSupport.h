@@ -3,10 +3,13 @@
 // listeners, and message boxes that let a test act while one stands open.
 
 #include "platform/afx/ScriptedPrompts.h"
-#include "platform/vb/VbWinsock.h"
 #include "readerctl/unitlink/DiscoveryPorts.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -14,11 +17,23 @@
 
 namespace discoverytest {
 
+// Through the system's sockets, not the control's layer: a program that loads the control from
+// its library has no layer of its own.
 inline int32_t FreeUdpPort() {
-    mor::vb::VbWinsock probe;
-    probe.Protocol = mor::vb::VbProtocol::UDP;
-    (void)probe.Bind(0);
-    return probe.LocalPort;
+    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t size = sizeof address;
+    int32_t port = 0;
+    if (probe >= 0 && ::bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (probe >= 0) {
+        ::close(probe);
+    }
+    return port;
 }
 
 // While it lives, the controls of the test discover units on free ports of the test's own (the
