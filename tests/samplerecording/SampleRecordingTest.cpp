@@ -26,7 +26,8 @@ protected:
         s_dir = new ScopedTempDir;
         std::string error;
         // Two seconds a block keep the test quick; the layout does not depend on it.
-        ASSERT_TRUE(WriteSampleRecording({s_dir->path(), 7, kSeconds}, error)) << error;
+        ASSERT_TRUE(WriteSampleRecording({s_dir->path(), 7, kSeconds, kCamerasPerBlock, {}}, error))
+            << error;
     }
     static void TearDownTestSuite() {
         delete s_dir;
