@@ -134,7 +134,22 @@ class Desktop:
         poll("window manager",
              lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
              20)
+        self.settle_keyboard()
         log(f"display {self.env['DISPLAY']} with openbox")
+
+    def settle_keyboard(self):
+        """The server's keyboard takes the map of xdotool's synthetic keyboard at the first
+        synthetic key, and openbox answers a changed map by dropping and taking again all its
+        key bindings: an Alt+F4 arriving meanwhile went to the focused window as a plain key,
+        and nothing closed. So a Shift goes first, on the empty desktop; openbox handles its
+        events in order, so once it has switched desktops at a later request, it has its
+        bindings again."""
+        self.run("xdotool", "key", "shift", check=True)
+        for desktop in ("1", "0"):
+            self.run("xdotool", "set_desktop", desktop, check=True)
+            poll(f"openbox on desktop {desktop}",
+                 lambda want=desktop: self.run("xprop", "-root", "_NET_CURRENT_DESKTOP")
+                 .stdout.strip().endswith(f"= {want}"), 20)
 
     def info(self, wid):
         """Place, size and state of a window, or None when it is gone."""
@@ -504,10 +519,7 @@ def smoke(args, desk):
     menu_bar_walk(desk, pid, program, frame, "Dbl", ["Left", "Return"])
 
     # The window manager closes the main window while oper is logged in.
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+F4")
-    expect_exit_zero(desk, console, "the console", "the window manager closed it",
-                     "not-closed.png")
+    close_by_window_manager(desk, frame, console, "the console", "not-closed.png")
     with open(os.path.join(site, "logfile.txt"), encoding="latin-1") as f:
         lines = [line.rstrip("\r\n")[16:] for line in f]
     missing = [line for line in SHUTDOWN_LINES if line not in lines]
@@ -573,6 +585,23 @@ def rerun_in_own_network(script, args):
     command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
     return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
                            os.path.abspath(script)] + sys.argv[1:]).returncode
+
+
+def close_by_window_manager(desk, window, process, what, shot=None, timeout_s=30):
+    """Closes `window` as a person does under openbox, by Alt+F4 once the window manager holds
+    it as the active window, and expects `process` to end with 0. A process that stays says
+    which window was active before the key and after it."""
+    desk.run("xdotool", "windowactivate", "--sync", window["id"], check=True)
+
+    def active():
+        return desk.run("xdotool", "getactivewindow").stdout.strip()
+    poll(f"window {window['id']} active", lambda: active() == window["id"], EVENT_S)
+    desk.run("xdotool", "key", "alt+F4", check=True)
+    try:
+        expect_exit_zero(desk, process, what, "the window manager closed it", shot, timeout_s)
+    except Failure as failure:
+        raise Failure(f"{failure}; its window {window['id']} was the active one when Alt+F4 "
+                      f"went, and the active window is now {active() or 'none'}")
 
 
 def expect_exit_zero(desk, process, what, why, shot=None, timeout_s=30):
