@@ -142,14 +142,18 @@ class Desktop:
         synthetic key, and openbox answers a changed map by dropping and taking again all its
         key bindings: an Alt+F4 arriving meanwhile went to the focused window as a plain key,
         and nothing closed. So a Shift goes first, on the empty desktop; openbox handles its
-        events in order, so once it has switched desktops at a later request, it has its
-        bindings again."""
+        events in order, so once it has answered a later request (one desktop more, then as
+        before: no pop-up, unlike a switch of desktops), it has its bindings again."""
         self.run("xdotool", "key", "shift", check=True)
-        for desktop in ("1", "0"):
-            self.run("xdotool", "set_desktop", desktop, check=True)
-            poll(f"openbox on desktop {desktop}",
-                 lambda want=desktop: self.run("xprop", "-root", "_NET_CURRENT_DESKTOP")
-                 .stdout.strip().endswith(f"= {want}"), 20)
+
+        def desktops():
+            out = self.run("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS").stdout
+            match = re.search(r"= (\d+)", out)
+            return int(match.group(1)) if match else None
+        count = poll("openbox's number of desktops", desktops, 20)
+        for wanted in (count + 1, count):
+            self.run("xdotool", "set_num_desktops", str(wanted), check=True)
+            poll(f"openbox with {wanted} desktops", lambda n=wanted: desktops() == n, 20)
 
     def info(self, wid):
         """Place, size and state of a window, or None when it is gone."""
