@@ -22,8 +22,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (LOBBY_CAMERA_ICON, OPERATOR, PENDING, SERVER_ROOM_ALARM,  # noqa: E402
-                           SERVER_ROOM_ICON, Failure, console_arguments, dialog, expect_exit_zero, log,
-                           logged_in_windows, poll, run_on_desktop, start_console, type_login)
+                           SERVER_ROOM_ICON, Failure, close_by_window_manager, console_arguments,
+                           dialog, log, logged_in_windows, poll, run_on_desktop, start_console,
+                           type_login)
 from desktop_looks import crop  # noqa: E402
 
 ICON = 24
@@ -112,9 +113,7 @@ def in_sight(args, desk):
     poll("the alarm pop-up closed",
          lambda: not [w for w in desk.windows(program) if w["id"] == popup["id"]], 15)
 
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+F4")
-    expect_exit_zero(desk, console, "the console", "the window manager closed it")
+    close_by_window_manager(desk, frame, console, "the console")
     unit.stdin.write(b"close\n")
     unit.stdin.close()
     unit.wait(timeout=10)

@@ -21,8 +21,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, Failure, console_arguments, expect_exit_zero, log,  # noqa: E402
-                           logged_in_windows, poll, run_on_desktop, start_console, type_login)
+from desktop_smoke import (ADMIN, Failure, close_by_window_manager, console_arguments,  # noqa: E402
+                           log, logged_in_windows, poll, run_on_desktop, start_console, type_login)
 
 # The Program button of the top bar. The site-type tool bar stands below the top bar, whose
 # bottom edge is 39 pixels below the main frame's top.
@@ -134,9 +134,7 @@ def looks(args, desk):
     desk.run("xdotool", "key", "Return")
     poll("message box closed", lambda: not new_window(), 20)
 
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+F4")
-    expect_exit_zero(desk, console, "the console", "the window manager closed it")
+    close_by_window_manager(desk, frame, console, "the console")
 
 
 def main():

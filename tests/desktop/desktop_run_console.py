@@ -31,8 +31,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_recorder import (GROUND_FLOOR_LINK, RECORDER_ICON, RECORDER_WINDOW,  # noqa: E402
                               on_screen, part_colours, pictures_shown)
-from desktop_smoke import (ADMIN, Failure, expect_exit_zero, log, logged_in_windows,  # noqa: E402
-                           login_box, poll, rerun_in_own_network, run_timed, type_login)
+from desktop_smoke import (ADMIN, Failure, close_by_window_manager, log,  # noqa: E402
+                           logged_in_windows, login_box, poll, rerun_in_own_network, run_timed,
+                           type_login)
 
 PROGRAM = "Mor3a_DX"
 RECORDER_PORT = ("127.0.0.1", 1024)
@@ -118,10 +119,8 @@ def sample_run(args, desk):
     log("the simulated recorder ended on \"echo quit\" to its pipe")
 
     # The window manager closes the main window: the console, then the script and its units end.
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+F4")
-    expect_exit_zero(desk, script, "run-console.sh", "the main window was closed",
-                     "run-console-not-closed.png", timeout_s=60)
+    close_by_window_manager(desk, frame, script, "run-console.sh", "run-console-not-closed.png",
+                            timeout_s=60)
     if ENDED not in output_of(printed):
         raise Failure(f"run-console.sh did not end the simulated recorder: {output_of(printed)}")
     if port_open():

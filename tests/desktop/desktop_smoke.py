@@ -134,7 +134,26 @@ class Desktop:
         poll("window manager",
              lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
              20)
+        self.settle_keyboard()
         log(f"display {self.env['DISPLAY']} with openbox")
+
+    def settle_keyboard(self):
+        """The server's keyboard takes the map of xdotool's synthetic keyboard at the first
+        synthetic key, and openbox answers a changed map by dropping and taking again all its
+        key bindings: an Alt+F4 arriving meanwhile went to the focused window as a plain key,
+        and nothing closed. So a Shift goes first, on the empty desktop; openbox handles its
+        events in order, so once it has answered a later request (one desktop more, then as
+        before: no pop-up, unlike a switch of desktops), it has its bindings again."""
+        self.run("xdotool", "key", "shift", check=True)
+
+        def desktops():
+            out = self.run("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS").stdout
+            match = re.search(r"= (\d+)", out)
+            return int(match.group(1)) if match else None
+        count = poll("openbox's number of desktops", desktops, 20)
+        for wanted in (count + 1, count):
+            self.run("xdotool", "set_num_desktops", str(wanted), check=True)
+            poll(f"openbox with {wanted} desktops", lambda n=wanted: desktops() == n, 20)
 
     def info(self, wid):
         """Place, size and state of a window, or None when it is gone."""
@@ -504,10 +523,7 @@ def smoke(args, desk):
     menu_bar_walk(desk, pid, program, frame, "Dbl", ["Left", "Return"])
 
     # The window manager closes the main window while oper is logged in.
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+F4")
-    expect_exit_zero(desk, console, "the console", "the window manager closed it",
-                     "not-closed.png")
+    close_by_window_manager(desk, frame, console, "the console", "not-closed.png")
     with open(os.path.join(site, "logfile.txt"), encoding="latin-1") as f:
         lines = [line.rstrip("\r\n")[16:] for line in f]
     missing = [line for line in SHUTDOWN_LINES if line not in lines]
@@ -573,6 +589,23 @@ def rerun_in_own_network(script, args):
     command = "ip link set lo up && exec \"$0\" \"$@\" --in-namespace"
     return subprocess.run(["unshare", "-rn", "sh", "-c", command, sys.executable,
                            os.path.abspath(script)] + sys.argv[1:]).returncode
+
+
+def close_by_window_manager(desk, window, process, what, shot=None, timeout_s=30):
+    """Closes `window` as a person does under openbox, by Alt+F4 once the window manager holds
+    it as the active window, and expects `process` to end with 0. A process that stays says
+    which window was active before the key and after it."""
+    desk.run("xdotool", "windowactivate", "--sync", window["id"], check=True)
+
+    def active():
+        return desk.run("xdotool", "getactivewindow").stdout.strip()
+    poll(f"window {window['id']} active", lambda: active() == window["id"], EVENT_S)
+    desk.run("xdotool", "key", "alt+F4", check=True)
+    try:
+        expect_exit_zero(desk, process, what, "the window manager closed it", shot, timeout_s)
+    except Failure as failure:
+        raise Failure(f"{failure}; its window {window['id']} was the active one when Alt+F4 "
+                      f"went, and the active window is now {active() or 'none'}")
 
 
 def expect_exit_zero(desk, process, what, why, shot=None, timeout_s=30):

@@ -20,7 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import Failure, expect_exit_zero, log, poll, run_on_desktop  # noqa: E402
+from desktop_smoke import Failure, close_by_window_manager, log, poll, run_on_desktop  # noqa: E402
 
 TITLE = "Morvest Log File Sorter"
 LOG_LINES = 500
@@ -64,11 +64,9 @@ def open_from_command_line(args, desk):
         log(f"'{frame['name']}' at ({frame['x']}, {frame['y']}), {frame['w']} x {frame['h']}")
         time.sleep(0.5)  # let the list paint before the picture; nothing is asserted on time
         desk.shot("sortavo-command-line.png")
-        desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-        desk.run("xdotool", "key", "alt+F4")
         try:
-            expect_exit_zero(desk, sorter, "the sorter", "the window manager closed it",
-                             "sortavo-command-line-not-closed.png")
+            close_by_window_manager(desk, frame, sorter, "the sorter",
+                                    "sortavo-command-line-not-closed.png")
         except Failure as failure:
             errors.flush()
             with open(errors_path, encoding="latin-1") as f:

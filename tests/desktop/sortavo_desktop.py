@@ -19,7 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import Failure, log, poll, run_on_desktop  # noqa: E402
+from desktop_smoke import Failure, close_by_window_manager, log, poll, run_on_desktop  # noqa: E402
 
 TITLE = "Morvest Log File Sorter"
 
@@ -73,18 +73,12 @@ def run_sorter(args, desk):
     desk.shot("sortavo-log.png")
     log("the log opened through the file dialog")
 
-    desk.run("xdotool", "windowactivate", "--sync", frame["id"])
-    desk.run("xdotool", "key", "alt+F4")
     try:
-        code = sorter.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        desk.shot("sortavo-not-closed.png")
-        raise Failure("the sorter did not end after the window manager closed it")
-    errors.close()
-    if code != 0:
+        close_by_window_manager(desk, frame, sorter, "the sorter", "sortavo-not-closed.png")
+    except Failure as failure:
+        errors.flush()
         with open(errors_path, encoding="latin-1") as f:
-            tail = f.read()[-3000:]
-        raise Failure(f"the sorter ended with {code}:\n{tail}")
+            raise Failure(f"{failure}:\n{f.read()[-3000:]}")
     log("closed by the window manager: exit 0")
 
 
