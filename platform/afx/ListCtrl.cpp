@@ -227,10 +227,6 @@ QWidget* MakeListView(const DialogControl& c, QWidget* parentWidget, CWnd*, CWnd
             QString before = item->data(0, Qt::UserRole + 1).toString();
             QSignalBlocker block(t);
             item->setText(0, before);
-            // A label the list's text cannot hold is named and the old one stays.
-            if (RefuseBeyondCodePage(typed, t)) {
-                return;
-            }
             list->EndLabelEdit(t->indexOfTopLevelItem(item), FromQt(typed));
         }
     });
