@@ -38,7 +38,9 @@ struct Sink : mor::readerctl::FakeUnitPacketSink {
         items.push_back(std::move(item));
     }
     void CommandReceived(const std::vector<uint8_t>& frame) override {
-        if (frame.size() < 8 || frame.size() > 11 || frame[0] != 0xFF || frame[1] != 0xFF) {
+        constexpr size_t kHeader = UnitPacketReader::kHeaderBytes;
+        if (frame.size() < kHeader || frame[0] != 0xFF || frame[1] != 0xFF ||
+            frame.size() > kHeader + UnitPacketReader::CommandPayloadCap(frame[2], frame[3])) {
             fuzzcheck::Fail("a command frame of the wrong size or without its marker");
         }
         items.push_back(frame);
