@@ -104,13 +104,22 @@ DispStatus InvokeFromContainer(
 
 void RaiseToContainer(std::span<Variant> args,
                       const std::function<void(std::span<Variant> args)>& raise) {
+    // Text converts; any other value the control holds itself moves across and back, so a
+    // picture's or a block's bytes are not copied twice an event.
+    auto movesAsItIs = [](const Variant& value) {
+        return !value.IsRef() && value.ValueType() != VT_BSTR;
+    };
     std::vector<Variant> outer;
     outer.reserve(args.size());
-    for (const Variant& arg : args) {
-        outer.push_back(ValueToContainer(arg));
+    for (Variant& arg : args) {
+        outer.push_back(movesAsItIs(arg) ? std::move(arg) : ValueToContainer(arg));
     }
     raise(outer);
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!args[i].IsRef() && movesAsItIs(outer[i])) {
+            args[i] = std::move(outer[i]);
+            continue;
+        }
         DispResult<Variant> back = ValueFromContainer(outer[i], kErrInvalidCall);
         if (!back) {
             win::ReportWarning("An event's argument written by the container is not taken: " +

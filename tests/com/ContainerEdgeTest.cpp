@@ -12,8 +12,8 @@
 namespace mor::com::test {
 namespace {
 
-enum TextId : DISPID { kText = 1, kEcho = 2, kTell = 3, kFail = 4, kKind = 5 };
-enum TextEvent : DISPID { kTold = 1 };
+enum TextId : DISPID { kText = 1, kEcho = 2, kTell = 3, kFail = 4, kKind = 5, kSend = 6 };
+enum TextEvent : DISPID { kTold = 1, kSent = 2 };
 
 // Keeps what the container gave it as it arrived, and answers in its own 1252.
 class TextControl : public ControlObject {
@@ -49,10 +49,22 @@ public:
                 // The type of what arrived in a Variant argument, and the value itself.
                 Method(kKind, "Kind", VT_VARIANT, {{"Value", VT_VARIANT}},
                        [](std::span<Variant> args) -> DispResult<Variant> { return args[0]; }),
+                // Raises Sent with its bytes and a count; keeps both as the sinks left them.
+                Method(kSend, "Send", VT_EMPTY, {},
+                       [this](std::span<Variant>) -> DispResult<Variant> {
+                           Variant args[] = {Variant::Bytes(m_bytes), Variant::Long(m_count)};
+                           RaiseEvent(kSent, args);
+                           m_bytes = args[0].bytes();
+                           m_count = args[1].lVal();
+                           return Variant();
+                       }),
             },
-            {{kTold, "Told", {{"Text", VT_BSTR}}}});
+            {{kTold, "Told", {{"Text", VT_BSTR}}},
+             {kSent, "Sent", {{"Data", VarType(VT_ARRAY | VT_UI1)}, {"Count", VT_I4}}}});
     }
     std::string m_text = "none";
+    std::vector<std::uint8_t> m_bytes;
+    std::int32_t m_count = 0;
 };
 
 class ContainerEdgeTest : public ::testing::Test {
@@ -173,6 +185,21 @@ TEST_F(ContainerEdgeTest, EventsCarryUtf8AndTheSinksAnswerComesBackAs1252) {
         }
         control->Unadvise(cookie);
     }
+}
+
+TEST_F(ContainerEdgeTest, AnEventsBytesReachTheSinkAndComeBackWithWhatItWrote) {
+    std::vector<std::string> log;
+    std::vector<std::uint8_t> seen;
+    control->Advise(std::make_shared<RecordingSink>("s", &log, [&](const EventCall& call) {
+        seen = call.args[0].bytes();
+        (void)call.args[1].Assign(Variant::Long(std::int32_t(seen.size())));
+    }));
+    control->m_bytes = {0xE9, 0x81, 0x00, 0xC3};
+    ASSERT_TRUE(control->CallMethod("Send", {}).ok());
+    const std::vector<std::uint8_t> sent{0xE9, 0x81, 0x00, 0xC3};
+    EXPECT_EQ(seen, sent);
+    EXPECT_EQ(control->m_bytes, sent);
+    EXPECT_EQ(control->m_count, 4);
 }
 
 } // namespace
