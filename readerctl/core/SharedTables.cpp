@@ -202,7 +202,7 @@ std::vector<uint8_t> StringToBytes(std::string_view text) {
     return bytes;
 }
 
-std::string BytesToString(const std::vector<uint8_t>& bytes) {
+std::string BytesToString(std::span<const uint8_t> bytes) {
     std::string out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         uint16_t unit = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));

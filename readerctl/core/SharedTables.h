@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -172,7 +173,7 @@ std::string VolumeFileSystem(std::string_view driveLetter, std::string_view moun
 std::vector<uint8_t> StringToBytes(std::string_view text);
 // The inverse; a code unit without a Windows-1252 character becomes "?", an odd last byte is
 // dropped.
-std::string BytesToString(const std::vector<uint8_t>& bytes);
+std::string BytesToString(std::span<const uint8_t> bytes);
 
 // Upper case of one Windows-1252 character ("é" -> "É").
 uint8_t UpperCase1252(uint8_t c);

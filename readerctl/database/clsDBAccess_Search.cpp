@@ -3,7 +3,6 @@
 
 #include "readerctl/database/SearchCopy.h"
 
-#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "readerctl/core/SearchWindows.h"
 #include "readerctl/core/SharedTables.h"
@@ -47,13 +46,7 @@ std::string SerialTextOf(std::span<const uint8_t> bytes) {
     if (bytes.size() == 1 && bytes[0] == 0) {
         return {};
     }
-    // UTF-16LE code units; one outside 1252 (a row another program wrote) reads as '?'.
-    std::string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const char32_t unit = char32_t(bytes[i]) | char32_t(bytes[i + 1]) << 8;
-        text += char(mor::Cp1252Byte(unit).value_or('?'));
-    }
-    return text;
+    return BytesToString(bytes);
 }
 
 bool clsDBAccess::Yield() {

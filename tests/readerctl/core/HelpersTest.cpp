@@ -204,10 +204,10 @@ TEST(StringToBytes, Utf16OfWindows1252) {
     EXPECT_EQ(StringToBytes("AB"), (std::vector<uint8_t>{0x41, 0x00, 0x42, 0x00}));
     EXPECT_EQ(StringToBytes("\x80"), (std::vector<uint8_t>{0xAC, 0x20})); // the euro sign
     EXPECT_EQ(StringToBytes("\xE9"), (std::vector<uint8_t>{0xE9, 0x00}));
-    EXPECT_EQ(BytesToString({0xAC, 0x20, 0x41, 0x00}), "\x80"
-                                                       "A");
-    EXPECT_EQ(BytesToString({0x3A, 0x26}), "?"); // no single-byte form
-    EXPECT_EQ(BytesToString({0x41, 0x00, 0x42}), "A");
+    EXPECT_EQ(BytesToString(std::vector<uint8_t>{0xAC, 0x20, 0x41, 0x00}), "\x80"
+                                                                           "A");
+    EXPECT_EQ(BytesToString(std::vector<uint8_t>{0x3A, 0x26}), "?"); // no single-byte form
+    EXPECT_EQ(BytesToString(std::vector<uint8_t>{0x41, 0x00, 0x42}), "A");
     std::string all;
     for (int c = 1; c < 256; ++c) {
         all.push_back(static_cast<char>(c));
