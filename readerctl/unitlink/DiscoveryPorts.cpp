@@ -1,5 +1,6 @@
 #include "readerctl/unitlink/DiscoveryPorts.h"
 
+#include "platform/win/SocketErrors.h"
 #include "platform/win/Warning.h"
 
 #include <charconv>
@@ -27,24 +28,6 @@ int32_t PortOrFixed(const char* variable, int32_t fixed) {
     return port;
 }
 
-bool IsDottedAddress(std::string_view text) {
-    for (int part = 0; part < 4; ++part) {
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || value < 0 || value > 255 || end == text.data()) {
-            return false;
-        }
-        text.remove_prefix(size_t(end - text.data()));
-        if (part < 3) {
-            if (!text.starts_with('.')) {
-                return false;
-            }
-            text.remove_prefix(1);
-        }
-    }
-    return text.empty();
-}
-
 } // namespace
 
 std::string DiscoveryBroadcastAddress(const std::string& network) {
@@ -52,7 +35,7 @@ std::string DiscoveryBroadcastAddress(const std::string& network) {
     if (value == nullptr || *value == '\0') {
         return network;
     }
-    if (!IsDottedAddress(value)) {
+    if (!win::ParseIpv4(value)) {
         win::ReportWarning("discovery: " + std::string(kDiscoveryBroadcastVariable) + "=\"" +
                            value + "\" is no IPv4 address; " + network + " is used");
         return network;
