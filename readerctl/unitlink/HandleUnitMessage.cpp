@@ -135,7 +135,9 @@ RequestEnd UnitLink::DiskMapReply(std::span<const uint8_t> data) {
 }
 
 RequestEnd UnitLink::SearchResultsReply(std::span<const uint8_t> data) {
-    TakeSearchResults(data);
+    if (!TakeSearchResults(data)) {
+        return RequestEnd::None;
+    }
     m_linkFlags.searchWanted = false;
     Requests().Clear(RequestFlag::EventSearch);
     Requests().Clear(RequestFlag::AlarmSearch149);
@@ -148,9 +150,29 @@ RequestEnd UnitLink::ClassTenSearchResultsReply(std::span<const uint8_t> data) {
     return RequestEnd::None;
 }
 
-void UnitLink::TakeSearchResults(std::span<const uint8_t> data) {
+// The engine lowers a search's flag as it sends the request, so a flag raised when a page comes
+// was raised after that request went: the page answers an earlier ask. Taken as the answer of a
+// new search it would end the container's wait with the old search's hits and lower the flag of
+// the new one, which would then never be sent. A next page asked for early keeps this page.
+UnitLink::SearchAsked UnitLink::SearchAskedSinceTheRequest() {
+    const UnitRequests& requests = Requests();
+    if (!requests.IsSet(RequestFlag::EventSearch) && !requests.IsSet(RequestFlag::AlarmSearch149)) {
+        return SearchAsked::Nothing;
+    }
+    return requests.IsSet(RequestFlag::MoreResults) ? SearchAsked::NextPage
+                                                    : SearchAsked::NewSearch;
+}
+
+bool UnitLink::TakeSearchResults(std::span<const uint8_t> data) {
+    const SearchAsked asked = SearchAskedSinceTheRequest();
+    if (asked == SearchAsked::NewSearch) {
+        win::ReportWarning("unit search results: the answer to an earlier search, dropped: a "
+                           "newer search is on its way");
+        return false;
+    }
     m_control.CloseMemberWindow("frmEventSearchProgress");
     m_replyHandlers->SearchResults(data);
+    return asked == SearchAsked::Nothing;
 }
 
 RequestEnd UnitLink::SearchProgressReply(std::span<const uint8_t> data) {

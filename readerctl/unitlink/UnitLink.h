@@ -292,7 +292,12 @@ private:
     RequestEnd UnitDateReply(std::span<const uint8_t> data);
     RequestEnd DiskListReply(std::span<const uint8_t> data);
     RequestEnd VideoFormatReply(std::span<const uint8_t> data);
-    void TakeSearchResults(std::span<const uint8_t> data);
+    // What was asked of the unit's search after the request that a page of results answers.
+    enum class SearchAsked : uint8_t { Nothing = 0, NewSearch, NextPage };
+    SearchAsked SearchAskedSinceTheRequest();
+    // Takes a page of results unless it answers a search asked before a newer one; true when
+    // nothing further was asked, so that the search's flags may be lowered.
+    bool TakeSearchResults(std::span<const uint8_t> data);
     void ParseUnitIdentity(std::span<const uint8_t> data);
     void ReadCallInformation(std::span<const uint8_t> data);
     // The link went down under us: nothing more is sent, no request waits.

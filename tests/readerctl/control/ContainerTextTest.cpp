@@ -216,6 +216,12 @@ TEST_F(ContainerTextTest, SearchTextsGoOutIn1252AndReadBackAsTheContainerWroteTh
         std::snprintf(length, sizeof length, "00 %02X ", unsigned(text.wire.size()));
         EXPECT_NE(request.find(length + Hex(text.wire)), std::string::npos) << request << "\n"
                                                                             << Joined();
+        // As a container does, the next search waits for this one's results.
+        EXPECT_TRUE(WaitFor([&] {
+            m_lines.clear();
+            Run("get v Search_Results_Are_Available\n");
+            return Heard("v.Search_Results_Are_Available = 1");
+        })) << Joined();
     }
     // The unit's hit, "Café €5" in 1252, as the container reads it.
     m_lines.clear();

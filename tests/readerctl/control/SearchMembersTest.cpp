@@ -334,6 +334,43 @@ TEST_F(SearchMembersTest, MoreWithTheTableFullAsksNothingAndEndsTheWait) {
     EXPECT_EQ(SearchRequests(unit).size(), 1u);
 }
 
+// A search started while the unit still works on the last one: the last one's page, when it
+// comes, is not this search's answer. This search goes out after it, and the container's wait
+// ends with this search's hits alone.
+TEST_F(SearchMembersTest, ASearchStartedBeforeTheLastOnesPageCameIsSentAndAnsweredItself) {
+    WritePage(pages / "page-0.hex", Entries(3, 100));
+    // Each page goes out two seconds after its request, on the unit's clock.
+    recorderpeer::RecorderPeer unit(host_, UnitOptions({"--delay", "0/4=2000"}));
+    scheduler.beforeTimeMoves = [&](uint64_t ms) { unit.MoveTime(ms); };
+    ConnectAndPlay(unit);
+
+    ASSERT_TRUE(control->PutProperty("Search_Text", Variant::String("FIRST")).ok());
+    Call("Start_Text_Search");
+    Run(300);
+    ASSERT_EQ(SearchRequests(unit).size(), 1u);
+    // The unit reads its page when it takes the request: the next search finds another one.
+    WritePage(pages / "page-0.hex", Entries(5, 300));
+    ASSERT_TRUE(control->PutProperty("Search_Text", Variant::String("SECOND")).ok());
+    Call("Start_Text_Search");
+    EXPECT_EQ(Get("Search_Results_Are_Available"), 0);
+
+    // The first search's page comes: the wait goes on, and the second search goes out.
+    Run(2500);
+    EXPECT_EQ(Get("Search_Results_Are_Available"), 0);
+    EXPECT_EQ(Tables().ResultCount, 0);
+    const std::vector<std::string> sent = SearchRequests(unit);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].find(" 00 05 46 49 52 53 54 "), std::string::npos) << sent[0]; // FIRST
+    EXPECT_NE(sent[1].find(" 00 06 53 45 43 4F 4E 44 "), std::string::npos) << sent[1];
+
+    Run(2500);
+    EXPECT_EQ(Get("Search_Results_Are_Available"), 1);
+    EXPECT_EQ(Tables().ResultCount, 5);
+    EXPECT_EQ(Result(1).substr(0, 4), "1 * ");
+    EXPECT_TRUE(Result(5).ends_with(" * HIT 4")) << Result(5);
+    EXPECT_EQ(Result(6), "");
+}
+
 // The progress query goes out with 0, its answer moves the bar, Cancel sends 1 and closes the
 // window; a page that arrives while the query waits is kept, and closes the window.
 TEST_F(SearchMembersTest, TheProgressQueryAndItsCancel) {

@@ -188,10 +188,7 @@ const DispatchCase kCases[] = {
      100,
      4,
      Bytes(12),
-     [](DispatchTest& t) {
-         LinkOf(t).Requests().Set(RequestFlag::EventSearch);
-         LinkOf(t).Requests().Set(RequestFlag::AlarmSearch149);
-     },
+     {},
      {"SearchResults 12"},
      {},
      false,
@@ -201,11 +198,30 @@ const DispatchCase kCases[] = {
          EXPECT_FALSE(LinkOf(t).Requests().IsSet(RequestFlag::AlarmSearch149));
          EXPECT_EQ(ContextOf(t).closed, Strings{"frmEventSearchProgress"});
      }},
+    {"search_results_keep_a_next_page_asked_before_they_came",
+     100,
+     4,
+     Bytes(12),
+     [](DispatchTest& t) {
+         LinkOf(t).Requests().Set(RequestFlag::MoreResults);
+         LinkOf(t).Requests().Set(RequestFlag::EventSearch);
+     },
+     {"SearchResults 12"},
+     {},
+     false,
+     0,
+     [](DispatchTest& t) {
+         EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::EventSearch));
+         EXPECT_TRUE(LinkOf(t).Requests().IsSet(RequestFlag::MoreResults));
+     }},
     {"class_ten_search_results_leave_the_search_flags",
      110,
      6,
      Bytes(12),
-     [](DispatchTest& t) { LinkOf(t).Requests().Set(RequestFlag::EventSearch); },
+     [](DispatchTest& t) {
+         LinkOf(t).Requests().Set(RequestFlag::MoreResults);
+         LinkOf(t).Requests().Set(RequestFlag::EventSearch);
+     },
      {"SearchResults 12"},
      {},
      false,
@@ -472,6 +488,37 @@ TEST_P(DispatchRows, CallsRaisesAndEndsAsItsRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, DispatchRows, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A search asked after the last search request went out (the engine lowers the flag as it
+// sends): a page that comes now answers the earlier search. It is dropped, said, and the newer
+// search stays asked; the request it answers still ends.
+TEST_F(DispatchTest, APageOfAnEarlierSearchIsDroppedAndTheNewerSearchStaysAsked) {
+    struct Case {
+        const char* name;
+        uint8_t messageType;
+        uint8_t messageClass;
+        RequestFlag asked;
+    };
+    const Case cases[] = {{"an event search after 100/4", 4, 100, RequestFlag::EventSearch},
+                          {"a motion search after 100/104", 104, 100, RequestFlag::AlarmSearch149},
+                          {"an event search after 110/6", 6, 110, RequestFlag::EventSearch}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link->Requests().Clear(RequestFlag::EventSearch);
+        link->Requests().Clear(RequestFlag::AlarmSearch149);
+        link->Requests().Set(c.asked);
+        handlers.calls.clear();
+        context.closed.clear();
+        warnings.clear();
+        Reply(c.messageClass, c.messageType, Bytes(12));
+        EXPECT_TRUE(handlers.calls.empty()) << handlers.calls.front();
+        EXPECT_TRUE(link->Requests().IsSet(c.asked));
+        EXPECT_TRUE(context.closed.empty());
+        EXPECT_FALSE(link->RequestPending());
+        EXPECT_EQ(warnings, Strings{"unit search results: the answer to an earlier search, "
+                                    "dropped: a newer search is on its way"});
+    }
+}
 
 struct ShortCase {
     const char* name;
