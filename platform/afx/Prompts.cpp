@@ -217,7 +217,11 @@ PromptHandler& Prompts() {
 }
 
 bool PromptsReachSomeone() {
-    return Current() != nullptr || QGuiApplication::platformName() != QLatin1String("offscreen");
+    return Current() != nullptr || ShownPromptsReachSomeone();
+}
+
+bool ShownPromptsReachSomeone() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
