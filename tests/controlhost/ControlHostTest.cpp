@@ -300,7 +300,7 @@ TEST_F(ControlHostTest, AQueuedAnswerGoesToTheNextBoxAndOneItDoesNotFitIsClosed)
     EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Told."}));
 }
 
-// On the offscreen platform nobody can answer a prompt the script queued nothing for: every
+// Where nobody can answer a prompt the script queued nothing for (the program offscreen): every
 // kind the control can raise (a message box, its UTF-8 form, a file or print dialog, a modal
 // dialog, a pop-up menu, a modal form) is closed as a close without a button closes it, named,
 // and the script stops there. A wait box, which its own program unloads, still runs.
@@ -366,7 +366,7 @@ TEST_F(ControlHostTest, OffscreenAPromptWithNoAnswerQueuedIsClosedAndNamed) {
         CControlHostWnd host(print);
         ASSERT_TRUE(host.Create(nullptr));
         {
-            ControlHostScript runner(host, print);
+            ControlHostScript runner(host, print, ScriptAnswers::Unqueued::AreClosed);
             // Its program unloads a wait box: it runs, and stops nothing.
             vb::VbForm wait("Processing Request...");
             wait.waitsForItsProgram = true;

@@ -3,6 +3,7 @@
 #include "CControlHostWnd.h"
 #include "ControlHostScript.h"
 
+#include "platform/afx/Prompts.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/Warning.h"
@@ -102,7 +103,11 @@ BOOL CControlHostApp::InitInstance() {
     host->ShowWindow(SW_SHOW);
     m_exitCode = 0;
     {
-        ControlHostScript runner(*host, &Print);
+        // Offscreen nobody sees a box, and nobody can answer it.
+        ControlHostScript runner(*host, &Print,
+                                 mor::afx::ShownPromptsReachSomeone()
+                                     ? ScriptAnswers::Unqueued::GoToAPerson
+                                     : ScriptAnswers::Unqueued::AreClosed);
         runner.Run(script);
         // Each line named in the script's order, whatever was wrong with it.
         std::vector<std::pair<ControlHostScript::LineProblem, const char*>> named;

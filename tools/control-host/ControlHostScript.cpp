@@ -258,9 +258,10 @@ bool ControlHostScript::Answer(const std::string& kind, std::string_view value) 
     return Unreadable("answer needs file PATH|cancel or box OK|YES|NO|CANCEL");
 }
 
-ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output)
+ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output,
+                                     ScriptAnswers::Unqueued unqueued)
     : m_host(host), m_output(std::move(output)),
-      m_answers(std::make_unique<ScriptAnswers>(m_output)) {}
+      m_answers(std::make_unique<ScriptAnswers>(m_output, unqueued)) {}
 
 ControlHostScript::~ControlHostScript() = default;
 

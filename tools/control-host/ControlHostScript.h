@@ -43,7 +43,10 @@ public:
     // The commands one a line, how values are written, and an example script.
     static std::string Help();
 
-    ControlHostScript(CControlHostWnd& host, Output output);
+    // A real prompt with no answer queued goes to a person (a display, a test that answers
+    // it), or, where nobody can answer it, is closed and ends the script (ScriptAnswers).
+    ControlHostScript(CControlHostWnd& host, Output output,
+                      ScriptAnswers::Unqueued unqueued = ScriptAnswers::Unqueued::GoToAPerson);
     ~ControlHostScript();
 
     // A line of the script by its number from 1, with what was wrong with it.

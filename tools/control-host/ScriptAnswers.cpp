@@ -64,8 +64,8 @@ std::string ItemsOf(const CMenu& menu) {
 
 } // namespace
 
-ScriptAnswers::ScriptAnswers(Output& output)
-    : m_output(output), m_previous(mor::afx::SetPromptHandler(this)) {}
+ScriptAnswers::ScriptAnswers(Output& output, Unqueued unqueued)
+    : m_output(output), m_unqueued(unqueued), m_previous(mor::afx::SetPromptHandler(this)) {}
 
 ScriptAnswers::~ScriptAnswers() {
     mor::afx::SetPromptHandler(m_previous);
@@ -174,7 +174,7 @@ bool ScriptAnswers::MayRunModalForm(CWnd& form) {
 }
 
 bool ScriptAnswers::SomeoneAnswers(const std::string& kind, const std::string& name) {
-    if (m_previous != nullptr || mor::afx::ShownPromptsReachSomeone()) {
+    if (m_previous != nullptr || m_unqueued == Unqueued::GoToAPerson) {
         return true;
     }
     m_unanswered = mor::Format("the %s \"%s\" waits for an answer that nobody can give on the "

@@ -1,10 +1,10 @@
 #pragma once
 // What a control host script answers for the prompts the control raises: the answers it
 // queued go to the next file dialogs and message boxes; a prompt with none queued goes on to
-// the handler that was there before, or to the real one where a person can answer it. Where
-// nobody can (the offscreen platform), and for a box the queued answer does not fit, the
-// prompt is closed as a close without a button closes it, named, and the script stops: so is
-// every prompt after it. Installed over the prompts while it lives.
+// the handler that was there before, or to the real one when a person can answer it. When
+// nobody can (the program on the offscreen platform), and for a box the queued answer does not
+// fit, the prompt is closed as a close without a button closes it, named, and the script
+// stops: so is every prompt after it. Installed over the prompts while it lives.
 
 #include "platform/afx/Prompts.h"
 
@@ -17,7 +17,10 @@ class ScriptAnswers : public mor::afx::PromptHandler {
 public:
     using Output = std::function<void(const std::string& line)>;
 
-    explicit ScriptAnswers(Output& output);
+    // Who gets a real prompt the script queued no answer for.
+    enum class Unqueued { GoToAPerson, AreClosed };
+
+    ScriptAnswers(Output& output, Unqueued unqueued);
     ~ScriptAnswers() override;
     ScriptAnswers(const ScriptAnswers&) = delete;
     ScriptAnswers& operator=(const ScriptAnswers&) = delete;
@@ -52,6 +55,7 @@ private:
     mor::afx::PromptHandler& Previous();
 
     Output& m_output;
+    Unqueued m_unqueued;
     mor::afx::PromptHandler* m_previous = nullptr;
     std::deque<std::string> m_files;
     std::deque<int> m_boxes;
