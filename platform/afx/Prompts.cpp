@@ -14,19 +14,57 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace mor::afx {
 namespace {
 
 constexpr int kFrameWatchTickMs = 50;
 constexpr int kFrameWatchTicks = 100;
+constexpr const char* kScrolledTextName = "mor-scrolled-text";
+// A scrolled text shows at least this many pixels of itself.
+constexpr int kLeastScrolledTextHeight = 60;
+
+// A box too tall for the screen (a long list in its text) shows its text in a scrolling area,
+// so that the box and its buttons stay wholly on the screen whatever the text's length.
+void ScrollTextThatDoesNotFit(QMessageBox& box, const QWidget* owner) {
+    const int overflow = box.height() - LargestAreaOnScreen(&box, owner).height();
+    if (overflow <= 0) {
+        return;
+    }
+    auto* area = box.findChild<QScrollArea*>(QLatin1String(kScrolledTextName));
+    if (!area) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !box.layout()) {
+            return;
+        }
+        area = new QScrollArea(&box);
+        area->setObjectName(QLatin1String(kScrolledTextName));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const QSize shown = label->size();
+        delete box.layout()->replaceWidget(label, area);
+        area->setWidget(label);
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        area->setMinimumSize(shown.width() + bar, shown.height());
+    }
+    area->setMinimumHeight(std::max(kLeastScrolledTextHeight, area->minimumHeight() - overflow));
+    // The box takes its size from its layout now.
+    QCoreApplication::sendPostedEvents(&box, QEvent::LayoutRequest);
+}
 
 // Shows the real thing.
 class QtPrompts : public PromptHandler {
@@ -137,6 +175,7 @@ private:
         QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(0); });
         const QSize planned = box.size();
         box.show();
+        ScrollTextThatDoesNotFit(box, owner);
         if (box.size() != planned) {
             // The box sizes itself to its text as it shows.
             centre();
@@ -151,6 +190,7 @@ private:
             const QMargins frame = FrameMargins(&box);
             if ((!frame.isNull() && frame == lastFrame) || ++framedTicks > kFrameWatchTicks) {
                 framed.stop();
+                ScrollTextThatDoesNotFit(box, owner);
                 centre();
             }
             lastFrame = frame;
@@ -217,7 +257,11 @@ PromptHandler& Prompts() {
 }
 
 bool PromptsReachSomeone() {
-    return Current() != nullptr || QGuiApplication::platformName() != QLatin1String("offscreen");
+    return Current() != nullptr || ShownPromptsReachSomeone();
+}
+
+bool ShownPromptsReachSomeone() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {

@@ -39,6 +39,9 @@ public:
     virtual int RunPrintDialog(CPrintDialog&) { return IDOK; }
     // The file dialog: the chosen path, or nothing for Cancel (handlers that never ask a person).
     virtual std::optional<std::string> RunFileDialog(CFileDialog&) { return std::nullopt; }
+    // A form about to show modal that waits for a person (not one its own program unloads, as
+    // a wait box): false unloads it at once, unshown, as a close of the program does.
+    virtual bool MayRunModalForm(CWnd&) { return true; }
 };
 
 // Installs a handler (null restores the real one); returns the previous one.
@@ -48,6 +51,8 @@ PromptHandler& Prompts();
 // check's), or a real one on a platform that shows windows. On the offscreen platform nobody
 // could see or answer a real one, and it would wait for ever.
 bool PromptsReachSomeone();
+// Whether a real box (no handler's) reaches anyone: not on the offscreen platform.
+bool ShownPromptsReachSomeone();
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type);
 

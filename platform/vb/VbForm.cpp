@@ -4,6 +4,7 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Edit.h"
+#include "platform/afx/Prompts.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
 #include "platform/afx/qt/AfxQt.h"
@@ -762,9 +763,11 @@ bool VbForm::ShowModal(CWnd* owner) {
     }
     const std::shared_ptr<bool> alive = m_alive;
     const auto ownerGone = [ownerHandle] { return ownerHandle && !::IsWindow(ownerHandle); };
-    // A quit or a close of the program (a signal) ends the form as it ends a message box; it
-    // goes once the wait has returned, never under a handler that may be running now.
-    bool cancelled = !mor::afx::ModalRun::MayStart();
+    // A quit or a close of the program (a signal) ends the form as it ends a message box, and
+    // so does a host where nobody could answer it; it goes once the wait has returned, never
+    // under a handler that may be running now.
+    bool cancelled = !mor::afx::ModalRun::MayStart() ||
+                     (!waitsForItsProgram && !mor::afx::Prompts().MayRunModalForm(*this));
     bool ended = true;
     if (!cancelled) {
         ShowWindow(SW_SHOW);

@@ -64,6 +64,9 @@ public:
     // as from a signal, unloads it, and a form asked for after one does not show). True when it
     // unloaded; false when the wait could not end (nothing left to run under virtual time).
     bool ShowModal(CWnd* owner = nullptr);
+    // Shown modal, the form waits for its own program, which unloads it (a wait box), not for
+    // a person: a host where nobody could answer a form lets it run.
+    bool waitsForItsProgram = false;
     // Show as the kit checks it: fails with vbErrModalFormShown, leaving the form as it was,
     // while a modal form or dialog runs; a minimised form comes back to its normal size.
     VbError TryShow();

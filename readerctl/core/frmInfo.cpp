@@ -32,6 +32,7 @@ frmInfo::frmInfo() : vb::VbForm(kTemplate) {
     onLoad = [this] { Form_Load(); };
     // The control's own unload always succeeds; nothing else closes the box.
     onQueryUnload = [](vb::VbUnloadMode mode) { return mode == vb::VbUnloadMode::FormControlMenu; };
+    waitsForItsProgram = true;
 }
 
 void frmInfo::Form_Load() {

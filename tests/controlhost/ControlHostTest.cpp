@@ -7,6 +7,9 @@
 #include "tools/control-host/CControlHostWnd.h"
 #include "tools/control-host/ControlHostScript.h"
 
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/Menu.h"
+#include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/Controls.h"
 #include "platform/base/Format.h"
@@ -22,6 +25,7 @@
 #include "support/BackgroundProgram.h"
 #include "support/ProgramRunner.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace mor::com::test {
@@ -278,13 +283,14 @@ TEST_F(ControlHostTest, AQueuedAnswerGoesToTheNextBoxAndOneItDoesNotFitIsClosed)
         EXPECT_EQ(vb::MsgBox("Go on?", vb::vbOKCancel, "Message"), vb::vbOK);
         before.AnswerMessageBox(IDOK);
         EXPECT_EQ(vb::MsgBox("Told.", vb::vbOKOnly, "Message"), vb::vbOK);
-        EXPECT_FALSE(runner.UnfitBox());
+        EXPECT_FALSE(runner.UnansweredBox());
 
         EXPECT_EQ(runner.Run("answer box YES\nanswer box YES\n"), 0);
         EXPECT_EQ(vb::MsgBox("Not found.", vb::vbOKOnly, "Message"), vb::vbOK);
         EXPECT_EQ(vb::MsgBox("Replace it?", vb::vbYesNo, "Message"), vb::vbCancel);
         EXPECT_EQ(vb::MsgBox("Save first?", vb::vbYesNoCancel, "Message"), vb::vbCancel);
-        EXPECT_EQ(runner.UnfitBox(), "the box \"Not found.\" has no button for the answer YES");
+        EXPECT_EQ(runner.UnansweredBox(),
+                  "the box \"Not found.\" has no button for the answer YES");
     }
     host.DestroyWindow();
     EXPECT_EQ(lines,
@@ -292,6 +298,91 @@ TEST_F(ControlHostTest, AQueuedAnswerGoesToTheNextBoxAndOneItDoesNotFitIsClosed)
                      "box answered NO: Replace it?", "box answered OK: Go on?", "answer box YES",
                      "answer box YES", "box closed unanswered: Not found."}));
     EXPECT_EQ(before.Texts(), (std::vector<std::string>{"Told."}));
+}
+
+// Where nobody can answer a prompt the script queued nothing for (the program offscreen): every
+// kind the control can raise (a message box, its UTF-8 form, a file or print dialog, a modal
+// dialog, a pop-up menu, a modal form) is closed as a close without a button closes it, named,
+// and the script stops there. A wait box, which its own program unloads, still runs.
+TEST_F(ControlHostTest, OffscreenAPromptWithNoAnswerQueuedIsClosedAndNamed) {
+    constexpr const char* kNobody = " waits for an answer that nobody can give on the offscreen "
+                                    "platform";
+    struct Case {
+        const char* kind;
+        std::function<int()> raise;
+        int closedAs;
+        std::string named;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"box", [] { return int(vb::MsgBox("Not found.", vb::vbOKOnly, "Message")); }, vb::vbOK,
+         "the box \"Not found.\"", "box closed unanswered: Not found."},
+        {"question", [] { return int(vb::MsgBox("Replace it?", vb::vbYesNo, "Message")); },
+         vb::vbCancel, "the box \"Replace it?\"", "box closed unanswered: Replace it?"},
+        {"UTF-8 box",
+         [] { return afx::Prompts().MessageBoxUtf8("North \u03A9?", "", MB_OKCANCEL); }, IDCANCEL,
+         "the box \"North \u03A9?\"", "box closed unanswered: North \u03A9?"},
+        {"file dialog",
+         [] {
+             vb::VbCommonDialog dialog;
+             dialog.CancelError = true;
+             return dialog.ShowSave();
+         },
+         vb::VbCommonDialog::cdlCancel, "the file dialog \"Save As\"",
+         "file dialog closed unanswered: Save As"},
+        {"modal dialog",
+         [] {
+             CFileDialog dialog(TRUE);
+             return dialog.Browse() ? IDOK : IDCANCEL;
+         },
+         IDCANCEL, "the dialog \"Open\"", "dialog closed unanswered: Open"},
+        {"print dialog",
+         [] {
+             CPrintDialog dialog(FALSE);
+             return afx::Prompts().RunPrintDialog(dialog);
+         },
+         IDCANCEL, "the print dialog \"Print\"", "print dialog closed unanswered: Print"},
+        {"pop-up menu",
+         [] {
+             CMenu menu;
+             menu.CreatePopupMenu();
+             menu.AppendMenu(MF_STRING, 7, "Copy");
+             menu.AppendMenu(MF_STRING, 8, "Paste");
+             return int(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, nullptr));
+         },
+         0, "the pop-up menu \"Copy, Paste\"", "pop-up menu closed unanswered: Copy, Paste"},
+        {"modal form",
+         [] {
+             vb::VbForm form("Settings");
+             const bool ended = form.ShowModal();
+             return ended && !form.Loaded() ? IDCANCEL : IDOK;
+         },
+         IDCANCEL, "the form \"Settings\"", "form closed unanswered: Settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Lines lines;
+        auto print = [&](const std::string& line) { lines.push_back(line); };
+        CControlHostWnd host(print);
+        ASSERT_TRUE(host.Create(nullptr));
+        {
+            ControlHostScript runner(host, print, ScriptAnswers::Unqueued::AreClosed);
+            // Its program unloads a wait box: it runs, and stops nothing.
+            vb::VbForm wait("Processing Request...");
+            wait.waitsForItsProgram = true;
+            QTimer::singleShot(0, [&wait] { wait.Unload(); });
+            EXPECT_TRUE(wait.ShowModal());
+            EXPECT_FALSE(runner.UnansweredBox());
+
+            EXPECT_EQ(c.raise(), c.closedAs);
+            EXPECT_EQ(runner.UnansweredBox(), c.named + kNobody);
+            // Every prompt after it is closed too, without a word.
+            EXPECT_EQ(vb::MsgBox("And this?", vb::vbYesNo, "Message"), vb::vbCancel);
+            EXPECT_EQ(runner.UnansweredBox(), c.named + kNobody);
+        }
+        host.DestroyWindow();
+        EXPECT_EQ(lines, Lines{c.printed});
+    }
 }
 
 // A check outside the host works the mouse while the host waits, and says it is done with a file.
@@ -553,6 +644,18 @@ TEST_F(ControlHostTest, TheProgramFailsOnAScriptErrorNamingEachLine) {
          {"line 4 could not be carried out: the box \"No unit is connected. Nothing was sent to "
           "the unit.\" has no button for the answer YES; the lines after it were not run"},
          "stopped: the rest of the script is not run"},
+        // Offscreen nobody can answer a box or a form with no answer queued.
+        {trevicon + "create v Trevicon.Vidmora\ncall v OpenFile \"missing.raw\"\necho not run\n",
+         4,
+         {"line 3 could not be carried out: the box \"There is a problem reading from the "
+          "selected file...\" waits for an answer that nobody can give on the offscreen "
+          "platform; the lines after it were not run"},
+         "stopped: the rest of the script is not run"},
+        {trevicon + "create v Trevicon.Vidmora\ncall v Custom 131 | 0 | 0\necho not run\n",
+         4,
+         {"line 3 could not be carried out: the form \"Address Book\" waits for an answer that "
+          "nobody can give on the offscreen platform; the lines after it were not run"},
+         "stopped: the rest of the script is not run"},
     };
     const std::filesystem::path script = m_folder / "script.txt";
     const std::filesystem::path output = m_folder / "out.txt";
@@ -562,12 +665,14 @@ TEST_F(ControlHostTest, TheProgramFailsOnAScriptErrorNamingEachLine) {
         ASSERT_TRUE(win::WriteFileAtomically(script, c.script).ok());
         // Standard error alone in its file: the program's own words about the script. (The
         // shell takes the last of two settings of a name: the test's own are set again here.)
+        // A host that waits for nobody is ended, well after any loaded machine's run.
         const std::string library =
             c.script.starts_with(trevicon) ? TREVICON_LIBRARY_DIR : MOR_COM_TEST_LIBRARY_DIR;
         const std::string run = "MOR_CONTROL_LIBRARY_DIR='" + library + "' MOR_DRIVE_ROOT='" +
-                                (m_folder / "drives").string() + "' '" + MOR_CONTROL_HOST_PROGRAM +
-                                "' --registry '" + (m_folder / "registry.txt").string() + "' '" +
-                                script.string() + "' 2>'" + errors.string() + "'";
+                                (m_folder / "drives").string() + "' timeout 120 '" +
+                                MOR_CONTROL_HOST_PROGRAM + "' --registry '" +
+                                (m_folder / "registry.txt").string() + "' '" + script.string() +
+                                "' 2>'" + errors.string() + "'";
         const int exitCode = programrunner::RunProgram("/bin/sh", {"-c", run}, output,
                                                        programrunner::StandardError::Discarded);
         const std::string printed = win::ReadFileIfExists(output).value().value_or("");
@@ -702,18 +807,21 @@ TEST_F(ControlHostTest, TheHelpsExamplePlaysSixteenCellsFillingItsWindow) {
     EXPECT_TRUE(std::filesystem::exists(folder / "playing.png")) << printed;
 }
 
-// SIGTERM while the reader control holds a modal box (its address book's list) ends the host:
-// the box closes, the rest of the script is not run, and the host says so and exits 3.
-TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
+// SIGTERM while the script waits ends the host: the rest of the script is not run, and the host
+// says so and exits 3. (Offscreen no box waits for a person; on a display, where one does, the
+// desktop checks stop the host while one is up.)
+TEST_F(ControlHostTest, SigtermWhileTheScriptWaitsEndsTheHost) {
     const std::filesystem::path script = m_folder / "box.txt";
     ASSERT_TRUE(
         win::WriteFileAtomically(
             script,
             "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
             "create v Trevicon.Vidmora\n"
-            "echo the box next\n"
-            "call v Custom 131 | 0 | 0\n"
-            "echo after the box\n")
+            "echo the wait next\n"
+            "waitfile \"" +
+                (m_folder / "never").string() +
+                "\" 600000\n"
+                "echo after the wait\n")
             .ok());
     const std::filesystem::path output = m_folder / "box-out.txt";
     const auto printed = [&] { return win::ReadFileIfExists(output).value().value_or(""); };
@@ -725,11 +833,11 @@ TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
                                            "MOR_DRIVE_ROOT=" + (m_folder / "drives").string()});
     ASSERT_TRUE(host.Started());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (printed().find("the box next") == std::string::npos && host.Running() &&
+    while (printed().find("the wait next") == std::string::npos && host.Running() &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_NE(printed().find("the box next"), std::string::npos) << printed();
+    ASSERT_NE(printed().find("the wait next"), std::string::npos) << printed();
     EXPECT_EQ(host.Stop(SIGTERM), 3) << printed();
     EXPECT_NE(printed().find("closed: the rest of the script is not run"), std::string::npos)
         << printed();
@@ -737,7 +845,7 @@ TEST_F(ControlHostTest, SigtermWhileAModalBoxIsUpEndsTheHost) {
                              ": stopped by a signal at line 4; the lines after it were not run"),
               std::string::npos)
         << printed();
-    EXPECT_EQ(printed().find("after the box"), std::string::npos) << printed();
+    EXPECT_EQ(printed().find("after the wait"), std::string::npos) << printed();
 }
 
 } // namespace

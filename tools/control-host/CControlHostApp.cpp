@@ -3,6 +3,7 @@
 #include "CControlHostWnd.h"
 #include "ControlHostScript.h"
 
+#include "platform/afx/Prompts.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/Warning.h"
@@ -50,9 +51,11 @@ std::string CControlHostApp::Help() {
            "script that cannot be read, 3 when SIGTERM or SIGINT stopped it before its end,\n"
            "4 for a script error: a line it could not carry out (a control that could not be\n"
            "made or was never made, a member the control lacks, a host step that failed; the\n"
-           "other lines still run) or a message box that the queued \"answer box\" does not\n"
-           "fit (the box is closed and the script ends there). 3 goes before 4, 4 before 1.\n"
-           "Standard error names each line.\n"
+           "other lines still run) or a box closed unanswered: a message box that the queued\n"
+           "\"answer box\" does not fit, or, on the offscreen platform where nobody can answer,\n"
+           "a message box, dialog, file or print dialog, pop-up menu or form with no answer\n"
+           "queued (it is closed and the script ends there; on a display it waits for a\n"
+           "person). 3 goes before 4, 4 before 1. Standard error names each line.\n"
            "\n" +
            ControlHostScript::Help();
 }
@@ -100,7 +103,11 @@ BOOL CControlHostApp::InitInstance() {
     host->ShowWindow(SW_SHOW);
     m_exitCode = 0;
     {
-        ControlHostScript runner(*host, &Print);
+        // Offscreen nobody sees a box, and nobody can answer it.
+        ControlHostScript runner(*host, &Print,
+                                 mor::afx::ShownPromptsReachSomeone()
+                                     ? ScriptAnswers::Unqueued::GoToAPerson
+                                     : ScriptAnswers::Unqueued::AreClosed);
         runner.Run(script);
         // Each line named in the script's order, whatever was wrong with it.
         std::vector<std::pair<ControlHostScript::LineProblem, const char*>> named;

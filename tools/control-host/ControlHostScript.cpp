@@ -1,9 +1,8 @@
 #include "ControlHostScript.h"
 
+#include "ScriptAnswers.h"
 #include "ScriptValues.h"
 
-#include "platform/afx/FileDialog.h"
-#include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/WindowRows.h"
 #include "platform/base/Cp1252.h"
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -239,144 +237,19 @@ std::string ControlHostScript::Help() {
     return text;
 }
 
-// The answers the script queued for the next file dialogs and questions; every other prompt,
-// and one with no answer queued, goes on to the handler that was there before.
-class ControlHostScript::Answers : public mor::afx::PromptHandler {
-public:
-    explicit Answers(Output& output)
-        : m_output(output), m_previous(mor::afx::SetPromptHandler(this)) {}
-    ~Answers() override { mor::afx::SetPromptHandler(m_previous); }
-    Answers(const Answers&) = delete;
-    Answers& operator=(const Answers&) = delete;
-
-    // An empty path cancels.
-    void QueueFile(std::string path) { m_files.push_back(std::move(path)); }
-    void QueueBox(int answer) { m_boxes.push_back(answer); }
-
-    // A queued answer goes to the next box, which must have it as a button (a queued OK fits
-    // a box of OK alone). A box it does not fit would wait for a person the script never
-    // has: it is closed as a close without a button answers it (OK alone: OK, else Cancel)
-    // and the script stops; so is every box and file dialog after it.
-    int MessageBox(const std::string& boxText, const std::string& caption, UINT type) override {
-        if (m_unfit) {
-            return ClosedAnswer(type);
-        }
-        if (m_boxes.empty()) {
-            return Previous().MessageBox(boxText, caption, type);
-        }
-        // A box's text is the system's code page 1252 (a unit's name in it too); the script's
-        // lines are UTF-8.
-        const std::string text = mor::Cp1252ToUtf8(boxText);
-        if (!HasButton(type, m_boxes.front())) {
-            m_unfit = "the box \"" + text + "\" has no button for the answer " +
-                      AnswerName(m_boxes.front());
-            m_output("box closed unanswered: " + text);
-            return ClosedAnswer(type);
-        }
-        const int answer = m_boxes.front();
-        m_boxes.pop_front();
-        m_output("box answered " + AnswerName(answer) + ": " + text);
-        return answer;
-    }
-    void MessageBeep(UINT type) override { Previous().MessageBeep(type); }
-    std::optional<int> RunModal(CDialog& dialog) override { return Previous().RunModal(dialog); }
-    std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) override {
-        return Previous().TrackPopupMenu(menu, screenPoint);
-    }
-    int RunPrintDialog(CPrintDialog& dialog) override { return Previous().RunPrintDialog(dialog); }
-    std::optional<std::string> RunFileDialog(CFileDialog& dialog) override {
-        if (m_unfit) {
-            return std::nullopt;
-        }
-        if (m_files.empty()) {
-            return Previous().RunFileDialog(dialog);
-        }
-        std::string path = std::move(m_files.front());
-        m_files.pop_front();
-        m_output(path.empty() ? std::string("file dialog cancelled")
-                              : "file dialog answered " + path);
-        if (path.empty()) {
-            return std::nullopt;
-        }
-        return path;
-    }
-
-    const std::optional<std::string>& Unfit() const { return m_unfit; }
-
-    static std::optional<int> ParseAnswer(const std::string& word) {
-        for (const auto& [name, answer] : kAnswers) {
-            if (mor::EqualsNoCase(word, name)) {
-                return answer;
-            }
-        }
-        return std::nullopt;
-    }
-
-private:
-    static bool HasButton(UINT type, int answer) {
-        switch (type & MB_TYPEMASK) {
-        case MB_OK:
-            return answer == IDOK;
-        case MB_OKCANCEL:
-            return answer == IDOK || answer == IDCANCEL;
-        case MB_YESNO:
-            return answer == IDYES || answer == IDNO;
-        case MB_YESNOCANCEL:
-            return answer == IDYES || answer == IDNO || answer == IDCANCEL;
-        case MB_RETRYCANCEL:
-            return answer == IDCANCEL;
-        default:
-            return false;
-        }
-    }
-    static int ClosedAnswer(UINT type) { return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL; }
-    static constexpr std::pair<const char*, int> kAnswers[] = {
-        {"OK", IDOK}, {"YES", IDYES}, {"NO", IDNO}, {"CANCEL", IDCANCEL}};
-    static std::string AnswerName(int answer) {
-        for (const auto& [name, value] : kAnswers) {
-            if (value == answer) {
-                return name;
-            }
-        }
-        return std::to_string(answer);
-    }
-    mor::afx::PromptHandler& Previous() {
-        // The real prompts when nothing was installed before.
-        if (m_previous) {
-            return *m_previous;
-        }
-        mor::afx::SetPromptHandler(nullptr);
-        mor::afx::PromptHandler& real = mor::afx::Prompts();
-        mor::afx::SetPromptHandler(this);
-        return real;
-    }
-
-    Output& m_output;
-    mor::afx::PromptHandler* m_previous = nullptr;
-    std::deque<std::string> m_files;
-    std::deque<int> m_boxes;
-    std::optional<std::string> m_unfit;
-};
-
 bool ControlHostScript::Answer(const std::string& kind, std::string_view value) {
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }
     if (kind == "file" && !value.empty()) {
-        if (!m_answers) {
-            m_answers = std::make_unique<Answers>(m_output);
-        }
         m_answers->QueueFile(value == "cancel" ? std::string() : std::string(value));
         m_output("answer file " + std::string(value));
         return true;
     }
     if (kind == "box") {
-        const std::optional<int> answer = Answers::ParseAnswer(std::string(value));
+        const std::optional<int> answer = ScriptAnswers::ParseAnswer(std::string(value));
         if (!answer) {
             return Unreadable("answer box needs OK, YES, NO or CANCEL");
-        }
-        if (!m_answers) {
-            m_answers = std::make_unique<Answers>(m_output);
         }
         m_answers->QueueBox(*answer);
         m_output("answer box " + std::string(value));
@@ -385,8 +258,10 @@ bool ControlHostScript::Answer(const std::string& kind, std::string_view value) 
     return Unreadable("answer needs file PATH|cancel or box OK|YES|NO|CANCEL");
 }
 
-ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output)
-    : m_host(host), m_output(std::move(output)) {}
+ControlHostScript::ControlHostScript(CControlHostWnd& host, Output output,
+                                     ScriptAnswers::Unqueued unqueued)
+    : m_host(host), m_output(std::move(output)),
+      m_answers(std::make_unique<ScriptAnswers>(m_output, unqueued)) {}
 
 ControlHostScript::~ControlHostScript() = default;
 
@@ -421,7 +296,7 @@ int ControlHostScript::Run(std::string_view script) {
         if (m_lineError) {
             m_scriptErrors.push_back({number, std::move(*m_lineError)});
         }
-        if (std::optional<std::string> box = UnfitBox()) {
+        if (std::optional<std::string> box = UnansweredBox()) {
             m_output("stopped: the rest of the script is not run");
             m_scriptErrors.push_back({number, *box + "; the lines after it were not run"});
             ++failures;
@@ -454,8 +329,8 @@ bool ControlHostScript::CallFailed(const std::string& text, const DispError& err
     return error.number == mor::com::kErrNoSuchMember ? ScriptError(text) : Fail(text);
 }
 
-std::optional<std::string> ControlHostScript::UnfitBox() const {
-    return m_answers ? m_answers->Unfit() : std::nullopt;
+std::optional<std::string> ControlHostScript::UnansweredBox() const {
+    return m_answers->Unanswered();
 }
 
 ControlHostScript::Hosted* ControlHostScript::Find(const std::string& name) {
@@ -595,7 +470,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         if (!ParseWhole(words.Next(), ms) || ms < 0 || ms > 60000) {
             return Unreadable("wait needs milliseconds (0 to 60000)");
         }
-        PumpUntil(ms, [this] { return UnfitBox().has_value(); });
+        PumpUntil(ms, [this] { return UnansweredBox().has_value(); });
         return true;
     }
     if (command == "waitfile") {
@@ -606,11 +481,15 @@ bool ControlHostScript::RunLine(std::string_view line) {
         }
         std::error_code error;
         if (!PumpUntil(ms, [&] {
-                return std::filesystem::exists(file, error) || UnfitBox().has_value();
+                return std::filesystem::exists(file, error) || UnansweredBox().has_value();
             })) {
+            // A close cut the wait short: the script ends there, no fault of its own.
+            if (Closing()) {
+                return false;
+            }
             return ScriptError(mor::Format("waitfile: no %s within %lld ms", file.c_str(), ms));
         }
-        if (UnfitBox()) {
+        if (UnansweredBox()) {
             return false;
         }
         m_output("file " + file);

@@ -11,6 +11,7 @@
 // A script is UTF-8, and so is the text it gives and prints: a container's text.
 
 #include "CControlHostWnd.h"
+#include "ScriptAnswers.h"
 
 #include "platform/afx/Wnd.h"
 #include "platform/com/Dispatch.h"
@@ -42,7 +43,10 @@ public:
     // The commands one a line, how values are written, and an example script.
     static std::string Help();
 
-    ControlHostScript(CControlHostWnd& host, Output output);
+    // A real prompt with no answer queued goes to a person (a display, a test that answers
+    // it), or, where nobody can answer it, is closed and ends the script (ScriptAnswers).
+    ControlHostScript(CControlHostWnd& host, Output output,
+                      ScriptAnswers::Unqueued unqueued = ScriptAnswers::Unqueued::GoToAPerson);
     ~ControlHostScript();
 
     // A line of the script by its number from 1, with what was wrong with it.
@@ -52,20 +56,22 @@ public:
     };
 
     // Runs every line; returns how many commands could not be read or carried out. A box that
-    // the answer the script queued does not fit ends the script at its line.
+    // the answer the script queued does not fit, or that nobody can answer (ScriptAnswers),
+    // ends the script at its line.
     int Run(std::string_view script);
     bool RunLine(std::string_view line);
 
     // What Run found: the lines it could not read (an unknown command, missing, extra or bad
     // words); its script errors, lines it could not carry out (a control that could not be
-    // made or was never made, a member the control lacks, a box the queued answer does not
-    // fit, a host step that failed) as against a call the control refused; and the line after
+    // made or was never made, a member the control lacks, a box closed unanswered, a host
+    // step that failed) as against a call the control refused; and the line after
     // which a close (SIGTERM, SIGINT) stopped the script before its end (0: it was not).
     const std::vector<LineProblem>& UnreadLines() const { return m_unreadLines; }
     const std::vector<LineProblem>& ScriptErrors() const { return m_scriptErrors; }
     int CutShortAfter() const { return m_cutShortAfter.value_or(0); }
-    // The box a queued answer did not fit, once one came: the script stops at its line.
-    std::optional<std::string> UnfitBox() const;
+    // The box (or dialog, menu, form) closed unanswered, once one was: the queued answer did
+    // not fit it, or nobody could answer it. The script stops at its line.
+    std::optional<std::string> UnansweredBox() const;
 
 private:
     struct Hosted {
@@ -73,8 +79,6 @@ private:
         std::unique_ptr<CWnd> wnd;
         std::shared_ptr<mor::com::IDispatch> dispatch;
     };
-
-    class Answers;
 
     bool Create(std::string_view rest);
     bool Answer(const std::string& kind, std::string_view value);
@@ -93,8 +97,8 @@ private:
     Output m_output;
     std::map<std::string, Hosted> m_controls;
     UINT m_nextId = 1001;
-    // Installed over the prompts at the first "answer" while the script lives.
-    std::unique_ptr<Answers> m_answers;
+    // Over the prompts while the script lives.
+    std::unique_ptr<ScriptAnswers> m_answers;
     std::optional<std::string> m_lineUnreadable;
     std::optional<std::string> m_lineError;
     std::vector<LineProblem> m_unreadLines;

@@ -214,6 +214,9 @@ QPoint CentredOver(QSize size, const QWidget* owner);
 // one), with its frame kept wholly within the work area: its own frame once a window manager
 // has framed it, else guessed as CentredOver does.
 QRect CentredAreaOver(const QWidget* window, const QWidget* owner);
+// The largest area (client area) `window` may have with its frame wholly within the work area:
+// its own frame once framed, else guessed as CentredOver does.
+QSize LargestAreaOnScreen(const QWidget* window, const QWidget* owner);
 // The frame a window manager put around a shown window; none before it shows.
 QMargins FrameMargins(const QWidget* framed);
 

@@ -74,10 +74,22 @@ QPoint CentredOver(QSize size, const QWidget* owner) {
                   frame);
 }
 
+namespace {
+
+QMargins OwnOrGuessedFrame(const QWidget* window, const QWidget* owner) {
+    const QMargins own = FrameMargins(window);
+    return own.isNull() ? GuessedFrame(owner) : own;
+}
+
+} // namespace
+
+QSize LargestAreaOnScreen(const QWidget* window, const QWidget* owner) {
+    return WorkArea().size().shrunkBy(OwnOrGuessedFrame(window, owner));
+}
+
 QRect CentredAreaOver(const QWidget* window, const QWidget* owner) {
     const QRect work = WorkArea();
-    const QMargins own = FrameMargins(window);
-    const QMargins margins = own.isNull() ? GuessedFrame(owner) : own;
+    const QMargins margins = OwnOrGuessedFrame(window, owner);
     const QRect over = owner && owner->isVisible() ? owner->geometry() : work;
     const QSize size = window->size();
     const QPoint corner(margins.left(), margins.top());

@@ -16,6 +16,15 @@
 #include "readerctl/unitlink/frmBroadcastListen.h"
 #include "readerctl/unitlink/frmRQ9Broadcast.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -219,6 +228,63 @@ TEST_F(DiscoveryTest, AFloodWhileANoticeIsOpenGivesOneMoreNoticeNamingEveryUnit)
     }
     EXPECT_EQ(detected, (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4",
                                                   "10.0.0.5", "10.0.0.6"}));
+}
+
+// The notice listing the units heard while the first one stood open stays wholly on an 800 x 600
+// screen with twenty units: its list scrolls, every unit is in it, and its OK button is on the
+// screen. The framework's own boxes, answered by a click on OK.
+TEST_F(DiscoveryTest, TheNoticeOfTwentyUnitsStaysOnTheScreenAndItsListScrolls) {
+    mor::afx::PromptHandler* scripted = mor::afx::SetPromptHandler(nullptr);
+    frmBroadcastListen window(listenPort, unitPort);
+    std::vector<std::string> detected;
+    window.onUnitDetected = [&](const std::string& address, const std::string&) {
+        detected.push_back(address);
+    };
+    struct Seen {
+        QString text;
+        QRect frame;
+        QRect ok;
+        int scrolls = 0;
+    };
+    std::vector<Seen> seen;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // The first notice stands until every unit is heard: the second lists the other 19.
+        if (!box || !box->isVisible() || (seen.empty() && window.UnitList().size() < 20)) {
+            return;
+        }
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_NE(ok, nullptr);
+        auto* list = box->findChild<QScrollArea*>();
+        seen.push_back(
+            {box->text(), box->frameGeometry(),
+             ok->isVisible() ? QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()) : QRect(),
+             list ? list->verticalScrollBar()->maximum() : 0});
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    answerer.start(10);
+    for (uint32_t n = 1; n <= 20; ++n) {
+        Send(window.LocalPort(), Reply(1, 0x0A000000 + n, "SN-" + std::to_string(n), "Gate"));
+    }
+    const bool allTold = PumpUntil([&] { return detected.size() == 20; });
+    mor::afx::SetPromptHandler(scripted);
+    ASSERT_TRUE(allTold);
+    ASSERT_EQ(seen.size(), 2u);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const Seen& box : seen) {
+        SCOPED_TRACE(box.text.toStdString());
+        EXPECT_TRUE(screen.contains(box.frame)) << box.frame.x() << "," << box.frame.y() << " "
+                                                << box.frame.width() << "x" << box.frame.height();
+        EXPECT_FALSE(box.ok.isEmpty());
+        EXPECT_TRUE(box.frame.contains(box.ok));
+    }
+    for (int n = 2; n <= 20; ++n) {
+        EXPECT_TRUE(
+            seen[1].text.contains(QString("IP Addr:  10.0.0.%1\r\nSerial No:SN-%1\r\n").arg(n)))
+            << n;
+    }
+    EXPECT_GT(seen[1].scrolls, 0) << "the list of 19 units does not scroll";
 }
 
 TEST_F(DiscoveryTest, ASendTheSocketRefusesIsReportedThenCountedAsSent) {
