@@ -22,5 +22,7 @@ if [ "$step" = all ] || [ "$step" = test ]; then
     export QT_QPA_PLATFORM=offscreen
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
     label=$(IFS='|'; echo "^(${suites[*]})\$")
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "$label"
+    # The results file names a failed test and keeps its output for scripts/test.sh's summary.
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "$label" \
+        --output-junit "$(cd "$build" && pwd)/Testing/results.xml"
 fi

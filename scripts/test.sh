@@ -30,19 +30,32 @@ report() {
         printf '  %-22s wall %6s\n' "all" "$(mmss $SECONDS)"
     fi
     if grep -q FAILED "$work/stages" 2>/dev/null; then
+        failed_tests "tests" "$build"
+        failed_tests "thread-checked tests" "${MOR_TSAN_BUILD_DIR:-build-tsan}"
         machine_state
     fi
     rm -rf "$work"
+}
+# The tests a failed test stage lost, each with the end of its output (the whole of it stays in
+# the build folder).
+failed_tests() {
+    local stage=$1 folder=$2
+    if grep -q "^  $stage  .*FAILED" "$work/stages"; then
+        echo "== the failed tests of the stage \"$stage\""
+        python3 scripts/failed-tests.py "$folder/Testing/results.xml" || true
+    fi
 }
 # What a failed build most often ran out of, so that the end of the log says so.
 machine_state() {
     echo "== the machine at the end"
     df -h . "${TMPDIR:-/tmp}" 2>/dev/null | sed 's/^/  /' || true
     free -m 2>/dev/null | sed 's/^/  /' || true
-    if [ -s "$work/build.log" ]; then
+    local errors
+    errors=$(grep -E 'error:|Killed|No space left|terminated' "$work/build.log" 2>/dev/null |
+        head -20 || true)
+    if [ -n "$errors" ]; then
         echo "== the build's errors"
-        grep -E 'error:|Killed|No space left|terminated' "$work/build.log" | head -20 |
-            sed 's/^/  /' || true
+        printf '%s\n' "$errors" | sed 's/^/  /'
     fi
 }
 trap report EXIT
@@ -87,7 +100,8 @@ run_tests() {
         ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
         LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-        ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300
+        ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 \
+        --output-junit "$(cd "$build" && pwd)/Testing/results.xml"
 }
 
 tsan=1

@@ -73,8 +73,13 @@ class Failure(Exception):
     pass
 
 
+STARTED = time.monotonic()
+
+
 def log(text):
-    print(f"desktop-smoke: {text}", flush=True)
+    """A line of the check, with the seconds since it began: beside the console's own logs, kept
+    when it fails, they tell what came first."""
+    print(f"desktop-smoke: {time.monotonic() - STARTED:6.1f} s  {text}", flush=True)
 
 
 def poll(what, check, timeout_s, step_s=0.1):
@@ -96,6 +101,8 @@ class Desktop:
         self.env = dict(os.environ)
         self.processes = []
         self.shots = []
+        # Files and folders of the run copied beside the screenshots when it fails.
+        self.kept = []
 
     def run(self, *args, check=False, timeout=30):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
@@ -426,6 +433,7 @@ def start_console(args, desk, registry_lines=(), unit_args=()):
             store.write(line + "\n")
     desk.env["MOR_DRIVE_ROOT"] = drives
     desk.env["MOR_REGISTRY_FILE"] = registry
+    desk.kept += [os.path.join(site, "logfile.txt"), os.path.join(site, "users"), registry]
 
     unit = desk.start([args.interface_unit, "--pty", "--link", link, *unit_args],
                       stdin=subprocess.PIPE,
@@ -555,11 +563,29 @@ def run_on_desktop(args, prefix, body, before=None):
             return 0
         except (Failure, subprocess.SubprocessError, OSError) as error:
             log(f"FAILED: {error}")
+            desk.stop_all()
+            keep_files(desk, os.path.join(args.out, "kept"))
             return 1
         finally:
             desk.stop_all()
             for path in desk.shots:
                 log(f"screenshot {path}")
+
+
+def keep_files(desk, folder):
+    """Copies the run's logs (desk.kept) to `folder`, in place of an earlier run's."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for path in desk.kept:
+        target = os.path.join(folder, os.path.basename(path))
+        try:
+            if os.path.isdir(path):
+                shutil.copytree(path, target)
+            elif os.path.exists(path):
+                shutil.copy2(path, target)
+        except OSError as error:
+            log(f"not kept: {path}: {error}")
+    log(f"the run's logs kept in {folder}")
 
 
 def run_timed(args, prefix, body, shots=""):
