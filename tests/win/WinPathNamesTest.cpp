@@ -1,13 +1,11 @@
 // Names of the system's 1252 text on a file system whose names are UTF-8: what is made on
 // disk, what is found there (named by another program, or by an earlier build in 1252) and
-// how a name on disk reads back, each checked against the folder's own listing (readdir).
+// how a name on disk reads back, each checked against the folder's own listing.
 #include "platform/win/WinPath.h"
 
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -18,21 +16,6 @@ using mor::win::ToWindowsPath;
 namespace {
 
 namespace fs = std::filesystem;
-
-// The names of a folder as the file system gives them, byte for byte.
-std::vector<std::string> Listed(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        ::closedir(dir);
-    }
-    return names;
-}
 
 void MakeFile(const fs::path& file) {
     fs::create_directories(file.parent_path());
@@ -85,7 +68,8 @@ TEST_F(WinPathNames, ANewNameIsMadeInUtf8AndReadsBack) {
         const std::string windows = "c:\\" + n.text + "\\" + n.text + ".raw";
         const fs::path file = Native(windows);
         MakeFile(file);
-        EXPECT_EQ(Listed(root() / "c" / n.onDisk), std::vector<std::string>{n.onDisk + ".raw"});
+        EXPECT_EQ(NamesOnDisk(root() / "c" / n.onDisk),
+                  std::vector<std::string>{n.onDisk + ".raw"});
         const auto back = ToWindowsPath(file, root());
         ASSERT_TRUE(back.ok()) << back.error().message;
         EXPECT_EQ(back.value(), windows);
@@ -127,7 +111,7 @@ TEST_F(WinPathNames, AnExistingNameIsFoundInAnyCaseWhoeverNamedIt) {
         const fs::path found = Native(c.given);
         EXPECT_EQ(found, file);
         EXPECT_TRUE(fs::exists(found));
-        const std::vector<std::string> listed = Listed(file.parent_path());
+        const std::vector<std::string> listed = NamesOnDisk(file.parent_path());
         EXPECT_NE(std::find(listed.begin(), listed.end(), found.filename().string()), listed.end());
     }
 }
