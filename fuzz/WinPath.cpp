@@ -1,7 +1,8 @@
 // Fuzz entry point for the mapping of the system's Windows paths: any text as a path. A path
 // on a drive ("x:..." or rooted "\...") must stay inside that drive's folder however it climbs,
 // and must map back to a Windows path that maps to the same place again. The drive root holds
-// a few folders whose names differ only in case, so the lookups on disk are driven too.
+// a few folders whose names differ only in case, and accented names in UTF-8 and in an earlier
+// build's 1252, so the lookups on disk are driven too.
 #include "platform/win/WinPath.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/ScratchFolder.h"
@@ -15,12 +16,15 @@
 
 namespace {
 
-// The drive root: a few folders whose names differ only in case.
+// The drive root: a few folders whose names differ only in case; "café" in UTF-8, "sécu" in
+// 1252 bytes.
 class DriveRoot {
 public:
     DriveRoot() {
         for (const char* folder : {"c/Korvan32/Data", "c/korvan32/data", "c/KORVAN32/Graphics",
-                                   "d/Site", "d/site/Users", "c/a b/..x"}) {
+                                   "d/Site", "d/site/Users", "c/a b/..x", "c/caf\xC3\xA9",
+                                   "c/s\xE9"
+                                   "cu"}) {
             std::filesystem::create_directories(m_path / folder);
         }
     }

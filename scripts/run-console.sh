@@ -63,19 +63,9 @@ work="$drives/c/korvan32"
 # The console's settings: a store of its own, whose COM1 leads to the simulated unit.
 export MOR_REGISTRY_FILE="$build/console-registry.txt"
 link="$build/interface-unit-port"
-set_setting() ( # key section value data: one string value, replacing the old one
-    # The store holds secrets: it and its replacement are its owner's alone (0600), as the
-    # console keeps it.
-    umask 077
-    key=${1//\\/\\\\} section=${2//\\/\\\\}
-    line=$(printf '%s\t%s\t%s\tstr\t%s' "$key" "$section" "$3" "$4")
-    [ -s "$MOR_REGISTRY_FILE" ] || printf '#MORREG 1\n' >"$MOR_REGISTRY_FILE"
-    rm -f "$MOR_REGISTRY_FILE.new"
-    grep -v -i -F "$(printf '%s\t%s\t%s\t' "$key" "$section" "$3")" "$MOR_REGISTRY_FILE" \
-        >"$MOR_REGISTRY_FILE.new" || true
-    printf '%s\n' "$line" >>"$MOR_REGISTRY_FILE.new"
-    mv "$MOR_REGISTRY_FILE.new" "$MOR_REGISTRY_FILE"
-)
+set_setting() { # key section value data: one string value, replacing the old one
+    scripts/store-set.sh "$MOR_REGISTRY_FILE" "$@"
+}
 set_setting 'Morvest - 32-bit Korvane\Mor3' SerialPorts COM1 "$link"
 # The video reader control of the recorder windows, registered as its installer would: the
 # library that serves its class, and its ProgID.

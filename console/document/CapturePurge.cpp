@@ -50,8 +50,8 @@ std::vector<Still> PurgeableStills(const mor::win::OpenFolder& root, const std::
             !UserFolders::IsCaptureFileName(entry.name)) {
             continue;
         }
-        stills.push_back(
-            Still{windowsMonth + "\\" + entry.name, month + "/" + entry.name, entry.size});
+        stills.push_back(Still{windowsMonth + "\\" + mor::win::ShownNativeName(entry.name),
+                               month + "/" + entry.name, entry.size});
     }
     std::sort(stills.begin(), stills.end(),
               [](const Still& a, const Still& b) { return a.windowsPath < b.windowsPath; });
@@ -76,7 +76,7 @@ bool ListSubfolders(const std::string& folder, std::vector<std::string>& subfold
     const std::vector<std::string> names =
         SubfolderNames(mor::win::ReadFolderEntries(native.value(), false));
     for (const std::string& name : names) {
-        subfolders.push_back(prefix + name);
+        subfolders.push_back(prefix + mor::win::ShownNativeName(name));
     }
     return !names.empty();
 }
@@ -199,8 +199,9 @@ uint64_t CapturePurge::PurgeOldCaptureFiles(int* counter, int month) {
         }
         MonthListing& stills = *monthEntry;
         if (!stills.listed) {
-            stills.stills = PurgeableStills(root, user.name + "/" + monthName,
-                                            m_strRoot + "\\" + user.name + "\\" + monthName);
+            stills.stills = PurgeableStills(
+                root, user.name + "/" + monthName,
+                m_strRoot + "\\" + mor::win::ShownNativeName(user.name) + "\\" + monthName);
             stills.listed = true;
         }
         while (stills.next < stills.stills.size() &&

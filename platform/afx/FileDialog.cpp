@@ -37,10 +37,9 @@ bool LooksLikeWindowsPath(const std::string& text) {
     return text.find('\\') != std::string::npos || (text.size() >= 2 && text[1] == ':');
 }
 
-// A path in the system's form where it has one.
+// A path in the system's text, in its Windows form where it has one.
 std::string Shown(const std::filesystem::path& path) {
-    mor::Result<std::string> windows = mor::win::ToWindowsPath(path);
-    return windows ? windows.value() : path.string();
+    return mor::win::TextOfNativePath(path);
 }
 
 } // namespace
@@ -146,7 +145,7 @@ BOOL CFileDialog::OnInitDialog() {
             if (folder.empty()) {
                 folder = given.parent_path();
             }
-            name = given.filename().string();
+            name = mor::win::ShownNativeName(given.filename().string());
         }
     }
     std::error_code error;
@@ -168,17 +167,19 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
     list->ResetContent();
     SetDlgItemText(IDC_FOLDER, Shown(folder));
 
-    std::vector<std::string> folders;
+    // Each name as the system's text reads it, beside the name on disk a folder is opened by.
+    std::vector<std::pair<std::string, std::string>> folders;
     std::vector<std::string> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-        const std::string name = it->path().filename().string();
+        std::string onDisk = it->path().filename().string();
+        std::string name = mor::win::ShownNativeName(onDisk);
         std::error_code kindError;
         if (it->is_directory(kindError)) {
-            folders.push_back(name);
+            folders.emplace_back(std::move(name), std::move(onDisk));
         } else if (MatchesPattern(name, m_pattern)) {
-            files.push_back(name);
+            files.push_back(std::move(name));
         }
     }
     std::sort(folders.begin(), folders.end());
@@ -187,9 +188,9 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
         list->AddString("[..]");
         m_lineFolders.push_back(folder.parent_path());
     }
-    for (const std::string& name : folders) {
+    for (const auto& [name, onDisk] : folders) {
         list->AddString("[" + name + "]");
-        m_lineFolders.push_back(folder / name);
+        m_lineFolders.push_back(folder / onDisk);
     }
     for (const std::string& name : files) {
         list->AddString(name);
@@ -237,12 +238,12 @@ void CFileDialog::OnSelchangeFilter() {
 }
 
 std::filesystem::path CFileDialog::Resolve(const std::string& typed) const {
-    if (LooksLikeWindowsPath(typed)) {
-        mor::Result<std::filesystem::path> native = mor::win::ToNativePath(typed);
-        return native ? native.value() : std::filesystem::path();
+    if (!typed.empty() && !LooksLikeWindowsPath(typed) && typed.front() != '/' &&
+        !m_folder.empty()) {
+        return mor::win::NativePathBelow(m_folder, typed);
     }
-    const std::filesystem::path path(typed);
-    return path.is_absolute() || m_folder.empty() ? path : m_folder / path;
+    mor::Result<std::filesystem::path> native = mor::win::ToNativePath(typed);
+    return native ? native.value() : std::filesystem::path();
 }
 
 void CFileDialog::OnOK() {

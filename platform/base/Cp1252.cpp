@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 
+#include <algorithm>
 #include <array>
 
 namespace mor {
@@ -133,6 +134,41 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
         i += decoded->second;
     }
     return out;
+}
+
+Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+        const auto decoded = DecodeUtf8(bytes, i);
+        if (!decoded) {
+            return std::string(bytes);
+        }
+        i += decoded->second;
+    }
+    return Utf8ToCp1252(bytes);
+}
+
+uint8_t Cp1252UpperCase(uint8_t byte) {
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7)) {
+        return uint8_t(byte - 0x20);
+    }
+    switch (byte) {
+    case 0x9A: // š
+        return 0x8A;
+    case 0x9C: // œ
+        return 0x8C;
+    case 0x9E: // ž
+        return 0x8E;
+    case 0xFF: // ÿ
+        return 0x9F;
+    default:
+        return byte;
+    }
+}
+
+bool EqualsNoCaseCp1252(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return Cp1252UpperCase(uint8_t(x)) == Cp1252UpperCase(uint8_t(y));
+           });
 }
 
 } // namespace mor

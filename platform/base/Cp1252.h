@@ -31,4 +31,14 @@ Result<std::string> Utf8ToCp1252(std::string_view utf8);
 // becomes '?', so one bad character does not lose the row.
 std::string Utf8ToCp1252Lossy(std::string_view utf8);
 
+// For bytes that are UTF-8 by convention but may come from an earlier build that kept 1252 as
+// it is (a file's name, a line of a text file): bytes that are valid UTF-8 are read as UTF-8
+// (a character beyond 1252 is refused as Utf8ToCp1252 refuses it), any other bytes as 1252.
+Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes);
+
+// Upper case as Windows gives it to a 1252 character: a-z, à-þ but ÷, and š œ ž ÿ.
+uint8_t Cp1252UpperCase(uint8_t byte);
+// Whether two texts are the same without regard to case, as Windows compares names.
+bool EqualsNoCaseCp1252(std::string_view a, std::string_view b);
+
 } // namespace mor

@@ -15,11 +15,8 @@ std::filesystem::path FolderOf(const std::string& folder) {
     if (folder.empty()) {
         return {};
     }
-    if (folder.find('\\') != std::string::npos || (folder.size() >= 2 && folder[1] == ':')) {
-        Result<std::filesystem::path> native = win::ToNativePath(folder);
-        return native ? native.value() : std::filesystem::path();
-    }
-    return std::filesystem::path(folder);
+    Result<std::filesystem::path> native = win::ToNativePath(folder);
+    return native ? native.value() : std::filesystem::path();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RegistryStoreFormat.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 
 #include <charconv>
@@ -11,7 +12,10 @@
 //   <key> TAB <section> TAB <value name> TAB int|str TAB <data>
 //
 // Names and string data escape backslash, tab, CR and LF as \\ \t \r \n and other control
-// bytes as \xHH; bytes from 0x80 up are stored as they are (single-byte text). A key that
+// bytes as \xHH. The file is UTF-8, as an editor writes it, and the values are the system's
+// 1252 text: a line that is not valid UTF-8 (a store of an earlier build) is read as 1252 and
+// its value written back in UTF-8; a line holding a character 1252 cannot hold is kept aside
+// as a damaged one. A key that
 // starts with '#' has that '#' written as \x23, so that its line never reads as a comment or
 // a header. An int is signed decimal. Lines starting with '#' are comments, and "#MORREG "
 // with a version and no tab is the header. Lines that cannot be read are kept aside and
@@ -197,13 +201,23 @@ StoreContents ParseStore(std::string_view bytes) {
         const std::string_view raw = bytes.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        std::string_view line = raw;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1); // a store edited with a Windows editor
+        std::string_view bytesOfLine = raw;
+        if (!bytesOfLine.empty() && bytesOfLine.back() == '\r') {
+            bytesOfLine.remove_suffix(1); // a store edited with a Windows editor
         }
-        if (line.empty()) {
+        if (bytesOfLine.empty()) {
             continue;
         }
+        const Result<std::string> text = Utf8OrCp1252ToCp1252(bytesOfLine);
+        if (!text) {
+            // A character the values cannot hold: the line stays as it is.
+            if (damaged++ == 0) {
+                firstDamaged = lineNumber;
+            }
+            contents.keptLines.emplace_back(raw);
+            continue;
+        }
+        const std::string_view line = text.value();
         if (IsHeader(line)) {
             if (line != kHeader) {
                 StoreContents foreign;
@@ -270,13 +284,14 @@ std::string SerializeStore(const StoreContents& contents) {
     std::string out(kHeader);
     out += '\n';
     for (const StoreEntry& entry : contents.entries) {
-        out += EscapeFirstField(entry.key);
-        out += '\t';
-        out += Escape(entry.section);
-        out += '\t';
-        out += Escape(entry.value);
-        out += entry.isInt ? "\tint\t" : "\tstr\t";
-        out += entry.isInt ? std::to_string(entry.number) : Escape(entry.text);
+        std::string line = EscapeFirstField(entry.key);
+        line += '\t';
+        line += Escape(entry.section);
+        line += '\t';
+        line += Escape(entry.value);
+        line += entry.isInt ? "\tint\t" : "\tstr\t";
+        line += entry.isInt ? std::to_string(entry.number) : Escape(entry.text);
+        out += Cp1252ToUtf8(line);
         out += '\n';
     }
     for (const std::string& line : contents.keptLines) {

@@ -1,5 +1,6 @@
 #include "WinPath.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 
 #include <algorithm>
@@ -23,25 +24,109 @@ std::filesystem::path HomeFolder() {
                                             : std::filesystem::path(".");
 }
 
-// The entry of `folder` named `part`: the exact name when it exists, else the first (in name
-// order) that matches without regard to case; empty when there is none.
-std::string FindEntry(const std::filesystem::path& folder, const std::string& part) {
+bool Exists(const std::filesystem::path& path) {
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder / part, error))) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
+// The entry of `folder` whose name reads as `part` (the system's text): its UTF-8 name when
+// that exists, else the 1252 bytes of an earlier build, else the first (in name order) that
+// reads the same without regard to case; empty when there is none.
+std::string FindEntry(const std::filesystem::path& folder, const std::string& part) {
+    std::string utf8 = Cp1252ToUtf8(part);
+    if (Exists(folder / utf8)) {
+        return utf8;
+    }
+    if (!IsAscii(part) && Exists(folder / part) && TextOfNativeName(part).value_or("") == part) {
         return part;
     }
     std::string best;
+    std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     if (error) {
         return {};
     }
     for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (EqualsNoCase(name, part) && (best.empty() || name < best)) {
-            best = name;
+        std::string name = entry.path().filename().string();
+        const Result<std::string> text = TextOfNativeName(name);
+        if (text && EqualsNoCaseCp1252(text.value(), part) && (best.empty() || name < best)) {
+            best = std::move(name);
         }
     }
     return best;
+}
+
+// A native path given as text: each part in UTF-8, but a part that lies on disk as the bytes
+// given (a path the file system gave, or a name of an earlier build) as it is.
+std::filesystem::path NativeFromText(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::filesystem::path(text);
+    }
+    std::filesystem::path result;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('/', start), text.size());
+        const std::string part(text.substr(start, end - start));
+        if (start == 0 && part.empty()) {
+            result = "/";
+        } else {
+            const std::string utf8 = Cp1252ToUtf8(part);
+            const bool asGiven = utf8 != part && !Exists(result / utf8) && Exists(result / part);
+            result /= asGiven ? part : utf8;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+// The parts of a path in the system's text: '\\' and '/' separate; empty and "." parts are
+// dropped; ".." takes the part before it away, and stays at the start only when `mayClimb`.
+std::vector<std::string> TextParts(std::string_view rest, bool mayClimb) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = start;
+        while (end < rest.size() && !IsSeparator(rest[end])) {
+            ++end;
+        }
+        const std::string_view part = rest.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (mayClimb) {
+                // "..\\data\\kor.2nd" names the data folder beside the current one.
+                parts.emplace_back(part);
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+// `parts` below `base` (the folder they are looked up in, empty for none), each found as it
+// lies on disk while the parts before it exist; appended to `result`.
+void AppendFound(std::filesystem::path& result, const std::filesystem::path& base,
+                 const std::vector<std::string>& parts) {
+    bool existing = !base.empty();
+    std::filesystem::path lookup = base;
+    for (const std::string& part : parts) {
+        std::string name;
+        if (existing && part != "..") {
+            name = FindEntry(lookup, part);
+            existing = !name.empty();
+        }
+        if (name.empty()) {
+            name = Cp1252ToUtf8(part);
+        }
+        lookup /= name;
+        result /= name;
+    }
 }
 
 } // namespace
@@ -66,10 +151,10 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
     }
     if (windowsPath.front() == '/') {
         // A native folder from the settings still gets names joined to it the Windows way
-        // ("<folder>\user\01"): those backslashes separate folders too.
+        // ("<folder>\\user\\01"): those backslashes separate folders too.
         std::string native(windowsPath);
         std::replace(native.begin(), native.end(), '\\', '/');
-        return std::filesystem::path(native);
+        return NativeFromText(native);
     }
     std::filesystem::path base; // folder the parts are looked up in
     std::filesystem::path result;
@@ -91,43 +176,9 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
         base = std::filesystem::current_path(error);
         onDrive = false;
     }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end])) {
-            ++end;
-        }
-        const std::string_view part = rest.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") {
-                parts.pop_back();
-            } else if (!onDrive) {
-                // "..\data\kor.2nd" names the data folder beside the current one.
-                parts.emplace_back(part);
-            }
-        } else if (!part.empty() && part != ".") {
-            parts.emplace_back(part);
-        }
-        start = end + 1;
-    }
+    const std::vector<std::string> parts = TextParts(rest, !onDrive);
     const bool trailingSeparator = IsSeparator(rest.empty() ? '\0' : rest.back());
-
-    bool existing = !base.empty();
-    std::filesystem::path lookup = base;
-    for (const std::string& part : parts) {
-        std::string name = part;
-        if (existing) {
-            const std::string found = FindEntry(lookup, part);
-            if (found.empty()) {
-                existing = false;
-            } else {
-                name = found;
-            }
-        }
-        lookup /= name;
-        result /= name;
-    }
+    AppendFound(result, base, parts);
     if (trailingSeparator && !parts.empty()) {
         result /= "";
     }
@@ -141,24 +192,32 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath) {
     return ToNativePath(windowsPath, DriveRoot());
 }
 
-Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
-                                  const std::filesystem::path& driveRoot) {
+namespace {
+
+// ToWindowsPath's form; with `shown`, a name 1252 cannot hold is shown with '?' instead.
+Result<std::string> WindowsForm(const std::filesystem::path& nativePath,
+                                const std::filesystem::path& driveRoot, bool shown) {
     const std::filesystem::path path = nativePath.lexically_normal();
     const std::filesystem::path root = driveRoot.lexically_normal();
     const std::filesystem::path relative = path.lexically_relative(root);
     auto part = relative.begin();
     if (relative.empty() || part == relative.end()) {
-        return MakeError(Format("%s is not on a drive", nativePath.c_str()));
+        return MakeError(ShownNativeName(nativePath.string()) + " is not on a drive");
     }
     const std::string drive = part->string();
     if (drive.size() != 1 || !IsDriveLetter(drive[0])) {
-        return MakeError(Format("%s is not on a drive", nativePath.c_str()));
+        return MakeError(ShownNativeName(nativePath.string()) + " is not on a drive");
     }
     std::string windows = ToLowerAscii(drive) + ":";
     bool any = false;
     for (++part; part != relative.end(); ++part) {
+        const Result<std::string> name =
+            shown ? ShownNativeName(part->string()) : TextOfNativeName(part->string());
+        if (!name) {
+            return MakeError(ShownNativeName(nativePath.string()) + ": " + name.error().message);
+        }
         windows += '\\';
-        windows += part->string();
+        windows += name.value();
         any = true;
     }
     if (!any) {
@@ -167,8 +226,43 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
     return windows;
 }
 
+} // namespace
+
+Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
+                                  const std::filesystem::path& driveRoot) {
+    return WindowsForm(nativePath, driveRoot, false);
+}
+
 Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath) {
     return ToWindowsPath(nativePath, DriveRoot());
+}
+
+std::string TextOfNativePath(const std::filesystem::path& nativePath,
+                             const std::filesystem::path& driveRoot) {
+    if (Result<std::string> windows = WindowsForm(nativePath, driveRoot, true)) {
+        return std::move(windows.value());
+    }
+    return ShownNativeName(nativePath.string());
+}
+
+std::string TextOfNativePath(const std::filesystem::path& nativePath) {
+    return TextOfNativePath(nativePath, DriveRoot());
+}
+
+Result<std::string> TextOfNativeName(std::string_view nativeName) {
+    return Utf8OrCp1252ToCp1252(nativeName);
+}
+
+std::string ShownNativeName(std::string_view nativeName) {
+    Result<std::string> text = TextOfNativeName(nativeName);
+    return text ? std::move(text.value()) : Utf8ToCp1252Lossy(nativeName);
+}
+
+std::filesystem::path NativePathBelow(const std::filesystem::path& folder,
+                                      std::string_view relative) {
+    std::filesystem::path result = folder;
+    AppendFound(result, folder, TextParts(relative, true));
+    return result;
 }
 
 namespace {
@@ -210,6 +304,16 @@ std::string NamedAsGiven(std::string text, std::string_view windowsPath) {
 
 namespace {
 
+// Whether two names on disk read as the same name without regard to case.
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+    if (a == b) {
+        return true;
+    }
+    const Result<std::string> x = TextOfNativeName(a);
+    const Result<std::string> y = TextOfNativeName(b);
+    return x && y && EqualsNoCaseCp1252(x.value(), y.value());
+}
+
 // The names of an absolute, normalised form of `path`; empty when there is none.
 std::vector<std::string> PathParts(const std::filesystem::path& path) {
     std::error_code error;
@@ -241,7 +345,7 @@ bool IsInsideFolder(std::string_view path, std::string_view folder,
         return false;
     }
     for (size_t i = 0; i < folderParts.size(); ++i) {
-        if (!EqualsNoCase(fileParts[i], folderParts[i])) {
+        if (!SameNameNoCase(fileParts[i], folderParts[i])) {
             return false;
         }
     }

@@ -2,6 +2,10 @@
 // The system's Windows paths ("c:\korvan32\data\kor.2nd") on this machine: each drive letter is
 // a folder under one drive root (like a Wine prefix's drive_c), backslashes become slashes,
 // and existing files and folders are found without regard to case, as Windows finds them.
+// The system's text is code page 1252 and a name on disk is UTF-8, as the shell, the file
+// manager and the desktop read it: a name is converted here, in both directions, and nowhere
+// else. A name on disk that is not valid UTF-8 (written by an earlier build, or copied from
+// elsewhere) is read as 1252, so that it is still found.
 
 #include "platform/base/Result.h"
 
@@ -23,8 +27,11 @@ std::filesystem::path DriveRoot();
 //  - '\' and '/' both separate; empty and "." parts are dropped; ".." never climbs above the
 //    drive folder (as "c:\.." is "c:\" on Windows), while a relative path keeps its leading
 //    ".." and climbs from the current folder;
-//  - each part that exists is taken with its case on disk; from the first part that does not
-//    exist on, the parts keep the case given;
+//  - each part is the UTF-8 name of its text; a part that exists is taken as it lies on disk
+//    (its case, or the 1252 bytes an earlier build named it with); from the first part that
+//    does not exist on, the parts keep the case given;
+//  - a native path's parts are its text in UTF-8 too, but a part that lies on disk as the
+//    bytes given (a name the file system gave) is taken as it is;
 //  - a trailing separator is kept (a folder prefix such as "c:\korvan32\graphics\").
 // Network paths ("\\server\share") and texts with a NUL byte are refused.
 Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
@@ -32,10 +39,29 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath,
 Result<std::filesystem::path> ToNativePath(std::string_view windowsPath);
 
 // The reverse, for showing a native path in the system's own form: a path under a drive
-// folder of `driveRoot` becomes "x:\..."; anything else is refused.
+// folder of `driveRoot` becomes "x:\...", each name read back into the system's text;
+// anything else is refused, and so is a name holding a character 1252 cannot hold.
 Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
                                   const std::filesystem::path& driveRoot);
 Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath);
+
+// Any native path in the system's text, to show it or to hand it on as a path: ToWindowsPath's
+// form where there is one, else the native path with each name read back; a character 1252
+// cannot hold shows as '?'.
+std::string TextOfNativePath(const std::filesystem::path& nativePath,
+                             const std::filesystem::path& driveRoot);
+std::string TextOfNativePath(const std::filesystem::path& nativePath);
+
+// One name on disk (a folder listing's) in the system's text: UTF-8 read as such, a name that
+// is not valid UTF-8 read as 1252. A character 1252 cannot hold is refused by name.
+Result<std::string> TextOfNativeName(std::string_view nativeName);
+// The same to show in a list: a character 1252 cannot hold shows as '?'.
+std::string ShownNativeName(std::string_view nativeName);
+
+// A name or relative path in the system's text ("café.raw", "sub\\a.bmp") below the native
+// `folder`, found as ToNativePath finds each part.
+std::filesystem::path NativePathBelow(const std::filesystem::path& folder,
+                                      std::string_view relative);
 
 // A text about a file (an error's message) that names it as it lies here, `native`, mapped
 // from `windowsPath`: the file, and the folder it lies in, named again as the caller wrote
@@ -47,8 +73,9 @@ std::string NamedAsGiven(std::string text, std::string_view windowsPath);
 
 // Whether `path` names something inside `folder` (at any depth below it, never the folder
 // itself), both Windows or native paths mapped as above: compared part by part without regard
-// to case, as Windows compares names, so that "c:\korvan32\graphics2\a.bmp" is not inside
-// "C:\Korvan32\Graphics\". A path that cannot be mapped is inside nothing.
+// to case, as Windows compares names (accented letters of 1252 too), so that
+// "c:\korvan32\graphics2\a.bmp" is not inside "C:\Korvan32\Graphics\". A path that cannot be mapped
+// is inside nothing.
 bool IsInsideFolder(std::string_view path, std::string_view folder,
                     const std::filesystem::path& driveRoot);
 bool IsInsideFolder(std::string_view path, std::string_view folder);

@@ -163,24 +163,7 @@ std::string FileSystemOf(std::string_view driveLetter) {
 }
 
 uint8_t UpperCase1252(uint8_t c) {
-    if (c >= 'a' && c <= 'z') {
-        return static_cast<uint8_t>(c - 0x20);
-    }
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
-        return static_cast<uint8_t>(c - 0x20);
-    }
-    switch (c) {
-    case 0x9A:
-        return 0x8A; // š
-    case 0x9C:
-        return 0x8C; // œ
-    case 0x9E:
-        return 0x8E; // ž
-    case 0xFF:
-        return 0x9F; // ÿ
-    default:
-        return c;
-    }
+    return Cp1252UpperCase(c);
 }
 
 std::string UpperCase1252(std::string_view text) {

@@ -74,7 +74,8 @@ vb::VbValue<std::optional<std::string>> ListedName(std::string_view path) {
         return vb::VbValue<std::optional<std::string>>::Of(std::nullopt);
     }
     // ToNativePath takes each existing part with its case on disk.
-    return vb::VbValue<std::optional<std::string>>::Of(native.value().filename().string());
+    return vb::VbValue<std::optional<std::string>>::Of(
+        win::ShownNativeName(native.value().filename().string()));
 }
 
 } // namespace

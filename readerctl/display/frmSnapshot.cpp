@@ -99,12 +99,14 @@ Result<void> frmSnapshot::DeleteSnapshots(const std::string& saveFolder) {
         }
     }
     if (error) {
-        return MakeError("cannot list " + folder.value().string() + ": " + error.message());
+        return MakeError("cannot list " + win::TextOfNativePath(folder.value()) + ": " +
+                         error.message());
     }
     std::sort(snapshots.begin(), snapshots.end());
     for (const std::filesystem::path& file : snapshots) {
         if (!std::filesystem::remove(file, error) && error) {
-            return MakeError("cannot delete " + file.string() + ": " + error.message());
+            return MakeError("cannot delete " + win::TextOfNativePath(file) + ": " +
+                             error.message());
         }
     }
     sIndex = 0;
@@ -146,7 +148,7 @@ Result<std::string> frmSnapshot::TakeSnapshot(const std::string& saveFolder,
         }
     }
     return MakeError("no free snapshot name after snap" + std::to_string(sIndex) + " in " +
-                     folder.value().string());
+                     win::TextOfNativePath(folder.value()));
 }
 
 namespace {

@@ -56,7 +56,7 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
             return false;
         }
         win::ReportWarning("mobile unit database " + windowsPath + " exists: moved aside to " +
-                           aside.filename().string());
+                           win::ShownNativeName(aside.filename().string()));
         return true;
     }
     win::ReportWarning("mobile unit database " + windowsPath +

@@ -2,6 +2,7 @@
 // and "Video Capture" recorded once it is there; refused at once without video.
 
 #include "AppTestSupport.h"
+#include "win/ScopedTempDir.h"
 
 #include "afx/AfxTestSupport.h"
 #include "console/capture/KorStillCap.h"
@@ -9,6 +10,7 @@
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
 #include "console/site/CBaseCameraSite.h"
+#include "platform/afx/ShellOpen.h"
 #include "platform/capture/CardLibrary.h"
 #include "platform/capture/FlashPoint.h"
 #include "platform/win/Clock.h"
@@ -190,6 +192,44 @@ TEST_F(StillCaptureApp, TheCardsAreSetUpWithTheBrightnessAndThe128sAdjustments) 
         }
         Stop();
     }
+}
+
+} // namespace
+} // namespace mor::app::test
+
+namespace mor::app::test {
+namespace {
+
+// A users' folder named with an accented letter ("c:\korvan32\sécu\users"): the login's log and
+// the Capture button's still lie in the folders of its UTF-8 name beside each other, as the
+// file system lists them, and the desktop opener would get the URL of the still that is there.
+TEST_F(StillCaptureApp, AUsersFolderWithAnAccentedNameIsMadeInUtf8) {
+    WriteProfile("datafile", "userlog",
+                 std::string("c:\\korvan32\\s\xE9"
+                             "cu\\users"));
+    StartDirectShow("synthetic");
+    ASSERT_TRUE(app->CaptureObject()->Running());
+    app->SetVideoMode(2);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
+
+    const std::filesystem::path korvan = folder() / "drives" / "c" / "korvan32";
+    const std::string secu = "s\xC3\xA9"
+                             "cu";
+    const std::vector<std::string> site = NamesOnDisk(korvan);
+    EXPECT_NE(std::find(site.begin(), site.end(), secu), site.end());
+    EXPECT_EQ(std::find(site.begin(), site.end(),
+                        "s\xE9"
+                        "cu"),
+              site.end());
+    EXPECT_EQ(NamesOnDisk(korvan / secu), (std::vector<std::string>{"capture", "users"}));
+    const std::vector<std::filesystem::path> stills = Stills();
+    ASSERT_EQ(stills.size(), 1u);
+    EXPECT_EQ(stills[0].parent_path().parent_path().parent_path(), korvan / secu / "capture");
+    const std::string url = FileUrl(stills[0]);
+    EXPECT_NE(url.find("/korvan32/s%C3%A9cu/capture/oper/"), std::string::npos) << url;
+    EXPECT_TRUE(prompts->Texts().empty());
+    Stop();
 }
 
 } // namespace

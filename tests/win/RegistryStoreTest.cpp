@@ -3,6 +3,7 @@
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
 #include "win/ScopedTempDir.h"
+#include "win/StoreFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +21,6 @@ using mor::win::SysCallFault;
 namespace {
 
 constexpr const char* kKey = "Morvest - 32-bit Korvane\\Mor3";
-
-// A store written by hand, its owner's alone as the program leaves it (one open to others is
-// narrowed with a warning: OwnerOnlyFilesTest.cpp).
-void WriteStore(const std::filesystem::path& file, const std::string& bytes) {
-    WriteBytes(file, bytes);
-    std::filesystem::permissions(
-        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace);
-}
 
 // Collects the warnings reported while it lives.
 class WarningLog {

@@ -49,6 +49,19 @@ private:
     std::filesystem::path m_path;
 };
 
+// The names in a folder as the file system gives them, byte for byte, sorted; none when it
+// cannot be read.
+inline std::vector<std::string> NamesOnDisk(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        names.push_back(it->path().filename().native());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -8,7 +8,11 @@ mor_add_test(win_services_tests
         ${CMAKE_CURRENT_LIST_DIR}/FolderEntriesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OwnerOnlyFilesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreTextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SyncTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WinPathTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WinPathNamesTest.cpp
     LIBS mor_win
 )
+target_compile_definitions(win_services_tests PRIVATE
+    STORE_SET_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/store-set.sh")

@@ -29,7 +29,7 @@ std::vector<std::string> LogFileNames(const std::string& folder) {
     for (std::filesystem::directory_iterator it(native.value(), error), end; !error && it != end;
          it.increment(error)) {
         if (it->is_regular_file(error)) {
-            names.push_back(it->path().filename().string());
+            names.push_back(mor::win::ShownNativeName(it->path().filename().string()));
         }
     }
     std::sort(names.begin(), names.end());

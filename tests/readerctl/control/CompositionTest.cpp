@@ -7,6 +7,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
+#include "readerctl/control/ScriptedControlTest.h"
 #include "readerctl/control/ScriptedHost.h"
 #include "support/BackgroundProgram.h"
 #include "support/LoopbackAddress.h"
@@ -45,6 +46,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using readerctltest::LiveUnit;
 using readerctltest::ReadAll;
+using readerctltest::WriteSampleRecording;
 
 constexpr const char* kRegister =
     "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n";
@@ -271,18 +273,9 @@ protected:
         return file;
     }
 
-    // The raw recording of sample-recording with seed 1: three blocks of cameras 1-4, four
-    // seconds each, the first from kSampleStart, the next a minute later each.
+    // The first block of the sample recording (WriteSampleRecording) starts here; the next
+    // a minute later each.
     static constexpr uint32_t kSampleStart = 0x2A300000u + 9 * 3600u;
-    fs::path WriteSampleRecording(const fs::path& folder) {
-        fs::create_directories(folder);
-        EXPECT_EQ(programrunner::RunProgram(SAMPLE_RECORDING_PATH,
-                                            {"--folder", folder.string(), "--seed", "1"},
-                                            folder / "sample.txt"),
-                  0)
-            << ReadAll(folder / "sample.txt");
-        return folder / "sample.raw";
-    }
     // The colour at the top left of a control of a window, as the screen shows it: what lies
     // there when the control is hidden.
     QRgb ColourOnScreen(const std::string& window, const std::string& name) {

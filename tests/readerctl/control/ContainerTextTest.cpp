@@ -6,7 +6,7 @@
 #include "afx/AfxTestSupport.h"
 #include "readerctl/DriveRootFixture.h"
 #include "readerctl/control/LiveUnit.h"
-#include "readerctl/control/ScriptedHost.h"
+#include "readerctl/control/ScriptedControlTest.h"
 #include "readerctl/unitlink/DiscoveryTestSupport.h"
 #include "support/ProgramRunner.h"
 
@@ -29,19 +29,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using readerctltest::Hex;
+using readerctltest::kCreateControl;
 using readerctltest::LiveUnit;
 using readerctltest::ReadAll;
-
-// Bytes as the unit logs them: "43 61 66 E9".
-std::string Hex(std::string_view bytes) {
-    std::string text;
-    char two[4];
-    for (unsigned char byte : bytes) {
-        std::snprintf(two, sizeof two, "%02X", byte);
-        text += (text.empty() ? "" : " ") + std::string(two);
-    }
-    return text;
-}
 
 std::string Repeated(const std::string& text, int times) {
     std::string all;
@@ -78,36 +69,11 @@ const std::string kCafeOnTheWire = "43 61 66 E9 20 80 35";
 // A till's text as the container reads it; the sample recording holds it in 1252.
 const std::string kTill = "Caf\u00E9 \u20AC5 \u2019 \u0081\u009D";
 
-constexpr const char* kCreateControl =
-    "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora Trevicon.dll\n"
-    "create v Trevicon.Vidmora at 0 0 720 600\n";
-
 constexpr const char* kOmegaRefused =
     "The character \"\u03A9\" (U+03A9) cannot be stored in code page 1252";
 
-class ContainerTextTest : public DriveRootTest {
+class ContainerTextTest : public readerctltest::ScriptedControlTest {
 protected:
-    void SetUp() override {
-        DriveRootTest::SetUp();
-        mor::afx::test::EnsureQtApp();
-        AfxEnableControlContainer();
-        m_host = readerctltest::OpenScriptedHost(m_lines);
-        ASSERT_NE(m_host.runner, nullptr);
-        m_runner = m_host.runner.get();
-    }
-    void TearDown() override {
-        if (m_runner != nullptr) {
-            m_runner->Run("destroy v\n");
-        }
-        m_host.runner.reset();
-        if (m_host.host) {
-            m_host.host->DestroyWindow();
-        }
-        m_host = {};
-        mor::afx::SetActiveXHost(nullptr);
-        DriveRootTest::TearDown();
-    }
-
     // The unit with a sample recording live, one page of one search hit whose text is
     // "Café €5" in 1252, camera titles given in UTF-8 and a status with texts in 1252; the
     // control connected to it.
@@ -154,18 +120,6 @@ protected:
         return unit;
     }
 
-    int Run(const std::string& script) { return m_runner->Run(script); }
-    // Processes messages (timers tick) until `done`, at most a minute.
-    bool WaitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            m_runner->RunLine("wait 50");
-        }
-        return true;
-    }
     // The first line of the unit's log after `from` that holds `what`; empty when none came.
     std::string LoggedAfter(const LiveUnit& unit, size_t from, const std::string& what) {
         std::string line;
@@ -181,20 +135,6 @@ protected:
         });
         return line;
     }
-    bool Heard(const std::string& line) const {
-        return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
-    }
-    std::string Joined() const {
-        std::string all;
-        for (const std::string& line : m_lines) {
-            all += line + "\n";
-        }
-        return all;
-    }
-
-    std::vector<std::string> m_lines;
-    readerctltest::ScriptedHost m_host;
-    ControlHostScript* m_runner = nullptr;
 };
 
 constexpr const char* kSearchRequest = "request FF FF 00 04 00 00 00 40 ";
