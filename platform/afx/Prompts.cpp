@@ -59,7 +59,10 @@ void ScrollTextThatDoesNotFit(QMessageBox& box, const QWidget* owner) {
         delete box.layout()->replaceWidget(label, area);
         area->setWidget(label);
         const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-        area->setMinimumSize(shown.width() + bar, shown.height());
+        // A gap between the text's longest line and the scroll bar, as between two widgets.
+        const int gap = std::max(
+            0, area->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, area));
+        area->setMinimumSize(shown.width() + gap + bar, shown.height());
     }
     area->setMinimumHeight(std::max(kLeastScrolledTextHeight, area->minimumHeight() - overflow));
     // The box takes its size from its layout now.

@@ -201,6 +201,9 @@ void Discovery::Answer() {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // A test waits for this line to know every answer is on its way.
+    std::printf("discovery answered as %d units\n", m_options.units);
+    std::fflush(stdout);
 }
 
 int Discovery::Announce() {

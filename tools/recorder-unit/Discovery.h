@@ -20,7 +20,8 @@
 // The texts are UTF-8 here and go out in code page 1252, a byte a character.
 //
 // Both are done before the unit prints "listening": a test that waits for that line finds the
-// question answered from then on and the announcements sent.
+// question answered from then on and the announcements sent. Once every answer to a question
+// has gone out it prints "discovery answered as N units".
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +55,8 @@ inline constexpr const char* kDiscoveryUsage =
     "  --discovery PORT      answer the discovery question on UDP PORT (1024, the wildcard,\n"
     "                        shared); --no-discovery: do not\n"
     "  --unit-type N, --serial TEXT, --unit-name TEXT   what the answer says (48, RU-0001,\n"
-    "                        Recorder unit); --units N answers as N units\n"
+    "                        Recorder unit); --units N answers as N units; once all have\n"
+    "                        answered it prints \"discovery answered as N units\"\n"
     "  --discovery-reply HEX answer with these bytes instead\n"
     "  --announce HOST[:PORT] --vehicle ID   announce a mobile unit to HOST at the start and\n"
     "                        on each \"announce\" line (--announce-address TEXT,\n"
