@@ -135,7 +135,7 @@ void GetRQ9VersionInfo(std::span<const uint8_t> body, RQ9VersionInfo& info) {
     if (!holds(31)) {
         fields.DiskCapacity.clear();
     }
-    if (!holds(59)) {
+    if (!holds(79)) {
         fields.SerialNo.clear();
     }
     if (!holds(85)) {

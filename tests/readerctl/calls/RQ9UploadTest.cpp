@@ -39,17 +39,17 @@ std::string HexOf(const std::vector<uint8_t>& bytes) {
     return fixture::ToHex(raw);
 }
 
-// A whole status reply of a unit with software 3.05, a 40.0 GB disk, serial AB12, MAC
-// 00-A0-C9-01-02-FF, vehicle id " V12 ", PAL and audio, FPGA 300, IO code 7, IO menu 9.
+// A whole status reply of a unit with software 3.05, a 40.0 GB disk, model SV9, serial AB12,
+// MAC 00-A0-C9-01-02-FF, vehicle id " V12 ", PAL and audio, FPGA 300, IO code 7, IO menu 9.
 std::string StatusReply() {
     return Zeros(28) + // 0-27: status not read by the call
            "03 05"     // 28-29: software 3.05
            "28 00 " +  // 30-31: disk 40.0 GB
            Zeros(8) +  // 32-39
-           "'AB12' " +
-           Zeros(16) +         // 40-59: serial, zero-ended
-           Zeros(20) +         // 60-79
-           "00 A0 C9 01 02 FF" // 80-85: MAC
+           "'SV9' " +
+           Zeros(17) +             // 40-59: model name, zero-ended
+           "'AB12' " + Zeros(16) + // 60-79: serial, zero-ended
+           "00 A0 C9 01 02 FF"     // 80-85: MAC
            "' V12 ' " +
            Zeros(11) +          // 86-101: vehicle id with blanks
            "81"                 // 102: PAL (bit 7), audio (bit 0)
@@ -166,7 +166,7 @@ TEST(RQ9Upload, StatusReplyFieldEdges) {
         uint16_t fpga;
     };
     std::vector<uint8_t> longSerial = Body(StatusReply());
-    std::fill(longSerial.begin() + 40, longSerial.begin() + 60, uint8_t('S'));
+    std::fill(longSerial.begin() + 60, longSerial.begin() + 80, uint8_t('S'));
     std::vector<uint8_t> highVersion = Body(StatusReply());
     highVersion[103] = 0x80; // FPGA 0x8000: kept as the unit sent it
     highVersion[104] = 0x00;
@@ -198,7 +198,15 @@ TEST(RQ9Upload, StatusReplyFieldEdges) {
          "BAD STATUS",
          0,
          0},
-        {"60 bytes", {whole.begin(), whole.begin() + 60}, "3.05", "AB12", "", "BAD STATUS", 0, 0},
+        {"80 bytes", {whole.begin(), whole.begin() + 80}, "3.05", "AB12", "", "BAD STATUS", 0, 0},
+        {"79 bytes: the serial cut",
+         {whole.begin(), whole.begin() + 79},
+         "3.05",
+         "",
+         "",
+         "BAD STATUS",
+         0,
+         0},
         {"20 bytes", {whole.begin(), whole.begin() + 20}, "", "", "", "BAD STATUS", 0, 0},
         {"empty", {}, "", "", "", "BAD STATUS", 0, 0},
     };
