@@ -82,8 +82,8 @@ TEST(RQ9Upload, DateNamesOnAFixedClockAndTheCallFileName) {
     EXPECT_EQ(CallFileName(date, 3, "V12"), "V12-12-13-2004-10-41-05-PM---3.rqb");
 }
 
-TEST(RQ9Upload, VehicleIdsEnterTheFileNameOnlyAsSafeCharacters) {
-    // The id as the status reply's bytes 86-101 carry it, then the name of slot 3's file.
+TEST(RQ9Upload, VehicleIdsEnterTheFileNameAsTheyAreButForWhatANameCannotHold) {
+    // The id as the status reply's bytes 86-101 carry it (1252), then the name of slot 3's file.
     struct Case {
         const char* name;
         std::string field; // bytes 86 on, fixture text
@@ -91,13 +91,22 @@ TEST(RQ9Upload, VehicleIdsEnterTheFileNameOnlyAsSafeCharacters) {
     };
     const Case cases[] = {
         {"plain id", "'V12' " + Zeros(13), "V12-D---3.rqb"},
+        {"letters of 1252 and blanks stay", "'Bus 7 Zo' EB " + Zeros(7), "Bus 7 Zo\xEB-D---3.rqb"},
+        {"euro sign and right quote stay", "80 '5' 92 " + Zeros(13),
+         "\x80"
+         "5\x92-D---3.rqb"},
         {"parent folder climbs nowhere", "'../x' " + Zeros(12), "x-D---3.rqb"},
         {"both separators dropped", "'a/b\\c' " + Zeros(11), "abc-D---3.rqb"},
+        {"a leading dot would hide it", "'.hidden' " + Zeros(9), "hidden-D---3.rqb"},
+        {"inner dots stay", "'a..b' " + Zeros(12), "a..b-D---3.rqb"},
+        {"control characters dropped", "'A' 01 09 '-' 7F 'B' 81 9D " + Zeros(8), "A-B-D---3.rqb"},
+        {"what Windows forbids in a name", "'c:1*2?3\"4<5>6|7' ", "c1234567-D---3.rqb"},
         {"twenty letters: the field holds sixteen", "'ABCDEFGHIJKLMNOPQRST' ",
          "ABCDEFGHIJKLMNOP-D---3.rqb"},
         {"empty id: no prefix", Zeros(16), "D---3.rqb"},
-        {"nothing safe left: no prefix", "'../..' " + Zeros(11), "D---3.rqb"},
-        {"blanks trimmed, inner kept out", "' V 1_2-x ' " + Zeros(6), "V1_2-x-D---3.rqb"},
+        {"nothing left: no prefix", "'../..' " + Zeros(11), "D---3.rqb"},
+        {"blanks around trimmed, inner kept", "' V 1_2-x ' " + Zeros(6), "V 1_2-x-D---3.rqb"},
+        {"blank after a leading dot", "'. x' " + Zeros(13), "x-D---3.rqb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
