@@ -1,5 +1,6 @@
 // Fuzz entry point for the unit status reply as the alarm database stores it: any bytes are
-// mapped or refused, and every text fits the column it goes to.
+// mapped or refused (empty, or a serial number cut short), and every text fits the column it
+// goes to.
 #include "readerctl/database/AlarmUnitStatus.h"
 #include "fuzz/FuzzChecks.h"
 
@@ -7,11 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto mapped = mor::readerctl::MapAlarmUnitStatus(std::span<const uint8_t>(data, size));
-    FUZZ_CHECK(mapped.ok() == (size != 0));
     if (!mapped.ok()) {
+        FUZZ_CHECK(size == 0 || mapped.error().message.find("serial number") != std::string::npos);
         return 0;
     }
     const auto& s = mapped.value();

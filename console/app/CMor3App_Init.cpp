@@ -26,6 +26,7 @@
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/MultiDocTemplate.h"
 #include "platform/afx/Prompts.h"
+#include "platform/base/TerminalLine.h"
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
@@ -145,7 +146,7 @@ bool CMor3App::HoldSite() {
         if (mor::afx::PromptsReachSomeone()) {
             AfxMessageBox(text);
         } else {
-            std::fprintf(stderr, "%s\n", text.c_str());
+            mor::PrintLine(stderr, "", text);
         }
         return false;
     }

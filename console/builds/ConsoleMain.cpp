@@ -3,6 +3,7 @@
 #include "console/app/CMor3App.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/WinApp.h"
+#include "platform/base/TerminalLine.h"
 
 #include <cstdio>
 #include <memory>
@@ -35,7 +36,9 @@ int RunConsole(int argc, char** argv) {
         const bool siteUnread = code == 0 && !app->SiteRead();
         for (const auto& shown : prompts->Messages()) {
             if (!(siteUnread && shown.text == app->PortFailureShown())) {
-                std::fprintf(stderr, "prompt: %s\n", shown.text.c_str());
+                // A box's text is the system's, unless it came in UTF-8 already.
+                const std::string prefix = "prompt: " + (shown.utf8 ? shown.text : "");
+                mor::PrintLine(stderr, prefix, shown.utf8 ? "" : shown.text);
             }
         }
         // The login box that came up is no news.

@@ -32,6 +32,13 @@ std::vector<std::string> ScriptedPrompts::Texts() const {
     return texts;
 }
 
+int ScriptedPrompts::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                                    CWnd*) {
+    const int answer = MessageBox(text, caption, type);
+    m_shown.back().utf8 = true;
+    return answer;
+}
+
 int ScriptedPrompts::MessageBox(const std::string& text, const std::string& caption, UINT type) {
     int answer = IDOK;
     UINT buttons = type & MB_TYPEMASK;

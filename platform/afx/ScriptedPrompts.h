@@ -25,6 +25,8 @@ public:
         std::string caption;
         UINT type = 0;
         int answer = 0;
+        // The text came in UTF-8 (MessageBoxUtf8), not in the system's code page.
+        bool utf8 = false;
     };
     using DialogScript = std::function<void(CDialog&)>;
 
@@ -57,11 +59,9 @@ public:
     int Unanswered() const { return m_unanswered; }
 
     int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
-    // Recorded as it is, in UTF-8.
+    // Recorded as it is, in UTF-8, and marked so.
     int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
-                       CWnd* = nullptr) override {
-        return MessageBox(text, caption, type);
-    }
+                       CWnd* = nullptr) override;
     void MessageBeep(UINT type) override;
     std::optional<int> RunModal(CDialog& dialog) override;
     std::optional<UINT> TrackPopupMenu(CMenu& menu, CPoint screenPoint) override;

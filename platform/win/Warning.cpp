@@ -1,5 +1,7 @@
 #include "Warning.h"
 
+#include "platform/base/TerminalLine.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -34,7 +36,7 @@ void ReportWarning(std::string_view text) {
         handler(text);
         return;
     }
-    std::fprintf(stderr, "warning: %.*s\n", int(text.size()), text.data());
+    PrintLine(stderr, "warning: ", text);
 }
 
 } // namespace mor::win

@@ -1,7 +1,7 @@
 #pragma once
 // Warnings about outside trouble that the program survives (a damaged settings file, an
 // unreadable folder): reported once through one hook so that a test can collect them and the
-// console can route them to its log. The default writes to stderr.
+// console can route them to its log. The default writes to stderr, in UTF-8.
 
 #include <functional>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "readerctl/calls/RQ9Upload.h"
 
 #include "platform/base/ByteReader.h"
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/win/Clock.h"
@@ -65,9 +66,12 @@ Result<CallImageTrailer> ReadMarkedTrailer(std::span<const uint8_t> body) {
     return trailer;
 }
 
-bool IsFileNameSafe(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_';
+// What a name in a Windows path cannot hold: a separator, a control character (the C1 ones
+// of the bytes 1252 leaves unassigned too) and the characters Windows forbids in names.
+bool IsUnsafeInFileName(char c) {
+    const char32_t character = Cp1252CodePoint(static_cast<uint8_t>(c));
+    const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+    return control || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
 }
 
 bool NativeFileExists(const std::string& windowsPath) {
@@ -135,7 +139,7 @@ void GetRQ9VersionInfo(std::span<const uint8_t> body, RQ9VersionInfo& info) {
     if (!holds(31)) {
         fields.DiskCapacity.clear();
     }
-    if (!holds(59)) {
+    if (!holds(79)) {
         fields.SerialNo.clear();
     }
     if (!holds(85)) {
@@ -182,8 +186,11 @@ std::string MakeDateName() {
 
 std::string VehicleIdForFileName(const std::string& vehicleId) {
     std::string safe;
-    std::ranges::copy_if(vehicleId, std::back_inserter(safe), IsFileNameSafe);
-    return safe;
+    std::ranges::remove_copy_if(vehicleId, std::back_inserter(safe), IsUnsafeInFileName);
+    // A leading dot would hide the file ("..": climb); blanks around the name are no part of it.
+    const size_t first = safe.find_first_not_of(". ");
+    const size_t last = safe.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : safe.substr(first, last - first + 1);
 }
 
 std::string CallFileName(const std::string& dateName, int32_t slot, const std::string& vehicleId) {

@@ -76,10 +76,12 @@ std::string MakeDateName(const std::tm& local);
 // The same for now, by the suite's clock.
 std::string MakeDateName();
 
-// The vehicle id as it may stand in a file name: its letters, digits, "-" and "_" alone.
+// The vehicle id as it may stand in a file name: as the unit sent it, without what a name in a
+// Windows path cannot hold (separators, control characters, : * ? " < > |), leading dots and
+// the blanks around it. Letters of 1252 and inner blanks stay.
 std::string VehicleIdForFileName(const std::string& vehicleId);
 // The call's database file name: the date name and the slot, and, once the vehicle id is known,
-// the id's safe characters and "-" in front (no prefix when none is left).
+// the id as a file name holds it and "-" in front (no prefix when nothing is left).
 std::string CallFileName(const std::string& dateName, int32_t slot,
                          const std::string& vehicleId = {});
 // DataFolder, "\" (a native folder: "/") and the name, with a counter before ".rqb"

@@ -501,7 +501,17 @@ void frmGetAlarmData::UnitStatusReply(uint8_t, const std::vector<uint8_t>& paylo
     m_unitStatus = payload;
     m_logTime = kelvadi::be32(payload.data() + 29);
     m_logTimeKnown = true;
-    m_unitSerialNumber = FixedNameFromBytes(payload, 80);
+    // A reply that ends before byte 80 names no serial number there; one that ends inside it
+    // is told, and the alarms are stored without it.
+    m_unitSerialNumber.clear();
+    if (payload.size() > 80) {
+        const Result<std::string> serial = FixedNameFromBytes(payload, 80);
+        if (serial) {
+            m_unitSerialNumber = serial.value();
+        } else {
+            Log("unit status: " + serial.error().message + "; the alarms are stored without it");
+        }
+    }
     m_state = 13;
 }
 

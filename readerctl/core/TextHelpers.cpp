@@ -1,5 +1,6 @@
 #include "readerctl/core/TextHelpers.h"
 
+#include "platform/base/Format.h"
 #include "platform/vb/VbConvert.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/WinPath.h"
@@ -123,9 +124,15 @@ std::string ExpandPath(std::string_view path) {
     return result;
 }
 
-std::string FixedNameFromBytes(const std::vector<uint8_t>& bytes, uint8_t start) {
+Result<std::string> FixedNameFromBytes(const std::vector<uint8_t>& bytes, uint8_t start) {
+    constexpr size_t kLongest = 20;
     std::string name;
-    for (size_t i = start; i < bytes.size() && i < size_t{start} + 20; ++i) {
+    for (size_t i = start; i < size_t{start} + kLongest; ++i) {
+        if (i >= bytes.size()) {
+            return MakeError(Format("the name from byte %u is cut short: the %zu bytes end "
+                                    "before its zero byte or its 20th byte",
+                                    unsigned(start), bytes.size()));
+        }
         if (bytes[i] == 0) {
             break;
         }

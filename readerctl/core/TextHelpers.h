@@ -3,6 +3,7 @@
 // long spelling of a path, a name from a fixed run of bytes, one line of a text, and the
 // matcher of the retail (ATM/POS) text search.
 
+#include "platform/base/Result.h"
 #include "readerctl/core/SharedTables.h"
 
 #include <cstdint>
@@ -24,9 +25,10 @@ std::string PathPart(std::string_view path, int16_t part);
 // Each existing component of a Windows path in the spelling its folder lists it with.
 std::string ExpandPath(std::string_view path);
 
-// Up to 20 bytes from `start` on, ending before the first zero byte and at the end of the
-// array, in upper case; "" when `start` lies past the array.
-std::string FixedNameFromBytes(const std::vector<uint8_t>& bytes, uint8_t start);
+// Up to 20 bytes from `start` on, ending before the first zero byte, in upper case; "" when the
+// first byte is zero. An array that ends before that zero byte or the 20th byte (`start` past
+// it too) holds no whole name: an error says so, and no text is given.
+Result<std::string> FixedNameFromBytes(const std::vector<uint8_t>& bytes, uint8_t start);
 
 std::string FirstLineOf(std::string_view text);
 

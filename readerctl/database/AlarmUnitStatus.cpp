@@ -37,10 +37,11 @@ public:
         }
         return newerLayout ? std::to_string(BigEndian(at, 2)) : Version(at);
     }
-    // Up to 20 bytes, ending at the first zero byte or the reply's end, in upper case.
-    std::string Name(size_t at) const {
+    // Up to 20 bytes, ending at the first zero byte, in upper case; empty when the reply ends
+    // before it, an error when it ends inside it.
+    Result<std::string> Name(size_t at) const {
         if (!Has(at, 1) || at > 255) {
-            return {};
+            return std::string();
         }
         return FixedNameFromBytes(std::vector<uint8_t>(m_data.begin(), m_data.end()),
                                   static_cast<uint8_t>(at));
@@ -101,22 +102,28 @@ Result<AlarmUnitStatus> MapAlarmUnitStatus(std::span<const uint8_t> reply) {
     s.historyAlarm = mask(2);
     s.historyVidloss = mask(3);
 
+    size_t serialAt = 0;
     switch (type) {
     case kOstrel:
     case kMarnox:
-        s.serialNumber = bytes.Name(59);
+        serialAt = 59;
         break;
     case kSarovane9:
-        s.serialNumber = bytes.Name(60);
+        serialAt = 60;
         break;
     case kVorne:
     case kPelquin:
-        break;
+        return s;
     default:
         // Types 2 and 3, and types this control does not know, as types 2 and 3 lay it out.
-        s.serialNumber = bytes.Name(80);
+        serialAt = 80;
         break;
     }
+    Result<std::string> serial = bytes.Name(serialAt);
+    if (!serial) {
+        return MakeError("The status reply's serial number: " + serial.error().message);
+    }
+    s.serialNumber = std::move(serial).value();
     return s;
 }
 

@@ -2,7 +2,7 @@
 // The unit status reply as the alarm database stores it with each alarm call: every column
 // taken from where the reply's own layout (by the unit type in its first byte) puts it. A
 // column the layout has no place for, or that lies past the end of a short reply, is 0 or
-// empty.
+// empty; a serial number that the reply's end cuts short is an error, and nothing is stored.
 
 #include "platform/base/Result.h"
 

@@ -86,9 +86,10 @@ Result<ConnectionRecordData> ReadCallInformation(std::span<const uint8_t> data) 
     const uint8_t whole = reader.u8("disk capacity");
     const uint8_t tenths = reader.u8("disk capacity fraction");
     record.DiskCapacity = Format("%u.%u GB", unsigned(whole), unsigned(tenths));
-    reader.skip(8, "status before the serial number");
+    // The unit's model name stands at 40 and its serial number at 60: the record keeps the
+    // serial number, which its field names.
+    reader.skip(28, "status before the serial number");
     record.SerialNo = TextUpToZero(reader.bytes(20, "serial number"));
-    reader.skip(20, "status before the network address");
     std::string mac;
     for (int i = 0; i < 6; ++i) {
         mac += Format(i ? "-%X" : "%X", unsigned(reader.u8("network address")));

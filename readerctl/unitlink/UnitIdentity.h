@@ -50,8 +50,9 @@ Result<UnitIdentity> ParseUnitIdentity(std::span<const uint8_t> data);
 
 inline constexpr size_t kCallInformationBytes = 109;
 
-// The mobile unit's identity record from its status reply; an error for a reply under 109
-// bytes, which leaves the caller's record as it was.
+// The mobile unit's identity record from its status reply (the serial number from bytes 60 to
+// 79, after the model name); an error for a reply under 109 bytes, which leaves the caller's
+// record as it was.
 Result<ConnectionRecordData> ReadCallInformation(std::span<const uint8_t> data);
 
 // A local date and time as a text that can stand in a file name: the general date form with

@@ -270,8 +270,9 @@ void AddIdentityLines(std::vector<std::string>& lines, uint8_t type, const Statu
         lines.push_back("Model Name:  " + bytes.TextFromBytes(40, 59));
         lines.push_back("Ethernet MAC Address:  " + bytes.MacText(80));
         lines.push_back("RQ9 Vehicle ID:  " + bytes.TextFromBytes(86, 101));
+        // Bit 0: a unit that also flags PAL video in bit 7 of the byte still has its card.
         lines.push_back(std::string("Audio Card Present:  ") +
-                        (bytes.Byte(102) == 1 ? "Yes" : "No"));
+                        ((bytes.Byte(102) & 0x01) != 0 ? "Yes" : "No"));
         break;
     default:
         break;

@@ -12,6 +12,7 @@
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/Controls.h"
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/vb/VbCommonDialog.h"
 #include "platform/vb/VbError.h"
@@ -553,6 +554,36 @@ TEST_F(ControlHostTest, TheProgramTakesAndPrintsUtf8Text) {
     }
     // Refused: the text stays.
     EXPECT_EQ(printed.substr(printed.rfind("c.Label")), "c.Label = \"Caf\u00E9 \u20AC5\"\n");
+}
+
+// Every line the program prints is UTF-8: the control's log, in the system's 1252 inside, stands
+// beside the script's echo of the same name and reads alike.
+TEST_F(ControlHostTest, EveryLineTheProgramPrintsIsUtf8) {
+    const std::filesystem::path script = m_folder / "log.txt";
+    ASSERT_TRUE(win::WriteFileAtomically(
+                    script, "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora "
+                            "Trevicon.dll\ncreate v Trevicon.Vidmora\nanswer box OK\n"
+                            "call v OpenFile \"rec/caf\u00E9.raw\"\necho Zo\u00EB \u20AC5\n")
+                    .ok());
+    const std::filesystem::path output = m_folder / "log-out.txt";
+    const std::filesystem::path errors = m_folder / "log-errors.txt";
+    const std::string run = "MOR_CONTROL_LIBRARY_DIR='" + std::string(TREVICON_LIBRARY_DIR) +
+                            "' MOR_DRIVE_ROOT='" + (m_folder / "drives").string() + "' '" +
+                            MOR_CONTROL_HOST_PROGRAM + "' --registry '" +
+                            (m_folder / "log-registry.txt").string() + "' '" + script.string() +
+                            "' 2>'" + errors.string() + "'";
+    (void)programrunner::RunProgram("/bin/sh", {"-c", run}, output,
+                                    programrunner::StandardError::Discarded);
+    const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+    const std::string said = win::ReadFileIfExists(errors).value().value_or("");
+    EXPECT_NE(printed.find("v.OpenFile(\"rec/caf\u00E9.raw\") = 1\n"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("\nlog: cannot open the recording rec/caf\u00E9.raw"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("\nZo\u00EB \u20AC5\n"), std::string::npos) << printed;
+    // Valid UTF-8 throughout, and nothing beyond what 1252 holds.
+    EXPECT_TRUE(Utf8ToCp1252(printed).ok()) << printed;
+    EXPECT_TRUE(Utf8ToCp1252(said).ok()) << said;
 }
 
 // A line the host cannot read makes the run fail, naming the line, though the lines after it

@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,22 +32,29 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kDeadline = std::chrono::seconds(30);
 
+// ".." stands for a byte a layout leaves open (a clock, the peer's address).
+constexpr const char* kAnyByte = "..";
+
 Bytes FromHex(const std::string& text) {
     Bytes out;
     std::istringstream words(text);
     std::string pair;
     while (words >> pair) {
-        out.push_back(uint8_t(std::stoul(pair, nullptr, 16)));
+        out.push_back(pair == kAnyByte ? 0 : uint8_t(std::stoul(pair, nullptr, 16)));
     }
     return out;
 }
 
-std::string ToHex(const Bytes& bytes) {
+// The bytes in hex; a byte that `pattern` leaves open (at the same place) shows as "..".
+std::string ToHex(const Bytes& bytes, const std::string& pattern = "") {
+    std::istringstream expected(pattern);
     std::string out;
     char pair[4];
     for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(pair, sizeof pair, i ? " %02X" : "%02X", bytes[i]);
-        out += pair;
+        std::string wanted;
+        expected >> wanted;
+        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
+        out += (i ? " " : "") + (wanted == kAnyByte ? wanted : std::string(pair));
     }
     return out;
 }
@@ -213,18 +222,32 @@ TEST_F(MobileUnitTest, TheUnitCallsAndAnswersTheCallBackByTheLayouts) {
     const Bytes status = ReadPacket(io);
     const std::string expectedStatus =
         "FF FF 69 01 00 00 00 6D"                                      // 105/1, 109 bytes
-        " 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"             // 0-15
-        " 00 00 00 00 00 00 00 00 00 00 00 00"                         // 16-27
+        " 04 00 .. .. .. .. 0A 00 00 00 00"                            // 0-10 type 4, links
+        " 00 00 00 00 00 00 00 00 00"                                  // 11-19 not recording
+        " .. .. .. .. .. .. .. .."                                     // 20-27 clock, power-up
         " 03 05"                                                       // 28-29 PPC 3.05
         " 28 00"                                                       // 30-31 disk 40.0 GB
-        " 00 00 00 00 00 00 00 00"                                     // 32-39
-        " 53 49 4D 30 30 30 31 00 00 00 00 00 00 00 00 00 00 00 00 00" // 40-59 "SIM0001"
-        " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00" // 60-79
+        " 00 00 00 00 00 00 00 00"                                     // 32-39 no alarm
+        " 53 41 52 4F 56 41 4E 45 20 39 00 00 00 00 00 00 00 00 00 00" // 40-59 "SAROVANE 9"
+        " 53 49 4D 30 30 30 31 00 00 00 00 00 00 00 00 00 00 00 00 00" // 60-79 "SIM0001"
         " 00 A0 C9 01 02 FF"                                           // 80-85 MAC
         " 56 31 32 00 00 00 00 00 00 00 00 00 00 00 00 00"             // 86-101 "V12"
         " 81"                                                          // 102 PAL, audio
         " 01 2C 00 02 00 03";                                          // FPGA 300, IO 2, menu 3
-    EXPECT_EQ(ToHex(status), expectedStatus);
+    EXPECT_EQ(ToHex(status, expectedStatus), expectedStatus);
+    // The normal connection is the call-back, from the control's side of it.
+    ASSERT_EQ(status.size(), 8u + 109u);
+    sockaddr_in callBack{};
+    socklen_t length = sizeof callBack;
+    ASSERT_EQ(::getsockname(io, reinterpret_cast<sockaddr*>(&callBack), &length), 0);
+    EXPECT_EQ(std::memcmp(status.data() + 8 + 2, &callBack.sin_addr, 4), 0);
+    // The unit's clock: seconds since 1960 in local time, now; powered up as it started.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    const int64_t unitNow = int64_t(::timegm(&local)) + 315619200;
+    EXPECT_LE(std::abs(int64_t(Be32(status, 8 + 20)) - unitNow), 600);
+    EXPECT_LE(Be32(status, 8 + 24), 600u);
 
     Send(io, "FF FF 09 09 00 00 00 00");
     // 109/9: an alarm, read pointer 1 at 77, cameras 0x0009, reason word 1, time 1419000000.
@@ -336,9 +359,10 @@ TEST_P(MobileUnitReplyTest, TheRepliesAreByteExact) {
         Send(io, request);
     }
     const bool closes = reply.replies.ends_with(" closed");
-    const Bytes expected =
-        FromHex(closes ? reply.replies.substr(0, reply.replies.size() - 7) : reply.replies);
-    EXPECT_EQ(ToHex(ReadBytes(io, expected.size())), ToHex(expected));
+    const std::string pattern =
+        closes ? reply.replies.substr(0, reply.replies.size() - 7) : reply.replies;
+    const Bytes expected = FromHex(pattern);
+    EXPECT_EQ(ToHex(ReadBytes(io, expected.size()), pattern), ToHex(expected, pattern));
     if (closes) {
         EXPECT_TRUE(ClosesWithNothingMore(io));
     }
@@ -369,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"shortStatus",
                   {"--short", "5/1=3"},
                   {"FF FF 05 01 00 00 00 00"},
-                  "FF FF 69 01 00 00 00 03 01 00 00"},
+                  "FF FF 69 01 00 00 00 03 04 00 .."},
         ReplyCase{"shortReason",
                   {"--short", "9/9=15"},
                   {"FF FF 09 09 00 00 00 00"},
@@ -381,10 +405,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ppc-version", "4.12", "--disk-capacity", "120.5", "--versions", "65535,0,1"},
                   {"FF FF 05 01 00 00 00 00"},
                   "FF FF 69 01 00 00 00 6D"
-                  " 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                  " 00 00 00 00 04 0C 78 05 00 00 00 00 00 00 00 00"
+                  " 04 00 .. .. .. .. 0A 00 00 00 00 00 00 00 00 00 00 00 00 00 .. .. .. .."
+                  " .. .. .. .. 04 0C 78 05 00 00 00 00 00 00 00 00"
+                  " 53 41 52 4F 56 41 4E 45 20 39 00 00 00 00 00 00 00 00 00 00"
                   " 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54" // 20 letters
-                  " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
                   " 01 02 03 04 05 06"
                   " 2E 2E 2F 2E 2E 2F 65 74 63 2F 70 61 73 73 77 64" // ../../etc/passwd
                   " 00 FF FF 00 00 00 01"},
@@ -395,10 +419,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "--disk-capacity", "120.5", "--versions", "65535,0,1"},
                   {"FF FF 05 01 00 00 00 00"},
                   "FF FF 69 01 00 00 00 6D"
-                  " 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                  " 00 00 00 00 04 0C 78 05 00 00 00 00 00 00 00 00"
+                  " 04 00 .. .. .. .. 0A 00 00 00 00 00 00 00 00 00 00 00 00 00 .. .. .. .."
+                  " .. .. .. .. 04 0C 78 05 00 00 00 00 00 00 00 00"
+                  " 53 41 52 4F 56 41 4E 45 20 39 00 00 00 00 00 00 00 00 00 00"
                   " 52 65 6E E9 65 20 92 00 00 00 00 00 00 00 00 00 00 00 00 00" // Renée ’
-                  " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
                   " 01 02 03 04 05 06"
                   " 43 61 66 E9 20 80 35 00 00 00 00 00 00 00 00 00" // Café €5
                   " 00 FF FF 00 00 00 01"},

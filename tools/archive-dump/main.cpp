@@ -2,6 +2,7 @@
 // Prints the collections of a data file (users .1st, iconic .2nd, non-iconic .3rd) and every
 // object in them; on a damaged file prints the reader's error and exits with 1.
 
+#include "platform/base/TerminalLine.h"
 #include "tools/archive-dump/ArchiveDump.h"
 
 #include <cstdio>
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     const auto bytes = std::as_bytes(std::span<const char>(content));
     auto dump = DumpDataFile(bytes, kind);
     if (!dump) {
-        std::fprintf(stderr, "archive-dump: %s: %s\n", path.c_str(), dump.error().message.c_str());
+        mor::PrintLine(stderr, "archive-dump: " + path + ": ", dump.error().message);
         return 1;
     }
     std::fwrite(dump.value().data(), 1, dump.value().size(), stdout);

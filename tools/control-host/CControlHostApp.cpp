@@ -4,6 +4,7 @@
 #include "ControlHostScript.h"
 
 #include "platform/afx/Prompts.h"
+#include "platform/base/TerminalLine.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/Warning.h"
@@ -91,9 +92,10 @@ BOOL CControlHostApp::InitInstance() {
         script = std::move(*bytes.value());
     }
 
-    // What the layers log (a control that cannot be made, a refused call) is part of the output.
+    // What the layers log (a control that cannot be made, a refused call) is part of the output;
+    // it is the system's text, the rest of the output UTF-8 already.
     mor::win::ScopedWarningHandler log(
-        [](std::string_view text) { Print("log: " + std::string(text)); });
+        [](std::string_view text) { mor::PrintLine(stdout, "log: ", text); });
     AfxEnableControlContainer();
     auto host = std::make_unique<CControlHostWnd>(&Print);
     if (!host->Create(nullptr)) {

@@ -8,6 +8,8 @@
 // SIGINT, never at the end of its input (UnitInput.h). Like a real unit with nothing to report, it
 // sends a test frame now and then, which keeps the console's link watchdog content.
 
+#include "platform/base/Format.h"
+#include "platform/base/TerminalLine.h"
 #include "platform/win/SerialPort.h"
 #include "platform/win/SerialPty.h"
 #include "tools/interface-unit/UnitResponder.h"
@@ -255,7 +257,7 @@ private:
             const bool stopping = m_stop;
             auto got = m_port.ReadSome(buffer, stopping ? 0ms : 50ms);
             if (!got) {
-                std::fprintf(stderr, "interface-unit: %s\n", got.error().message.c_str());
+                mor::PrintLine(stderr, "interface-unit: ", got.error().message);
                 return;
             }
             if (got.value() == 0) {
@@ -331,7 +333,7 @@ private:
             size_t count = m_bytewise ? 1 : (i < stallAt ? stallAt - i : bytes.size() - i);
             auto written = m_port.Write(std::string_view(bytes).substr(i, count), 2000ms);
             if (!written) {
-                std::fprintf(stderr, "interface-unit: %s\n", written.error().message.c_str());
+                mor::PrintLine(stderr, "interface-unit: ", written.error().message);
                 return;
             }
             i += count;
@@ -384,8 +386,8 @@ bool MakeLink(const std::string& link, const std::string& target) {
 bool RunLine(Unit& unit, const std::string& line, const std::string& source, int number) {
     auto command = mor::unit::ParseScriptLine(line);
     if (!command) {
-        std::fprintf(stderr, "interface-unit: %s line %d: %s\n", source.c_str(), number,
-                     command.error().message.c_str());
+        mor::PrintLine(stderr, mor::Format("interface-unit: %s line %d: ", source.c_str(), number),
+                       command.error().message);
         return true;
     }
     return unit.Run(command.value());
@@ -452,7 +454,7 @@ int main(int argc, char** argv) {
     if (options->pty) {
         auto created = SerialPty::Create();
         if (!created) {
-            std::fprintf(stderr, "interface-unit: %s\n", created.error().message.c_str());
+            mor::PrintLine(stderr, "interface-unit: ", created.error().message);
             return 1;
         }
         pty = std::move(created.value());
@@ -467,11 +469,11 @@ int main(int argc, char** argv) {
         if (opened) {
             auto configured = opened.value().Configure({options->baud});
             if (!configured) {
-                std::fprintf(stderr, "interface-unit: %s\n", configured.error().message.c_str());
+                mor::PrintLine(stderr, "interface-unit: ", configured.error().message);
                 return 1;
             }
         } else {
-            std::fprintf(stderr, "interface-unit: %s\n", opened.error().message.c_str());
+            mor::PrintLine(stderr, "interface-unit: ", opened.error().message);
             return 1;
         }
         device = std::move(opened.value());

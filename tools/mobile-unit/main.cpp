@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -65,7 +66,8 @@ constexpr const char* kUsage =
     "  --served-images FILE  the picture of every image served, as recorded, appended to FILE\n"
     "  --served-audio FILE   every mu-law byte served, to FILE\n"
     "  --reply C/T=FILE      a request of class C type T gets the packets of FILE (hex text)\n"
-    "identity (the status reply 105/1; texts are UTF-8 here and go out in code page 1252):\n"
+    "identity (the status reply 105/1 of a unit of type 4, model \"SAROVANE 9\", with this\n"
+    "machine's clock; texts are UTF-8 here and go out in code page 1252):\n"
     "  --vehicle ID          the vehicle id (V12), also in the image trailers; any characters\n"
     "  --serial TEXT         the serial number (SIM0001), at most 20 characters\n"
     "  --mac HEX             the MAC address, 6 bytes (00A0C90102FF)\n"
@@ -95,6 +97,10 @@ constexpr const char* kUsage =
     "or Ctrl-C ends it.\n";
 
 using Clock = std::chrono::steady_clock;
+
+// A unit of type 4 names its model in its status.
+constexpr uint8_t kUnitType = 4;
+const std::string kModelName = "SAROVANE 9";
 
 struct Options {
     std::string address = "127.0.0.1";
@@ -169,7 +175,7 @@ private:
     void End(CallBack& call, bool reset);
     void WriteDue(CallBack& call);
     std::vector<Bytes> RepliesTo(CallBack& call, uint8_t messageClass, uint8_t messageType);
-    Bytes StatusReply() const;
+    Bytes StatusReply(const CallBack& call) const;
     Bytes ReasonReply() const;
     bool RunCommand(const std::string& verb, std::istream& line);
     uint64_t Sent() const {
@@ -298,19 +304,41 @@ void MobileUnit::Read(CallBack& call) {
     }
 }
 
-Bytes MobileUnit::StatusReply() const {
+// The unit's clock as a unit keeps it: whole seconds since 01/01/1960, local time.
+uint32_t UnitClockNow() {
+    constexpr int64_t kSeconds1960To1970 = 315619200;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return uint32_t(int64_t(::timegm(&local)) + kSeconds1960To1970);
+}
+
+// The status of a unit of type 4 (sixteen cameras, no archive); after its 103 bytes the PAL
+// flag beside the audio bit of byte 102 and the three versions that a call reads.
+Bytes MobileUnit::StatusReply(const CallBack& call) const {
     Bytes status(109, 0);
-    status[0] = 1;
+    status[0] = kUnitType;
+    // The normal connection is the control's call-back, at access level 1; no live one.
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(call.socket, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+        std::memcpy(status.data() + 2, &peer.sin_addr, 4);
+    }
+    status[6] = 10;
+    kelvadi::put_be32(status.data() + 20, UnitClockNow());
+    kelvadi::put_be32(status.data() + 24, uint32_t(NowMs() / 1000)); // powered up at start
     status[28] = m_options.ppcMajor;
     status[29] = m_options.ppcMinor;
     status[30] = m_options.diskWhole;
     status[31] = m_options.diskDecimal;
-    std::copy_n(m_options.serial.begin(), std::min<size_t>(m_options.serial.size(), 20),
-                status.begin() + 40);
-    std::copy_n(m_options.mac.begin(), std::min<size_t>(m_options.mac.size(), 6),
-                status.begin() + 80);
-    std::copy_n(m_options.vehicle.begin(), std::min<size_t>(m_options.vehicle.size(), 16),
-                status.begin() + 86);
+    // 32-39: no camera in alarm or without video, now or since the last request.
+    const auto put = [&status](const std::string& text, size_t at, size_t width) {
+        std::copy_n(text.begin(), std::min(text.size(), width), status.begin() + long(at));
+    };
+    put(kModelName, 40, 20);
+    put(m_options.serial, 60, 20);
+    put(std::string(m_options.mac.begin(), m_options.mac.end()), 80, 6);
+    put(m_options.vehicle, 86, 16);
     status[102] = uint8_t((m_options.pal ? 0x80 : 0) | (m_options.audio ? 0x01 : 0));
     kelvadi::put_be16(status.data() + 103, uint16_t(m_options.fpga));
     kelvadi::put_be16(status.data() + 105, uint16_t(m_options.ioCode));
@@ -342,7 +370,7 @@ std::vector<Bytes> MobileUnit::RepliesTo(CallBack& call, uint8_t messageClass,
     } else if (code == 5 * 256 + 0) {
         replies = {Packet(105, 0, {1, uint8_t(m_options.ack ? 0x10 : 0), 0, m_options.kind})};
     } else if (code == 5 * 256 + 1) {
-        replies = {Packet(105, 1, StatusReply())};
+        replies = {Packet(105, 1, StatusReply(call))};
     } else if (code == 9 * 256 + 9) {
         replies = {Packet(109, 9, ReasonReply())};
     } else if (code == 9 * 256 + 8) {

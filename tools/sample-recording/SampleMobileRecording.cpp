@@ -1,5 +1,6 @@
 #include "tools/sample-recording/SampleMobileRecording.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/dao/Dao.h"
 #include "readerctl/database/clsrqdbaccess.h"
@@ -170,14 +171,15 @@ bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std:
         if (replaced.ok()) {
             return true;
         }
-        error = "cannot rename " + built + ": " + replaced.error().message;
+        error = "cannot rename " + built + ": " + mor::Cp1252ToUtf8(replaced.error().message);
     }
     (void)dao::DeleteDatabaseFile(built);
     if (error.empty()) {
         error = "cannot make " + built;
     }
+    // The error is told on a terminal: the database's notices are the system's text.
     for (const std::string& notice : notices) {
-        error += "; " + notice;
+        error += "; " + mor::Cp1252ToUtf8(notice);
     }
     return false;
 }

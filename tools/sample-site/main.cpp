@@ -4,6 +4,7 @@
 // the drive root. It refuses while a console has the site open.
 
 #include "console/services/SiteHold.h"
+#include "platform/base/TerminalLine.h"
 #include "platform/win/WinPath.h"
 #include "tools/sample-site/SampleSite.h"
 
@@ -77,12 +78,12 @@ int main(int argc, char** argv) {
     }
     const SiteHold hold = HoldSiteFolder(options.m_driveRoot);
     if (!hold.refusal.empty()) {
-        std::fprintf(stderr, "sample-site: %s\nNothing was written.\n", hold.refusal.c_str());
+        mor::PrintLine(stderr, "sample-site: ", hold.refusal + "\nNothing was written.");
         return 1;
     }
     auto written = samplesite::WriteSampleSite(options);
     if (!written) {
-        std::fprintf(stderr, "sample-site: %s\n", written.error().message.c_str());
+        mor::PrintLine(stderr, "sample-site: ", written.error().message);
         return 1;
     }
     for (const auto& file : written.value().m_files) {

@@ -1,6 +1,8 @@
 #include "tools/trevicon-probe/CTreviconProbeApp.h"
 
 #include "platform/afx/Dib.h"
+#include "platform/base/Cp1252.h"
+#include "platform/base/TerminalLine.h"
 #include "platform/com/EventSink.h"
 #include "platform/vb/VbWait.h"
 #include "platform/vb/VbWinsock.h"
@@ -153,7 +155,7 @@ int CTreviconProbeApp::Dib(const std::vector<std::string>& args) {
     }
     dib.RandomiseBits(false);
     if (mor::Result<void> written = mor::afx::WriteBmpFile(args[2], *dib.hDib()); !written) {
-        return Failed("dib", written.error().message);
+        return Failed("dib", mor::Cp1252ToUtf8(written.error().message));
     }
     std::printf("trevicon-probe: %d x %d, %d bytes a row, written to %s\n", dib.Width(),
                 dib.Height(), dib.BytesPerScanLine(), args[2].c_str());
@@ -175,9 +177,8 @@ public:
         static const std::string viewerClosed =
             "ERROR: 0" +
             mor::readerctl::GetResText(mor::readerctl::TextId::ConnectionClosedByClient);
-        std::printf("trevicon-probe: %s\n",
-                    text == viewerClosed ? "the viewer closed its connection" : text.c_str());
-        std::fflush(stdout);
+        mor::PrintLine(stdout, "trevicon-probe: ",
+                       text == viewerClosed ? "the viewer closed its connection" : text);
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/vb/VbComboBox.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VirtualScheduler.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmProcessRQ9Call.h"
 #include "readerctl/calls/frmRQ9Listen.h"
@@ -183,6 +184,64 @@ TEST_F(MobileCallTest, AnAcceptedCallIsListedStoredInItsOwnFileAndLeavesTheList)
     EXPECT_TRUE(prompts.Messages().empty());
     // Nothing was viewed live: no picture reached the control; the row's removal cleared it.
     EXPECT_EQ(shown.journal, std::vector<std::string>{"ClearScreen"});
+}
+
+// The vehicle id names the call's file as the unit sent it, less what a file name cannot hold:
+// each id (UTF-8 on the unit's command line, 1252 on the wire) against the one file written in
+// the calls folder, as the folder lists it, and the id the call's record keeps whole.
+TEST_F(MobileCallTest, TheVehicleIdNamesTheCallsFileOnDisk) {
+    struct Case {
+        const char* vehicle;    // UTF-8
+        const char* namePrefix; // 1252, before the date name
+    };
+    const Case cases[] = {
+        {"Bus 7 Zo\u00EB", "Bus 7 Zo\xEB-"},
+        {"../x", "x-"},
+        {"a/b\\c", "abc-"},
+        {".hidden", "hidden-"},
+        {"V\t1\u20AC", "V1\x80-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vehicle);
+        for (const auto& entry : std::filesystem::directory_iterator(driveRoot.callFolder)) {
+            std::filesystem::remove(entry.path());
+        }
+        peer = std::make_unique<recorderpeer::RecorderPeer>(
+            address,
+            std::vector<std::string>{"--listen", address + ":" + std::to_string(unitPort), "--call",
+                                     address + ":" + std::to_string(listener->LocalPort()),
+                                     "--recording", (folder.path() / "sample.raw").string(),
+                                     "--images", "1", "--vehicle", c.vehicle},
+            MOBILE_UNIT_PATH);
+        scheduler.beforeTimeMoves = [this](uint64_t ms) { peer->MoveTime(ms); };
+        ASSERT_TRUE(RunUntil([&] { return CallInSlot(0) && CallInSlot(0)->RqCallState() == 12; }))
+            << ::testing::PrintToString(rig.warnings);
+        handler->CallList().CallRows()->SelectItem(0);
+        handler->CallList().Button("cmdAccept")->Click();
+        std::string windowsPath;
+        ASSERT_TRUE(RunUntil([&] {
+            if (const frmProcessRQ9Call* call = CallInSlot(0)) {
+                windowsPath = call->CallFilePath();
+            }
+            return handler->BusySlots() == 0;
+        })) << ::testing::PrintToString(rig.warnings);
+        scheduler.beforeTimeMoves = nullptr;
+        peer.reset();
+        const size_t cut = windowsPath.find_last_of('\\');
+        ASSERT_NE(cut, std::string::npos) << windowsPath;
+        EXPECT_EQ(windowsPath.substr(0, cut), "c:\\calls");
+        EXPECT_TRUE(windowsPath.substr(cut + 1).starts_with(c.namePrefix)) << windowsPath;
+        // The one file in the folder is the one the call named.
+        const Result<std::filesystem::path> native = win::ToNativePath(windowsPath);
+        ASSERT_TRUE(native.ok());
+        std::vector<std::filesystem::path> listed;
+        for (const auto& entry : std::filesystem::directory_iterator(driveRoot.callFolder)) {
+            listed.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(listed, std::vector<std::filesystem::path>{native.value().filename()});
+        EXPECT_EQ(Sqlite3(native.value(), "SELECT VehicleID FROM RQAlarmInfo"),
+                  std::string(c.vehicle).substr(0, 16) + "\n");
+    }
 }
 
 } // namespace

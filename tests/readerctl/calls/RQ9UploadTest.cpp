@@ -39,17 +39,17 @@ std::string HexOf(const std::vector<uint8_t>& bytes) {
     return fixture::ToHex(raw);
 }
 
-// A whole status reply of a unit with software 3.05, a 40.0 GB disk, serial AB12, MAC
-// 00-A0-C9-01-02-FF, vehicle id " V12 ", PAL and audio, FPGA 300, IO code 7, IO menu 9.
+// A whole status reply of a unit with software 3.05, a 40.0 GB disk, model SV9, serial AB12,
+// MAC 00-A0-C9-01-02-FF, vehicle id " V12 ", PAL and audio, FPGA 300, IO code 7, IO menu 9.
 std::string StatusReply() {
     return Zeros(28) + // 0-27: status not read by the call
            "03 05"     // 28-29: software 3.05
            "28 00 " +  // 30-31: disk 40.0 GB
            Zeros(8) +  // 32-39
-           "'AB12' " +
-           Zeros(16) +         // 40-59: serial, zero-ended
-           Zeros(20) +         // 60-79
-           "00 A0 C9 01 02 FF" // 80-85: MAC
+           "'SV9' " +
+           Zeros(17) +             // 40-59: model name, zero-ended
+           "'AB12' " + Zeros(16) + // 60-79: serial, zero-ended
+           "00 A0 C9 01 02 FF"     // 80-85: MAC
            "' V12 ' " +
            Zeros(11) +          // 86-101: vehicle id with blanks
            "81"                 // 102: PAL (bit 7), audio (bit 0)
@@ -82,8 +82,8 @@ TEST(RQ9Upload, DateNamesOnAFixedClockAndTheCallFileName) {
     EXPECT_EQ(CallFileName(date, 3, "V12"), "V12-12-13-2004-10-41-05-PM---3.rqb");
 }
 
-TEST(RQ9Upload, VehicleIdsEnterTheFileNameOnlyAsSafeCharacters) {
-    // The id as the status reply's bytes 86-101 carry it, then the name of slot 3's file.
+TEST(RQ9Upload, VehicleIdsEnterTheFileNameAsTheyAreButForWhatANameCannotHold) {
+    // The id as the status reply's bytes 86-101 carry it (1252), then the name of slot 3's file.
     struct Case {
         const char* name;
         std::string field; // bytes 86 on, fixture text
@@ -91,13 +91,22 @@ TEST(RQ9Upload, VehicleIdsEnterTheFileNameOnlyAsSafeCharacters) {
     };
     const Case cases[] = {
         {"plain id", "'V12' " + Zeros(13), "V12-D---3.rqb"},
+        {"letters of 1252 and blanks stay", "'Bus 7 Zo' EB " + Zeros(7), "Bus 7 Zo\xEB-D---3.rqb"},
+        {"euro sign and right quote stay", "80 '5' 92 " + Zeros(13),
+         "\x80"
+         "5\x92-D---3.rqb"},
         {"parent folder climbs nowhere", "'../x' " + Zeros(12), "x-D---3.rqb"},
         {"both separators dropped", "'a/b\\c' " + Zeros(11), "abc-D---3.rqb"},
+        {"a leading dot would hide it", "'.hidden' " + Zeros(9), "hidden-D---3.rqb"},
+        {"inner dots stay", "'a..b' " + Zeros(12), "a..b-D---3.rqb"},
+        {"control characters dropped", "'A' 01 09 '-' 7F 'B' 81 9D " + Zeros(8), "A-B-D---3.rqb"},
+        {"what Windows forbids in a name", "'c:1*2?3\"4<5>6|7' ", "c1234567-D---3.rqb"},
         {"twenty letters: the field holds sixteen", "'ABCDEFGHIJKLMNOPQRST' ",
          "ABCDEFGHIJKLMNOP-D---3.rqb"},
         {"empty id: no prefix", Zeros(16), "D---3.rqb"},
-        {"nothing safe left: no prefix", "'../..' " + Zeros(11), "D---3.rqb"},
-        {"blanks trimmed, inner kept out", "' V 1_2-x ' " + Zeros(6), "V1_2-x-D---3.rqb"},
+        {"nothing left: no prefix", "'../..' " + Zeros(11), "D---3.rqb"},
+        {"blanks around trimmed, inner kept", "' V 1_2-x ' " + Zeros(6), "V 1_2-x-D---3.rqb"},
+        {"blank after a leading dot", "'. x' " + Zeros(13), "x-D---3.rqb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,7 +175,7 @@ TEST(RQ9Upload, StatusReplyFieldEdges) {
         uint16_t fpga;
     };
     std::vector<uint8_t> longSerial = Body(StatusReply());
-    std::fill(longSerial.begin() + 40, longSerial.begin() + 60, uint8_t('S'));
+    std::fill(longSerial.begin() + 60, longSerial.begin() + 80, uint8_t('S'));
     std::vector<uint8_t> highVersion = Body(StatusReply());
     highVersion[103] = 0x80; // FPGA 0x8000: kept as the unit sent it
     highVersion[104] = 0x00;
@@ -198,7 +207,15 @@ TEST(RQ9Upload, StatusReplyFieldEdges) {
          "BAD STATUS",
          0,
          0},
-        {"60 bytes", {whole.begin(), whole.begin() + 60}, "3.05", "AB12", "", "BAD STATUS", 0, 0},
+        {"80 bytes", {whole.begin(), whole.begin() + 80}, "3.05", "AB12", "", "BAD STATUS", 0, 0},
+        {"79 bytes: the serial cut",
+         {whole.begin(), whole.begin() + 79},
+         "3.05",
+         "",
+         "",
+         "BAD STATUS",
+         0,
+         0},
         {"20 bytes", {whole.begin(), whole.begin() + 20}, "", "", "", "BAD STATUS", 0, 0},
         {"empty", {}, "", "", "", "BAD STATUS", 0, 0},
     };

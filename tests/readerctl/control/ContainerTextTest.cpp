@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,6 +136,21 @@ protected:
         });
         return line;
     }
+    // Get_Status_Info's event line, once it came; empty when none came within the minute.
+    std::string AskForStatus() {
+        m_lines.clear();
+        EXPECT_EQ(Run("call v Get_Status_Info\n"), 0);
+        std::string status;
+        WaitFor([&] {
+            for (const std::string& line : m_lines) {
+                if (line.starts_with("event v.StatusInfo(")) {
+                    status = line;
+                }
+            }
+            return !status.empty();
+        });
+        return status;
+    }
 };
 
 constexpr const char* kSearchRequest = "request FF FF 00 04 00 00 00 40 ";
@@ -234,23 +250,58 @@ TEST_F(ContainerTextTest, CameraTitlesFromTheUnitReadBackAsUtf8) {
 // The unit's identity in its status, texts in 1252, reaches the container as UTF-8.
 TEST_F(ContainerTextTest, TheUnitsSerialNumberAndVehicleIdReadBackAsUtf8) {
     std::unique_ptr<LiveUnit> unit = StartUnitAndConnect();
-    m_lines.clear();
-    EXPECT_EQ(Run("call v Get_Status_Info\n"), 0);
-    std::string status;
-    EXPECT_TRUE(WaitFor([&] {
-        for (const std::string& line : m_lines) {
-            if (line.starts_with("event v.StatusInfo(")) {
-                status = line;
-            }
-        }
-        return !status.empty();
-    })) << Joined();
+    const std::string status = AskForStatus();
+    EXPECT_FALSE(status.empty()) << Joined();
     const std::string told[] = {"Unit Type:  Sarovane 9  ",
                                 "Unit Serial Number:  Ren\u00E9e \u2019",
                                 "RQ9 Vehicle ID:  " + kCafe};
     for (const std::string& line : told) {
         EXPECT_NE(status.find(line + "\r\n"), std::string::npos) << line << "\n" << status;
     }
+}
+
+// tools/mobile-unit as a mobile unit sends its status (type 4), its serial number and vehicle id
+// given to it in UTF-8 and sent in 1252: the container reads the unit's type, identity and
+// clock, and no alarm or video loss, for the unit reported none.
+TEST_F(ContainerTextTest, AMobileUnitsStatusNamesItsSerialNumberAndNoAlarmItDidNotSend) {
+    const fs::path folder = root.path() / "mobile";
+    fs::create_directories(folder);
+    ASSERT_EQ(programrunner::RunProgram(SAMPLE_RECORDING_PATH, {"--folder", folder.string()},
+                                        folder / "sample.txt"),
+              0)
+        << ReadAll(folder / "sample.txt");
+    const std::string serial = "Série €7";
+    const std::string vehicle = "Bus 7 Zoë";
+    LiveUnit unit(folder, MOBILE_UNIT_PATH,
+                  {"--recording", (folder / "sample.raw").string(), "--serial", serial, "--vehicle",
+                   vehicle});
+    ASSERT_NE(unit.Port(), 0);
+    ASSERT_EQ(Run(std::string(kCreateControl) + "call v Connect \"127.0.0.1\" | " +
+                  std::to_string(unit.Port()) + "\ncall v Play\n"),
+              0)
+        << Joined();
+    const std::string status = AskForStatus();
+    ASSERT_FALSE(status.empty()) << Joined() << unit.Log();
+    const std::string told[] = {
+        "Unit Type:  Sarovane 9  ",         "Unit Serial Number:  " + serial,
+        "Model Name:  SAROVANE 9",          "RQ9 Vehicle ID:  " + vehicle,
+        "Audio Card Present:  Yes",         "Alarm Status:  None",
+        "Alarms Since Last Polling:  None", "Videoloss Status:  None"};
+    for (const std::string& line : told) {
+        EXPECT_NE(status.find(line + "\r\n"), std::string::npos) << line << "\n" << status;
+    }
+    EXPECT_NE(status.find("Videoloss Since Last Polling:  None\""), std::string::npos) << status;
+    // The unit's clock is this machine's: this year (month/day/year), not one of 1960.
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    ::localtime_r(&now, &today);
+    const std::string clock = "Unit's Current Time:  ";
+    const size_t at = status.find(clock);
+    ASSERT_NE(at, std::string::npos) << status;
+    EXPECT_NE(
+        status.substr(at + clock.size(), 11).find("/" + std::to_string(today.tm_year + 1900) + " "),
+        std::string::npos)
+        << status;
 }
 
 // A custom command's text goes out in 1252 too: the search text of CustomWithString 127, which

@@ -1,7 +1,8 @@
 #pragma once
 // tools/recorder-unit as a process of its own for the tests that drive the control through the
 // control host: it listens on a port of its own, answers no discovery question, and logs what it
-// is asked; the test ends it with SIGTERM. RECORDER_UNIT_PATH names the program.
+// is asked; the test ends it with SIGTERM. RECORDER_UNIT_PATH names the program; another unit
+// program (tools/mobile-unit) may stand in its place.
 
 #include "support/ProgramRunner.h"
 
@@ -34,16 +35,22 @@ inline std::string ReadAll(const std::filesystem::path& path) {
 // test lets it go.
 class LiveUnit {
 public:
+    // Discovery off: a unit of a test answers no question of the machine's.
     LiveUnit(const std::filesystem::path& folder, const std::vector<std::string>& options)
+        : LiveUnit(folder, RECORDER_UNIT_PATH, [&] {
+              std::vector<std::string> all{"--no-discovery"};
+              all.insert(all.end(), options.begin(), options.end());
+              return all;
+          }()) {}
+    LiveUnit(const std::filesystem::path& folder, const std::string& program,
+             const std::vector<std::string>& options)
         : m_log(folder / "unit.log") {
-        // Discovery off: a unit of a test answers no question of the machine's.
-        std::vector<std::string> words{RECORDER_UNIT_PATH, "--listen", "127.0.0.1:0",
-                                       "--no-discovery"};
+        std::vector<std::string> words{program, "--listen", "127.0.0.1:0"};
         words.insert(words.end(), options.begin(), options.end());
         std::vector<char*> argv = programrunner::PointersTo(words);
         int in[2];
         if (::pipe2(in, O_CLOEXEC) != 0) {
-            ADD_FAILURE() << "no pipe for the recorder unit";
+            ADD_FAILURE() << "no pipe for the unit";
             return;
         }
         posix_spawn_file_actions_t actions;
@@ -67,7 +74,7 @@ public:
                 log >> m_port;
             }
         }
-        EXPECT_NE(m_port, 0) << "the recorder unit did not listen:\n" << ReadAll(m_log);
+        EXPECT_NE(m_port, 0) << "the unit did not listen:\n" << ReadAll(m_log);
     }
     ~LiveUnit() {
         ::close(m_input);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace mor::readerctl;
@@ -49,26 +50,39 @@ TEST(PathPart, TakesNameFolderDriveAndExtension) {
     }
 }
 
-TEST(FixedNameFromBytes, StopsAtZeroTwentyBytesOrTheArraysEnd) {
+// A name ends at its zero byte or after 20 bytes; an array that ends first holds no whole name
+// and gives no text.
+TEST(FixedNameFromBytes, StopsAtZeroOrTwentyBytesAndRefusesAnArrayThatEndsFirst) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         uint8_t start;
-        std::string expected;
+        std::optional<std::string> expected; // none: refused
     };
-    std::vector<uint8_t> long22(22, 'a');
+    const std::vector<uint8_t> long22(22, 'a');
+    const std::vector<uint8_t> exactly20(20, 'b');
     const Case cases[] = {
         {"ends at the zero", {'a', 'b', 0, 'c', 'd'}, 0, "AB"},
         {"first byte zero", {0, 'a'}, 0, ""},
         {"twenty bytes at most", long22, 0, std::string(20, 'A')},
-        {"short array ends the name", {'u', 'n', 'i'}, 1, "NI"},
-        {"start past the array", {'a'}, 5, ""},
-        {"accented letters upper-cased", {'c', 'a', 'f', 0xE9}, 0, "CAF\xC9"},
-        {"s caron upper-cased", {0x9A}, 0, "\x8A"},
+        {"twenty bytes up to the array's end", exactly20, 0, std::string(20, 'B')},
+        {"the array ends inside the name", {'u', 'n', 'i'}, 1, std::nullopt},
+        {"nineteen bytes from the start, no zero", std::vector<uint8_t>(19, 'c'), 0, std::nullopt},
+        {"start past the array", {'a'}, 5, std::nullopt},
+        {"start at the array's end", {'a'}, 1, std::nullopt},
+        {"accented letters upper-cased", {'c', 'a', 'f', 0xE9, 0}, 0, "CAF\xC9"},
+        {"s caron upper-cased", {0x9A, 0}, 0, "\x8A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FixedNameFromBytes(c.bytes, c.start), c.expected);
+        const mor::Result<std::string> name = FixedNameFromBytes(c.bytes, c.start);
+        ASSERT_EQ(name.ok(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(name.value(), *c.expected);
+        } else {
+            EXPECT_NE(name.error().message.find("cut short"), std::string::npos)
+                << name.error().message;
+        }
     }
 }
 

@@ -543,8 +543,18 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
     int32_t index = -5;
     EXPECT_EQ(a.AddUnitStatus({}, index), 1);
     EXPECT_EQ(index, -5);
-    EXPECT_EQ(a.messages,
-              std::vector<std::string>{"AddUnitStatusToDatabase: The status reply is empty."});
+    // A reply that ends inside its serial number (type 2, at 80) holds no whole row: nothing of
+    // it is stored, and the serial number is named.
+    std::vector<uint8_t> cut(90, 0);
+    cut[0] = 2;
+    std::fill(cut.begin() + 80, cut.end(), uint8_t('S'));
+    const std::string rows = Sqlite3(file, "SELECT count(*) FROM UnitStatus");
+    EXPECT_EQ(a.AddUnitStatus(cut, index), 1);
+    EXPECT_EQ(index, -5);
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM UnitStatus"), rows);
+    ASSERT_EQ(a.messages.size(), 2u);
+    EXPECT_EQ(a.messages[0], "AddUnitStatusToDatabase: The status reply is empty.");
+    EXPECT_NE(a.messages[1].find("serial number"), std::string::npos) << a.messages[1];
 }
 
 TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {

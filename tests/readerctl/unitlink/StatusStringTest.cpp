@@ -376,6 +376,24 @@ TEST(StatusString, SarovaneInBothLayouts) {
     EXPECT_EQ(StatusText(SarovaneReply("84")), SarovaneText("5125GB"));
 }
 
+// Byte 102 of a Sarovane 9 carries its audio card in bit 0, beside the PAL flag in bit 7 that
+// a mobile unit sets there too.
+TEST(StatusString, SarovaneAudioCardIsBitZeroBesideThePalFlag) {
+    const struct {
+        uint8_t byte;
+        const char* shown;
+    } cases[] = {{0x00, "No"}, {0x01, "Yes"}, {0x80, "No"}, {0x81, "Yes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.byte));
+        std::vector<uint8_t> reply = SarovaneReply("04");
+        reply[102] = c.byte;
+        const std::string text = StatusText(reply);
+        EXPECT_NE(text.find(std::string("\r\nAudio Card Present:  ") + c.shown + "\r\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
 TEST(StatusString, MarnoxWithItsDisks) {
     const std::vector<uint8_t> reply = Bytes(
         std::string("50") + kHeadIdle + "01 00000000 00000000" + kClockIdle +

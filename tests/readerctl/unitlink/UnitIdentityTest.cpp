@@ -95,8 +95,10 @@ std::vector<uint8_t> CallInformation() {
     d[0] = 0x04;
     d[28] = 1, d[29] = 5;  // version 1.05
     d[30] = 40, d[31] = 0; // 40.0 GB
+    const std::string model = "SAROVANE 9";
+    std::copy(model.begin(), model.end(), d.begin() + 40);
     const std::string serial = "RQ9-000123";
-    std::copy(serial.begin(), serial.end(), d.begin() + 40);
+    std::copy(serial.begin(), serial.end(), d.begin() + 60);
     const uint8_t mac[] = {0x00, 0xA0, 0xF4, 0x01, 0x02, 0x3C};
     std::copy(std::begin(mac), std::end(mac), d.begin() + 80);
     const std::string vehicle = "VAN 12";
