@@ -37,7 +37,7 @@
 #include "console/services/ConsoleServices.h"
 #include "console/services/LoginBrake.h"
 #include "platform/afx/WinApp.h"
-#include "platform/win/ExclusiveLockFile.h"
+#include "platform/win/ExclusiveFolderLock.h"
 
 #include <array>
 #include <atomic>
@@ -587,7 +587,7 @@ private:
     bool m_bExitAfterStart = false;
     bool m_bSiteRead = false;
     // The site's folder, this console's alone from the start to the end of ExitInstance.
-    mor::win::ExclusiveLockFile m_SiteLock;
+    mor::win::ExclusiveFolderLock m_SiteLock;
     std::string m_strPortFailureShown;
 
     std::atomic<HWND> m_hMainFrameWnd{nullptr};

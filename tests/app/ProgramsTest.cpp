@@ -7,7 +7,7 @@
 
 #include "console/builds/ConsoleMain.h"
 #include "console/services/ConsoleSettings.h"
-#include "platform/win/ExclusiveLockFile.h"
+#include "platform/win/ExclusiveFolderLock.h"
 #include "platform/win/RegistryStore.h"
 
 #include <algorithm>
@@ -325,8 +325,10 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
 }
 
 // A second console on a site another console has open refuses to start, naming the process
-// that holds it, and writes nothing there; so does the sample-site writer. Once the first is
-// killed outright (no step of its shutdown runs), the next console starts on the site.
+// that holds it and the drive root, and writes nothing there; so does the sample-site writer.
+// No file of the site's folder keeps the hold: deleted or replaced, the site stays held. Once
+// the first is killed outright (no step of its shutdown runs), the next console starts on the
+// site, and once that one has ended the writer may write it.
 TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     WriteSite();
     const std::filesystem::path drives = folder() / "drives";
@@ -341,20 +343,25 @@ TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     StartProgram(first, folder() / "first", "Mor3a_DX", {}, drives, screen);
     ASSERT_FALSE(HasFailure());
     auto heldBy = [&] {
-        const auto holder = mor::win::ExclusiveLockFile::HolderOf(site / "console.lock");
+        const auto holder = mor::win::ExclusiveFolderLock::HolderOf(site);
         return holder ? holder->pid : 0L;
     };
     while (heldBy() != first.program->pid() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(heldBy(), first.program->pid());
+    // What an operator tidying the folder might do to a file that looks like a stale lock.
+    std::ofstream(site / "console.lock") << "4242\n";
+    std::filesystem::remove(site / "console.lock");
+    std::ofstream(site / "console.lock") << "not a lock\n";
 
     Running second;
     StartProgram(second, folder() / "second", "Mor3a_DX", {"--exit-after-start"}, drives, screen);
     ASSERT_FALSE(HasFailure());
     const ProgramRun refused = second.program->Wait(deadline);
     EXPECT_EQ(refused.exitCode, 1);
-    const std::string held = "The site c:\\korvan32 is open in another console (process " +
+    const std::string held = "The site c:\\korvan32 of the drive root " + drives.string() +
+                             " is open in another console (process " +
                              std::to_string(first.program->pid()) + ", Mor3a_DX).";
     EXPECT_EQ(refused.errors, "prompt: " + held +
                                   "\nOnly one console runs on a site at a time: this one does "
@@ -385,6 +392,9 @@ TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     EXPECT_EQ(started.exitCode, 0) << started.errors;
     EXPECT_EQ(started.errors, "");
     EXPECT_EQ(heldBy(), 0L);
+    Program rewriter(SAMPLE_SITE_PATH, {"--root", drives.string(), "--force"}, folder(), {});
+    const ProgramRun written = rewriter.Wait(deadline);
+    EXPECT_EQ(written.exitCode, 0) << written.errors;
 }
 
 } // namespace
