@@ -37,7 +37,7 @@
 #include "console/services/ConsoleServices.h"
 #include "console/services/LoginBrake.h"
 #include "platform/afx/WinApp.h"
-#include "platform/win/ExclusiveLockFile.h"
+#include "platform/win/ExclusiveFolderLock.h"
 
 #include <array>
 #include <atomic>
@@ -208,10 +208,6 @@ public:
     // Ends the program at the first pass of the event loop after start-up, as a close of the
     // main frame would (tests and headless runs).
     void RequestExitAfterStart() { m_bExitAfterStart = true; }
-    // Whether the last start-up read the site's data files.
-    bool SiteRead() const { return m_bSiteRead; }
-    // The text the operator was shown when the serial port did not open; empty when it opened.
-    const std::string& PortFailureShown() const { return m_strPortFailureShown; }
 
     // The console's menus and strings in the framework's resource table (once per process).
     static void RegisterConsoleResources();
@@ -585,10 +581,10 @@ private:
     // Idle passes while logged in (the no-map warning's count).
     int m_nNoMapPasses = 0;
     bool m_bExitAfterStart = false;
-    bool m_bSiteRead = false;
+    // The start ended because the site's data files could not be read; the exit code says so.
+    bool m_bSiteUnread = false;
     // The site's folder, this console's alone from the start to the end of ExitInstance.
-    mor::win::ExclusiveLockFile m_SiteLock;
-    std::string m_strPortFailureShown;
+    mor::win::ExclusiveFolderLock m_SiteLock;
 
     std::atomic<HWND> m_hMainFrameWnd{nullptr};
     std::atomic<bool> m_bViewActive{false};

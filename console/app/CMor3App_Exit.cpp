@@ -3,6 +3,7 @@
 
 #include "console/app/CMor3App.h"
 
+#include "console/app/ConsoleExitCodes.h"
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
 #include "console/dialogs/schedules/CTimeScheduleRunner.h"
@@ -42,5 +43,5 @@ int CMor3App::ExitInstance() {
     m_pCapture->CloseCard();
     // Everything this console writes is written: the next one may take the site.
     m_SiteLock.Release();
-    return result;
+    return m_bSiteUnread ? kExitSiteNotRead : result;
 }

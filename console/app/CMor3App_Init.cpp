@@ -96,7 +96,12 @@ BOOL CMor3App::InitInstance() {
     ShowMainFrame();
     CreateCompanions();
     ReadDataFileNames();
-    m_bSiteRead = OpenSiteDocument();
+    // A site that cannot be read has been reported; nobody could log in to a console without
+    // it, so it ends here as a program whose document does not open.
+    if (!OpenSiteDocument()) {
+        m_bSiteUnread = true;
+        return FALSE;
+    }
     ApplyInitialSetup();
     // The long log is switched on or off now; the switch line is written in any case.
     SetAppFlags(AppFlag::LongLog);
@@ -323,8 +328,8 @@ void CMor3App::ReadDataFileNames() {
 }
 
 bool CMor3App::OpenSiteDocument() {
-    // A data file that cannot be read has told the operator so; the console then runs
-    // without a document rather than on empty files that a save would write over the old.
+    // A data file that cannot be read has told the operator so; the console does not run on
+    // empty files that a save would write over the old.
     m_pDoc =
         static_cast<CLocatorDoc*>(m_pMapTemplate->OpenDocumentFile(m_strDataFile.c_str(), TRUE));
     m_pMapFrame = m_pDoc ? m_pMainFrame->MDIGetActive() : nullptr;
@@ -363,12 +368,10 @@ void CMor3App::AddressCommandTemplates() {
 bool CMor3App::OpenSerialLink() {
     auto opened = m_pSerialLink->OpenSerialLink();
     if (opened) {
-        m_strPortFailureShown.clear();
         return true;
     }
     // The link has logged the failure (the event "COM port initialization\tError ..." when
     // the port did not open); the operator sees the system's text.
-    m_strPortFailureShown = opened.error().message;
     AfxMessageBox(opened.error().message);
     return false;
 }

@@ -31,20 +31,13 @@ int RunConsole(int argc, char** argv) {
     }
     int code = AfxWinMain(argc, argv);
     if (prompts) {
-        // A quick check of a site fails when the site was not there to check. The port its
-        // start then tried is a default no site chose: its failure is not told.
-        const bool siteUnread = code == 0 && !app->SiteRead();
         for (const auto& shown : prompts->Messages()) {
-            if (!(siteUnread && shown.text == app->PortFailureShown())) {
-                // A box's text is the system's, unless it came in UTF-8 already.
-                const std::string prefix = "prompt: " + (shown.utf8 ? shown.text : "");
-                mor::PrintLine(stderr, prefix, shown.utf8 ? "" : shown.text);
-            }
+            // A box's text is the system's, unless it came in UTF-8 already.
+            const std::string prefix = "prompt: " + (shown.utf8 ? shown.text : "");
+            mor::PrintLine(stderr, prefix, shown.utf8 ? "" : shown.text);
         }
-        // The login box that came up is no news.
-        if (siteUnread) {
+        if (code == kExitSiteNotRead) {
             std::fprintf(stderr, "exit-after-start: the site's data files could not be read\n");
-            code = kExitSiteNotRead;
         }
     }
     return code;

@@ -12,9 +12,9 @@
 //
 // Exit codes: 0 after a normal close (the main window closed, SIGTERM or SIGINT); 1 when the
 // console refused to start (another console has the site, capture card, fonts, display); 2 for
-// unknown options; 3 with
-// --exit-after-start when the site's data files could not be read.
+// unknown options; 3 when the site's data files could not be read (after the message that
+// names the file).
+
+#include "console/app/ConsoleExitCodes.h"
 
 int RunConsole(int argc, char** argv);
-
-constexpr int kExitSiteNotRead = 3;

@@ -49,9 +49,12 @@ const DialogTemplate& CTopBar::Template() {
                 Combo(IDC_MODULES, {651, 31, 120, 70}, CBS_DROPDOWNLIST | WS_VSCROLL).Hidden(),
             },
         // A bar, not a window to move or close: no title bar, above the frame, at the screen's
-        // corner until the application places it.
+        // corner until the application places it. A press on it leaves the keyboard with the
+        // main frame, whose map window it gives the focus to: were the bar the active window,
+        // the pressed button would keep the keys, Return and Space pressing it again and the
+        // arrows meant for a dome walking to the next button.
         .style = WS_POPUP | DS_ABSALIGN,
-        .exStyle = WS_EX_TOOLWINDOW};
+        .exStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE};
     return kTemplate;
 }
 

@@ -257,11 +257,13 @@ void CTopBar::OnPending() {
     if (!frame || !doc || app->InMonitorPlanMode() != 0) {
         return;
     }
-    // The DirectShow build keeps a still of the live camera as the operator turns to what is
-    // pending; it is recorded once saved, and a refusal or a failed save is told.
-    if (app->Capture().BackEnd() == CaptureBackEnd::DirectShow) {
+    // The standalone DirectShow build keeps a still of the live camera as the operator turns to
+    // what is pending; it is recorded once saved, and a refusal or a failed save is told. The
+    // DirectShow slave keeps none.
+    const bool directShow = app->Capture().BackEnd() == CaptureBackEnd::DirectShow;
+    if (directShow && app->Role().Role() == ConsoleRole::Standalone) {
         app->CaptureLiveStill();
-    } else if (app->Role().SavesStillAtPending() && frame->m_dialogs.saveStill) {
+    } else if (!directShow && app->Role().SavesStillAtPending() && frame->m_dialogs.saveStill) {
         // The card builds save the live picture itself (nothing without a card).
         static_cast<void>(frame->m_dialogs.saveStill(app->ConsoleClock().LocalTime()));
     }

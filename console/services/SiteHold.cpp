@@ -8,30 +8,34 @@
 SiteHold HoldSiteFolder(const std::filesystem::path& driveRoot) {
     SiteHold hold;
     const auto folder = mor::win::ToNativePath(kSiteFolder, driveRoot);
-    const auto file = mor::win::ToNativePath(kSiteLockFile, driveRoot);
     std::error_code error;
-    if (!folder.ok() || !file.ok() || !std::filesystem::is_directory(folder.value(), error)) {
+    if (!folder.ok() || !std::filesystem::is_directory(folder.value(), error)) {
         return hold;
     }
-    auto attempt = mor::win::ExclusiveLockFile::TryTake(file.value());
+    auto attempt = mor::win::ExclusiveFolderLock::TryTake(folder.value());
     if (!attempt.ok()) {
         return hold;
     }
     if (attempt.value().heldBy) {
-        hold.refusal = SiteHeldText(*attempt.value().heldBy);
+        hold.refusal = SiteHeldText(*attempt.value().heldBy, driveRoot);
     } else {
         hold.lock = std::move(attempt.value().lock);
     }
     return hold;
 }
 
-std::string SiteHeldText(const mor::win::LockHolder& holder) {
+std::string SiteHeldText(const mor::win::LockHolder& holder,
+                         const std::filesystem::path& driveRoot) {
     std::string process = "another process";
     if (holder.pid > 0) {
         process = holder.program.empty()
                       ? mor::Format("process %ld", holder.pid)
                       : mor::Format("process %ld, %s", holder.pid, holder.program.c_str());
     }
-    return mor::Format("The site %s is open in another console (%s).", kSiteFolder,
-                       process.c_str());
+    // Named as a whole path: the operator may run consoles on several drive roots.
+    std::error_code error;
+    std::filesystem::path root = std::filesystem::absolute(driveRoot, error);
+    root = error ? driveRoot : root.lexically_normal();
+    return mor::Format("The site %s of the drive root %s is open in another console (%s).",
+                       kSiteFolder, root.c_str(), process.c_str());
 }

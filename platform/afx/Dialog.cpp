@@ -17,6 +17,9 @@ namespace {
 // The window flags of a dialog that is a window of its own (see DialogTemplate).
 Qt::WindowFlags TopLevelFlags(const DialogTemplate& t) {
     Qt::WindowFlags flags = (t.exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Dialog;
+    if (t.exStyle & WS_EX_NOACTIVATE) {
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    }
     if ((t.style & WS_CAPTION) != WS_CAPTION) {
         return flags | Qt::FramelessWindowHint;
     }

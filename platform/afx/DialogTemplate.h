@@ -20,7 +20,8 @@
 // (x, y) from the top-left of its owner's client area; DS_CENTER centres it over its owner
 // (over the screen without one). Without WS_CAPTION it has no title bar and no frame from the
 // window manager; WS_EX_TOOLWINDOW makes it a tool window, kept above its owner and out of
-// the task bar.
+// the task bar. WS_EX_NOACTIVATE keeps it from ever becoming the active window: a click on it
+// leaves the keyboard with the window that had it.
 
 #include "platform/afx/AfxTypes.h"
 

@@ -1,9 +1,9 @@
 # System services: registry store, Windows paths, clock, system-call seam and file saving,
-# lock files, critical sections, events and worker threads.
+# folder locks, critical sections, events and worker threads.
 target_sources(mor_win PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Event.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ExclusiveLockFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ExclusiveFolderLock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileIo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FolderEntries.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HandleReleaser.cpp

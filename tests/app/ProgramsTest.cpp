@@ -7,7 +7,7 @@
 
 #include "console/builds/ConsoleMain.h"
 #include "console/services/ConsoleSettings.h"
-#include "platform/win/ExclusiveLockFile.h"
+#include "platform/win/ExclusiveFolderLock.h"
 #include "platform/win/RegistryStore.h"
 
 #include <algorithm>
@@ -200,7 +200,7 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
     WriteSite();
     const std::filesystem::path screen = Screen(600);
     const std::filesystem::path tallScreen = Screen(768);
-    enum class Site { None = 0, Sample, Missing };
+    enum class Site { None = 0, Sample, Missing, Damaged };
     struct Case {
         const char* name;
         const char* program;
@@ -208,17 +208,22 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
         const std::filesystem::path* screen;
         int exitCode;
         std::vector<std::string> lines;
+        // What standard error holds; with `errorTail`, what it starts with.
         const char* error;
         // COM1 to COM4 lead nowhere the test made: a port the machine may not have.
         bool noPorts = false;
+        // What standard error ends with, after an offset that depends on the sample's bytes.
+        const char* errorTail = nullptr;
     };
     const std::string opened = "COM port initialization\tOK";
     const std::string closing = "Set CloseSerial event in ExitInstance";
     const std::string exiting = "Calling CWinApp::ExitInstance";
     // A slave without its master says so: the one thing its start tells the user.
-    // A site not there says which file, and the check says it failed.
-    const char* unread = "prompt: Can't Open File c:\\korvan32\\data\\kor.2nd, error 2\n"
-                         "exit-after-start: the site's data files could not be read\n";
+    // A site not there, or one cut short, says which file, and the start ends there: no port
+    // is tried, no login box waits.
+    const char* unreadTail = "exit-after-start: the site's data files could not be read\n";
+    const std::string unread =
+        std::string("prompt: Can't Open File c:\\korvan32\\data\\kor.2nd, error 2\n") + unreadTail;
     const char* noNetwork = "prompt: Problems establishing Network communication\n";
     const Case cases[] = {
         {"Mor3a_3D",
@@ -259,21 +264,23 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
          {"InitializeNet()", opened, "pSerial -> OpenCOMportN()", closing, "Serial Deleted",
           exiting},
          ""},
-        {"a site that cannot be read fails the check",
+        {"a site that is not there ends the start",
          "Mor3a_DX",
          Site::Missing,
          &screen,
          kExitSiteNotRead,
-         {opened, closing, exiting},
-         unread},
-        {"a site that cannot be read: the default port it tried is not told",
-         "Mor3a_DX",
-         Site::Missing,
-         &screen,
-         kExitSiteNotRead,
-         {exiting},
-         unread,
+         {},
+         unread.c_str(),
          true},
+        {"a site file cut short ends the start",
+         "Mor3s_3D",
+         Site::Damaged,
+         &screen,
+         kExitSiteNotRead,
+         {},
+         "prompt: Can't Read File c:\\korvan32\\data\\kor.2nd, archive damaged at offset ",
+         false,
+         unreadTail},
         {"a refused display fails the start",
          "Mor3a_3D",
          Site::Sample,
@@ -289,11 +296,15 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
         const std::filesystem::path runFolder = folder() / ("run-" + std::to_string(i));
         // Each on a copy of the site: one console to a site.
         std::filesystem::path drives = runFolder / "no-drives";
-        if (c.site == Site::Sample) {
+        if (c.site == Site::Sample || c.site == Site::Damaged) {
             drives = runFolder / "drives";
             std::filesystem::create_directories(drives);
             std::filesystem::copy(folder() / "drives", drives,
                                   std::filesystem::copy_options::recursive);
+        }
+        if (c.site == Site::Damaged) {
+            const std::filesystem::path file = drives / "c" / "korvan32" / "data" / "kor.2nd";
+            std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
         }
         StartProgram(running[i], runFolder, c.program, {"--exit-after-start"}, drives, *c.screen,
                      c.noPorts);
@@ -306,10 +317,16 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
         const ProgramRun run = running[i].program->Wait(deadline);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
         // Only what the user needs: nothing after a good start.
-        EXPECT_EQ(run.errors, c.error);
+        if (c.errorTail) {
+            EXPECT_EQ(run.errors.rfind(c.error, 0), 0u) << run.errors;
+            EXPECT_TRUE(run.errors.ends_with(std::string("\n") + c.errorTail)) << run.errors;
+            EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 2) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, c.error);
+        }
         const std::vector<std::string> log = LinesOf(running[i].folder / "logfile.txt");
-        if (c.exitCode == 1) {
-            // Refused before the log was switched on.
+        if (c.exitCode != 0) {
+            // Refused, or ended, before the log was switched on.
             EXPECT_TRUE(log.empty());
             continue;
         }
@@ -325,8 +342,10 @@ TEST_F(Programs, EachStartsOnTheSampleSiteAndExitsWhenAskedToClose) {
 }
 
 // A second console on a site another console has open refuses to start, naming the process
-// that holds it, and writes nothing there; so does the sample-site writer. Once the first is
-// killed outright (no step of its shutdown runs), the next console starts on the site.
+// that holds it and the drive root, and writes nothing there; so does the sample-site writer.
+// No file of the site's folder keeps the hold: deleted or replaced, the site stays held. Once
+// the first is killed outright (no step of its shutdown runs), the next console starts on the
+// site, and once that one has ended the writer may write it.
 TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     WriteSite();
     const std::filesystem::path drives = folder() / "drives";
@@ -341,20 +360,25 @@ TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     StartProgram(first, folder() / "first", "Mor3a_DX", {}, drives, screen);
     ASSERT_FALSE(HasFailure());
     auto heldBy = [&] {
-        const auto holder = mor::win::ExclusiveLockFile::HolderOf(site / "console.lock");
+        const auto holder = mor::win::ExclusiveFolderLock::HolderOf(site);
         return holder ? holder->pid : 0L;
     };
     while (heldBy() != first.program->pid() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(heldBy(), first.program->pid());
+    // What an operator tidying the folder might do to a file that looks like a stale lock.
+    std::ofstream(site / "console.lock") << "4242\n";
+    std::filesystem::remove(site / "console.lock");
+    std::ofstream(site / "console.lock") << "not a lock\n";
 
     Running second;
     StartProgram(second, folder() / "second", "Mor3a_DX", {"--exit-after-start"}, drives, screen);
     ASSERT_FALSE(HasFailure());
     const ProgramRun refused = second.program->Wait(deadline);
     EXPECT_EQ(refused.exitCode, 1);
-    const std::string held = "The site c:\\korvan32 is open in another console (process " +
+    const std::string held = "The site c:\\korvan32 of the drive root " + drives.string() +
+                             " is open in another console (process " +
                              std::to_string(first.program->pid()) + ", Mor3a_DX).";
     EXPECT_EQ(refused.errors, "prompt: " + held +
                                   "\nOnly one console runs on a site at a time: this one does "
@@ -385,6 +409,9 @@ TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     EXPECT_EQ(started.exitCode, 0) << started.errors;
     EXPECT_EQ(started.errors, "");
     EXPECT_EQ(heldBy(), 0L);
+    Program rewriter(SAMPLE_SITE_PATH, {"--root", drives.string(), "--force"}, folder(), {});
+    const ProgramRun written = rewriter.Wait(deadline);
+    EXPECT_EQ(written.exitCode, 0) << written.errors;
 }
 
 } // namespace

@@ -43,8 +43,10 @@ TEST_F(StartupChecks, CardProbesGiveTheCaptureKindOrEndTheProgram) {
         {"DirectShow build probes no card", Build::StandaloneDX, "both", true, 0, nullptr},
         {"master probes no card", Build::Master, "3D card", true, 0, nullptr},
     };
-    // The unit's port is there: a port that cannot open would have its own message.
+    // The unit's port is there: a port that cannot open would have its own message; so is the
+    // site, without which no build runs.
     UsePortPty();
+    WriteSite();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.emplace();
@@ -59,7 +61,6 @@ TEST_F(StartupChecks, CardProbesGiveTheCaptureKindOrEndTheProgram) {
         Stop();
         std::vector<std::string> texts = prompts->Texts();
         std::erase(texts, "Could Not Load First Title Bitmap");
-        std::erase(texts, "Can't Open File c:\\korvan32\\data\\kor.2nd, error 2");
         if (c.message) {
             EXPECT_EQ(texts, std::vector<std::string>{c.message});
         } else {
@@ -94,6 +95,7 @@ TEST_F(StartupChecks, DisplayChecksStopWithTheirMessageWhereTheBuildMakesThem) {
         {"the DirectShow slave runs on 768 rows", Build::SlaveDX, 13, 32, 768, nullptr},
         {"the master runs on 768 rows", Build::Master, 13, 32, 768, nullptr},
     };
+    WriteSite();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.emplace();

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace mor::app::test {
@@ -25,11 +26,11 @@ namespace {
 
 class StillCaptureApp : public AppTest {
 protected:
-    void StartDirectShow(const char* source) {
+    void StartDirectShow(const char* source, Build build = Build::StandaloneDX) {
         WriteSite();
         WriteProfile("Settings", "CaptureSource", std::string(source));
         LogInAs("oper", "watch");
-        ASSERT_TRUE(Start(Build::StandaloneDX));
+        ASSERT_TRUE(Start(build));
         ASSERT_TRUE(app->UserLoggedIn());
         prompts.emplace(); // the port's complaint is not this test's
         CLocatorDoc& doc = *app->SiteDocument();
@@ -41,11 +42,28 @@ protected:
         }
         ASSERT_NE(doc.m_pLiveCamera, nullptr);
     }
-    bool Recorded() const {
+    // "Video Capture\tCamera <camera>" in the event list; any camera's with none given.
+    bool Recorded(const std::string& camera = "") const {
+        const std::string record = "Video Capture\tCamera " + camera;
         const auto& events = app->SiteDocument()->m_EventList;
-        return std::any_of(events.begin(), events.end(), [](const std::string& line) {
-            return line.find("Video Capture\tCamera ") != std::string::npos;
+        return std::any_of(events.begin(), events.end(), [&](const std::string& line) {
+            const size_t at = line.find(record);
+            const size_t after = at + record.size();
+            return at != std::string::npos &&
+                   (camera.empty() || after == line.size() ||
+                    !std::isdigit(static_cast<unsigned char>(line[after])));
         });
+    }
+    // A press of Pending; returns how often the active-alarm list ran (cancelled).
+    int PressPending() {
+        int lists = 0;
+        app->MainFrame()->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms&) {
+            ++lists;
+            return IDCANCEL;
+        };
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PENDING, BN_CLICKED));
+        app->MainFrame()->m_dialogs.activeAlarms = nullptr;
+        return lists;
     }
     std::vector<std::filesystem::path> Stills() const {
         std::vector<std::filesystem::path> found;
@@ -93,13 +111,7 @@ class PendingStill : public StillCaptureApp, public ::testing::WithParamInterfac
 TEST_P(PendingStill, KeepsAStillOfTheLiveCameraThenListsWhatIsPending) {
     const PendingCase& c = GetParam();
     StartDirectShow(c.source);
-    int lists = 0;
-    app->MainFrame()->m_dialogs.activeAlarms = [&](ConsoleDialogs::ActiveAlarms&) {
-        ++lists;
-        return IDCANCEL;
-    };
-    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_PENDING, BN_CLICKED));
-    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(PressPending(), 1);
     if (c.stills > 0) {
         ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
     } else {
@@ -114,6 +126,33 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, PendingStill,
     ::testing::Values(PendingCase{"synthetic", 1, {}},
                       PendingCase{"/nonexistent/video0", 0, {"Cannot Create Capture File"}}));
+
+// The DirectShow slave keeps no still at Pending. Stills are kept in the order asked for: once
+// a later press of Capture has recorded its still of another camera, one asked for at Pending
+// would have been recorded before it.
+TEST_F(StillCaptureApp, TheDirectShowSlaveKeepsNoStillAtPending) {
+    StartDirectShow("synthetic", Build::SlaveDX);
+    ASSERT_TRUE(app->CaptureObject()->Running());
+    app->SetVideoMode(2);
+    CLocatorDoc& doc = *app->SiteDocument();
+    CBaseCameraSite* other = nullptr;
+    for (const auto& [key, site] : doc.m_Cameras) {
+        auto* camera = dynamic_cast<CBaseCameraSite*>(site);
+        if (camera && camera != doc.m_pLiveCamera) {
+            other = camera;
+        }
+    }
+    ASSERT_NE(other, nullptr);
+    const std::string atPending = std::to_string(doc.m_pLiveCamera->GetWord2());
+    const std::string atCapture = std::to_string(other->GetWord2());
+    EXPECT_EQ(PressPending(), 1);
+    doc.m_pLiveCamera = other;
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(atCapture); }));
+    EXPECT_FALSE(Recorded(atPending));
+    EXPECT_TRUE(prompts->Texts().empty());
+    Stop();
+}
 
 } // namespace
 } // namespace mor::app::test

@@ -410,18 +410,22 @@ def log_out(desk, pid, program, site, user):
     log(f"{user} logged out")
 
 
-def start_console(args, desk, registry_lines=(), unit_args=()):
-    """The sample site, the simulated unit on a pseudo-terminal and the console on them, up to
-    its login box; `registry_lines` go to the console's registry store besides its own, and
-    `unit_args` to the unit's command line. Returns (console, program, site, unit, login box)."""
+def display_and_sample_site(args, desk):
+    """The desktop for the console and the sample site written; returns (drive root, site)."""
     desk.start_display()
     # The detector's leak report would only count the X libraries' caches kept to the end.
     desk.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1"
     desk.env["QT_QPA_PLATFORM"] = "xcb"
-
     drives = os.path.join(desk.work, "drives")
     desk.run(args.sample_site, "--root", drives, check=True)
-    site = os.path.join(drives, "c", "korvan32")
+    return drives, os.path.join(drives, "c", "korvan32")
+
+
+def start_console(args, desk, registry_lines=(), unit_args=()):
+    """The sample site, the simulated unit on a pseudo-terminal and the console on them, up to
+    its login box; `registry_lines` go to the console's registry store besides its own, and
+    `unit_args` to the unit's command line. Returns (console, program, site, unit, login box)."""
+    drives, site = display_and_sample_site(args, desk)
     link = os.path.join(desk.work, "interface-unit-port")
     registry = os.path.join(desk.work, "registry.txt")
     key = "Morvest - 32-bit Korvane\\\\Mor3"

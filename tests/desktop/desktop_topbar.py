@@ -9,6 +9,10 @@ On Xvfb (800 x 600) with openbox, the sample site, the simulated interface unit 
   - after a logout, a click on a greyed button of the top bar and then Escape and Return, and
     a click on the bar's background and then Escape and Return, leave the bar up; its Login
     button then logs oper in;
+  - with the lobby camera's live video up, a press of Capture keeps one still and leaves the
+    keys with the main frame: Return, Space and the keypad's Enter then press no button of
+    the bar (no second "Video Capture" in oper's activity log, where a later press of Capture
+    puts the next one);
   - the Monitor button shows the sample's monitor screen, whose picture is "Default": its
     monitors stand on white.
 
@@ -21,9 +25,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, EVENT_S, LOGIN, MAPS, OPERATOR, Failure,  # noqa: E402
-                           activity_lines, console_arguments, log, log_out, logged_in_windows,
-                           login_box, poll, run_timed, start_console, type_login)
+from desktop_smoke import (ADMIN, EVENT_S, LOBBY_CAMERA_ICON, LOGIN, MAPS,  # noqa: E402
+                           OPERATOR, Failure, activity_lines, console_arguments, log, log_out,
+                           logged_in_windows, login_box, poll, run_timed, start_console,
+                           type_login)
 from desktop_looks import crop  # noqa: E402
 
 KEY = "Morvest - 32-bit Korvane\\\\Mor3"
@@ -38,6 +43,11 @@ MONITOR_SCREEN_EMPTY = (200, 200, 400, 250)
 # The bar's own background, below its panel of buttons.
 BAR_BACKGROUND = (600, 74)
 BAR_HEIGHT = 79
+# The overview's link to the ground floor, at (296, 150) of the map.
+GROUND_FLOOR_LINK = (296 + 12, 150 + 12 + 59)
+CAPTURE = (316, 37)
+# The middle of the Capture button's label: drawn in black while the button is enabled.
+CAPTURE_LABEL = (296, 31, 40, 12)
 
 
 def bar_shown(desk, program):
@@ -66,6 +76,48 @@ def failures_recorded(desk, program, site):
         if any("guess" in line for line in activity_lines(site, user)):
             raise Failure("a password tried is in an activity log")
     log("three failed logins at the start-up box are in admin's activity log")
+
+
+def still_count(site):
+    return sum(1 for line in activity_lines(site, "oper") if line.startswith("Video Capture"))
+
+
+def capture_enabled(desk):
+    pixels = crop(desk, desk.shot("capture-button.png"), CAPTURE_LABEL)
+    return any(max(pixels[i:i + 3]) < 64 for i in range(0, len(pixels), 3))
+
+
+def press_capture(desk, site, stills):
+    desk.run("xdotool", "mousemove", str(CAPTURE[0]), str(CAPTURE[1]), "click", "1")
+    poll(f"still {stills} of the lobby camera in oper's activity log",
+         lambda: still_count(site) >= stills, EVENT_S)
+
+
+def keys_stay_with_the_frame(desk, program, site):
+    desk.run("xdotool", "mousemove", str(GROUND_FLOOR_LINK[0]), str(GROUND_FLOOR_LINK[1]),
+             "click", "1")
+    # A click while the map is still being changed is lost: given again until the camera's
+    # live video lets Capture work.
+    deadline = time.monotonic() + EVENT_S
+    while not capture_enabled(desk):
+        if time.monotonic() > deadline:
+            raise Failure("Capture not enabled after a click on the lobby camera")
+        desk.run("xdotool", "mousemove", str(LOBBY_CAMERA_ICON[0]), str(LOBBY_CAMERA_ICON[1]),
+                 "click", "1")
+        time.sleep(0.5)
+    press_capture(desk, site, 1)
+    active = desk.run("xdotool", "getactivewindow").stdout.strip()
+    if active in {w["id"] for w in bar_shown(desk, program)}:
+        raise Failure("the top bar took the keyboard with the press of Capture")
+    desk.run("xdotool", "key", "Return", "space", "KP_Enter")
+    # Stills are kept in the order asked for: once the next press's is in the log, one that a
+    # key asked for would be there before it.
+    press_capture(desk, site, 2)
+    desk.shot("after-capture-keys.png")
+    if still_count(site) != 2:
+        raise Failure(f"{still_count(site)} stills in oper's activity log, not 2: a key after "
+                      "the press of Capture pressed it again")
+    log("after a press of Capture, Return, Space and Enter press no button of the bar")
 
 
 def monitor_screen_white(desk):
@@ -106,6 +158,7 @@ def topbar(args, desk):
     console, program, site, unit, _ = start_console(args, desk, registry_lines=(LONG_LOG_OFF,))
     failures_recorded(desk, program, site)
     bar_stays(desk, console.pid, program, site)
+    keys_stay_with_the_frame(desk, program, site)
     monitor_screen_white(desk)
     unit.stdin.write(b"close\n")
     unit.stdin.close()

@@ -1,9 +1,9 @@
 # System services: registry store, Windows paths, clock, system-call seam, file saving,
-# lock files, critical sections, events and worker threads.
+# folder locks, critical sections, events and worker threads.
 mor_add_test(win_services_tests
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/ClockTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/ExclusiveLockFileTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ExclusiveFolderLockTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileIoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FolderEntriesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OwnerOnlyFilesTest.cpp
