@@ -207,9 +207,12 @@ if [ "${MOR_XVFB:-0}" = 1 ]; then
         kill -0 "$xvfb" 2>/dev/null || break
         sleep 0.1
     done
-    grep -q '^[0-9]' "$display_file" 2>/dev/null ||
-        { echo "run-console: Xvfb did not start ($(tail -n 1 "$build/xvfb.log" 2>/dev/null))" >&2; exit 1; }
-    export DISPLAY=":$(head -n 1 "$display_file")" QT_QPA_PLATFORM=xcb
+    if ! grep -q '^[0-9]' "$display_file" 2>/dev/null; then
+        echo "run-console: Xvfb did not start ($(tail -n 1 "$build/xvfb.log" 2>/dev/null))" >&2
+        exit 1
+    fi
+    DISPLAY=":$(head -n 1 "$display_file")"
+    export DISPLAY QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
     echo "run-console: the console's display is the virtual X server $DISPLAY (Xvfb, 800x600)"
 fi
