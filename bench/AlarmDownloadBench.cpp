@@ -57,10 +57,6 @@ const fs::path& Folder() {
     return folder.path;
 }
 
-void Put32(Bytes& out, uint32_t v) {
-    out.insert(out.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
-}
-
 // A grey wavelet field of one section, padded with zero words to 30 KB.
 Bytes Field() {
     // The header of a small grey field, its word count W at 12-15 (set below), its section
@@ -123,9 +119,17 @@ struct Script {
         }
         if (c == 1) {
             const uint32_t time = at++;
-            Bytes image{0x02, uint8_t(time % 60), 0x01, 0x10};
-            Put32(image, time);
-            image.push_back(0);
+            // 02, the second, 01 10, the unit time (big-endian) and 0, then the field: the head
+            // made whole, where g++ 12 warns (wrongly) on a byte pushed after an insert.
+            Bytes image{0x02,
+                        uint8_t(time % 60),
+                        0x01,
+                        0x10,
+                        uint8_t(time >> 24),
+                        uint8_t(time >> 16),
+                        uint8_t(time >> 8),
+                        uint8_t(time),
+                        0};
             image.insert(image.end(), field.begin(), field.end());
             return {{Packet(101, 0, image)}};
         }

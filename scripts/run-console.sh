@@ -15,7 +15,8 @@
 # <build>/recorder-unit-input ("recorder-unit --help").
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the console runs on Qt's
-# offscreen platform: it works as usual but shows nothing.
+# offscreen platform: it works as usual but shows nothing. MOR_XVFB=1 gives it a virtual X
+# server of its own instead (Xvfb, 800x600), ended after the console.
 #
 # Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root
 # (default ~/.local/share/morvest/drives); MOR_RUN_BUILD_DIR the build (default build-run);
@@ -28,6 +29,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
+if [ "${MOR_XVFB:-0}" = 1 ] && ! command -v Xvfb >/dev/null; then
+    echo "run-console: MOR_XVFB=1 needs Xvfb (package xvfb)" >&2
+    exit 1
+fi
 build=${MOR_RUN_BUILD_DIR:-build-run}
 if [ -n "${MOR_PREBUILT:-}" ]; then
     mkdir -p "$build"
@@ -95,6 +100,7 @@ rm -f "$link"
 unit=$!
 exec 3>"$unit_input"
 recorder=
+xvfb=
 # A command to a unit that may have ended already (the recorder after "echo quit" to its
 # pipe): a unit that has ended reads no more, which is no news.
 tell() { # fd command
@@ -107,6 +113,10 @@ finish() {
     exec 3>&-
     wait "$unit" 2>/dev/null || true
     rm -f "$unit_input"
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
     if [ -n "$recorder" ]; then
         tell 4 quit "$recorder"
         exec 4>&-
@@ -174,6 +184,28 @@ else
     recorder=
 fi
 
+if [ "${MOR_XVFB:-0}" = 1 ]; then
+    # In a session of its own: the terminal's Ctrl-C, which goes to the script's process group,
+    # ends the console alone, and the server outlives it until the script ends it.
+    display_file="$build/xvfb-display"
+    rm -f "$display_file"
+    setsid Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$display_file" \
+        >"$build/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 300); do
+        grep -q '^[0-9]' "$display_file" 2>/dev/null && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! grep -q '^[0-9]' "$display_file" 2>/dev/null; then
+        echo "run-console: Xvfb did not start ($(tail -n 1 "$build/xvfb.log" 2>/dev/null))" >&2
+        exit 1
+    fi
+    DISPLAY=":$(head -n 1 "$display_file")"
+    export DISPLAY QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+    echo "run-console: the console's display is the virtual X server $DISPLAY (Xvfb, 800x600)"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
     echo "run-console: no display found; the console runs on Qt's offscreen platform and shows nothing"

@@ -218,7 +218,7 @@ TEST_F(Login, FailedLoginsAtTheStartAndAtAClosedStationReachTheNextUsersFile) {
         InOrder(oper, {"04/18/03  14:00:31   \tLogin Failed\tNo Such Name Registered\tnobody",
                        "04/18/03  14:01:02   \tLog In\toper"}))
         << fileOf("oper");
-    for (const std::string& user : {"admin", "oper"}) {
+    for (const char* user : {"admin", "oper"}) {
         EXPECT_EQ(fileOf(user).find("guess"), std::string::npos) << user;
     }
     for (const std::string& line : LogLines()) {

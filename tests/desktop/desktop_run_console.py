@@ -18,11 +18,24 @@ own and installs nothing:
     nothing in what the run printed is a warning: no store open to others, no runtime folder
     missing, no write to a unit that had ended.
 
+With --ctrl-c, the run on a machine with no display as the README gives it, `MOR_XVFB=1
+scripts/run-console.sh` in a terminal, ended there by Ctrl-C: the script runs without DISPLAY,
+in a process group of its own as a shell starts a job:
+
+  - it names the virtual display it started, and the console's login box shows there;
+  - logged in as admin, SIGINT to the script's process group (what the terminal's Ctrl-C sends)
+    ends the console through its shutdown: "Log Out" in admin's activity log, the script ends
+    with 0, and nothing it printed is an X error (the virtual server outlived the console) or
+    one of the warnings above;
+  - the virtual X server has ended with the script: its display answers no more.
+
 Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
 import argparse
 import os
+import re
+import signal
 import socket
 import subprocess
 import sys
@@ -31,9 +44,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_recorder import (GROUND_FLOOR_LINK, RECORDER_ICON, RECORDER_WINDOW,  # noqa: E402
                               on_screen, part_colours, pictures_shown)
-from desktop_smoke import (ADMIN, Failure, close_by_window_manager, log,  # noqa: E402
-                           logged_in_windows, login_box, poll, rerun_in_own_network, run_timed,
-                           type_login)
+from desktop_smoke import (ADMIN, Failure, activity_lines, close_by_window_manager,  # noqa: E402
+                           log, logged_in_windows, login_box, poll, rerun_in_own_network,
+                           run_timed, type_login)
 
 PROGRAM = "Mor3a_DX"
 RECORDER_PORT = ("127.0.0.1", 1024)
@@ -42,6 +55,10 @@ ENDED = "run-console: the simulated recorder has ended"
 HOW_TO_STOP = "to stop it before: echo quit >"
 # The sanitized sample-recording writes sixteen cameras in half a minute on a busy machine.
 START_TIMEOUT_S = 180
+VIRTUAL_DISPLAY = re.compile(
+    r"^run-console: the console's display is the virtual X server (:\d+)", re.MULTILINE)
+# What Qt and Xlib print when the X server goes away under a program.
+X_ERRORS = ("X11", "XIO", "xcb")
 
 
 def output_of(path):
@@ -57,28 +74,44 @@ def port_open():
         return probe.connect_ex(RECORDER_PORT) == 0
 
 
-def sample_run(args, desk):
-    desk.start_display()
+def start_script(args, desk, printed, **popen):
+    """run-console.sh with this build's programs, installing nothing, its output to `printed`;
+    as ssh or a service starts it: no login session's runtime folder."""
     desk.env.update({
         "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
-        "QT_QPA_PLATFORM": "xcb",
         "MOR_SKIP_INSTALL": "1",
         "MOR_PREBUILT": args.build,
         "MOR_RUN_BUILD_DIR": os.path.join(desk.work, "run"),
         "MOR_DRIVE_ROOT": os.path.join(desk.work, "drives"),
     })
-    # As ssh or a service starts it: no login session's runtime folder.
     desk.env.pop("XDG_RUNTIME_DIR", None)
-    printed = os.path.join(args.out, "run-console-output.txt")
     with open(printed, "w") as out:
-        script = desk.start([os.path.join(args.source, "scripts", "run-console.sh")],
-                            cwd=desk.work, stdout=out, stderr=subprocess.STDOUT)
+        return desk.start([os.path.join(args.source, "scripts", "run-console.sh")],
+                          cwd=desk.work, stdout=out, stderr=subprocess.STDOUT, **popen)
 
-    def recorder_told():
+
+def until_script_says(script, printed, what, found):
+    """Polls the script's output for found(output); fails at once when the script has ended."""
+    def check():
         if script.poll() is not None:
             raise Failure(f"run-console.sh ended ({script.returncode}): {output_of(printed)}")
-        return LISTENS in output_of(printed)
-    poll("the simulated recorder's address from run-console.sh", recorder_told, START_TIMEOUT_S)
+        return found(output_of(printed))
+    return poll(what, check, START_TIMEOUT_S)
+
+
+def expect_no_warning(said):
+    for warning in ("open to other users", "XDG_RUNTIME_DIR", "Broken pipe", "write error"):
+        if warning in said:
+            raise Failure(f"the run printed \"{warning}\": {said}")
+
+
+def sample_run(args, desk):
+    desk.start_display()
+    desk.env["QT_QPA_PLATFORM"] = "xcb"
+    printed = os.path.join(args.out, "run-console-output.txt")
+    script = start_script(args, desk, printed)
+    until_script_says(script, printed, "the simulated recorder's address from run-console.sh",
+                      lambda said: LISTENS in said)
     told = output_of(printed)
     if "127.0.0.1:1024" not in told or HOW_TO_STOP not in told:
         raise Failure(f"run-console.sh does not say where the recorder listens and how to stop "
@@ -125,11 +158,64 @@ def sample_run(args, desk):
         raise Failure(f"run-console.sh did not end the simulated recorder: {output_of(printed)}")
     if port_open():
         raise Failure("something still listens on the recorder's port after the run")
-    said = output_of(printed)
-    for warning in ("open to other users", "XDG_RUNTIME_DIR", "Broken pipe", "write error"):
-        if warning in said:
-            raise Failure(f"the run printed \"{warning}\": {said}")
+    expect_no_warning(output_of(printed))
     log("the console closed: run-console.sh ended with 0 and the simulated recorder with it")
+
+
+def log_in_without_window_manager(desk, box):
+    """No window manager gives the focus: the pointer over the box gives it the keys."""
+    centre = (box["x"] + box["w"] // 2, box["y"] + box["h"] // 2)
+    desk.run("xdotool", "mousemove", *map(str, centre), "click", "1", check=True)
+    desk.run("xdotool", "type", "--delay", "30", ADMIN[0], check=True)
+    desk.run("xdotool", "key", "Return", check=True)
+    desk.run("xdotool", "type", "--delay", "30", ADMIN[1], check=True)
+    desk.run("xdotool", "key", "Return", check=True)
+
+
+def ctrl_c_run(args, desk):
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        desk.env.pop(name, None)
+    desk.env["MOR_XVFB"] = "1"
+    printed = os.path.join(args.out, "run-console-ctrl-c-output.txt")
+    # A process group of its own, as a shell starts a job: the group Ctrl-C is sent to.
+    script = start_script(args, desk, printed, start_new_session=True)
+    try:
+        def display_named(said):
+            match = VIRTUAL_DISPLAY.search(said)
+            return match.group(1) if match else None
+        display = until_script_says(script, printed, "virtual display named by run-console.sh",
+                                    display_named)
+        desk.env["DISPLAY"] = display
+        log(f"run-console.sh started the virtual display {display}")
+
+        box = poll("login box", lambda: login_box(desk, PROGRAM), 90)
+        log_in_without_window_manager(desk, box)
+        poll("console after the login", lambda: logged_in_windows(desk, PROGRAM), 60)
+        log("logged in as admin")
+
+        os.killpg(script.pid, signal.SIGINT)
+        try:
+            code = script.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"run-console.sh did not end after Ctrl-C: {output_of(printed)}")
+    finally:
+        if script.poll() is None:
+            os.killpg(script.pid, signal.SIGTERM)
+            script.wait(timeout=30)
+    said = output_of(printed)
+    if code != 0:
+        raise Failure(f"run-console.sh ended with {code} after Ctrl-C: {said}")
+    errors = [line for line in said.splitlines() if any(word in line for word in X_ERRORS)]
+    if errors:
+        raise Failure(f"the run printed X errors: {errors}")
+    expect_no_warning(said)
+    site = os.path.join(desk.work, "drives", "c", "korvan32")
+    if "Log Out" not in activity_lines(site, ADMIN[0]):
+        raise Failure(f"no \"Log Out\" in admin's activity log: {activity_lines(site, ADMIN[0])}")
+    log("Ctrl-C ended the console through its shutdown; run-console.sh ended with 0")
+    if desk.run("xdpyinfo", "-display", display).returncode == 0:
+        raise Failure(f"the virtual display {display} still answers after the run")
+    log(f"the virtual display {display} ended with the run")
 
 
 def main():
@@ -137,6 +223,8 @@ def main():
     parser.add_argument("--source", required=True, help="the top of the repository")
     parser.add_argument("--build", required=True, help="the build whose programs run")
     parser.add_argument("--out", required=True, help="folder for the screenshots")
+    parser.add_argument("--ctrl-c", action="store_true",
+                        help="the run on its own virtual display, ended by Ctrl-C")
     parser.add_argument("--in-namespace", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
 
@@ -145,6 +233,8 @@ def main():
     if inside is not None:
         return inside
 
+    if args.ctrl_c:
+        return run_timed(args, "desktop-run-console-ctrl-c-", ctrl_c_run, "run-console-ctrl-c-")
     return run_timed(args, "desktop-run-console-", sample_run, "run-console-")
 
 

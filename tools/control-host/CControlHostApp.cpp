@@ -4,6 +4,7 @@
 #include "ControlHostScript.h"
 
 #include "platform/afx/Prompts.h"
+#include "platform/base/StableSort.h"
 #include "platform/base/TerminalLine.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/RegistryStore.h"
@@ -121,9 +122,8 @@ BOOL CControlHostApp::InitInstance() {
             named.emplace_back(line, "could not be carried out");
             m_exitCode = 4;
         }
-        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-            return a.first.number < b.first.number;
-        });
+        mor::StableSort(
+            named, [](const auto& a, const auto& b) { return a.first.number < b.first.number; });
         for (const auto& [line, what] : named) {
             std::fprintf(stderr, "control-host: %s: line %d %s: %s\n", scriptName.c_str(),
                          line.number, what, line.problem.c_str());

@@ -45,7 +45,7 @@ struct BlockPlan {
     int seconds = kSecondsPerBlock; // fields of every camera, one a second
     int cameras = kCamerasPerBlock;
     // The till's text in code page 1252, the same in every till field; empty: TillText.
-    std::string tillText;
+    std::string tillText{};
 };
 // The blocks of the raw file (numbers 0-2) and of the clip (100-102), from the seed.
 std::vector<BlockPlan> RawPlan(uint32_t seed, int seconds = kSecondsPerBlock,

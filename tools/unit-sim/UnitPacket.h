@@ -2,29 +2,14 @@
 // A unit packet as recorder-unit sends it: FF FF, the class, the type, the payload's length as a
 // 32-bit big-endian number, and the payload.
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace unitsim {
 
-inline std::vector<uint8_t> Packet(uint8_t messageClass, uint8_t messageType,
-                                   const std::vector<uint8_t>& payload) {
-    // Made whole, then filled: g++ 12 warns (-Warray-bounds, wrongly) on an insert after the
-    // eight header bytes in an optimised build.
-    constexpr size_t kHeaderBytes = 8;
-    const uint32_t n = uint32_t(payload.size());
-    std::vector<uint8_t> out(kHeaderBytes + payload.size());
-    out[0] = 0xFF;
-    out[1] = 0xFF;
-    out[2] = messageClass;
-    out[3] = messageType;
-    for (size_t i = 0; i < 4; ++i) {
-        out[4 + i] = uint8_t(n >> (24 - 8 * i));
-    }
-    std::copy(payload.begin(), payload.end(), out.begin() + kHeaderBytes);
-    return out;
-}
+// Out of line: inlined where a caller's payload is a constant, g++ 12 warns (wrongly, with
+// -Warray-bounds) on the copy after the eight header bytes in an optimised build.
+std::vector<uint8_t> Packet(uint8_t messageClass, uint8_t messageType,
+                            const std::vector<uint8_t>& payload);
 
 } // namespace unitsim

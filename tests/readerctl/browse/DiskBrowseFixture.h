@@ -105,8 +105,10 @@ protected:
             r.presence = 1;
             r.state = entries[i].state;
             r.eventEnd = entries[i].eventEnd;
+            // The map entry holds the record's bytes as they came.
+            static_assert(sizeof(DiskBlockEntry) == sizeof r);
             DiskBlockEntry e;
-            std::memcpy(&e, &r, sizeof e);
+            std::memcpy(static_cast<void*>(&e), &r, sizeof e);
             t.DiskBlockTable.push_back(e);
         }
         t.DiskMapCount = int32_t(entries.size());

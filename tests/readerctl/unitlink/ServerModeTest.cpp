@@ -79,9 +79,9 @@ size_t FieldOffset(const Bytes& block, size_t h) {
 }
 
 Bytes Request(uint8_t messageClass, uint8_t messageType, Bytes payload = {}) {
-    Bytes packet{0xFF, 0xFF, messageClass, messageType, 0, 0, 0, uint8_t(payload.size())};
-    packet.insert(packet.end(), payload.begin(), payload.end());
-    return packet;
+    const Bytes head{0xFF, 0xFF, messageClass, messageType, 0, 0, 0, uint8_t(payload.size())};
+    payload.insert(payload.begin(), head.begin(), head.end());
+    return payload;
 }
 
 class ServerModeTest : public DriveRootTest {
