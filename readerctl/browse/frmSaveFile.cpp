@@ -311,10 +311,9 @@ void frmSaveFile::StartDatabase() {
     if (!database) {
         return;
     }
-    // The dialog names the file in the system's form; the database takes the path on this
-    // machine.
-    const Result<std::filesystem::path> native = win::ToNativePath(m_fileName);
-    const std::string path = native ? native.value().string() : std::string();
+    // The dialog names the file in the system's form, which the database maps to this
+    // machine's path itself (a native path handed on as text would be mapped twice).
+    const std::string path = win::ToNativePath(m_fileName) ? m_fileName : std::string();
     if (path.empty() || database->CreateNewDatabase(path) != 0) {
         vb::MsgBox(GetResText(TextId::ProblemCreating) + ": " + m_fileName, vb::vbExclamation,
                    GetResText(TextId::Message));

@@ -579,14 +579,15 @@ void frmProcessRQ9Call::Accept() {
     }
     m_callFilePath = path.value();
     m_callFileName = FileNameOf(m_callFilePath);
-    // The database takes the path as this machine names it.
+    // The database maps the path to this machine's itself: a native path handed on as text
+    // would be read as the system's text once more, an accented name encoded twice.
     const Result<std::filesystem::path> native = win::ToNativePath(m_callFilePath);
     if (!native.ok()) {
         Log("accepting: " + native.error().message);
         MessageBox(GetResText(TextId::ProblemCreatingColon) + m_callFilePath, vb::vbExclamation);
         return;
     }
-    const std::string file = native.value().string();
+    const std::string& file = m_callFilePath;
     const std::weak_ptr<bool> alive = m_alive;
     Report(100, m_callFileName);
     if (alive.expired() || m_ended) {

@@ -3,6 +3,7 @@
 #include "platform/base/Cp1252.h"
 #include "platform/codec/kelvadi.h"
 #include "platform/dao/Dao.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/database/clsrqdbaccess.h"
 #include "tools/sample-recording/SampleRecording.h"
 
@@ -159,8 +160,10 @@ bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std:
             notices.push_back(text);
         });
         db.SetLog([&](const std::string& line) { notices.push_back(line); });
-        if (db.CreateNewDatabase(built) == 0 &&
-            db.OpenDatabase(built, "RecordStream", false) == 0) {
+        // The database reads a path as the system's text and maps it to the name on disk.
+        const std::string named = mor::win::TextOfNativePath(built);
+        if (db.CreateNewDatabase(named) == 0 &&
+            db.OpenDatabase(named, "RecordStream", false) == 0) {
             filled = Fill(db, seed, error);
         }
         db.CloseDatabase();

@@ -519,11 +519,12 @@ TEST_F(SaveFileTest, AnRqbExportMakesItsDatabaseWithTheTitlesAndCallAndPlaysTheS
     EXPECT_EQ(window.StatusText(), "Selected Filesize: 4 MB");
     prompts.AnswerFileDialog("c:\\exports\\RQ900001.rqb");
     window.cmdSave_Click();
-    EXPECT_EQ(
-        databaseLog.calls,
-        (std::vector<std::string>{"create " + (exports / "RQ900001.rqb").string(),
-                                  "open " + (exports / "RQ900001.rqb").string() + " RecordStream",
-                                  "titles 256", "call BADGE 1234"}));
+    // The database is handed the name in the system's form: it maps the path itself, so an
+    // accented name is not encoded twice.
+    EXPECT_EQ(databaseLog.calls,
+              (std::vector<std::string>{"create c:\\exports\\RQ900001.rqb",
+                                        "open c:\\exports\\RQ900001.rqb RecordStream", "titles 256",
+                                        "call BADGE 1234"}));
     // Fields not drawn, the layout of mode 40, play from the selection's start.
     EXPECT_EQ(control.StoredProperty("WaveletDisplayEnable").boolVal(), false);
     EXPECT_EQ(control.StoredProperty("Multi_Screen_Mode").ToLong().value(), 40);
