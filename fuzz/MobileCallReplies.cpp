@@ -16,14 +16,23 @@ namespace {
 
 using namespace mor::readerctl;
 
-// Ends in ".rqb", with no other dot and no separator before it.
+// One name in a folder, ending in ".rqb": no separator, no leading dot (hidden, or ".."
+// climbing), none of the characters Windows forbids in a name, no control character (nor the
+// C1 controls 1252's five unassigned bytes stand for). Dots inside a name are only dots.
 bool SafeName(const std::string& name) {
     const std::string extension = ".rqb";
-    if (name.size() <= extension.size() || !name.ends_with(extension)) {
+    if (name.size() <= extension.size() || !name.ends_with(extension) || name.front() == '.') {
         return false;
     }
-    const std::string stem = name.substr(0, name.size() - extension.size());
-    return stem.find_first_of(std::string("./\\:\0", 5)) == std::string::npos;
+    const std::string unassigned = "\x81\x8D\x8F\x90\x9D";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || unassigned.find(c) != std::string::npos ||
+            std::string("/\\:*?\"<>|").find(c) != std::string::npos) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
