@@ -82,7 +82,7 @@ void Exercise(clsAlmDBAccess& db) {
     entry.timeDate = 2000000000u;
     entry.cameraTitle = "Gate";
     entry.imageTotal = 1;
-    const std::vector<uint8_t> report(64, 1);
+    const std::vector<uint8_t> report(100, 1);
     const auto status = db.AddUnitStatusToDatabase(report);
     Require(!status.ok() || status.value() > 0, "a status row stored without its Index");
     const auto added = db.AddAlarmInfoToDatabase(entry, db.NewGroup(), status.value_or(0));

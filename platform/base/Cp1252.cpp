@@ -74,6 +74,11 @@ char32_t Cp1252CodePoint(uint8_t byte) {
     return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char32_t(byte);
 }
 
+bool Cp1252IsControl(uint8_t byte) {
+    const char32_t codePoint = Cp1252CodePoint(byte);
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+}
+
 std::optional<uint8_t> Cp1252Byte(char32_t codePoint) {
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
         return uint8_t(codePoint);

@@ -20,6 +20,10 @@ std::optional<uint8_t> Cp1252Byte(char32_t codePoint);
 
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
+// A control character: below 0x20, DEL, or one of the five bytes 1252 leaves unassigned (they
+// map to the C1 controls).
+bool Cp1252IsControl(uint8_t byte);
+
 // How a refusal names a character: "The character "Ω" (U+03A9)".
 std::string NameOfCharacter(char32_t codePoint);
 

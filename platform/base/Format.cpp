@@ -1,5 +1,7 @@
 #include "Format.h"
 
+#include "platform/base/Cp1252.h"
+
 #include <array>
 #include <cstdio>
 #include <locale.h>
@@ -101,7 +103,11 @@ std::string ToLowerAscii(std::string_view text) {
     return lower;
 }
 
-std::string QuoteText(std::string_view text) {
+namespace {
+
+// Quotes `text`, escaping every byte `escaped` names.
+template <class Escaped>
+std::string Quote(std::string_view text, Escaped escaped) {
     std::string out = "\"";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -110,13 +116,23 @@ std::string QuoteText(std::string_view text) {
             out += c;
         } else if (c == '\t') {
             out += "\\t";
-        } else if (byte < 0x20 || byte >= 0x7F) {
+        } else if (escaped(byte)) {
             out += Format("\\x%02X", byte);
         } else {
             out += c;
         }
     }
     return out + "\"";
+}
+
+} // namespace
+
+std::string QuoteText(std::string_view text) {
+    return Quote(text, [](uint8_t byte) { return byte < 0x20 || byte >= 0x7F; });
+}
+
+std::string QuoteCp1252Text(std::string_view cp1252) {
+    return Quote(cp1252, Cp1252IsControl);
 }
 
 } // namespace mor

@@ -24,6 +24,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Text in double quotes with \" \\ \t and \xHH for the other control bytes and bytes from
 // 0x7F on, so that any single-byte text is one printable line.
 std::string QuoteText(std::string_view text);
+// The same for the system's text on its way to a terminal (Cp1252ToUtf8): only control
+// characters are escaped (Cp1252IsControl), every character 1252 prints stays as it is.
+std::string QuoteCp1252Text(std::string_view cp1252);
 std::string ToLowerAscii(std::string_view text);
 // The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);

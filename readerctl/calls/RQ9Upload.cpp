@@ -69,9 +69,8 @@ Result<CallImageTrailer> ReadMarkedTrailer(std::span<const uint8_t> body) {
 // What a name in a Windows path cannot hold: a separator, a control character (the C1 ones
 // of the bytes 1252 leaves unassigned too) and the characters Windows forbids in names.
 bool IsUnsafeInFileName(char c) {
-    const char32_t character = Cp1252CodePoint(static_cast<uint8_t>(c));
-    const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
-    return control || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    return Cp1252IsControl(static_cast<uint8_t>(c)) ||
+           std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
 }
 
 bool NativeFileExists(const std::string& windowsPath) {

@@ -6,30 +6,15 @@
 #include "platform/base/Format.h"
 #include "platform/vb/VbListView.h"
 #include "platform/vb/VbPrompts.h"
-#include "platform/win/Clock.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/database/clsAlmDBAccess.h"
-
-#include <chrono>
 
 namespace mor::readerctl {
 
 namespace {
 
 constexpr int kTimeColumn = 1;
-
-// The computer's local time as the units count it, from 01/01/1960.
-int64_t LocalUnitTime() {
-    using namespace std::chrono;
-    const std::tm local = win::CurrentClock().LocalTime();
-    const sys_days date = std::chrono::year{local.tm_year + 1900} /
-                          std::chrono::month{unsigned(local.tm_mon + 1)} /
-                          std::chrono::day{unsigned(local.tm_mday)};
-    const sys_days epoch = std::chrono::year{1960} / std::chrono::January / std::chrono::day{1};
-    return (date - epoch).count() * 86'400 + local.tm_hour * 3'600 + local.tm_min * 60 +
-           local.tm_sec;
-}
 
 } // namespace
 
@@ -113,7 +98,7 @@ void frmAlarmLog::LV1_RightButtonDown() {
 }
 
 std::string frmAlarmLog::SystemLogText() const {
-    std::string text = "System Log - Printed at " + GeneralDateText(LocalUnitTime()) + "\r\n\r\n";
+    std::string text = "System Log - Printed at " + NowGeneralDateText() + "\r\n\r\n";
     if (vb::VbListView* list = ListView("LV1")) {
         for (int i = 0; i < list->ItemCount(); ++i) {
             text += list->ItemText(i, 0) + "\t" + list->ItemText(i, 1) + "\t" +

@@ -7,6 +7,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Warning.h"
 #include "readerctl/core/TextHelpers.h"
+#include "readerctl/core/UnitTimeText.h"
 #include "readerctl/core/UserTexts.h"
 #include "readerctl/database/clsAlmDBAccess.h"
 
@@ -34,6 +35,7 @@ constexpr AlarmRequest kAlarmRequests[] = {
 
 constexpr uint8_t kConnectionPriority = 3;
 constexpr size_t kLogTextChars = 80;
+constexpr uint8_t kSerialNumberAt = 80; // in the unit status reply
 
 std::string KindWord(uint8_t alarmType) {
     switch (alarmType % kVideoLossKind) {
@@ -221,13 +223,6 @@ std::string frmGetAlarmData::StatusFor(int16_t state) const {
     default:
         return {};
     }
-}
-
-UnitTime frmGetAlarmData::LocalUnitTime() const {
-    const std::tm local = win::CurrentClock().LocalTime();
-    return UnitTimeOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                          local.tm_min, local.tm_sec)
-        .value_or(0);
 }
 
 void frmGetAlarmData::tmrUpdate_Timer() {
@@ -486,7 +481,7 @@ void frmGetAlarmData::ConnectionReply(uint8_t, const std::vector<uint8_t>& paylo
         return;
     }
     SetStatus(GetResText(TextId::ConnectionRejected));
-    m_logTime = LocalUnitTime();
+    m_logTime = LocalUnitTimeNow().value_or(0);
     m_logTimeKnown = true;
     Log(GetResText(TextId::CallerRejectedConnection));
     m_state = 11;
@@ -501,16 +496,14 @@ void frmGetAlarmData::UnitStatusReply(uint8_t, const std::vector<uint8_t>& paylo
     m_unitStatus = payload;
     m_logTime = kelvadi::be32(payload.data() + 29);
     m_logTimeKnown = true;
-    // A reply that ends before byte 80 names no serial number there; one that ends inside it
-    // is told, and the alarms are stored without it.
+    // A reply that ends before its serial number's zero byte or byte 99 holds no whole status:
+    // the alarms are stored without the serial number, and the database refuses the status.
     m_unitSerialNumber.clear();
-    if (payload.size() > 80) {
-        const Result<std::string> serial = FixedNameFromBytes(payload, 80);
-        if (serial) {
-            m_unitSerialNumber = serial.value();
-        } else {
-            Log("unit status: " + serial.error().message + "; the alarms are stored without it");
-        }
+    if (const Result<std::string> serial = FixedNameFromBytes(payload, kSerialNumberAt); serial) {
+        m_unitSerialNumber = serial.value();
+    } else {
+        Log(Format("unit status of %d bytes: serial number at 80 cut short; status not stored",
+                   int(payload.size())));
     }
     m_state = 13;
 }
@@ -627,7 +620,7 @@ void frmGetAlarmData::ImageReply(uint8_t type, const std::vector<uint8_t>& paylo
 
 void frmGetAlarmData::Log(const std::string& text) {
     if (!m_logTimeKnown) {
-        m_logTime = LocalUnitTime();
+        m_logTime = LocalUnitTimeNow().value_or(0);
         m_logTimeKnown = true;
     }
     if (m_services.database != nullptr) {

@@ -139,7 +139,6 @@ private:
     void Send(int16_t request, int32_t param1 = 0, int32_t param2 = 0);
     void SetStatus(const std::string& text);
     std::string StatusFor(int16_t state) const;
-    UnitTime LocalUnitTime() const;
 
     Services m_services;
     vb::VbWinsock wskAnswer;

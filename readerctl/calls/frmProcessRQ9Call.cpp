@@ -93,13 +93,6 @@ bool WaitsForOperator(int16_t state) {
     return state == 12 || state == frmProcessRQ9Call::kUploadStopped;
 }
 
-UnitTime LocalUnitTimeNow() {
-    const std::tm local = win::CurrentClock().LocalTime();
-    return UnitTimeOfDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                          local.tm_min, local.tm_sec)
-        .value_or(0);
-}
-
 // The last part of a Windows path.
 std::string FileNameOf(const std::string& path) {
     const size_t cut = path.find_last_of("\\/");
@@ -206,7 +199,7 @@ Result<void> frmProcessRQ9Call::Init(int32_t requestId, int32_t slot,
 }
 
 void frmProcessRQ9Call::StartCall() {
-    m_receivedText = GeneralDateText(LocalUnitTimeNow());
+    m_receivedText = NowGeneralDateText();
     m_dateName = MakeDateName();
     m_callFileName = readerctl::CallFileName(m_dateName, m_slot);
     m_callFilePath =
@@ -314,7 +307,7 @@ int32_t frmProcessRQ9Call::SendRequest(int16_t request, int32_t param1, int32_t 
         payload = {100, 0, 15};
         break;
     case RequestPayload::UnitTimeNow:
-        PutBigEndian(payload, LocalUnitTimeNow(), 4);
+        PutBigEndian(payload, LocalUnitTimeNow().value_or(0), 4);
         break;
     case RequestPayload::ReadPointer:
         payload.push_back(m_version.ReadPointerByte);

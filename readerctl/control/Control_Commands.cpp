@@ -9,6 +9,7 @@
 #include "platform/afx/AfxTypes.h"
 #include "platform/vb/VbForm.h"
 #include "platform/win/Warning.h"
+#include "readerctl/core/UnitTimeText.h"
 
 #include <chrono>
 #include <optional>
@@ -31,13 +32,7 @@ std::optional<UnitTime> GoToTimeOf(int16_t hours, int16_t minutes, int16_t secon
     if (!date.ok()) {
         return std::nullopt;
     }
-    constexpr year_month_day kFirstUnitDay{std::chrono::year{1960}, January, std::chrono::day{1}};
-    const int64_t days = std::max<int64_t>((sys_days{date} - sys_days{kFirstUnitDay}).count(), 0);
-    const int64_t total = days * 86'400 + int64_t(hours) * 3'600 + int64_t(minutes) * 60 + seconds;
-    if (total < 0 || total > int64_t(UINT32_MAX)) {
-        return std::nullopt;
-    }
-    return UnitTime(total);
+    return UnitTimeOfDate(year, month, day, hours, minutes, seconds);
 }
 
 Result<int32_t> Nothing(ControlContext&, const CommandCall&) {

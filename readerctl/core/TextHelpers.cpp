@@ -1,5 +1,6 @@
 #include "readerctl/core/TextHelpers.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/vb/VbConvert.h"
 #include "platform/vb/VbPrompts.h"
@@ -155,7 +156,7 @@ bool HasExtension(std::string_view name, std::string_view extension) {
     if (name.empty() || name.size() < extension.size()) {
         return false;
     }
-    return UpperCase1252(name.substr(name.size() - extension.size())) == UpperCase1252(extension);
+    return EqualsNoCaseCp1252(name.substr(name.size() - extension.size()), extension);
 }
 
 namespace {

@@ -36,6 +36,8 @@ std::string UnitTimeText(UnitTime unitTime);
 // only the time of day stays. None when the moment lies past the last unit time (2096).
 std::optional<UnitTime> UnitTimeOfDate(int64_t year, int64_t month, int64_t day, int64_t hours,
                                        int64_t minutes, int64_t seconds);
+// The clock's local date and time now as a unit time; none past 2096.
+std::optional<UnitTime> LocalUnitTimeNow();
 // The calendar date and the time of day of a unit time.
 struct UnitDateParts {
     int year = 1960;

@@ -1,8 +1,9 @@
 #pragma once
-// The unit status reply as the alarm database stores it with each alarm call: every column
-// taken from where the reply's own layout (by the unit type in its first byte) puts it. A
-// column the layout has no place for, or that lies past the end of a short reply, is 0 or
-// empty; a serial number that the reply's end cuts short is an error, and nothing is stored.
+// The unit status reply as the alarm database stores it with each alarm call: one fixed
+// mapping, the layout of unit types 2 and 3, whatever the reply's type code and layout flag,
+// so that every row of the table means the same. A reply that ends before a byte the mapping
+// reads (bytes 0 to 58, and the serial number from byte 80 to its zero byte or byte 99) is an
+// error, and nothing is stored.
 
 #include "platform/base/Result.h"
 
@@ -38,7 +39,7 @@ struct AlarmUnitStatus {
     bool operator==(const AlarmUnitStatus&) const = default;
 };
 
-// An empty reply has no unit type and is refused.
+// A reply shorter than the mapping reads is refused, its error naming what is missing.
 Result<AlarmUnitStatus> MapAlarmUnitStatus(std::span<const uint8_t> reply);
 
 } // namespace mor::readerctl

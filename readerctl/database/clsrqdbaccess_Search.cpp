@@ -3,6 +3,7 @@
 // event masks, and listed with each hit's own ID.
 #include "clsrqdbaccess.h"
 
+#include "platform/base/Cp1252.h"
 #include "readerctl/core/TextHelpers.h"
 #include "readerctl/core/UnitTimeText.h"
 #include "readerctl/database/BusyFlag.h"
@@ -14,10 +15,6 @@
 namespace mor::readerctl {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return UpperCase1252(a) == UpperCase1252(b);
-}
 
 // The words of a query text: names (a bracketed one whole) and single signs.
 std::vector<std::string> Words(std::string_view text) {
@@ -52,12 +49,12 @@ std::vector<std::string> Words(std::string_view text) {
 // database layer refuses joins, sub-queries and second statements on its own.)
 bool SelectsFromStream(std::string_view sql) {
     const std::vector<std::string> words = Words(sql);
-    if (words.empty() || !SameName(words.front(), "select")) {
+    if (words.empty() || !EqualsNoCaseCp1252(words.front(), "select")) {
         return false;
     }
     for (size_t i = 1; i + 1 < words.size(); ++i) {
-        if (SameName(words[i], "from")) {
-            return SameName(words[i + 1], "RecordStream");
+        if (EqualsNoCaseCp1252(words[i], "from")) {
+            return EqualsNoCaseCp1252(words[i + 1], "RecordStream");
         }
     }
     return false;

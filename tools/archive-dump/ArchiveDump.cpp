@@ -11,6 +11,7 @@
 #include "platform/archive/ObList.h"
 #include "platform/archive/StringArray.h"
 #include "platform/archive/WordArray.h"
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 
 #include <memory>
@@ -56,7 +57,7 @@ public:
     void StringPairs(int depth, const std::string& name, const Map& map) {
         Line(depth, name + mor::Format(": string-to-string map, %d entries", map.GetCount()));
         for (const auto& [key, value] : map) {
-            Line(depth + 1, "[" + mor::QuoteText(key) + "] " + mor::QuoteText(value));
+            Line(depth + 1, "[" + mor::QuoteCp1252Text(key) + "] " + mor::QuoteCp1252Text(value));
         }
     }
 
@@ -69,7 +70,7 @@ public:
         } else if (const auto* smap = dynamic_cast<const CMapStringToOb*>(&collection)) {
             Line(depth, name + mor::Format(": string-to-object map, %d entries", smap->GetCount()));
             for (const auto& [key, value] : *smap) {
-                Object(depth + 1, "[" + mor::QuoteText(key) + "] ", value);
+                Object(depth + 1, "[" + mor::QuoteCp1252Text(key) + "] ", value);
             }
         } else if (const auto* strings = dynamic_cast<const CMapStringToString*>(&collection)) {
             StringPairs(depth, name, *strings);
@@ -89,7 +90,7 @@ public:
         } else if (const auto* texts = dynamic_cast<const CStringArray*>(&collection)) {
             Line(depth, name + mor::Format(": string array, %d strings", texts->GetSize()));
             for (int i = 0; i < texts->GetSize(); ++i) {
-                Line(depth + 1, mor::Format("(%d) ", i) + mor::QuoteText(texts->GetAt(i)));
+                Line(depth + 1, mor::Format("(%d) ", i) + mor::QuoteCp1252Text(texts->GetAt(i)));
             }
         } else if (const auto* words = dynamic_cast<const CWordArray*>(&collection)) {
             Line(depth, name + ": word array " +
@@ -114,7 +115,7 @@ private:
             return mor::Format("(%d, %d)", point.x, point.y);
         }
         case FieldKind::Text:
-            return mor::QuoteText(std::get<std::string_view>(value));
+            return mor::QuoteCp1252Text(std::get<std::string_view>(value));
         case FieldKind::Byte:
             return mor::Format("%u", unsigned(std::get<uint8_t>(value)));
         case FieldKind::Word:
@@ -207,5 +208,5 @@ mor::Result<std::string> DumpDataFile(std::span<const std::byte> bytes, DataFile
     for (CObject* object : loaded) {
         delete object;
     }
-    return std::move(printer.m_out);
+    return mor::Cp1252ToUtf8(printer.m_out);
 }

@@ -20,10 +20,9 @@
 
 namespace {
 
+// The host's lines are UTF-8 already: the control's text was converted at its edge.
 void Print(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    mor::PrintLine(stdout, line, {});
 }
 
 constexpr const char* kUsage = "usage: control-host [--registry FILE] SCRIPT\n"

@@ -12,6 +12,7 @@
 // --virtual-time, answered "ok <ms>"), "close", "reset" (end every call-back now) and "quit".
 // The end of standard input does not end it: "quit", SIGTERM or SIGINT do (UnitInput.h).
 
+#include "platform/base/Seconds1960.h"
 #include "platform/base/StreamAssembler.h"
 #include "platform/codec/kelvadi.h"
 #include "tools/unit-sim/HexText.h"
@@ -306,11 +307,10 @@ void MobileUnit::Read(CallBack& call) {
 
 // The unit's clock as a unit keeps it: whole seconds since 01/01/1960, local time.
 uint32_t UnitClockNow() {
-    constexpr int64_t kSeconds1960To1970 = 315619200;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
-    return uint32_t(int64_t(::timegm(&local)) + kSeconds1960To1970);
+    return mor::Seconds1960OfLocalTime(local).value_or(0);
 }
 
 // The status of a unit of type 4 (sixteen cameras, no archive); after its 103 bytes the PAL

@@ -113,7 +113,8 @@ constexpr const char* kUsage =
     "                        progress query (0/6) 100/6 with 25, 50, .. 100, or a cancel\n"
     "  --call-in ADDR:PORT   a recorder with an alarm: call the monitor there from the\n"
     "                        listen address, then serve its call-back (see AlarmCallIn.h)\n"
-    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex\n"
+    "  --alarm-info FILE     with --call-in: the alarm information (106/0) as hex; a --reply\n"
+    "                        for a request of the call-back answers it in place of the call\n"
     "  --mobile-disk FILE    a mobile unit ('@': the connection reply 01 00 00 40 unless\n"
     "                        given) playing a raw recorded file as its disk: the disk map\n"
     "                        request (9/1) gets a 17-byte record a block as 109/1; the\n"
@@ -358,7 +359,8 @@ std::vector<Bytes> RecorderUnit::RepliesTo(uint8_t messageClass, uint8_t message
         std::printf("%llu no block %u\n", (unsigned long long)NowMs(), block);
         return {};
     }
-    if (m_callIn) {
+    const bool replyGiven = m_options.replyFiles.contains(messageClass * 256 + messageType);
+    if (m_callIn && !replyGiven) {
         if (auto replies = m_callIn->RepliesTo(messageClass, messageType, payload, size)) {
             return std::move(*replies);
         }

@@ -134,6 +134,27 @@ TEST_P(AlarmCallInTest, TheCallIsDownloadedIntoTheAlarmDatabase) {
               "127.0.0.1 Connect  Normal 9/9/1991 1:45:40 AM\n");
 }
 
+// A status that ends before its serial number stores no UnitStatus row: the download logs
+// it, the operator is told once, and the alarm's images still come, filed without a serial.
+TEST_F(AlarmCallInRig, AShortUnitStatusStoresNoRowAndTheDownloadSaysSo) {
+    StartRecorder(
+        {"--reply", "5/1=" + std::string(RECORDER_UNIT_FIXTURES) + "/alarm/status-60-bytes.hex"});
+    ASSERT_TRUE(afx::test::PumpUntil([&] { return calls->Downloads().size() == 1; }));
+    for (int ms = 0; ms < 60000 && calls->RunningDownloads() > 0; ++ms) {
+        scheduler.Advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(calls->RunningDownloads(), 0u);
+    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM UnitStatus;"), "0\n");
+    EXPECT_EQ(Sqlite3(file, "SELECT Log FROM AlarmLog WHERE Log LIKE 'unit status%';"),
+              "unit status of 60 bytes: serial number at 80 cut short; status not stored\n");
+    ASSERT_EQ(prompts.Texts().size(), 1u);
+    EXPECT_EQ(prompts.Texts()[0].rfind("AddUnitStatusToDatabase: ", 0), 0u) << prompts.Texts()[0];
+    EXPECT_EQ(Sqlite3(file, "SELECT AlarmType, ImageCount, UnitSerialNumber, UnitStatusIndex"
+                            " FROM AlarmInfo ORDER BY \"Index\";"),
+              "1|5||0\n0|5||0\n2|5||0\n");
+    EXPECT_EQ(IntegrityCheck(file), "ok\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, AlarmCallInTest,
     ::testing::Values(Mode{"plain", {}, true},

@@ -417,6 +417,45 @@ TEST_F(frmGetAlarmDataTest, ARejectedCallIsLoggedAtTheMonitorsTime) {
     EXPECT_EQ(Sql("SELECT count(*) FROM AlarmInfo;"), "0\n");
 }
 
+// Every status that ends before its serial number's zero byte or byte 99 is logged and stores
+// no UnitStatus row, however short; one that holds the whole serial number is stored.
+TEST_F(frmGetAlarmDataTest, AStatusCutShortBeforeItsSerialNumberIsLoggedAndNotStored) {
+    const struct {
+        size_t size;
+        const char* serial; // in the alarm rows; null: the status is cut short
+    } cases[] = {{60, nullptr}, {80, nullptr}, {90, nullptr}, {96, "SN1234"}};
+    int from = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const Bytes whole = StatusReply();
+        Bytes payload(whole.begin() + 8, whole.begin() + 8 + std::ptrdiff_t(c.size));
+        if (c.serial == nullptr && c.size > 86) {
+            // No zero byte after "SN1234": the reply ends inside the serial number.
+            std::fill(payload.begin() + 86, payload.end(), uint8_t('X'));
+        }
+        RecorderScript script;
+        script.overrides[1] = {{Packet(105, 1, payload)}};
+        Call(from, script);
+        frmGetAlarmData& download = *downloads.back();
+        ASSERT_TRUE(RunUntil([&] { return download.Finished(); }));
+        const std::string address = OwnAddress(from++);
+        const std::string logged = c.serial != nullptr
+                                       ? ""
+                                       : "unit status of " + std::to_string(c.size) +
+                                             " bytes: serial number at 80 cut short; status "
+                                             "not stored\n";
+        EXPECT_EQ(Sql("SELECT Log FROM AlarmLog WHERE UnitID = '" + address +
+                      "' AND Log LIKE 'unit status%';"),
+                  logged);
+        EXPECT_EQ(Sql("SELECT DISTINCT UnitSerialNumber, UnitStatusIndex > 0 FROM AlarmInfo"
+                      " WHERE PhoneIP = '" +
+                      address + "';"),
+                  c.serial != nullptr ? std::string(c.serial) + "|1\n" : "|0\n");
+    }
+    EXPECT_EQ(Sql("SELECT count(*) FROM UnitStatus;"), "1\n");
+    EXPECT_EQ(prompts.Texts().size(), 3u) << "the database refused three statuses";
+}
+
 TEST_F(frmGetAlarmDataTest, AMainAlarmEndsAtItsFirstFieldOutsideTheAlarm) {
     RecorderScript script;
     script.alarmInfo = "00 02 31 00 " + Record("04", "00", "00");

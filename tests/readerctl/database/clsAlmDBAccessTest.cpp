@@ -468,7 +468,18 @@ struct StatusCase {
     std::string row;
 };
 
-TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
+// A new alarm database that unit status replies are stored in.
+class UnitStatusTable : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(a.Open(file.string()), 0); }
+
+    ScopedTempDir folder;
+    const std::filesystem::path file = folder / "status.mdb";
+    Alarms a;
+};
+
+// One fixed mapping, that of unit types 2 and 3, whatever the type code and layout flag say.
+TEST_F(UnitStatusTable, IsReadByOneMappingWhateverTheUnitType) {
     const StatusCase cases[] = {
         {"TripleHeadType3",
          "03          // unit type 3, older layout\n"
@@ -477,54 +488,32 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
          "03 00000E8B 0006C1B5 // recording, disk full; 1:02:03; 123:00:05\n"
          "05 00000000 0000003B // archiving; 0; 59 seconds\n"
          "00015180 0001FC2D    // clock 01/02/1960; powered 36:08:13\n"
-         "02 05 03 7B 50 00    // main 2.05, processor 3.123, disk 80.00\n"
+         "02 05 03 7B 5000     // main 2.05, processor 3.123, disk: a count of gigabytes\n"
          "FFFF0005 00008000 00010000 00000003 // four masks, cameras 17-32 first\n"
          "01 // playing\n"
-         "4D4F44454C 000000000000000000000000000000 // model name \"MODEL\", 20 bytes\n"
+         "4D4F44454C 000000000000000000000000000000 // model name, 20 bytes\n"
          "73657269616C2D6E756D6265722D3132333435 3637 // 21 bytes from 80, no zero byte\n",
          101,
-         "3|1|11|10.0.0.7|192.168.1.2|3|3723|442805|5|0|59|86400|130093|2.05|3.123|80.00|5|"
+         "3|1|11|10.0.0.7|192.168.1.2|3|3723|442805|5|0|59|86400|130093|2.05|3.123|20480|5|"
          "32768|0|3|0|0|SERIAL-NUMBER-123456"},
-        {"NewerLayoutOstrelSerialAt59",
-         "81 00 0A000001 0A 0A000002 00 00000000 00000000\n"
-         "00 00000000 00000000 00000000 00000000 // no archive, clock 0\n"
-         "01 02 04 05 01F4    // main 1.02, processor 4.05, 500 GB (newer layout)\n"
-         "00000001 00000002 00000004 00000008\n"
-         "41424300 // serial \"ABC\", then its zero byte\n",
-         63, "129|0|10|10.0.0.1|10.0.0.2|0|0|0|0|0|0|0|0|1.02|4.05|500|1|2|4|8|0|0|ABC"},
-        {"SixteenCamerasType0HasNoSerial",
-         "00 02 01020304 0C 05060708 01 0000003C 00000000\n"
+        {"SixteenCamerasNewerLayoutAtTheSamePlaces",
+         "80 02 01020304 0C 05060708 01 0000003C 00000000 // type 0, newer layout\n"
          "01 00000000 00000000 00000064 00000000\n"
-         "02 0A 02 0B 28 00 // 2.10, 2.11, 40.00\n"
-         "0001 0002 0004 0008 // masks of cameras 1-16\n",
-         51, "0|2|12|1.2.3.4|5.6.7.8|1|60|0|1|0|0|100|0|2.10|2.11|40.00|1|2|4|8|0|0|"},
-        {"Type4HasItsOwnPlaces",
-         "04 00 0A000003 0A 00000000 00 00000000 00000000\n"
-         "00000E10 00000005 // clock 3600, powered 5 seconds\n"
-         "07 08 0020        // processor 7.08, disk 0.32 (older layout)\n"
-         "0010 0020 0040 0080 // masks\n"
-         "4D4F44454C2D3400000000000000000000000000 // model (20)\n"
-         "7361726F76616E65000000000000000000000000 // serial (20)\n",
-         80, "4|0|10|10.0.0.3|0.0.0.0|0|0|0|0|0|0|3600|5||7.08|0.32|16|32|64|128|0|0|SAROVANE"},
-        {"ASixtyByteReplyKeepsWhatItHolds",
-         "02 00 0A000007 0A 0A000008 01 00000001 00000002\n"
-         "00 00000000 00000000 00000009 0000000A\n"
-         "02 05 03 07 0050 // 2.05, 3.07, 0.80\n"
-         "00000001 00000000 00000000 00000000 // masks\n"
-         "00 // play status: the reply ends at byte 59\n",
-         60, "2|0|10|10.0.0.7|10.0.0.8|1|1|2|0|0|0|9|10|2.05|3.07|0.80|1|0|0|0|0|0|"},
+         "02 0A 02 0B 01F4 // 2.10, 2.11, 500 gigabytes\n"
+         "0001 0002 0004 0008 // its own two-byte masks at 43 to 50\n"
+         "0000000000000000000000000000000000000000000000000000000000 // 51 to 79\n"
+         "53455249414C2D4F462D412D564F524E452D3031 // a serial of 20 bytes ends the reply\n",
+         100,
+         "128|2|12|1.2.3.4|5.6.7.8|1|60|0|1|0|0|100|0|2.10|2.11|500|2|8|0|0|0|0|"
+         "SERIAL-OF-A-VORNE-01"},
         {"AZeroAtByte80GivesAnEmptySerial",
          "02 00 0A000007 0A 0A000008 00 00000000 00000000\n"
          "00 00000000 00000000 00000000 00000000 0000 0000 0000\n"
          "00000000 00000000 00000000 00000000 00\n"
          "0000000000000000000000000000000000000000 // model\n"
-         "00414243 // serial starts with its zero byte\n",
-         84, "2|0|10|10.0.0.7|10.0.0.8|0|0|0|0|0|0|0|0|0.00|0.00|0.00|0|0|0|0|0|0|"},
+         "00 // the serial number starts with its zero byte, the last byte of the reply\n",
+         81, "2|0|10|10.0.0.7|10.0.0.8|0|0|0|0|0|0|0|0|0.00|0.00|0|0|0|0|0|0|0|"},
     };
-    ScopedTempDir folder;
-    const auto file = folder / "status.mdb";
-    Alarms a;
-    ASSERT_EQ(a.Open(file.string()), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int32_t index = 0;
@@ -540,21 +529,49 @@ TEST(clsAlmDBAccess, UnitStatusIsReadByTheReplysOwnLayout) {
                                     std::to_string(index)),
                   c.row + "\n");
     }
-    int32_t index = -5;
-    EXPECT_EQ(a.AddUnitStatus({}, index), 1);
-    EXPECT_EQ(index, -5);
-    // A reply that ends inside its serial number (type 2, at 80) holds no whole row: nothing of
-    // it is stored, and the serial number is named.
-    std::vector<uint8_t> cut(90, 0);
-    cut[0] = 2;
-    std::fill(cut.begin() + 80, cut.end(), uint8_t('S'));
-    const std::string rows = Sqlite3(file, "SELECT count(*) FROM UnitStatus");
-    EXPECT_EQ(a.AddUnitStatus(cut, index), 1);
-    EXPECT_EQ(index, -5);
-    EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM UnitStatus"), rows);
-    ASSERT_EQ(a.messages.size(), 2u);
-    EXPECT_EQ(a.messages[0], "AddUnitStatusToDatabase: The status reply is empty.");
-    EXPECT_NE(a.messages[1].find("serial number"), std::string::npos) << a.messages[1];
+    EXPECT_TRUE(a.messages.empty());
+}
+
+// A reply that ends before a byte the mapping reads holds no whole row: nothing of it is
+// stored, whatever its unit type, and the message names what is missing.
+TEST_F(UnitStatusTable, AShortReplyStoresNoRow) {
+    const auto reply = [](size_t size, uint8_t type, char serial) {
+        std::vector<uint8_t> bytes(size, 0);
+        bytes[0] = type;
+        for (size_t i = 80; i < size; ++i) {
+            bytes[i] = uint8_t(serial);
+        }
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> reply;
+        const char* says;
+    } cases[] = {
+        {"empty", {}, "The status reply is empty."},
+        {"58 bytes", reply(58, 2, 'S'), "The status reply of 58 bytes ends before byte 58."},
+        {"a sixteen-camera unit's 51 bytes", reply(51, 0, 'S'), "ends before byte 58"},
+        {"60 bytes", reply(60, 2, 'S'), "serial number"},
+        {"60 bytes of a unit whose own layout ends there", reply(60, 1, 'S'), "serial number"},
+        {"80 bytes", reply(80, 3, 'S'), "serial number"},
+        {"ends inside the serial number", reply(90, 2, 'S'), "serial number"},
+        {"99 bytes, no zero byte", reply(99, 2, 'S'), "serial number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        a.messages.clear();
+        int32_t index = -5;
+        EXPECT_EQ(a.AddUnitStatus(c.reply, index), 1);
+        EXPECT_EQ(index, -5);
+        EXPECT_EQ(Sqlite3(file, "SELECT count(*) FROM UnitStatus"), "0\n");
+        ASSERT_EQ(a.messages.size(), 1u);
+        EXPECT_EQ(a.messages[0].rfind("AddUnitStatusToDatabase: ", 0), 0u) << a.messages[0];
+        EXPECT_NE(a.messages[0].find(c.says), std::string::npos) << a.messages[0];
+    }
+    // The shortest whole reply: a serial number of 20 bytes that ends the reply at byte 99.
+    int32_t index = 0;
+    EXPECT_EQ(a.AddUnitStatus(reply(100, 2, 'S'), index), 0);
+    EXPECT_EQ(Sqlite3(file, "SELECT SerialNumber FROM UnitStatus"), std::string(20, 'S') + "\n");
 }
 
 TEST(clsAlmDBAccess, SiteReportFollowsTheDescription) {
