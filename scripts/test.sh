@@ -6,6 +6,8 @@
 # when one fails. MOR_JOBS=N bounds every stage to N things at once (scripts/build-settings.sh).
 #   scripts/test.sh          the whole run
 #   scripts/test.sh --jobs   prints how many jobs each stage would take now, and runs nothing
+#   scripts/test.sh --rerun-failed   builds again and runs only the tests that failed in the last
+#                                    run of the main build's tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_BUILD_DIR:-build-test}
@@ -95,13 +97,16 @@ stage() {
     return $status
 }
 
-run_tests() {
+run_tests() { # [ctest options...]
     QT_QPA_PLATFORM=offscreen \
         ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
         LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
         ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 \
-        --output-junit "$(cd "$build" && pwd)/Testing/results.xml"
+        --output-junit "$(cd "$build" && pwd)/Testing/results.xml" "$@" || return
+    # CTest lists a run's failed tests there, but leaves the list of an earlier run in place
+    # when none failed: --rerun-failed would run those again.
+    rm -f "$build/Testing/Temporary/LastTestsFailed.log"
 }
 
 tsan=1
@@ -137,11 +142,24 @@ show_jobs() {
     [ $tsan = 0 ] || echo "thread-checked tests: $jobs at once"
     [ $fuzz = 0 ] || echo "fuzz runs: $(fuzz_run_jobs "${MOR_FUZZ_RSS_MB:-2048}") at once"
 }
+build_main() {
+    echo "($build_jobs jobs at once; ${side_jobs:-0} beside)"
+    cmake --build "$build" -j "$build_jobs" 2>&1 | tee "$work/build.log"
+}
 if [ "${1:-}" = --jobs ]; then
     show_jobs
     exit 0
+elif [ "${1:-}" = --rerun-failed ] && [ $# = 1 ]; then
+    # CTest keeps the names of the last run's failed tests in the build folder.
+    if [ ! -s "$build/Testing/Temporary/LastTestsFailed.log" ]; then
+        echo "test.sh: no test of $build failed in its last run" >&2
+        exit 0
+    fi
+    stage build build_main
+    stage tests run_tests --rerun-failed
+    exit 0
 elif [ $# -gt 0 ]; then
-    echo "usage: scripts/test.sh [--jobs]" >&2
+    echo "usage: scripts/test.sh [--jobs | --rerun-failed]" >&2
     exit 2
 fi
 # The thread-checked and fuzz builds share nothing with the main one. They are made beside it
@@ -188,10 +206,6 @@ if side_beside "$side_jobs"; then
     side_pid=$!
     set +m
 fi
-build_main() {
-    echo "($build_jobs jobs at once; $side_jobs beside)"
-    cmake --build "$build" -j "$build_jobs" 2>&1 | tee "$work/build.log"
-}
 stage build build_main
 stage tests run_tests
 if [ -n "$side_pid" ]; then

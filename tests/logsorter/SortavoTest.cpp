@@ -18,6 +18,7 @@
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/win/Clock.h"
+#include "platform/win/RegistryStore.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -93,6 +94,9 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "drives" / "c");
         setenv("MOR_REGISTRY_FILE", (dir / "registry").c_str(), 1);
+        // The store is made once a process: without this, every later test would write into
+        // the first test's folder, made again after its end.
+        win::RegistryStore::SetInstancePath(dir / "registry");
         setenv("MOR_DRIVE_ROOT", (dir / "drives").c_str(), 1);
         setenv(afx::kPrinterPdfVariable, (dir / "printed.pdf").c_str(), 1);
         prompts = std::make_unique<ScriptedPrompts>();
