@@ -116,7 +116,7 @@ class Desktop:
         self.out = out
         self.env = dict(os.environ)
         # A home of the run's own: what the window manager and the programs keep there (the
-        # window manager's log, caches, settings) stays with the run.
+        # window manager's log, caches, settings) stays with the run, under the build.
         home = os.path.join(work, "home")
         self.env["HOME"] = home
         for variable, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
@@ -124,6 +124,10 @@ class Desktop:
                                  ("XDG_STATE_HOME", ".local/state")):
             self.env[variable] = os.path.join(home, folder)
             os.makedirs(self.env[variable])
+        # And a temporary folder: what the programs make there (the console's runtime folder
+        # where no login session gives one) goes with the run.
+        self.env["TMPDIR"] = os.path.join(work, "tmp")
+        os.makedirs(self.env["TMPDIR"])
         self.processes = []
         self.shots = []
         # Files and folders of the run copied beside the screenshots when it fails.
@@ -200,6 +204,7 @@ class Desktop:
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
+        self.kept.append(os.path.join(self.env["XDG_CACHE_HOME"], "openbox", "openbox.log"))
         poll("window manager",
              lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
              20)
