@@ -102,8 +102,10 @@ const DialogTemplate& CPresetPanel::Template() {
                 List(IDC_DWELL, {4, 100, 68, 34}, kListStyle).Hidden(),
             },
         // A bordered panel without a caption: no close box of the window manager hides it
-        // behind Exit's back.
-        .style = WS_POPUP | WS_BORDER};
+        // behind Exit's back. Made hidden: it shows when a dome is called up, and never on
+        // the screen at the start.
+        .style = WS_POPUP | WS_BORDER,
+        .hidden = true};
     return kTemplate;
 }
 
@@ -119,8 +121,6 @@ CPresetPanel::CPresetPanel(CWnd* pParent, ConsoleServices* services)
     MapNotify(IDC_DWELL, LBN_SELCHANGE, &CPresetPanel::OnSelchangeDwellList);
     Create(pParent);
     SetServices(services);
-    // Hidden until a dome is called up.
-    ShowWindow(SW_HIDE);
 }
 
 CPresetPanel::~CPresetPanel() {

@@ -180,7 +180,7 @@ BOOL CDialog::Create(CWnd* pParentWnd) {
         return FALSE;
     }
     SendMessage(WM_INITDIALOG);
-    if (m_hWnd && !m_bEnded) {
+    if (m_hWnd && !m_bEnded && !m_pTemplate->hidden) {
         ShowWindow(SW_SHOW);
     }
     return m_hWnd ? TRUE : FALSE;

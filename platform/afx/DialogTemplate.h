@@ -98,6 +98,9 @@ struct DialogTemplate {
     int fontPoints = 8;
     DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
     DWORD exStyle = 0;
+    // A modeless dialog that Create leaves hidden until it is shown (the template's "NOT
+    // WS_VISIBLE"); without it Create shows the dialog at once.
+    bool hidden = false;
 };
 
 // Dialog units to pixels, with the base units of the dialog font.

@@ -434,6 +434,21 @@ TEST_F(DialogTest, ASubclassedControlGetsNoPressWhileDisabled) {
     counter.UnsubclassWindow();
 }
 
+// A modeless dialog whose template says hidden is never on the screen before it is shown (a
+// panel that flashed up at the start was taken for the login box); others show at once.
+TEST_F(DialogTest, AHiddenTemplateIsMadeWithoutShowingIt) {
+    DialogTemplate hiddenTemplate = kTemplate;
+    hiddenTemplate.hidden = true;
+    CDialog hidden(hiddenTemplate);
+    ASSERT_TRUE(hidden.Create(nullptr));
+    EXPECT_FALSE(hidden.IsWindowVisible());
+    hidden.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hidden.IsWindowVisible());
+    CDialog shown(kTemplate);
+    ASSERT_TRUE(shown.Create(nullptr));
+    EXPECT_TRUE(shown.IsWindowVisible());
+}
+
 // The template, one control per line, still makes the controls it made when written field by
 // field.
 TEST(DialogTemplateTest, TheUserTemplateKeepsItsControls) {

@@ -23,7 +23,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (LOBBY_CAMERA_ICON, OPERATOR, PENDING, SERVER_ROOM_ALARM,  # noqa: E402
                            SERVER_ROOM_ICON, Failure, close_by_window_manager, console_arguments,
-                           dialog, log, logged_in_windows, poll, run_on_desktop, start_console,
+                           dialog, go_to_map, log, logged_in, poll, run_on_desktop, start_console,
                            type_login)
 from desktop_looks import crop  # noqa: E402
 
@@ -74,12 +74,10 @@ def icon_colours(desk, shot, rect):
 def in_sight(args, desk):
     console, program, site, unit, box = start_console(args, desk)
     type_login(desk, box, OPERATOR)
-    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
+    frame, _ = logged_in(desk, program)
     icon = (SERVER_ROOM_ICON[0] - ICON // 2, SERVER_ROOM_ICON[1] - ICON // 2, ICON, ICON)
 
-    desk.run("xdotool", "mousemove", str(GROUND_FLOOR_LINK[0]), str(GROUND_FLOOR_LINK[1]),
-             "click", "1")
-    time.sleep(1)
+    go_to_map(desk, GROUND_FLOOR_LINK, "ground floor")
     desk.run("xdotool", "mousemove", str(LOBBY_CAMERA_ICON[0]), str(LOBBY_CAMERA_ICON[1]),
              "click", "1")
     time.sleep(SETTLE_S)

@@ -21,10 +21,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, LOGIN, OPERATOR, Failure, activity_lines,  # noqa: E402
-                           close_menus, console_arguments, log, log_out, logged_in_windows,
-                           login_box, menu_from_keyboard, poll, run_timed, start_console,
-                           type_login)
+from desktop_smoke import (ADMIN, LOGIN, OPERATOR, Failure, close_menus,  # noqa: E402
+                           console_arguments, go_to_map, log, log_out, logged_in, login_box,
+                           menu_from_keyboard, poll, run_timed, start_console, type_login)
 
 # The overview's link to the ground floor and the corridor dome there, as screen points (the
 # map view's origin is at (0, 59) on the screen; icons are 24 pixels).
@@ -105,11 +104,9 @@ def logged_out(args, desk):
     console, program, site, unit, box = start_console(args, desk, unit_args=("--record", record))
     pid = console.pid
     type_login(desk, box, ADMIN)
-    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
+    frame, _ = logged_in(desk, program)
 
-    desk.run("xdotool", "mousemove", str(GROUND_FLOOR_LINK[0]), str(GROUND_FLOOR_LINK[1]),
-             "click", "1")
-    time.sleep(1.5)
+    go_to_map(desk, GROUND_FLOOR_LINK, "ground floor")
     desk.run("xdotool", "mousemove", str(CORRIDOR_DOME[0]), str(CORRIDOR_DOME[1]), "click", "1")
     poll("the corridor dome's call at the unit",
          lambda: any(c.startswith(CORRIDOR + "#") for c in recorded(record)), 15)
@@ -151,9 +148,7 @@ def logged_out(args, desk):
 
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
     type_login(desk, poll("login box", lambda: login_box(desk, program), 20), OPERATOR)
-    poll("\"Log In\" in oper's activity log",
-         lambda: "Log In\toper" in activity_lines(site, "oper"), 20)
-    poll("the console after oper's login", lambda: logged_in_windows(desk, program), 30)
+    logged_in(desk, program, site, "oper")
     time.sleep(1)
     desk.shot("loggedin-oper.png")
     log("the login button logs the next user in")

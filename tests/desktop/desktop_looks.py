@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (ADMIN, Failure, close_by_window_manager, console_arguments,  # noqa: E402
-                           log, logged_in_windows, poll, run_on_desktop, start_console, type_login)
+                           log, logged_in, poll, run_on_desktop, start_console, type_login)
 
 # The Program button of the top bar. The site-type tool bar stands below the top bar, whose
 # bottom edge is 39 pixels below the main frame's top.
@@ -37,7 +37,7 @@ def start_as_admin(args, desk):
     top bar window)."""
     console, program, _, _, box = start_console(args, desk)
     type_login(desk, box, ADMIN)
-    frame, bar = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
+    frame, bar = logged_in(desk, program)
     return console, program, frame, bar
 
 

@@ -28,11 +28,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_loggedout import new_windows, recorded  # noqa: E402
-from desktop_preset_panel import FIRST_FLOOR_LINK, PROGRAMMING_MAP_TOP  # noqa: E402
+from desktop_preset_panel import FIRST_FLOOR_LINK, PROGRAMMING_MAP_TOP, programming_mode_on  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
-from desktop_smoke import (ADMIN, OPERATOR, PROGRAM, Failure, activity_lines,  # noqa: E402
-                           close_menus, console_arguments, dialog, log, logged_in_windows,
-                           login_box, menu_from_keyboard, poll, run_timed, start_console,
+from desktop_smoke import (ADMIN, EVENT_S, OPERATOR, Failure, close_menus,  # noqa: E402
+                           console_arguments, dialog, go_to_map, log, logged_in, login_box,
+                           menu_from_keyboard, poll, run_timed, settled_value, start_console,
                            type_login)
 
 MAP_TOP = 59
@@ -108,8 +108,7 @@ def operator_refused(args, desk):
     console, program, site, unit, box = start_console(args, desk, unit_args=("--record", record))
     pid = console.pid
     type_login(desk, box, ADMIN)
-    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
-    time.sleep(1)
+    frame, _ = logged_in(desk, program)
     overview = crop(desk, desk.shot("refused-overview.png"), MONITOR_BAR,
                     "refused-overview-area.png")
 
@@ -124,11 +123,7 @@ def operator_refused(args, desk):
     log("admin: the monitor tool bar's \"Done\" opens the switcher programming")
 
     # In programming mode "Clear Setup" asks before it resets the dome.
-    desk.run("xdotool", "mousemove", *map(str, FIRST_FLOOR_LINK), "click", "1")
-    time.sleep(1.5)
-    desk.run("xdotool", "mousemove", *map(str, PROGRAM), "click", "1")
-    poll("the \"Pr. Chcs\" menu of Program", lambda: desk.popups(pid), 15)
-    close_menus(desk, pid)
+    programming_mode_on(desk, pid, FIRST_FLOOR_LINK)
     caution = clear_setup(desk, pid, program, frame, PROGRAMMING_MAP_TOP)
     if [w["name"] for w in caution] != [CAUTION_BOX]:
         raise Failure(f"admin's \"Clear Setup\" in programming mode opened {caution}, not the "
@@ -144,12 +139,12 @@ def operator_refused(args, desk):
     menu_from_keyboard(desk, pid, frame, ["Return"], "the \"Log\" menu")
     desk.run("xdotool", "key", "Return")
     type_login(desk, poll("login box", lambda: login_box(desk, program), 20), OPERATOR)
-    poll("\"Log In\" in oper's activity log",
-         lambda: "Log In\toper" in activity_lines(site, "oper"), 20)
-    poll("the console after oper's login", lambda: logged_in_windows(desk, program), 30)
-    time.sleep(1.5)
-    area = crop(desk, desk.shot("refused-oper.png"), MONITOR_BAR, "refused-oper-area.png")
-    differing = differing_pixels(desk, overview, area)
+    logged_in(desk, program, site, "oper")
+    def differing_from_overview():
+        area = crop(desk, desk.shot("refused-oper.png"), MONITOR_BAR, "refused-oper-area.png")
+        return differing_pixels(desk, overview, area)
+    differing = settled_value(differing_from_overview, lambda found: 0 <= found <= BAR_SLACK,
+                              EVENT_S)
     if differing < 0 or differing > BAR_SLACK:
         raise Failure(f"the monitor tool bar stayed for oper: {differing} pixels of its place "
                       "differ from the map")
@@ -165,8 +160,7 @@ def operator_refused(args, desk):
     def sent(prefix):
         return len([c for c in recorded(record) if c.startswith(prefix)])
     resets, calls = sent(FACTORY_RESET), sent(ARCHIVE + "#")
-    desk.run("xdotool", "mousemove", *map(str, FIRST_FLOOR_LINK), "click", "1")
-    time.sleep(1.5)
+    go_to_map(desk, FIRST_FLOOR_LINK, "first floor")
     opened = clear_setup(desk, pid, program, frame, MAP_TOP)
     if opened:
         desk.shot("refused-oper-opened.png")

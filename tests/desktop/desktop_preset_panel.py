@@ -29,9 +29,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_loggedout import recorded  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
-from desktop_smoke import (ADMIN, LOGIN, PROGRAM, Failure, close_menus,  # noqa: E402
-                           console_arguments, dialog, log, logged_in_windows, poll, run_timed,
-                           start_console, type_login)
+from desktop_smoke import (ADMIN, EVENT_S, LOGIN, PROGRAM, Failure, close_menus,  # noqa: E402
+                           console_arguments, dialog, go_to_map, log, logged_in, poll, run_timed,
+                           settled_value, start_console, type_login)
 
 # The overview's link to the first floor, as a screen point (the map view's origin is at
 # (0, 59) on the screen; icons are 24 pixels).
@@ -72,10 +72,14 @@ def focus_requests(record):
     return [c for c in recorded(record) if c.startswith(UPPER_CORRIDOR + "*")]
 
 
-def press_focus(desk, record):
-    """The dialog bar's Focus: the number of focus requests the dome got for it."""
+def press_focus(desk, record, expected=0):
+    """The dialog bar's Focus: the number of focus requests the dome got for it, after QUIET_S
+    when none is expected, or once the `expected` ones have come (or EVENT_S has passed)."""
     before = len(focus_requests(record))
     desk.run("xdotool", "mousemove", *map(str, DIALOG_BAR_FOCUS), "click", "1")
+    if expected:
+        settled_value(lambda: len(focus_requests(record)) - before,
+                      lambda found: found >= expected, EVENT_S, step_s=0.1)
     time.sleep(QUIET_S)
     return len(focus_requests(record)) - before
 
@@ -83,12 +87,15 @@ def press_focus(desk, record):
 def programming_mode_on(desk, pid, map_link):
     """Goes to the map that `map_link` (a screen point) leads to and turns programming mode on
     with the Program button, whose menu is closed again."""
-    desk.run("xdotool", "mousemove", *map(str, map_link), "click", "1")
-    time.sleep(QUIET_S)
+    go_to_map(desk, map_link, "map of the link")
+    # The site-type tool bar comes between the top bar and the map, which moves down.
+    band = (0, 80, 620, PROGRAMMING_MAP_TOP - 80)
+    before = desk.pixels(desk.shot("programming-before.png"), band)
     desk.run("xdotool", "mousemove", *map(str, PROGRAM), "click", "1")
-    poll("the \"Pr. Chcs\" menu of Program", lambda: desk.popups(pid), 15)
+    poll("the \"Pr. Chcs\" menu of Program", lambda: desk.popups(pid), EVENT_S)
     close_menus(desk, pid)
-    time.sleep(QUIET_S)
+    poll("the site-type tool bar of programming mode",
+         lambda: desk.pixels(desk.shot("programming.png"), band) != before, EVENT_S, step_s=0.3)
 
 
 def open_panel(desk, pid, program):
@@ -119,19 +126,27 @@ def open_panel(desk, pid, program):
     return panel
 
 
+def covering(desk, before, name):
+    """How many pixels of the map (as `before` shows it) the dome's video covers, once it
+    covers at least half of it or, failing that, after EVENT_S."""
+    def covered():
+        shot = desk.shot(f"{name}.png")
+        return differing_pixels(desk, before, crop(desk, shot, MAP_AREA, f"{name}-map.png"))
+    return settled_value(covered, lambda found: found >= MAP_AREA[2] * MAP_AREA[3] // 2,
+                         EVENT_S)
+
+
 def preset_panel_exit(args, desk):
     record = os.path.join(desk.work, "unit-record.txt")
     console, program, _, unit, box = start_console(args, desk, unit_args=("--record", record))
     pid = console.pid
     type_login(desk, box, ADMIN)
-    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
+    frame, _ = logged_in(desk, program)
     programming_mode_on(desk, pid, FIRST_FLOOR_LINK)
     before = crop(desk, desk.shot("panel-before.png"), MAP_AREA, "panel-before-map.png")
 
     panel = open_panel(desk, pid, program)
-    time.sleep(QUIET_S)
-    shot = desk.shot("panel-shown.png")
-    covered = differing_pixels(desk, before, crop(desk, shot, MAP_AREA, "panel-shown-map.png"))
+    covered = covering(desk, before, "panel-shown")
     if covered < MAP_AREA[2] * MAP_AREA[3] // 2:
         raise Failure(f"with the panel the dome's video covers only {covered} pixels of the map")
     if menu_opens(desk, pid, LOGIN):
@@ -143,18 +158,21 @@ def preset_panel_exit(args, desk):
     desk.run("xdotool", "mousemove", str(panel["x"] + EXIT_BUTTON[0]),
              str(panel["y"] + EXIT_BUTTON[1]), "click", "1")
     poll("the preset panel gone",
-         lambda: panel["id"] not in {w["id"] for w in desk.windows(program)}, 15)
-    time.sleep(QUIET_S)
-    shot = desk.shot("panel-after-exit.png")
-    differing = differing_pixels(desk, before,
-                                 crop(desk, shot, MAP_AREA, "panel-after-exit-map.png"))
+         lambda: panel["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
+
+    def differing_from_before():
+        shot = desk.shot("panel-after-exit.png")
+        return differing_pixels(desk, before,
+                                crop(desk, shot, MAP_AREA, "panel-after-exit-map.png"))
+    differing = settled_value(differing_from_before, lambda found: 0 <= found <= MAP_SLACK,
+                              EVENT_S)
     if differing < 0 or differing > MAP_SLACK:
         raise Failure(f"after Exit the map is not back: {differing} of "
                       f"{MAP_AREA[2] * MAP_AREA[3]} pixels differ from before")
     if not menu_opens(desk, pid, LOGIN):
         desk.shot("panel-after-exit-no-log-menu.png")
         raise Failure("after Exit the Logout button opens no menu")
-    if press_focus(desk, record) != 1:
+    if press_focus(desk, record, expected=1) != 1:
         raise Failure("after Exit the dialog bar's Focus does not reach the dome")
     log(f"after Exit the map is back ({differing} pixels differ), Logout opens its menu, the "
         "dialog bar's Focus reaches the dome")
@@ -163,11 +181,9 @@ def preset_panel_exit(args, desk):
     desk.run("xdotool", "windowactivate", "--sync", frame["id"])
     desk.run("xdotool", "key", "alt")
     desk.run("xdotool", "key", "Right", "Return")
-    poll("the Video menu", lambda: desk.popups(pid), 15)
+    poll("the Video menu", lambda: desk.popups(pid), EVENT_S)
     desk.run("xdotool", "key", "Return")
-    time.sleep(QUIET_S)
-    shot = desk.shot("panel-full-screen.png")
-    covered = differing_pixels(desk, before, crop(desk, shot, MAP_AREA, "panel-full-map.png"))
+    covered = covering(desk, before, "panel-full")
     if covered < MAP_AREA[2] * MAP_AREA[3] // 2:
         raise Failure(f"after Exit Full Screen covers only {covered} pixels of the map")
     log("after Exit Full Screen shows the dome's video over the map")

@@ -31,7 +31,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll,  # noqa: E402
+from desktop_smoke import (ADMIN, Failure, go_to_map, log, logged_in, poll,  # noqa: E402
                            rerun_in_own_network, run_timed, start_console, type_login)
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
@@ -143,9 +143,8 @@ def recorder_window(args, desk):
 
     console, program, _, _, box = start_console(args, desk, registry_lines())
     type_login(desk, box, ADMIN)
-    _, bar = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
-    desk.run("xdotool", "mousemove", *on_screen(GROUND_FLOOR_LINK), "click", "1")
-    time.sleep(1)
+    _, bar = logged_in(desk, program)
+    go_to_map(desk, on_screen(GROUND_FLOOR_LINK), "ground floor")
     desk.shot("recorder-ground-floor.png")
 
     desk.run("xdotool", "mousemove", *on_screen(RECORDER_ICON), "click", "1")

@@ -26,7 +26,7 @@ from desktop_recorder import (GROUND_FLOOR_LINK, PICTURE_AREA, RECORDER_ICON,  #
                               RECORDER_WINDOW, on_screen, part_colours, pictures_shown,
                               recorder_arguments, registry_lines, rerun_in_own_network,
                               start_live_recorder)
-from desktop_smoke import (ADMIN, Failure, log, logged_in_windows, poll, run_timed,  # noqa: E402
+from desktop_smoke import (ADMIN, Failure, go_to_map, log, logged_in, poll, run_timed,  # noqa: E402
                            start_console, type_login)
 
 # An empty place of the ground floor's map, left of where the recorder window stands.
@@ -60,9 +60,8 @@ def recorder_in_front(args, desk):
     recorder, _, _ = start_live_recorder(args, desk, "127.0.0.1:1024")
     console, program, _, _, box = start_console(args, desk, registry_lines())
     type_login(desk, box, ADMIN)
-    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), 60)
-    desk.run("xdotool", "mousemove", *on_screen(GROUND_FLOOR_LINK), "click", "1")
-    time.sleep(1)
+    frame, _ = logged_in(desk, program)
+    go_to_map(desk, on_screen(GROUND_FLOOR_LINK), "ground floor")
     desk.run("xdotool", "mousemove", *on_screen(RECORDER_ICON), "click", "1")
     window = poll(f"\"{RECORDER_WINDOW}\" window",
                   lambda: ([w for w in desk.windows(program) if w["name"] == RECORDER_WINDOW]

@@ -31,8 +31,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_preset_panel import PROGRAMMING_MAP_TOP, programming_mode_on  # noqa: E402
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
 from desktop_smoke import (ADMIN, SKIP, Failure, console_arguments, dialog, log,  # noqa: E402
-                           logged_in_windows, login_box, menu_from_keyboard, poll, run_timed,
-                           start_console, type_login)
+                           logged_in, login_box, menu_from_keyboard, poll, run_timed, start_console,
+                           type_login)
 
 SCREEN = (800, 600)
 OMEGA = "\u03a9"
@@ -211,7 +211,7 @@ def refusal(args, desk):
     refuse(desk, program, box, type_text(desk, OMEGA), "login box")
     alive(console, "the login box's refusal")
     type_login(desk, box, ADMIN)
-    frame, _ = poll("console after the login", lambda: logged_in_windows(desk, program), EVENT_S)
+    frame, _ = logged_in(desk, program)
     log("admin logged in after the refusal: the name held nothing refused")
 
     # Programming mode on the ground floor, the recorder's "Vorn Setup".
@@ -251,7 +251,7 @@ def refusal(args, desk):
     refuse(desk, program, box, type_text(desk, EAST), "close-station")
     alive(console, "Close Station's refusal")
     type_login(desk, box, ADMIN)
-    poll("console after the login", lambda: logged_in_windows(desk, program), EVENT_S)
+    logged_in(desk, program)
     log("admin logged in again after Close Station's refusal")
 
 

@@ -39,13 +39,12 @@ import signal
 import socket
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_recorder import (GROUND_FLOOR_LINK, RECORDER_ICON, RECORDER_WINDOW,  # noqa: E402
                               on_screen, part_colours, pictures_shown)
 from desktop_smoke import (ADMIN, Failure, activity_lines, close_by_window_manager,  # noqa: E402
-                           log, logged_in_windows, login_box, poll, rerun_in_own_network,
+                           go_to_map, log, logged_in, login_box, poll, rerun_in_own_network,
                            run_timed, type_login)
 
 PROGRAM = "Mor3a_DX"
@@ -120,10 +119,8 @@ def sample_run(args, desk):
 
     box = poll("login box", lambda: login_box(desk, PROGRAM), 90)
     type_login(desk, box, ADMIN)
-    poll("console after the login", lambda: logged_in_windows(desk, PROGRAM), 60)
-    frame = logged_in_windows(desk, PROGRAM)[0]
-    desk.run("xdotool", "mousemove", *on_screen(GROUND_FLOOR_LINK), "click", "1")
-    time.sleep(1)
+    frame, _ = logged_in(desk, PROGRAM)
+    go_to_map(desk, on_screen(GROUND_FLOOR_LINK), "ground floor")
     desk.run("xdotool", "mousemove", *on_screen(RECORDER_ICON), "click", "1")
     try:
         window = poll(f"\"{RECORDER_WINDOW}\" window",
@@ -190,7 +187,7 @@ def ctrl_c_run(args, desk):
 
         box = poll("login box", lambda: login_box(desk, PROGRAM), 90)
         log_in_without_window_manager(desk, box)
-        poll("console after the login", lambda: logged_in_windows(desk, PROGRAM), 60)
+        logged_in(desk, PROGRAM)
         log("logged in as admin")
 
         os.killpg(script.pid, signal.SIGINT)

@@ -36,6 +36,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 SKIP = 77
@@ -54,6 +55,8 @@ MAPS, EVENTS, LOGIN, PROGRAM, PENDING = (44, 37), (112, 37), (248, 37), (452, 37
 SERVER_ROOM_ALARM = 2
 SERVER_ROOM_ICON = (560 + 12, 146 + 12 + 59)
 QUIET_S = 3
+# How long the console's windows stay as they are before a login counts as settled.
+SETTLED_S = 1.0
 # How long the console may take to answer a click, a key or a frame of the unit: generous, as a
 # loaded machine is slow, and a wait ends as soon as the answer shows.
 EVENT_S = 60
@@ -65,6 +68,8 @@ MENU_WALK = 8
 MENU_QUIET_S = 1.5
 # A point of the status bar's message pane, where a click does nothing.
 STATUS_BAR = (200, 590)
+# The map view below the top bar, left of the dialog bar and above the status bar.
+MAP_VIEW = (0, 80, 620, 498)
 # The ground floor's lobby camera, at (40, 40) of the map: the centre of its icon on the screen.
 LOBBY_CAMERA_ICON = (40 + 12, 40 + 12 + 59)
 
@@ -94,15 +99,46 @@ def poll(what, check, timeout_s, step_s=0.1):
         time.sleep(step_s)
 
 
+def settled_value(measure, good, timeout_s, step_s=0.5):
+    """Measures until good(value) holds or `timeout_s` has passed, and returns the last value:
+    the check then judges it and says what it found."""
+    deadline = time.monotonic() + timeout_s
+    while True:
+        value = measure()
+        if good(value) or time.monotonic() > deadline:
+            return value
+        time.sleep(step_s)
+
+
 class Desktop:
     def __init__(self, work, out):
         self.work = work
         self.out = out
         self.env = dict(os.environ)
+        # A home of the run's own: what the window manager and the programs keep there (the
+        # window manager's log, caches, settings) stays with the run, under the build.
+        home = os.path.join(work, "home")
+        self.env["HOME"] = home
+        for variable, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                                 ("XDG_DATA_HOME", ".local/share"),
+                                 ("XDG_STATE_HOME", ".local/state")):
+            self.env[variable] = os.path.join(home, folder)
+            os.makedirs(self.env[variable])
+        # And a temporary folder: what the programs make there (the console's runtime folder
+        # where no login session gives one) goes with the run.
+        self.env["TMPDIR"] = os.path.join(work, "tmp")
+        os.makedirs(self.env["TMPDIR"])
         self.processes = []
         self.shots = []
         # Files and folders of the run copied beside the screenshots when it fails.
         self.kept = []
+        # x-events.txt: the X server's notices about windows and the check's notes.
+        self.events = None
+        self.events_lock = threading.Lock()
+        # When the X server last told of a window of the screen (time.monotonic()).
+        self.last_event = 0.0
+        # The window of the login box last answered by type_login().
+        self.login_box = None
 
     def run(self, *args, check=False, timeout=30):
         return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
@@ -112,6 +148,39 @@ class Desktop:
         process = subprocess.Popen(args, env=kwargs.pop("env", self.env), **kwargs)
         self.processes.append(process)
         return process
+
+    def watch_windows(self):
+        """Stamps the X server's notices about the windows on the root (made, mapped, unmapped,
+        taken into a window manager's frame, destroyed) into x-events.txt, with the seconds of
+        log() and the check's own notes: kept when a check fails, they tell which window came
+        and went when. Only the notes where xev is not installed."""
+        path = os.path.join(self.work, "x-events.txt")
+        self.events = open(path, "w")
+        self.kept.append(path)
+        if not shutil.which("xev"):
+            return
+        xev = self.start(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+        def copy():
+            for line in xev.stdout:
+                text = line.decode(errors="replace").rstrip()
+                if text:
+                    if not text[0].isspace():
+                        self.last_event = time.monotonic()
+                    self.event_line(text, stamped=not text[0].isspace())
+        threading.Thread(target=copy, daemon=True).start()
+
+    def event_line(self, text, stamped=True):
+        with self.events_lock:
+            if self.events:
+                stamp = f"{time.monotonic() - STARTED:8.3f} " if stamped else ""
+                self.events.write(stamp + text + "\n")
+                self.events.flush()
+
+    def note(self, text):
+        """A line of the check's own in x-events.txt, among the X server's notices."""
+        self.event_line(f"desktop-smoke: {text}")
 
     def start_display(self):
         read_end, write_end = os.pipe()
@@ -130,18 +199,17 @@ class Desktop:
             number += chunk
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
-        config = os.path.join(self.work, "config")
         runtime = os.path.join(self.work, "runtime")
-        os.makedirs(config)
         os.makedirs(runtime, mode=0o700)
-        self.env["XDG_CONFIG_HOME"] = config
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
+        self.kept.append(os.path.join(self.env["XDG_CACHE_HOME"], "openbox", "openbox.log"))
         poll("window manager",
              lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout,
              20)
         self.settle_keyboard()
+        self.watch_windows()
         log(f"display {self.env['DISPLAY']} with openbox")
 
     def settle_keyboard(self):
@@ -181,21 +249,34 @@ class Desktop:
         fields["name"] = match.group(1) if match else ""
         return fields
 
+    def search(self, *criteria):
+        """The ids of the windows xdotool's search finds. A window destroyed while xdotool
+        walks the window tree (a dialog just closed, the window manager's frame around it) ends
+        the search with an X error and prints nothing: that says nothing of what is on the
+        screen, and the search is made again. Taken as an empty list, a "before" list missed
+        every window, and each window of the console was then "new"."""
+        def complete():
+            result = self.run("xdotool", "search", *criteria)
+            if "X Error" not in result.stderr:
+                return [result.stdout.split()]
+            error = re.search(r"X Error of failed request:\s*(.*)", result.stderr)
+            self.note(f"search {' '.join(criteria)} cut short: {error.group(1)}")
+            return None
+        return poll(f"a complete search for {' '.join(criteria)}", complete, EVENT_S)[0]
+
     def windows(self, program, besides=()):
         """The visible managed windows of a program, by the class Qt gives them; those whose
         ids are in `besides` are left out unlooked at (a poll for a new window looks at the
         new ones only)."""
-        out = self.run("xdotool", "search", "--onlyvisible", "--classname",
-                       f"^{re.escape(program)}$").stdout
-        found = [self.info(wid) for wid in out.split() if wid not in besides]
+        ids = self.search("--onlyvisible", "--classname", f"^{re.escape(program)}$")
+        found = [self.info(wid) for wid in ids if wid not in besides]
         return [w for w in found if w and w["viewable"] and not w["override"]]
 
     def popups(self, pid):
         """The mapped pop-up windows (menus) of a process: its override-redirect windows. One
         search by the process id, not a look at every window of the screen: the checks poll
         this, and a property read per window took a second or more on a busy machine."""
-        out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout
-        found = [self.info(wid) for wid in out.split()]
+        found = [self.info(wid) for wid in self.search("--onlyvisible", "--pid", str(pid))]
         return [w for w in found if w and w["viewable"] and w["override"]]
 
     def shot(self, name):
@@ -204,6 +285,12 @@ class Desktop:
         if path not in self.shots:
             self.shots.append(path)
         return path
+
+    def pixels(self, shot, box):
+        """The pixels of a rectangle (x, y, w, h) of a screenshot, as bytes to compare."""
+        x, y, w, h = box
+        return subprocess.run(["convert", shot, "-crop", f"{w}x{h}+{x}+{y}", "+repage", "rgb:-"],
+                              capture_output=True, timeout=30, check=True).stdout
 
     def colours(self, shot, w):
         """How many colours a screenshot shows in a window's rectangle: text makes many."""
@@ -259,6 +346,8 @@ def activity_lines(site, user):
 
 
 def type_login(desk, window, login):
+    # logged_in() waits for this box's window to be destroyed.
+    desk.login_box = window["id"]
     desk.run("xdotool", "windowactivate", "--sync", window["id"])
     desk.run("xdotool", "type", "--delay", "30", login[0])
     desk.run("xdotool", "key", "Return")
@@ -276,7 +365,8 @@ def opens_nothing(desk, pid, program, what, point):
         if new or desk.popups(pid):
             desk.shot(f"opened-{what.lower()}.png")
             names = [w["name"] for w in new] or ["a menu"]
-            raise Failure(f"{what} opened {names} although it must not")
+            raise Failure(f"{what} opened {names} although it must not (new: "
+                          f"{[w['id'] for w in new]}, before: {sorted(before)})")
         time.sleep(0.2)
     log(f"{what} opens nothing")
 
@@ -453,6 +543,18 @@ def start_console(args, desk, registry_lines=(), unit_args=()):
     return console, program, site, unit, box
 
 
+def go_to_map(desk, link, what, area=MAP_VIEW):
+    """Clicks the link icon at `link` (a screen point) and waits until the map view (`area` of
+    the screen) shows something else: the map it leads to is up, and a click meant for that
+    map cannot land on the one before."""
+    name = what.lower().replace(" ", "-")
+    before = desk.pixels(desk.shot(f"map-before-{name}.png"), area)
+    desk.run("xdotool", "mousemove", str(link[0]), str(link[1]), "click", "1")
+    poll(f"the {what} shown", lambda: desk.pixels(desk.shot(f"map-{name}.png"), area) != before,
+         EVENT_S, step_s=0.3)
+    log(f"the {what} shown")
+
+
 def login_box(desk, program):
     small = [w for w in desk.windows(program) if w["w"] < 200]
     return small[0] if small else None
@@ -468,21 +570,46 @@ def logged_in_windows(desk, program):
     return (frames[0], bars[0]) if frames and bars else None
 
 
+def logged_in(desk, program, site=None, user=None, timeout_s=EVENT_S):
+    """Waits for what an operator waits for after a login and returns (main frame, top bar):
+    the user's "Log In" in his activity log (when `user` is given), the login box answered
+    last destroyed, the title window gone, the main frame and the top bar up, and then the
+    console's windows as they stay: the same on every look for SETTLED_S, with no window of the
+    screen made, mapped, unmapped or destroyed meanwhile. The console writes "Log In" and
+    hides the login box as the password is taken, then reads the user's files and brings the
+    map up, and only then, back in its event loop, destroys the box's window: seconds later on
+    a busy machine. A window list taken in between is no "before" for what a later click
+    opens: a search that met the box's window going ended empty."""
+    state = {"shown": None, "since": 0.0}
+
+    def settled():
+        if user and f"Log In\t{user}" not in activity_lines(site, user):
+            return None
+        if desk.login_box and desk.run("xwininfo", "-id", desk.login_box).returncode == 0:
+            return None  # hidden, but the login has not ended yet
+        windows = logged_in_windows(desk, program)
+        shown = sorted((w["id"], w["name"], w["x"], w["y"], w["w"], w["h"])
+                       for w in desk.windows(program))
+        now = time.monotonic()
+        if not windows or shown != state["shown"] or desk.last_event > state["since"]:
+            state["shown"], state["since"] = shown, now
+            return None
+        return windows if now - state["since"] >= SETTLED_S else None
+    try:
+        return poll(f"the console settled after {user or 'the'} login", settled, timeout_s)
+    except Failure as failure:
+        desk.shot("not-logged-in.png")
+        shown = [(w["name"], w["x"], w["y"], w["w"], w["h"]) for w in desk.windows(program)]
+        raise Failure(f"{failure}; windows: {shown}")
+
+
 def smoke(args, desk):
     console, program, site, unit, box = start_console(args, desk)
     pid = console.pid
     desk.shot("login.png")
     expect_place("login box", box, 652, 505, 67, 40)
     type_login(desk, box, ADMIN)
-
-    def logged_in():
-        return logged_in_windows(desk, program)
-    try:
-        frame, bar = poll("console after the login", logged_in, 60)
-    except Failure as failure:
-        desk.shot("not-logged-in.png")
-        shown = [(w["name"], w["x"], w["y"], w["w"], w["h"]) for w in desk.windows(program)]
-        raise Failure(f"{failure}; windows: {shown}")
+    frame, bar = logged_in(desk, program)
     # The serial link opens right after the login.
     link_open = time.monotonic()
     desk.shot("console.png")
@@ -520,8 +647,7 @@ def smoke(args, desk):
     # The operator logs in with the login button: no programming for him.
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
     type_login(desk, poll("login box", lambda: login_box(desk, program), EVENT_S), OPERATOR)
-    poll("\"Log In\" in oper's activity log",
-         lambda: "Log In\toper" in activity_lines(site, "oper"), EVENT_S)
+    logged_in(desk, program, site, "oper")
     opens_nothing(desk, pid, program, "Program", PROGRAM)
     desk.shot("operator.png")
     # Nor through the menu bar, hidden under the top bar but there for the keyboard: "Pr. Chcs"
@@ -560,7 +686,9 @@ def run_on_desktop(args, prefix, body, before=None):
     os.makedirs(args.out, exist_ok=True)
     if before:
         before()
-    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+    # The run's files, its home included, under the build's folder: a run killed on its timeout
+    # leaves them there and nowhere else.
+    with tempfile.TemporaryDirectory(prefix=prefix, dir=args.out) as work:
         desk = Desktop(work, args.out)
         try:
             body(args, desk)

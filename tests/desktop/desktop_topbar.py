@@ -25,10 +25,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop_smoke import (ADMIN, EVENT_S, LOBBY_CAMERA_ICON, LOGIN, MAPS,  # noqa: E402
-                           OPERATOR, Failure, activity_lines, console_arguments, log, log_out,
-                           logged_in_windows, login_box, poll, run_timed, start_console,
-                           type_login)
+from desktop_smoke import (ADMIN, EVENT_S, LOBBY_CAMERA_ICON, LOGIN, MAPS, OPERATOR,  # noqa: E402
+                           Failure, activity_lines, console_arguments, log, log_out, logged_in,
+                           login_box, poll, run_timed, start_console, type_login)
 from desktop_looks import crop  # noqa: E402
 
 KEY = "Morvest - 32-bit Korvane\\\\Mor3"
@@ -61,7 +60,7 @@ def failures_recorded(desk, program, site):
         time.sleep(0.3)
     time.sleep(BRAKE_S)
     type_login(desk, box, ADMIN)
-    poll("console after admin's login", lambda: logged_in_windows(desk, program), EVENT_S)
+    logged_in(desk, program)
     lines = poll("\"Log In\" in admin's activity log",
                  lambda: (lambda got: got if "Log In\tadmin" in got else None)(
                      activity_lines(site, "admin")), EVENT_S)
@@ -149,8 +148,7 @@ def bar_stays(desk, pid, program, site):
     log("Escape and Return on the top bar leave it up")
     desk.run("xdotool", "mousemove", str(LOGIN[0]), str(LOGIN[1]), "click", "1")
     type_login(desk, poll("login box", lambda: login_box(desk, program), EVENT_S), OPERATOR)
-    poll("\"Log In\" in oper's activity log",
-         lambda: "Log In\toper" in activity_lines(site, "oper"), EVENT_S)
+    logged_in(desk, program, site, "oper")
     log("the bar's Login button logs oper in")
 
 
