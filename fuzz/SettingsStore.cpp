@@ -1,7 +1,7 @@
 // Fuzz entry point for the settings store's file layout: any bytes as a store file. A store
-// that is read and saved must read back the same (every value, every kept line, nothing turned
+// that is read and saved must read back the same (every value, every other line, nothing turned
 // foreign), and its text must not change by a second save. Then one value whose names and data
-// come from the input is set: it must come back exactly, and nothing else may change.
+// come from the input is set: it must come back exactly, and no other line may change.
 #include "fuzz/FuzzChecks.h"
 #include "platform/win/RegistryStoreFormat.h"
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using mor::win::ParseStore;
 using mor::win::SerializeStore;
@@ -18,9 +19,28 @@ using mor::win::StoreState;
 
 namespace {
 
+// The lines that hold no value, byte for byte.
+std::vector<std::string> OtherLines(const StoreContents& contents) {
+    std::vector<std::string> lines;
+    for (const mor::win::StoreLine& line : contents.lines) {
+        if (!line.holdsValue) {
+            lines.push_back(line.bytes);
+        }
+    }
+    return lines;
+}
+
 bool SameValues(const StoreContents& a, const StoreContents& b) {
-    return a.state == b.state && a.entries == b.entries && a.keptLines == b.keptLines &&
-           a.index == b.index;
+    if (a.state != b.state || a.ValueCount() != b.ValueCount() || OtherLines(a) != OtherLines(b)) {
+        return false;
+    }
+    for (const auto& [names, line] : a.index) {
+        const auto other = b.index.find(names);
+        if (other == b.index.end() || a.lines[line].entry != b.lines[other->second].entry) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Saves and reads back; aborts unless the store comes back as it was.
@@ -58,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const StoreContents first = ParseStore(bytes);
     if (first.state == StoreState::Foreign) {
         // Neither read nor ever written over.
-        if (!first.entries.empty() || !first.keptLines.empty()) {
+        if (!first.lines.empty()) {
             fuzzcheck::Fail("a foreign file read with entries or kept lines");
         }
         return 0;
@@ -71,11 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const bool isInt = !value.text.empty() && value.text.front() == '0';
     const int number = isInt ? int(value.text.size()) - 7 : 0;
-    const size_t before = contents.entries.size();
+    const size_t before = contents.ValueCount();
     const bool existed = contents.Find(value.names[0], value.names[1], value.names[2]) != nullptr;
     contents.Set(value.names[0], value.names[1], value.names[2], isInt, number,
                  isInt ? std::string() : std::string(value.text));
-    if (contents.entries.size() != before + (existed ? 0 : 1)) {
+    if (contents.ValueCount() != before + (existed ? 0 : 1)) {
         fuzzcheck::Fail("setting a value changed the number of entries wrongly");
     }
     const StoreContents again = RoundTrip(contents);
@@ -84,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (isInt ? found->number != number : found->text != value.text)) {
         fuzzcheck::Fail("a value set reads back differently");
     }
-    if (again.keptLines != first.keptLines) {
-        fuzzcheck::Fail("kept lines were lost when a value was set");
+    if (OtherLines(again) != OtherLines(first)) {
+        fuzzcheck::Fail("other lines changed when a value was set");
     }
     return 0;
 }

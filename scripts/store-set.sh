@@ -3,8 +3,9 @@
 # one line a value: key TAB section TAB value name TAB str|int TAB data):
 #   scripts/store-set.sh FILE KEY SECTION VALUE DATA
 # The line of that value (names compared without regard to ASCII case, as the store compares
-# them) is replaced; every other line stays byte for byte, whatever the locale and whatever
-# bytes it holds. The names and data are written as the store escapes them (a backslash
+# them; of a value written twice, the later line, which the store reads) is replaced where it
+# stands, keeping its names; a new value goes after the last value of its section, or at the
+# end. Every other line stays byte for byte, whatever the locale and whatever bytes it holds. The names and data are written as the store escapes them (a backslash
 # doubled); a tab or a line break in them is refused. The store and its replacement are their
 # owner's alone (0600), as the console keeps them.
 set -euo pipefail
@@ -30,15 +31,36 @@ done
 [ -s "$file" ] || printf '#MORREG 1\n' >"$file"
 rm -f "$file.new"
 # Byte by byte (LC_ALL=C): a line that is not text in the user's locale is still a line. The
-# names come through the environment, where awk leaves backslashes alone.
+# names and data come through the environment, where awk leaves backslashes alone. The file is
+# read twice: first to find the value's line and its section's last line, then to write.
 STORE_KEY=${escaped[0]} STORE_SECTION=${escaped[1]} STORE_VALUE=${escaped[2]} \
-    LC_ALL=C awk -F '\t' '
+    STORE_DATA=${escaped[3]} LC_ALL=C awk -F '\t' '
     BEGIN {
         key = tolower(ENVIRON["STORE_KEY"])
         section = tolower(ENVIRON["STORE_SECTION"])
         value = tolower(ENVIRON["STORE_VALUE"])
     }
-    !(NF >= 4 && tolower($1) == key && tolower($2) == section && tolower($3) == value)
-    ' "$file" >"$file.new"
-printf '%s\t%s\t%s\tstr\t%s\n' "${escaped[@]}" >>"$file.new"
+    function ofSection() { return NF >= 4 && tolower($1) == key && tolower($2) == section }
+    FNR == NR {
+        if (ofSection()) {
+            sectionEnd = FNR
+            if (tolower($3) == value) {
+                found = FNR
+            }
+        }
+        next
+    }
+    FNR == found {
+        ending = /\r$/ ? "\r" : ""
+        print $1 "\t" $2 "\t" $3 "\tstr\t" ENVIRON["STORE_DATA"] ending
+        next
+    }
+    { print }
+    !found && FNR == sectionEnd { print added() }
+    function added() {
+        return ENVIRON["STORE_KEY"] "\t" ENVIRON["STORE_SECTION"] "\t" ENVIRON["STORE_VALUE"] \
+            "\tstr\t" ENVIRON["STORE_DATA"]
+    }
+    END { if (!found && !sectionEnd) print added() }
+    ' "$file" "$file" >"$file.new"
 mv "$file.new" "$file"

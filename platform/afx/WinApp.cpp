@@ -148,7 +148,12 @@ int CWinApp::Run() {
     QMetaObject::Connection idle;
     if (dispatcher) {
         idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                                &m_run->context, [this] { ScheduleIdle(); });
+                                &m_run->context, [this] {
+                                    // What the last event changed in the settings is saved
+                                    // before the program waits: one save for an action.
+                                    mor::win::RegistryStore::FlushInstance();
+                                    ScheduleIdle();
+                                });
     }
     NoteActivity();
     // A close asked for during start-up comes now.
@@ -361,6 +366,9 @@ namespace mor::afx {
 
 ModalRun::ModalRun(CWnd* modal, std::function<void()> cancel)
     : m_app(AfxGetApp()), m_modal(modal), m_cancel(std::move(cancel)) {
+    // A box or a menu may wait for a person as long as they like (the login at start-up):
+    // the settings changed so far are saved first.
+    mor::win::RegistryStore::FlushInstance();
     if (m_app) {
         m_app->Loop().modals.push_back(this);
         m_app->NoteActivity();
@@ -460,8 +468,12 @@ int AfxWinMain(int argc, char** argv) {
             app->m_pszAppName = app->m_pszExeName;
         }
     }
+    // The settings that start-up, each action and the end change are saved once for each.
+    const mor::win::RegistryStore::SaveBatch settingsSaves;
     int code = 0;
-    if (!app->InitInstance()) {
+    const BOOL started = app->InitInstance();
+    mor::win::RegistryStore::FlushInstance();
+    if (!started) {
         if (app->m_pMainWnd) {
             app->m_pMainWnd->DestroyWindow();
         }

@@ -3,6 +3,7 @@
 #include "HandleReleaser.h"
 #include "SysCalls.h"
 #include "Warning.h"
+#include "WinPath.h"
 
 #include "platform/base/Format.h"
 
@@ -22,8 +23,9 @@ namespace mor::win {
 namespace {
 
 Error SystemError(std::string_view what, const std::filesystem::path& file, int error) {
-    return MakeError(Format("%.*s %s: %s", int(what.size()), what.data(), file.c_str(),
-                            ErrnoText(error).c_str()));
+    // A message is the system's text: the file named as it lies on disk, read back.
+    return MakeError(Format("%.*s %s: %s", int(what.size()), what.data(),
+                            ShownNativeName(file.string()).c_str(), ErrnoText(error).c_str()));
 }
 
 int OpenRetrying(const char* path, int flags, unsigned mode) {
@@ -280,7 +282,7 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
         if (existed && (mode & 077) != 0) {
             ReportWarning(Format("%s was open to other users (mode %04o); it is saved for its "
                                  "owner alone (mode 0600)",
-                                 file.c_str(), mode));
+                                 ShownNativeName(file.string()).c_str(), mode));
         }
         mode = 0600;
     }
@@ -403,8 +405,10 @@ Result<void> ReplacingFile::Commit() {
         Sys().close(dirFd);
     }
     if (folderError != 0) {
-        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s", m_file.c_str(),
-                             folder.c_str(), ErrnoText(folderError).c_str()));
+        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s",
+                             ShownNativeName(m_file.string()).c_str(),
+                             ShownNativeName(folder.string()).c_str(),
+                             ErrnoText(folderError).c_str()));
     }
     return Ok();
 }

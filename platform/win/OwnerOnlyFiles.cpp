@@ -2,6 +2,7 @@
 
 #include "SysCalls.h"
 #include "Warning.h"
+#include "WinPath.h"
 
 #include "platform/base/Format.h"
 
@@ -16,6 +17,11 @@ namespace mor::win {
 namespace {
 
 constexpr unsigned kOthersBits = 077;
+
+// A message is the system's text: it names a file as it lies on disk, read back name by name.
+std::string Shown(const std::filesystem::path& file) {
+    return ShownNativeName(file.string());
+}
 
 } // namespace
 
@@ -36,12 +42,12 @@ Result<void> MakeOwnerOnlyFolders(const std::filesystem::path& folder) {
     for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
         // A folder another process made meanwhile is as good as ours.
         if (::mkdir(made->c_str(), 0700) != 0 && errno != EEXIST) {
-            return MakeError(
-                Format("cannot make the folder %s: %s", made->c_str(), ErrnoText(errno).c_str()));
+            return MakeError(Format("cannot make the folder %s: %s", Shown(*made).c_str(),
+                                    ErrnoText(errno).c_str()));
         }
     }
     if (!std::filesystem::is_directory(folder, error)) {
-        return MakeError(Format("%s is not a folder", folder.c_str()));
+        return MakeError(Format("%s is not a folder", Shown(folder).c_str()));
     }
     return Ok();
 }
@@ -52,8 +58,8 @@ Result<bool> NarrowToOwner(const std::filesystem::path& file) {
         if (errno == ENOENT) {
             return false;
         }
-        return MakeError(
-            Format("cannot read the mode of %s: %s", file.c_str(), ErrnoText(errno).c_str()));
+        return MakeError(Format("cannot read the mode of %s: %s", Shown(file).c_str(),
+                                ErrnoText(errno).c_str()));
     }
     const unsigned mode = unsigned(status.st_mode) & 07777;
     if ((mode & kOthersBits) == 0) {
@@ -62,11 +68,11 @@ Result<bool> NarrowToOwner(const std::filesystem::path& file) {
     const unsigned narrowed = mode & 0700;
     if (::chmod(file.c_str(), narrowed) != 0) {
         return MakeError(Format("%s is open to other users (mode %04o) and cannot be narrowed: %s",
-                                file.c_str(), mode, ErrnoText(errno).c_str()));
+                                Shown(file).c_str(), mode, ErrnoText(errno).c_str()));
     }
     ReportWarning(Format("%s was open to other users (mode %04o); it is now its owner's alone "
                          "(mode %04o)",
-                         file.c_str(), mode, narrowed));
+                         Shown(file).c_str(), mode, narrowed));
     return true;
 }
 
@@ -83,19 +89,19 @@ Result<std::filesystem::path> SetRuntimeFolderWhereUnset() {
     const std::filesystem::path folder =
         base / Format("morvest-runtime-%u", static_cast<unsigned>(user));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return MakeError(
-            Format("cannot make the folder %s: %s", folder.c_str(), ErrnoText(errno).c_str()));
+        return MakeError(Format("cannot make the folder %s: %s", Shown(folder).c_str(),
+                                ErrnoText(errno).c_str()));
     }
     // Another user may have made the name first in a shared temporary folder: only a real
     // folder of our own, closed to others, will do.
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         status.st_uid != user) {
-        return MakeError(Format("%s is not a folder of this user's own", folder.c_str()));
+        return MakeError(Format("%s is not a folder of this user's own", Shown(folder).c_str()));
     }
     if ((status.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-        return MakeError(
-            Format("cannot close %s to others: %s", folder.c_str(), ErrnoText(errno).c_str()));
+        return MakeError(Format("cannot close %s to others: %s", Shown(folder).c_str(),
+                                ErrnoText(errno).c_str()));
     }
     if (::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1) != 0) {
         return MakeError("cannot set XDG_RUNTIME_DIR");

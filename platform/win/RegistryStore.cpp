@@ -4,6 +4,7 @@
 #include "OwnerOnlyFiles.h"
 #include "RegistryStoreFormat.h"
 #include "Warning.h"
+#include "WinPath.h"
 
 #include "platform/base/Format.h"
 
@@ -34,7 +35,8 @@ public:
             fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
-            return MakeError(Format("cannot open the lock file %s: %s", lockFile.c_str(),
+            return MakeError(Format("cannot open the lock file %s: %s",
+                                    ShownNativeName(lockFile.string()).c_str(),
                                     ErrnoText(errno).c_str()));
         }
         int locked = -1;
@@ -44,8 +46,9 @@ public:
         if (locked != 0) {
             const int error = errno;
             ::close(fd);
-            return MakeError(
-                Format("cannot lock %s: %s", lockFile.c_str(), ErrnoText(error).c_str()));
+            return MakeError(Format("cannot lock %s: %s",
+                                    ShownNativeName(lockFile.string()).c_str(),
+                                    ErrnoText(error).c_str()));
         }
         return StoreFileLock(fd);
     }
@@ -117,6 +120,9 @@ RegistryStore& RegistryStore::Instance() {
     RegistryStore*& store = InstancePointer();
     if (store == nullptr) {
         store = new RegistryStore(DefaultStorePath());
+        store->m_isInstance = true;
+        // A program that ends by exit() still saves what its batch held.
+        std::atexit(&RegistryStore::FlushInstance);
     }
     return *store;
 }
@@ -126,29 +132,80 @@ void RegistryStore::SetInstancePath(std::filesystem::path storeFile) {
     RegistryStore*& store = InstancePointer();
     if (store == nullptr) {
         store = new RegistryStore(std::move(storeFile));
+        store->m_isInstance = true;
+        std::atexit(&RegistryStore::FlushInstance);
         return;
     }
     // Re-point the existing object so references already handed out stay valid.
     std::lock_guard storeGuard(store->m_lock);
+    store->FlushHeld();
     store->m_path = std::move(storeFile);
+    store->m_tidied = false;
     store->m_warned = false;
     store->Reload();
 }
 
-StoreContents RegistryStore::ReadContents() const {
-    auto bytes = ReadFileIfExists(m_path);
-    if (!bytes.ok()) {
+namespace {
+
+// The batches the thread has open.
+thread_local int t_batchDepth = 0;
+
+} // namespace
+
+RegistryStore::SaveBatch::SaveBatch() {
+    ++t_batchDepth;
+}
+
+RegistryStore::SaveBatch::~SaveBatch() {
+    if (--t_batchDepth == 0) {
+        FlushInstance();
+    }
+}
+
+void RegistryStore::FlushInstance() {
+    RegistryStore* store = nullptr;
+    {
+        std::lock_guard guard(InstanceLock());
+        store = InstancePointer();
+    }
+    if (store != nullptr && store->m_holding.load()) {
+        std::lock_guard guard(store->m_lock);
+        store->FlushHeld();
+    }
+}
+
+void RegistryStore::FlushHeld() {
+    if (m_held.empty()) {
+        return;
+    }
+    const std::vector<std::function<void(StoreContents&)>> held = std::move(m_held);
+    m_held.clear();
+    m_holding = false;
+    if (const Result<void> saved = Save(held); !saved.ok()) {
+        ReportWarning(
+            Format("%s; %zu change(s) are lost", saved.error().message.c_str(), held.size()));
+        m_contents = ReadContents();
+    }
+}
+
+StoreContents RegistryStore::ReadContents(std::string* bytes) const {
+    auto read = ReadFileIfExists(m_path);
+    if (!read.ok()) {
         StoreContents unreadable;
         unreadable.state = StoreState::Unreadable;
-        unreadable.problem = bytes.error().message;
+        unreadable.problem = read.error().message;
         return unreadable;
     }
-    if (!bytes.value().has_value()) {
-        StoreContents missing;
+    if (!read.value().has_value()) {
+        StoreContents missing = ParseStore({});
         missing.state = StoreState::Missing;
         return missing;
     }
-    return ParseStore(*bytes.value());
+    StoreContents contents = ParseStore(*read.value());
+    if (bytes != nullptr) {
+        *bytes = std::move(*read.value());
+    }
+    return contents;
 }
 
 void RegistryStore::WarnAbout(const StoreContents& contents) {
@@ -166,8 +223,8 @@ void RegistryStore::WarnAbout(const StoreContents& contents) {
     const char* consequence = contents.state == StoreState::Damaged
                                   ? "the values that could be read are used"
                                   : "defaults are used and the file is left as it is";
-    ReportWarning(
-        Format("settings store %s: %s; %s", m_path.c_str(), contents.problem.c_str(), consequence));
+    ReportWarning(Format("settings store %s: %s; %s", ShownNativeName(m_path.string()).c_str(),
+                         contents.problem.c_str(), consequence));
 }
 
 void RegistryStore::Reload() {
@@ -176,6 +233,7 @@ void RegistryStore::Reload() {
     if (const Result<bool> narrowed = NarrowToOwner(m_path); !narrowed.ok()) {
         ReportWarning("settings store: " + narrowed.error().message);
     }
+    TidyOnce();
     StoreContents contents = ReadContents();
     WarnAbout(contents);
     m_contents = std::move(contents);
@@ -227,8 +285,10 @@ Result<void> RegistryStore::Write(std::string_view key, std::string_view section
     if (key.empty() || section.empty() || value.empty()) {
         return MakeError("settings store: key, section and value names must not be empty");
     }
-    return Change([&](StoreContents& contents) {
-        contents.Set(key, section, value, isInt, number, std::move(text));
+    return Change([key = std::string(key), section = std::string(section),
+                   value = std::string(value), isInt, number,
+                   text = std::move(text)](StoreContents& contents) {
+        contents.Set(key, section, value, isInt, number, text);
     });
 }
 
@@ -243,39 +303,16 @@ RegistryStore::ReplaceSection(std::string_view key, std::string_view section,
             return MakeError("settings store: value names must not be empty");
         }
     }
-    return Change([&](StoreContents& contents) {
-        const auto lower = [](std::string_view text) {
-            std::string folded(text);
-            for (char& c : folded) {
-                c = char(std::tolower(static_cast<unsigned char>(c)));
-            }
-            return folded;
-        };
-        const std::string keyName = lower(key);
-        const std::string sectionName = lower(section);
-        StoreContents kept;
-        kept.state = contents.state;
-        kept.problem = contents.problem;
-        kept.keptLines = contents.keptLines;
-        for (StoreEntry& entry : contents.entries) {
-            if (lower(entry.key) == keyName && lower(entry.section) == sectionName) {
-                continue;
-            }
-            kept.Set(entry.key, entry.section, entry.value, entry.isInt, entry.number,
-                     std::move(entry.text));
-        }
-        for (const auto& [name, data] : values) {
-            kept.Set(key, section, name, false, 0, data);
-        }
-        contents = std::move(kept);
-    });
+    return Change([key = std::string(key), section = std::string(section), values](
+                      StoreContents& contents) { contents.ReplaceSection(key, section, values); });
 }
 
 Result<void> RegistryStore::DeleteSection(std::string_view key, std::string_view section) {
     if (key.empty() || section.empty()) {
         return MakeError("settings store: key and section names must not be empty");
     }
-    return Change([&](StoreContents& contents) { contents.Erase(key, section, {}, true); });
+    return Change([key = std::string(key), section = std::string(section)](
+                      StoreContents& contents) { contents.Erase(key, section, {}, true); });
 }
 
 Result<void> RegistryStore::DeleteValue(std::string_view key, std::string_view section,
@@ -283,39 +320,83 @@ Result<void> RegistryStore::DeleteValue(std::string_view key, std::string_view s
     if (key.empty() || section.empty() || value.empty()) {
         return MakeError("settings store: key, section and value names must not be empty");
     }
-    return Change([&](StoreContents& contents) { contents.Erase(key, section, value, false); });
+    return Change([key = std::string(key), section = std::string(section),
+                   value = std::string(value)](StoreContents& contents) {
+        contents.Erase(key, section, value, false);
+    });
 }
 
 Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& change) {
     std::lock_guard guard(m_lock);
+    if (m_isInstance && t_batchDepth > 0) {
+        if (m_contents.state == StoreState::Unreadable || m_contents.state == StoreState::Foreign) {
+            return MakeError(Format("settings store %s not written: %s",
+                                    ShownNativeName(m_path.string()).c_str(),
+                                    m_contents.problem.c_str()));
+        }
+        change(m_contents);
+        m_held.push_back(change);
+        m_holding = true;
+        return Ok();
+    }
+    // Whatever was held goes first, so the changes reach the file in the order made.
+    std::vector<std::function<void(StoreContents&)>> changes = m_held;
+    changes.push_back(change);
+    Result<void> saved = Save(changes);
+    if (saved.ok()) {
+        m_held.clear();
+        m_holding = false;
+    }
+    return saved;
+}
+
+Result<void> RegistryStore::Save(const std::vector<std::function<void(StoreContents&)>>& changes) {
+    const std::string shown = ShownNativeName(m_path.string());
     if (const Result<void> folder = MakeOwnerOnlyFolders(m_path.parent_path()); !folder.ok()) {
-        return MakeError(Format("settings store %s not written: %s", m_path.c_str(),
+        return MakeError(Format("settings store %s not written: %s", shown.c_str(),
                                 folder.error().message.c_str()));
     }
     // Start from the file as it is now, so values written meanwhile by another process are
-    // kept, then make the change and save the whole store atomically. The lock file keeps
-    // another writer from doing the same in between and saving without this change.
+    // kept, then make the changes and save the whole store atomically. The lock file keeps
+    // another writer from doing the same in between and saving without these changes.
     const Result<StoreFileLock> fileLock = StoreFileLock::Take(m_path);
     if (!fileLock.ok()) {
-        return MakeError(Format("settings store %s not written: %s", m_path.c_str(),
+        return MakeError(Format("settings store %s not written: %s", shown.c_str(),
                                 fileLock.error().message.c_str()));
     }
-    StoreContents contents = ReadContents();
+    TidyOnce();
+    std::string before;
+    StoreContents contents = ReadContents(&before);
     WarnAbout(contents);
     if (contents.state == StoreState::Unreadable || contents.state == StoreState::Foreign) {
         return MakeError(
-            Format("settings store %s not written: %s", m_path.c_str(), contents.problem.c_str()));
+            Format("settings store %s not written: %s", shown.c_str(), contents.problem.c_str()));
     }
-    change(contents);
-    if (auto saved = WriteFileAtomically(m_path, SerializeStore(contents), FileAccess::OwnerOnly);
-        !saved.ok()) {
-        return MakeError("settings store not written: " + saved.error().message);
+    for (const auto& change : changes) {
+        change(contents);
+    }
+    // Values written back as they stood change nothing: the file is left as it is.
+    std::string after = SerializeStore(contents);
+    if (contents.state == StoreState::Missing || after != before) {
+        if (auto saved = WriteFileAtomically(m_path, after, FileAccess::OwnerOnly); !saved.ok()) {
+            return MakeError("settings store not written: " + saved.error().message);
+        }
     }
     if (contents.state == StoreState::Missing) {
         contents.state = StoreState::Loaded;
     }
     m_contents = std::move(contents);
     return Ok();
+}
+
+void RegistryStore::TidyOnce() {
+    if (m_tidied) {
+        return;
+    }
+    m_tidied = true;
+    // Full copies that a save cut short by a crash left beside the store; a live process's
+    // save in progress is left alone.
+    static_cast<void>(RemoveStaleTempFiles(m_path));
 }
 
 } // namespace mor::win

@@ -3,6 +3,7 @@
 #include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -14,12 +15,14 @@
 // Names and string data escape backslash, tab, CR and LF as \\ \t \r \n and other control
 // bytes as \xHH. The file is UTF-8, as an editor writes it, and the values are the system's
 // 1252 text: a line that is not valid UTF-8 (a store of an earlier build) is read as 1252 and
-// its value written back in UTF-8; a line holding a character 1252 cannot hold is kept aside
-// as a damaged one. A key that
-// starts with '#' has that '#' written as \x23, so that its line never reads as a comment or
-// a header. An int is signed decimal. Lines starting with '#' are comments, and "#MORREG "
-// with a version and no tab is the header. Lines that cannot be read are kept aside and
-// written back unchanged, so a save never loses them.
+// its value written back in UTF-8; a line holding a character 1252 cannot hold is kept as a
+// damaged one. A key that starts with '#' has that '#' written as \x23, so that its line never
+// reads as a comment or a header. An int is signed decimal. Lines starting with '#' are
+// comments, and "#MORREG " with a version and no tab is the header.
+//
+// People edit the file: a save writes anew only the lines of the values it changed, where they
+// stand, and adds a new value after the last one of its section. Comments, blank lines, lines
+// that cannot be read and the order of everything stay byte for byte.
 
 namespace mor::win {
 namespace {
@@ -136,28 +139,47 @@ bool ParseStoreInt(std::string_view text, int& number) {
 const StoreEntry* StoreContents::Find(std::string_view key, std::string_view section,
                                       std::string_view value) const {
     const auto found = index.find(LowerNames(key, section, value));
-    return found == index.end() ? nullptr : &entries[found->second];
+    return found == index.end() ? nullptr : &lines[found->second].entry;
+}
+
+void StoreContents::Reindex() {
+    index.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].holdsValue) {
+            const StoreEntry& e = lines[i].entry;
+            index.insert_or_assign(LowerNames(e.key, e.section, e.value), i);
+        }
+    }
 }
 
 void StoreContents::Set(std::string_view key, std::string_view section, std::string_view value,
                         bool isInt, int number, std::string text) {
-    Names names = LowerNames(key, section, value);
-    if (auto found = index.find(names); found != index.end()) {
-        StoreEntry& old = entries[found->second];
-        old.isInt = isInt;
-        old.number = number;
-        old.text = std::move(text);
+    if (auto found = index.find(LowerNames(key, section, value)); found != index.end()) {
+        StoreLine& line = lines[found->second];
+        line.entry.isInt = isInt;
+        line.entry.number = number;
+        line.entry.text = std::move(text);
+        line.rewrite = true;
         return;
     }
-    StoreEntry entry;
-    entry.key = std::string(key);
-    entry.section = std::string(section);
-    entry.value = std::string(value);
-    entry.isInt = isInt;
-    entry.number = number;
-    entry.text = std::move(text);
-    index.emplace(std::move(names), entries.size());
-    entries.push_back(std::move(entry));
+    StoreLine line;
+    line.holdsValue = true;
+    line.rewrite = true;
+    line.entry = StoreEntry{std::string(key), std::string(section), std::string(value), isInt,
+                            number,           std::move(text)};
+    // After the last value of its section, or at the end.
+    size_t at = lines.size();
+    const std::string lowKey = ToLowerAscii(key);
+    const std::string lowSection = ToLowerAscii(section);
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (lines[i].holdsValue && ToLowerAscii(lines[i].entry.key) == lowKey &&
+            ToLowerAscii(lines[i].entry.section) == lowSection) {
+            at = i + 1;
+            break;
+        }
+    }
+    lines.insert(lines.begin() + std::ptrdiff_t(at), std::move(line));
+    Reindex();
 }
 
 size_t StoreContents::Erase(std::string_view key, std::string_view section, std::string_view value,
@@ -168,8 +190,12 @@ size_t StoreContents::Erase(std::string_view key, std::string_view section, std:
     const std::string& lowSection = std::get<1>(wanted);
     const std::string& lowValue = std::get<2>(wanted);
     const std::string under = lowSection + "\\";
-    const size_t before = entries.size();
-    std::erase_if(entries, [&](const StoreEntry& e) {
+    const size_t before = lines.size();
+    std::erase_if(lines, [&](const StoreLine& line) {
+        if (!line.holdsValue) {
+            return false;
+        }
+        const StoreEntry& e = line.entry;
         const auto [k, s, v] = LowerNames(e.key, e.section, e.value);
         if (k != lowKey) {
             return false;
@@ -179,42 +205,122 @@ size_t StoreContents::Erase(std::string_view key, std::string_view section, std:
         }
         return s == lowSection || (below && s.starts_with(under));
     });
-    index.clear();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        index.emplace(LowerNames(entries[i].key, entries[i].section, entries[i].value), i);
-    }
-    return before - entries.size();
+    Reindex();
+    return before - lines.size();
 }
+
+void StoreContents::ReplaceSection(std::string_view key, std::string_view section,
+                                   const std::vector<std::pair<std::string, std::string>>& values) {
+    const std::string lowKey = ToLowerAscii(key);
+    const std::string lowSection = ToLowerAscii(section);
+    size_t at = lines.size();
+    std::vector<StoreLine> kept;
+    kept.reserve(lines.size() + values.size());
+    for (StoreLine& line : lines) {
+        if (line.holdsValue && ToLowerAscii(line.entry.key) == lowKey &&
+            ToLowerAscii(line.entry.section) == lowSection) {
+            at = std::min(at, kept.size());
+            continue;
+        }
+        kept.push_back(std::move(line));
+    }
+    std::vector<StoreLine> added;
+    for (const auto& [name, data] : values) {
+        const auto same = std::find_if(added.begin(), added.end(), [&](const StoreLine& line) {
+            return ToLowerAscii(line.entry.value) == ToLowerAscii(name);
+        });
+        if (same != added.end()) {
+            same->entry.text = data; // a name given twice: the later data
+            continue;
+        }
+        StoreLine& line = added.emplace_back();
+        line.holdsValue = true;
+        line.rewrite = true;
+        line.entry = StoreEntry{std::string(key), std::string(section), name, false, 0, data};
+    }
+    kept.insert(kept.begin() + std::ptrdiff_t(at), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+    lines = std::move(kept);
+    Reindex();
+}
+
+namespace {
+
+// The value a line of the file holds, from its fields; false when it holds none.
+bool ReadValueLine(std::string_view line, StoreEntry& entry) {
+    std::string_view fields[5];
+    size_t count = 0;
+    std::string_view rest = line;
+    for (;;) {
+        const size_t tab = rest.find('\t');
+        if (count == 5) {
+            return false; // too many fields
+        }
+        fields[count++] = rest.substr(0, tab);
+        if (tab == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(tab + 1);
+    }
+    const bool named = count == 5 && Unescape(fields[0], entry.key) &&
+                       Unescape(fields[1], entry.section) && Unescape(fields[2], entry.value) &&
+                       !entry.key.empty() && !entry.section.empty() && !entry.value.empty();
+    if (named && fields[3] == "int") {
+        entry.isInt = true;
+        return ParseStoreInt(fields[4], entry.number);
+    }
+    return named && fields[3] == "str" && Unescape(fields[4], entry.text);
+}
+
+std::string ValueLine(const StoreEntry& entry) {
+    std::string line = EscapeFirstField(entry.key);
+    line += '\t';
+    line += Escape(entry.section);
+    line += '\t';
+    line += Escape(entry.value);
+    line += entry.isInt ? "\tint\t" : "\tstr\t";
+    line += entry.isInt ? std::to_string(entry.number) : Escape(entry.text);
+    return Cp1252ToUtf8(line);
+}
+
+} // namespace
 
 StoreContents ParseStore(std::string_view bytes) {
     StoreContents contents;
     contents.state = StoreState::Loaded;
+    contents.finalLineFeed = bytes.empty() || bytes.back() == '\n';
     size_t damaged = 0;
     size_t firstDamaged = 0;
     size_t lineNumber = 0;
+    bool header = false;
+    const auto keepDamaged = [&](StoreLine line) {
+        if (damaged++ == 0) {
+            firstDamaged = lineNumber;
+        }
+        contents.lines.push_back(std::move(line));
+    };
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
         if (end == std::string_view::npos) {
             end = bytes.size();
         }
-        const std::string_view raw = bytes.substr(start, end - start);
+        StoreLine kept;
+        kept.bytes = std::string(bytes.substr(start, end - start));
         start = end + 1;
         ++lineNumber;
-        std::string_view bytesOfLine = raw;
+        std::string_view bytesOfLine = kept.bytes;
         if (!bytesOfLine.empty() && bytesOfLine.back() == '\r') {
             bytesOfLine.remove_suffix(1); // a store edited with a Windows editor
         }
         if (bytesOfLine.empty()) {
+            contents.lines.push_back(std::move(kept));
             continue;
         }
         const Result<std::string> text = Utf8OrCp1252ToCp1252(bytesOfLine);
         if (!text) {
             // A character the values cannot hold: the line stays as it is.
-            if (damaged++ == 0) {
-                firstDamaged = lineNumber;
-            }
-            contents.keptLines.emplace_back(raw);
+            keepDamaged(std::move(kept));
             continue;
         }
         const std::string_view line = text.value();
@@ -226,51 +332,30 @@ StoreContents ParseStore(std::string_view bytes) {
                     Format("store format \"%.*s\" is not known", int(line.size()), line.data());
                 return foreign;
             }
+            header = true;
+            contents.lines.push_back(std::move(kept));
             continue;
         }
         if (line.front() == '#') {
-            contents.keptLines.emplace_back(raw);
+            contents.lines.push_back(std::move(kept));
             continue;
         }
-        std::string_view fields[5];
-        size_t count = 0;
-        std::string_view rest = line;
-        bool tooMany = false;
-        for (;;) {
-            const size_t tab = rest.find('\t');
-            if (count == 5) {
-                tooMany = true;
-                break;
-            }
-            fields[count++] = rest.substr(0, tab);
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(tab + 1);
-        }
-        StoreEntry entry;
-        bool good = !tooMany && count == 5 && Unescape(fields[0], entry.key) &&
-                    Unescape(fields[1], entry.section) && Unescape(fields[2], entry.value) &&
-                    !entry.key.empty() && !entry.section.empty() && !entry.value.empty();
-        if (good && fields[3] == "int") {
-            entry.isInt = true;
-            good = ParseStoreInt(fields[4], entry.number);
-        } else if (good && fields[3] == "str") {
-            good = Unescape(fields[4], entry.text);
-        } else {
-            good = false;
-        }
-        if (!good) {
-            if (damaged++ == 0) {
-                firstDamaged = lineNumber;
-            }
-            contents.keptLines.emplace_back(raw);
+        if (!ReadValueLine(line, kept.entry)) {
+            keepDamaged(std::move(kept));
             continue;
         }
-        // A later line for the same value wins; the case first written stays.
-        contents.Set(entry.key, entry.section, entry.value, entry.isInt, entry.number,
-                     std::move(entry.text));
+        kept.holdsValue = true;
+        // A line of an earlier build's 1252 bytes is written again in UTF-8.
+        kept.rewrite = Cp1252ToUtf8(line) != bytesOfLine;
+        contents.lines.push_back(std::move(kept));
     }
+    if (!header) {
+        StoreLine first;
+        first.bytes = kHeader;
+        contents.lines.insert(contents.lines.begin(), std::move(first));
+    }
+    // A later line for the same value wins.
+    contents.Reindex();
     if (damaged > 0) {
         contents.state = StoreState::Damaged;
         contents.problem =
@@ -281,22 +366,21 @@ StoreContents ParseStore(std::string_view bytes) {
 }
 
 std::string SerializeStore(const StoreContents& contents) {
-    std::string out(kHeader);
-    out += '\n';
-    for (const StoreEntry& entry : contents.entries) {
-        std::string line = EscapeFirstField(entry.key);
-        line += '\t';
-        line += Escape(entry.section);
-        line += '\t';
-        line += Escape(entry.value);
-        line += entry.isInt ? "\tint\t" : "\tstr\t";
-        line += entry.isInt ? std::to_string(entry.number) : Escape(entry.text);
-        out += Cp1252ToUtf8(line);
-        out += '\n';
-    }
-    for (const std::string& line : contents.keptLines) {
-        out += line;
-        out += '\n';
+    std::string out;
+    for (size_t i = 0; i < contents.lines.size(); ++i) {
+        const StoreLine& line = contents.lines[i];
+        if (line.holdsValue && line.rewrite) {
+            out += ValueLine(line.entry);
+            if (!line.bytes.empty() && line.bytes.back() == '\r') {
+                out += '\r'; // the line end of the line it replaces
+            }
+        } else {
+            out += line.bytes;
+        }
+        // A file that ended without a line feed keeps ending so, unless its last line changed.
+        if (i + 1 < contents.lines.size() || contents.finalLineFeed || line.rewrite) {
+            out += '\n';
+        }
     }
     return out;
 }

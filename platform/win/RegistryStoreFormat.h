@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace mor::win {
 
 struct StoreEntry {
-    std::string key, section, value; // as first written
+    std::string key, section, value; // as the line names them
     bool isInt = false;
     int number = 0;
     std::string text;
@@ -30,26 +31,46 @@ enum class StoreState {
     Foreign,    // a store format of a later version: defaults, and writes are refused
 };
 
+// One line of the file as it was read, and the value it holds if it holds one.
+struct StoreLine {
+    std::string bytes; // without its line feed; a carriage return stays
+    bool holdsValue = false;
+    StoreEntry entry;
+    // Written anew from `entry` at the next save: a value changed, or a line of an earlier
+    // build's 1252 bytes. Every other line is written back byte for byte.
+    bool rewrite = false;
+};
+
 struct StoreContents {
     using Names = std::tuple<std::string, std::string, std::string>; // lower case
 
     StoreState state = StoreState::None;
     std::string problem;
-    std::vector<StoreEntry> entries;
+    // The file's lines in order: values, comments, blank lines and lines not understood.
+    std::vector<StoreLine> lines;
+    bool finalLineFeed = true;
+    // The line that holds each value (of a value written twice, the later line).
     std::map<Names, size_t> index;
-    std::vector<std::string> keptLines; // damaged lines and comments, byte for byte
 
     const StoreEntry* Find(std::string_view key, std::string_view section,
                            std::string_view value) const;
-    // Replaces the data of the value, or adds it under the names given; the names of a value
-    // that exists keep the case first written.
+    size_t ValueCount() const { return index.size(); }
+    // Replaces the data of the value on its line, or adds a line for it after the last value
+    // of its section (at the end when the section is new); the names of a value that exists
+    // keep the case first written.
     void Set(std::string_view key, std::string_view section, std::string_view value, bool isInt,
              int number, std::string text);
     // Removes the values of one section of a key, and with `below` those of every section
     // whose name continues it after a backslash ("Search" takes "Search\str\str0"); or, with
-    // a value name, that value alone. Returns how many went.
+    // a value name, that value alone. Returns how many lines went.
     size_t Erase(std::string_view key, std::string_view section, std::string_view value,
                  bool below);
+    // Every value of a section replaced by `values` (text values, in order), standing where
+    // the section's first value stood.
+    void ReplaceSection(std::string_view key, std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& values);
+    // Finds each value's line again after lines were added or removed.
+    void Reindex();
 };
 
 StoreContents ParseStore(std::string_view bytes);

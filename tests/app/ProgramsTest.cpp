@@ -14,11 +14,13 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,10 +153,12 @@ protected:
     }
 
     // Starts `program` in `runFolder` on the site under `drives`; with `noPorts`, COM1 to COM4
-    // lead nowhere the test made.
+    // lead nowhere the test made. `beforeStart` is given the settings store, ready, just before
+    // the program starts.
     void StartProgram(Running& r, const std::filesystem::path& runFolder, const char* program,
                       const std::vector<std::string>& args, const std::filesystem::path& drives,
-                      const std::filesystem::path& screen, bool noPorts = false) {
+                      const std::filesystem::path& screen, bool noPorts = false,
+                      const std::function<void(const std::filesystem::path&)>& beforeStart = {}) {
         r.folder = runFolder;
         std::filesystem::create_directories(r.folder);
         std::filesystem::copy_file(folder() / "splash.bmp", r.folder / "splash.bmp",
@@ -186,6 +190,9 @@ protected:
         const std::filesystem::path runtime = folder() / "runtime";
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        if (beforeStart) {
+            beforeStart(registry);
+        }
         r.program = std::make_unique<Program>(
             std::string(MOR_CONSOLE_PROGRAM_DIR) + "/" + program, args, r.folder,
             std::vector<std::string>{"MOR_REGISTRY_FILE=" + registry.string(),
@@ -412,6 +419,108 @@ TEST_F(Programs, ASecondConsoleOnOneSiteRefusesToStartUntilTheFirstIsGone) {
     Program rewriter(SAMPLE_SITE_PATH, {"--root", drives.string(), "--force"}, folder(), {});
     const ProgramRun written = rewriter.Wait(deadline);
     EXPECT_EQ(written.exitCode, 0) << written.errors;
+}
+
+// The lines of `text`, each with its line feed.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// The times a file named `name` was renamed into the folder watched by `watch`.
+int RenamesInto(int watch, const std::string& name) {
+    int renames = 0;
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        const long n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0) {
+            return renames;
+        }
+        for (long at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0 && name == event->name) {
+                ++renames;
+            }
+            at += long(sizeof(inotify_event)) + long(event->len);
+        }
+    }
+}
+
+// A console's start saves the settings store once, however many values it writes back (the
+// DirectShow builds write four), and a store of 240 KB that a person keeps keeps every line
+// where it stood. What a save cut short by a crash left beside the store goes at the start; a
+// live writer's copy stays.
+TEST_F(Programs, AStartSavesALargeStoreOnceAndTidiesWhatACrashLeft) {
+    WriteSite();
+    const std::filesystem::path screen = Screen(600);
+    const std::filesystem::path drives = folder() / "drives";
+    std::string before;
+    std::string dead;
+    std::string live;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto prepare = [&](const std::filesystem::path& registry) {
+        mor::win::RegistryStore store(registry);
+        for (const std::string& key :
+             {ConsoleSettings::ProfileKey(), std::string("Morvest - Korvane - Slave\\Mor3"),
+              std::string("Morvest - Korvane - Master\\Mor3")}) {
+            for (const char* written :
+                 {"pinin", "pinout", "PTArrowKeysSpeedUpdate", "macrodelay"}) {
+                ASSERT_TRUE(store.DeleteValue(key, "settings", written).ok());
+            }
+        }
+        std::string bytes = BytesOf(registry);
+        for (int i = 0; bytes.size() < 240 * 1024; ++i) {
+            if (i % 50 == 0) {
+                bytes += "\n# Recent searches, page " + std::to_string(i / 50) + "\n";
+            }
+            bytes += "VB and VBA Program Settings\\\\Vidmora\tSearch\\\\str\tstr" +
+                     std::to_string(i) + "\tstr\tc:\\\\korvan32\\\\rec\\\\camera " +
+                     std::to_string(i % 16) + "\\\\clip " + std::to_string(i) + ".60D\n";
+        }
+        bytes += "# kept by hand, last line\n";
+        std::ofstream(registry, std::ios::binary | std::ios::trunc) << bytes;
+        before = bytes;
+        std::ifstream pidMax("/proc/sys/kernel/pid_max");
+        long unused = 0;
+        pidMax >> unused; // no process has this id
+        dead = ".registry.txt.tmp-" + std::to_string(unused) + "-0";
+        live = ".registry.txt.tmp-" + std::to_string(::getpid()) + "-7";
+        std::ofstream(registry.parent_path() / dead) << bytes;
+        std::ofstream(registry.parent_path() / live) << bytes;
+        ASSERT_GE(::inotify_add_watch(watch, registry.parent_path().c_str(), IN_MOVED_TO), 0);
+    };
+    Running run;
+    StartProgram(run, folder() / "run", "Mor3a_DX", {"--exit-after-start"}, drives, screen, false,
+                 prepare);
+    ASSERT_FALSE(HasFailure());
+    const ProgramRun ended =
+        run.program->Wait(std::chrono::steady_clock::now() + std::chrono::seconds(120));
+    EXPECT_EQ(ended.exitCode, 0) << ended.errors;
+
+    EXPECT_EQ(RenamesInto(watch, "registry.txt"), 1);
+    ::close(watch);
+    const std::string after = BytesOf(run.folder / "registry.txt");
+    std::string others;
+    int added = 0;
+    for (const std::string& line : Lines(after)) {
+        const bool startValue =
+            line.find("\tsettings\tpinin\t") != std::string::npos ||
+            line.find("\tsettings\tpinout\t") != std::string::npos ||
+            line.find("\tSettings\tPTArrowKeysSpeedUpdate\t") != std::string::npos ||
+            line.find("\tSettings\tmacrodelay\t") != std::string::npos;
+        added += startValue ? 1 : 0;
+        others += startValue ? "" : line;
+    }
+    EXPECT_EQ(added, 4);
+    EXPECT_TRUE(others == before) << "a line of the store moved or changed";
+    EXPECT_FALSE(std::filesystem::exists(run.folder / dead));
+    EXPECT_TRUE(std::filesystem::exists(run.folder / live));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // outside a login session gets a runtime folder of its own.
 
 #include "platform/win/OwnerOnlyFiles.h"
+#include "platform/base/Cp1252.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/RegistryStore.h"
 #include "platform/win/SysCalls.h"
@@ -206,6 +207,57 @@ TEST_F(OwnerOnlyFiles, AProgramWithoutARuntimeFolderSetsAPrivateOne) {
     EXPECT_FALSE(mor::win::SetRuntimeFolderWhereUnset().ok());
     EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), nullptr);
     EXPECT_TRUE(warnings.empty());
+}
+
+// A store under a folder named with an accent: every message about it names the file as it
+// lies on disk. The warnings are the system's text, printed in UTF-8 as a terminal reads them,
+// so what is printed holds the path's own bytes, not their UTF-8 read as 1252 ("josÃ©").
+TEST(StoreMessages, NameTheFileAsItLiesOnDisk) {
+    ScopedTempDir dir;
+    ScopedUmask mask{022};
+    const auto folder = dir / "jos\xC3\xA9-serial";
+    std::filesystem::create_directory(folder);
+    const auto store = folder / "registry.txt";
+
+    // Open to others, on the terminal as the console prints it.
+    WriteText(store, "#MORREG 1\nK\tS\ta\tint\t1\n", 0644);
+    testing::internal::CaptureStderr();
+    { RegistryStore opened(store); }
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "warning: " + store.string() +
+            " was open to other users (mode 0644); it is now its owner's alone (mode 0600)\n");
+
+    std::vector<std::string> printed;
+    mor::win::ScopedWarningHandler handler(
+        [&](std::string_view text) { printed.push_back(mor::Cp1252ToUtf8(text)); });
+    // Damaged, and saved while open to others.
+    WriteText(store, "#MORREG 1\nnot a value\n", 0644);
+    RegistryStore damaged(store);
+    ASSERT_EQ(::chmod(store.c_str(), 0644), 0);
+    ASSERT_TRUE(mor::win::WriteFileAtomically(store, "#MORREG 1\n", FileAccess::OwnerOnly).ok());
+    // Not written: its folder is a file.
+    const auto blocked = dir / "caf\xC3\xA9" / "registry.txt";
+    WriteText(dir / "caf\xC3\xA9", "a file", 0600);
+    const auto refused = RegistryStore(blocked).WriteInt("K", "S", "a", 1);
+    ASSERT_FALSE(refused.ok());
+    printed.push_back(mor::Cp1252ToUtf8(refused.error().message));
+
+    const std::vector<std::string> expected = {
+        store.string() + " was open to other users (mode 0644); it is now its owner's alone "
+                         "(mode 0600)",
+        "settings store " + store.string() +
+            ": 1 line(s) not understood, the first is line 2; they are kept as they are; the "
+            "values that could be read are used",
+        store.string() + " was open to other users (mode 0644); it is saved for its owner alone "
+                         "(mode 0600)",
+        "settings store: cannot read the mode of " + blocked.string() + ": Not a directory",
+        "settings store " + blocked.string() + ": cannot open " + blocked.string() +
+            ": Not a directory; defaults are used and the file is left as it is",
+        "settings store " + blocked.string() + " not written: " + blocked.parent_path().string() +
+            " is not a folder",
+    };
+    EXPECT_EQ(printed, expected);
 }
 
 } // namespace

@@ -174,11 +174,7 @@ TEST(RegistryStore, LinesOfEarlierUnescapedHashKeysAreKeptAsComments) {
     EXPECT_EQ(store.GetInt("K", "Settings", "macrodelay", 3), 7);
     EXPECT_FALSE(store.HasValue("#MORREG x", "Settings", "v"));
     ASSERT_TRUE(store.WriteInt("K", "Settings", "pauseblink", 2).ok());
-    EXPECT_EQ(ReadBytes(dir / "registry.txt"), "#MORREG 1\n"
-                                               "K\tSettings\tmacrodelay\tint\t7\n"
-                                               "K\tSettings\tpauseblink\tint\t2\n"
-                                               "#MORREG x\tSettings\tv\tint\t1\n"
-                                               "#note\tSettings\tv\tstr\tkept\n");
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), poisoned + "K\tSettings\tpauseblink\tint\t2\n");
 }
 
 // The escape of a leading '#' is one the first store format reads already.

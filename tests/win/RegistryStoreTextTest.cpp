@@ -54,7 +54,7 @@ std::string Line(const std::string& value, const std::string& data) {
 
 // A store of an earlier build (every value in 1252 bytes) reads as the same text, and the
 // first save writes those values in UTF-8 and changes nothing else: the comments, a damaged
-// line and a line holding a character beyond 1252 stay byte for byte, each where a save puts it.
+// line and a line holding a character beyond 1252 stay byte for byte where they stood.
 TEST(RegistryStoreText, AnEarlierStoreIn1252ReadsAndIsWrittenBackInUtf8) {
     ScopedTempDir dir;
     const std::string comment = "# s\xE9"
@@ -110,8 +110,8 @@ TEST(RegistryStoreText, AValueTypedInAUtf8EditorReadsAsItsText) {
 }
 
 // scripts/store-set.sh in a UTF-8 locale, where grep takes a line of 1252 bytes for binary:
-// the value named is replaced (its names without regard to case), every other line stays byte
-// for byte, and the console's store reads the result.
+// the value named is replaced where it stands (its names without regard to case), every other
+// line stays byte for byte, and the console's store reads the result.
 TEST(RegistryStoreText, TheStoreScriptKeepsEveryLineItDoesNotReplaceInAUtf8Locale) {
     ScopedTempDir dir;
     const std::string kept[] = {
@@ -134,12 +134,11 @@ TEST(RegistryStoreText, TheStoreScriptKeepsEveryLineItDoesNotReplaceInAUtf8Local
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
     const std::string after = ReadBytes(dir / "registry.txt");
-    std::string expected = "#MORREG 1\n";
-    for (const std::string& line : kept) {
-        expected += line;
-    }
-    expected += kKeyInFile + "\tSerialPorts\tCOM1\tstr\t/srv/s\xC3\xA9"
-                             "cu/port\n";
+    // Replaced where it stands, under the names it had.
+    const std::string expected = "#MORREG 1\n" + kept[0] + kept[1] + kKeyInFile +
+                                 "\tSERIALPORTS\tcom1\tstr\t/srv/s\xC3\xA9"
+                                 "cu/port\n" +
+                                 kept[2] + kept[3] + kept[4];
     EXPECT_EQ(after, expected);
     const auto perms = std::filesystem::status(dir / "registry.txt").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all,
