@@ -3,7 +3,8 @@
 # installs the Debian packages, builds an optimised build in build-run/ (the console, the video
 # reader control's library and the tools: sample-site, interface-unit, recorder-unit,
 # sample-recording, mobile-unit, control-host, archive-dump, trevicon-probe, the log sorter
-# sortavo and cardprobe), writes the sample site under the drive root when it is not there yet,
+# sortavo and cardprobe), writes the sample site under the drive root where the console finds no
+# site (a site copied in capitals, or named by an earlier build, is found as the console finds it),
 # starts the simulated interface unit on a pseudo-terminal with the console's COM1 pointing at
 # it, starts a simulated recorder for the sample's recorder ("Main Vorn", 127.0.0.1 port 1024)
 # serving a 16-camera sample recording live with its disk map and blocks, and starts the console
@@ -57,13 +58,15 @@ fi
 truncate -s 0 "$build/run-console.lock"
 echo $$ >&9
 
-# The drive root, as the console finds it.
+# The drive root, as the console finds it. The site is found as the console finds it (its names
+# in any case, or an earlier build's): sample-site writes one only where there is none, and
+# names the working folder either way.
 drives=${MOR_DRIVE_ROOT:-${XDG_DATA_HOME:-$HOME/.local/share}/morvest/drives}
 export MOR_DRIVE_ROOT=$drives
-if [ ! -e "$drives/c/korvan32/data/kor.2nd" ]; then
-    "$programs/tools/sample-site/sample-site" --root "$drives"
-fi
-work="$drives/c/korvan32"
+site=$("$programs/tools/sample-site/sample-site" --root "$drives" --if-absent)
+printf '%s\n' "$site" | grep -v '^working folder ' || true
+work=$(printf '%s\n' "$site" | sed -n 's/^working folder //p' | tail -n 1)
+[ -n "$work" ] || { echo "run-console: sample-site named no working folder" >&2; exit 1; }
 
 # The console's settings: a store of its own, whose COM1 leads to the simulated unit.
 export MOR_REGISTRY_FILE="$build/console-registry.txt"

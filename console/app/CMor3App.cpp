@@ -187,9 +187,11 @@ std::optional<int> CMor3App::BaudChoice() const {
 
 mor::win::SerialPortLookup CMor3App::PortLookup() const {
     // Section "SerialPorts": a COM name to the device that stands for it on this machine.
-    return [](std::string_view portName) -> std::optional<std::string> {
+    // The device is a native path, held as one from the store to the port's opening.
+    return [](std::string_view portName) -> std::optional<std::filesystem::path> {
         const std::string entry(portName);
-        std::string path = ConsoleSettings().Get(TextSetting{"SerialPorts", entry.c_str(), ""});
+        std::filesystem::path path =
+            ConsoleSettings().GetNativePath(TextSetting{"SerialPorts", entry.c_str(), ""});
         if (path.empty()) {
             return std::nullopt;
         }

@@ -10,6 +10,7 @@
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CShowCapture.h"
 #include "console/services/CLogEntry.h"
+#include "console/services/ConsoleSettings.h"
 #include "console/site/CInitSetup.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/MultiDocTemplate.h"
@@ -27,6 +28,8 @@ constexpr UINT kDocTemplateResource = 129;
 StillCapSettings ReadSettings(CMor3App& app) {
     StillCapSettings settings;
     settings.captureSource = app.GetProfileString("Settings", "CaptureSource", "auto");
+    // A device path is native from here to where the device is opened.
+    settings.captureDevice = ConsoleSettings().GetNativePath(Profile::CaptureSource);
     settings.bitsPerPixel = app.GetProfileInt("Settings", "bitsppixel", 24);
     const int tvStandard =
         app.GetProfileInt("Settings", "TVStandard", DefaultTvStandard(app.VideoFormat()));

@@ -30,6 +30,7 @@ std::unique_ptr<mor::capture::VideoSource> ChooseBySetting(const StillCapSetting
                                                            const KorStillCap::Log& log) {
     mor::capture::SourceChoice choice;
     choice.setting = settings.captureSource;
+    choice.device = settings.captureDevice;
     choice.log = log;
     return mor::capture::ChooseVideoSource(choice);
 }

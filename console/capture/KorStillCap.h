@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,11 +25,12 @@ constexpr UINT WM_STILL_GRABBED = 0x8001;
 
 // What the capture reads from the profile and the initial-setup record.
 struct StillCapSettings {
-    std::string captureSource = "auto"; // [Settings] "CaptureSource"
-    int bitsPerPixel = 24;              // [Settings] "bitsppixel"
-    int tvStandard = 16;                // [Settings] "TVStandard": 1 NTSC_M, 16 PAL_B
-    int input = 0;                      // [settings] "pinout"
-    int brightness = 32;                // the record's brightness word (0-63)
+    std::string captureSource = "auto";  // [Settings] "CaptureSource"
+    std::filesystem::path captureDevice; // the device path it names, native (empty: its text)
+    int bitsPerPixel = 24;               // [Settings] "bitsppixel"
+    int tvStandard = 16;                 // [Settings] "TVStandard": 1 NTSC_M, 16 PAL_B
+    int input = 0;                       // [settings] "pinout"
+    int brightness = 32;                 // the record's brightness word (0-63)
 };
 
 // The record's video-standard word for a standard: 1 for NTSC, 0 for PAL and the rest, as the

@@ -5,6 +5,7 @@
 #include "console/services/AppFlags.h"
 #include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,12 @@ const char* PortNameFor(int choice) {
 // 0 is 2400 baud; 1, and a console without an initial-setup record, 9600.
 int BaudRateFor(std::optional<int> choice) {
     return choice && *choice == 0 ? 2400 : 9600;
+}
+
+// A port's error names its device as it lies on disk: the log and the events have the system's
+// text.
+std::string PortErrorText(const Error& error) {
+    return win::ShownNativeName(error.message);
 }
 
 // Runs `action` when the scope ends, however it ends.
@@ -78,7 +85,7 @@ bool CSerialLink::IsRunning() const {
 std::string CSerialLink::GetCommErrorText() const {
     return m_core->GetCommErrorText();
 }
-std::string CSerialLink::DevicePath() const {
+std::filesystem::path CSerialLink::DevicePath() const {
     return m_core->DevicePath();
 }
 win::SerialSettings CSerialLink::PortSettings() const {
@@ -206,17 +213,19 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
 
     const char* name = PortNameFor(m_host.PortChoice());
     const win::SerialSettings settings{BaudRateFor(m_host.BaudChoice())};
-    auto fail = [this](const std::string& text) -> Result<void> {
+    // `error` names the device as it lies on disk: the event has it in the system's text.
+    auto fail = [this](const Error& error) -> Result<void> {
+        const std::string shown = PortErrorText(error);
         {
             std::lock_guard guard(m_lock);
-            m_lastError = text;
+            m_lastError = shown;
         }
-        m_host.AddEvent(std::string(kInitEvent) + "Error " + text);
-        return MakeError(text);
+        m_host.AddEvent(std::string(kInitEvent) + "Error " + shown);
+        return error;
     };
     auto path = win::SerialDevicePath(name, m_host.PortLookup());
     if (!path) {
-        return fail(path.error().message);
+        return fail(path.error());
     }
     {
         std::lock_guard guard(m_lock);
@@ -225,7 +234,7 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     }
     auto port = win::SerialPort::Open(path.value());
     if (!port) {
-        return fail(port.error().message);
+        return fail(port.error());
     }
     m_host.AddEvent(std::string(kInitEvent) + "OK");
     {
@@ -234,9 +243,9 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     }
     if (auto configured = m_port.Configure(settings); !configured) {
         ClosePort();
-        CLogEntry("COM port not configured:", configured.error().message);
+        CLogEntry("COM port not configured:", PortErrorText(configured.error()));
         std::lock_guard guard(m_lock);
-        m_lastError = configured.error().message;
+        m_lastError = PortErrorText(configured.error());
         return configured;
     }
 
@@ -323,7 +332,7 @@ std::string CSerialLink::Core::GetCommErrorText() const {
     return m_lastError;
 }
 
-std::string CSerialLink::Core::DevicePath() const {
+std::filesystem::path CSerialLink::Core::DevicePath() const {
     std::lock_guard guard(m_lock);
     return m_devicePath;
 }
@@ -457,7 +466,7 @@ bool CSerialLink::Core::ReadInto(std::string& bytes, unsigned timeoutMs) {
     auto got = m_port.ReadSome(buffer, std::chrono::milliseconds(timeoutMs));
     if (!got) {
         if (!m_loggedReadFailure) {
-            CLogEntry("Serial read failed:", got.error().message);
+            CLogEntry("Serial read failed:", PortErrorText(got.error()));
             m_loggedReadFailure = true;
         }
         return false;
@@ -564,7 +573,7 @@ bool CSerialLink::Core::WriteCommand(const std::string& command, size_t& sent) {
         CLogEntry("Error 1 in WriteFileS");
         {
             std::lock_guard guard(m_lock);
-            m_lastError = written.error().message;
+            m_lastError = PortErrorText(written.error());
         }
         if (Pause(m_timings.readFailurePauseMs)) {
             return false;

@@ -29,6 +29,7 @@
 #include "platform/win/Event.h"
 #include "platform/win/SerialPort.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
@@ -83,7 +84,8 @@ public:
 
     // GUI thread. Reads the link's settings (ReadLinkSettings), opens the chosen port at the
     // chosen speed and starts both threads; records "COM port initialization\t" with "OK" or
-    // the error. The error's text is the system's, for the message box. Refused while the link
+    // the error. The error's text names the device as it lies on disk (UTF-8), for the message
+    // box; the event and GetCommErrorText have it in the system's text. Refused while the link
     // runs. A changed setting takes effect at the next opening.
     Result<void> OpenSerialLink();
     // GUI thread, while the link is closed: takes the host's LinkSettings for what the link
@@ -101,8 +103,8 @@ public:
 
     // The system's text of the last port error.
     std::string GetCommErrorText() const;
-    // The device path and settings of the last opening (empty path before any).
-    std::string DevicePath() const;
+    // The device path (native) and settings of the last opening (empty path before any).
+    std::filesystem::path DevicePath() const;
     win::SerialSettings PortSettings() const;
 
     // GUI thread, every view-timer tick (300 ms).

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ public:
     bool IsRunning() const { return m_serialRunning.load() == 1; }
 
     std::string GetCommErrorText() const;
-    std::string DevicePath() const;
+    std::filesystem::path DevicePath() const;
     win::SerialSettings PortSettings() const;
 
     void CountViewTimerTick();
@@ -154,7 +155,7 @@ private:
 
     mutable std::mutex m_lock; // guards the members below
     std::string m_lastError;
-    std::string m_devicePath;
+    std::filesystem::path m_devicePath;
     win::SerialSettings m_portSettings;
     std::string m_epromReply;
     DownloadHandler m_downloadHandler;

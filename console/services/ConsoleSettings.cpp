@@ -4,8 +4,10 @@
 #include "CLogEntry.h"
 #include "console/services/BuildRole.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <mutex>
@@ -57,6 +59,18 @@ int ConsoleSettings::Get(const Setting& setting) const {
 std::string ConsoleSettings::Get(const TextSetting& setting) const {
     std::string value = m_store.GetString(m_key, setting.section, setting.entry, "");
     return value.empty() ? std::string(setting.defaultValue) : value;
+}
+
+std::filesystem::path ConsoleSettings::GetNativePath(const TextSetting& setting) const {
+    const std::string text = Get(setting);
+    if (text.empty()) {
+        return {};
+    }
+    if (mor::Result<std::filesystem::path> native = mor::win::ToNativePath(text)) {
+        return native.value();
+    }
+    // What WinPath does not map (a network path) is still the store's bytes.
+    return mor::Cp1252ToUtf8(text);
 }
 
 mor::Result<void> ConsoleSettings::Write(const Setting& setting, int value) {

@@ -15,6 +15,7 @@
 #include "platform/base/Result.h"
 #include "platform/win/RegistryStore.h"
 
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -99,6 +100,8 @@ inline constexpr TextSetting SmallFile{"StillFiles", "SmallFile", ""};
 inline constexpr TextSetting AlarmsSound{"Sounds", "alarms", "c:\\korvan32\\sounds\\alarms.wav"};
 inline constexpr TextSetting ExclamationSound{"Sounds", "exclamation",
                                               "c:\\korvan32\\sounds\\exclamation.wav"};
+// Where the DirectShow builds take their video: "auto", "v4l2", "synthetic" or a device path.
+inline constexpr TextSetting CaptureSource{"Settings", "CaptureSource", "auto"};
 // Slave builds: the machine's name in the About box.
 inline constexpr TextSetting MachineName{"Machine Name", "Own Name", ""};
 
@@ -120,6 +123,11 @@ public:
     // The value, kept within the setting's range.
     int Get(const Setting& setting) const;
     std::string Get(const TextSetting& setting) const;
+    // A text that names a device or a file of this machine ("SerialPorts" "COM1"): its native
+    // path, taken once here and held as such to where it is opened. A native path is the
+    // store's UTF-8 (a part that lies on disk only as the 1252 bytes of an earlier build is
+    // taken as it lies); a Windows path is mapped as WinPath maps it. Empty for an empty text.
+    std::filesystem::path GetNativePath(const TextSetting& setting) const;
     mor::Result<void> Write(const Setting& setting, int value);
 
     // "fullogfile" is exactly "Yes".

@@ -453,7 +453,8 @@ std::unique_ptr<VideoSource> ChooseVideoSource(const SourceChoice& choice) {
         }
         return nullptr;
     }
-    return std::make_unique<V4l2Source>(setting, calls, choice.log);
+    return std::make_unique<V4l2Source>(
+        choice.device.empty() ? std::filesystem::path(setting) : choice.device, calls, choice.log);
 }
 
 } // namespace mor::capture

@@ -68,6 +68,7 @@ std::vector<std::filesystem::path> VideoDeviceNodes(const std::filesystem::path&
 // Where the capture takes its video from ([Settings] "CaptureSource").
 struct SourceChoice {
     std::string setting = "auto"; // "auto", "v4l2", "synthetic" or a device path
+    std::filesystem::path device; // the device path the setting names, native (empty: its text)
     std::filesystem::path deviceFolder = "/dev";
     V4l2Device* calls = nullptr; // nullptr: the system's
     SyntheticOptions synthetic = {};

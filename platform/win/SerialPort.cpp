@@ -25,13 +25,15 @@ Error BadArgument(std::string_view what) {
     return MakeError(std::string(kBadArgument) + std::string(what));
 }
 
-Error SystemFailure(std::string_view call, const std::string& path, int error) {
-    return MakeError(std::string(kSystemFailure) + std::string(call) + " " + path + ": " +
+// The errors name the device as it lies on disk (UTF-8): the caller shows them.
+Error SystemFailure(std::string_view call, const std::filesystem::path& path, int error) {
+    return MakeError(std::string(kSystemFailure) + std::string(call) + " " + path.string() + ": " +
                      ErrnoText(error));
 }
 
-Error PeerGone(const std::string& path) {
-    return MakeError(std::string(kSystemFailure) + "read " + path + ": the peer closed the port");
+Error PeerGone(const std::filesystem::path& path) {
+    return MakeError(std::string(kSystemFailure) + "read " + path.string() +
+                     ": the peer closed the port");
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -90,7 +92,8 @@ SerialErrorKind SerialErrorKindOf(const Error& error) {
     return SerialErrorKind::None;
 }
 
-Result<std::string> SerialDevicePath(std::string_view portName, const SerialPortLookup& lookup) {
+Result<std::filesystem::path> SerialDevicePath(std::string_view portName,
+                                               const SerialPortLookup& lookup) {
     static constexpr std::string_view kNames[] = {"COM1", "COM2", "COM3", "COM4"};
     for (size_t i = 0; i < std::size(kNames); ++i) {
         if (!EqualsNoCase(portName, kNames[i])) {
@@ -101,7 +104,7 @@ Result<std::string> SerialDevicePath(std::string_view portName, const SerialPort
                 return *configured;
             }
         }
-        return Format("/dev/ttyS%zu", i);
+        return std::filesystem::path(Format("/dev/ttyS%zu", i));
     }
     return BadArgument(
         Format("no serial port is called \"%.*s\"", int(portName.size()), portName.data()));
@@ -125,7 +128,7 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     return *this;
 }
 
-Result<SerialPort> SerialPort::Open(const std::string& devicePath) {
+Result<SerialPort> SerialPort::Open(const std::filesystem::path& devicePath) {
     if (devicePath.empty()) {
         return BadArgument("empty device path");
     }
@@ -329,7 +332,7 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         }
         if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
             !(pfd.revents & POLLOUT)) {
-            return MakeError(std::string(kSystemFailure) + "write " + m_path +
+            return MakeError(std::string(kSystemFailure) + "write " + m_path.string() +
                              ": the peer closed the port");
         }
     }

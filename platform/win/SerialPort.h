@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -53,7 +54,6 @@ struct SerialSettings {
     int stopBits = 1;
 };
 
-// Looks a COM port name up in the settings; nullopt or an empty text means "not set".
 // What the port's driver tells of its state: the queues, the hold states of the handshake in
 // force, and the line errors counted since the port opened (where the driver counts them).
 struct SerialPortStatus {
@@ -69,11 +69,15 @@ struct SerialPortStatus {
     unsigned breaks = 0;
 };
 
-using SerialPortLookup = std::function<std::optional<std::string>(std::string_view portName)>;
+// Looks a COM port name up in the settings: the device of this machine that stands for it, a
+// native path; nullopt or an empty path means "not set".
+using SerialPortLookup =
+    std::function<std::optional<std::filesystem::path>(std::string_view portName)>;
 
 // "COM1".."COM4" (any case) to a device path: the lookup's answer when it has one, else
 // /dev/ttyS0../dev/ttyS3. Any other name is a bad argument.
-Result<std::string> SerialDevicePath(std::string_view portName, const SerialPortLookup& lookup);
+Result<std::filesystem::path> SerialDevicePath(std::string_view portName,
+                                               const SerialPortLookup& lookup);
 
 class SerialPort {
 public:
@@ -85,10 +89,11 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens an existing device for reading and writing, exclusively where the device allows it.
-    static Result<SerialPort> Open(const std::string& devicePath);
+    // The path is native: opened with its bytes as they are, and named so in the errors.
+    static Result<SerialPort> Open(const std::filesystem::path& devicePath);
 
     bool isOpen() const { return m_fd >= 0; }
-    const std::string& devicePath() const { return m_path; }
+    const std::filesystem::path& devicePath() const { return m_path; }
 
     // Raw 8-bit transfer, no echo, no flow control, receiver on, modem lines ignored. Speeds are
     // the ones termios offers (50 to 4000000); anything else is a bad argument.
@@ -116,13 +121,13 @@ public:
 
 private:
     friend class SerialPty;
-    SerialPort(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+    SerialPort(int fd, std::filesystem::path path) : m_fd(fd), m_path(std::move(path)) {}
 
     Result<size_t> ReadUntil(std::span<std::byte> buffer, std::chrono::milliseconds timeout,
                              bool returnOnFirstBytes);
 
     int m_fd = -1;
-    std::string m_path;
+    std::filesystem::path m_path;
     // Set when a read failed after some bytes had arrived: those bytes were returned, and the
     // next call reports the failure.
     std::optional<Error> m_pendingError;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -106,6 +107,7 @@ TEST_F(ConsoleSettingsTest, EachSettingReadsItsOwnKeyAndDefault) {
         {"StillFiles", "LargeFile", Profile::LargeFile, "", "c:\\still\\large.bmp"},
         {"StillFiles", "SmallFile", Profile::SmallFile, "", "c:\\still\\small.bmp"},
         {"Machine Name", "Own Name", Profile::MachineName, "", "Gatehouse"},
+        {"Settings", "CaptureSource", Profile::CaptureSource, "auto", "/dev/video2"},
     };
     for (const TextCase& c : texts) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -115,6 +117,47 @@ TEST_F(ConsoleSettingsTest, EachSettingReadsItsOwnKeyAndDefault) {
         EXPECT_EQ(settings.Get(c.setting), c.defaultValue);
         ASSERT_TRUE(store.WriteString(kKey, c.section, c.key, c.stored).ok());
         EXPECT_EQ(settings.Get(c.setting), c.stored);
+    }
+}
+
+// A value that names a device or a file of this machine is its native path: the bytes the store
+// file holds for it, whatever 1252 made of them in between; a folder that lies on disk only as
+// an earlier build's 1252 bytes is taken as it lies, and a Windows path is mapped.
+TEST_F(ConsoleSettingsTest, AValueNamingADeviceIsItsNativePath) {
+    ScopedTempDir dir;
+    const std::string root = dir.path().native();
+    std::filesystem::create_directory(dir / "s\351cu");
+    struct Case {
+        const char* name;
+        std::string storeBytes; // the value as the store file holds it
+        std::string native;
+    } cases[] = {
+        {"accented", root + "/jos\xC3\xA9-serial/com1", root + "/jos\xC3\xA9-serial/com1"},
+        {"euro sign", root + "/caisse \xE2\x82\xAC/com1", root + "/caisse \xE2\x82\xAC/com1"},
+        {"1252 folder on disk", root + "/s\303\251cu/com1", root + "/s\351cu/com1"},
+        {"a Windows path", "c:\\\\devices\\\\com1", root + "/drives/c/devices/com1"},
+        {"empty", "", ""},
+    };
+    const char* previousRoot = std::getenv("MOR_DRIVE_ROOT");
+    const std::string saved = previousRoot ? previousRoot : "";
+    ::setenv("MOR_DRIVE_ROOT", (root + "/drives").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir / "registry.txt";
+        // The key's backslash as the store file escapes it.
+        WriteBytes(file, "#MORREG 1\nMorvest - 32-bit Korvane\\\\Mor3\tSerialPorts\tCOM1\tstr\t" +
+                             c.storeBytes + "\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_write);
+        RegistryStore store(file);
+        const ConsoleSettings settings(store, kKey);
+        EXPECT_EQ(settings.GetNativePath(TextSetting{"SerialPorts", "COM1", ""}).native(),
+                  c.native);
+    }
+    if (previousRoot) {
+        ::setenv("MOR_DRIVE_ROOT", saved.c_str(), 1);
+    } else {
+        ::unsetenv("MOR_DRIVE_ROOT");
     }
 }
 

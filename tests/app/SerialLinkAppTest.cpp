@@ -9,7 +9,10 @@
 #include "console/devices/SerialLinkMessages.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/site/CAuxSite.h"
+#include "platform/base/Cp1252.h"
+#include "platform/base/Format.h"
 #include "platform/win/CriticalSection.h"
+#include "platform/win/SerialPty.h"
 
 #include <thread>
 
@@ -38,6 +41,53 @@ TEST_F(SerialLinkInConsole, APortThatCannotOpenIsToldWithTheSystemTextAndLogged)
         EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 1)
             << ::testing::PrintToString(texts);
         EXPECT_TRUE(Contains(LogLines(), "COM port initialization\tError " + text));
+    }
+}
+
+// COM1's device under a folder whose name 1252 holds (the store keeps the system's text): the
+// link opens it with the bytes it has on disk, and a device that is not there is told naming it
+// as it lies on disk, in the box (UTF-8) and in the log (the system's text).
+TEST_F(SerialLinkInConsole, APortUnderAnAccentedFolderOpensAndAMissingOneIsToldAsOnDisk) {
+    WriteSite();
+    for (const std::string name : {"jos\xC3\xA9-serial", "caisse \xE2\x82\xAC"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path serial = folder() / name;
+        std::filesystem::create_directory(serial);
+        auto pty = mor::win::SerialPty::Create();
+        ASSERT_TRUE(pty.ok()) << pty.error().message;
+        std::filesystem::create_symlink(pty.value().slavePath(), serial / "com1");
+        for (const char* device : {"com1", "missing"}) {
+            SCOPED_TRACE(device);
+            const std::string native = (serial / device).native();
+            const std::string text = mor::Utf8ToCp1252(native).value();
+            for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+                WriteProfile("SerialPorts", port, text);
+            }
+            std::filesystem::remove(LogPath());
+            prompts.emplace();
+            ASSERT_TRUE(Start(Build::Standalone3D));
+            const bool running = app->SerialLink()->IsRunning();
+            const std::string opened = app->SerialLink()->DevicePath().native();
+            Stop();
+            EXPECT_EQ(opened, native);
+            if (std::string_view(device) == "com1") {
+                EXPECT_TRUE(running);
+                EXPECT_TRUE(Contains(LogLines(), "COM port initialization\tOK"));
+                continue;
+            }
+            EXPECT_FALSE(running);
+            const std::string error = "system failure: open %s: No such file or directory";
+            std::vector<mor::afx::ScriptedPrompts::Shown> boxes = prompts->Messages();
+            std::erase_if(boxes, [](const auto& box) {
+                return box.text.find("system failure") == std::string::npos;
+            });
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].utf8);
+            EXPECT_EQ(boxes[0].text, mor::Format(error.c_str(), native.c_str()));
+            EXPECT_TRUE(Contains(LogLines(), "COM port initialization\tError " +
+                                                 mor::Format(error.c_str(), text.c_str())))
+                << ::testing::PrintToString(LogLines());
+        }
     }
 }
 

@@ -36,12 +36,12 @@ void FakeSerialLinkHost::AddEvent(const std::string& text) {
 }
 
 mor::win::SerialPortLookup FakeSerialLinkHost::PortLookup() const {
-    std::map<std::string, std::string> paths;
+    std::map<std::string, std::filesystem::path> paths;
     {
         std::lock_guard guard(m_lock);
         paths = devicePaths;
     }
-    return [this, paths](std::string_view name) -> std::optional<std::string> {
+    return [this, paths](std::string_view name) -> std::optional<std::filesystem::path> {
         {
             std::lock_guard guard(m_lock);
             lookedUp.emplace_back(name);

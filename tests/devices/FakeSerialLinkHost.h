@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -62,7 +63,7 @@ public:
 
     int portChoice = 1;
     std::optional<int> baudChoice = 1;
-    std::map<std::string, std::string> devicePaths; // "COM2" -> path
+    std::map<std::string, std::filesystem::path> devicePaths; // "COM2" -> native path
     std::atomic<bool> programmingMode{false};
     std::atomic<bool> activeView{true};
     mor::devices::SiteSnapshotPublisher publisher;

@@ -102,7 +102,7 @@ TEST_F(SerialLinkPort, PortAndSpeedComeFromTheInitialSetup) {
             auto opened = link.OpenSerialLink();
             ASSERT_TRUE(opened.ok()) << opened.error().message;
             EXPECT_EQ(m_host.lookedUp, std::vector<std::string>{c.port});
-            EXPECT_EQ(link.DevicePath(), m_pty.slavePath());
+            EXPECT_EQ(link.DevicePath().native(), m_pty.slavePath());
             termios tio{};
             ASSERT_EQ(::tcgetattr(probe, &tio), 0);
             EXPECT_EQ(::cfgetospeed(&tio), c.speed);

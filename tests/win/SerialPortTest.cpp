@@ -1,6 +1,7 @@
 // The serial port over a real pseudo-terminal pair: the test holds the master side, the port
 // under test opens the slave like a COM device.
 #include "platform/win/SerialPort.h"
+#include "win/ScopedTempDir.h"
 #include "win/SerialTestSupport.h"
 
 #include "platform/win/SerialPty.h"
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,7 +57,7 @@ protected:
 };
 
 TEST(SerialDevicePath, MapsComNamesThroughTheLookupOrTheDefault) {
-    const auto lookup = [](std::string_view name) -> std::optional<std::string> {
+    const auto lookup = [](std::string_view name) -> std::optional<std::filesystem::path> {
         if (name == "COM2") {
             return "/dev/ttyUSB0";
         }
@@ -85,11 +88,60 @@ TEST(SerialDevicePath, MapsComNamesThroughTheLookupOrTheDefault) {
             EXPECT_EQ(SerialErrorKindOf(path.error()), SerialErrorKind::BadArgument);
         } else {
             ASSERT_TRUE(path.ok()) << path.error().message;
-            EXPECT_EQ(path.value(), c.path);
+            EXPECT_EQ(path.value().native(), c.path);
         }
     }
     // Without a lookup the default mapping stands.
-    EXPECT_EQ(SerialDevicePath("COM2", nullptr).value_or(""), "/dev/ttyS1");
+    EXPECT_EQ(SerialDevicePath("COM2", nullptr).value_or("").native(), "/dev/ttyS1");
+}
+
+// Native device paths, each the file system's bytes: accented (é and € are 1252's too), beyond
+// 1252, decomposed, and a name of an earlier build in 1252 bytes that is no UTF-8 at all.
+struct NativeDeviceCase {
+    const char* name;
+    const char* folder;
+};
+constexpr NativeDeviceCase kNativeDeviceFolders[] = {
+    {"accented", "jos\xC3\xA9-serial"},
+    {"euro sign", "caisse \xE2\x82\xAC"},
+    {"Cyrillic", "\xD0\x94\xD0\xBE\xD0\xBC"},
+    {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC"},
+    {"decomposed e and acute", "caf\x65\xCC\x81"},
+    {"1252 bytes of an earlier build", "s\351cu"},
+};
+
+TEST(SerialPort, ANativeDevicePathIsOpenedWithItsOwnBytesFromTheLookupOn) {
+    ScopedTempDir dir;
+    for (const NativeDeviceCase& c : kNativeDeviceFolders) {
+        SCOPED_TRACE(c.name);
+        auto pty = SerialPty::Create();
+        ASSERT_TRUE(pty.ok()) << pty.error().message;
+        const std::filesystem::path folder = dir.path() / c.folder;
+        std::filesystem::create_directory(folder);
+        const std::filesystem::path device = folder / "com1";
+        std::filesystem::create_symlink(pty.value().slavePath(), device);
+        const std::string expected = dir.path().native() + "/" + c.folder + "/com1";
+        const auto lookup = [&](std::string_view) { return std::optional(device); };
+
+        auto path = SerialDevicePath("COM1", lookup);
+        ASSERT_TRUE(path.ok()) << path.error().message;
+        EXPECT_EQ(path.value().native(), expected);
+        auto port = SerialPort::Open(path.value());
+        ASSERT_TRUE(port.ok()) << port.error().message;
+        EXPECT_EQ(port.value().devicePath().native(), expected);
+        // The line is the pty's: what its far end writes arrives.
+        ASSERT_TRUE(pty.value().master().Write("@V001", 1s).ok());
+        std::byte buffer[5];
+        auto got = port.value().Read(buffer, 5s);
+        ASSERT_TRUE(got.ok()) << got.error().message;
+        EXPECT_EQ(got.value(), 5u);
+
+        // A device that is not there is named with the same bytes.
+        auto missing = SerialPort::Open(folder / "com2");
+        ASSERT_FALSE(missing.ok());
+        EXPECT_EQ(missing.error().message, "system failure: open " + dir.path().native() + "/" +
+                                               c.folder + "/com2: No such file or directory");
+    }
 }
 
 TEST(SerialPort, MissingDeviceIsASystemFailureWithTheSystemText) {
