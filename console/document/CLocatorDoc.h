@@ -24,10 +24,12 @@
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -342,14 +344,22 @@ public:
     // The newest lines are kept: the oldest goes once more than kEventListLines are held.
     static constexpr size_t kEventListLines = 1000;
     void AddToEventList(const std::string& line);
-    // Starts the logged-in user's activity log file of this login (m_strActivityLogPath); the
-    // path is empty when the file cannot be made.
+    // Starts the logged-in user's activity log file of this login (m_strActivityLogPath, found
+    // on disk once: m_ActivityLogFile); both are empty when the file cannot be made, which is
+    // reported. The user's folder is taken where it lies, under whichever spelling holds it.
     void OpenUserLogFile();
     // A stamped line for the user's log: a "Log In" line starts the file and copies the
     // events collected before it; a "Log Out" line ends the file and empties the event list.
     void WriteUserLogLine(const std::string& line);
-    // Appends one line to the user's file, when one is open; errors are not reported.
-    void AppendToActivityLog(const std::string& line) const;
+    // Appends one line to the user's file, when one is open. A line that cannot be written is
+    // reported: the log file keeps it, and the operator is told once until a write succeeds.
+    void AppendToActivityLog(const std::string& line);
+    // The activity log of this login: `path` as the system names it, `onDisk` where it lies.
+    void KeepActivityLog(std::string path, std::filesystem::path onDisk);
+    // Every folder of `onDisk` and above it that lies on disk under more than one spelling of
+    // its name (UTF-8, the 1252 bytes of an earlier build, another case), where Windows would
+    // see one folder: told once each, in the log file and to the operator.
+    void TellFoldersOnDiskTwice(const std::filesystem::path& onDisk);
     // The full path for a still captured at `when` by the user logged in; empty when nobody
     // is (no activity log is open).
     std::string MakeCaptureFileName(const std::tm& when) const;
@@ -437,6 +447,9 @@ public:
     int m_nDownloadSwitcher = 0;
     int m_bDownloadOk = 1;
     std::string m_strActivityLogPath;
+    // Where that file lies, found once when the login made it: every line of the login goes
+    // there, whatever appears beside it later. Empty with the path.
+    std::filesystem::path m_ActivityLogFile;
     // The users folder as the profile gives it ("userlog"; empty: the default).
     std::string m_strUserLogFolder;
     // Profile [TestSitesMaps] "TestSitesMaps": non-zero drops orphans before "Save Iconics As".
@@ -446,6 +459,12 @@ public:
     CMapWordToOb* m_pCurrentButtons = nullptr; // buttons of the selected dome or auxiliary site
 
 private:
+    void AppendToActivityLogFile(const std::string& bytes);
+    // A failed write of the activity log: the log file always, the operator once.
+    void ReportActivityLogFailure(const std::string& bytes, const std::string& reason);
+    bool m_bActivityLogFailureTold = false;
+    // The folders told to lie on disk twice, by their spellings.
+    std::set<std::string> m_FoldersToldOnDiskTwice;
     void MapDocumentCommands();
     void SaveAs(SaveMode mode, const char* extension, const char* filter);
     // What the repair of one file read did: its log lines, and the objects held by nothing

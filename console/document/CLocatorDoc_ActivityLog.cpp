@@ -2,16 +2,29 @@
 // the user's own folder, named by the login's time. A line goes to the file of the user
 // logged in, or to nobody's: the events of a time without a user wait in the event list for
 // the next login, which copies them into its new file.
+//
+// The file is found on disk once, when the login makes it, and kept as it lies: a folder of
+// another spelling that appears beside it later (a copy, a merge, a mkdir) never takes the
+// login's lines elsewhere. A line that cannot be written is never dropped without a word.
 
 #include "console/document/CLocatorDoc.h"
 
 #include "console/document/UserFolders.h"
+#include "console/services/CLogEntry.h"
+#include "platform/afx/Prompts.h"
+#include "platform/base/Cp1252.h"
+#include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/WinPath.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,26 +32,73 @@ bool Holds(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
 
-// Creates a folder with the folders above it; true when it is there.
-bool MakeFolder(const std::string& windowsPath) {
-    const mor::Result<std::filesystem::path> native = mor::win::ToNativePath(windowsPath);
-    if (!native) {
-        return false;
-    }
+bool IsFolder(const fs::path& path) {
     std::error_code error;
-    std::filesystem::create_directories(native.value(), error);
-    return std::filesystem::is_directory(native.value(), error);
+    return fs::is_directory(path, error);
 }
 
-// Errors of the activity log are not reported: the line is in the event list and, with the
-// long log, in the log file.
-void Append(const std::string& windowsPath, const std::string& bytes) {
-    if (windowsPath.empty() || bytes.empty()) {
-        return;
+// The user's folder on disk: where it lies under any spelling of its name (the one the path
+// mapping finds first when several do), else made where the mapping puts it.
+mor::Result<fs::path> MakeUserFolder(const std::string& windowsPath) {
+    const mor::Result<fs::path> native = mor::win::ToNativePath(windowsPath);
+    if (!native) {
+        return native;
     }
-    if (const mor::Result<std::filesystem::path> native = mor::win::ToNativePath(windowsPath)) {
-        static_cast<void>(mor::win::AppendToFile(native.value(), bytes));
+    std::vector<fs::path> found = mor::win::SpellingsOnDisk(native.value());
+    found.erase(
+        std::remove_if(found.begin(), found.end(), [](const fs::path& p) { return !IsFolder(p); }),
+        found.end());
+    if (!found.empty()) {
+        return found.front();
     }
+    std::error_code error;
+    fs::create_directories(native.value(), error);
+    if (!IsFolder(native.value())) {
+        return mor::MakeError("cannot make the folder " + windowsPath + ": " +
+                              (error ? error.message() : std::string("not a folder")));
+    }
+    return native;
+}
+
+// A folder's name on disk as the operator reads it, with the encoding that tells it from
+// another spelling.
+std::string SpellingText(const fs::path& onDisk) {
+    const std::string name = onDisk.filename().string();
+    const mor::Result<std::string> text = mor::win::TextOfNativeName(name);
+    if (text && mor::Cp1252ToUtf8(text.value()) == name) {
+        return text.value() + " (UTF-8)";
+    }
+    return mor::win::ShownNativeName(name) + " (1252, Earlier Build)";
+}
+
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+// The folders that lie on disk under several spellings side by side, from `onDisk` up to its
+// drive: each group the spellings of one name in one folder. A folder below such a group is
+// doubled by it, not on its own, and is left out.
+std::vector<std::vector<fs::path>> FoldersOnDiskTwice(const fs::path& onDisk) {
+    const fs::path root = mor::win::DriveRoot();
+    std::vector<fs::path> folders;
+    for (fs::path folder = onDisk; IsWithin(folder, root) && folder.has_relative_path();
+         folder = folder.parent_path()) {
+        folders.insert(folders.begin(), folder);
+    }
+    std::vector<std::vector<fs::path>> doubled;
+    for (const fs::path& folder : folders) {
+        std::map<fs::path, std::vector<fs::path>> byParent;
+        for (const fs::path& spelling : mor::win::SpellingsOnDisk(folder, root)) {
+            byParent[spelling.parent_path()].push_back(spelling);
+        }
+        for (auto& [parent, same] : byParent) {
+            if (same.size() > 1) {
+                doubled.push_back(std::move(same));
+            }
+        }
+    }
+    return doubled;
 }
 
 } // namespace
@@ -50,21 +110,31 @@ void CLocatorDoc::AddToEventList(const std::string& line) {
     m_EventList.push_back(line);
 }
 
+void CLocatorDoc::KeepActivityLog(std::string path, fs::path onDisk) {
+    m_strActivityLogPath = std::move(path);
+    m_ActivityLogFile = std::move(onDisk);
+    m_bActivityLogFailureTold = false;
+}
+
 void CLocatorDoc::OpenUserLogFile() {
     // Whatever happens below, no line of this login goes into an earlier user's file.
-    m_strActivityLogPath.clear();
+    KeepActivityLog({}, {});
     const std::string folder = UserFolders::ActivityLogFolder(m_strUserLogFolder, m_strUserName);
-    if (!MakeFolder(folder)) {
+    const mor::Result<fs::path> made = MakeUserFolder(folder);
+    if (!made) {
+        ReportActivityLogFailure({}, made.error().message);
         return;
     }
-    const std::string path =
-        folder + "\\" + UserFolders::ActivityLogFileName(mor::win::CurrentClock().LocalTime());
-    const mor::Result<std::filesystem::path> native = mor::win::ToNativePath(path);
+    const std::string name = UserFolders::ActivityLogFileName(mor::win::CurrentClock().LocalTime());
+    const fs::path file = made.value() / name;
     // Made empty when missing; a file of the same second is written on, not replaced.
-    if (!native || !mor::win::AppendToFile(native.value(), "")) {
+    if (const mor::Result<void> created = mor::win::AppendToFile(file, ""); !created) {
+        ReportActivityLogFailure(
+            {}, mor::win::NamedAsGiven(created.error().message, folder + "\\" + name, file));
         return;
     }
-    m_strActivityLogPath = path;
+    KeepActivityLog(folder + "\\" + name, file);
+    TellFoldersOnDiskTwice(made.value());
 }
 
 void CLocatorDoc::WriteUserLogLine(const std::string& line) {
@@ -86,19 +156,73 @@ void CLocatorDoc::WriteUserLogLine(const std::string& line) {
                     }
                 }
             }
-            Append(m_strActivityLogPath, collected);
+            AppendToActivityLogFile(collected);
         }
     }
-    Append(m_strActivityLogPath, text);
+    AppendToActivityLogFile(text);
     if (Holds(text, "Log Out")) {
+        // A folder that appeared beside the login's own during the login is told now.
+        if (!m_ActivityLogFile.empty()) {
+            TellFoldersOnDiskTwice(m_ActivityLogFile.parent_path());
+        }
         // The file ends with its user: until the next login, events go to the event list.
-        m_strActivityLogPath.clear();
+        KeepActivityLog({}, {});
         m_EventList.clear();
     }
 }
 
-void CLocatorDoc::AppendToActivityLog(const std::string& line) const {
-    Append(m_strActivityLogPath, line + "\n");
+void CLocatorDoc::AppendToActivityLog(const std::string& line) {
+    AppendToActivityLogFile(line + "\n");
+}
+
+void CLocatorDoc::AppendToActivityLogFile(const std::string& bytes) {
+    if (m_ActivityLogFile.empty() || bytes.empty()) {
+        return;
+    }
+    const mor::Result<void> written = mor::win::AppendToFile(m_ActivityLogFile, bytes);
+    if (written) {
+        m_bActivityLogFailureTold = false;
+        return;
+    }
+    ReportActivityLogFailure(
+        bytes,
+        mor::win::NamedAsGiven(written.error().message, m_strActivityLogPath, m_ActivityLogFile));
+}
+
+void CLocatorDoc::ReportActivityLogFailure(const std::string& bytes, const std::string& reason) {
+    // The log file keeps what the activity log could not.
+    std::string lines = bytes;
+    while (!lines.empty() && lines.back() == '\n') {
+        lines.pop_back();
+    }
+    CLogEntry::Failure("Activity log not written, " + reason + (lines.empty() ? "" : ":"), lines);
+    if (!m_bActivityLogFailureTold) {
+        m_bActivityLogFailureTold = true;
+        AfxMessageBox("Cannot Write The Activity Log\n" + reason, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
+    for (std::vector<fs::path>& spellings : FoldersOnDiskTwice(onDisk)) {
+        // In name order, however the folders were come upon.
+        std::sort(spellings.begin(), spellings.end());
+        std::string key;
+        std::string names;
+        for (const fs::path& spelling : spellings) {
+            key += spelling.string() + '\n';
+            const bool ours = !m_ActivityLogFile.empty() && IsWithin(m_ActivityLogFile, spelling);
+            names += SpellingText(spelling) + (ours ? " - This Login's Events" : "") + "\n";
+        }
+        if (!m_FoldersToldOnDiskTwice.insert(key).second) {
+            continue;
+        }
+        const std::string text = mor::Format(
+            "The Folder %s Lies On Disk Under %u Names:\n%sThe Activity Log Lists The Logs Of All",
+            mor::win::TextOfNativePath(spellings.front()).c_str(), unsigned(spellings.size()),
+            names.c_str());
+        CLogEntry::Failure("Folder on disk under several names,", text);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 std::string CLocatorDoc::MakeCaptureFileName(const std::tm& when) const {
@@ -108,6 +232,9 @@ std::string CLocatorDoc::MakeCaptureFileName(const std::tm& when) const {
     const std::string month = UserFolders::CaptureFolder(m_strUserLogFolder, m_strUserName) + "\\" +
                               UserFolders::CaptureMonthFolderName(when);
     // A folder that cannot be made fails the capture's own save, which tells the operator.
-    static_cast<void>(MakeFolder(month));
+    if (const mor::Result<fs::path> native = mor::win::ToNativePath(month)) {
+        std::error_code error;
+        fs::create_directories(native.value(), error);
+    }
     return month + "\\" + UserFolders::CaptureFileName(when);
 }

@@ -2,6 +2,19 @@
 
 #include "LogFile.h"
 
+namespace {
+
+// The stamp, the text, a blank and the second text.
+std::string TwoTextLine(std::string_view text, std::string_view text2) {
+    std::string line = LogFile::Stamp();
+    line += text;
+    line += ' ';
+    line += text2;
+    return line;
+}
+
+} // namespace
+
 CLogEntry::CLogEntry(std::string_view text) : m_strText(text) {
     WriteEntry(Form::Text);
 }
@@ -22,13 +35,12 @@ void CLogEntry::WriteEntry(Form form) {
         return;
     }
     mor::win::CSingleLock guard(LogFile::Lock());
+    if (form == Form::TwoTexts) {
+        LogFile::WriteLine(TwoTextLine(m_strText, m_strText2));
+        return;
+    }
     std::string line = LogFile::Stamp();
     switch (form) {
-    case Form::TwoTexts:
-        line += m_strText;
-        line += ' ';
-        line += m_strText2;
-        break;
     case Form::TextAndNumber: {
         const std::string number = std::to_string(m_nNumber);
         const size_t code = m_strText.find("%u");
@@ -43,10 +55,16 @@ void CLogEntry::WriteEntry(Form form) {
         }
         break;
     }
+    case Form::TwoTexts:
     case Form::Text:
     case Form::None:
         line += m_strText;
         break;
     }
     LogFile::WriteLine(line);
+}
+
+void CLogEntry::Failure(std::string_view text, std::string_view text2) {
+    mor::win::CSingleLock guard(LogFile::Lock());
+    LogFile::WriteLineAlways(TwoTextLine(text, text2));
 }

@@ -19,6 +19,10 @@ public:
     CLogEntry(std::string_view text, unsigned number);
     ~CLogEntry() = default;
 
+    // A failure the operator's records depend on ("text text2"): written whether or not the
+    // long log is on.
+    static void Failure(std::string_view text, std::string_view text2);
+
     CLogEntry(const CLogEntry&) = delete;
     CLogEntry& operator=(const CLogEntry&) = delete;
 

@@ -52,9 +52,12 @@ std::string LogFile::Stamp() {
 }
 
 void LogFile::WriteLine(std::string_view line) {
-    if (!LongLogOn()) {
-        return;
+    if (LongLogOn()) {
+        WriteLineAlways(line);
     }
+}
+
+void LogFile::WriteLineAlways(std::string_view line) {
     mor::win::CSingleLock guard(Lock());
     InitPath();
     if (g_path.empty()) {

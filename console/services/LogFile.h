@@ -43,4 +43,6 @@ public:
     // cannot be written is lost, and only that line: a write cut short is completed or taken
     // back, and if a broken piece had to stay in the file the next line starts on a fresh one.
     static void WriteLine(std::string_view line);
+    // The same whether or not the long log is on: for a failure that must not go unseen.
+    static void WriteLineAlways(std::string_view line);
 };

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mor::win {
 
@@ -79,5 +80,14 @@ std::string NamedAsGiven(std::string text, std::string_view windowsPath);
 bool IsInsideFolder(std::string_view path, std::string_view folder,
                     const std::filesystem::path& driveRoot);
 bool IsInsideFolder(std::string_view path, std::string_view folder);
+
+// Every entry on disk that `nativePath` names as Windows would find it: at each part below its
+// drive folder of `driveRoot`, every name that reads as the same text without regard to case
+// (its UTF-8 bytes, the 1252 bytes of an earlier build, another case), in name order, with
+// `nativePath` itself first when it exists. More than one means Windows would see one file
+// where the file system holds several. A path outside the drive root is only itself.
+std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& nativePath,
+                                                   const std::filesystem::path& driveRoot);
+std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& nativePath);
 
 } // namespace mor::win

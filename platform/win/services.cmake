@@ -14,5 +14,6 @@ target_sources(mor_win PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SysCalls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Warning.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WinPath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WinPath_Spellings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WorkerThread.cpp
 )

@@ -252,11 +252,7 @@ std::vector<std::string> AppTest::LogLines() const {
 
 std::vector<std::string> ActivityLines(const CLocatorDoc& doc) {
     std::vector<std::string> texts;
-    auto path = mor::win::ToNativePath(doc.m_strActivityLogPath);
-    if (!path.ok()) {
-        return texts;
-    }
-    std::ifstream in(path.value());
+    std::ifstream in(doc.m_ActivityLogFile);
     for (std::string line; std::getline(in, line);) {
         const auto tab = line.find('\t');
         texts.push_back(tab == std::string::npos ? line : line.substr(tab + 1));

@@ -41,7 +41,7 @@ protected:
         Write("users/bob/01020304.05", "");   // the login now running
         Write("users/bob/notes.txt", "");     // not a login file
         Write("users/stray/12240930.15", ""); // a folder of no user
-        doc.m_strActivityLogPath = "c:\\site\\users\\bob\\01020304.05";
+        doc.KeepActivityLog("c:\\site\\users\\bob\\01020304.05", Native("users/bob/01020304.05"));
     }
 
     int Run(const std::function<void(CDialog&)>& script, CActivityLogDlg* out = nullptr) {

@@ -103,7 +103,7 @@ protected:
         fs::create_directories(path.parent_path());
         std::ofstream(path).put('x');
         fs::resize_file(path, size);
-        m_doc.m_strActivityLogPath = "c:\\korvan32\\users\\oper\\04180930.00";
+        m_doc.KeepActivityLog("c:\\korvan32\\users\\oper\\04180930.00", path);
     }
 
     ScopedTempDir m_drives;

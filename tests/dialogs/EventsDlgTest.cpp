@@ -82,7 +82,7 @@ protected:
         UsersTreeFixture::SetUp();
         bob = AddUser("bob", "Bob Smith");
         doc.m_strUserName = "bob";
-        doc.m_strActivityLogPath = "c:\\site\\users\\bob\\03070859.00";
+        doc.KeepActivityLog("c:\\site\\users\\bob\\03070859.00", Native("users/bob/03070859.00"));
         services.currentUser = bob;
     }
 
@@ -166,7 +166,8 @@ TEST_F(EventsList, ReadsWholeLinesAndStopsEventsPastTheLimit) {
     EXPECT_TRUE(shown.empty());
     // The long line is read whole, its stamp with it.
     Write("users/bob/long.00", FileOf({longLine, kAlarm}));
-    EXPECT_EQ(EventLines::ReadLines("c:\\site\\users\\bob\\long.00"), (Lines{longLine, kAlarm}));
+    EXPECT_EQ(EventLines::ReadLines(EventLines::StoredLogOnDisk("c:\\site\\users\\bob\\long.00")),
+              (Lines{longLine, kAlarm}));
 }
 
 // The heading's words stand over the list's columns: the event kind and its description start

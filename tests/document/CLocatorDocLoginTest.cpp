@@ -5,6 +5,7 @@
 #include "document/CLocatorDocTest.h"
 
 #include "console/document/UserFolders.h"
+#include "console/services/LogFile.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/win/Clock.h"
 
@@ -474,8 +475,12 @@ protected:
     UserFilesTest() {
         ::setenv("MOR_DRIVE_ROOT", (m_dir / "drives").c_str(), 1);
         m_doc.m_strUserLogFolder = "c:\\site\\users";
+        LogFile::SetPath(m_dir / "logfile.txt");
     }
-    ~UserFilesTest() override { ::unsetenv("MOR_DRIVE_ROOT"); }
+    ~UserFilesTest() override {
+        ::unsetenv("MOR_DRIVE_ROOT");
+        LogFile::SetPath({});
+    }
 
     std::filesystem::path Native(const std::string& relative) const {
         return m_dir / "drives" / "c" / "site" / relative;
@@ -485,6 +490,7 @@ protected:
     mor::win::FakeClock m_clock{mor::win::MakeLocalTime(2003, 4, 18, 14, 5, 9)};
     mor::win::ScopedClock m_scoped{m_clock};
     CLocatorDoc m_doc;
+    mor::afx::ScriptedPrompts m_prompts;
 };
 
 TEST_F(UserFilesTest, EachLoginGetsAFileInTheUsersOwnFolder) {
@@ -538,6 +544,12 @@ TEST_F(UserFilesTest, AFileThatCannotBeMadeLeavesNoFileOpen) {
     m_doc.m_strUserName = "bob";
     m_doc.OpenUserLogFile();
     EXPECT_TRUE(m_doc.m_strActivityLogPath.empty()) << "never the file of the user before";
+    EXPECT_TRUE(m_doc.m_ActivityLogFile.empty());
+    // Told, on the screen and in the log file whether or not the long log is on.
+    ASSERT_EQ(m_prompts.Texts().size(), 1u);
+    EXPECT_EQ(m_prompts.Texts()[0].rfind("Cannot Write The Activity Log\n", 0), 0u);
+    EXPECT_NE(ReadBytes((m_dir / "logfile.txt").string()).find("Activity log not written"),
+              std::string::npos);
 }
 
 TEST_F(UserFilesTest, LogInAndLogOutLines) {

@@ -13,6 +13,7 @@ mor_add_test(win_services_tests
         ${CMAKE_CURRENT_LIST_DIR}/SyncTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WinPathTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WinPathNamesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WinPathSpellingsTest.cpp
     LIBS mor_win
 )
 target_compile_definitions(win_services_tests PRIVATE

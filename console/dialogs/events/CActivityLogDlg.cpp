@@ -7,33 +7,40 @@
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Button.h"
 #include "platform/afx/ListBox.h"
-#include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The normal files of a user's log folder, by name; nothing when there is no folder.
-std::vector<std::string> LogFileNames(const std::string& folder) {
-    std::vector<std::string> names;
+// The normal files of a user's log folder, by name, with where each lies: the folder under
+// every spelling it has on disk (a copy or an earlier build's may lie beside it, and both are
+// the user's); nothing when there is no folder.
+std::vector<std::pair<std::string, std::filesystem::path>> LogFiles(CLocatorDoc& doc,
+                                                                    const std::string& folder) {
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
     const auto native = mor::win::ToNativePath(folder);
     if (!native) {
-        return names;
+        return files;
     }
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(native.value(), error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file(error)) {
-            names.push_back(mor::win::ShownNativeName(it->path().filename().string()));
+    for (const std::filesystem::path& spelling : mor::win::SpellingsOnDisk(native.value())) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(spelling, error), end; !error && it != end;
+             it.increment(error)) {
+            if (it->is_regular_file(error)) {
+                files.emplace_back(mor::win::ShownNativeName(it->path().filename().string()),
+                                   it->path());
+            }
         }
+        doc.TellFoldersOnDiskTwice(spelling);
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 } // namespace
@@ -72,7 +79,7 @@ BOOL CActivityLogDlg::OnInitDialog() {
         list->SetTabStops(static_cast<int>(stops.size()), stops.data());
     }
     m_Entries.clear();
-    if (const CLocatorDoc* doc = m_services.Document()) {
+    if (CLocatorDoc* doc = m_services.Document()) {
         // The folders come from the path module: no folder is found by a word in its path.
         for (const auto& [fullName, object] : doc->m_Users) {
             const auto* user = dynamic_cast<const CUserSetup*>(object);
@@ -81,10 +88,9 @@ BOOL CActivityLogDlg::OnInitDialog() {
             }
             const std::string folder =
                 UserFolders::ActivityLogFolder(doc->m_strUserLogFolder, user->m_String1);
-            for (const std::string& name : LogFileNames(folder)) {
+            for (const auto& [name, onDisk] : LogFiles(*doc, folder)) {
                 // The file of the login now running is still being written.
-                if (!doc->m_strActivityLogPath.empty() &&
-                    mor::EqualsNoCase(doc->m_strActivityLogPath, folder + "\\" + name)) {
+                if (onDisk == doc->m_ActivityLogFile) {
                     continue;
                 }
                 const std::string line = EventLines::LoginLine(user->m_String1, name);

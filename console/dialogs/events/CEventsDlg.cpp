@@ -153,10 +153,12 @@ BOOL CEventsDlg::OnInitDialog() {
 
 void CEventsDlg::ReadFile(bool withLimit) {
     const CLocatorDoc* doc = m_services.Document();
-    const std::string path =
-        m_bUserLog ? m_strLogFile : (doc ? doc->m_strActivityLogPath : std::string());
+    // This login's file lies where the login made it.
+    const std::filesystem::path file =
+        m_bUserLog ? EventLines::StoredLogOnDisk(m_strLogFile)
+                   : (doc ? doc->m_ActivityLogFile : std::filesystem::path());
     bool overLimit = false;
-    m_Lines = EventLines::ReadLines(path, withLimit ? kMaxEvents : 0, &overLimit);
+    m_Lines = EventLines::ReadLines(file, withLimit ? kMaxEvents : 0, &overLimit);
     if (auto* list = GetDlgItem<CListBox>(IDC_LIST)) {
         list->ResetContent();
         list->AddStrings(m_Lines);

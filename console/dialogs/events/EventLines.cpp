@@ -6,6 +6,7 @@
 #include "platform/win/WinPath.h"
 
 #include <cctype>
+#include <system_error>
 
 namespace EventLines {
 
@@ -30,16 +31,16 @@ int TwoDigits(std::string_view text, size_t at) {
 
 } // namespace
 
-std::vector<std::string> ReadLines(const std::string& windowsPath, size_t limit, bool* overLimit) {
+std::vector<std::string> ReadLines(const std::filesystem::path& file, size_t limit,
+                                   bool* overLimit) {
     if (overLimit) {
         *overLimit = false;
     }
     std::vector<std::string> lines;
-    const auto native = mor::win::ToNativePath(windowsPath);
-    if (windowsPath.empty() || !native) {
+    if (file.empty()) {
         return lines;
     }
-    const auto bytes = mor::win::ReadFileIfExists(native.value());
+    const auto bytes = mor::win::ReadFileIfExists(file);
     if (!bytes || !bytes.value()) {
         return lines;
     }
@@ -134,6 +135,20 @@ std::string LoginLine(std::string_view user, std::string_view fileName) {
     line += ':';
     line += fileName.substr(9, 2);
     return line;
+}
+
+std::filesystem::path StoredLogOnDisk(const std::string& windowsPath) {
+    const auto native = mor::win::ToNativePath(windowsPath);
+    if (windowsPath.empty() || !native) {
+        return {};
+    }
+    for (const std::filesystem::path& spelling : mor::win::SpellingsOnDisk(native.value())) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(spelling, error)) {
+            return spelling;
+        }
+    }
+    return native.value();
 }
 
 } // namespace EventLines

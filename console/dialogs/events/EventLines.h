@@ -4,6 +4,7 @@
 // description; the files are written by the console but lie where any user can write, so
 // every field is checked before it names a file.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,8 +15,12 @@ namespace EventLines {
 // Every non-empty line of the file, whole (a carriage return before the line feed dropped);
 // nothing for a file that cannot be read. With `limit` > 0, reading stops after the line
 // that makes the count exceed it, and `overLimit` says so.
-std::vector<std::string> ReadLines(const std::string& windowsPath, size_t limit = 0,
+std::vector<std::string> ReadLines(const std::filesystem::path& file, size_t limit = 0,
                                    bool* overLimit = nullptr);
+
+// Where a stored activity log lies: the file under whichever spelling of its folders holds
+// it (the one the path mapping finds first when several do), else the mapping's path.
+std::filesystem::path StoredLogOnDisk(const std::string& windowsPath);
 
 // The time stamp of a line: month, day, hour, minute and second. Empty unless the line starts
 // "MM/DD/YY  hh:mm:ss" in digits with each value in its range.

@@ -76,10 +76,9 @@ void CTimeScheduleRunner::CheckDiskSpace() {
     if (!doc || doc->m_strActivityLogPath.empty() || m_services.CurrentUser() == nullptr) {
         return;
     }
-    const mor::Result<fs::path> log = mor::win::ToNativePath(doc->m_strActivityLogPath);
     std::error_code error;
-    const uintmax_t length = log ? fs::file_size(log.value(), error) : 0;
-    if (!log || error || length <= kActivityLogLimit) {
+    const uintmax_t length = fs::file_size(doc->m_ActivityLogFile, error);
+    if (error || length <= kActivityLogLimit) {
         return;
     }
     doc->OpenUserLogFile();
