@@ -3,6 +3,7 @@
 #include "HandleReleaser.h"
 #include "SysCalls.h"
 #include "Warning.h"
+#include "WinPath.h"
 
 #include "platform/base/Format.h"
 
@@ -21,9 +22,10 @@
 namespace mor::win {
 namespace {
 
+// An error's text is the system's, so the file in it is named by MessageNameOf.
 Error SystemError(std::string_view what, const std::filesystem::path& file, int error) {
-    return MakeError(Format("%.*s %s: %s", int(what.size()), what.data(), file.c_str(),
-                            ErrnoText(error).c_str()));
+    return MakeError(Format("%.*s %s: %s", int(what.size()), what.data(),
+                            MessageNameOf(file).c_str(), ErrnoText(error).c_str()));
 }
 
 int OpenRetrying(const char* path, int flags, unsigned mode) {
@@ -322,7 +324,7 @@ Result<void> ReplacingFile::Append(std::string_view bytes) {
     if (written > 0 && Sys().ftruncate(m_fd, (long long)m_size) != 0) {
         const int cutError = errno;
         return MakeError(Format("cannot write %s: %s; the part written could not be cut off: %s",
-                                m_file.c_str(), ErrnoText(error).c_str(),
+                                MessageNameOf(m_file).c_str(), ErrnoText(error).c_str(),
                                 ErrnoText(cutError).c_str()));
     }
     if (written > 0) {
@@ -403,8 +405,9 @@ Result<void> ReplacingFile::Commit() {
         Sys().close(dirFd);
     }
     if (folderError != 0) {
-        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s", m_file.c_str(),
-                             folder.c_str(), ErrnoText(folderError).c_str()));
+        ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s",
+                             MessageNameOf(m_file).c_str(), MessageNameOf(folder).c_str(),
+                             ErrnoText(folderError).c_str()));
     }
     return Ok();
 }
