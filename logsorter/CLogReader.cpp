@@ -1,5 +1,7 @@
 #include "logsorter/CLogReader.h"
 
+#include "platform/win/WinPath.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -95,7 +97,7 @@ Result<void> CLogReader::Open(const std::filesystem::path& file) {
     Close();
     m_file = std::fopen(file.c_str(), "rb");
     if (m_file == nullptr) {
-        return MakeError("Cannot open " + file.string() + ": " + std::strerror(errno));
+        return MakeError("Cannot open " + win::MessageNameOf(file) + ": " + std::strerror(errno));
     }
     m_buffer.resize(kBufferSize);
     m_bufferStart = 0;

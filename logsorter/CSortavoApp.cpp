@@ -101,7 +101,13 @@ BOOL CSortavoApp::InitInstance() {
     CCommandLineInfo commandLine;
     ParseCommandLine(commandLine);
     if (commandLine.m_nShellCommand == CCommandLineInfo::FileOpen) {
-        OpenDocumentFile(CSortavoDoc::NativePathOf(commandLine.m_strFileName));
+        const Result<std::filesystem::path> log =
+            CSortavoDoc::NativePathOfArgument(commandLine.m_strFileName);
+        if (log) {
+            OpenDocumentFile(log.value().string());
+        } else {
+            AfxMessageBox(log.error().message, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
     return TRUE;
 }

@@ -7,10 +7,12 @@
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/WinPath.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -64,6 +66,23 @@ std::string CSortavoDoc::NativePathOf(const std::string& chosen) {
     return native ? native.value().string() : chosen;
 }
 
+Result<std::filesystem::path> CSortavoDoc::NativePathOfArgument(const std::string& argument) {
+    const bool windows =
+        argument.find('\\') != std::string::npos ||
+        (argument.size() >= 2 && argument[1] == ':' && std::isalpha(uint8_t(argument[0])));
+    if (!windows) {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(argument, error);
+        return error ? std::filesystem::path(argument) : absolute;
+    }
+    const Result<std::string> text = Utf8OrCp1252ToCp1252(argument);
+    if (!text) {
+        return MakeError(Format("Cannot open %s: %s", win::MessageNameOf(argument).c_str(),
+                                text.error().message.c_str()));
+    }
+    return win::ToNativePath(text.value());
+}
+
 void CSortavoDoc::DeleteContents() {
     m_reader.Close();
     m_reader.Reset();
@@ -73,7 +92,8 @@ void CSortavoDoc::DeleteContents() {
 BOOL CSortavoDoc::OnOpenDocument(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        AfxMessageBox(Format("Cannot open %s.", path.c_str()), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(Format("Cannot open %s.", win::MessageNameOf(path).c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     DeleteContents();

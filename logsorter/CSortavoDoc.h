@@ -6,6 +6,7 @@
 #include "logsorter/LogFilter.h"
 #include "platform/afx/Document.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ public:
     // The file a file dialog chose, as this machine names it: the dialog gives a file under the
     // drive root in the system's form ("c:\korvan32\logfile.txt").
     static std::string NativePathOf(const std::string& chosen);
+    // The log named on the command line, as this machine names it: a path of this machine is
+    // taken at its bytes, never looked up again; a Windows path ("c:\korvan32\logfile.txt"),
+    // typed in the terminal's UTF-8, is mapped under the drive root once.
+    static Result<std::filesystem::path> NativePathOfArgument(const std::string& argument);
 
     // One filter application with the sheet's values: the word filter, the range, then a
     // pass over the whole file or the current list.

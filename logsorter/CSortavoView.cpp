@@ -6,6 +6,7 @@
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
 #include "platform/base/Format.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -219,7 +220,7 @@ void CSortavoView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
     int h = tm.tmHeight;
     pDC->SetTextAlign(TA_CENTER | TA_TOP);
     pDC->TextOut(pInfo->m_rectDraw.Width() / 2, h,
-                 Format("File %s, Page %u", doc->GetPathName().c_str(), page));
+                 Format("File %s, Page %u", win::MessageNameOf(doc->GetPathName()).c_str(), page));
     pDC->SetTextAlign(TA_LEFT | TA_TOP);
     int y = 3;
     char line[512];

@@ -79,7 +79,7 @@ void ShowCantOpen(const std::string& windowsPath, unsigned cause) {
 // next load or save of the file.
 void RemoveStaleSaves(const std::filesystem::path& native) {
     for (const std::filesystem::path& stale : mor::win::RemoveStaleTempFiles(native)) {
-        CLogEntry("Removed the temporary file of a save cut short", stale.string());
+        CLogEntry("Removed the temporary file of a save cut short", mor::win::MessageNameOf(stale));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <cstring>
@@ -214,7 +215,7 @@ std::string EncodeBmp(const CBitmap& bitmap) {
 
 Result<void> WriteBmpFile(const std::filesystem::path& path, const CBitmap& bitmap) {
     if (!bitmap.GetSafeHandle()) {
-        return MakeError("no bitmap to write to " + path.string());
+        return MakeError("no bitmap to write to " + mor::win::MessageNameOf(path));
     }
     return win::WriteFileAtomically(path, EncodeBmp(bitmap));
 }

@@ -8,6 +8,7 @@
 #include "platform/archive/ArchiveLoad.h"
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/WinPath.h"
 
 #include <filesystem>
 #include <set>
@@ -25,9 +26,10 @@ CDocument::~CDocument() {
 
 void CDocument::SetPathName(const std::string& path, BOOL) {
     m_strPathName = path;
-    // The title is the file's name; folders may use either kind of slash.
+    // The title is the file's name, shown in the system's text; folders may use either kind of
+    // slash.
     size_t slash = path.find_last_of("\\/");
-    SetTitle(slash == std::string::npos ? path : path.substr(slash + 1));
+    SetTitle(mor::win::MessageNameOf(slash == std::string::npos ? path : path.substr(slash + 1)));
 }
 
 void CDocument::SetTitle(const std::string& title) {

@@ -20,6 +20,8 @@ public:
     CDocument();
     ~CDocument() override;
 
+    // The file's path as this machine names it (native); the title is its name in the system's
+    // text.
     const std::string& GetPathName() const { return m_strPathName; }
     virtual void SetPathName(const std::string& path, BOOL bAddToMRU = TRUE);
     const std::string& GetTitle() const { return m_strTitle; }

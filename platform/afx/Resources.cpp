@@ -3,6 +3,7 @@
 #include "platform/afx/DC.h"
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/win/WinPath.h"
 
 #include <QPainter>
 
@@ -64,7 +65,7 @@ void RegisterImage(ResourceKind kind, UINT id, int width, int height,
 Result<void> RegisterImageFile(ResourceKind kind, UINT id, const std::filesystem::path& file) {
     QImage image;
     if (!image.load(QString::fromStdString(file.string()))) {
-        return MakeError("cannot read picture " + file.string());
+        return MakeError("cannot read picture " + mor::win::MessageNameOf(file));
     }
     Entry& e = Images()[{kind, id}];
     e.image = std::make_unique<AfxImage>(AfxImage{ReadyToDraw(image)});

@@ -152,6 +152,24 @@ Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes) {
     return Utf8ToCp1252(bytes);
 }
 
+std::string Utf8OrCp1252ToCp1252Escaped(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const auto decoded = DecodeUtf8(bytes, i);
+        if (!decoded) {
+            return std::string(bytes);
+        }
+        if (const auto byte = Cp1252Byte(decoded->first)) {
+            out.push_back(char(*byte));
+        } else {
+            out += Format("<U+%04X>", unsigned(decoded->first));
+        }
+        i += decoded->second;
+    }
+    return out;
+}
+
 uint8_t Cp1252UpperCase(uint8_t byte) {
     if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7)) {
         return uint8_t(byte - 0x20);

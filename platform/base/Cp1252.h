@@ -39,6 +39,10 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8);
 // it is (a file's name, a line of a text file): bytes that are valid UTF-8 are read as UTF-8
 // (a character beyond 1252 is refused as Utf8ToCp1252 refuses it), any other bytes as 1252.
 Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes);
+// The same for naming such bytes in a message: a character beyond 1252 is written as its code
+// point, "<U+03A9>", which no Windows name can hold ('<' and '>' are refused in names), so the
+// text still names the one file it is about.
+std::string Utf8OrCp1252ToCp1252Escaped(std::string_view bytes);
 
 // Upper case as Windows gives it to a 1252 character: a-z, à-þ but ÷, and š œ ž ÿ.
 uint8_t Cp1252UpperCase(uint8_t byte);

@@ -4,6 +4,7 @@
 #include "platform/com/Font.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 
 #include <cctype>
 #include <cfloat>
@@ -357,7 +358,7 @@ Result<PropertyBag> PropertyBag::LoadFromFile(const std::filesystem::path& path,
         return bytes.error();
     }
     if (!bytes.value()) {
-        return MakeError(Format("%s does not exist", path.string().c_str()));
+        return MakeError(Format("%s does not exist", win::MessageNameOf(path).c_str()));
     }
     return Parse(*bytes.value(), problems);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/win/OwnerOnlyFiles.h"
+#include "platform/win/WinPath.h"
 
 #include <sodium.h>
 
@@ -114,12 +115,14 @@ Result<SecretBox> SecretBox::OpenKeyFile(const std::filesystem::path& keyFile) {
     Result<std::vector<uint8_t>> bytes = ReadKeyBytes(keyFile);
     if (!bytes.ok()) {
         if (auto made = MakeKeyFile(keyFile); !made.ok()) {
-            return MakeError(Format("key file %s cannot be made: %s", keyFile.c_str(),
+            return MakeError(Format("key file %s cannot be made: %s",
+                                    win::MessageNameOf(keyFile).c_str(),
                                     made.error().message.c_str()));
         }
         bytes = ReadKeyBytes(keyFile);
         if (!bytes.ok()) {
-            return MakeError(Format("key file %s cannot be read: %s", keyFile.c_str(),
+            return MakeError(Format("key file %s cannot be read: %s",
+                                    win::MessageNameOf(keyFile).c_str(),
                                     bytes.error().message.c_str()));
         }
     }

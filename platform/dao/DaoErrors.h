@@ -5,6 +5,7 @@
 #include "platform/base/Result.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,10 @@ enum ErrorNumber : int32_t {
 inline mor::Error Fail(int32_t number, std::string text) {
     return mor::MakeError(number, std::move(text));
 }
+
+// A file named in an error's text, which is the system's: "'<path>'", the path as it lies on
+// disk with each name read into 1252.
+std::string Quoted(const std::filesystem::path& file);
 
 // The layer's error for SQLite's result `code` on `path`, logging SQLite's code and text.
 mor::Error SqliteError(int code, sqlite3* db, const std::string& path, std::string_view during);

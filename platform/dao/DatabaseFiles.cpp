@@ -27,10 +27,6 @@ using mor::win::Sys;
 constexpr uint32_t kApplicationId = 0x44414F4A; // "DAOJ"
 constexpr int kFormatVersion = 1;
 
-std::string Quoted(const Path& path) {
-    return "'" + path.string() + "'";
-}
-
 bool Exists(const Path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0;
@@ -344,7 +340,7 @@ Result<Database> CreateDatabase(const Path& path, std::string_view locale, NewFi
     const Path folder = path.has_parent_path() ? path.parent_path() : Path(".");
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return Fail(kErrNoFolder, "Folder '" + folder.string() + "' does not exist.");
+        return Fail(kErrNoFolder, "Folder " + Quoted(folder) + " does not exist.");
     }
     // The name is ours before SQLite sees it: an existing file is never opened as new.
     const int claim = Sys().open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0644);
@@ -436,7 +432,7 @@ Result<Database> CreateUniqueDatabase(const Path& folder, std::string_view stem,
             return created;
         }
     }
-    return Fail(kErrExists, "No free name for a new database in '" + folder.string() + "'.");
+    return Fail(kErrExists, "No free name for a new database in " + Quoted(folder) + ".");
 }
 
 Result<void> ReplaceDatabaseFile(const Path& built, const Path& final,

@@ -32,7 +32,7 @@ bool SameFile(int fd, const Path& path) {
 }
 
 mor::Error InUse(const Path& database) {
-    return Fail(kErrInUse, "'" + database.string() + "' is in use.");
+    return Fail(kErrInUse, Quoted(database) + " is in use.");
 }
 
 } // namespace
@@ -51,13 +51,13 @@ mor::Result<LockFile> LockFile::Acquire(const Path& database, LockRequest reques
                 if (request.readOnlyMediumAllowed) {
                     return LockFile();
                 }
-                return Fail(kErrReadOnly, "'" + database.string() + "' is read-only.");
+                return Fail(kErrReadOnly, Quoted(database) + " is read-only.");
             }
             if (error == ENOENT) {
                 return Fail(kErrNoFolder,
-                            "Folder '" + database.parent_path().string() + "' does not exist.");
+                            "Folder " + Quoted(database.parent_path()) + " does not exist.");
             }
-            return Fail(kErrIo, "Read or write error on '" + path.string() + "' (" +
+            return Fail(kErrIo, "Read or write error on " + Quoted(path) + " (" +
                                     mor::win::ErrnoText(error) + ").");
         }
         bool locked = true;
@@ -102,7 +102,7 @@ mor::Result<Hold> LockFile::Probe(const Path& database) {
     const int rc = Sys().fcntl(fd, F_OFD_GETLK, &lock);
     Sys().close(fd);
     if (rc != 0) {
-        return Fail(kErrIo, "Read or write error on '" + path.string() + "'.");
+        return Fail(kErrIo, "Read or write error on " + Quoted(path) + ".");
     }
     return lock.l_type == F_UNLCK ? Hold::Free : Hold::Exclusive;
 }

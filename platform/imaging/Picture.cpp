@@ -6,6 +6,7 @@
 #include "platform/base/Format.h"
 #include "platform/imaging/TgaReader.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/WinPath.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -73,7 +74,7 @@ Picture& Picture::operator=(Picture&& other) noexcept = default;
 
 Result<void> Picture::Load(const std::filesystem::path& file) {
     Free();
-    const std::string name = file.string();
+    const std::string name = win::MessageNameOf(file);
     Result<std::optional<std::string>> bytes = win::ReadFileIfExists(file);
     if (!bytes) {
         return MakeError(Format("cannot read %s: %s", name.c_str(), bytes.error().message.c_str()));

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/WinPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -83,14 +84,15 @@ int OpenFolder(const std::filesystem::path& folder) {
 Result<LockAttempt> ExclusiveFolderLock::TryTake(const std::filesystem::path& folder) {
     const int fd = OpenFolder(folder);
     if (fd < 0) {
-        return MakeError(
-            Format("cannot open the folder %s: %s", folder.c_str(), ErrnoText(errno).c_str()));
+        return MakeError(Format("cannot open the folder %s: %s", MessageNameOf(folder).c_str(),
+                                ErrnoText(errno).c_str()));
     }
     struct stat status {};
     if (Sys().fstat(fd, &status) != 0) {
         const int error = errno;
         Sys().close(fd);
-        return MakeError(Format("cannot look at %s: %s", folder.c_str(), ErrnoText(error).c_str()));
+        return MakeError(Format("cannot look at %s: %s", MessageNameOf(folder).c_str(),
+                                ErrnoText(error).c_str()));
     }
     // A holder that lets go between our attempt and the look at the table is tried again.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -103,8 +105,8 @@ Result<LockAttempt> ExclusiveFolderLock::TryTake(const std::filesystem::path& fo
         }
         if (error != EWOULDBLOCK) {
             Sys().close(fd);
-            return MakeError(
-                Format("cannot lock %s: %s", folder.c_str(), ErrnoText(error).c_str()));
+            return MakeError(Format("cannot lock %s: %s", MessageNameOf(folder).c_str(),
+                                    ErrnoText(error).c_str()));
         }
         if (auto holder = HolderInLockTable(LockedFileOf(status))) {
             Sys().close(fd);

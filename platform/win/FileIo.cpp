@@ -22,10 +22,10 @@
 namespace mor::win {
 namespace {
 
+// An error's text is the system's, so the file in it is named by MessageNameOf.
 Error SystemError(std::string_view what, const std::filesystem::path& file, int error) {
-    // A message is the system's text: the file named as it lies on disk, read back.
     return MakeError(Format("%.*s %s: %s", int(what.size()), what.data(),
-                            ShownNativeName(file.string()).c_str(), ErrnoText(error).c_str()));
+                            MessageNameOf(file).c_str(), ErrnoText(error).c_str()));
 }
 
 int OpenRetrying(const char* path, int flags, unsigned mode) {
@@ -324,7 +324,7 @@ Result<void> ReplacingFile::Append(std::string_view bytes) {
     if (written > 0 && Sys().ftruncate(m_fd, (long long)m_size) != 0) {
         const int cutError = errno;
         return MakeError(Format("cannot write %s: %s; the part written could not be cut off: %s",
-                                m_file.c_str(), ErrnoText(error).c_str(),
+                                MessageNameOf(m_file).c_str(), ErrnoText(error).c_str(),
                                 ErrnoText(cutError).c_str()));
     }
     if (written > 0) {
@@ -406,8 +406,7 @@ Result<void> ReplacingFile::Commit() {
     }
     if (folderError != 0) {
         ReportWarning(Format("%s saved, but its folder %s could not be flushed: %s",
-                             ShownNativeName(m_file.string()).c_str(),
-                             ShownNativeName(folder.string()).c_str(),
+                             MessageNameOf(m_file).c_str(), MessageNameOf(folder).c_str(),
                              ErrnoText(folderError).c_str()));
     }
     return Ok();

@@ -1,6 +1,7 @@
 #include "platform/win/ReadOnlyFile.h"
 
 #include "platform/win/SysCalls.h"
+#include "platform/win/WinPath.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,7 +16,7 @@ Result<std::unique_ptr<ReadOnlyFile>> ReadOnlyFile::Open(const std::filesystem::
         fd = Sys().open(file.c_str(), O_RDONLY | O_CLOEXEC, 0);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return MakeError("cannot open " + file.string() + ": " + ErrnoText(errno));
+        return MakeError("cannot open " + MessageNameOf(file) + ": " + ErrnoText(errno));
     }
     return std::unique_ptr<ReadOnlyFile>(new ReadOnlyFile(fd));
 }

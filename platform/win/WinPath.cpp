@@ -281,10 +281,12 @@ void ReplaceAll(std::string& text, const std::string& from, std::string_view to)
 
 std::string NamedAsGiven(std::string text, std::string_view windowsPath,
                          const std::filesystem::path& native) {
-    if (windowsPath.empty() || windowsPath == native.string()) {
+    // A message names a native path by MessageNameOf.
+    const std::string named = MessageNameOf(native);
+    if (windowsPath.empty() || windowsPath == named) {
         return text;
     }
-    ReplaceAll(text, native.string(), windowsPath);
+    ReplaceAll(text, named, windowsPath);
     const size_t cut = windowsPath.find_last_of("\\/");
     if (cut != std::string_view::npos && native.has_parent_path()) {
         // The folder as written; a drive's root keeps its separator ("c:\\", "\\").
@@ -292,7 +294,7 @@ std::string NamedAsGiven(std::string text, std::string_view windowsPath,
         if (folder.empty() || folder.back() == ':') {
             folder = windowsPath.substr(0, cut + 1);
         }
-        ReplaceAll(text, native.parent_path().string(), folder);
+        ReplaceAll(text, MessageNameOf(native.parent_path()), folder);
     }
     return text;
 }
@@ -354,6 +356,20 @@ bool IsInsideFolder(std::string_view path, std::string_view folder,
 
 bool IsInsideFolder(std::string_view path, std::string_view folder) {
     return IsInsideFolder(path, folder, DriveRoot());
+}
+
+std::string MessageNameOf(const std::filesystem::path& nativePath) {
+    const std::string native = nativePath.string();
+    std::string text;
+    for (size_t start = 0;;) {
+        const size_t end = native.find('/', start);
+        text += Utf8OrCp1252ToCp1252Escaped(std::string_view(native).substr(start, end - start));
+        if (end == std::string::npos) {
+            return text;
+        }
+        text += '/';
+        start = end + 1;
+    }
 }
 
 } // namespace mor::win

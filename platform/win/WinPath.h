@@ -90,4 +90,10 @@ std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& 
                                                    const std::filesystem::path& driveRoot);
 std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& nativePath);
 
+// A native path named in a message of the system's text (an error, a warning, an event, a
+// box): the path as it lies on disk, not mapped to a drive, each name read back into 1252 (a
+// name that is not UTF-8 as the 1252 bytes it is) and a character 1252 cannot hold as
+// "<U+03A9>". Printed in UTF-8, the line names the file's bytes on disk.
+std::string MessageNameOf(const std::filesystem::path& nativePath);
+
 } // namespace mor::win

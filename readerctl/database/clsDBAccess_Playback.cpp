@@ -1,6 +1,8 @@
 // Reading, moving and positioning in a recording.
 #include "clsDBAccess.h"
 
+#include "platform/win/WinPath.h"
+
 #include <cmath>
 
 namespace mor::readerctl {
@@ -44,7 +46,7 @@ mor::Result<bool> clsDBAccess::ReadCurrent(StreamRecord& record) {
     // An image that is Null or past the layer's cap makes the row unreadable, not the file.
     auto image = stream.ReadWhole("Image Data");
     if (!image.ok() || image.value().IsNull()) {
-        LogOncePerFile("recording '" + m_db.Name().string() + "': row " +
+        LogOncePerFile("recording '" + win::MessageNameOf(m_db.Name()) + "': row " +
                        std::to_string(stream.AbsolutePosition()) + " has no readable image (" +
                        (image.ok() ? std::string("Null") : image.error().message) +
                        "); passed over");

@@ -2,6 +2,8 @@
 // moves, rows by ID, and the call's records.
 #include "clsrqdbaccess.h"
 
+#include "platform/win/WinPath.h"
+
 namespace mor::readerctl {
 
 namespace {
@@ -75,10 +77,10 @@ mor::Result<bool> clsrqdbaccess::ReadRow(const dao::Recordset& set, RqStreamReco
         const bool imageMissing =
             value.ok() && value.value().IsNull() && std::string_view(field) == "Image Data";
         if (!value.ok() || imageMissing) {
-            LogOncePerFile("mobile unit database '" + m_db.Name().string() + "': row ID " +
-                           std::to_string(read.id) + ": " + field + " cannot be read (" +
-                           (value.ok() ? std::string("Null") : value.error().message) +
-                           "); passed over");
+            LogOncePerFile(
+                "mobile unit database '" + win::MessageNameOf(m_db.Name()) + "': row ID " +
+                std::to_string(read.id) + ": " + field + " cannot be read (" +
+                (value.ok() ? std::string("Null") : value.error().message) + "); passed over");
             return false;
         }
         std::vector<uint8_t> bytes =

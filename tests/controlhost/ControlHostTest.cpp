@@ -725,6 +725,67 @@ TEST_F(ControlHostTest, TheProgramFailsOnAScriptErrorNamingEachLine) {
     }
 }
 
+// Every message of a program that names a file names it as it lies on disk: control-host's
+// "log:" line and the control's RecordingError event for a clip that cannot be made, and
+// sample-recording's error for a mobile unit's recording that cannot be made, each printed in
+// UTF-8 with the very bytes of the names the test made or gave.
+TEST_F(ControlHostTest, EveryMessageThatNamesAFileNamesItAsItLiesOnDisk) {
+    const std::string zoe = "Zo\xC3\xAB plein \xE2\x82\xAC"; // "Zoë plein €" on disk
+    const std::filesystem::path drives = m_folder / "drives";
+    std::filesystem::create_directories(drives / "c");
+    const std::filesystem::path script = m_folder / "clip.txt";
+    ASSERT_TRUE(win::WriteFileAtomically(
+                    script, "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora "
+                            "Trevicon.dll\ncreate v Trevicon.Vidmora\n"
+                            "call v Open_Record_File_60D \"c:\\absent-dossier\\" +
+                                zoe + ".60D\" | False\n")
+                    .ok());
+    // A folder where the recording's file would go, and a folder that is not there.
+    const std::filesystem::path taken = m_folder / ("caf\xC3\xA9 " + zoe + ".rqb");
+    std::filesystem::create_directories(taken);
+    const std::filesystem::path absent = m_folder /
+                                         "s\xC3\xA9"
+                                         "cu" /
+                                         (zoe + ".rqb");
+    const std::string clip = (drives / "c" / "absent-dossier").string() + "/." + zoe + ".60D.tmp-";
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+        std::string said; // what the output holds
+    };
+    const Case cases[] = {
+        {"the control's log line",
+         MOR_CONTROL_HOST_PROGRAM,
+         {"--registry", (m_folder / "registry.txt").string(), script.string()},
+         "\nlog: Open_Record_File_60D: cannot create " + clip},
+        {"the RecordingError event",
+         MOR_CONTROL_HOST_PROGRAM,
+         {"--registry", (m_folder / "registry.txt").string(), script.string()},
+         "\"cannot create " + clip},
+        {"a recording over a folder",
+         MOR_SAMPLE_RECORDING,
+         {"--rqb", taken.string()},
+         "sample-recording: cannot rename " + taken.string() +
+             ".tmp.rqb: Read or write error on '" + taken.string() + "'"},
+        {"a recording in a folder that is not there",
+         MOR_SAMPLE_RECORDING,
+         {"--rqb", absent.string()},
+         "Folder '" + absent.parent_path().string() + "' does not exist."},
+    };
+    const std::filesystem::path output = m_folder / "out.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)programrunner::RunProgram(
+            c.program, c.args, output, programrunner::StandardError::WithOutput,
+            {"MOR_CONTROL_LIBRARY_DIR=" + std::string(TREVICON_LIBRARY_DIR),
+             "MOR_DRIVE_ROOT=" + drives.string()});
+        const std::string printed = win::ReadFileIfExists(output).value().value_or("");
+        EXPECT_NE(printed.find(c.said), std::string::npos) << printed;
+        EXPECT_TRUE(Utf8ToCp1252(printed).ok()) << printed;
+    }
+}
+
 // --help lists every command the script takes, and the script takes every command listed.
 TEST_F(ControlHostTest, HelpListsEveryCommandTheScriptTakes) {
     const std::filesystem::path output = m_folder / "help.txt";

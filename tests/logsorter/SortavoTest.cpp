@@ -123,6 +123,18 @@ protected:
     CSortavoDoc* Open(const std::filesystem::path& file) {
         return dynamic_cast<CSortavoDoc*>(app->OpenDocumentFile(file.string()));
     }
+    // Ends the sorter and starts it again with `arguments` on its command line.
+    bool StartAgain(const std::vector<std::string>& arguments) {
+        app->m_pMainWnd->DestroyWindow();
+        afx::test::Pump();
+        app.reset();
+        // The scripted answers of the new run take over once the last run's are gone.
+        prompts.reset();
+        prompts = std::make_unique<ScriptedPrompts>();
+        app = std::make_unique<CSortavoApp>();
+        app->m_arguments = arguments;
+        return app->InitInstance();
+    }
     static CListCtrl& List(CSortavoDoc* doc) { return doc->FindView()->GetListCtrl(); }
     static int Rows(CSortavoDoc* doc) { return List(doc).GetItemCount(); }
 
@@ -208,15 +220,7 @@ TEST_F(SortavoTest, ALogNamedOnTheCommandLineOpensAtStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->m_pMainWnd->DestroyWindow();
-        afx::test::Pump();
-        app.reset();
-        // The scripted answers of the new run take over once the last run's are gone.
-        prompts.reset();
-        prompts = std::make_unique<ScriptedPrompts>();
-        app = std::make_unique<CSortavoApp>();
-        app->m_arguments = c.arguments;
-        ASSERT_TRUE(app->InitInstance());
+        ASSERT_TRUE(StartAgain(c.arguments));
         const std::vector<CDocument*>& documents = app->GetDocTemplates().front()->GetDocuments();
         if (c.rows < 0) {
             EXPECT_TRUE(documents.empty());
@@ -229,6 +233,94 @@ TEST_F(SortavoTest, ALogNamedOnTheCommandLineOpensAtStart) {
                       std::string(kAppTitle) + " - [logfile.txt]");
         }
         EXPECT_EQ(prompts->Messages().size(), c.messages);
+    }
+}
+
+// A log named with accents on the command line opens as it lies on disk: a path of this machine
+// at its very bytes (a relative one too), never looked up again under the other spelling of a
+// folder beside it; a Windows path typed in the terminal's UTF-8 is found under the drive root.
+// The title and the box of a log that is not there name the file's UTF-8 name in the system's
+// text, which the window shows as the name on disk.
+TEST_F(SortavoTest, ALogNamedWithAccentsOpensAsItLiesOnDisk) {
+    const std::string cafe = "caf\xC3\xA9.00"; // café.00 as the file system holds it
+    Write(cafe, Numbered(2));
+    std::filesystem::create_directories(dir / "s\xC3\xA9"
+                                              "cu");
+    Write("s\xC3\xA9"
+          "cu/" +
+              cafe,
+          Numbered(3));
+    // An earlier build's folder, named in 1252, beside the UTF-8 one.
+    std::filesystem::create_directories(dir / "s\xE9"
+                                              "cu");
+    Write("s\xE9"
+          "cu/" +
+              cafe,
+          Numbered(5));
+    std::filesystem::create_directories(dir / "drives" / "c" / "korvan32" /
+                                        "s\xC3\xA9"
+                                        "cu");
+    Write("drives/c/korvan32/s\xC3\xA9"
+          "cu/" +
+              cafe,
+          Numbered(4));
+    const std::string title = std::string(kAppTitle) + " - [caf\xE9.00]";
+    struct Case {
+        const char* name;
+        std::string argument;
+        int rows; // -1: no document
+        std::string box;
+    };
+    const Case cases[] = {
+        {"relative", cafe, 2, ""},
+        {"in a UTF-8 folder",
+         (dir /
+          "s\xC3\xA9"
+          "cu" /
+          cafe)
+             .string(),
+         3, ""},
+        {"in the 1252 folder beside it",
+         (dir /
+          "s\xE9"
+          "cu" /
+          cafe)
+             .string(),
+         5, ""},
+        {"a Windows path",
+         "c:\\korvan32\\s\xC3\xA9"
+         "cu\\" +
+             cafe,
+         4, ""},
+        {"not there", (dir / "Zo\xC3\xAB plein \xE2\x82\xAC.00").string(), -1,
+         "Cannot open " + dir.string() + "/Zo\xEB plein \x80.00."},
+    };
+    // The relative name is taken from the folder the sorter starts in.
+    struct InFolder {
+        explicit InFolder(const std::filesystem::path& folder) {
+            std::filesystem::current_path(folder);
+        }
+        ~InFolder() { std::filesystem::current_path(before); }
+        std::filesystem::path before = std::filesystem::current_path();
+    } inFolder(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartAgain({c.argument}));
+        const std::vector<CDocument*>& documents = app->GetDocTemplates().front()->GetDocuments();
+        if (c.rows < 0) {
+            EXPECT_TRUE(documents.empty());
+            EXPECT_EQ(prompts->Texts(), std::vector<std::string>{c.box});
+            continue;
+        }
+        ASSERT_EQ(documents.size(), 1u);
+        auto* doc = dynamic_cast<CSortavoDoc*>(documents.front());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Rows(doc), c.rows);
+        EXPECT_EQ(app->m_pMainWnd->GetWindowText(), title);
+        // On the screen: the name on disk.
+        EXPECT_EQ(afx::WindowWidget(app->m_pMainWnd)->windowTitle().toStdString(),
+                  std::string(kAppTitle) + " - [" + cafe + "]");
+        EXPECT_TRUE(prompts->Messages().empty());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
@@ -515,3 +516,49 @@ TEST(BytesFreeToCaller, MeasuresTheNearestFolderThatExists) {
 }
 
 } // namespace
+
+// An error names its file as it lies on disk, in the system's text (1252) like every message:
+// printed in UTF-8, it gives the file's own bytes back. A character 1252 cannot hold is named by
+// its code point, which no name on disk can be mistaken for.
+TEST(FileIoMessages, NameTheFileAsItLiesOnDisk) {
+    ScopedTempDir dir;
+    std::filesystem::create_directories(dir / "small");
+    struct Case {
+        const char* what;
+        std::string onDisk; // the name below the folder, as the file system holds it
+        std::function<std::string(const std::filesystem::path&)> fail;
+        std::string said; // the message's start after the folder, in 1252
+    };
+    const auto create = [](const std::filesystem::path& file) {
+        auto made = ReplacingFile::Create(file);
+        return made ? std::string() : made.error().message;
+    };
+    const auto fullDisk = [](const std::filesystem::path& file) {
+        auto made = ReplacingFile::Create(file);
+        if (!made) {
+            return made.error().message;
+        }
+        ScopedSysCallFaults faults({SysCallFault{.call = SysCall::Write, .error = ENOSPC}});
+        auto appended = made.value()->Append("block");
+        return appended ? std::string() : appended.error().message;
+    };
+    const auto save = [](const std::filesystem::path& file) {
+        auto saved = WriteFileAtomically(file, "x");
+        return saved ? std::string() : saved.error().message;
+    };
+    const Case cases[] = {
+        {"a clip in a folder that is not there",
+         "absent-dossier/Zo\xC3\xAB \xE2\x82\xAC\xE2\x80\x99.60D", create,
+         "/absent-dossier/.Zo\xEB \x80\x92.60D.tmp-"},
+        {"a full disk", "small/Zo\xC3\xAB plein \xE2\x82\xAC.60D", fullDisk,
+         "/small/Zo\xEB plein \x80.60D: No space left on device"},
+        {"a save in a folder that is not there", "caf\xC3\xA9/a.txt", save, "/caf\xE9/.a.txt.tmp-"},
+        {"an earlier build's 1252 name", "small/caf\xE9/a.txt", save, "/small/caf\xE9/.a.txt.tmp-"},
+        {"beyond 1252", "\xCE\xA9mega/a.60D", create, "/<U+03A9>mega/.a.60D.tmp-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = c.fail(dir / c.onDisk);
+        EXPECT_NE(message.find(dir.path().string() + c.said), std::string::npos) << message;
+    }
+}

@@ -159,7 +159,7 @@ TEST_F(WinPathTest, AMessageNamesTheFileAsTheCallerWroteIt) {
     struct Case {
         const char* name;
         const char* given;
-        const char* message; // %f: the native file, %d: its native folder
+        const char* message; // %f: the native file, %d: its native folder, as messages name them
         const char* shown;
     };
     const Case cases[] = {
@@ -173,6 +173,13 @@ TEST_F(WinPathTest, AMessageNamesTheFileAsTheCallerWroteIt) {
         {"a drive's root keeps its separator", "d:\\a.rdb", "Folder '%d' does not exist.",
          "Folder 'd:\\' does not exist."},
         {"a native name stays", "", "File '%f' not found.", nullptr},
+        {"accented names",
+         "c:\\korvan32\\Donn\xE9"
+         "es\\Zo\xEB \x80.rdb",
+         "Folder '%d' has no '%f'.",
+         "Folder 'c:\\korvan32\\Donn\xE9"
+         "es' has no 'c:\\korvan32\\Donn\xE9"
+         "es\\Zo\xEB \x80.rdb'."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +189,8 @@ TEST_F(WinPathTest, AMessageNamesTheFileAsTheCallerWroteIt) {
         ASSERT_TRUE(native.ok());
         std::string message = c.message;
         for (const auto& [mark, path] :
-             {std::pair{std::string("%f"), native.value().string()},
-              {std::string("%d"), native.value().parent_path().string()}}) {
+             {std::pair{std::string("%f"), mor::win::MessageNameOf(native.value())},
+              {std::string("%d"), mor::win::MessageNameOf(native.value().parent_path())}}) {
             for (size_t at = message.find(mark); at != std::string::npos; at = message.find(mark)) {
                 message.replace(at, mark.size(), path);
             }

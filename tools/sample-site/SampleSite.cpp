@@ -437,7 +437,8 @@ mor::Result<WrittenSite> WriteSampleSite(const WriteOptions& options) {
         std::error_code error;
         std::filesystem::create_directories(dir, error);
         if (error) {
-            return mor::MakeError(mor::Format("cannot make the folder %s: %s", dir.string().c_str(),
+            return mor::MakeError(mor::Format("cannot make the folder %s: %s",
+                                              mor::win::MessageNameOf(dir).c_str(),
                                               error.message().c_str()));
         }
     }

@@ -88,11 +88,11 @@ int CTreviconProbeApp::Sound(const std::vector<std::string>& args) {
     }
     mor::Result<std::vector<uint8_t>> samples = treviconprobe::LoadSound(args[0]);
     if (!samples) {
-        return Failed("sound", samples.error().message);
+        return Failed("sound", mor::Cp1252ToUtf8(samples.error().message));
     }
     mor::Result<treviconprobe::PlayReport> played = treviconprobe::PlaySamples(samples.value());
     if (!played) {
-        return Failed("sound", played.error().message);
+        return Failed("sound", mor::Cp1252ToUtf8(played.error().message));
     }
     const char* device = std::getenv("MOR_WAVE_OUT");
     std::printf("trevicon-probe: played %zu bytes (%.2f s) in %d chunks on %s\n",

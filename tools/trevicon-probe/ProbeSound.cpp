@@ -4,6 +4,7 @@
 #include "platform/codec/kelvadi.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/WaveFile.h"
+#include "platform/win/WinPath.h"
 #include "readerctl/core/clsAudio.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ mor::Result<std::vector<uint8_t>> LoadSound(const std::filesystem::path& file) {
         return read.error();
     }
     if (!read.value()) {
-        return mor::MakeError(file.string() + " does not exist");
+        return mor::MakeError(mor::win::MessageNameOf(file) + " does not exist");
     }
     const std::string& bytes = *read.value();
     if (IsMuLawFile(file)) {
@@ -61,12 +62,12 @@ mor::Result<std::vector<uint8_t>> LoadSound(const std::filesystem::path& file) {
     mor::Result<mor::win::WaveSound> wave =
         mor::win::ParseWaveFile(std::as_bytes(std::span(bytes)));
     if (!wave) {
-        return mor::MakeError(file.string() + ": " + wave.error().message);
+        return mor::MakeError(mor::win::MessageNameOf(file) + ": " + wave.error().message);
     }
     const mor::win::WaveSound& w = wave.value();
     if (w.sampleRate != mor::win::kWaveRate) {
         return mor::MakeError(mor::Format("%s is at %d Hz; the control plays 8000 Hz",
-                                          file.string().c_str(), w.sampleRate));
+                                          mor::win::MessageNameOf(file).c_str(), w.sampleRate));
     }
     std::vector<uint8_t> samples;
     samples.reserve(w.FrameCount() * 2);

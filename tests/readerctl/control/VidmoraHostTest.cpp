@@ -592,6 +592,12 @@ TEST_F(VidmoraHostTest, RefusalsNameTheFileAsTheContainerGaveIt) {
          "c:\\Data\\Gone.rdb", "Error: File 'c:\\Data\\Gone.rdb' not found."},
         {"a mobile unit's recording that is not there", "call v OpenFile \"C:\\data\\gone.rqb\"\n",
          "C:\\data\\gone.rqb", "Error: File 'C:\\data\\gone.rqb' not found."},
+        {"an accented recording that is not there",
+         "call v OpenFile \"c:\\Donn\u00E9es\\Zo\u00EB \u20AC.rdb\"\n",
+         "c:\\Donn\xE9"
+         "es\\Zo\xEB \x80.rdb",
+         "Error: File 'c:\\Donn\xE9"
+         "es\\Zo\xEB \x80.rdb' not found."},
         {"a recording to make in a folder that is not there",
          "call v Open_Record_File \"c:\\none\\rec.rdb\" | False\n", "c:\\none",
          "Folder 'c:\\none' does not exist."},
