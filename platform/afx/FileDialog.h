@@ -77,11 +77,17 @@ private:
     void OnSelchangeFilter();
     // The list line's folder, or empty when the line is a file or nothing is chosen.
     std::filesystem::path FolderOfLine(int line) const;
+    // Puts the file of list line `line` into the name field; false when the line is no file.
+    bool ChooseFileOfLine(int line);
     std::filesystem::path Resolve(const std::string& typed) const;
 
     std::vector<std::pair<std::string, std::string>> m_filters;
     std::string m_pattern; // of the filter chosen
     std::filesystem::path m_folder;
     std::vector<std::filesystem::path> m_lineFolders; // per list line; empty for a file
+    std::vector<std::string> m_lineFiles;             // per list line: a file's name on disk
+    // The file line chosen last: its name on disk and the text it put in the name field.
+    std::string m_chosenFile;
+    std::string m_chosenText;
     std::string m_strPathName;
 };
