@@ -3,6 +3,8 @@
 // filter, the folder shown and the file chosen in the system's own form ("c:\korvan32\data")
 // wherever they lie under the drive root, else as the native path. They run through the
 // framework's prompts, so a test answers them with a path, or scripts the dialog itself.
+// The list shows each name as it lies on disk; a file whose path holds a character the
+// system's text cannot hold is refused by name, as the answer could name no file.
 
 #include "platform/afx/Dialog.h"
 
