@@ -3,6 +3,7 @@
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/ListBox.h"
 #include "platform/afx/Prompts.h"
+#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
 
@@ -40,6 +41,11 @@ bool LooksLikeWindowsPath(const std::string& text) {
 // A path in the system's text, in its Windows form where it has one.
 std::string Shown(const std::filesystem::path& path) {
     return mor::win::TextOfNativePath(path);
+}
+
+// A name on disk as the list shows it: as it is, an earlier build's 1252 name read as such.
+std::string ListedName(const std::string& onDisk) {
+    return mor::IsValidUtf8(onDisk) ? onDisk : mor::Cp1252ToUtf8(onDisk);
 }
 
 } // namespace
@@ -160,6 +166,8 @@ BOOL CFileDialog::OnInitDialog() {
 void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
     m_folder = folder;
     m_lineFolders.clear();
+    m_lineFiles.clear();
+    m_chosenFile.clear();
     auto* list = GetDlgItem<CListBox>(IDC_FILES);
     if (!list) {
         return;
@@ -167,19 +175,19 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
     list->ResetContent();
     SetDlgItemText(IDC_FOLDER, Shown(folder));
 
-    // Each name as the system's text reads it, beside the name on disk a folder is opened by.
+    // Each name as it lies on disk, shown as it is, beside that name.
     std::vector<std::pair<std::string, std::string>> folders;
-    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::string onDisk = it->path().filename().string();
-        std::string name = mor::win::ShownNativeName(onDisk);
+        std::string name = ListedName(onDisk);
         std::error_code kindError;
         if (it->is_directory(kindError)) {
             folders.emplace_back(std::move(name), std::move(onDisk));
-        } else if (MatchesPattern(name, m_pattern)) {
-            files.push_back(std::move(name));
+        } else if (MatchesPattern(mor::win::ShownNativeName(onDisk), m_pattern)) {
+            files.emplace_back(std::move(name), std::move(onDisk));
         }
     }
     std::sort(folders.begin(), folders.end());
@@ -187,15 +195,29 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
     if (folder.has_parent_path() && folder.parent_path() != folder) {
         list->AddString("[..]");
         m_lineFolders.push_back(folder.parent_path());
+        m_lineFiles.emplace_back();
     }
     for (const auto& [name, onDisk] : folders) {
-        list->AddString("[" + name + "]");
+        list->AddStringUtf8("[" + name + "]");
         m_lineFolders.push_back(folder / onDisk);
+        m_lineFiles.emplace_back();
     }
-    for (const std::string& name : files) {
-        list->AddString(name);
+    for (const auto& [name, onDisk] : files) {
+        list->AddStringUtf8(name);
         m_lineFolders.emplace_back();
+        m_lineFiles.push_back(onDisk);
     }
+}
+
+bool CFileDialog::ChooseFileOfLine(int line) {
+    if (line < 0 || static_cast<size_t>(line) >= m_lineFiles.size() ||
+        m_lineFiles[static_cast<size_t>(line)].empty()) {
+        return false;
+    }
+    m_chosenFile = m_lineFiles[static_cast<size_t>(line)];
+    m_chosenText = mor::win::ShownNativeName(m_chosenFile);
+    SetDlgItemText(IDC_FILE_NAME, m_chosenText);
+    return true;
 }
 
 std::filesystem::path CFileDialog::FolderOfLine(int line) const {
@@ -207,10 +229,7 @@ std::filesystem::path CFileDialog::FolderOfLine(int line) const {
 
 void CFileDialog::OnSelchangeFiles() {
     auto* list = GetDlgItem<CListBox>(IDC_FILES);
-    const int line = list ? list->GetCurSel() : LB_ERR;
-    if (line != LB_ERR && FolderOfLine(line).empty()) {
-        SetDlgItemText(IDC_FILE_NAME, list->GetText(line));
-    }
+    ChooseFileOfLine(list ? list->GetCurSel() : LB_ERR);
 }
 
 void CFileDialog::OnDblclkFiles() {
@@ -224,8 +243,9 @@ void CFileDialog::OnDblclkFiles() {
         ShowFolder(folder);
         return;
     }
-    SetDlgItemText(IDC_FILE_NAME, list->GetText(line));
-    OnOK();
+    if (ChooseFileOfLine(line)) {
+        OnOK();
+    }
 }
 
 void CFileDialog::OnSelchangeFilter() {
@@ -256,7 +276,9 @@ void CFileDialog::OnOK() {
         }
         return;
     }
-    std::filesystem::path path = Resolve(typed);
+    // A file chosen in the list is that very file, whatever other name reads the same.
+    std::filesystem::path path =
+        !m_chosenFile.empty() && typed == m_chosenText ? m_folder / m_chosenFile : Resolve(typed);
     std::error_code error;
     if (!path.empty() && std::filesystem::is_directory(path, error)) {
         SetDlgItemText(IDC_FILE_NAME, "");
@@ -285,7 +307,14 @@ void CFileDialog::OnOK() {
         AfxMessageBox(typed + "\nThe file name is not valid.", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_strPathName = Shown(path);
+    // The answer is the system's text: a name it cannot hold is refused, never named otherwise.
+    mor::Result<std::string> answer = mor::win::SystemTextOfNativePath(path);
+    if (!answer) {
+        mor::afx::Prompts().MessageBoxUtf8(answer.error().message, "", MB_OK | MB_ICONEXCLAMATION,
+                                           this);
+        return;
+    }
+    m_strPathName = std::move(answer.value());
     if (!m_bOpenFileDialog && (m_dwFlags & OFN_OVERWRITEPROMPT) &&
         std::filesystem::exists(path, error) &&
         AfxMessageBox(m_strPathName + " already exists.\nDo you want to replace it?",

@@ -3,6 +3,8 @@
 // filter, the folder shown and the file chosen in the system's own form ("c:\korvan32\data")
 // wherever they lie under the drive root, else as the native path. They run through the
 // framework's prompts, so a test answers them with a path, or scripts the dialog itself.
+// The list shows each name as it lies on disk; a file whose path holds a character the
+// system's text cannot hold is refused by name, as the answer could name no file.
 
 #include "platform/afx/Dialog.h"
 
@@ -77,11 +79,17 @@ private:
     void OnSelchangeFilter();
     // The list line's folder, or empty when the line is a file or nothing is chosen.
     std::filesystem::path FolderOfLine(int line) const;
+    // Puts the file of list line `line` into the name field; false when the line is no file.
+    bool ChooseFileOfLine(int line);
     std::filesystem::path Resolve(const std::string& typed) const;
 
     std::vector<std::pair<std::string, std::string>> m_filters;
     std::string m_pattern; // of the filter chosen
     std::filesystem::path m_folder;
     std::vector<std::filesystem::path> m_lineFolders; // per list line; empty for a file
+    std::vector<std::string> m_lineFiles;             // per list line: a file's name on disk
+    // The file line chosen last: its name on disk and the text it put in the name field.
+    std::string m_chosenFile;
+    std::string m_chosenText;
     std::string m_strPathName;
 };

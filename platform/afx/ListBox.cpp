@@ -99,12 +99,13 @@ BOOL CListBox::Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID) {
     return CreateOwnedControl(this, kListBoxKind, "", style, rect, pParent, nID);
 }
 
-int CListBox::AddString(const std::string& text) {
-    auto* l = As<QListWidget>(this);
+namespace {
+
+// Adds a row at the end, or in its place in a sorted box; its index.
+int AddRow(QListWidget* l, const QString& q) {
     if (!l) {
         return LB_ERR;
     }
-    QString q = ToQt(text);
     int index = l->count();
     if (l->property("morAfxSorted").toBool()) {
         index = 0;
@@ -115,6 +116,22 @@ int CListBox::AddString(const std::string& text) {
     QSignalBlocker block(l);
     l->insertItem(index, q);
     return index;
+}
+
+} // namespace
+
+int CListBox::AddString(const std::string& text) {
+    return AddRow(As<QListWidget>(this), ToQt(text));
+}
+
+int CListBox::AddStringUtf8(const std::string& utf8) {
+    return AddRow(As<QListWidget>(this),
+                  QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+std::string CListBox::GetTextUtf8(int nIndex) const {
+    auto* l = As<QListWidget>(this);
+    return Valid(l, nIndex) ? l->item(nIndex)->text().toStdString() : std::string();
 }
 
 void CListBox::AddStrings(const std::vector<std::string>& texts) {

@@ -12,6 +12,10 @@ public:
     using CWnd::Create; // the window's own creation stays callable
     BOOL Create(DWORD style, const CRect& rect, CWnd* pParent, UINT nID);
     int AddString(const std::string& text);
+    // A row of text from outside the system, in UTF-8 (a name on disk), shown as it is, even a
+    // character beyond the single-byte text of everything else; GetTextUtf8 reads any row so.
+    int AddStringUtf8(const std::string& utf8);
+    std::string GetTextUtf8(int nIndex) const;
     int InsertString(int nIndex, const std::string& text);
     int DeleteString(UINT nIndex);
     // Many rows at once, as AddString and DeleteString one by one would leave the box, but

@@ -68,6 +68,47 @@ std::optional<std::pair<char32_t, size_t>> DecodeUtf8(std::string_view text, siz
     return std::pair{c, extra + 1};
 }
 
+// The 1252 letter that a letter followed by a combining mark composes to, as a decomposed name
+// (macOS writes "é" as "e" and U+0301) reads composed: NFC for the letters 1252 holds.
+struct Composition {
+    char32_t mark;
+    const char* bases;    // capitals; a small letter composes to its capital's byte + 0x20
+    const char* composed; // the capitals' bytes, in order
+};
+
+constexpr Composition kCompositions[] = {
+    {0x0300, "AEIOU", "\xC0\xC8\xCC\xD2\xD9"},      // grave
+    {0x0301, "AEIOUY", "\xC1\xC9\xCD\xD3\xDA\xDD"}, // acute
+    {0x0302, "AEIOU", "\xC2\xCA\xCE\xD4\xDB"},      // circumflex
+    {0x0303, "ANO", "\xC3\xD1\xD5"},                // tilde
+    {0x0308, "AEIOU", "\xC4\xCB\xCF\xD6\xDC"},      // diaeresis
+    {0x030A, "A", "\xC5"},                          // ring above
+    {0x0327, "C", "\xC7"},                          // cedilla
+};
+
+std::optional<uint8_t> Composed(uint8_t base, char32_t mark) {
+    // ÿ Ÿ and š ž Š Ž do not follow the capital + 0x20 rule.
+    if (mark == 0x0308 && (base == 'Y' || base == 'y')) {
+        return uint8_t(base == 'Y' ? 0x9F : 0xFF);
+    }
+    if (mark == 0x030C && (base == 'S' || base == 's' || base == 'Z' || base == 'z')) {
+        return uint8_t((base == 'S' || base == 's' ? 0x8A : 0x8E) + (base >= 'a' ? 0x10 : 0));
+    }
+    const bool small = base >= 'a' && base <= 'z';
+    const char capital = small ? char(base - 0x20) : char(base);
+    for (const Composition& c : kCompositions) {
+        if (c.mark != mark) {
+            continue;
+        }
+        for (size_t i = 0; c.bases[i] != '\0'; ++i) {
+            if (c.bases[i] == capital) {
+                return uint8_t(uint8_t(c.composed[i]) + (small ? 0x20 : 0));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 char32_t Cp1252CodePoint(uint8_t byte) {
@@ -114,7 +155,13 @@ Result<std::string> Utf8ToCp1252(std::string_view utf8) {
         if (!decoded) {
             return MakeError(Format("The text is not valid UTF-8 at byte %u", unsigned(i)));
         }
-        const auto byte = Cp1252Byte(decoded->first);
+        std::optional<uint8_t> byte = Cp1252Byte(decoded->first);
+        if (!byte && !out.empty()) {
+            if (const auto composed = Composed(uint8_t(out.back()), decoded->first)) {
+                out.pop_back();
+                byte = composed;
+            }
+        }
         if (!byte) {
             return MakeError(NameOfCharacter(decoded->first) +
                              " cannot be stored in code page 1252");
@@ -141,15 +188,20 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
     return out;
 }
 
-Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes) {
+bool IsValidUtf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
         const auto decoded = DecodeUtf8(bytes, i);
         if (!decoded) {
-            return std::string(bytes);
+            return false;
         }
         i += decoded->second;
     }
-    return Utf8ToCp1252(bytes);
+    return true;
+}
+
+Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes) {
+    Result<std::string> utf8 = Utf8ToCp1252(bytes);
+    return utf8 ? std::move(utf8) : Result<std::string>(std::string(bytes));
 }
 
 std::string Utf8OrCp1252ToCp1252Escaped(std::string_view bytes) {

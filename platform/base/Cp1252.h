@@ -28,16 +28,22 @@ bool Cp1252IsControl(uint8_t byte);
 std::string NameOfCharacter(char32_t codePoint);
 
 // UTF-8 to 1252. A character beyond 1252 is an error naming it ("The character "Ω" (U+03A9)
-// cannot be stored in code page 1252"); malformed UTF-8 is an error too.
+// cannot be stored in code page 1252"); malformed UTF-8 is an error too. A letter followed by a
+// combining mark reads as the composed letter when 1252 holds it ("e" U+0301 is "é").
 Result<std::string> Utf8ToCp1252(std::string_view utf8);
+
+// Whether `bytes` are well-formed UTF-8 (no overlong form, no surrogate).
+bool IsValidUtf8(std::string_view bytes);
 
 // For text from a file another program wrote: a character beyond 1252 or a malformed sequence
 // becomes '?', so one bad character does not lose the row.
 std::string Utf8ToCp1252Lossy(std::string_view utf8);
 
 // For bytes that are UTF-8 by convention but may come from an earlier build that kept 1252 as
-// it is (a file's name, a line of a text file): bytes that are valid UTF-8 are read as UTF-8
-// (a character beyond 1252 is refused as Utf8ToCp1252 refuses it), any other bytes as 1252.
+// it is (a file's name, a line of a text file): bytes that are UTF-8 of text 1252 holds are
+// read as UTF-8; any other bytes as 1252, those that read as UTF-8 beyond 1252 too (an earlier
+// build's "Î©" is the bytes of "Ω": only the 1252 reading is text this system wrote). Never an
+// error.
 Result<std::string> Utf8OrCp1252ToCp1252(std::string_view bytes);
 // The same for naming such bytes in a message: a character beyond 1252 is written as its code
 // point, "<U+03A9>", which no Windows name can hold ('<' and '>' are refused in names), so the

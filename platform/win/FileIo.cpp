@@ -95,11 +95,31 @@ Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
 }
 
 // The temporary files of a save of `file` are named this, then "<process id>-<counter>".
+// A name too long for that (a file system takes 255 bytes a name) is cut, at a character's
+// start, and a digest of the whole name keeps two such names apart: "<start>~<digest>".
 std::string TempPrefixFor(const std::filesystem::path& file) {
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kLongestEnd = 21; // "<process id>-<counter>": 10 digits, '-', 10 digits
+    constexpr size_t kDigest = 9;      // "~" and 8 hexadecimal digits
+    const std::string name = file.filename().string();
+    const std::string_view tmp = ".tmp-";
     // Appended piece by piece: g++ 12 warns (-Wrestrict, wrongly) on "." + std::string.
     std::string prefix = ".";
-    prefix += file.filename().string();
-    prefix += ".tmp-";
+    if (1 + name.size() + tmp.size() + kLongestEnd <= kNameMax) {
+        prefix += name;
+    } else {
+        size_t cut = kNameMax - 1 - tmp.size() - kLongestEnd - kDigest;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80) {
+            --cut; // not inside a UTF-8 character
+        }
+        uint32_t digest = 2166136261u; // FNV-1a
+        for (const char c : name) {
+            digest = (digest ^ uint8_t(c)) * 16777619u;
+        }
+        prefix += name.substr(0, cut);
+        prefix += Format("~%08x", unsigned(digest));
+    }
+    prefix += tmp;
     return prefix;
 }
 

@@ -43,9 +43,10 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file,
                                  FileAccess access = FileAccess::AsBefore);
 
 // A file written piece by piece under a temporary name beside `file` (".<name>.tmp-<process
-// id>-<n>", which RemoveStaleTempFiles knows), that takes the place of `file` only when it is
-// committed: until then an old file of that name stays as it was, and a file discarded (or
-// never committed) leaves nothing behind.
+// id>-<n>", which RemoveStaleTempFiles knows; a name too long for that is cut and a digest of
+// it added, so that any name the file system takes can be saved), that takes the place of `file`
+// only when it is committed: until then an old file of that name stays as it was, and a file
+// discarded (or never committed) leaves nothing behind.
 class ReplacingFile {
 public:
     // The temporary file, created empty.

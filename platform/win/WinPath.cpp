@@ -33,9 +33,25 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; });
 }
 
+// The first entry of `folder` in name order whose name's text `matches`; empty when none.
+template <typename Matches>
+std::string FirstEntryWhoseText(const std::filesystem::path& folder, Matches matches) {
+    std::string found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        const Result<std::string> text = TextOfNativeName(name);
+        if (text && matches(text.value()) && (found.empty() || name < found)) {
+            found = std::move(name);
+        }
+    }
+    return found;
+}
+
 // The entry of `folder` whose name reads as `part` (the system's text): its UTF-8 name when
 // that exists, else the 1252 bytes of an earlier build, else the first (in name order) that
-// reads the same without regard to case; empty when there is none.
+// reads the same without regard to case (a decomposed name too); empty when there is none.
 std::string FindEntry(const std::filesystem::path& folder, const std::string& part) {
     std::string utf8 = Cp1252ToUtf8(part);
     if (Exists(folder / utf8)) {
@@ -44,24 +60,18 @@ std::string FindEntry(const std::filesystem::path& folder, const std::string& pa
     if (!IsAscii(part) && Exists(folder / part) && TextOfNativeName(part).value_or("") == part) {
         return part;
     }
-    std::string best;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error) {
-        return {};
-    }
-    for (const auto& entry : entries) {
-        std::string name = entry.path().filename().string();
-        const Result<std::string> text = TextOfNativeName(name);
-        if (text && EqualsNoCaseCp1252(text.value(), part) && (best.empty() || name < best)) {
-            best = std::move(name);
-        }
-    }
-    return best;
+    return FirstEntryWhoseText(
+        folder, [&](const std::string& text) { return EqualsNoCaseCp1252(text, part); });
+}
+
+// The entry of `folder` whose name reads exactly as `part`: a decomposed name, say.
+std::string FindSameText(const std::filesystem::path& folder, const std::string& part) {
+    return FirstEntryWhoseText(folder, [&](const std::string& text) { return text == part; });
 }
 
 // A native path given as text: each part in UTF-8, but a part that lies on disk as the bytes
-// given (a path the file system gave, or a name of an earlier build) as it is.
+// given (a path the file system gave, or a name of an earlier build) as it is, and one that
+// lies there under another spelling of the same text (decomposed) under that one.
 std::filesystem::path NativeFromText(std::string_view text) {
     if (IsAscii(text)) {
         return std::filesystem::path(text);
@@ -75,8 +85,11 @@ std::filesystem::path NativeFromText(std::string_view text) {
             result = "/";
         } else {
             const std::string utf8 = Cp1252ToUtf8(part);
-            const bool asGiven = utf8 != part && !Exists(result / utf8) && Exists(result / part);
-            result /= asGiven ? part : utf8;
+            std::string name = utf8;
+            if (utf8 != part && !Exists(result / utf8)) {
+                name = Exists(result / part) ? part : FindSameText(result, part);
+            }
+            result /= name.empty() ? utf8 : name;
         }
         start = end + 1;
     }
@@ -194,7 +207,7 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath) {
 
 namespace {
 
-// ToWindowsPath's form; with `shown`, a name 1252 cannot hold is shown with '?' instead.
+// ToWindowsPath's form; with `shown`, a name 1252 cannot hold reads as its bytes in 1252.
 Result<std::string> WindowsForm(const std::filesystem::path& nativePath,
                                 const std::filesystem::path& driveRoot, bool shown) {
     const std::filesystem::path path = nativePath.lexically_normal();
@@ -212,9 +225,9 @@ Result<std::string> WindowsForm(const std::filesystem::path& nativePath,
     bool any = false;
     for (++part; part != relative.end(); ++part) {
         const Result<std::string> name =
-            shown ? ShownNativeName(part->string()) : TextOfNativeName(part->string());
+            shown ? ShownNativeName(part->string()) : SystemTextOfNativeName(part->string());
         if (!name) {
-            return MakeError(ShownNativeName(nativePath.string()) + ": " + name.error().message);
+            return MakeError(nativePath.string() + ": " + name.error().message);
         }
         windows += '\\';
         windows += name.value();
@@ -237,12 +250,34 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath) {
     return ToWindowsPath(nativePath, DriveRoot());
 }
 
+Result<std::string> SystemTextOfNativePath(const std::filesystem::path& nativePath,
+                                           const std::filesystem::path& driveRoot) {
+    for (const std::filesystem::path& part : nativePath) {
+        if (const Result<std::string> name = SystemTextOfNativeName(part.string()); !name) {
+            return MakeError(nativePath.string() + ": " + name.error().message);
+        }
+    }
+    return TextOfNativePath(nativePath, driveRoot);
+}
+
+Result<std::string> SystemTextOfNativePath(const std::filesystem::path& nativePath) {
+    return SystemTextOfNativePath(nativePath, DriveRoot());
+}
+
 std::string TextOfNativePath(const std::filesystem::path& nativePath,
                              const std::filesystem::path& driveRoot) {
     if (Result<std::string> windows = WindowsForm(nativePath, driveRoot, true)) {
         return std::move(windows.value());
     }
-    return ShownNativeName(nativePath.string());
+    std::string text;
+    for (const std::filesystem::path& part : nativePath) {
+        const std::string name = part.string();
+        if (!text.empty() && text.back() != '/') {
+            text += '/';
+        }
+        text += name == "/" ? name : ShownNativeName(name);
+    }
+    return text;
 }
 
 std::string TextOfNativePath(const std::filesystem::path& nativePath) {
@@ -255,7 +290,15 @@ Result<std::string> TextOfNativeName(std::string_view nativeName) {
 
 std::string ShownNativeName(std::string_view nativeName) {
     Result<std::string> text = TextOfNativeName(nativeName);
-    return text ? std::move(text.value()) : Utf8ToCp1252Lossy(nativeName);
+    return text ? std::move(text.value()) : std::string(nativeName);
+}
+
+Result<std::string> SystemTextOfNativeName(std::string_view nativeName) {
+    Result<std::string> utf8 = Utf8ToCp1252(nativeName);
+    if (utf8 || IsValidUtf8(nativeName)) {
+        return utf8;
+    }
+    return std::string(nativeName);
 }
 
 std::filesystem::path NativePathBelow(const std::filesystem::path& folder,

@@ -4,8 +4,9 @@
 // and existing files and folders are found without regard to case, as Windows finds them.
 // The system's text is code page 1252 and a name on disk is UTF-8, as the shell, the file
 // manager and the desktop read it: a name is converted here, in both directions, and nowhere
-// else. A name on disk that is not valid UTF-8 (written by an earlier build, or copied from
-// elsewhere) is read as 1252, so that it is still found.
+// else. A name on disk that is not UTF-8 of text 1252 holds (written by an earlier build, or
+// copied from elsewhere) is read as 1252, so that it is still found; a decomposed name
+// ("e" and U+0301, as macOS writes it) is found as its composed text.
 
 #include "platform/base/Result.h"
 
@@ -46,18 +47,34 @@ Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath,
                                   const std::filesystem::path& driveRoot);
 Result<std::string> ToWindowsPath(const std::filesystem::path& nativePath);
 
-// Any native path in the system's text, to show it or to hand it on as a path: ToWindowsPath's
-// form where there is one, else the native path with each name read back; a character 1252
-// cannot hold shows as '?'.
+// A native path where it enters the system (an argument, a dialog's answer, a container's
+// property) in the system's text: ToWindowsPath's form where there is one, else the native
+// path with each name read back. A name whose UTF-8 holds a character 1252 cannot hold is
+// refused, the message naming the path as it lies on disk (UTF-8) and the character: the
+// system could only name it otherwise, and would make or open another file.
+Result<std::string> SystemTextOfNativePath(const std::filesystem::path& nativePath,
+                                           const std::filesystem::path& driveRoot);
+Result<std::string> SystemTextOfNativePath(const std::filesystem::path& nativePath);
+
+// Any native path in the system's text, to show it or to hand on a path that exists: as
+// SystemTextOfNativePath, but a name 1252 cannot hold reads as its bytes in 1252 (as
+// TextOfNativeName reads it), which leads back to that very name on disk.
 std::string TextOfNativePath(const std::filesystem::path& nativePath,
                              const std::filesystem::path& driveRoot);
 std::string TextOfNativePath(const std::filesystem::path& nativePath);
 
-// One name on disk (a folder listing's) in the system's text: UTF-8 read as such, a name that
-// is not valid UTF-8 read as 1252. A character 1252 cannot hold is refused by name.
+// One name on disk (a folder listing's) in the system's text, as an earlier build wrote it or
+// another program did: UTF-8 of text 1252 holds read as such (a letter and a combining mark
+// as the composed letter: "e" U+0301 is "é"), any other bytes as 1252 - an earlier build's
+// name whose bytes happen to read as UTF-8 beyond 1252 too. A name leads back to itself
+// (ToNativePath finds it) unless another spelling of its text lies beside it; never an error.
 Result<std::string> TextOfNativeName(std::string_view nativeName);
-// The same to show in a list: a character 1252 cannot hold shows as '?'.
+// The same, to show in a list: "Ωmega.raw", "Жmega.raw" and "?mega.raw" are three lines, and
+// the text of each opens its own file.
 std::string ShownNativeName(std::string_view nativeName);
+// As TextOfNativeName, but a name whose UTF-8 holds a character 1252 cannot hold is refused,
+// naming the character.
+Result<std::string> SystemTextOfNativeName(std::string_view nativeName);
 
 // A name or relative path in the system's text ("café.raw", "sub\\a.bmp") below the native
 // `folder`, found as ToNativePath finds each part.

@@ -48,11 +48,12 @@ protected:
     const std::filesystem::path data = m_dir / "drives/c/korvan32/data";
 };
 
-std::vector<std::string> Lines(CDialog& dialog) {
+// The rows of the list in the system's text, or as it shows them in UTF-8.
+std::vector<std::string> Lines(CDialog& dialog, bool utf8 = false) {
     std::vector<std::string> lines;
     if (auto* list = dialog.GetDlgItem<CListBox>(CFileDialog::IDC_FILES)) {
         for (int i = 0; i < list->GetCount(); ++i) {
-            lines.push_back(list->GetText(i));
+            lines.push_back(utf8 ? list->GetTextUtf8(i) : list->GetText(i));
         }
     }
     return lines;
@@ -131,6 +132,115 @@ TEST_F(FileDialogTest, APathAnsweredForTheDialogIsTakenAsItIs) {
     // Nothing queued at all: cancelled.
     CFileDialog unanswered(TRUE);
     EXPECT_EQ(unanswered.DoModal(), IDCANCEL);
+}
+
+// Picks list line `line` as a person's click does, then presses Open.
+void PickAndOpen(CDialog& dialog, int line) {
+    auto* list = dialog.GetDlgItem<CListBox>(CFileDialog::IDC_FILES);
+    ASSERT_NE(list, nullptr);
+    list->SetCurSel(line);
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, LBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(list->m_hWnd));
+    dialog.SendMessage(WM_COMMAND, IDOK);
+}
+
+// Names that 1252 cannot hold list as they are, apart from a real "?mega.raw"; the one picked
+// opens, or is refused naming it and the character: never another file.
+TEST_F(FileDialogTest, NamesBeyond1252ListAsTheyAreAndNoneOpensAnother) {
+    const std::string omega = "\u03A9mega.raw";
+    const std::string zhe = "\u0416mega.raw";
+    for (const std::string& name : {omega, zhe, std::string("?mega.raw")}) {
+        std::ofstream(data / name) << name;
+    }
+    struct Case {
+        std::string picked;
+        std::string path;    // the answer; empty: refused
+        std::string refused; // the character the refusal names
+    };
+    const Case cases[] = {
+        {"?mega.raw", "c:\\korvan32\\data\\?mega.raw", ""},
+        {omega, "", "(U+03A9)"},
+        {zhe, "", "(U+0416)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked);
+        ScriptedPrompts prompts;
+        CFileDialog dialog(TRUE, nullptr, "", CFileDialog::OFN_FILEMUSTEXIST, "All (*.*)|*.*||");
+        dialog.m_initialFolder = data;
+        std::vector<std::string> shown;
+        bool stayedOpen = false;
+        prompts.AnswerModal([&](CDialog& d) {
+            shown = Lines(d, true);
+            const auto line = std::find(shown.begin(), shown.end(), c.picked);
+            ASSERT_NE(line, shown.end());
+            PickAndOpen(d, int(line - shown.begin()));
+            stayedOpen = !d.IsModalEnded();
+            if (stayedOpen) {
+                d.EndDialog(IDCANCEL);
+            }
+        });
+        const int result = dialog.DoModal();
+        EXPECT_EQ(shown, (std::vector<std::string>{"[..]", "[old]", "?mega.raw", "kor.2nd",
+                                                   "notes.txt", omega, zhe}));
+        if (c.refused.empty()) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(dialog.GetPathName(), c.path);
+            EXPECT_TRUE(prompts.Messages().empty());
+        } else {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_TRUE(stayedOpen);
+            EXPECT_EQ(dialog.GetPathName(), "");
+            ASSERT_EQ(prompts.Messages().size(), 1u);
+            const std::string& said = prompts.Messages().front().text;
+            EXPECT_EQ(said.rfind((data / c.picked).string() + ": ", 0), 0u) << said;
+            EXPECT_NE(said.find(c.refused), std::string::npos) << said;
+        }
+    }
+}
+
+// In a folder whose name 1252 cannot hold, a file to be saved is refused by name, and nothing
+// is named "?" in its place; in an accented folder the answer is the system's text of it.
+TEST_F(FileDialogTest, AFolderBeyond1252IsRefusedAndAnAccentedOneAnswered) {
+    struct Case {
+        std::string folder;
+        std::string path; // empty: refused
+    };
+    const Case cases[] = {
+        {"jos\u00E9", "c:\\korvan32\\data\\jos\xE9\\a.raw"},
+        {"\u0414\u043E\u043C", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directories(data / c.folder);
+        ScriptedPrompts prompts;
+        CFileDialog dialog(FALSE, "raw", "", CFileDialog::OFN_OVERWRITEPROMPT, "");
+        dialog.m_initialFolder = data;
+        prompts.AnswerModal([&](CDialog& d) {
+            const std::vector<std::string> shown = Lines(d, true);
+            const auto line = std::find(shown.begin(), shown.end(), "[" + c.folder + "]");
+            ASSERT_NE(line, shown.end());
+            auto* list = d.GetDlgItem<CListBox>(CFileDialog::IDC_FILES);
+            list->SetCurSel(int(line - shown.begin()));
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, LBN_DBLCLK),
+                          reinterpret_cast<LPARAM>(list->m_hWnd));
+            d.SetDlgItemText(CFileDialog::IDC_FILE_NAME, "a");
+            d.SendMessage(WM_COMMAND, IDOK);
+            if (!d.IsModalEnded()) {
+                d.EndDialog(IDCANCEL);
+            }
+        });
+        const int result = dialog.DoModal();
+        EXPECT_EQ(dialog.GetPathName(), c.path);
+        EXPECT_EQ(result, c.path.empty() ? IDCANCEL : IDOK);
+        if (c.path.empty()) {
+            ASSERT_EQ(prompts.Messages().size(), 1u);
+            EXPECT_NE(prompts.Messages().front().text.find((data / c.folder / "a.raw").string() +
+                                                           ": The character \"\u0414\" (U+0414)"),
+                      std::string::npos)
+                << prompts.Messages().front().text;
+        }
+        EXPECT_TRUE(NamesOnDisk(data / c.folder).empty());
+    }
 }
 
 TEST(FileDialogFilterTest, FiltersAndPatterns) {

@@ -76,4 +76,64 @@ TEST(Cp1252, MalformedUtf8IsAnErrorOrAQuestionMark) {
     }
 }
 
+// A letter followed by a combining mark (a decomposed text, as macOS names files) is the
+// composed letter where 1252 holds it; a mark with nothing to compose with is refused.
+TEST(Cp1252, ADecomposedLetterReadsComposed) {
+    struct Case {
+        std::string utf8;
+        std::string cp1252; // empty: refused
+    };
+    const Case cases[] = {
+        {"cafe\xCC\x81", "caf\xE9"},
+        {"A\xCC\x80"
+         "E\xCC\x81"
+         "I\xCC\x82"
+         "O\xCC\x83"
+         "U\xCC\x88",
+         "\xC0\xC9\xCE\xD5\xDC"},
+        {"a\xCC\x8A"
+         "c\xCC\xA7"
+         "n\xCC\x83"
+         "y\xCC\x81"
+         "y\xCC\x88"
+         "Y\xCC\x88",
+         "\xE5\xE7\xF1\xFD\xFF\x9F"},
+        {"S\xCC\x8C"
+         "s\xCC\x8C"
+         "Z\xCC\x8C"
+         "z\xCC\x8C",
+         "\x8A\x9A\x8E\x9E"},
+        {"e\xCC\x81\xCC\x81", ""}, // a second mark
+        {"\xCC\x81", ""},
+        {"x\xCC\x81", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.utf8));
+        const auto text = mor::Utf8ToCp1252(c.utf8);
+        if (c.cp1252.empty()) {
+            ASSERT_FALSE(text.ok());
+            EXPECT_NE(text.error().message.find("(U+0301)"), std::string::npos);
+        } else {
+            ASSERT_TRUE(text.ok()) << text.error().message;
+            EXPECT_EQ(text.value(), c.cp1252);
+            EXPECT_EQ(mor::Utf8OrCp1252ToCp1252(c.utf8).value(), c.cp1252);
+        }
+    }
+}
+
+// Bytes of an earlier build (1252) or of this one (UTF-8): UTF-8 of text 1252 holds reads as
+// that text; anything else - malformed UTF-8, or UTF-8 beyond 1252 - is the earlier build's.
+TEST(Cp1252, BytesReadAsUtf8WhereThatIsTextElseAs1252) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xC3\xA9", "caf\xE9"},       {"caf\xE9", "caf\xE9"},
+        {"\xCE\xA9mega", "\xCE\xA9mega"}, {"\xC3\xA9\xCE\xA9", "\xC3\xA9\xCE\xA9"},
+        {"\xE6\x97\xA5", "\xE6\x97\xA5"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(mor::Utf8OrCp1252ToCp1252(bytes).value(), text) << testing::PrintToString(bytes);
+    }
+    EXPECT_TRUE(mor::IsValidUtf8("\xCE\xA9"));
+    EXPECT_FALSE(mor::IsValidUtf8("caf\xE9"));
+}
+
 } // namespace

@@ -278,6 +278,68 @@ TEST(ReplacingFile, HoldsWholeAppendsAndReplacesOnlyWhenCommitted) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"clip.60D"});
 }
 
+// Any name the file system takes (255 bytes) can be saved, written whole or in pieces: the
+// temporary name beside it is cut to fit. Two long names that start alike keep apart, and a
+// save cut short is still found and removed.
+TEST(WriteFileAtomically, ANameOfUpTo255BytesIsSavedAndLeavesNothingElse) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const std::string accents = "\xC3\xA9"; // é, two bytes
+    const Case cases[] = {
+        {"248 bytes", std::string(244, 'a') + ".60D"},
+        {"255 bytes", std::string(251, 'b') + ".60D"},
+        {"255 bytes of accents, the cut inside one", "xy" +
+                                                         [&] {
+                                                             std::string text;
+                                                             for (int i = 0; i < 124; ++i) {
+                                                                 text += accents;
+                                                             }
+                                                             return text;
+                                                         }() +
+                                                         "z.60D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedTempDir dir;
+        const auto file = dir / c.name;
+        const auto twin = dir / (c.name.substr(0, c.name.size() - 1) + "E");
+        const mor::Result<void> saved = WriteFileAtomically(file, "whole");
+        ASSERT_TRUE(saved.ok()) << saved.error().message;
+        EXPECT_EQ(ReadBytes(file), "whole");
+        auto pieces = ReplacingFile::Create(twin);
+        ASSERT_TRUE(pieces.ok()) << pieces.error().message;
+        ASSERT_TRUE(pieces.value()->Append("in pieces").ok());
+        {
+            auto other = ReplacingFile::Create(file);
+            ASSERT_TRUE(other.ok()) << other.error().message;
+            EXPECT_EQ(dir.Entries().size(), 3u) << "each its own temporary file";
+        }
+        ASSERT_TRUE(pieces.value()->Commit().ok());
+        EXPECT_EQ(ReadBytes(twin), "in pieces");
+        EXPECT_EQ(dir.Entries().size(), 2u);
+
+        // A save cut short: only its own file's are removed.
+        const long dead = UnusedProcessId();
+        auto left = ReplacingFile::Create(file);
+        ASSERT_TRUE(left.ok());
+        std::string temp;
+        for (const std::string& name : dir.Entries()) {
+            temp = name.front() == '.' ? name : temp;
+        }
+        ASSERT_LE(temp.size(), 255u);
+        const std::string dash = "-";
+        const std::string stale =
+            temp.substr(0, temp.rfind(".tmp-") + 5) + std::to_string(dead) + dash + "0";
+        WriteBytes(dir / stale, "part of a save");
+        const auto removed = mor::win::RemoveStaleTempFiles(twin);
+        EXPECT_TRUE(removed.empty()) << "another file's";
+        EXPECT_EQ(mor::win::RemoveStaleTempFiles(file),
+                  std::vector<std::filesystem::path>{dir / stale});
+    }
+}
+
 TEST(RemoveStaleTempFiles, RemovesOnlyTheSavesNoRunningProcessCanOwn) {
     const long dead = UnusedProcessId();
     const long self = long(::getpid());

@@ -54,7 +54,8 @@ std::string Line(const std::string& value, const std::string& data) {
 
 // A store of an earlier build (every value in 1252 bytes) reads as the same text, and the
 // first save writes those values in UTF-8 and changes nothing else: the comments, a damaged
-// line and a line holding a character beyond 1252 stay byte for byte where they stood.
+// line and a line holding a character beyond 1252 stay byte for byte where they stood. A value
+// whose 1252 bytes happen to read as UTF-8 beyond 1252 is read as the 1252 it was written in.
 TEST(RegistryStoreText, AnEarlierStoreIn1252ReadsAndIsWrittenBackInUtf8) {
     ScopedTempDir dir;
     const std::string comment = "# s\xE9"
@@ -78,13 +79,16 @@ TEST(RegistryStoreText, AnEarlierStoreIn1252ReadsAndIsWrittenBackInUtf8) {
         SCOPED_TRACE(v.name);
         EXPECT_EQ(store.GetString(kKey, "Settings", v.name, ""), v.text);
     }
-    EXPECT_FALSE(store.HasValue(kKey, "Settings", "omega")) << "beyond 1252: kept aside";
-    EXPECT_EQ(warnings.size(), 1u) << "the damaged line and the one beyond 1252";
+    // Its bytes read as UTF-8 "Ω", which 1252 cannot hold: only the 1252 reading is a value
+    // this system wrote.
+    EXPECT_EQ(store.GetString(kKey, "Settings", "omega", ""), "\xCE\xA9");
+    EXPECT_EQ(warnings.size(), 1u) << "the damaged line";
     EXPECT_EQ(ReadBytes(dir / "registry.txt"), old) << "reading writes nothing";
 
     ASSERT_TRUE(store.WriteString(kKey, "Settings", "added", "\xE9t\xE9").ok());
-    EXPECT_EQ(ReadBytes(dir / "registry.txt"),
-              expected + Line("added", "\xC3\xA9t\xC3\xA9") + comment + damaged + omega);
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), expected + comment + damaged +
+                                                   Line("omega", "\xC3\x8E\xC2\xA9") +
+                                                   Line("added", "\xC3\xA9t\xC3\xA9"));
 
     RegistryStore again(dir / "registry.txt");
     for (const Value& v : kValues) {

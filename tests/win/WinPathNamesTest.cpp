@@ -3,10 +3,13 @@
 // how a name on disk reads back, each checked against the folder's own listing.
 #include "platform/win/WinPath.h"
 
+#include "platform/win/FolderEntries.h"
+
 #include "win/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,16 +133,125 @@ TEST_F(WinPathNames, SignsAreNotLettersOfOneCase) {
     EXPECT_EQ(Native("c:\\m\\SS"), root() / "c" / "m" / "SS");
 }
 
-// A name on disk that 1252 cannot hold has no Windows path; shown, it holds '?'.
-TEST_F(WinPathNames, ANameBeyond1252IsRefusedByNameAndShownWithAQuestionMark) {
+// A name on disk that 1252 cannot hold has no Windows path: refused by name. Shown, it reads as
+// its bytes in 1252, which lead back to it; "?" finds nothing.
+TEST_F(WinPathNames, ANameBeyond1252IsRefusedByNameAndShownAsItsBytes) {
     const fs::path file = root() / "c" / "m" / "\xCE\xA9.raw";
     MakeFile(file);
     const auto windows = ToWindowsPath(file, root());
     ASSERT_FALSE(windows.ok());
     EXPECT_NE(windows.error().message.find("U+03A9"), std::string::npos) << windows.error().message;
-    EXPECT_EQ(mor::win::TextOfNativePath(file, root()),
-              ToWindowsPath(file.parent_path(), root()).value() + "\\?.raw");
+    EXPECT_EQ(mor::win::TextOfNativePath(file, root()), "c:\\m\\\xCE\xA9.raw");
+    EXPECT_EQ(Native(mor::win::TextOfNativePath(file, root())), file);
     EXPECT_EQ(Native("c:\\m\\?.raw"), root() / "c" / "m" / "?.raw") << "'?' finds nothing";
+}
+
+// Where a native path enters, a name 1252 cannot hold is refused, naming the path as it lies
+// on disk and the character; an accented name, a decomposed one and an earlier build's name
+// (not UTF-8) enter as their text.
+TEST_F(WinPathNames, ANativePathEntersAsTextOrIsRefusedNamingItAndTheCharacter) {
+    const fs::path base = m_dir.path() / "native";
+    struct Case {
+        const char* what;
+        fs::path native;
+        std::string text;    // empty: refused
+        std::string refusal; // what the refusal names
+    };
+    const Case cases[] = {
+        {"accented, on a drive", root() / "c" / "caf\xC3\xA9" / "a.raw", "c:\\caf\xE9\\a.raw", ""},
+        {"accented, elsewhere", base / "Zo\xC3\xAB.rqb", base.string() + "/Zo\xEB.rqb", ""},
+        {"decomposed", base / "cafe\xCC\x81.rqb", base.string() + "/caf\xE9.rqb", ""},
+        {"an earlier build's name",
+         base /
+             "s\xE9"
+             "cu" /
+             "a.rqb",
+         base.string() + "/s\xE9"
+                         "cu/a.rqb",
+         ""},
+        {"a file beyond 1252", base / "\xCE\xA9mega.rqb", "",
+         "The character \"\xCE\xA9\" (U+03A9)"},
+        {"a folder beyond 1252", root() / "c" / "\xD0\x94\xD0\xBE\xD0\xBC" / "a.raw", "",
+         "The character \"\xD0\x94\" (U+0414)"},
+        {"CJK", base / "\xE6\x97\xA5\xE6\x9C\xAC.rqb", "", "(U+65E5)"},
+        {"a mark on a letter 1252 has no composition of", base / "q\xCC\x81.rqb", "", "(U+0301)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto text = mor::win::SystemTextOfNativePath(c.native, root());
+        if (c.text.empty()) {
+            ASSERT_FALSE(text.ok()) << text.value();
+            EXPECT_EQ(text.error().message.rfind(c.native.string() + ": ", 0), 0u)
+                << text.error().message;
+            EXPECT_NE(text.error().message.find(c.refusal), std::string::npos)
+                << text.error().message;
+        } else {
+            ASSERT_TRUE(text.ok()) << text.error().message;
+            EXPECT_EQ(text.value(), c.text);
+        }
+    }
+}
+
+// How a name on disk reads: UTF-8 of text 1252 holds as that text, composed; any other bytes as
+// 1252, an earlier build's name that happens to read as UTF-8 beyond 1252 too. Each such name
+// is found again from its text, as it lies.
+TEST_F(WinPathNames, ANameReadsAsItsTextAndIsFoundFromIt) {
+    struct Case {
+        const char* what;
+        std::string onDisk;
+        std::string text;
+        std::string given; // a Windows path that finds it, in another case
+    };
+    const Case cases[] = {
+        {"composed", "caf\xC3\xA9.raw", "caf\xE9.raw", "c:\\r\\CAF\xC9.RAW"},
+        {"decomposed, as macOS writes it", "cafe\xCC\x81.raw", "caf\xE9.raw", "c:\\r\\Caf\xC9.raw"},
+        {"decomposed capitals, cedilla, ring, tilde, caron, Y diaeresis",
+         "C\xCC\xA7"
+         "A\xCC\x8A"
+         "n\xCC\x83"
+         "S\xCC\x8C"
+         "y\xCC\x88",
+         "\xC7\xC5\xF1\x8A\xFF", "c:\\r\\\xE7\xE5\xD1\x9A\x9F"},
+        {"an earlier build's 1252 name", "d\xE9j\xE0.raw", "d\xE9j\xE0.raw",
+         "c:\\r\\D\xC9J\xC0.RAW"},
+        {"an earlier build's name that reads as UTF-8 beyond 1252", "\xCE\xA9mega.raw",
+         "\xCE\xA9mega.raw", "c:\\r\\\xCE\xA9MEGA.RAW"},
+        {"another", "\xC4\xA3.raw", "\xC4\xA3.raw", "c:\\r\\\xC4\xA3.raw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root());
+        const fs::path file = root() / "c" / "r" / c.onDisk;
+        MakeFile(file);
+        EXPECT_EQ(mor::win::TextOfNativeName(c.onDisk).value(), c.text);
+        EXPECT_EQ(mor::win::ShownNativeName(c.onDisk), c.text);
+        EXPECT_EQ(Native("c:\\r\\" + c.text), file);
+        EXPECT_EQ(Native(c.given), file);
+        EXPECT_EQ(mor::win::NativePathBelow(root() / "c" / "r", c.text), file);
+        EXPECT_EQ(NamesOnDisk(file.parent_path()), std::vector<std::string>{c.onDisk})
+            << "nothing made";
+    }
+}
+
+// A listing's names that 1252 cannot hold read apart from each other and from a real
+// "?mega.raw", and the text of each leads back to its own file, never to another.
+TEST_F(WinPathNames, LookAlikeNamesOfAListingStayApartAndLeadToThemselves) {
+    const std::vector<std::string> names = {"\xCE\xA9mega.raw", "\xD0\x96mega.raw", "?mega.raw"};
+    for (const std::string& name : names) {
+        MakeFile(root() / "c" / "l" / name);
+    }
+    std::vector<std::string> texts;
+    for (const mor::win::FolderEntry& entry :
+         mor::win::ReadFolderEntries(root() / "c" / "l", false)) {
+        SCOPED_TRACE(entry.name);
+        const std::string text = mor::win::ShownNativeName(entry.name);
+        EXPECT_EQ(Native("c:\\l\\" + text), root() / "c" / "l" / entry.name);
+        texts.push_back(text);
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"?mega.raw", "\xCE\xA9mega.raw", "\xD0\x96mega.raw"}));
+    EXPECT_EQ(NamesOnDisk(root() / "c" / "l").size(), 3u) << "nothing made";
 }
 
 // A native path in the system's text is made in UTF-8 too, while one the file system gave

@@ -151,6 +151,11 @@ uint32_t MobileStartTime(uint32_t seed) {
 }
 
 bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std::string& error) {
+    // A name the database cannot be told is refused before anything is made.
+    if (const auto named = mor::win::SystemTextOfNativePath(path); !named) {
+        error = named.error().message;
+        return false;
+    }
     const std::string built = path.string() + ".tmp.rqb";
     std::vector<std::string> notices;
     bool filled = false;
