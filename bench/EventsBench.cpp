@@ -43,9 +43,9 @@ struct EventsSite {
         mor::afx::test::EnsureQtApp();
         doc.m_strUserLogFolder = "c:\\site\\users";
         doc.m_strUserName = "bob";
-        doc.m_strActivityLogPath = "c:\\site\\users\\bob\\03070859.00";
         services.document = &doc;
         file = folder / "drives" / "c" / "site" / "users" / "bob" / "03070859.00";
+        doc.KeepActivityLog("c:\\site\\users\\bob\\03070859.00", file);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary);
         static const char* const kKinds[] = {"ALARM\tDoor %d open", "Access\tCard %d at gate",

@@ -135,11 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         .write(input.data(), std::streamsize(input.size()));
 
     const std::vector<std::string> expected = ExpectedLines(input);
-    const std::vector<std::string> lines = EventLines::ReadLines("c:\\events.txt");
+    const std::vector<std::string> lines =
+        EventLines::ReadLines(EventLines::StoredLogOnDisk("c:\\events.txt"));
     Require(lines == expected, "the lines read are not the file's");
     bool overLimit = true;
     const std::vector<std::string> limited =
-        EventLines::ReadLines("c:\\events.txt", kLimit, &overLimit);
+        EventLines::ReadLines(EventLines::StoredLogOnDisk("c:\\events.txt"), kLimit, &overLimit);
     Require(overLimit == (expected.size() > kLimit), "the limit said wrongly");
     Require(limited.size() == std::min(expected.size(), kLimit + 1) &&
                 std::equal(limited.begin(), limited.end(), expected.begin()),

@@ -17,6 +17,9 @@ namespace EventLines {
 // that makes the count exceed it, and `overLimit` says so.
 std::vector<std::string> ReadLines(const std::filesystem::path& file, size_t limit = 0,
                                    bool* overLimit = nullptr);
+// A Windows path is no file on disk: it is found first (StoredLogOnDisk).
+std::vector<std::string> ReadLines(const char*, size_t = 0, bool* = nullptr) = delete;
+std::vector<std::string> ReadLines(const std::string&, size_t = 0, bool* = nullptr) = delete;
 
 // Where a stored activity log lies: the file under whichever spelling of its folders holds
 // it (the one the path mapping finds first when several do), else the mapping's path.
