@@ -242,8 +242,9 @@ TEST_F(NetLinkInConsole, TheReadmesMasterAndSlaveLinkWithNobodyAtTheKeyboard) {
         printed,
         {"MOR_REGISTRY_FILE=" + registry.string(), "MOR_DRIVE_ROOT=" + (slave / "drives").string(),
          "QT_QPA_PLATFORM=offscreen:configfile=" + (slave / "screen.json").string(),
-         // Started outside a login session: it finds a runtime folder of its own, quietly.
-         "XDG_RUNTIME_DIR="});
+         // Started outside a login session: it finds a runtime folder of its own, quietly. It
+         // makes it in the temporary folder, here the test's own, which goes with the test.
+         "XDG_RUNTIME_DIR=", "TMPDIR=" + slave.string()});
     ASSERT_TRUE(program.Started());
     const std::string online = slaveName + "\tOn-Line";
     EXPECT_TRUE(mor::afx::test::PumpUntil(

@@ -837,7 +837,9 @@ TEST_F(ControlHostTest, WithoutADisplayTheProgramRunsOffscreen) {
                   MOR_CONTROL_HOST_PROGRAM,
                   {"--registry", (m_folder / "registry.txt").string(), script.string()}, output,
                   programrunner::StandardError::WithOutput,
-                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR="}),
+                  // Its runtime folder is made in the test's own folder, which goes with it.
+                  {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR=",
+                   "TMPDIR=" + m_folder.string()}),
               0);
     const std::string printed = win::ReadFileIfExists(output).value().value_or("");
     EXPECT_NE(printed.find("no display found; it runs on Qt's offscreen platform"),
