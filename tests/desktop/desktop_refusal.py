@@ -96,15 +96,25 @@ def refuse(desk, program, owner, put_in, what):
     before = {w["id"] for w in desk.windows(program)}
     box = None
     for _ in range(TYPE_TRIES):
+        # Each time to the owner: a window mapped meanwhile (the title window comes up again
+        # with Close Station's box) may have taken the keys from it.
+        desk.run("xdotool", "windowactivate", "--sync", owner["id"])
         put_in()
         try:
             box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
                        RETYPE_S)
             break
         except Failure:
-            log(f"{what}: no box yet; again")
+            active = desk.run("xdotool", "getactivewindow").stdout.strip()
+            log(f"{what}: no box yet (the active window is {active}, \"{owner['name']}\" "
+                f"is {owner['id']}); again")
     if not box:
-        box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before), EVENT_S)
+        try:
+            box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
+                       EVENT_S)
+        except Failure:
+            desk.shot(f"refusal-{what.replace(' ', '-')}-none.png")
+            raise
     # The window manager frames it after it shows, and the console places it again then.
     def on_screen():
         shown = desk.info(box["id"])
