@@ -95,19 +95,22 @@ def refuse(desk, program, owner, put_in, what):
     while no box came: the key can be lost while the keyboard map changes."""
     before = {w["id"] for w in desk.windows(program)}
     box = None
+    def active():
+        return desk.run("xdotool", "getactivewindow").stdout.strip()
     for _ in range(TYPE_TRIES):
-        # Each time to the owner: a window mapped meanwhile (the title window comes up again
-        # with Close Station's box) may have taken the keys from it.
-        desk.run("xdotool", "windowactivate", "--sync", owner["id"])
+        # The keys go to the owner: a window mapped meanwhile (the title window comes up again
+        # with Close Station's box) may have taken them. Only then is it activated again: that
+        # would end the edit of a grid's cell.
+        if active() != owner["id"]:
+            log(f"{what}: the active window is {active()}, not \"{owner['name']}\"")
+            desk.run("xdotool", "windowactivate", "--sync", owner["id"])
         put_in()
         try:
             box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
                        RETYPE_S)
             break
         except Failure:
-            active = desk.run("xdotool", "getactivewindow").stdout.strip()
-            log(f"{what}: no box yet (the active window is {active}, \"{owner['name']}\" "
-                f"is {owner['id']}); again")
+            log(f"{what}: no box yet; again")
     if not box:
         try:
             box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
