@@ -28,10 +28,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_loggedout import new_windows, recorded  # noqa: E402
-from desktop_preset_panel import FIRST_FLOOR_LINK, PROGRAMMING_MAP_TOP, programming_mode_on  # noqa: E402
+from desktop_preset_panel import (FIRST_FLOOR_LINK, PROGRAMMING_MAP_TOP,  # noqa: E402
+                                  programming_mode_on)
 from desktop_recorder_in_front import crop, differing_pixels  # noqa: E402
 from desktop_smoke import (ADMIN, EVENT_S, OPERATOR, Failure, close_menus,  # noqa: E402
-                           console_arguments, dialog, go_to_map, log, logged_in, login_box,
+                           console_arguments, go_to_map, log, logged_in, login_box,
                            menu_from_keyboard, poll, run_timed, settled_value, start_console,
                            type_login)
 
@@ -69,12 +70,15 @@ def show_monitor_bar(desk, pid, frame, before):
 
 
 def opens(desk, program, click, name=None):
-    """The windows a click opens within a short while (all of them, or those named `name`)."""
+    """The windows a click opens: those named `name` as they come (within EVENT_S), or all
+    that come within a short while, where none may come."""
     before = {w["id"] for w in desk.windows(program)}
     click()
     if name:
+        def named():
+            return [w for w in desk.windows(program, before) if w["name"].startswith(name)]
         try:
-            return [dialog(desk, program, name, 15)]
+            return poll(f"\"{name}\" window", named, EVENT_S)
         except Failure:
             return []
     return new_windows(desk, program, before)
@@ -84,21 +88,21 @@ def close(desk, program, window):
     desk.run("xdotool", "windowactivate", "--sync", window["id"])
     desk.run("xdotool", "key", "Escape")
     poll(f"\"{window['name']}\" closed",
-         lambda: window["id"] not in {w["id"] for w in desk.windows(program)}, 15)
+         lambda: window["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
 
 
 def click(desk, x, y):
     return lambda: desk.run("xdotool", "mousemove", x, y, "click", "1")
 
 
-def clear_setup(desk, pid, program, frame, top):
+def clear_setup(desk, pid, program, frame, top, expected=None):
     """A click on the Archive PTZ (the map starting at `top`), then the "Dbl" menu's first
-    item from the keyboard: the windows it opened."""
+    item from the keyboard: the windows it opened (the one named `expected`, waited for)."""
     desk.run("xdotool", "mousemove", *at(ARCHIVE_DOME, top), "click", "1")
     time.sleep(1)
     menu_from_keyboard(desk, pid, frame, ["Left", "Return"], "the \"Dbl\" menu")
     desk.shot("refused-dbl-menu.png")
-    found = opens(desk, program, lambda: desk.run("xdotool", "key", "Return"))
+    found = opens(desk, program, lambda: desk.run("xdotool", "key", "Return"), expected)
     close_menus(desk, pid)
     return found
 
@@ -124,7 +128,7 @@ def operator_refused(args, desk):
 
     # In programming mode "Clear Setup" asks before it resets the dome.
     programming_mode_on(desk, pid, FIRST_FLOOR_LINK)
-    caution = clear_setup(desk, pid, program, frame, PROGRAMMING_MAP_TOP)
+    caution = clear_setup(desk, pid, program, frame, PROGRAMMING_MAP_TOP, CAUTION_BOX)
     if [w["name"] for w in caution] != [CAUTION_BOX]:
         raise Failure(f"admin's \"Clear Setup\" in programming mode opened {caution}, not the "
                       "question before the factory reset")

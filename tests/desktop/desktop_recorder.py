@@ -50,8 +50,9 @@ PICTURE_AREA = (10, 10, 358, 323)
 PICTURE_PARTS = 4
 # An empty part of the grid shows its blue and a digit, antialiased: a few dozen colours.
 PICTURE_COLOURS = 100
-# Writing the sixteen cameras' sample takes half a minute on a busy machine.
-SAMPLE_TIMEOUT_S = 120
+# Writing the sixteen cameras' sample takes half a minute on a busy machine, over two minutes
+# beside a busy process on every core and more.
+SAMPLE_TIMEOUT_S = 360
 SCREEN = (800, 600)
 # The screen-mode buttons by their place in the rows of nine under the picture, the control's
 # size in that mode with a PAL recorder, and whether the camera list shows under the buttons.

@@ -95,7 +95,15 @@ def refuse(desk, program, owner, put_in, what):
     while no box came: the key can be lost while the keyboard map changes."""
     before = {w["id"] for w in desk.windows(program)}
     box = None
+    def active():
+        return desk.run("xdotool", "getactivewindow").stdout.strip()
     for _ in range(TYPE_TRIES):
+        # The keys go to the owner: a window mapped meanwhile (the title window comes up again
+        # with Close Station's box) may have taken them. Only then is it activated again: that
+        # would end the edit of a grid's cell.
+        if active() != owner["id"]:
+            log(f"{what}: the active window is {active()}, not \"{owner['name']}\"")
+            desk.run("xdotool", "windowactivate", "--sync", owner["id"])
         put_in()
         try:
             box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
@@ -104,7 +112,12 @@ def refuse(desk, program, owner, put_in, what):
         except Failure:
             log(f"{what}: no box yet; again")
     if not box:
-        box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before), EVENT_S)
+        try:
+            box = poll(f"refusal box for {what}", lambda: new_box(desk, program, before),
+                       EVENT_S)
+        except Failure:
+            desk.shot(f"refusal-{what.replace(' ', '-')}-none.png")
+            raise
     # The window manager frames it after it shows, and the console places it again then.
     def on_screen():
         shown = desk.info(box["id"])

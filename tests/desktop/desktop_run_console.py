@@ -52,8 +52,9 @@ RECORDER_PORT = ("127.0.0.1", 1024)
 LISTENS = "run-console: the simulated recorder for the sample's recorder \"Main Vorn\" listens on"
 ENDED = "run-console: the simulated recorder has ended"
 HOW_TO_STOP = "to stop it before: echo quit >"
-# The sanitized sample-recording writes sixteen cameras in half a minute on a busy machine.
-START_TIMEOUT_S = 180
+# The sanitized sample-recording writes sixteen cameras in half a minute on a busy machine, in
+# over three beside a busy process on every core and more.
+START_TIMEOUT_S = 360
 VIRTUAL_DISPLAY = re.compile(
     r"^run-console: the console's display is the virtual X server (:\d+)", re.MULTILINE)
 # What Qt and Xlib print when the X server goes away under a program.
