@@ -302,7 +302,7 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
         if (existed && (mode & 077) != 0) {
             ReportWarning(Format("%s was open to other users (mode %04o); it is saved for its "
                                  "owner alone (mode 0600)",
-                                 ShownNativeName(file.string()).c_str(), mode));
+                                 MessageNameOf(file).c_str(), mode));
         }
         mode = 0600;
     }

@@ -20,7 +20,7 @@ constexpr unsigned kOthersBits = 077;
 
 // A message is the system's text: it names a file as it lies on disk, read back name by name.
 std::string Shown(const std::filesystem::path& file) {
-    return ShownNativeName(file.string());
+    return MessageNameOf(file);
 }
 
 } // namespace

@@ -36,8 +36,7 @@ public:
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             return MakeError(Format("cannot open the lock file %s: %s",
-                                    ShownNativeName(lockFile.string()).c_str(),
-                                    ErrnoText(errno).c_str()));
+                                    MessageNameOf(lockFile).c_str(), ErrnoText(errno).c_str()));
         }
         int locked = -1;
         do {
@@ -46,8 +45,7 @@ public:
         if (locked != 0) {
             const int error = errno;
             ::close(fd);
-            return MakeError(Format("cannot lock %s: %s",
-                                    ShownNativeName(lockFile.string()).c_str(),
+            return MakeError(Format("cannot lock %s: %s", MessageNameOf(lockFile).c_str(),
                                     ErrnoText(error).c_str()));
         }
         return StoreFileLock(fd);
@@ -223,7 +221,7 @@ void RegistryStore::WarnAbout(const StoreContents& contents) {
     const char* consequence = contents.state == StoreState::Damaged
                                   ? "the values that could be read are used"
                                   : "defaults are used and the file is left as it is";
-    ReportWarning(Format("settings store %s: %s; %s", ShownNativeName(m_path.string()).c_str(),
+    ReportWarning(Format("settings store %s: %s; %s", MessageNameOf(m_path).c_str(),
                          contents.problem.c_str(), consequence));
 }
 
@@ -331,8 +329,7 @@ Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& ch
     if (m_isInstance && t_batchDepth > 0) {
         if (m_contents.state == StoreState::Unreadable || m_contents.state == StoreState::Foreign) {
             return MakeError(Format("settings store %s not written: %s",
-                                    ShownNativeName(m_path.string()).c_str(),
-                                    m_contents.problem.c_str()));
+                                    MessageNameOf(m_path).c_str(), m_contents.problem.c_str()));
         }
         change(m_contents);
         m_held.push_back(change);
@@ -351,7 +348,7 @@ Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& ch
 }
 
 Result<void> RegistryStore::Save(const std::vector<std::function<void(StoreContents&)>>& changes) {
-    const std::string shown = ShownNativeName(m_path.string());
+    const std::string shown = MessageNameOf(m_path);
     if (const Result<void> folder = MakeOwnerOnlyFolders(m_path.parent_path()); !folder.ok()) {
         return MakeError(Format("settings store %s not written: %s", shown.c_str(),
                                 folder.error().message.c_str()));

@@ -215,11 +215,11 @@ Result<std::string> WindowsForm(const std::filesystem::path& nativePath,
     const std::filesystem::path relative = path.lexically_relative(root);
     auto part = relative.begin();
     if (relative.empty() || part == relative.end()) {
-        return MakeError(ShownNativeName(nativePath.string()) + " is not on a drive");
+        return MakeError(MessageNameOf(nativePath) + " is not on a drive");
     }
     const std::string drive = part->string();
     if (drive.size() != 1 || !IsDriveLetter(drive[0])) {
-        return MakeError(ShownNativeName(nativePath.string()) + " is not on a drive");
+        return MakeError(MessageNameOf(nativePath) + " is not on a drive");
     }
     std::string windows = ToLowerAscii(drive) + ":";
     bool any = false;
