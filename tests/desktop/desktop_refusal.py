@@ -3,13 +3,15 @@
 
 On Xvfb (800 x 600) with openbox, the sample site, the simulated interface unit and Mor3a_DX, as
 the smoke check starts them. A character beyond the files' code page ("\u03a9", "\u6771") is
-typed with xdotool or pasted from the clipboard (put there with xclip):
+typed with xdotool on keys the run gives them for its whole length, or pasted from the clipboard
+(put there with xclip):
 
   - into the start-up login box, and later the Close Station one: the refusal box stands wholly
     on the screen, over the login box and owned by it; answered with Return, admin logs in (the
     name holds nothing refused);
   - in programming mode, into the cell "Main Vorn" of "Vorn Setup" (the recorder's properties),
-    opened by a double click and End, typed and pasted: the box stands over "Vorn Setup" and
+    selected by a click, opened by a double click (each waited for on the screen) and End,
+    typed and pasted: the box stands over "Vorn Setup" and
     is answered with Return, the console lives on and the cell shows its text as before (a
     screenshot compare of the row);
   - into the text of "Alarm Responses" (a line edit) after " Gate", typed: the same.
@@ -20,6 +22,8 @@ at. Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool, xclip or the X uti
 installed.
 """
 
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -40,8 +44,8 @@ EAST = "\u6771"
 # The message box's title: the program's name.
 BOX_NAME = "Mor3"
 EVENT_S = 60
-# A refused key may be lost while the X server hands the console a new keyboard map for it
-# (xdotool binds the character to a spare key): it is typed again after this long.
+# A refused key may be lost while the console takes a new keyboard map (the keys given to the
+# refused characters at the start): it is typed again after this long.
 RETYPE_S = 8
 TYPE_TRIES = 3
 # The overview's link to the ground floor and the recorder "Main Vorn" in programming mode
@@ -55,6 +59,11 @@ RECORDER_SETUP = "Vorn Setup"
 # of "Vorn Setup".
 NAME_CELL = (248, 39)
 FIRST_ROW = (12, 30, 420, 18)
+# A spot of that cell right of its text and clear of the pointer: the highlight when selected.
+CELL_SPOT = (NAME_CELL[0] + 40, NAME_CELL[1])
+# How long a double click may take to show the cell's editor, and how often it is given.
+EDITOR_S = 15
+EDITOR_TRIES = 3
 ALARM_RESPONSES = "Alarm Responses"
 # The response's text field, from the dialog's client corner.
 RESPONSE_TEXT = (200, 46)
@@ -141,6 +150,50 @@ def refuse(desk, program, owner, put_in, what):
          lambda: box["id"] not in {w["id"] for w in desk.windows(program)}, EVENT_S)
 
 
+def keys_for(desk, characters):
+    """Gives each character a spare key of the X server's keyboard for the whole run, as an
+    operator's keyboard with those keys has them. Left to xdotool, a character outside the map
+    is bound to a spare key for the moment of its press only: a console slower than that (a
+    busy machine) reads the map after the binding is gone, and the key means nothing to it.
+    With -noreset the server keeps the map after this connection closes."""
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                      ctypes.POINTER(ctypes.c_int)]
+    xlib.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    xlib.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int)]
+    xlib.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    xlib.XFree.argtypes = [ctypes.c_void_p]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(desk.env["DISPLAY"].encode())
+    if not display:
+        raise Failure(f"cannot open display {desk.env['DISPLAY']}")
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        xlib.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+        per_key = ctypes.c_int()
+        count = high.value - low.value + 1
+        table = xlib.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per_key))
+        spare = [low.value + k for k in range(count)
+                 if not any(table[k * per_key.value + n] for n in range(per_key.value))]
+        xlib.XFree(table)
+        # The highest spare keys, below the one xdotool takes for characters of its own.
+        if len(spare) < len(characters) + 1:
+            raise Failure("no spare keys on the X server's keyboard")
+        for code, character in zip(spare[-len(characters) - 1:-1], characters):
+            keysym = 0x01000000 | ord(character)
+            xlib.XChangeKeyboardMapping(display, code, 2, (ctypes.c_ulong * 2)(keysym, keysym),
+                                        1)
+            log(f"the key {code} types {character!r}")
+        xlib.XSync(display, 0)
+    finally:
+        xlib.XCloseDisplay(display)
+
+
 def type_text(desk, text):
     return lambda: desk.run("xdotool", "type", "--delay", "200", text)
 
@@ -181,10 +234,9 @@ def unchanged(desk, window, area, before, what):
     log(f"{what}: the text is as before ({differing} pixels differ)")
 
 
-def area_shot(desk, window, area, what):
+def area_shot(desk, window, area, name):
     shown = (window["x"] + area[0], window["y"] + area[1], area[2], area[3])
-    return crop(desk, desk.shot(f"refusal-{what}-before.png"), shown,
-                f"refusal-{what}-before-area.png")
+    return crop(desk, desk.shot(f"refusal-{name}.png"), shown, f"refusal-{name}-area.png")
 
 
 def recorder_setup(desk, pid, program):
@@ -196,14 +248,80 @@ def recorder_setup(desk, pid, program):
     return dialog(desk, program, RECORDER_SETUP)
 
 
+def cell_shown_selected(desk, setup, what):
+    """Clicks the cell "Main Vorn" until the grid shows it selected (the highlight, not the
+    white of a cell at rest): a click given before the grid is laid out and painted is lost.
+    A single click only makes the cell current. Returns the row as shown then."""
+    deadline = time.monotonic() + EVENT_S
+    while True:
+        click_at(desk, setup, NAME_CELL)
+        try:
+            poll(f"{what}: the cell \"Main Vorn\" selected",
+                 lambda: not is_white(cell_pixel(desk, setup, what)), RETYPE_S, step_s=0.5)
+            break
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
+            log(f"{what}: the cell is not selected yet; clicked again")
+    # The row as it stands once nothing changes any more.
+    return settled_row(desk, setup, what)
+
+
+def cell_pixel(desk, setup, what):
+    shot = desk.shot(f"refusal-{what}-cell.png")
+    x, y = setup["x"] + CELL_SPOT[0], setup["y"] + CELL_SPOT[1]
+    return desk.pixels(shot, (x, y, 1, 1))[:3]
+
+
+def is_white(pixel):
+    return len(pixel) == 3 and min(pixel) > 230
+
+
+def settled_row(desk, setup, what):
+    """The first row's picture once two shots a moment apart agree."""
+    def same_twice():
+        first = area_shot(desk, setup, FIRST_ROW, f"{what}-settling")
+        time.sleep(QUIET_S)
+        second = area_shot(desk, setup, FIRST_ROW, f"{what}-before")
+        return 0 <= differing_pixels(desk, first, second) <= CARET_SLACK and second
+    return poll(f"{what}: the row standing still", same_twice, EVENT_S)
+
+
+def open_cell_editor(desk, setup, selected, what):
+    """Double-clicks the selected cell until its editor shows (the row no longer as selected),
+    as the operator does: two clicks that reach the console further apart than its
+    double-click time are two single clicks, which leave the selected cell as it is."""
+    for attempt in range(EDITOR_TRIES):
+        click_at(desk, setup, NAME_CELL, repeat=2)
+        try:
+            poll(f"{what}: the cell's editor", lambda: opened(desk, setup, selected, what),
+                 EDITOR_S, step_s=0.5)
+            return
+        except Failure:
+            desk.shot(f"refusal-{what}-no-editor-{attempt + 1}.png")
+            if attempt + 1 == EDITOR_TRIES:
+                raise
+            log(f"{what}: the double click opened no editor; again")
+
+
+def opened(desk, setup, selected, what):
+    """The editor shows, and still does a moment later: the keys that follow go to it."""
+    def editing():
+        now = area_shot(desk, setup, FIRST_ROW, f"{what}-editing")
+        return differing_pixels(desk, selected, now) > CARET_SLACK
+    if not editing():
+        return False
+    time.sleep(QUIET_S)
+    return editing()
+
+
 def refuse_in_cell(desk, console, program, setup, put_in, what):
     """The cell "Main Vorn" opened for editing at its end; put_in() refuses a character."""
     desk.run("xdotool", "windowactivate", "--sync", setup["id"])
-    click_at(desk, setup, NAME_CELL)
-    time.sleep(QUIET_S)
-    before = area_shot(desk, setup, FIRST_ROW, what)
-    click_at(desk, setup, NAME_CELL, repeat=2)
-    time.sleep(QUIET_S)
+    # Where the dialog stands now: the window manager may have placed it again since.
+    setup = desk.info(setup["id"]) or setup
+    before = cell_shown_selected(desk, setup, what)
+    open_cell_editor(desk, setup, before, what)
     desk.run("xdotool", "key", "End")
     refuse(desk, program, setup, put_in, what)
     alive(console, what)
@@ -219,6 +337,7 @@ def refuse_in_cell(desk, console, program, setup, put_in, what):
 def refusal(args, desk):
     console, program, _, _, box = start_console(args, desk)
     pid = console.pid
+    keys_for(desk, (OMEGA, EAST))
 
     desk.run("xdotool", "windowactivate", "--sync", box["id"])
     refuse(desk, program, box, type_text(desk, OMEGA), "login box")
@@ -247,7 +366,7 @@ def refusal(args, desk):
     desk.run("xdotool", "key", "End")
     desk.run("xdotool", "type", "--delay", "30", " Gate")
     time.sleep(QUIET_S)
-    before = area_shot(desk, responses, RESPONSE_AREA, "line-edit")
+    before = area_shot(desk, responses, RESPONSE_AREA, "line-edit-before")
     refuse(desk, program, responses, type_text(desk, EAST), "line-edit")
     time.sleep(QUIET_S)
     alive(console, "the line edit's refusal")
