@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/capture/VideoFrame.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/WinPath.h"
 #include "platform/win/WorkerThread.h"
 
 #include <algorithm>
@@ -115,8 +116,8 @@ struct V4l2Source::State {
 
     Result<void> Fail(const char* what) {
         const int error = errno;
-        return MakeError(
-            Format("%s: %s (%s)", path.string().c_str(), what, mor::win::ErrnoText(error).c_str()));
+        return MakeError(Format("%s: %s (%s)", mor::win::MessageNameOf(path).c_str(), what,
+                                mor::win::ErrnoText(error).c_str()));
     }
 
     void Release() {
@@ -271,7 +272,8 @@ struct V4l2Source::State {
                 }
                 const int error = ready < 0 ? ENODEV : errno;
                 if (lost) {
-                    lost(Format("%s stopped delivering video (%s)", path.string().c_str(),
+                    lost(Format("%s stopped delivering video (%s)",
+                                mor::win::MessageNameOf(path).c_str(),
                                 mor::win::ErrnoText(error).c_str()));
                 }
                 return;
