@@ -1,8 +1,8 @@
 // The network links inside the console, with the unit on a pty and the other consoles
 // scripted on loopback: a slave tells its unit whether its master is connected and applies
 // the reports the master relays; a master relays its unit's reports to its slaves and passes
-// a slave's command to its unit. The README's master and slave pair links with nobody at the
-// keyboard: the master here, the slave a program of its own.
+// a slave's command to its unit. The master and slave pair of docs/CONSOLE.md links with nobody at
+// the keyboard: the master here, the slave a program of its own.
 
 #include "app/AppTestSupport.h"
 
@@ -190,7 +190,7 @@ TEST_F(NetLinkInConsole, AMasterRelaysItsUnitsReportsAndASlavesCommandReachesThe
 // ("Machine Decorated Name": the master's own under "/", the slave's under its ID "1"): the
 // master goes on line without asking whether it is set up as a server, the slave program (its
 // ID the default "1") calls it at its start and links without a word about its name, and the
-// master names it. Only the ports differ from the README's: the master takes a free one.
+// master names it. Only the ports differ from docs/CONSOLE.md's: the master takes a free one.
 TEST_F(NetLinkInConsole, TheReadmesMasterAndSlaveLinkWithNobodyAtTheKeyboard) {
     const std::string slaveName = "SLAVE-ONE";
     WriteSite();
