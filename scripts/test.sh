@@ -246,6 +246,9 @@ join_side_builds() {
     return $status
 }
 
+# Until this run's tests have run, --rerun-failed finds nothing of an earlier run's: a run that
+# ends before them leaves every test to run again.
+rm -f "$(passed_mark)" "$build/Testing/Temporary/LastTestsFailed.log"
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
 # Chosen once the packages are in: on a fresh machine clang 19 comes with them.
 use_sanitizer_compiler
