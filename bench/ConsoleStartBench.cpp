@@ -7,6 +7,7 @@
 // time. "x_bare_window" is the console's time over the yardstick's, one of each a round.
 #include "support/BackgroundProgram.h"
 #include "support/ProgramRunner.h"
+#include "support/VirtualDisplay.h"
 
 #include "BenchFolder.h"
 
@@ -17,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -68,45 +68,12 @@ std::string FindOnPath(const std::string& program) {
     return {};
 }
 
-// An Xvfb display of the run's own: the server picks a free display number and writes it to
-// its standard output.
-class XServer {
-public:
-    XServer(const std::string& program, const fs::path& folder)
-        : m_output(folder / "xvfb.txt"),
-          m_server({program, "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                   m_output) {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (m_display.empty() && m_server.Running() && Clock::now() < deadline) {
-            // Its messages go to the same file; the display number stands on a line of its own.
-            std::string line;
-            std::ifstream in(m_output);
-            while (std::getline(in, line)) {
-                if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
-                    line.find_first_not_of("0123456789") == std::string::npos) {
-                    m_display = ":" + line;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~XServer() { m_server.Stop(SIGTERM); }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    // ":<n>", or empty when the server did not start.
-    const std::string& Display() const { return m_display; }
-
-private:
-    fs::path m_output;
-    BackgroundProgram m_server;
-    std::string m_display;
-};
-
 // The top-level windows mapped on a display, as the server reports them.
 class MapWatch {
 public:
-    explicit MapWatch(const std::string& display) : m_connection(xcb_connect(display.c_str(), {})) {
+    // Connected with the display's cookie, as its clients are.
+    MapWatch(const std::string& display, const std::string& cookie)
+        : m_connection(ConnectWith(display, cookie)) {
         if (xcb_connection_has_error(m_connection) != 0) {
             return;
         }
@@ -157,6 +124,13 @@ public:
     }
 
 private:
+    static xcb_connection_t* ConnectWith(const std::string& display, std::string cookie) {
+        std::string name = programrunner::kCookieName;
+        xcb_auth_info_t auth{static_cast<int>(name.size()), name.data(),
+                             static_cast<int>(cookie.size()), cookie.data()};
+        return xcb_connect_to_display_with_auth_info(display.c_str(), &auth, nullptr);
+    }
+
     bool LoginBoxSized(xcb_window_t window) {
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> geometry(
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr),
@@ -222,21 +196,24 @@ void BM_ConsoleToLoginBox(benchmark::State& state) {
         state.SkipWithError("the sample site was not written");
         return;
     }
-    XServer server(xvfb, folder.path);
-    if (server.Display().empty()) {
+    programrunner::VirtualDisplay server(xvfb, folder.path, "800x600x24");
+    const std::string display = server.Wait(std::chrono::seconds(30));
+    if (display.empty()) {
         state.SkipWithError("Xvfb gave no display");
         return;
     }
-    MapWatch watch(server.Display());
+    MapWatch watch(display, server.Cookie());
     if (!watch.Ready()) {
         state.SkipWithError("the display cannot be watched");
         return;
     }
     // The leak check's report at the console's end would only list the X libraries' caches.
-    const std::vector<std::string> env{"DISPLAY=" + server.Display(), "QT_QPA_PLATFORM=xcb",
-                                       "MOR_DRIVE_ROOT=" + site.drives.string(),
-                                       "MOR_REGISTRY_FILE=" + site.registry.string(),
-                                       "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> env{"QT_QPA_PLATFORM=xcb", "MOR_DRIVE_ROOT=" + site.drives.string(),
+                                 "MOR_REGISTRY_FILE=" + site.registry.string(),
+                                 "ASAN_OPTIONS=detect_leaks=0"};
+    for (const std::string& entry : server.ClientEnvironment()) {
+        env.push_back(entry);
+    }
     const fs::path consoleOutput = folder.path / "console.txt";
     double console = 0, bare = 0;
     for (auto _ : state) {

@@ -88,3 +88,13 @@ fuzz_run_jobs() {
 
 # A bound that is no whole number ends the script that reads this file, before it starts.
 jobs_limit >/dev/null || exit 2
+
+# A file as a value of the sanitizers' options (ASAN_OPTIONS and the like), which split at
+# blanks: in quotes, which their parser takes away, so that a clone under a folder whose name
+# holds a blank works.
+sanitizer_file() {
+    case $1 in
+    *'"'*) printf "'%s'" "$1" ;;
+    *) printf '"%s"' "$1" ;;
+    esac
+}

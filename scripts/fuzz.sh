@@ -51,7 +51,7 @@ cmake --build "$build" -j "$(build_jobs)" --target "${names[@]}"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The entry points that drive forms start Qt, whose system libraries keep some memory for good.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(sanitizer_file "$PWD/tests/lsan.supp")}
 runs="$build/fuzz-runs"
 rm -rf "$runs"
 mkdir -p "$runs"

@@ -18,6 +18,8 @@ packages=(
     # The desktop smoke test: an X display with a window manager, driven and looked at from
     # outside the console; xclip puts text on its clipboard for the paste checks.
     python3 xvfb openbox xdotool x11-utils imagemagick xclip
+    # Each virtual display lets in only the clients given its cookie (an X authority file).
+    xauth
     # The independent reference for the G.711 tables (its peer test skips without it).
     sox zlib1g-dev
     # Printouts made into PDF files are read back with pdfinfo, pdfimages and pdftotext.

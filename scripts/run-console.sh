@@ -17,7 +17,8 @@
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the console runs on Qt's
 # offscreen platform: it works as usual but shows nothing. MOR_XVFB=1 gives it a virtual X
-# server of its own instead (Xvfb, 800x600), ended after the console.
+# server of its own instead (Xvfb, 800x600), ended after the console, which lets in only the
+# programs given its cookie (the script prints how).
 #
 # Environment: MOR_SKIP_INSTALL=1 skips the packages; MOR_DRIVE_ROOT moves the drive root
 # (default ~/.local/share/morvest/drives); MOR_RUN_BUILD_DIR the build (default build-run);
@@ -30,10 +31,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || scripts/install-deps.sh
-if [ "${MOR_XVFB:-0}" = 1 ] && ! command -v Xvfb >/dev/null; then
-    echo "run-console: MOR_XVFB=1 needs Xvfb (package xvfb)" >&2
-    exit 1
+if [ "${MOR_XVFB:-0}" = 1 ]; then
+    for tool in Xvfb xauth mcookie; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "run-console: MOR_XVFB=1 needs $tool (scripts/install-deps.sh installs it)" >&2
+            exit 1
+        fi
+    done
 fi
+# A word as a shell reads it: the commands this script prints work when pasted, whatever
+# blanks, quotes or other characters the folders' names hold.
+shell_word() {
+    case $1 in
+    '' | *[!A-Za-z0-9_./:=@%+,-]*) printf "'%s'" "${1//\'/\'\\\'\'}" ;;
+    *) printf '%s' "$1" ;;
+    esac
+}
 build=${MOR_RUN_BUILD_DIR:-build-run}
 if [ -n "${MOR_PREBUILT:-}" ]; then
     mkdir -p "$build"
@@ -95,6 +108,7 @@ fi
 # The simulated interface unit reads its commands from a named pipe in the build folder, which
 # this script keeps open until the console has ended: anyone may write commands to it meanwhile.
 unit_input="$build/interface-unit-input"
+unit_input_word=$(shell_word "$unit_input")
 rm -f "$unit_input"
 mkfifo "$unit_input"
 rm -f "$link"
@@ -104,6 +118,7 @@ unit=$!
 exec 3>"$unit_input"
 recorder=
 xvfb=
+authority=
 # A command to a unit that may have ended already (the recorder after "echo quit" to its
 # pipe): a unit that has ended reads no more, which is no news.
 tell() { # fd command
@@ -120,6 +135,7 @@ finish() {
         kill "$xvfb" 2>/dev/null || true
         wait "$xvfb" 2>/dev/null || true
     fi
+    [ -z "$authority" ] || rm -f "$authority"
     if [ -n "$recorder" ]; then
         tell 4 quit "$recorder"
         exec 4>&-
@@ -139,12 +155,12 @@ cat <<EOT
 run-console: to drive the simulated interface unit, write its commands to
   $unit_input
 one a line, from another terminal, for instance:
-  echo 'frame @V001' >$unit_input    alarm 1 (the lobby door) is raised
-  echo 'frame @W001' >$unit_input    alarm 1 is back to normal
-  echo 'frame @S002' >$unit_input    trouble (tamper) on alarm 2; 'frame @U002' ends it
-  echo 'frame @P003' >$unit_input    module 3 is down; 'frame @Q003' is back
+  echo 'frame @V001' >$unit_input_word    alarm 1 (the lobby door) is raised
+  echo 'frame @W001' >$unit_input_word    alarm 1 is back to normal
+  echo 'frame @S002' >$unit_input_word    trouble (tamper) on alarm 2; 'frame @U002' ends it
+  echo 'frame @P003' >$unit_input_word    module 3 is down; 'frame @Q003' is back
 The unit holds an alarm until its 'W' frame, and reports it again when the console asks
-after a login. Every command: $programs/tools/interface-unit/interface-unit --help
+after a login. Every command: $(shell_word "$programs/tools/interface-unit/interface-unit") --help
 EOT
 
 # The sample's recorder, "Main Vorn" at 127.0.0.1 port 1024: the simulated recorder serves a
@@ -176,7 +192,7 @@ run-console: the simulated recorder for the sample's recorder "Main Vorn" listen
   $recorder_address, serving $recording/sample.raw (16 cameras)
 live, with its disk map and blocks; the requests it receives: $recorder_log
 A click on the recorder icon of the ground floor opens its window. It ends with the console;
-to stop it before: echo quit >$recorder_input
+to stop it before: echo quit >$(shell_word "$recorder_input")
 EOT
 else
     echo "run-console: the simulated recorder did not start ($(tail -n 1 "$recorder_log" 2>/dev/null));" \
@@ -188,12 +204,20 @@ else
 fi
 
 if [ "${MOR_XVFB:-0}" = 1 ]; then
+    # As xvfb-run does: the server lets in only the clients that hold its cookie, a fresh one
+    # in a file only this user reads. The entry names no display ("wild"), so it holds for the
+    # number the server picks; only the console gets it.
+    authority="$build/xvfb-authority"
+    rm -f "$authority"
+    (umask 077 && : >"$authority")
+    echo "ffff 0000  0000  0012 $(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n') 0010 $(mcookie)" |
+        xauth -q -f "$authority" nmerge -
     # In a session of its own: the terminal's Ctrl-C, which goes to the script's process group,
     # ends the console alone, and the server outlives it until the script ends it.
     display_file="$build/xvfb-display"
     rm -f "$display_file"
-    setsid Xvfb -displayfd 5 -screen 0 800x600x24 -nolisten tcp 5>"$display_file" \
-        >"$build/xvfb.log" 2>&1 &
+    setsid Xvfb -displayfd 5 -auth "$authority" -screen 0 800x600x24 -nolisten tcp \
+        5>"$display_file" >"$build/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 300); do
         grep -q '^[0-9]' "$display_file" 2>/dev/null && break
@@ -205,9 +229,12 @@ if [ "${MOR_XVFB:-0}" = 1 ]; then
         exit 1
     fi
     DISPLAY=":$(head -n 1 "$display_file")"
-    export DISPLAY QT_QPA_PLATFORM=xcb
+    XAUTHORITY=$authority
+    export DISPLAY XAUTHORITY QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
     echo "run-console: the console's display is the virtual X server $DISPLAY (Xvfb, 800x600)"
+    echo "run-console: it lets in only the programs that hold its cookie, for instance:"
+    echo "  DISPLAY=$DISPLAY XAUTHORITY=$(shell_word "$authority") xwininfo -root -tree"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen

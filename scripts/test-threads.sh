@@ -20,7 +20,8 @@ if [ "$step" = all ] || [ "$step" = build ]; then
 fi
 if [ "$step" = all ] || [ "$step" = test ]; then
     export QT_QPA_PLATFORM=offscreen
-    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp}
+    suppressions=$(sanitizer_file "$PWD/tests/tsan.supp")
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions}
     label=$(IFS='|'; echo "^(${suites[*]})\$")
     # The results file names a failed test and keeps its output for scripts/test.sh's summary.
     ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 -L "$label" \

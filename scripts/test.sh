@@ -2,12 +2,15 @@
 # Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, checks
 # the layout of the sources and runs every test (fuzz corpora replay as ordinary tests, each
 # benchmark runs once for a short time); then the threaded code under ThreadSanitizer and every
-# fuzz entry point under libFuzzer for a few seconds. Prints how long each stage took, also
-# when one fails. MOR_JOBS=N bounds every stage to N things at once (scripts/build-settings.sh).
+# fuzz entry point under libFuzzer for a few seconds; and fails when the tests left a file in
+# the source tree or changed one there (the build folders aside). Prints how long each stage
+# took, also when one fails. MOR_JOBS=N bounds every stage to N things at once
+# (scripts/build-settings.sh). It runs from a clone under any folder, blanks and accents too.
 #   scripts/test.sh          the whole run
 #   scripts/test.sh --jobs   prints how many jobs each stage would take now, and runs nothing
 #   scripts/test.sh --rerun-failed   builds again and runs only the tests that failed in the last
-#                                    run of the main build's tests
+#                                    run of the main build's tests; every test when that run
+#                                    did not end with its tests run (or there was none)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${MOR_BUILD_DIR:-build-test}
@@ -97,16 +100,60 @@ stage() {
     return $status
 }
 
+# Left by a run of the tests that ended with every test it ran passed: without it and without a
+# list of failed tests, the last run ended before it ran its tests (or there was none).
+passed_mark() { echo "$build/Testing/Temporary/all-passed"; }
 run_tests() { # [ctest options...]
+    rm -f "$(passed_mark)"
     QT_QPA_PLATFORM=offscreen \
         ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
-        LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp} \
+        LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(sanitizer_file "$PWD/tests/lsan.supp")} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
         ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 300 \
         --output-junit "$(cd "$build" && pwd)/Testing/results.xml" "$@" || return
     # CTest lists a run's failed tests there, but leaves the list of an earlier run in place
     # when none failed: --rerun-failed would run those again.
     rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+    touch "$(passed_mark)"
+}
+
+# The source tree's state but for the build folders: each file git does not hold as it is
+# (new, changed, ignored), with its size and time. A test that leaves a file in the sources
+# shows as a difference between the states before and after the tests.
+source_state() {
+    local excludes=(':(exclude,glob)build*/**') folder relative
+    for folder in "$build" "${MOR_TSAN_BUILD_DIR:-build-tsan}" "${MOR_FUZZ_BUILD_DIR:-build-fuzz}"; do
+        relative=$(realpath -m --relative-to=. "$folder")
+        case $relative in
+        . | .. | ../*) ;;
+        *) excludes+=(":(exclude)$relative") ;;
+        esac
+    done
+    git status --porcelain -z --ignored --untracked-files=all -- . "${excludes[@]}" |
+        while IFS= read -r -d '' entry; do
+            if [ -f "${entry:3}" ]; then
+                printf '%s %s\n' "$entry" "$(stat -c '%s %Y' -- "${entry:3}")"
+            else
+                printf '%s\n' "$entry"
+            fi
+        done
+}
+in_git=0
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 && in_git=1
+[ $in_git = 0 ] || source_state >"$work/sources-before"
+sources_unchanged() {
+    if [ $in_git = 0 ]; then
+        echo "test.sh: not a git work tree: what the tests leave in the sources is not checked"
+        return 0
+    fi
+    source_state >"$work/sources-after"
+    if ! diff "$work/sources-before" "$work/sources-after" >"$work/sources-diff"; then
+        echo "test.sh: the tests changed the source tree (> new or changed since the start," \
+            "< as it was):"
+        grep '^[<>]' "$work/sources-diff" | sed 's/^/  /'
+        return 1
+    fi
+    echo "test.sh: the source tree is as the run found it"
 }
 
 tsan=1
@@ -151,12 +198,23 @@ if [ "${1:-}" = --jobs ]; then
     exit 0
 elif [ "${1:-}" = --rerun-failed ] && [ $# = 1 ]; then
     # CTest keeps the names of the last run's failed tests in the build folder.
+    rerun=(--rerun-failed)
     if [ ! -s "$build/Testing/Temporary/LastTestsFailed.log" ]; then
-        echo "test.sh: no test of $build failed in its last run" >&2
-        exit 0
+        if [ -e "$(passed_mark)" ]; then
+            echo "test.sh: no test of $build failed in its last run" >&2
+            exit 0
+        fi
+        echo "test.sh: the last run of $build's tests did not end (or there was none):" \
+            "every test runs" >&2
+        rerun=()
+    fi
+    if [ ! -d "$build" ]; then
+        use_sanitizer_compiler
+        stage configure cmake --preset sanitized -B "$build"
     fi
     stage build build_main
-    stage tests run_tests --rerun-failed
+    stage tests run_tests "${rerun[@]}"
+    stage "source tree" sources_unchanged
     exit 0
 elif [ $# -gt 0 ]; then
     echo "usage: scripts/test.sh [--jobs | --rerun-failed]" >&2
@@ -188,6 +246,9 @@ join_side_builds() {
     return $status
 }
 
+# Until this run's tests have run, --rerun-failed finds nothing of an earlier run's: a run that
+# ends before them leaves every test to run again.
+rm -f "$(passed_mark)" "$build/Testing/Temporary/LastTestsFailed.log"
 [ "${MOR_SKIP_INSTALL:-0}" = 1 ] || stage install scripts/install-deps.sh
 # Chosen once the packages are in: on a fresh machine clang 19 comes with them.
 use_sanitizer_compiler
@@ -220,3 +281,5 @@ fi
 if [ $fuzz = 1 ]; then
     stage "fuzz runs" scripts/fuzz.sh "${MOR_FUZZ_SECONDS:-10}"
 fi
+# No test leaves a file in the sources: each writes in a folder of its own.
+stage "source tree" sources_unchanged

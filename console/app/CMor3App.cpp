@@ -22,6 +22,7 @@
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 using mor::devices::SerialSiteSnapshot;
@@ -31,6 +32,14 @@ namespace {
 std::thread::id& GuiThread() {
     static std::thread::id id;
     return id;
+}
+
+void AddAlarmSites(const CMapWordToOb& sites, std::map<int, mor::devices::AlarmSiteData>& into) {
+    for (const auto& [number, object] : sites) {
+        if (const auto* site = dynamic_cast<const CAlarmSite*>(object)) {
+            into[number] = mor::devices::AlarmSiteData::From(*site);
+        }
+    }
 }
 
 } // namespace
@@ -270,11 +279,8 @@ void CMor3App::PublishSiteSnapshot() {
     CLocatorDoc* doc = GetLocatorDoc();
     auto snapshot = std::make_shared<SerialSiteSnapshot>();
     if (doc) {
-        for (const auto& [number, object] : doc->m_AlarmSites) {
-            if (const auto* site = dynamic_cast<const CAlarmSite*>(object)) {
-                snapshot->alarmSites[number] = mor::devices::AlarmSiteData::From(*site);
-            }
-        }
+        AddAlarmSites(doc->m_AlarmSites, snapshot->alarmSites);
+        AddAlarmSites(doc->m_OffMapAlarms, snapshot->offMapAlarms);
         for (const auto& [point, site] : doc->m_AlarmToAuxSite) {
             if (site) {
                 snapshot->accessPoints[point] = mor::devices::AuxSiteData::From(*site);

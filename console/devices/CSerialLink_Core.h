@@ -89,6 +89,8 @@ private:
     // later try goes on from there and nothing is sent twice.
     bool WriteCommand(const std::string& command, size_t& sent);
     void ReportModule(int module, bool down);
+    // A report of a number that is no alarm point: it changes nothing, but it was answered.
+    void RecordReportOfNoPoint(int point, char letter);
     void ShowBreach(bool first);
     void SendMacroReference(const std::vector<std::string>& macros, int word);
     // Bytes read outside the frame loop (around a query's answer) go on to the frames.

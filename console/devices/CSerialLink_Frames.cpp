@@ -19,6 +19,43 @@ constexpr int kFirstOutputGroup = 96;
 constexpr int kLastOutputGroup = 99;
 constexpr int kAccessPointPriority = 8;
 
+// The event suffix of a point report's letter, as the idle scan records them; null for others.
+const char* ReportEventSuffix(char letter) {
+    switch (letter) {
+    case FrameLetter::AlarmActive:
+        return " On\t";
+    case FrameLetter::AlarmNormal:
+        return " Off\t";
+    case FrameLetter::Trouble:
+        return " Trouble\t";
+    case FrameLetter::TroubleEnded:
+        return " OK\t";
+    default:
+        return nullptr;
+    }
+}
+
+// "ALARM 12 On\tFront door": the number, the suffix and the description of the site that holds
+// the number (the access point first when `accessFirst`), or "Not Valid Alarm Site".
+std::string PointEventLine(const SerialSiteSnapshot& sites, int point, const char* suffix,
+                           bool accessFirst) {
+    const unsigned number = unsigned(point);
+    const AuxSiteData* access = sites.FindAccessPoint(point);
+    if (access && accessFirst) {
+        return Format("Access %u", number) + suffix + access->description;
+    }
+    if (const AlarmSiteData* site = sites.FindAlarmSite(point)) {
+        return Format("ALARM %u", number) + suffix + site->description;
+    }
+    if (access) {
+        return Format("Access %u", number) + suffix + access->description;
+    }
+    if (const AlarmSiteData* contact = sites.FindOffMapAlarm(point)) {
+        return Format("ALARM %u", number) + suffix + contact->description;
+    }
+    return Format("ALARM %u", number) + suffix + "Not Valid Alarm Site";
+}
+
 } // namespace
 
 void CSerialLink::Core::DispatchReceivedFrame(const SerialFrame& frame) {
@@ -80,6 +117,7 @@ void CSerialLink::Core::DispatchReceivedFrame(const SerialFrame& frame) {
     const auto word = m_alarms.Get(point);
     if (!word) {
         CLogEntry("Report for a point beyond the alarm table:", std::string(frame.text()));
+        RecordReportOfNoPoint(point, letter);
         return;
     }
     if (*word & StatusContact) {
@@ -181,6 +219,10 @@ void CSerialLink::Core::ApplyPointReport(int point, char letter, ReportSource so
     if (!change) {
         return;
     }
+    if ((change->before & (IsAlarmPoint | IsAccessPoint)) == 0) {
+        RecordReportOfNoPoint(point, letter);
+        return;
+    }
     // The marks of the word that was actually replaced.
     const PointReportChange marks = ApplyPointReportBits(change->before, letter);
     const auto snapshot = m_host.SiteSnapshot();
@@ -202,16 +244,7 @@ void CSerialLink::Core::ApplyPointReport(int point, char letter, ReportSource so
         if (letter == FrameLetter::Trouble) {
             m_alarms.ClearBits(point, Standby);
         } else if (letter == FrameLetter::TroubleEnded) {
-            const unsigned number = unsigned(point);
-            if (isAccess && accessPoint) {
-                m_host.AddEvent(Format("Access %u OK\t", number) + accessPoint->description);
-            } else if (alarmSite) {
-                m_host.AddEvent(Format("ALARM %u OK\t", number) + alarmSite->description);
-            } else if (accessPoint) {
-                m_host.AddEvent(Format("Access %u OK\t", number) + accessPoint->description);
-            } else {
-                m_host.AddEvent(Format("ALARM %u OK\tNot Valid Alarm Site", number));
-            }
+            m_host.AddEvent(PointEventLine(*snapshot, point, " OK\t", isAccess));
         }
     }
     if (!marks.activated) {
@@ -242,6 +275,14 @@ void CSerialLink::Core::ApplyPointReport(int point, char letter, ReportSource so
         Notify(SerialLinkMessage::GoToMap, uintptr_t(point), intptr_t(where));
     }
     Notify(SerialLinkMessage::AlarmActivated, uintptr_t(point), 0);
+}
+
+void CSerialLink::Core::RecordReportOfNoPoint(int point, char letter) {
+    // The unit takes an acknowledged report as handled, so the operator is shown it even
+    // where it raises nothing: a contact programmed without an icon, a number no site holds.
+    if (const char* suffix = ReportEventSuffix(letter)) {
+        m_host.AddEvent(PointEventLine(*m_host.SiteSnapshot(), point, suffix, false));
+    }
 }
 
 void CSerialLink::Core::ApplyStatusContactReport(int point, char letter) {

@@ -55,6 +55,10 @@ const AlarmSiteData* SerialSiteSnapshot::FindAlarmSite(int number) const {
     return Find(alarmSites, number);
 }
 
+const AlarmSiteData* SerialSiteSnapshot::FindOffMapAlarm(int number) const {
+    return Find(offMapAlarms, number);
+}
+
 const AuxSiteData* SerialSiteSnapshot::FindAccessPoint(int number) const {
     return Find(accessPoints, number);
 }

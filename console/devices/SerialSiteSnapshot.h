@@ -51,11 +51,14 @@ bool ImageFollowsStatusContact(uint16_t iconCode);
 
 struct SerialSiteSnapshot {
     std::map<int, AlarmSiteData> alarmSites; // m_AlarmSites by alarm number
+    // m_OffMapAlarms: contacts programmed without an icon, no alarm points
+    std::map<int, AlarmSiteData> offMapAlarms;
     std::map<int, AuxSiteData> accessPoints; // m_AlarmToAuxSite: the auxiliary site of a point
     std::map<int, AuxSiteData> auxSites;     // m_AuxSites by site number
     std::vector<std::string> macros;         // m_Macros by macro number (0 unused)
 
     const AlarmSiteData* FindAlarmSite(int number) const;
+    const AlarmSiteData* FindOffMapAlarm(int number) const;
     const AuxSiteData* FindAccessPoint(int number) const;
     const AuxSiteData* FindAuxSite(int number) const;
 };

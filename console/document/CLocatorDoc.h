@@ -346,13 +346,16 @@ public:
     void AddToEventList(const std::string& line);
     // Starts the logged-in user's activity log file of this login (m_strActivityLogPath, found
     // on disk once: m_ActivityLogFile); both are empty when the file cannot be made, which is
-    // reported. The user's folder is taken where it lies, under whichever spelling holds it.
+    // reported, and the lines of the login then go to the log file until it logs out. The
+    // user's folder is taken where it lies, under whichever spelling holds it.
     void OpenUserLogFile();
     // A stamped line for the user's log: a "Log In" line starts the file and copies the
     // events collected before it; a "Log Out" line ends the file and empties the event list.
     void WriteUserLogLine(const std::string& line);
-    // Appends one line to the user's file, when one is open. A line that cannot be written is
-    // reported: the log file keeps it, and the operator is told once until a write succeeds.
+    // Appends one line to the user's file, when one is open. A line that cannot be written
+    // (the file failed, or the login's file could not be made) is reported: the log file keeps
+    // it whether or not the long log is on, and the operator is told once until a write
+    // succeeds.
     void AppendToActivityLog(const std::string& line);
     // The activity log of this login: `path` as the system names it, `onDisk` where it lies.
     void KeepActivityLog(std::string path, std::filesystem::path onDisk);
@@ -462,7 +465,11 @@ private:
     void AppendToActivityLogFile(const std::string& bytes);
     // A failed write of the activity log: the log file always, the operator once.
     void ReportActivityLogFailure(const std::string& bytes, const std::string& reason);
+    // The login's file could not be made, for `reason`: reported now and with each line.
+    void LoginWithoutActivityLog(const std::string& reason);
     bool m_bActivityLogFailureTold = false;
+    // Why the file of the login could not be made; empty when it was, or nobody's is due.
+    std::string m_strActivityLogUnmade;
     // The folders told to lie on disk twice, by their spellings.
     std::set<std::string> m_FoldersToldOnDiskTwice;
     void MapDocumentCommands();

@@ -113,7 +113,13 @@ void CLocatorDoc::AddToEventList(const std::string& line) {
 void CLocatorDoc::KeepActivityLog(std::string path, fs::path onDisk) {
     m_strActivityLogPath = std::move(path);
     m_ActivityLogFile = std::move(onDisk);
+    m_strActivityLogUnmade.clear();
     m_bActivityLogFailureTold = false;
+}
+
+void CLocatorDoc::LoginWithoutActivityLog(const std::string& reason) {
+    m_strActivityLogUnmade = reason;
+    ReportActivityLogFailure({}, reason);
 }
 
 void CLocatorDoc::OpenUserLogFile() {
@@ -122,15 +128,15 @@ void CLocatorDoc::OpenUserLogFile() {
     const std::string folder = UserFolders::ActivityLogFolder(m_strUserLogFolder, m_strUserName);
     const mor::Result<fs::path> made = MakeUserFolder(folder);
     if (!made) {
-        ReportActivityLogFailure({}, made.error().message);
+        LoginWithoutActivityLog(made.error().message);
         return;
     }
     const std::string name = UserFolders::ActivityLogFileName(mor::win::CurrentClock().LocalTime());
     const fs::path file = made.value() / name;
     // Made empty when missing; a file of the same second is written on, not replaced.
     if (const mor::Result<void> created = mor::win::AppendToFile(file, ""); !created) {
-        ReportActivityLogFailure(
-            {}, mor::win::NamedAsGiven(created.error().message, folder + "\\" + name, file));
+        LoginWithoutActivityLog(
+            mor::win::NamedAsGiven(created.error().message, folder + "\\" + name, file));
         return;
     }
     KeepActivityLog(folder + "\\" + name, file);
@@ -176,7 +182,14 @@ void CLocatorDoc::AppendToActivityLog(const std::string& line) {
 }
 
 void CLocatorDoc::AppendToActivityLogFile(const std::string& bytes) {
-    if (m_ActivityLogFile.empty() || bytes.empty()) {
+    if (bytes.empty()) {
+        return;
+    }
+    if (m_ActivityLogFile.empty()) {
+        // A login whose file could not be made: its lines go to the log file all the same.
+        if (!m_strActivityLogUnmade.empty()) {
+            ReportActivityLogFailure(bytes, m_strActivityLogUnmade);
+        }
         return;
     }
     const mor::Result<void> written = mor::win::AppendToFile(m_ActivityLogFile, bytes);

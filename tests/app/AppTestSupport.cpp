@@ -14,6 +14,7 @@
 #include "platform/win/WinPath.h"
 #include "tools/sample-site/SampleSite.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -248,6 +249,22 @@ std::vector<std::string> AppTest::LogLines() const {
         ++at;
     }
     return ::testing::AssertionSuccess();
+}
+
+std::string AppTest::UnitReadsUntil(const std::string& text) {
+    std::string answers;
+    // Generous: a loaded machine is slow, and the wait ends as soon as the text has come.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answers.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::byte buffer[64];
+        auto got = UnitPort().ReadSome(buffer, std::chrono::milliseconds(100));
+        if (!got.ok()) {
+            ADD_FAILURE() << got.error().message;
+            break;
+        }
+        answers.append(reinterpret_cast<const char*>(buffer), got.value());
+    }
+    return answers;
 }
 
 std::vector<std::string> ActivityLines(const CLocatorDoc& doc) {

@@ -61,6 +61,8 @@ protected:
     void UsePortPty();
     // The unit's end of that pty.
     mor::win::SerialPort& UnitPort() { return m_pty->master(); }
+    // What the unit reads until `text` has come (or the bound has passed).
+    std::string UnitReadsUntil(const std::string& text);
 
     // The login at start-up answers with this user and password; without it the login box is
     // cancelled.

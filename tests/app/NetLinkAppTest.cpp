@@ -35,23 +35,6 @@ namespace AlarmState = mor::devices::AlarmState;
 
 class NetLinkInConsole : public AppTest {
 protected:
-    // What the unit reads until `text` has come (or the bound has passed).
-    std::string UnitReadsUntil(const std::string& text) {
-        std::string answers;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (answers.find(text) == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::byte buffer[64];
-            auto got = UnitPort().ReadSome(buffer, 100ms);
-            if (!got.ok()) {
-                ADD_FAILURE() << got.error().message;
-                break;
-            }
-            answers.append(reinterpret_cast<const char*>(buffer), got.value());
-        }
-        return answers;
-    }
-
     // The sample site's slave station "1" started with its port on the pty, "oper" logged
     // in and the returned master listening on loopback.
     std::unique_ptr<mor::win::NetSessions> StartSlaveWithMaster() {

@@ -30,7 +30,7 @@ from desktop_recorder import frame_of  # noqa: E402
 from desktop_smoke import (Failure, expect_exit_zero, log, poll, rerun_in_own_network,  # noqa: E402
                            run_timed)
 from desktop_looks import crop  # noqa: E402
-from desktop_steering import lines_of  # noqa: E402
+from desktop_steering import host_word, lines_of  # noqa: E402
 
 VIDMORA = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}"
 PROGRAM = "control-host"
@@ -74,7 +74,7 @@ def host_script(work):
         "call v Custom 111 | 0 | 0",
         "echo asked who is there",
         # The boxes come up while it waits, and it goes on only once the last one is closed.
-        f"waitfile {os.path.join(work, 'boxes-seen')} 600000",
+        f"waitfile {host_word(os.path.join(work, 'boxes-seen'))} 600000",
         "echo went on",
         "destroy v",
         "",

@@ -169,6 +169,8 @@ def keys_for(desk, characters):
     xlib.XFree.argtypes = [ctypes.c_void_p]
     xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    # The display's cookie, which Xlib reads from this process's environment.
+    os.environ["XAUTHORITY"] = desk.env["XAUTHORITY"]
     display = xlib.XOpenDisplay(desk.env["DISPLAY"].encode())
     if not display:
         raise Failure(f"cannot open display {desk.env['DISPLAY']}")

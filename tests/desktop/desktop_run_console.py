@@ -4,13 +4,15 @@
 On Xvfb (800 x 600) with openbox, in a network namespace of its own where one can be had (the
 sample recorder's port 1024 on 127.0.0.1 is then ours alone), the script runs as the README
 says, except that it takes the programs of this build (MOR_PREBUILT) instead of building its
-own and installs nothing:
+own and installs nothing, and its run folder's name holds a blank and a quote:
 
   - it says where the simulated recorder for the sample's recorder listens and how to stop it;
   - logged in as admin, on the ground floor, a click on the recorder icon maps the window that
     names the sample recorder, "Vorn Main Vorn, IP Address 127.0.0.1";
   - each of its sixteen cells shows a picture (many colours, where an empty cell shows its blue
     and a digit), seen in a screenshot from outside the process, which is kept;
+  - the unit's commands the script prints, run by a shell as printed, raise alarm 1 and end it
+    ("ALARM 1 On", "ALARM 1 Off" in admin's activity log);
   - the recorder stopped first as the script says (echo quit to its pipe), the window manager's
     close of the main window ends the console, the script ends with 0 and says that the
     simulated recorder has ended, and nothing listens on the port any more;
@@ -23,6 +25,8 @@ scripts/run-console.sh` in a terminal, ended there by Ctrl-C: the script runs wi
 in a process group of its own as a shell starts a job:
 
   - it names the virtual display it started, and the console's login box shows there;
+  - the command it prints for that display works as printed, and the display lets in no
+    client without the cookie that command names, nor one with another cookie;
   - logged in as admin, SIGINT to the script's process group (what the terminal's Ctrl-C sends)
     ends the console through its shutdown: "Log Out" in admin's activity log, the script ends
     with 0, and nothing it printed is an X error (the virtual server outlived the console) or
@@ -35,6 +39,8 @@ Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are 
 import argparse
 import os
 import re
+import shlex
+import shutil
 import signal
 import socket
 import subprocess
@@ -43,20 +49,27 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_recorder import (GROUND_FLOOR_LINK, RECORDER_ICON, RECORDER_WINDOW,  # noqa: E402
                               on_screen, part_colours, pictures_shown)
-from desktop_smoke import (ADMIN, Failure, activity_lines, close_by_window_manager,  # noqa: E402
-                           go_to_map, log, logged_in, login_box, poll, rerun_in_own_network,
-                           run_timed, type_login)
+from desktop_smoke import (ADMIN, EVENT_S, Failure, activity_lines,  # noqa: E402
+                           close_by_window_manager, go_to_map, log, logged_in, login_box, poll,
+                           rerun_in_own_network, run_timed, type_login)
 
 PROGRAM = "Mor3a_DX"
 RECORDER_PORT = ("127.0.0.1", 1024)
 LISTENS = "run-console: the simulated recorder for the sample's recorder \"Main Vorn\" listens on"
 ENDED = "run-console: the simulated recorder has ended"
 HOW_TO_STOP = "to stop it before: echo quit >"
+# The run's folder of the sample run: a blank and a quote in its name, which the commands the
+# script prints must carry to a shell as they are.
+RUN_FOLDER = "run d'essai"
+# The commands it prints for the simulated unit, and what each brings to admin's activity log.
+UNIT_COMMANDS = (("echo 'frame @V001' >", "ALARM 1 On"), ("echo 'frame @W001' >", "ALARM 1 Off"))
 # The sanitized sample-recording writes sixteen cameras in half a minute on a busy machine, in
 # over three beside a busy process on every core and more.
 START_TIMEOUT_S = 360
 VIRTUAL_DISPLAY = re.compile(
     r"^run-console: the console's display is the virtual X server (:\d+)", re.MULTILINE)
+# The command it prints for a program of the user's own on that display.
+DISPLAY_COMMAND = re.compile(r"^  (DISPLAY=:\d+ XAUTHORITY=.* xwininfo -root -tree)$", re.MULTILINE)
 # What Qt and Xlib print when the X server goes away under a program.
 X_ERRORS = ("X11", "XIO", "xcb")
 
@@ -74,6 +87,24 @@ def port_open():
         return probe.connect_ex(RECORDER_PORT) == 0
 
 
+def printed_command(said, start):
+    """The rest of the first printed line holding `start`, from `start` on: a command as the
+    script prints it, to be run as a person pastes it."""
+    if start not in said:
+        raise Failure(f"run-console.sh printed no \"{start}...\": {said}")
+    line = said[said.index(start):].splitlines()[0]
+    # A command is followed by what it does, after a run of blanks.
+    return re.split(r"\s{3,}", line)[0]
+
+
+def run_as_printed(command):
+    """A printed command run by a shell, as pasted into one."""
+    result = subprocess.run(["sh", "-c", command], capture_output=True, text=True, timeout=30)
+    if result.returncode != 0:
+        raise Failure(f"the printed command {command} ended with {result.returncode}: "
+                      f"{result.stderr}")
+
+
 def start_script(args, desk, printed, **popen):
     """run-console.sh with this build's programs, installing nothing, its output to `printed`;
     as ssh or a service starts it: no login session's runtime folder."""
@@ -81,7 +112,7 @@ def start_script(args, desk, printed, **popen):
         "ASAN_OPTIONS": "detect_leaks=0:abort_on_error=1",
         "MOR_SKIP_INSTALL": "1",
         "MOR_PREBUILT": args.build,
-        "MOR_RUN_BUILD_DIR": os.path.join(desk.work, "run"),
+        "MOR_RUN_BUILD_DIR": os.path.join(desk.work, RUN_FOLDER),
         "MOR_DRIVE_ROOT": os.path.join(desk.work, "drives"),
     })
     desk.env.pop("XDG_RUNTIME_DIR", None)
@@ -138,16 +169,23 @@ def sample_run(args, desk):
     except Failure as failure:
         shot = os.path.join(args.out, "run-console-recorder.png")
         raise Failure(f"{failure}; colours by cell: {part_colours(desk, window, shot)}; "
-                      f"the recorder's log: {output_of(os.path.join(desk.work, 'run', 'recorder-unit.log'))[:2000]}")
+                      f"the recorder's log: {output_of(os.path.join(desk.work, RUN_FOLDER, 'recorder-unit.log'))[:2000]}")
     shot = os.path.join(args.out, "run-console-recorder.png")
     log(f"pictures in all sixteen cells; colours by cell: {part_colours(desk, window, shot)}")
 
+    # The unit's commands as the script prints them, pasted into a shell, reach the unit.
+    site = os.path.join(desk.work, "drives", "c", "korvan32")
+    for start, event in UNIT_COMMANDS:
+        command = printed_command(told, start)
+        run_as_printed(command)
+        poll(f"\"{event}\" in admin's activity log after {command}",
+             lambda e=event: any(l.startswith(e) for l in activity_lines(site, ADMIN[0])),
+             EVENT_S)
+        log(f"the printed {command} reached the unit: \"{event}\"")
     # The recorder stopped as the script told, before the console ends.
-    told_stop = told[told.index(HOW_TO_STOP):].splitlines()[0]
-    subprocess.run(["sh", "-c", told_stop[told_stop.index("echo quit"):]], check=True,
-                   timeout=30)
+    run_as_printed(printed_command(told, "echo quit >"))
     poll("the recorder's end", lambda: not port_open(), 30)
-    log("the simulated recorder ended on \"echo quit\" to its pipe")
+    log("the simulated recorder ended on \"echo quit\" to its pipe, as printed")
 
     # The window manager closes the main window: the console, then the script and its units end.
     close_by_window_manager(desk, frame, script, "run-console.sh", "run-console-not-closed.png",
@@ -185,6 +223,15 @@ def ctrl_c_run(args, desk):
                                     display_named)
         desk.env["DISPLAY"] = display
         log(f"run-console.sh started the virtual display {display}")
+        # The command it prints reaches the display; the cookie it names is the only way in.
+        command = poll("the command for the virtual display", lambda: DISPLAY_COMMAND.search(
+            output_of(printed)), 30).group(1)
+        run_as_printed(command)
+        # A copy of the cookie: the script removes its file as it ends.
+        cookie = os.path.join(desk.work, "display-cookie")
+        shutil.copy(shlex.split(command)[1].split("=", 1)[1], cookie)
+        desk.env["XAUTHORITY"] = cookie
+        desk.expect_cookie_required()
 
         box = poll("login box", lambda: login_box(desk, PROGRAM), 90)
         log_in_without_window_manager(desk, box)

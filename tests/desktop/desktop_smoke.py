@@ -32,15 +32,17 @@ skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
 import argparse
 import os
 import re
+import secrets
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
 import threading
 import time
 
 SKIP = 77
-TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "import", "convert"]
+TOOLS = ["Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xdpyinfo", "import", "convert"]
 ADMIN = ("admin", "korvane")
 BREACH_WATCH_S = 30
 SHUTDOWN_LINES = ["Set CloseSerial event in ExitInstance", "Serial Deleted",
@@ -76,6 +78,15 @@ LOBBY_CAMERA_ICON = (40 + 12, 40 + 12 + 59)
 
 class Failure(Exception):
     pass
+
+
+def write_authority(path):
+    """An X authority file only this user reads, holding a fresh cookie for whatever display
+    number the server picks (the address and number left empty: xauth's "wild" entry)."""
+    fields = [b"", b"", b"MIT-MAGIC-COOKIE-1", secrets.token_bytes(16)]
+    entry = struct.pack(">H", 0xFFFF) + b"".join(struct.pack(">H", len(f)) + f for f in fields)
+    with os.fdopen(os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "wb") as f:
+        f.write(entry)
 
 
 STARTED = time.monotonic()
@@ -140,9 +151,9 @@ class Desktop:
         # The window of the login box last answered by type_login().
         self.login_box = None
 
-    def run(self, *args, check=False, timeout=30):
-        return subprocess.run(args, env=self.env, capture_output=True, text=True, timeout=timeout,
-                              check=check)
+    def run(self, *args, check=False, timeout=30, env_changes=None):
+        return subprocess.run(args, env={**self.env, **(env_changes or {})}, capture_output=True,
+                              text=True, timeout=timeout, check=check)
 
     def start(self, args, **kwargs):
         process = subprocess.Popen(args, env=kwargs.pop("env", self.env), **kwargs)
@@ -182,10 +193,26 @@ class Desktop:
         """A line of the check's own in x-events.txt, among the X server's notices."""
         self.event_line(f"desktop-smoke: {text}")
 
+    def expect_cookie_required(self):
+        """The display lets in a client with its cookie, and none without it or with another:
+        no other program of the machine can type into the console."""
+        refused = os.path.join(self.work, "another-cookie")
+        if not os.path.exists(refused):
+            write_authority(refused)
+        for authority in ("", refused):
+            if self.run("xdpyinfo", env_changes={"XAUTHORITY": authority}).returncode == 0:
+                raise Failure(f"the display {self.env['DISPLAY']} let in a client "
+                              f"{'with another' if authority else 'without its'} cookie")
+        if self.run("xdpyinfo").returncode != 0:
+            raise Failure(f"the display {self.env['DISPLAY']} refused its own cookie")
+        log(f"the display {self.env['DISPLAY']} lets in only the holders of its cookie")
+
     def start_display(self):
+        self.env["XAUTHORITY"] = os.path.join(self.work, "xauthority")
+        write_authority(self.env["XAUTHORITY"])
         read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
-                    "-nolisten", "tcp", "-noreset"],
+        self.start(["Xvfb", "-displayfd", str(write_end), "-auth", self.env["XAUTHORITY"],
+                    "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"],
                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -199,6 +226,7 @@ class Desktop:
             number += chunk
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.decode().strip()
+        self.expect_cookie_required()
         runtime = os.path.join(self.work, "runtime")
         os.makedirs(runtime, mode=0o700)
         self.env["XDG_RUNTIME_DIR"] = runtime

@@ -42,6 +42,14 @@ BOX_TO = (40, 30)
 RED, GREEN, YELLOW = (255, 0, 0), (0, 255, 0), (255, 255, 0)
 
 
+def host_word(text):
+    """A file's path as one word of a control-host script: in double quotes, which hold
+    blanks (and no double quote)."""
+    if '"' in text:
+        raise Failure(f"a control-host script cannot name {text}")
+    return f'"{text}"'
+
+
 def host_script(port, work):
     return "\n".join([
         f"register {VIDMORA} Trevicon.Vidmora Trevicon.dll",
@@ -57,10 +65,10 @@ def host_script(port, work):
         "wait 500",
         "cells v",
         "echo ready to drag",
-        f"waitfile {os.path.join(work, 'dragged')} 300000",
+        f"waitfile {host_word(os.path.join(work, 'dragged'))} 300000",
         "call v Custom 147 | 6 | 1",
         "echo ready to draw a box",
-        f"waitfile {os.path.join(work, 'boxed')} 300000",
+        f"waitfile {host_word(os.path.join(work, 'boxed'))} 300000",
         "destroy v",
         "",
     ])

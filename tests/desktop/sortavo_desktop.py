@@ -19,6 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop_refusal import keys_for  # noqa: E402
 from desktop_smoke import Failure, close_by_window_manager, log, poll, run_on_desktop  # noqa: E402
 
 TITLE = "Morvest Log File Sorter"
@@ -59,6 +60,11 @@ def run_sorter(args, desk):
     desk.run("xdotool", "windowactivate", "--sync", dialog["id"])
     time.sleep(0.5)  # let it paint before the picture; nothing is asserted on time
     desk.shot("sortavo-file-dialog.png")
+    # The build may lie under a folder whose name is not ASCII: its characters get keys of
+    # their own first, or the first of them typed could be lost.
+    beyond_ascii = sorted({c for c in logfile if ord(c) > 127})
+    if beyond_ascii:
+        keys_for(desk, beyond_ascii)
     desk.run("xdotool", "type", "--delay", "20", logfile)
     desk.run("xdotool", "key", "Return")
     def title_names_log():

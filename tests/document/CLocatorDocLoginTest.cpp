@@ -552,6 +552,72 @@ TEST_F(UserFilesTest, AFileThatCannotBeMadeLeavesNoFileOpen) {
               std::string::npos);
 }
 
+TEST_F(UserFilesTest, ALoginWithoutItsFileKeepsEveryLineInTheLogFile) {
+    ASSERT_FALSE(LogFile::LongLogOn());
+    // A file where the user's folder would go.
+    std::filesystem::create_directories(Native("users"));
+    std::ofstream(Native("users/oper")) << "in the way";
+    m_doc.m_strUserName = "oper";
+    const std::vector<std::string> lines = {
+        "04/18/03  14:01:00   \tSerial Link OK",
+        "04/18/03  14:05:09   \tLog In\toper",
+        "04/18/03  14:06:00   \tALARM 20 On\tPanic button, control room desk.",
+        "04/18/03  14:07:00   \tMemo\tDoor checked",
+        "04/18/03  14:08:00   \tLog Out\t",
+    };
+    m_doc.AddToEventList(lines[0]);
+    m_doc.AddToEventList(lines[1]);
+    m_doc.WriteUserLogLine(lines[1]);
+    m_doc.AppendToActivityLog(lines[2]);
+    m_doc.WriteUserLogLine(lines[3]);
+    m_doc.WriteUserLogLine(lines[4]);
+    m_doc.AppendToActivityLog("after the logout");
+
+    const std::string logged = ReadBytes((m_dir / "logfile.txt").string());
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const size_t at = logged.find(line);
+        ASSERT_NE(at, std::string::npos) << logged;
+        EXPECT_EQ(logged.find(line, at + 1), std::string::npos) << "once";
+        const size_t lineStart = logged.rfind('\n', at);
+        EXPECT_NE(logged.find("Activity log not written", lineStart + 1), std::string::npos);
+    }
+    EXPECT_EQ(logged.find("after the logout"), std::string::npos) << "nobody's line";
+    ASSERT_EQ(m_prompts.Texts().size(), 1u) << "told once for the login";
+    EXPECT_EQ(m_prompts.Texts()[0].rfind("Cannot Write The Activity Log\n", 0), 0u);
+}
+
+TEST_F(UserFilesTest, TheOperatorIsToldAgainOnceAWriteHasSucceeded) {
+    m_doc.m_strUserName = "oper";
+    m_doc.OpenUserLogFile();
+    const std::filesystem::path file = m_doc.m_ActivityLogFile;
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    // A folder in the file's place: no write gets through, whoever runs the console.
+    const auto blocked = [&](bool on) {
+        std::filesystem::remove_all(file);
+        if (on) {
+            std::filesystem::create_directory(file);
+        }
+    };
+    blocked(true);
+    m_doc.AppendToActivityLog("lost one");
+    m_doc.AppendToActivityLog("lost two");
+    EXPECT_EQ(m_prompts.Texts().size(), 1u) << "once for the failures in a row";
+    blocked(false);
+    m_doc.AppendToActivityLog("got through");
+    EXPECT_EQ(ReadBytes(file.string()), "got through\n");
+    EXPECT_EQ(m_prompts.Texts().size(), 1u);
+    blocked(true);
+    m_doc.AppendToActivityLog("lost three");
+    EXPECT_EQ(m_prompts.Texts().size(), 2u) << "told again after the write that succeeded";
+
+    const std::string logged = ReadBytes((m_dir / "logfile.txt").string());
+    for (const char* line : {"lost one", "lost two", "lost three"}) {
+        EXPECT_NE(logged.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(logged.find("got through"), std::string::npos);
+}
+
 TEST_F(UserFilesTest, LogInAndLogOutLines) {
     m_doc.m_strUserName = "oper";
     m_doc.AddToEventList("04/18/03  14:01:00   \tSerial Link OK");

@@ -225,7 +225,9 @@ void BuildMaps(Builder& b) {
     Builder::AddMapLink(overview, {296, 150}, 87, kGroundFloorMap);
     Builder::AddMapLink(overview, {330, 150}, 88, kFirstFloorMap);
 
-    // An alarm programmed without an icon: the panic button of the control room desk.
+    // An alarm programmed without an icon: the panic button of the control room desk. It is no
+    // alarm point, so its reports raise nothing (no blink, no sound, no Pending, no map); each
+    // is acknowledged to the unit and recorded in the activity log ("ALARM 20 On").
     b.AddAlarm(nullptr, {0, 0}, 49, 20, "Panic button, control room desk.", 0, 7);
 
     // The monitor screen: the computer's own display and three wall monitors.

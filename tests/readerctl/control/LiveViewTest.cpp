@@ -193,11 +193,17 @@ bool ShowsAPicture(const QImage& image, const CellRect& cell) {
     return colours.size() > 20;
 }
 
+// The host window saved to `shot`; the script's word in quotes, as the build's path may hold
+// blanks.
+bool TakeScreenshot(ControlHostScript& runner, const fs::path& shot) {
+    return runner.RunLine("screenshot \"" + shot.string() + "\"");
+}
+
 // The host printed sixteen cells, and each shows a picture in a screenshot taken now.
 bool AllSixteenCellsShowPictures(const Lines& lines, ControlHostScript& runner,
                                  const fs::path& shot) {
     const std::vector<CellRect> cells = CellsOf(lines);
-    if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
+    if (cells.size() != 16 || !TakeScreenshot(runner, shot)) {
         return false;
     }
     const QImage image(QString::fromStdString(shot.string()));
@@ -261,7 +267,7 @@ TEST_F(LiveViewTest, ARecordedFilePlaysInTheCellsOfItsCameras) {
                 "call v Play\n",
             [&](ControlHostScript& runner) {
                 const std::vector<CellRect> cells = CellsOf(m_lines);
-                if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
+                if (cells.size() != 16 || !TakeScreenshot(runner, shot)) {
                     return false;
                 }
                 const QImage image(QString::fromStdString(shot.string()));
@@ -402,13 +408,7 @@ TEST_F(LiveViewTest, AClipOfThreeBlocksIsWhatTheUnitServedAndPlaysWhenOpened) {
           }},
          {play,
           [&](ControlHostScript& runner) {
-              const std::vector<CellRect> cells = CellsOf(m_lines);
-              if (cells.size() != 16 || !runner.RunLine("screenshot " + shot.string())) {
-                  return false;
-              }
-              const QImage image(QString::fromStdString(shot.string()));
-              return std::all_of(cells.begin(), cells.end(),
-                                 [&](const CellRect& cell) { return ShowsAPicture(image, cell); });
+              return AllSixteenCellsShowPictures(m_lines, runner, shot);
           }}},
         "call v Stop_Play\n"
         "destroy v\n");

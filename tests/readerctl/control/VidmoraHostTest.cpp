@@ -9,6 +9,7 @@
 #include "tools/control-host/ControlHostScript.h"
 
 #include "support/PdfTools.h"
+#include "support/ProgramRunner.h"
 
 #include "platform/afx/ControlContainer.h"
 #include "platform/afx/PrintDialog.h"
@@ -347,7 +348,7 @@ TEST_F(VidmoraHostTest, TheRecordingMethodsAndTheRecordDatabaseCommand) {
 
 TEST_F(VidmoraHostTest, PlaysARecordersDatabaseForwardAndBackWithWrapAround) {
     const std::filesystem::path file = root / "sample.rdb";
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_RDB) + " '" + file.string() + "' 3").c_str()),
+    ASSERT_EQ(programrunner::RunProgram(MAKE_SAMPLE_RDB, {file.string(), "3"}, root / "rdb.txt"),
               0);
     const std::filesystem::path shot =
         std::filesystem::path(MOR_TEST_OUTPUT_DIR) / "vidmora-database.png";
@@ -417,11 +418,10 @@ TEST_F(VidmoraHostTest, PlaysARecordersDatabaseForwardAndBackWithWrapAround) {
 TEST_F(VidmoraHostTest, ARecordersDatabaseOpenedAfterAMobileRecordingPlaysItsOwnRecords) {
     const std::filesystem::path rqb = root / "van.rqb";
     const std::filesystem::path rdb = root / "sample.rdb";
-    ASSERT_EQ(std::system(
-                  (std::string(SAMPLE_RECORDING_PATH) + " --rqb '" + rqb.string() + "' >/dev/null")
-                      .c_str()),
-              0);
-    ASSERT_EQ(std::system((std::string(MAKE_SAMPLE_RDB) + " '" + rdb.string() + "' 3").c_str()), 0);
+    ASSERT_EQ(
+        programrunner::RunProgram(SAMPLE_RECORDING_PATH, {"--rqb", rqb.string()}, root / "rqb.txt"),
+        0);
+    ASSERT_EQ(programrunner::RunProgram(MAKE_SAMPLE_RDB, {rdb.string(), "3"}, root / "rdb.txt"), 0);
     const Lines lines = Run("create v Trevicon.Vidmora at 10 10 400 330\n"
                             "call v OpenFile \"" +
                             rqb.string() +

@@ -1,0 +1,187 @@
+// Every report the unit was answered for and every record of a login leaves a line the
+// operator can read: a contact programmed without an icon raises nothing but is recorded, and
+// a login whose activity log cannot be written keeps its lines in the log file, the full log
+// on or off, telling the operator once until a write gets through again.
+
+#include "app/AppTestSupport.h"
+
+#include "afx/AfxTestSupport.h"
+#include "console/devices/AlarmState.h"
+#include "console/dialogs/events/CEventsDlg.h"
+#include "console/dialogs/memo/CMemoDlg.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CTopBar.h"
+#include "platform/win/CriticalSection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace mor::app::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+// The sample's alarm 20, a contact programmed without an icon.
+constexpr const char* kPanicOn = "ALARM 20 On\tPanic button, control room desk.";
+constexpr const char* kPanicOff = "ALARM 20 Off\tPanic button, control room desk.";
+// A number below the sample's alarm count that no site holds.
+constexpr const char* kNoSiteOn = "ALARM 99 On\tNot Valid Alarm Site";
+constexpr const char* kServerRoomOn = "ALARM 2 On\tMotion in the server room.";
+constexpr const char* kMemo = "Memo\tDoor checked";
+constexpr const char* kToldUnwritten = "Cannot Write The Activity Log";
+constexpr const char* kNotWritten = "Activity log not written";
+
+size_t CountHolding(const Strings& lines, const std::string& part) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.find(part) != std::string::npos;
+    }));
+}
+
+class EveryLineKept : public AppTest {
+protected:
+    // The unit sends `frame` and reads the console's acknowledge `answer`.
+    void UnitSendsAndIsAnswered(const std::string& frame, const std::string& answer) {
+        ASSERT_TRUE(UnitPort().Write(frame, 1s).ok());
+        const std::string read = UnitReadsUntil(answer);
+        ASSERT_NE(read.find(answer), std::string::npos) << "the unit read: " << read;
+    }
+
+    // Idle passes until `done` holds.
+    bool IdleUntil(const std::function<bool()>& done) {
+        return mor::afx::test::PumpUntil([&] {
+            app->OnIdle(0);
+            return done();
+        });
+    }
+
+    // A memo typed through the top bar's Events.
+    void TypeMemo(const std::string& text) {
+        prompts->AnswerModal([&](CDialog& events) {
+            prompts->AnswerModal([&](CDialog& memo) {
+                memo.GetDlgItem(CMemoDlg::IDC_TEXT)->SetWindowText(text);
+                memo.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            });
+            events.SendMessage(WM_COMMAND, MAKEWPARAM(CEventsDlg::IDC_MEMO, BN_CLICKED), 0);
+            events.EndDialog(IDOK);
+        });
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED), 0);
+    }
+
+    // The log file's lines that report a line the activity log lost.
+    Strings LostLines() const {
+        Strings lost;
+        for (const std::string& line : LogLines()) {
+            if (line.rfind(kNotWritten, 0) == 0) {
+                lost.push_back(line);
+            }
+        }
+        return lost;
+    }
+
+    bool Listed(int point) const {
+        mor::win::CSingleLock lock(AlarmLock());
+        return app->SiteDocument()->IsActiveAlarm(static_cast<uint16_t>(point)) == 1;
+    }
+
+    fs::path UsersFolder() const { return folder() / "drives" / "c" / "korvan32" / "users"; }
+};
+
+TEST_F(EveryLineKept, AContactWithoutAnIconIsRecordedAndRaisesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+    const CLocatorDoc& doc = *app->SiteDocument();
+
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@V020", "020+01~"));
+    ASSERT_TRUE(IdleUntil([&] { return Contains(ActivityLines(doc), kPanicOn); }));
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@W020", "020+00~"));
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@V099", "099+01~"));
+    ASSERT_TRUE(IdleUntil([&] { return Contains(ActivityLines(doc), kNoSiteOn); }));
+
+    const Strings lines = ActivityLines(doc);
+    EXPECT_TRUE(InOrder(lines, {kPanicOn, kPanicOff, kNoSiteOn}));
+    EXPECT_EQ(CountHolding(lines, "ALARM 20 "), 2u) << "one line a report";
+    // No alarm point: no state, not pending, no blink.
+    EXPECT_EQ(app->AlarmStates().Get(20).value() & mor::devices::AlarmState::ReportState, 0u);
+    EXPECT_FALSE(Listed(20));
+    EXPECT_EQ(CLocatorDoc::NoOfActiveAlarms(), 0);
+    // The log file has them too, with the full log on.
+    EXPECT_TRUE(Contains(LogLines(), kPanicOn));
+}
+
+TEST_F(EveryLineKept, AUsersFolderThatCannotBeWrittenKeepsEveryLineInTheLogFile) {
+    WriteSite();
+    WriteProfile("datafile", "fullogfile", "No");
+    // A file where the users' folder belongs: no folder can be made below it, whoever runs the
+    // console.
+    fs::remove_all(UsersFolder());
+    std::ofstream(UsersFolder()) << "in the way";
+    UsePortPty();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->UserLoggedIn());
+
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@V020", "020+01~"));
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@V002", "002+01~"));
+    ASSERT_TRUE(IdleUntil([&] {
+        const Strings lost = LostLines();
+        return CountHolding(lost, kServerRoomOn) > 0 && CountHolding(lost, kPanicOn) > 0;
+    }));
+    TypeMemo("Door checked");
+    app->LogOut();
+
+    const Strings lost = LostLines();
+    for (const char* text : {"Log In\toper", kPanicOn, kServerRoomOn, kMemo, "Log Out\t"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(CountHolding(lost, text), 1u) << ::testing::PrintToString(lost);
+    }
+    // Only there: the full log is off.
+    EXPECT_EQ(CountHolding(LogLines(), kServerRoomOn), 1u);
+    EXPECT_TRUE(Contains(LogLines(), "Disabling longlogfile"));
+    const Strings told = prompts->Texts();
+    EXPECT_EQ(CountHolding(told, kToldUnwritten), 1u) << ::testing::PrintToString(told);
+    EXPECT_TRUE(fs::is_regular_file(UsersFolder())) << "nothing made in its place";
+}
+
+TEST_F(EveryLineKept, TheOperatorIsToldAgainOnceAWriteHasGotThrough) {
+    WriteSite();
+    WriteProfile("datafile", "fullogfile", "No");
+    UsePortPty();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    const fs::path file = app->SiteDocument()->m_ActivityLogFile;
+    ASSERT_TRUE(fs::is_regular_file(file));
+    // A folder in the file's place: no write gets through.
+    const auto blocked = [&](bool on) {
+        fs::remove_all(file);
+        if (on) {
+            fs::create_directory(file);
+        }
+    };
+
+    blocked(true);
+    app->AddEvent("ALARM 5 On\tPerimeter fence, north-east.");
+    app->AddEvent("ALARM 4 On\tLab freezer alarm.");
+    EXPECT_EQ(CountHolding(prompts->Texts(), kToldUnwritten), 1u);
+    blocked(false);
+    app->AddEvent("ALARM 1 On\tLobby door opened. Check camera 1.");
+    EXPECT_EQ(ActivityLines(*app->SiteDocument()),
+              Strings{"ALARM 1 On\tLobby door opened. Check camera 1."});
+    blocked(true);
+    app->AddEvent("ALARM 3 On\tMeeting room window.");
+    app->LogOut();
+
+    EXPECT_EQ(CountHolding(prompts->Texts(), kToldUnwritten), 2u)
+        << "told again after the write that got through, once";
+    const Strings lost = LostLines();
+    for (const char* text : {"ALARM 5 On", "ALARM 4 On", "ALARM 3 On", "Log Out\t"}) {
+        EXPECT_EQ(CountHolding(lost, text), 1u) << text;
+    }
+    EXPECT_EQ(CountHolding(lost, "ALARM 1 On"), 0u);
+}
+
+} // namespace
+} // namespace mor::app::test
