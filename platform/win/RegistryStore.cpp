@@ -261,6 +261,13 @@ std::string RegistryStore::GetString(std::string_view key, std::string_view sect
     return entry->isInt ? std::to_string(entry->number) : entry->text;
 }
 
+std::string RegistryStore::GetFileData(std::string_view key, std::string_view section,
+                                       std::string_view value,
+                                       std::string_view defaultValue) const {
+    std::lock_guard guard(m_lock);
+    return m_contents.FindFileData(key, section, value).value_or(std::string(defaultValue));
+}
+
 bool RegistryStore::HasValue(std::string_view key, std::string_view section,
                              std::string_view value) const {
     std::lock_guard guard(m_lock);

@@ -56,6 +56,11 @@ public:
     std::string GetString(std::string_view key, std::string_view section, std::string_view value,
                           std::string_view defaultValue) const;
     bool HasValue(std::string_view key, std::string_view section, std::string_view value) const;
+    // The data as the store file holds it (UTF-8 by convention), never read as 1252 in
+    // between: for a value that names a device or a file of this machine, whose name may hold
+    // a character beyond 1252.
+    std::string GetFileData(std::string_view key, std::string_view section, std::string_view value,
+                            std::string_view defaultValue) const;
 
     Result<void> WriteInt(std::string_view key, std::string_view section, std::string_view value,
                           int data);
