@@ -6,6 +6,8 @@
 //
 // Each change saves the whole store, atomically. A program that changes several values in one
 // step (its start-up, one user action) holds its changes in a SaveBatch and saves them once.
+// A save locks the file the store's path leads to ("<target>.lock" beside the file a link
+// points to), so every path of one store, scripts/store-set.sh too, takes one lock.
 
 #include "platform/base/Result.h"
 #include "platform/win/RegistryStoreFormat.h"
