@@ -71,9 +71,8 @@ int FsyncRetrying(int fd) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
-// The file a save replaces: the final target when `file` is a symbolic link, so that the link
-// stays a link and the temporary file lies in the target's folder (a rename cannot cross file
-// systems). A link to a missing file gives that file, which the save then creates.
+} // namespace
+
 Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
     constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
     std::filesystem::path target = file;
@@ -93,6 +92,8 @@ Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
         target = link.is_absolute() ? link : target.parent_path() / link;
     }
 }
+
+namespace {
 
 // The temporary files of a save of `file` are named this, then "<process id>-<counter>".
 // A name too long for that (a file system takes 255 bytes a name) is cut, at a character's

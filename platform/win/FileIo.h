@@ -19,6 +19,11 @@ namespace mor::win {
 // (no permission, an I/O error) is an error, so the caller can tell "missing" from "unreadable".
 Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path& file);
 
+// The file a save of `file` replaces: the final target when `file` is a symbolic link, so that
+// the link stays a link and the temporary file lies in the target's folder (a rename cannot
+// cross file systems). A link to a missing file gives that file, which the save then creates.
+Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file);
+
 // Who may read a file that a save makes.
 enum class FileAccess {
     // The old file's permissions, or 0666 less the umask for a new one.

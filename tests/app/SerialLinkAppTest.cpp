@@ -12,8 +12,11 @@
 #include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/CriticalSection.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/SerialPty.h"
 
+#include <fstream>
+#include <optional>
 #include <thread>
 
 namespace mor::app::test {
@@ -24,7 +27,26 @@ using mor::devices::GuiNotice;
 namespace AlarmState = mor::devices::AlarmState;
 namespace Msg = mor::devices::SerialLinkMessage;
 
-class SerialLinkInConsole : public AppTest {};
+class SerialLinkInConsole : public AppTest {
+protected:
+    // Whether the link ran, and the device it opened, in one start of a standalone console.
+    struct PortStart {
+        bool running = false;
+        std::string opened;
+    };
+    PortStart StartAndStop() {
+        std::filesystem::remove(LogPath());
+        prompts.emplace();
+        PortStart started;
+        EXPECT_TRUE(Start(Build::Standalone3D));
+        if (app) {
+            started.running = app->SerialLink()->IsRunning();
+            started.opened = app->SerialLink()->DevicePath().native();
+            Stop();
+        }
+        return started;
+    }
+};
 
 TEST_F(SerialLinkInConsole, APortThatCannotOpenIsToldWithTheSystemTextAndLogged) {
     WriteSite();
@@ -63,12 +85,7 @@ TEST_F(SerialLinkInConsole, APortUnderAnAccentedFolderOpensAndAMissingOneIsToldA
             for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
                 WriteProfile("SerialPorts", port, text);
             }
-            std::filesystem::remove(LogPath());
-            prompts.emplace();
-            ASSERT_TRUE(Start(Build::Standalone3D));
-            const bool running = app->SerialLink()->IsRunning();
-            const std::string opened = app->SerialLink()->DevicePath().native();
-            Stop();
+            const auto [running, opened] = StartAndStop();
             EXPECT_EQ(opened, native);
             if (std::string_view(device) == "com1") {
                 EXPECT_TRUE(running);
@@ -88,6 +105,42 @@ TEST_F(SerialLinkInConsole, APortUnderAnAccentedFolderOpensAndAMissingOneIsToldA
                                                  mor::Format(error.c_str(), text.c_str())))
                 << ::testing::PrintToString(LogLines());
         }
+    }
+}
+
+// COM1's device under a folder whose name 1252 cannot hold, typed into the store by hand: the
+// link looks for it by the bytes the store holds, there or not, never by their 1252 reading
+// turned back into UTF-8, and the console's saves leave the store's lines as they were.
+TEST_F(SerialLinkInConsole, APortBeyond1252IsLookedForByTheStoresOwnBytes) {
+    WriteSite();
+    const std::string folderName = "\xD0\x94\xD0\xBE\xD0\xBC"; // "Дом"
+    const std::filesystem::path serial = folder() / folderName;
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "its folder there" : "its folder not there");
+        std::optional<mor::win::SerialPty> pty;
+        if (there) {
+            auto made = mor::win::SerialPty::Create();
+            ASSERT_TRUE(made.ok()) << made.error().message;
+            pty.emplace(std::move(made.value()));
+            std::filesystem::create_directory(serial);
+            std::filesystem::create_symlink(pty->slavePath(), serial / "com1");
+        }
+        const std::string native = (serial / "com1").native();
+        std::string key = ConsoleSettings::ProfileKey();
+        key.insert(key.find('\\'), "\\"); // as the file escapes it
+        std::string lines;
+        for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+            lines += key + "\tSerialPorts\t" + port + "\tstr\t" + native + "\n";
+        }
+        const std::filesystem::path store = folder() / "registry.txt";
+        { std::ofstream(store, std::ios::app | std::ios::binary) << lines; }
+        mor::win::RegistryStore::SetInstancePath(store);
+        const auto [running, opened] = StartAndStop();
+        EXPECT_EQ(opened, native);
+        EXPECT_EQ(running, there);
+        EXPECT_NE(mor::win::ReadFileIfExists(store).value().value_or("").find(lines),
+                  std::string::npos);
+        std::filesystem::remove_all(serial);
     }
 }
 
