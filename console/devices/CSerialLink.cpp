@@ -433,6 +433,11 @@ void CSerialLink::Core::EndOnLostPort(const Error& error) {
     }
     {
         std::lock_guard guard(m_stateLock);
+        // Nothing will be heard from the unit: as silent as a breach, so the view does not take
+        // the link for back and close the notice.
+        if (m_silenceTicks.load() < SilenceLimitTicks) {
+            m_silenceTicks.store(SilenceLimitTicks);
+        }
         // A link that was up is breached, as the watchdog would find it; the first frame
         // after a reopening records "Serial Link OK".
         int up = 1;

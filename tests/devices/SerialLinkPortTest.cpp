@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -34,6 +33,16 @@ using namespace std::chrono_literals;
 using namespace mor::devices;
 using Posted = FakeSerialLinkHost::Posted;
 namespace Msg = SerialLinkMessage;
+
+// Armed, fails the next write to a terminal (the link's port, not the log file) with EIO.
+std::atomic<bool> g_failNextTerminalWrite{false};
+long FailNextTerminalWrite(int fd, const void* data, size_t size) {
+    if (::isatty(fd) && g_failNextTerminalWrite.exchange(false)) {
+        errno = EIO;
+        return -1;
+    }
+    return mor::win::RealSysCalls().write(fd, data, size);
+}
 
 class SerialLinkPort : public ::testing::Test {
 protected:
@@ -186,7 +195,6 @@ TEST_F(SerialLinkPort, AFailingWriteIsRetriedAndItsCommandKept) {
 // wait; the idle pass's warning of a dead port falls due; an opening while the device is away
 // fails and says so; once it is back, opening again reaches it and its frames are answered.
 TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
-    using mor::win::SysCall;
     struct Case {
         const char* name;
         bool hangUp; // the far end closes; else a write meets EIO
@@ -212,6 +220,9 @@ TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
     SerialLinkTimings timings;
     timings.failedPortRetryMs = 20;
     timings.readFailurePauseMs = 5;
+    mor::win::SysCallTable calls = mor::win::RealSysCalls();
+    calls.write = FailNextTerminalWrite;
+    const mor::win::ScopedSysCallTable failingWrite(calls);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(logFile);
@@ -222,13 +233,10 @@ TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
         Settle();
         ASSERT_EQ(link.LinkState(), 1);
 
-        // Kept to the end of the case: the serial thread writes through the plan.
-        std::optional<mor::win::ScopedSysCallFaults> faults;
         if (c.hangUp) {
             m_pty.Close();
         } else {
-            faults.emplace(
-                std::initializer_list<mor::win::SysCallFault>{{SysCall::Write, 1, EIO, -1, 1}});
+            g_failNextTerminalWrite.store(true);
         }
         for (int i = 0; i < 20; ++i) {
             m_queue.QueueSerialCommand(mor::Format("%03d#03~", i));
