@@ -193,7 +193,8 @@ TEST_F(SerialLinkInConsole, APortThatGoesAndComesBackIsOpenedAgainByReinitialize
     EXPECT_TRUE(InOrder(ActivityLines(*app->SiteDocument()),
                         {"Serial Link Breach", "COM port initialization\tError " + away,
                          "COM port initialization\tOK", alarm}));
-    EXPECT_TRUE(Contains(ActivityLines(*app->SiteDocument()), "Serial Link OK"));
+    EXPECT_TRUE(mor::afx::test::PumpUntil(
+        [&] { return Contains(ActivityLines(*app->SiteDocument()), "Serial Link OK"); }));
     EXPECT_EQ(linesStarting("Serial port lost:"), 1);
     EXPECT_EQ(linesStarting("Error 1 in WriteFileS"), 0);
     Stop();
