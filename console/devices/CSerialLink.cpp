@@ -202,12 +202,15 @@ bool CSerialLink::Core::ReadLinkSettings() {
 }
 
 Result<void> CSerialLink::Core::OpenSerialLink() {
+    if (!IsRunning()) {
+        // Threads of an earlier opening that ended (its port was lost) are on their way out,
+        // told by the close event: join them before starting new ones.
+        m_pWriteThread.Join(m_timings.joinTimeoutMs);
+        m_pWatchdogThread.Join(m_timings.joinTimeoutMs);
+    }
     if (!ReadLinkSettings()) {
         return MakeError("the serial link is running");
     }
-    // Threads of an earlier opening have ended; join them before starting new ones.
-    m_pWriteThread.Join(0);
-    m_pWatchdogThread.Join(0);
     m_serialRunning.store(0);
     ClosePort();
 
@@ -256,6 +259,8 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     m_queue.ClearKeepingStateRequest();
     m_heldCommand.clear();
     m_heldSent = 0;
+    m_portLost = false;
+    m_writeFailing = false;
     m_hCloseEvent.Reset();
     m_portFailed.store(false);
     m_watchdogPaused.store(false);
@@ -406,6 +411,44 @@ void CSerialLink::Core::WriteFileS() {
         ReadAndDispatch();
         DrainQueue();
     }
+    if (m_portLost) {
+        // Let go of the device at once: a USB adapter plugged back in gets its old name only
+        // once nobody holds the old one.
+        ClosePort();
+    }
+}
+
+void CSerialLink::Core::EndOnLostPort(const Error& error) {
+    // Nothing more passes on this port: the link ends, so that the idle pass warns of a dead
+    // port and "Reinitialize Serial Comm." opens the device again once it is back.
+    if (m_portLost || m_serialRunning.load() != 1) {
+        return;
+    }
+    m_portLost = true;
+    const std::string text = PortErrorText(error);
+    CLogEntry("Serial port lost:", text);
+    {
+        std::lock_guard guard(m_lock);
+        m_lastError = text;
+    }
+    {
+        std::lock_guard guard(m_stateLock);
+        // Nothing will be heard from the unit: as silent as a breach, so the view does not take
+        // the link for back and close the notice.
+        if (m_silenceTicks.load() < SilenceLimitTicks) {
+            m_silenceTicks.store(SilenceLimitTicks);
+        }
+        // A link that was up is breached, as the watchdog would find it; the first frame
+        // after a reopening records "Serial Link OK".
+        int up = 1;
+        if (m_linkState.compare_exchange_strong(up, 0)) {
+            m_host.AddEvent("Serial Link Breach");
+            ShowBreach(true);
+        }
+    }
+    // Last, so that whoever sees the link ended finds the loss told.
+    m_serialRunning.store(0);
+    m_hCloseEvent.Set();
 }
 
 bool CSerialLink::Core::ServeOneRequest() {
@@ -465,6 +508,10 @@ bool CSerialLink::Core::ReadInto(std::string& bytes, unsigned timeoutMs) {
     std::array<std::byte, 256> buffer;
     auto got = m_port.ReadSome(buffer, std::chrono::milliseconds(timeoutMs));
     if (!got) {
+        if (win::SerialDeviceGone(got.error())) {
+            EndOnLostPort(got.error());
+            return false;
+        }
         if (!m_loggedReadFailure) {
             CLogEntry("Serial read failed:", PortErrorText(got.error()));
             m_loggedReadFailure = true;
@@ -564,13 +611,22 @@ bool CSerialLink::Core::WriteCommand(const std::string& command, size_t& sent) {
                       : attempt == 1 && !resumed ? "Wrote String"
                                                  : "2nd Write, String",
                       command);
+            m_writeFailing = false;
             if (m_portFailed.exchange(false)) {
                 CLogEntry("Serial port writes again");
                 m_host.PostToGui(SerialLinkMessage::PortState, 1, 0);
             }
             return true;
         }
-        CLogEntry("Error 1 in WriteFileS");
+        if (win::SerialDeviceGone(written.error())) {
+            EndOnLostPort(written.error());
+            return false;
+        }
+        // Once for a run of failures: the port's state changes are logged, not each retry.
+        if (!m_writeFailing) {
+            CLogEntry("Error 1 in WriteFileS");
+            m_writeFailing = true;
+        }
         {
             std::lock_guard guard(m_lock);
             m_lastError = PortErrorText(written.error());

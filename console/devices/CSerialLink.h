@@ -15,6 +15,12 @@
 // that does not end within the bound keeps it alive, so deleting the link never waits for
 // ever and never pulls anything from under a thread.
 //
+// A port that has gone for good (a hang-up, EIO, the device gone: SerialDeviceGone) ends the
+// link: the serial thread logs "Serial port lost:" once, closes the port and ends, with the
+// watchdog; a link that was up counts as breached. The idle pass then warns of the dead port,
+// and OpenSerialLink ("Reinitialize Serial Comm.") opens the device again at its path. Writes
+// that fail while the port stays (a peer that does not read) keep their command for a retry.
+//
 // Requests come through bits of m_nFlags (AppFlags.h); one pending request is served per pass
 // of the serial thread, in a fixed order (About, clock, switchers, receivers, camera titles,
 // one switcher), so requests set together are all served.

@@ -6,14 +6,17 @@
 
 #include "afx/AfxTestSupport.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SendQueue.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
 #include "console/site/CAuxSite.h"
 #include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/CriticalSection.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/SerialPty.h"
+#include "win/SerialTestSupport.h"
 
 #include <fstream>
 #include <optional>
@@ -162,15 +165,7 @@ TEST_F(SerialLinkInConsole, AFrameOfAnAccessContactMakesItsPointActive) {
 
     ASSERT_TRUE(UnitPort().Write(std::string_view("@V010"), 1s).ok());
     // Acknowledged, active, in the active list, and the main frame told.
-    std::string answers;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (answers.find("010+01~") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::byte buffer[64];
-        auto got = UnitPort().ReadSome(buffer, 100ms);
-        ASSERT_TRUE(got.ok()) << got.error().message;
-        answers.append(reinterpret_cast<const char*>(buffer), got.value());
-    }
+    const std::string answers = ReadUntil(UnitPort(), "010+01~");
     EXPECT_NE(answers.find("010+01~"), std::string::npos) << answers;
     auto listed = [&] {
         mor::win::CSingleLock lock(AlarmLock());
@@ -180,6 +175,82 @@ TEST_F(SerialLinkInConsole, AFrameOfAnAccessContactMakesItsPointActive) {
     EXPECT_EQ(app->AlarmStates().Get(10).value(), configured | 0x11);
     ASSERT_TRUE(mor::afx::test::PumpUntil(
         [&] { return Contains(LogLines(), "Alarm activated, point 10"); }));
+}
+
+// The unit's device goes and comes back at the same path (a USB adapter pulled out and plugged
+// in again): the link ends once, with one line in the log and none per command; the idle pass
+// warns of the dead port; "Reinitialize Serial Comm." fails while the device is away and opens
+// it again once it is back, and the next alarm reaches the activity log.
+TEST_F(SerialLinkInConsole, APortThatGoesAndComesBackIsOpenedAgainByReinitialize) {
+    WriteSite();
+    const std::filesystem::path device = folder() / "ttyUSB0";
+    auto first = mor::win::SerialPty::Create();
+    ASSERT_TRUE(first.ok()) << first.error().message;
+    std::filesystem::create_symlink(first.value().slavePath(), device);
+    for (const char* port : {"COM1", "COM2", "COM3", "COM4"}) {
+        WriteProfile("SerialPorts", port, device.string());
+    }
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->SerialLink()->IsRunning());
+    auto linesStarting = [&](const std::string& start) {
+        const auto lines = LogLines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    auto reinitialize = [&] {
+        app->MainFrame()->SendMessage(WM_COMMAND, CMor3App::kReinitializeSerialCommand, 0);
+    };
+
+    // The link is up: the unit's test frame is answered.
+    ASSERT_TRUE(first.value().master().Write(std::string_view("@T000"), 1s).ok());
+    ASSERT_NE(ReadUntil(first.value().master(), "000>00~").find("000>00~"), std::string::npos);
+    first.value().Close();
+    std::filesystem::remove(device);
+    for (int i = 0; i < 20; ++i) {
+        mor::devices::QueueSerialCommand(mor::Format("%03d#03~", i));
+    }
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return !app->SerialLink()->IsRunning(); }));
+    // The link that was up is breached.
+    ASSERT_TRUE(mor::afx::test::PumpUntil(
+        [&] { return Contains(ActivityLines(*app->SiteDocument()), "Serial Link Breach"); }));
+    EXPECT_TRUE(
+        mor::afx::test::PumpUntil([&] { return app->MainFrame()->m_wndBreachNotice.IsShown(); }));
+    for (int tick = 0; tick < CMor3App::kPortWarningTicks; ++tick) {
+        app->SerialLink()->CountViewTimerTick();
+    }
+    app->OnIdle(2);
+    EXPECT_TRUE(Contains(prompts->Texts(), "COM port initialization error"));
+
+    // Away: the command says so.
+    reinitialize();
+    EXPECT_FALSE(app->SerialLink()->IsRunning());
+    const std::string away =
+        "system failure: open " + device.string() + ": No such file or directory";
+    EXPECT_TRUE(Contains(prompts->Texts(), away)) << ::testing::PrintToString(prompts->Texts());
+
+    // Back at its path: opened again, and its alarms come in.
+    auto second = mor::win::SerialPty::Create();
+    ASSERT_TRUE(second.ok()) << second.error().message;
+    std::filesystem::create_symlink(second.value().slavePath(), device);
+    reinitialize();
+    ASSERT_TRUE(app->SerialLink()->IsRunning());
+    // The unit is asked for every input anew: what it reported meanwhile was lost.
+    EXPECT_NE(ReadUntil(second.value().master(), "000+63~").find("000+63~"), std::string::npos);
+    ASSERT_TRUE(second.value().master().Write(std::string_view("@V002"), 1s).ok());
+    const std::string alarm = "ALARM 2 On\tMotion in the server room.";
+    EXPECT_TRUE(mor::afx::test::PumpUntil([&] {
+        app->OnIdle(0);
+        return Contains(ActivityLines(*app->SiteDocument()), alarm);
+    }));
+    EXPECT_TRUE(InOrder(ActivityLines(*app->SiteDocument()),
+                        {"Serial Link Breach", "COM port initialization\tError " + away,
+                         "COM port initialization\tOK", alarm}));
+    EXPECT_TRUE(mor::afx::test::PumpUntil(
+        [&] { return Contains(ActivityLines(*app->SiteDocument()), "Serial Link OK"); }));
+    EXPECT_EQ(linesStarting("Serial port lost:"), 1);
+    EXPECT_EQ(linesStarting("Error 1 in WriteFileS"), 0);
+    Stop();
 }
 
 TEST_F(SerialLinkInConsole, NoticesHandedOverInBatchesReachTheFrameAllAndInOrder) {

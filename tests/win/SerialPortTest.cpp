@@ -275,11 +275,14 @@ TEST_F(SerialPortOverPty, ClosedPeerIsASystemFailureForReadsAndWrites) {
     auto read = m_port.Read(buffer, 2000ms);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(SerialErrorKindOf(read.error()), SerialErrorKind::SystemFailure);
+    // Gone for good: only opening the device again reaches it.
+    EXPECT_TRUE(mor::win::SerialDeviceGone(read.error())) << read.error().message;
     // It stays failed: a link thread sees the loss on every pass, not once.
     EXPECT_FALSE(m_port.Read(buffer, 100ms).ok());
     auto write = m_port.Write("000>00~", 1000ms);
     ASSERT_FALSE(write.ok());
     EXPECT_EQ(SerialErrorKindOf(write.error()), SerialErrorKind::SystemFailure);
+    EXPECT_TRUE(mor::win::SerialDeviceGone(write.error())) << write.error().message;
 }
 
 TEST_F(SerialPortOverPty, WriteToAPeerThatNeverReadsTimesOut) {
@@ -289,6 +292,8 @@ TEST_F(SerialPortOverPty, WriteToAPeerThatNeverReadsTimesOut) {
     ASSERT_FALSE(write.ok());
     EXPECT_EQ(SerialErrorKindOf(write.error()), SerialErrorKind::Timeout);
     EXPECT_NE(write.error().message.find("of 4194304 bytes written"), std::string::npos);
+    // A peer that is there but slow: the port is not lost.
+    EXPECT_FALSE(mor::win::SerialDeviceGone(write.error()));
 }
 
 TEST_F(SerialPortOverPty, InterruptedAndShortCallsAreRetried) {
@@ -323,6 +328,7 @@ TEST_F(SerialPortOverPty, ReadErrorAfterSomeBytesReturnsThemFirst) {
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(SerialErrorKindOf(second.error()), SerialErrorKind::SystemFailure);
     EXPECT_NE(second.error().message.find("Input/output error"), std::string::npos);
+    EXPECT_TRUE(mor::win::SerialDeviceGone(second.error()));
 }
 
 std::atomic<int> g_signals{0};
