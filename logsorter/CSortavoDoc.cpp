@@ -61,11 +61,6 @@ BOOL CSortavoDoc::OnNewDocument() {
     return TRUE;
 }
 
-std::string CSortavoDoc::NativePathOf(const std::string& chosen) {
-    Result<std::filesystem::path> native = win::ToNativePath(chosen);
-    return native ? native.value().string() : chosen;
-}
-
 Result<std::filesystem::path> CSortavoDoc::NativePathOfArgument(const std::string& argument) {
     const bool windows =
         argument.find('\\') != std::string::npos ||
@@ -153,7 +148,7 @@ void CSortavoDoc::OnFileSaveAs() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    std::string path = NativePathOf(dialog.GetPathName());
+    const std::string path = dialog.GetNativePath().string();
     if (OnSaveDocument(path)) {
         SetPathName(path);
         if (CSortavoView* view = FindView()) {

@@ -6,7 +6,9 @@
 
 bool StillFileNotice::Load(mor::imaging::Picture& picture, const std::string& name,
                            const Log& log) {
-    const auto file = mor::win::ToNativePath(name);
+    // Where the still was saved: beside the users' folder of its login, whatever other
+    // spelling of that folder's name lies beside it now.
+    const auto file = mor::win::FileUnderAnySpelling(name);
     if (file && picture.Load(file.value())) {
         m_told.clear();
         return true;

@@ -61,9 +61,17 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const std
 }
 
 int CFileDialog::DoModal() {
+    m_nativePath.clear();
     std::optional<std::string> path = mor::afx::Prompts().RunFileDialog(*this);
     if (!path || path->empty()) {
+        m_nativePath.clear();
         return IDCANCEL;
+    }
+    // An answer given as a path (a script's) is found as any path is; the dialog's own answer
+    // is the file it accepted.
+    if (m_nativePath.empty() || *path != m_strPathName) {
+        const mor::Result<std::filesystem::path> native = mor::win::ToNativePath(*path);
+        m_nativePath = native ? native.value() : std::filesystem::path();
     }
     m_strPathName = *path;
     return IDOK;
@@ -315,15 +323,18 @@ void CFileDialog::OnOK() {
         return;
     }
     m_strPathName = std::move(answer.value());
+    m_nativePath = path;
     if (!m_bOpenFileDialog && (m_dwFlags & OFN_OVERWRITEPROMPT) &&
         std::filesystem::exists(path, error) &&
         AfxMessageBox(m_strPathName + " already exists.\nDo you want to replace it?",
                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
         m_strPathName.clear();
+        m_nativePath.clear();
         return;
     }
     if (OnFileNameOK()) {
         m_strPathName.clear();
+        m_nativePath.clear();
         return;
     }
     EndDialog(IDOK);

@@ -495,11 +495,12 @@ Result<uint64_t> BytesFreeToCaller(const std::filesystem::path& path) {
 }
 
 Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
-                          bool* fragmentLeft) {
+                          bool* fragmentLeft, FileAccess access) {
     if (fragmentLeft != nullptr) {
         *fragmentLeft = false;
     }
-    const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const unsigned mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) {
         return SystemError("cannot open", file, errno);
     }

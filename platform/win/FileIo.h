@@ -105,8 +105,9 @@ std::vector<std::filesystem::path> RemoveStaleTempFiles(const std::filesystem::p
 // write. When a write fails after part of the bytes went out, the part is cut off again so the
 // file ends where it did; if even that is impossible (the file grew by someone else meanwhile,
 // or the cut fails), `*fragmentLeft` is set so that the caller can start its next record on a
-// fresh line.
+// fresh line. A file made here with FileAccess::OwnerOnly is its owner's alone (0600); a file
+// that is there already keeps its permissions.
 Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
-                          bool* fragmentLeft = nullptr);
+                          bool* fragmentLeft = nullptr, FileAccess access = FileAccess::AsBefore);
 
 } // namespace mor::win

@@ -107,6 +107,11 @@ std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& 
                                                    const std::filesystem::path& driveRoot);
 std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& nativePath);
 
+// The file a Windows path names, for a file the system finds by its name (a stored log, a
+// still): the first regular file of SpellingsOnDisk of its mapped path (so the mapped path
+// itself when it is one), else the mapped path; refused as ToNativePath refuses.
+Result<std::filesystem::path> FileUnderAnySpelling(std::string_view windowsPath);
+
 // A native path named in a message of the system's text (an error, a warning, an event, a
 // box): the path as it lies on disk, not mapped to a drive, each name read back into 1252 (a
 // name that is not UTF-8 as the 1252 bytes it is) and a character 1252 cannot hold as

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,49 @@ void PickAndOpen(CDialog& dialog, int line) {
     dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, LBN_SELCHANGE),
                        reinterpret_cast<LPARAM>(list->m_hWnd));
     dialog.SendMessage(WM_COMMAND, IDOK);
+}
+
+// An earlier build's 1252 "café.raw" beside its UTF-8 twin: both read as one text, and each
+// line of the list answers with its own file, which the caller opens as it lies on disk.
+TEST_F(FileDialogTest, EachSpellingOfANameAnswersWithItsOwnFile) {
+    const std::filesystem::path earlier = data / "caf\xE9.raw";
+    const std::filesystem::path twin = data / "caf\xC3\xA9.raw";
+    std::ofstream(earlier) << "earlier build";
+    std::ofstream(twin) << "twin";
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::filesystem::path> answered;
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        ScriptedPrompts prompts;
+        CFileDialog dialog(TRUE, nullptr, "", CFileDialog::OFN_FILEMUSTEXIST,
+                           "Raw (*.raw)|*.raw||");
+        dialog.m_initialFolder = data;
+        prompts.AnswerModal([&](CDialog& d) {
+            const std::vector<std::string> shown = Lines(d, true);
+            ASSERT_EQ(shown, (std::vector<std::string>{"[..]", "[old]", "caf\xC3\xA9.raw",
+                                                       "caf\xC3\xA9.raw"}));
+            PickAndOpen(d, 2 + pick);
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetPathName(), "c:\\korvan32\\data\\caf\xE9.raw");
+        answered.push_back(dialog.GetNativePath());
+    }
+    EXPECT_EQ(answered, (std::vector<std::filesystem::path>{twin, earlier}));
+    EXPECT_EQ(read(answered[0]), "twin");
+    EXPECT_EQ(read(answered[1]), "earlier build");
+
+    // A path answered for the dialog is found as any path is; a cancel answers with no file.
+    ScriptedPrompts prompts;
+    prompts.AnswerFileDialog("c:\\korvan32\\data\\kor.2nd");
+    prompts.AnswerFileDialog("");
+    CFileDialog dialog(TRUE);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetNativePath(), data / "kor.2nd");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetNativePath(), std::filesystem::path());
 }
 
 // Names that 1252 cannot hold list as they are, apart from a real "?mega.raw"; the one picked

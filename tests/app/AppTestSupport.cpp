@@ -7,6 +7,7 @@
 #include "console/mapview/CLocatorView.h"
 #include "console/services/ConsoleSettings.h"
 #include "console/services/LogFile.h"
+#include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Wnd.h"
@@ -158,6 +159,17 @@ void AppTest::UsePortPty() {
 void AppTest::LogInAs(std::string user, std::string password) {
     m_user = std::move(user);
     m_password = std::move(password);
+}
+
+bool AppTest::MakeFirstCameraLive() {
+    CLocatorDoc& doc = *app->SiteDocument();
+    for (const auto& [key, site] : doc.m_Cameras) {
+        if (auto* camera = dynamic_cast<CBaseCameraSite*>(site)) {
+            doc.m_pLiveCamera = camera;
+            return true;
+        }
+    }
+    return false;
 }
 
 void AppTest::StartAsOperatorOnSampleSite() {

@@ -67,6 +67,9 @@ protected:
     // The login at start-up answers with this user and password; without it the login box is
     // cancelled.
     void LogInAs(std::string user, std::string password);
+    // The site's first camera becomes the live one, as a click on its icon makes it; false when
+    // the site has none.
+    bool MakeFirstCameraLive();
 
     // The standalone 3D build started on the sample site with its port on the pty and
     // "oper" logged in.

@@ -145,7 +145,8 @@ TEST_F(ShowCaptureApp, TheCaptureWindowShowsTheStillUntilClosed) {
     StartDirectShow();
     WriteRedStill(kStill);
     CMainFrame& frame = *app->MainFrame();
-    frame.m_dialogs.events = [](const std::string&, std::string& capture) {
+    frame.m_dialogs.events = [](const std::string&, const std::filesystem::path&,
+                                std::string& capture) {
         capture = kStill;
         return ConsoleDialogResult::ShowCapture;
     };

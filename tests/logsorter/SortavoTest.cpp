@@ -13,6 +13,8 @@
 #include "platform/afx/Button.h"
 #include "platform/afx/ControlBar.h"
 #include "platform/afx/DocTemplate.h"
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/ListBox.h"
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
@@ -322,6 +324,43 @@ TEST_F(SortavoTest, ALogNamedWithAccentsOpensAsItLiesOnDisk) {
                   std::string(kAppTitle) + " - [" + cafe + "]");
         EXPECT_TRUE(prompts->Messages().empty());
     }
+}
+
+// The Open dialog in a folder holding an earlier build's 1252 "café.00" beside its UTF-8
+// twin: each of the two lines opens the file it stands for.
+TEST_F(SortavoTest, EachSpellingPickedInTheOpenDialogOpensItsOwnFile) {
+    const std::filesystem::path folder = dir / "drives" / "c" / "korvan32";
+    std::filesystem::create_directories(folder);
+    Write("drives/c/korvan32/caf\xC3\xA9.00", Numbered(3));
+    Write("drives/c/korvan32/caf\xE9.00", Numbered(5));
+    const struct Case {
+        const char* name;
+        int line; // of the list: "[..]", then the UTF-8 name, then the 1252 one
+        int rows;
+    } cases[] = {{"the UTF-8 name", 1, 3}, {"the earlier build's 1252 name", 2, 5}};
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->AnswerModal([&](CDialog& dialog) {
+            auto* list = dialog.GetDlgItem<CListBox>(CFileDialog::IDC_FILES);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 3);
+            EXPECT_EQ(list->GetText(c.line), "caf\xE9.00");
+            list->SetCurSel(c.line);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, LBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(list->m_hWnd));
+            dialog.SendMessage(WM_COMMAND, IDOK);
+        });
+        app->OnFileOpen();
+        const std::vector<CDocument*>& documents = app->GetDocTemplates().front()->GetDocuments();
+        ASSERT_FALSE(documents.empty());
+        auto* doc = dynamic_cast<CSortavoDoc*>(documents.back());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Rows(doc), c.rows);
+        EXPECT_TRUE(prompts->Messages().empty());
+    }
+    std::filesystem::current_path(before);
 }
 
 // In the maximised window the columns show every text whole, at the top of a long log and at

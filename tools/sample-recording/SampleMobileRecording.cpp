@@ -165,10 +165,9 @@ bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std:
             notices.push_back(text);
         });
         db.SetLog([&](const std::string& line) { notices.push_back(line); });
-        // The database reads a path as the system's text and maps it to the name on disk.
-        const std::string named = mor::win::TextOfNativePath(built);
-        if (db.CreateNewDatabase(named) == 0 &&
-            db.OpenDatabase(named, "RecordStream", false) == 0) {
+        // Made in the folder named, whatever other spelling of its name lies beside it.
+        if (db.CreateNewDatabaseFile(built) == 0 &&
+            db.OpenDatabaseFile(built, "RecordStream", false) == 0) {
             filled = Fill(db, seed, error);
         }
         db.CloseDatabase();
