@@ -60,15 +60,12 @@ mor::Result<fs::path> MakeUserFolder(const std::string& windowsPath) {
     return native;
 }
 
-// A folder's name on disk as the operator reads it, with the encoding that tells it from
-// another spelling.
+// A folder's name on disk as a message names it, with the encoding that tells it from another
+// spelling: bytes that are no UTF-8 are an earlier build's 1252.
 std::string SpellingText(const fs::path& onDisk) {
-    const std::string name = onDisk.filename().string();
-    const mor::Result<std::string> text = mor::win::TextOfNativeName(name);
-    if (text && mor::Cp1252ToUtf8(text.value()) == name) {
-        return text.value() + " (UTF-8)";
-    }
-    return mor::win::ShownNativeName(name) + " (1252, Earlier Build)";
+    const bool utf8 = mor::IsValidUtf8(onDisk.filename().string());
+    return mor::win::MessageNameOf(onDisk.filename()) +
+           (utf8 ? " (UTF-8)" : " (1252, Earlier Build)");
 }
 
 bool IsWithin(const fs::path& path, const fs::path& folder) {
@@ -218,7 +215,7 @@ void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
         }
         const std::string text = mor::Format(
             "The Folder %s Lies On Disk Under %u Names:\n%sThe Activity Log Lists The Logs Of All",
-            mor::win::TextOfNativePath(spellings.front()).c_str(), unsigned(spellings.size()),
+            mor::win::MessageNameOf(spellings.front()).c_str(), unsigned(spellings.size()),
             names.c_str());
         CLogEntry::Failure("Folder on disk under several names,", text);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

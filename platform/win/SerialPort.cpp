@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,14 +26,14 @@ Error BadArgument(std::string_view what) {
     return MakeError(std::string(kBadArgument) + std::string(what));
 }
 
-// The errors name the device as it lies on disk (UTF-8): the caller shows them.
+// The errors are the system's text, naming the device as every message names a file.
 Error SystemFailure(std::string_view call, const std::filesystem::path& path, int error) {
-    return MakeError(std::string(kSystemFailure) + std::string(call) + " " + path.string() + ": " +
-                     ErrnoText(error));
+    return MakeError(std::string(kSystemFailure) + std::string(call) + " " + MessageNameOf(path) +
+                     ": " + ErrnoText(error));
 }
 
 Error PeerGone(const std::filesystem::path& path) {
-    return MakeError(std::string(kSystemFailure) + "read " + path.string() +
+    return MakeError(std::string(kSystemFailure) + "read " + MessageNameOf(path) +
                      ": the peer closed the port");
 }
 
@@ -323,7 +324,8 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         const int waitMs = MillisecondsLeft(deadline);
         if (waitMs == 0) {
             return MakeError(std::string(kTimeout) + Format("write %s: %zu of %zu bytes written",
-                                                            m_path.c_str(), done, bytes.size()));
+                                                            MessageNameOf(m_path).c_str(), done,
+                                                            bytes.size()));
         }
         pollfd pfd{m_fd, POLLOUT, 0};
         const int ready = ::poll(&pfd, 1, waitMs);
@@ -332,7 +334,7 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         }
         if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
             !(pfd.revents & POLLOUT)) {
-            return MakeError(std::string(kSystemFailure) + "write " + m_path.string() +
+            return MakeError(std::string(kSystemFailure) + "write " + MessageNameOf(m_path) +
                              ": the peer closed the port");
         }
     }
