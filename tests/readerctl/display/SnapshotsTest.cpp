@@ -140,9 +140,9 @@ TEST_F(SnapshotTest, ASnapshotNotTakenNamesTheFolderAsItLiesOnDisk) {
     snapshot.sIndex = frmSnapshot::kLastNumber;
     const Result<std::string> noName = snapshot.TakeSnapshot(given, "picture");
     ASSERT_FALSE(noName);
-    EXPECT_EQ(Cp1252ToUtf8(noName.error().message),
-              "no free snapshot name after snap" + std::to_string(frmSnapshot::kLastNumber) +
-                  " in " + onDisk.string());
+    EXPECT_EQ(Cp1252ToUtf8(noName.error().message), "no free snapshot name after snap" +
+                                                        std::to_string(frmSnapshot::kLastNumber) +
+                                                        " in " + onDisk.string());
     snapshot.sIndex = 0;
     win::ScopedSysCallFaults faults({{win::SysCall::Write, 1, ENOSPC}});
     const Result<std::string> full = snapshot.TakeSnapshot(given, "picture");
