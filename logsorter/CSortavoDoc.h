@@ -56,8 +56,9 @@ public:
     CFilterSheet& FilterSheet() { return *m_pFilterSheet; }
 
 private:
-    // Opens `path` in the reader and lists every non-empty line in the view.
-    void LoadFile(const std::string& path);
+    // Opens `path` in the reader and lists every non-empty line in the view; an error says why
+    // the file cannot be read.
+    Result<void> LoadFile(const std::string& path);
     void ShowStatus(const char* text);
 
     CLogReader m_reader;

@@ -5,7 +5,6 @@
 #include "console/services/AppFlags.h"
 #include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
-#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <array>
@@ -26,12 +25,6 @@ const char* PortNameFor(int choice) {
 // 0 is 2400 baud; 1, and a console without an initial-setup record, 9600.
 int BaudRateFor(std::optional<int> choice) {
     return choice && *choice == 0 ? 2400 : 9600;
-}
-
-// A port's error names its device as it lies on disk: the log and the events have the system's
-// text.
-std::string PortErrorText(const Error& error) {
-    return win::ShownNativeName(error.message);
 }
 
 // Runs `action` when the scope ends, however it ends.
@@ -216,14 +209,12 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
 
     const char* name = PortNameFor(m_host.PortChoice());
     const win::SerialSettings settings{BaudRateFor(m_host.BaudChoice())};
-    // `error` names the device as it lies on disk: the event has it in the system's text.
     auto fail = [this](const Error& error) -> Result<void> {
-        const std::string shown = PortErrorText(error);
         {
             std::lock_guard guard(m_lock);
-            m_lastError = shown;
+            m_lastError = error.message;
         }
-        m_host.AddEvent(std::string(kInitEvent) + "Error " + shown);
+        m_host.AddEvent(std::string(kInitEvent) + "Error " + error.message);
         return error;
     };
     auto path = win::SerialDevicePath(name, m_host.PortLookup());
@@ -246,9 +237,9 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     }
     if (auto configured = m_port.Configure(settings); !configured) {
         ClosePort();
-        CLogEntry("COM port not configured:", PortErrorText(configured.error()));
+        CLogEntry("COM port not configured:", configured.error().message);
         std::lock_guard guard(m_lock);
-        m_lastError = PortErrorText(configured.error());
+        m_lastError = configured.error().message;
         return configured;
     }
 
@@ -513,7 +504,7 @@ bool CSerialLink::Core::ReadInto(std::string& bytes, unsigned timeoutMs) {
             return false;
         }
         if (!m_loggedReadFailure) {
-            CLogEntry("Serial read failed:", PortErrorText(got.error()));
+            CLogEntry("Serial read failed:", got.error().message);
             m_loggedReadFailure = true;
         }
         return false;
@@ -629,7 +620,7 @@ bool CSerialLink::Core::WriteCommand(const std::string& command, size_t& sent) {
         }
         {
             std::lock_guard guard(m_lock);
-            m_lastError = PortErrorText(written.error());
+            m_lastError = written.error().message;
         }
         if (Pause(m_timings.readFailurePauseMs)) {
             return false;

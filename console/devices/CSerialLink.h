@@ -90,9 +90,9 @@ public:
 
     // GUI thread. Reads the link's settings (ReadLinkSettings), opens the chosen port at the
     // chosen speed and starts both threads; records "COM port initialization\t" with "OK" or
-    // the error. The error's text names the device as it lies on disk (UTF-8), for the message
-    // box; the event and GetCommErrorText have it in the system's text. Refused while the link
-    // runs. A changed setting takes effect at the next opening.
+    // the error. The error, the event and GetCommErrorText are the system's text, naming the
+    // device as every message names a file. Refused while the link runs. A changed setting
+    // takes effect at the next opening.
     Result<void> OpenSerialLink();
     // GUI thread, while the link is closed: takes the host's LinkSettings for what the link
     // does from now on, so the serial thread never reads the profile. OpenSerialLink does

@@ -208,12 +208,9 @@ void CLocatorDoc::ReportActivityLogFailure(const std::string& bytes, const std::
 }
 
 std::string CLocatorDoc::SpellingText(const fs::path& onDisk) {
-    const std::string name = onDisk.filename().string();
-    const mor::Result<std::string> text = mor::win::TextOfNativeName(name);
-    if (text && mor::Cp1252ToUtf8(text.value()) == name) {
-        return text.value() + " (UTF-8)";
-    }
-    return mor::win::ShownNativeName(name) + " (1252, Earlier Build)";
+    const bool utf8 = mor::IsValidUtf8(onDisk.filename().string());
+    return mor::win::MessageNameOf(onDisk.filename()) +
+           (utf8 ? " (UTF-8)" : " (1252, Earlier Build)");
 }
 
 void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
@@ -232,7 +229,7 @@ void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
         }
         const std::string text = mor::Format(
             "The Folder %s Lies On Disk Under %u Names:\n%sThe Activity Log Lists The Logs Of All",
-            mor::win::TextOfNativePath(spellings.front()).c_str(), unsigned(spellings.size()),
+            mor::win::MessageNameOf(spellings.front()).c_str(), unsigned(spellings.size()),
             names.c_str());
         CLogEntry::Failure("Folder on disk under several names,", text);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

@@ -124,6 +124,22 @@ std::string TempPrefixFor(const std::filesystem::path& file) {
     return prefix;
 }
 
+// A path the file system cannot name (a name over 255 bytes, a path over 4095): refused when
+// it is given, before anything is made, rather than at the rename after a long write.
+bool NameTooLong(const std::filesystem::path& file) {
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kPathMax = 4095; // PATH_MAX less its NUL
+    if (file.native().size() > kPathMax) {
+        return true;
+    }
+    for (const std::filesystem::path& part : file) {
+        if (part.native().size() > kNameMax) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::filesystem::path TempPathFor(const std::filesystem::path& file) {
     const std::string name =
         TempPrefixFor(file) + Format("%ld-%u", long(::getpid()), g_tempCounter.fetch_add(1));
@@ -293,6 +309,9 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
         return resolved.error();
     }
     const std::filesystem::path& file = resolved.value();
+    if (NameTooLong(file)) {
+        return SystemError("cannot create", path, ENAMETOOLONG);
+    }
     unsigned mode = 0666;
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
@@ -319,7 +338,8 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
         }
     }
     if (fd < 0) {
-        return SystemError("cannot create", temp, errno);
+        // Named as the file asked for: the temporary name is this module's own.
+        return SystemError("cannot create", path, errno);
     }
     return std::unique_ptr<ReplacingFile>(new ReplacingFile(file, temp, fd));
 }

@@ -54,7 +54,8 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file,
 // discarded (or never committed) leaves nothing behind.
 class ReplacingFile {
 public:
-    // The temporary file, created empty.
+    // The temporary file, created empty. A name the file system cannot hold (over 255 bytes a
+    // name, 4095 a path) is refused here, before anything is written; every error names `file`.
     static Result<std::unique_ptr<ReplacingFile>> Create(const std::filesystem::path& file,
                                                          FileAccess access = FileAccess::AsBefore);
     ~ReplacingFile();

@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,17 +26,17 @@ Error BadArgument(std::string_view what) {
     return MakeError(std::string(kBadArgument) + std::string(what));
 }
 
-// The errors name the device as it lies on disk (UTF-8): the caller shows them. The system's
-// error number goes with them, so a caller can tell a device that has gone.
+// The errors are the system's text, naming the device as every message names a file. The
+// system's error number goes with them, so a caller can tell a device that has gone.
 Error SystemFailure(std::string_view call, const std::filesystem::path& path, int error) {
-    return MakeError(error, std::string(kSystemFailure) + std::string(call) + " " + path.string() +
-                                ": " + ErrnoText(error));
+    return MakeError(error, std::string(kSystemFailure) + std::string(call) + " " +
+                                MessageNameOf(path) + ": " + ErrnoText(error));
 }
 
 // A hang-up: counted as EIO, what a hung-up terminal gives every later call.
 Error PeerGone(std::string_view call, const std::filesystem::path& path) {
-    return MakeError(EIO, std::string(kSystemFailure) + std::string(call) + " " + path.string() +
-                              ": the peer closed the port");
+    return MakeError(EIO, std::string(kSystemFailure) + std::string(call) + " " +
+                              MessageNameOf(path) + ": the peer closed the port");
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -332,7 +333,8 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         const int waitMs = MillisecondsLeft(deadline);
         if (waitMs == 0) {
             return MakeError(std::string(kTimeout) + Format("write %s: %zu of %zu bytes written",
-                                                            m_path.c_str(), done, bytes.size()));
+                                                            MessageNameOf(m_path).c_str(), done,
+                                                            bytes.size()));
         }
         pollfd pfd{m_fd, POLLOUT, 0};
         const int ready = ::poll(&pfd, 1, waitMs);

@@ -22,6 +22,10 @@ namespace mor::win {
 // ~/.local/share/morvest/drives. Read at every call, so a test can point it elsewhere.
 std::filesystem::path DriveRoot();
 
+// Whether a text typed or passed as a path is a Windows path ("c:\data\a.rdb", "data\a.rdb",
+// "c:a.rdb") rather than a native one: it holds a backslash or starts with a drive ("x:").
+bool IsWindowsPath(std::string_view text);
+
 // Maps a Windows path to a native one under `driveRoot`:
 //  - "x:\a\b" and "x:a\b" lie in <driveRoot>/x; a path rooted without a drive ("\a") lies on c:;
 //  - a relative path ("data\kor.2nd") stays relative to the current folder;

@@ -71,7 +71,7 @@ TEST_F(SerialLinkInConsole, APortThatCannotOpenIsToldWithTheSystemTextAndLogged)
 
 // COM1's device under a folder whose name 1252 holds (the store keeps the system's text): the
 // link opens it with the bytes it has on disk, and a device that is not there is told naming it
-// as it lies on disk, in the box (UTF-8) and in the log (the system's text).
+// as it lies on disk, in the box and in the log, both the system's text.
 TEST_F(SerialLinkInConsole, APortUnderAnAccentedFolderOpensAndAMissingOneIsToldAsOnDisk) {
     WriteSite();
     for (const std::string name : {"jos\xC3\xA9-serial", "caisse \xE2\x82\xAC"}) {
@@ -102,8 +102,7 @@ TEST_F(SerialLinkInConsole, APortUnderAnAccentedFolderOpensAndAMissingOneIsToldA
                 return box.text.find("system failure") == std::string::npos;
             });
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_TRUE(boxes[0].utf8);
-            EXPECT_EQ(boxes[0].text, mor::Format(error.c_str(), native.c_str()));
+            EXPECT_EQ(mor::Cp1252ToUtf8(boxes[0].text), mor::Format(error.c_str(), native.c_str()));
             EXPECT_TRUE(Contains(LogLines(), "COM port initialization\tError " +
                                                  mor::Format(error.c_str(), text.c_str())))
                 << ::testing::PrintToString(LogLines());

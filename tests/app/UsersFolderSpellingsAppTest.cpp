@@ -241,11 +241,20 @@ TEST_P(SecondSpelling, EveryRecordOfTheLoginReachesItsFileAndBothFoldersAreOffer
         EXPECT_TRUE(InOrder(opened[0], {"Log In\toper", kEarlierText}));
         EXPECT_TRUE(InOrder(opened[1], {"Log In\toper", kCopiedText}));
     }
-    // Told once, on the screen and in the log, naming the folder as the system does.
+    // Told once, on the screen and in the log, naming the folder as it lies on disk and each
+    // spelling of it by its bytes.
     const Strings told = prompts->Texts();
     ASSERT_EQ(CountHolding(told, kToldTwice), 1u) << ::testing::PrintToString(told);
-    EXPECT_EQ(CountHolding(told, "The Folder c:\\korvan32\\s\xE9"
-                                 "cu Lies"),
+    const std::string korvan = (folder() / "drives" / "c" / "korvan32").string();
+    EXPECT_EQ(CountHolding(told, "The Folder " + korvan +
+                                     "/s\xE9"
+                                     "cu Lies"),
+              1u);
+    EXPECT_EQ(CountHolding(told, "\ns\xE9"
+                                 "cu (UTF-8)"),
+              1u);
+    EXPECT_EQ(CountHolding(told, "\ns\xE9"
+                                 "cu (1252, Earlier Build)"),
               1u);
     EXPECT_EQ(CountHolding(LogLines(), kToldTwice), 1u);
     EXPECT_EQ(CountHolding(told, kToldUnwritten), 0u);

@@ -113,6 +113,35 @@ TEST_F(SerialLinkPort, PortAndSpeedComeFromTheInitialSetup) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "COM port initialization\tOK"), 4);
 }
 
+// A device that cannot open is named in the event and the link's error as every message names a
+// file: the system's text of its UTF-8 name, a character beyond 1252 by its code point, an
+// earlier build's 1252 bytes as they are. Printed in UTF-8, the name is the bytes on disk.
+TEST_F(SerialLinkPort, ADeviceThatCannotOpenIsNamedAsItLiesOnDisk) {
+    ScopedTempDir dir;
+    struct Case {
+        const char* folder; // on disk
+        std::string named;  // in the system's text
+    };
+    const Case cases[] = {
+        {"soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB", "soci\xE9t\xE9 Zo\xEB"},
+        {"home/\xD0\x94\xD0\xBC\xD0\xB8", "home/<U+0414><U+043C><U+0438>"},
+        {"s\xE9"
+         "cu",
+         "s\xE9"
+         "cu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        m_host.devicePaths = {{"COM2", dir.path() / c.folder / "pty"}};
+        CSerialLink link(m_host, m_table, m_modules, m_queue);
+        ASSERT_FALSE(link.OpenSerialLink().ok());
+        const std::string told = "system failure: open " + dir.path().string() + "/" + c.named +
+                                 "/pty: No such file or directory";
+        EXPECT_EQ(link.GetCommErrorText(), told);
+        EXPECT_EQ(m_host.Events().back(), "COM port initialization\tError " + told);
+    }
+}
+
 TEST_F(SerialLinkPort, APortThatCannotOpenIsReportedWithTheSystemText) {
     m_host.devicePaths = {{"COM2", "/nonexistent/tty-for-the-link"}};
     CSerialLink link(m_host, m_table, m_modules, m_queue);

@@ -96,18 +96,20 @@ TEST(SerialDevicePath, MapsComNamesThroughTheLookupOrTheDefault) {
 }
 
 // Native device paths, each the file system's bytes: accented (é and € are 1252's too), beyond
-// 1252, decomposed, and a name of an earlier build in 1252 bytes that is no UTF-8 at all.
+// 1252, decomposed, and a name of an earlier build in 1252 bytes that is no UTF-8 at all; and
+// the folder as a message names it, in the system's text.
 struct NativeDeviceCase {
     const char* name;
     const char* folder;
+    const char* named;
 };
 constexpr NativeDeviceCase kNativeDeviceFolders[] = {
-    {"accented", "jos\xC3\xA9-serial"},
-    {"euro sign", "caisse \xE2\x82\xAC"},
-    {"Cyrillic", "\xD0\x94\xD0\xBE\xD0\xBC"},
-    {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC"},
-    {"decomposed e and acute", "caf\x65\xCC\x81"},
-    {"1252 bytes of an earlier build", "s\351cu"},
+    {"accented", "jos\xC3\xA9-serial", "jos\xE9-serial"},
+    {"euro sign", "caisse \xE2\x82\xAC", "caisse \x80"},
+    {"Cyrillic", "\xD0\x94\xD0\xBE\xD0\xBC", "<U+0414><U+043E><U+043C>"},
+    {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC", "<U+65E5><U+672C>"},
+    {"decomposed e and acute", "caf\x65\xCC\x81", "cafe<U+0301>"},
+    {"1252 bytes of an earlier build", "s\351cu", "s\351cu"},
 };
 
 TEST(SerialPort, ANativeDevicePathIsOpenedWithItsOwnBytesFromTheLookupOn) {
@@ -136,11 +138,11 @@ TEST(SerialPort, ANativeDevicePathIsOpenedWithItsOwnBytesFromTheLookupOn) {
         ASSERT_TRUE(got.ok()) << got.error().message;
         EXPECT_EQ(got.value(), 5u);
 
-        // A device that is not there is named with the same bytes.
+        // A device that is not there is named as a message names a file, in the system's text.
         auto missing = SerialPort::Open(folder / "com2");
         ASSERT_FALSE(missing.ok());
         EXPECT_EQ(missing.error().message, "system failure: open " + dir.path().native() + "/" +
-                                               c.folder + "/com2: No such file or directory");
+                                               c.named + "/com2: No such file or directory");
     }
 }
 

@@ -178,16 +178,17 @@ bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std:
         if (replaced.ok()) {
             return true;
         }
-        error = "cannot rename " + built + ": " + mor::Cp1252ToUtf8(replaced.error().message);
+        error = replaced.error().message;
     }
     (void)dao::DeleteDatabaseFile(built);
-    if (error.empty()) {
-        error = "cannot make " + built;
-    }
-    // The error is told on a terminal: the database's notices are the system's text.
+    // The error names the file asked for, never the temporary one it is built in. It is the
+    // system's text, as the database's notices are, until it is told on a terminal.
+    const std::string asked = mor::win::MessageNameOf(path);
+    std::string told = "cannot make " + asked + (error.empty() ? "" : ": " + error);
     for (const std::string& notice : notices) {
-        error += "; " + mor::Cp1252ToUtf8(notice);
+        told += "; " + notice;
     }
+    error = mor::Cp1252ToUtf8(mor::win::NamedAsGiven(told, asked, built));
     return false;
 }
 
