@@ -115,7 +115,8 @@ protected:
     IdleDriver::Step Close() {
         return [this](int) {
             prompts.emplace();
-            app->m_pMainWnd->PostMessage(WM_CLOSE);
+            // As the window manager closes it: a box still up ends first.
+            app->CloseMainWindow();
             return true;
         };
     }
