@@ -5,6 +5,7 @@
 #include "app/AppTestSupport.h"
 #include "support/AppTestAccess.h"
 
+#include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -59,16 +61,23 @@ public:
             if (m_steps[m_next](m_periods)) {
                 ++m_next;
                 m_periods = 0;
+            } else if (m_periods > kStepLimit && m_next + 1 < m_steps.size()) {
+                // A step that never ends: the last one (the close) ends the run.
+                m_stuckAt = static_cast<int>(m_next);
+                m_next = m_steps.size() - 1;
             }
         });
         m_timer.start(2);
     }
-    bool Finished() const { return m_next == m_steps.size(); }
-    size_t StepsDone() const { return m_next; }
+    // -1 when every step ended, else the step that did not.
+    int StuckAt() const { return m_next == m_steps.size() ? m_stuckAt : static_cast<int>(m_next); }
 
 private:
     std::vector<Step> m_steps;
+    // Ticks a step may take, far more than any takes on a loaded machine.
+    static constexpr int kStepLimit = 30000;
     size_t m_next = 0;
+    int m_stuckAt = -1;
     int m_periods = 0;
     QTimer m_timer;
 };
@@ -125,7 +134,7 @@ protected:
         prompts.reset();
         IdleDriver driver(*app->MainFrame(), std::move(steps));
         RunToEnd();
-        EXPECT_TRUE(driver.Finished()) << "steps done: " << driver.StepsDone();
+        EXPECT_EQ(driver.StuckAt(), -1) << "the step that did not end";
     }
     void Ticks(int ticks) {
         for (int i = 0; i < ticks; ++i) {
@@ -178,6 +187,77 @@ TEST_F(IdleBoxes, ADeadPortsWarningComesOnceAndAgainFortyTicksAfterItsAnswer) {
     EXPECT_EQ(boxes.mostAtOnce, 1);
     EXPECT_EQ(shownAfterAnswer, 1) << "the ticks counted while it was up brought it back";
     EXPECT_EQ(boxes.shown, 2);
+}
+
+// Reports from the unit while a box of a command is up wait for the idle pass after it, as
+// reports that come while a dialog is up do: an end and a report again within one pass record
+// nothing.
+TEST_F(IdleBoxes, ReportsThatComeWhileABoxIsUpAreRecordedByThePassAfterIt) {
+    namespace AlarmState = mor::devices::AlarmState;
+    WriteSite();
+    UsePortPty();
+    LogInAs("admin", "korvane");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->SerialLink()->IsRunning());
+    // "Done" of the monitor tool bar with no monitor selected.
+    constexpr UINT kMonitorsDone = 32898;
+    constexpr const char* kNoMonitors = "No Monitors Selected";
+    constexpr int kLobbyDoor = 1;
+    constexpr int kServerRoom = 2;
+    const auto alarmLines = [this](int point) {
+        const std::string prefix = "ALARM " + std::to_string(point) + " ";
+        std::vector<std::string> lines;
+        for (const std::string& line : ActivityLines(*app->SiteDocument())) {
+            if (line.rfind(prefix, 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    const auto showBox = [this](int) {
+        return app->m_pMainWnd->PostMessage(WM_COMMAND, kMonitorsDone, 0) != FALSE;
+    };
+    const auto send = [this](const char* frames) {
+        return
+            [this, frames](int) { return UnitPort().Write(frames, std::chrono::seconds(1)).ok(); };
+    };
+    // Taken by the serial thread, and many idle periods gone by with the box up: what the
+    // activity log holds of the point then.
+    const auto heldWithTheBoxUp = [&](int point, uint32_t bits, std::vector<std::string>& seen) {
+        return [this, point, bits, &seen, alarmLines](int periods) {
+            if ((app->AlarmStates().Get(point).value_or(0) & bits) != bits ||
+                periods < kPeriodsWithTheBoxUp / 4) {
+                return false;
+            }
+            seen = alarmLines(point);
+            return true;
+        };
+    };
+    const auto reportsTaken = [this](int point) {
+        return [this, point](int) {
+            return (app->AlarmStates().Get(point).value_or(0) & AlarmState::History) == 0;
+        };
+    };
+    std::vector<std::string> serverRoomWithTheBoxUp{"not looked at"};
+    std::vector<std::string> lobbyWithTheBoxUp{"not looked at"};
+    std::vector<std::string> serverRoomAfter{"not looked at"};
+    std::vector<std::string> lobbyAfter;
+    Run({showBox, Shows(kNoMonitors), send("@W002@V002"),
+         heldWithTheBoxUp(kServerRoom, AlarmState::History, serverRoomWithTheBoxUp),
+         Answer(kNoMonitors), reportsTaken(kServerRoom), showBox, Shows(kNoMonitors), send("@V001"),
+         heldWithTheBoxUp(kLobbyDoor, AlarmState::ReportedOn, lobbyWithTheBoxUp),
+         Answer(kNoMonitors), reportsTaken(kLobbyDoor),
+         [&](int) {
+             serverRoomAfter = alarmLines(kServerRoom);
+             lobbyAfter = alarmLines(kLobbyDoor);
+             return true;
+         },
+         Close()});
+    EXPECT_TRUE(serverRoomWithTheBoxUp.empty());
+    EXPECT_TRUE(lobbyWithTheBoxUp.empty());
+    EXPECT_TRUE(serverRoomAfter.empty());
+    EXPECT_EQ(lobbyAfter,
+              std::vector<std::string>{"ALARM 1 On\tLobby door opened. Check camera 1."});
 }
 
 } // namespace
