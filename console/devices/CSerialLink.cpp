@@ -87,8 +87,11 @@ win::SerialSettings CSerialLink::PortSettings() const {
 void CSerialLink::CountViewTimerTick() {
     m_core->CountViewTimerTick();
 }
-bool CSerialLink::TakeDeadPortWarning(int ticks) {
-    return m_core->TakeDeadPortWarning(ticks);
+bool CSerialLink::DeadPortWarningDue(int ticks) const {
+    return m_core->DeadPortWarningDue(ticks);
+}
+void CSerialLink::RestartBreachCount() {
+    m_core->RestartBreachCount();
 }
 int CSerialLink::SilenceTicks() const {
     return m_core->SilenceTicks();
@@ -358,13 +361,9 @@ void CSerialLink::Core::CountViewTimerTick() {
     }
 }
 
-bool CSerialLink::Core::TakeDeadPortWarning(int ticks) {
-    if (m_serialRunning.load() != 0 || m_ignoreHandshaking.load() != 0 ||
-        m_silenceTicks.load() < ticks || m_breachTicks.load() < ticks) {
-        return false;
-    }
-    m_breachTicks.store(0);
-    return true;
+bool CSerialLink::Core::DeadPortWarningDue(int ticks) const {
+    return m_serialRunning.load() == 0 && m_ignoreHandshaking.load() == 0 &&
+           m_silenceTicks.load() >= ticks && m_breachTicks.load() >= ticks;
 }
 
 void CSerialLink::Core::ResetLinkState() {

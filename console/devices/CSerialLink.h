@@ -119,10 +119,12 @@ public:
     // GUI thread: the result of the "Serial Link Breach!" box (message LinkBreach).
     void SetBreachBoxResult(int result);
     int BreachBoxResult() const;
-    // GUI thread, the idle pass's warning of a dead port: true (and the breach count starts
-    // over, so the warning comes again `ticks` later) when the link does not run, handshaking
-    // is not ignored and neither count is below `ticks`.
-    bool TakeDeadPortWarning(int ticks);
+    // GUI thread, the idle pass's warning of a dead port: true when the link does not run,
+    // handshaking is not ignored and neither count is below `ticks`.
+    bool DeadPortWarningDue(int ticks) const;
+    // The warning was answered: the breach count starts over, so it comes again `ticks`
+    // ticks after the answer, not after it showed.
+    void RestartBreachCount();
     // "Ignore Serial Handshaking" (33022): while set the watchdog checks nothing.
     void SetIgnoreHandshaking(bool ignore);
     bool IgnoreHandshaking() const;

@@ -44,7 +44,8 @@ public:
     int SilenceTicks() const { return m_silenceTicks.load(); }
     void SetBreachBoxResult(int result);
     int BreachBoxResult() const { return m_breachBoxResult.load(); }
-    bool TakeDeadPortWarning(int ticks);
+    bool DeadPortWarningDue(int ticks) const;
+    void RestartBreachCount() { m_breachTicks.store(0); }
     void SetIgnoreHandshaking(bool ignore) { m_ignoreHandshaking.store(ignore ? 1 : 0); }
     bool IgnoreHandshaking() const { return m_ignoreHandshaking.load() != 0; }
     int LinkState() const { return m_linkState.load(); }

@@ -261,7 +261,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const CRect*) 
         mor::afx::BuildQMenu(&menu, this, pWnd);
         QAction* action = nullptr;
         {
-            mor::afx::ModalRun run(nullptr, [&menu] { menu.close(); });
+            mor::afx::ModalRun run(
+                nullptr, [&menu] { menu.close(); }, MSGF_MENU, pWnd);
             action = menu.exec(QPoint(x, y));
         }
         chosen = action ? action->data().toUInt() : 0u;

@@ -233,6 +233,10 @@ public:
         if (dialog.m_bPrintSetupOnly) {
             box.setOptions(QAbstractPrintDialog::PrintDialogOptions());
         }
+        if (!ModalRun::MayStart()) {
+            return IDCANCEL;
+        }
+        const ModalRun run(nullptr, [&box] { box.reject(); });
         return box.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     }
 };
