@@ -1,5 +1,6 @@
 #include "console/frame/StillFileNotice.h"
 
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
@@ -18,7 +19,7 @@ bool StillFileNotice::Load(mor::imaging::Picture& picture, const std::string& na
         if (log) {
             log(mor::Format("Capture File Name %s", name.c_str()));
         }
-        AfxMessageBox(kNoSuchFile);
+        mor::afx::CallAfterPaint([] { AfxMessageBox(kNoSuchFile); });
     }
     return false;
 }

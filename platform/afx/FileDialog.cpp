@@ -2,6 +2,7 @@
 
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/ListBox.h"
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
@@ -51,6 +52,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const std
 }
 
 int CFileDialog::DoModal() {
+    MOR_CHECK_NO_MODAL_IN_PAINT("file dialog", return IDCANCEL);
     m_nativePath.clear();
     std::optional<std::string> path = mor::afx::Prompts().RunFileDialog(*this);
     if (!path || path->empty()) {
