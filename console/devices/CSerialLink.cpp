@@ -415,7 +415,7 @@ void CSerialLink::Core::EndOnLostPort(const Error& error) {
         return;
     }
     m_portLost = true;
-    const std::string text = PortErrorText(error);
+    const std::string text = error.message;
     CLogEntry("Serial port lost:", text);
     {
         std::lock_guard guard(m_lock);
