@@ -25,7 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (ADMIN, EVENT_S, SERVER_ROOM_ALARM, Failure,  # noqa: E402
-                           activity_lines, close_by_window_manager, close_menus,
+                           activity_lines, close_by_window_manager, log_lines, close_menus,
                            console_arguments, log, logged_in, menu_from_keyboard, poll, run_timed,
                            start_console, type_login)
 
@@ -41,15 +41,6 @@ OPENED = "COM port initialization\tOK"
 BOX_TITLE = "Mor3"
 # How long no box of the console may come up before the menu is used.
 BOXES_QUIET_S = 1.5
-
-
-def log_lines(site):
-    """The console's log file, without the stamps."""
-    path = os.path.join(site, "logfile.txt")
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="latin-1") as f:
-        return [line.rstrip("\r\n")[16:] for line in f]
 
 
 def count_lines(lines, start):
