@@ -1,5 +1,6 @@
 #include "logsorter/CLogReader.h"
 
+#include "platform/win/SysCalls.h"
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ Result<void> CLogReader::Open(const std::filesystem::path& file) {
     Close();
     m_file = std::fopen(file.c_str(), "rb");
     if (m_file == nullptr) {
-        return MakeError("Cannot open " + win::MessageNameOf(file) + ": " + std::strerror(errno));
+        return MakeError("Cannot open " + win::MessageNameOf(file) + ": " + win::ErrnoText(errno));
     }
     m_buffer.resize(kBufferSize);
     m_bufferStart = 0;

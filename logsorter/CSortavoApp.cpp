@@ -115,7 +115,7 @@ BOOL CSortavoApp::InitInstance() {
 void CSortavoApp::OnFileOpen() {
     CFileDialog dialog(TRUE);
     if (dialog.DoModal() == IDOK) {
-        OpenDocumentFile(CSortavoDoc::NativePathOf(dialog.GetPathName()));
+        OpenDocumentFile(dialog.GetNativePath().string());
     }
 }
 

@@ -12,7 +12,6 @@
 #include "platform/win/FileIo.h"
 #include "platform/win/WinPath.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -61,26 +60,13 @@ BOOL CSortavoDoc::OnNewDocument() {
     return TRUE;
 }
 
-std::string CSortavoDoc::NativePathOf(const std::string& chosen) {
-    Result<std::filesystem::path> native = win::ToNativePath(chosen);
-    return native ? native.value().string() : chosen;
-}
-
 Result<std::filesystem::path> CSortavoDoc::NativePathOfArgument(const std::string& argument) {
-    const bool windows =
-        argument.find('\\') != std::string::npos ||
-        (argument.size() >= 2 && argument[1] == ':' && std::isalpha(uint8_t(argument[0])));
-    if (!windows) {
+    if (!win::IsWindowsPath(argument)) {
         std::error_code error;
         std::filesystem::path absolute = std::filesystem::absolute(argument, error);
         return error ? std::filesystem::path(argument) : absolute;
     }
-    const Result<std::string> text = Utf8OrCp1252ToCp1252(argument);
-    if (!text) {
-        return MakeError(Format("Cannot open %s: %s", win::MessageNameOf(argument).c_str(),
-                                text.error().message.c_str()));
-    }
-    return win::ToNativePath(text.value());
+    return win::ToNativePath(Utf8OrCp1252ToCp1252(argument).value());
 }
 
 void CSortavoDoc::DeleteContents() {
@@ -89,26 +75,50 @@ void CSortavoDoc::DeleteContents() {
     m_reader.m_nLineCount = 0;
 }
 
-BOOL CSortavoDoc::OnOpenDocument(const std::string& path) {
+namespace {
+
+// Why `path` is no log to open, as the system says it; empty for a file. A folder or a device
+// opens for reading too: only a file is a log.
+std::string WhyNotALog(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        AfxMessageBox(Format("Cannot open %s.", win::MessageNameOf(path).c_str()),
-                      MB_OK | MB_ICONEXCLAMATION);
+    const std::filesystem::file_type type = std::filesystem::status(path, error).type();
+    if (error) {
+        return error.message();
+    }
+    if (type == std::filesystem::file_type::directory) {
+        return std::make_error_code(std::errc::is_a_directory).message();
+    }
+    return type == std::filesystem::file_type::regular ? "" : "not a file";
+}
+
+} // namespace
+
+BOOL CSortavoDoc::OnOpenDocument(const std::string& path) {
+    const std::string why = WhyNotALog(path);
+    Result<void> loaded = why.empty()
+                              ? Ok()
+                              : MakeError(Format("Cannot open %s: %s",
+                                                 win::MessageNameOf(path).c_str(), why.c_str()));
+    if (loaded) {
+        DeleteContents();
+        loaded = LoadFile(path);
+    }
+    if (!loaded) {
+        AfxMessageBox(loaded.error().message + ".", MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    DeleteContents();
-    LoadFile(path);
     SetModifiedFlag(FALSE);
     return TRUE;
 }
 
-void CSortavoDoc::LoadFile(const std::string& path) {
+Result<void> CSortavoDoc::LoadFile(const std::string& path) {
     ShowStatus(kLoadingMessage);
     m_reader.Close();
     m_reader.Reset();
     m_reader.m_nLineCount = 0;
-    if (!m_reader.Open(path).ok()) {
-        return;
+    if (Result<void> opened = m_reader.Open(path); !opened) {
+        ShowStatus(kReadyMessage);
+        return opened;
     }
     // A fresh file lists every non-empty line.
     m_reader.m_nFilterFlags = 0;
@@ -118,6 +128,7 @@ void CSortavoDoc::LoadFile(const std::string& path) {
         view->SetLineCount(m_reader.LineCount());
     }
     ShowStatus(kReadyMessage);
+    return Ok();
 }
 
 BOOL CSortavoDoc::OnSaveDocument(const std::string& path) {
@@ -143,7 +154,7 @@ BOOL CSortavoDoc::OnSaveDocument(const std::string& path) {
         AfxMessageBox(written.error().message, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    LoadFile(path);
+    (void)LoadFile(path); // the file just written
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -153,7 +164,7 @@ void CSortavoDoc::OnFileSaveAs() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    std::string path = NativePathOf(dialog.GetPathName());
+    const std::string path = dialog.GetNativePath().string();
     if (OnSaveDocument(path)) {
         SetPathName(path);
         if (CSortavoView* view = FindView()) {

@@ -38,9 +38,6 @@ public:
     BOOL OnSaveDocument(const std::string& path) override;
     void DeleteContents() override;
     BOOL IsModified() override { return FALSE; }
-    // The file a file dialog chose, as this machine names it: the dialog gives a file under the
-    // drive root in the system's form ("c:\korvan32\logfile.txt").
-    static std::string NativePathOf(const std::string& chosen);
     // The log named on the command line, as this machine names it: a path of this machine is
     // taken at its bytes, never looked up again; a Windows path ("c:\korvan32\logfile.txt"),
     // typed in the terminal's UTF-8, is mapped under the drive root once.
@@ -59,8 +56,9 @@ public:
     CFilterSheet& FilterSheet() { return *m_pFilterSheet; }
 
 private:
-    // Opens `path` in the reader and lists every non-empty line in the view.
-    void LoadFile(const std::string& path);
+    // Opens `path` in the reader and lists every non-empty line in the view; an error says why
+    // the file cannot be read.
+    Result<void> LoadFile(const std::string& path);
     void ShowStatus(const char* text);
 
     CLogReader m_reader;

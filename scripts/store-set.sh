@@ -8,6 +8,9 @@
 # end. Every other line stays byte for byte, whatever the locale and whatever bytes it holds. The names and data are written as the store escapes them (a backslash
 # doubled); a tab or a line break in them is refused. The store and its replacement are their
 # owner's alone (0600), as the console keeps them.
+# FILE may be a link: the file it leads to is replaced and the link stays. The change is made
+# under the console's own lock (flock on "<that file>.lock"), so a console saving meanwhile
+# neither loses it nor is lost by it; the script waits while one holds the lock.
 set -euo pipefail
 if [ $# -ne 5 ]; then
     echo "usage: $0 FILE KEY SECTION VALUE DATA" >&2
@@ -28,8 +31,14 @@ escaped=()
 for field in "$@"; do
     escaped+=("${field//\\/\\\\}")
 done
-[ -s "$file" ] || printf '#MORREG 1\n' >"$file"
-rm -f "$file.new"
+# The file a link leads to, as the console finds it (a link to a file not made yet gives that
+# file), and the lock beside it that the console's saves take.
+target=$(readlink -m -- "$file")
+mkdir -p -- "$(dirname -- "$target")"
+exec 9<>"$target.lock"
+flock 9
+[ -s "$target" ] || printf '#MORREG 1\n' >"$target"
+rm -f -- "$target.new"
 # Byte by byte (LC_ALL=C): a line that is not text in the user's locale is still a line. The
 # names and data come through the environment, where awk leaves backslashes alone. The file is
 # read twice: first to find the value's line and its section's last line, then to write.
@@ -62,5 +71,6 @@ STORE_KEY=${escaped[0]} STORE_SECTION=${escaped[1]} STORE_VALUE=${escaped[2]} \
             "\tstr\t" ENVIRON["STORE_DATA"]
     }
     END { if (!found && !sectionEnd) print added() }
-    ' "$file" "$file" >"$file.new"
-mv "$file.new" "$file"
+    ' "$target" "$target" >"$target.new"
+sync -- "$target.new"
+mv -- "$target.new" "$target"

@@ -9,7 +9,6 @@
 #include "platform/afx/Prompts.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
-#include "platform/win/WinPath.h"
 
 #include <chrono>
 #include <filesystem>
@@ -25,24 +24,18 @@ void CMor3App::CaptureLiveStill() {
     }
     mor::win::Clock& clock = ConsoleClock();
     const std::time_t now = std::chrono::system_clock::to_time_t(clock.Now());
-    const std::string name = doc->MakeCaptureFileName(clock.LocalTime());
-    mor::Result<std::filesystem::path> native =
-        name.empty() ? mor::Result<std::filesystem::path>(mor::MakeError("no capture file name"))
-                     : mor::win::ToNativePath(name);
-    std::error_code ignored;
-    if (native) {
-        std::filesystem::create_directories(native.value().parent_path(), ignored);
-    }
+    const std::filesystem::path file = doc->MakeCaptureFile(clock.LocalTime());
     const unsigned camera = doc->m_pLiveCamera->m_Word2;
     mor::Result<void> asked =
-        native ? m_pCaptureObject->RequestStillCapture(
-                     native.value().string(),
-                     [this, camera, now](const std::string&, const mor::Result<void>& saved) {
-                         if (saved) {
-                             AddActivity(mor::Format("Video Capture\tCamera %u", camera), now);
-                         }
-                     })
-               : mor::Result<void>(native.error());
+        !file.empty()
+            ? m_pCaptureObject->RequestStillCapture(
+                  file.string(),
+                  [this, camera, now](const std::string&, const mor::Result<void>& saved) {
+                      if (saved) {
+                          AddActivity(mor::Format("Video Capture\tCamera %u", camera), now);
+                      }
+                  })
+            : mor::Result<void>(mor::MakeError("no capture file name"));
     if (!asked) {
         AfxMessageBox(kCannotCreate);
     }

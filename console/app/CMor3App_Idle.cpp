@@ -166,10 +166,12 @@ void CMor3App::CheckAutomaticLogout() {
 }
 
 void CMor3App::WarnOfDeadPortAndMissingMaps() {
-    // The warning repeats every kPortWarningTicks view-timer ticks while the port is dead.
+    // The warning repeats every kPortWarningTicks view-timer ticks after its answer while the
+    // port is dead.
     if (m_pSerialLink && m_bProgramMode.load() == 0 &&
-        m_pSerialLink->TakeDeadPortWarning(kPortWarningTicks)) {
+        m_pSerialLink->DeadPortWarningDue(kPortWarningTicks)) {
         AfxMessageBox("COM port initialization error");
+        m_pSerialLink->RestartBreachCount();
     }
     if (CLocatorView* view = MapView()) {
         view->RefreshStatusText();

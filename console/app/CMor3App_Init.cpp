@@ -26,7 +26,6 @@
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/MultiDocTemplate.h"
 #include "platform/afx/Prompts.h"
-#include "platform/base/Cp1252.h"
 #include "platform/base/TerminalLine.h"
 #include "platform/win/WinPath.h"
 
@@ -51,13 +50,6 @@ constexpr UINT_PTR kViewTimerId = 4;
 constexpr UINT kViewTimerMs = 300;
 // The computer display monitor on the monitor screen.
 constexpr uint16_t kDisplayMonitorIconCode = 102;
-
-// A native text (an error naming a device as it lies on disk) as UTF-8 for a box: bytes of an
-// earlier build's 1252 name are read as 1252.
-std::string ShownUtf8(const std::string& native) {
-    const mor::Result<std::string> text = mor::Utf8OrCp1252ToCp1252(native);
-    return text ? mor::Cp1252ToUtf8(text.value()) : native;
-}
 
 } // namespace
 
@@ -379,8 +371,8 @@ bool CMor3App::OpenSerialLink() {
         return true;
     }
     // The link has logged the failure (the event "COM port initialization\tError ..." when
-    // the port did not open); the operator sees the device named as it lies on disk.
-    mor::afx::Prompts().MessageBoxUtf8(ShownUtf8(opened.error().message), "", MB_OK);
+    // the port did not open); the box tells the operator the same.
+    AfxMessageBox(opened.error().message, MB_OK);
     return false;
 }
 

@@ -116,19 +116,23 @@ void CMor3App::PlugSetupDialogs(CMainFrame& frame) {
     };
     // Both run on the default printer; the printing keeps nothing between runs.
     auto printing = std::make_shared<PrinterEventsPrinting>();
-    dialogs.activityLog = [this, &frame](std::string& file) {
+    dialogs.activityLog = [this, &frame](std::string& file, std::filesystem::path& onDisk) {
         CActivityLogDlg browser(*this, &frame);
         const int result = browser.DoModal();
         const CLocatorDoc* doc = Document();
         file = result == IDOK && doc ? CActivityLogDlg::LogFileOf(*doc, browser.m_strSelection)
                                      : std::string();
+        onDisk = file.empty() ? std::filesystem::path() : browser.LogFileOnDisk();
         return result;
     };
     // An empty file is this login's events; a file is a stored activity log.
-    dialogs.events = [this, &frame, printing](const std::string& file, std::string& capture) {
+    dialogs.events = [this, &frame, printing](const std::string& file,
+                                              const std::filesystem::path& onDisk,
+                                              std::string& capture) {
         CEventsDlg events(*this, printing.get(), &frame);
         events.m_bUserLog = file.empty() ? 0 : 1;
         events.m_strLogFile = file;
+        events.m_LogFileOnDisk = onDisk;
         // The DirectShow builds save their stills as JPEG and may show them outside.
         if (Capture().BackEnd() == CaptureBackEnd::DirectShow) {
             events.m_strStillExtension = ".jpg";

@@ -7,6 +7,7 @@
 #include "console/capture/KorStillCap.h"
 #include "console/devices/CPresetPanel.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SendQueue.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CLocatorView.h"
@@ -278,8 +279,10 @@ void CMor3App::OnVideoOff() {
 }
 
 void CMor3App::OnReinitializeSerial() {
-    if (m_pSerialLink && !m_pSerialLink->IsRunning()) {
-        OpenSerialLink();
+    if (m_pSerialLink && !m_pSerialLink->IsRunning() && OpenSerialLink()) {
+        // What the unit reported while its port was away never arrived: it reports every
+        // input anew, as after the start-up login.
+        mor::devices::QueueInitialStateCommand();
     }
 }
 

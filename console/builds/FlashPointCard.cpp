@@ -167,7 +167,7 @@ void FlashPointCapture::AfterStartupSettings(CMor3App& app) {
         .captureFileName =
             [](const std::tm& when) {
                 CLocatorDoc* doc = GetLocatorDoc();
-                return doc ? doc->MakeCaptureFileName(when) : std::string();
+                return doc ? doc->MakeCaptureFile(when) : std::filesystem::path();
             },
         // Private to the user, never the current folder.
         .temporaryStill = (mor::win::DriveRoot() / "fptemp.bmp").string(),

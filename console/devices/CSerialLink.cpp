@@ -5,7 +5,6 @@
 #include "console/services/AppFlags.h"
 #include "console/services/CLogEntry.h"
 #include "platform/base/Format.h"
-#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <array>
@@ -26,12 +25,6 @@ const char* PortNameFor(int choice) {
 // 0 is 2400 baud; 1, and a console without an initial-setup record, 9600.
 int BaudRateFor(std::optional<int> choice) {
     return choice && *choice == 0 ? 2400 : 9600;
-}
-
-// A port's error names its device as it lies on disk: the log and the events have the system's
-// text.
-std::string PortErrorText(const Error& error) {
-    return win::ShownNativeName(error.message);
 }
 
 // Runs `action` when the scope ends, however it ends.
@@ -94,8 +87,11 @@ win::SerialSettings CSerialLink::PortSettings() const {
 void CSerialLink::CountViewTimerTick() {
     m_core->CountViewTimerTick();
 }
-bool CSerialLink::TakeDeadPortWarning(int ticks) {
-    return m_core->TakeDeadPortWarning(ticks);
+bool CSerialLink::DeadPortWarningDue(int ticks) const {
+    return m_core->DeadPortWarningDue(ticks);
+}
+void CSerialLink::RestartBreachCount() {
+    m_core->RestartBreachCount();
 }
 int CSerialLink::SilenceTicks() const {
     return m_core->SilenceTicks();
@@ -202,25 +198,26 @@ bool CSerialLink::Core::ReadLinkSettings() {
 }
 
 Result<void> CSerialLink::Core::OpenSerialLink() {
+    if (!IsRunning()) {
+        // Threads of an earlier opening that ended (its port was lost) are on their way out,
+        // told by the close event: join them before starting new ones.
+        m_pWriteThread.Join(m_timings.joinTimeoutMs);
+        m_pWatchdogThread.Join(m_timings.joinTimeoutMs);
+    }
     if (!ReadLinkSettings()) {
         return MakeError("the serial link is running");
     }
-    // Threads of an earlier opening have ended; join them before starting new ones.
-    m_pWriteThread.Join(0);
-    m_pWatchdogThread.Join(0);
     m_serialRunning.store(0);
     ClosePort();
 
     const char* name = PortNameFor(m_host.PortChoice());
     const win::SerialSettings settings{BaudRateFor(m_host.BaudChoice())};
-    // `error` names the device as it lies on disk: the event has it in the system's text.
     auto fail = [this](const Error& error) -> Result<void> {
-        const std::string shown = PortErrorText(error);
         {
             std::lock_guard guard(m_lock);
-            m_lastError = shown;
+            m_lastError = error.message;
         }
-        m_host.AddEvent(std::string(kInitEvent) + "Error " + shown);
+        m_host.AddEvent(std::string(kInitEvent) + "Error " + error.message);
         return error;
     };
     auto path = win::SerialDevicePath(name, m_host.PortLookup());
@@ -243,9 +240,9 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     }
     if (auto configured = m_port.Configure(settings); !configured) {
         ClosePort();
-        CLogEntry("COM port not configured:", PortErrorText(configured.error()));
+        CLogEntry("COM port not configured:", configured.error().message);
         std::lock_guard guard(m_lock);
-        m_lastError = PortErrorText(configured.error());
+        m_lastError = configured.error().message;
         return configured;
     }
 
@@ -256,6 +253,8 @@ Result<void> CSerialLink::Core::OpenSerialLink() {
     m_queue.ClearKeepingStateRequest();
     m_heldCommand.clear();
     m_heldSent = 0;
+    m_portLost = false;
+    m_writeFailing = false;
     m_hCloseEvent.Reset();
     m_portFailed.store(false);
     m_watchdogPaused.store(false);
@@ -362,13 +361,9 @@ void CSerialLink::Core::CountViewTimerTick() {
     }
 }
 
-bool CSerialLink::Core::TakeDeadPortWarning(int ticks) {
-    if (m_serialRunning.load() != 0 || m_ignoreHandshaking.load() != 0 ||
-        m_silenceTicks.load() < ticks || m_breachTicks.load() < ticks) {
-        return false;
-    }
-    m_breachTicks.store(0);
-    return true;
+bool CSerialLink::Core::DeadPortWarningDue(int ticks) const {
+    return m_serialRunning.load() == 0 && m_ignoreHandshaking.load() == 0 &&
+           m_silenceTicks.load() >= ticks && m_breachTicks.load() >= ticks;
 }
 
 void CSerialLink::Core::ResetLinkState() {
@@ -406,6 +401,44 @@ void CSerialLink::Core::WriteFileS() {
         ReadAndDispatch();
         DrainQueue();
     }
+    if (m_portLost) {
+        // Let go of the device at once: a USB adapter plugged back in gets its old name only
+        // once nobody holds the old one.
+        ClosePort();
+    }
+}
+
+void CSerialLink::Core::EndOnLostPort(const Error& error) {
+    // Nothing more passes on this port: the link ends, so that the idle pass warns of a dead
+    // port and "Reinitialize Serial Comm." opens the device again once it is back.
+    if (m_portLost || m_serialRunning.load() != 1) {
+        return;
+    }
+    m_portLost = true;
+    const std::string text = error.message;
+    CLogEntry("Serial port lost:", text);
+    {
+        std::lock_guard guard(m_lock);
+        m_lastError = text;
+    }
+    {
+        std::lock_guard guard(m_stateLock);
+        // Nothing will be heard from the unit: as silent as a breach, so the view does not take
+        // the link for back and close the notice.
+        if (m_silenceTicks.load() < SilenceLimitTicks) {
+            m_silenceTicks.store(SilenceLimitTicks);
+        }
+        // A link that was up is breached, as the watchdog would find it; the first frame
+        // after a reopening records "Serial Link OK".
+        int up = 1;
+        if (m_linkState.compare_exchange_strong(up, 0)) {
+            m_host.AddEvent("Serial Link Breach");
+            ShowBreach(true);
+        }
+    }
+    // Last, so that whoever sees the link ended finds the loss told.
+    m_serialRunning.store(0);
+    m_hCloseEvent.Set();
 }
 
 bool CSerialLink::Core::ServeOneRequest() {
@@ -465,8 +498,12 @@ bool CSerialLink::Core::ReadInto(std::string& bytes, unsigned timeoutMs) {
     std::array<std::byte, 256> buffer;
     auto got = m_port.ReadSome(buffer, std::chrono::milliseconds(timeoutMs));
     if (!got) {
+        if (win::SerialDeviceGone(got.error())) {
+            EndOnLostPort(got.error());
+            return false;
+        }
         if (!m_loggedReadFailure) {
-            CLogEntry("Serial read failed:", PortErrorText(got.error()));
+            CLogEntry("Serial read failed:", got.error().message);
             m_loggedReadFailure = true;
         }
         return false;
@@ -564,16 +601,25 @@ bool CSerialLink::Core::WriteCommand(const std::string& command, size_t& sent) {
                       : attempt == 1 && !resumed ? "Wrote String"
                                                  : "2nd Write, String",
                       command);
+            m_writeFailing = false;
             if (m_portFailed.exchange(false)) {
                 CLogEntry("Serial port writes again");
                 m_host.PostToGui(SerialLinkMessage::PortState, 1, 0);
             }
             return true;
         }
-        CLogEntry("Error 1 in WriteFileS");
+        if (win::SerialDeviceGone(written.error())) {
+            EndOnLostPort(written.error());
+            return false;
+        }
+        // Once for a run of failures: the port's state changes are logged, not each retry.
+        if (!m_writeFailing) {
+            CLogEntry("Error 1 in WriteFileS");
+            m_writeFailing = true;
+        }
         {
             std::lock_guard guard(m_lock);
-            m_lastError = PortErrorText(written.error());
+            m_lastError = written.error().message;
         }
         if (Pause(m_timings.readFailurePauseMs)) {
             return false;

@@ -15,6 +15,12 @@
 // that does not end within the bound keeps it alive, so deleting the link never waits for
 // ever and never pulls anything from under a thread.
 //
+// A port that has gone for good (a hang-up, EIO, the device gone: SerialDeviceGone) ends the
+// link: the serial thread logs "Serial port lost:" once, closes the port and ends, with the
+// watchdog; a link that was up counts as breached. The idle pass then warns of the dead port,
+// and OpenSerialLink ("Reinitialize Serial Comm.") opens the device again at its path. Writes
+// that fail while the port stays (a peer that does not read) keep their command for a retry.
+//
 // Requests come through bits of m_nFlags (AppFlags.h); one pending request is served per pass
 // of the serial thread, in a fixed order (About, clock, switchers, receivers, camera titles,
 // one switcher), so requests set together are all served.
@@ -84,9 +90,9 @@ public:
 
     // GUI thread. Reads the link's settings (ReadLinkSettings), opens the chosen port at the
     // chosen speed and starts both threads; records "COM port initialization\t" with "OK" or
-    // the error. The error's text names the device as it lies on disk (UTF-8), for the message
-    // box; the event and GetCommErrorText have it in the system's text. Refused while the link
-    // runs. A changed setting takes effect at the next opening.
+    // the error. The error, the event and GetCommErrorText are the system's text, naming the
+    // device as every message names a file. Refused while the link runs. A changed setting
+    // takes effect at the next opening.
     Result<void> OpenSerialLink();
     // GUI thread, while the link is closed: takes the host's LinkSettings for what the link
     // does from now on, so the serial thread never reads the profile. OpenSerialLink does
@@ -113,10 +119,12 @@ public:
     // GUI thread: the result of the "Serial Link Breach!" box (message LinkBreach).
     void SetBreachBoxResult(int result);
     int BreachBoxResult() const;
-    // GUI thread, the idle pass's warning of a dead port: true (and the breach count starts
-    // over, so the warning comes again `ticks` later) when the link does not run, handshaking
-    // is not ignored and neither count is below `ticks`.
-    bool TakeDeadPortWarning(int ticks);
+    // GUI thread, the idle pass's warning of a dead port: true when the link does not run,
+    // handshaking is not ignored and neither count is below `ticks`.
+    bool DeadPortWarningDue(int ticks) const;
+    // The warning was answered: the breach count starts over, so it comes again `ticks`
+    // ticks after the answer, not after it showed.
+    void RestartBreachCount();
     // "Ignore Serial Handshaking" (33022): while set the watchdog checks nothing.
     void SetIgnoreHandshaking(bool ignore);
     bool IgnoreHandshaking() const;

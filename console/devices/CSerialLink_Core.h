@@ -44,7 +44,8 @@ public:
     int SilenceTicks() const { return m_silenceTicks.load(); }
     void SetBreachBoxResult(int result);
     int BreachBoxResult() const { return m_breachBoxResult.load(); }
-    bool TakeDeadPortWarning(int ticks);
+    bool DeadPortWarningDue(int ticks) const;
+    void RestartBreachCount() { m_breachTicks.store(0); }
     void SetIgnoreHandshaking(bool ignore) { m_ignoreHandshaking.store(ignore ? 1 : 0); }
     bool IgnoreHandshaking() const { return m_ignoreHandshaking.load() != 0; }
     int LinkState() const { return m_linkState.load(); }
@@ -77,6 +78,8 @@ private:
     // One look of the watchdog: breach, recovery or the breach box again.
     void CheckLinkOnce();
 
+    // Serial thread: the port has gone for good (SerialDeviceGone); the link ends.
+    void EndOnLostPort(const Error& error);
     bool KeepRunning() const;
     // Waits on the close event; true when the link is to end.
     bool Pause(unsigned milliseconds);
@@ -126,6 +129,10 @@ private:
     SerialFrameReader m_reader;
     std::deque<SerialFrame> m_pendingFrames;
     bool m_loggedReadFailure = false;
+    // The port has gone for good: the serial thread closes it as it ends.
+    bool m_portLost = false;
+    // Writes have failed since the last that went through.
+    bool m_writeFailing = false;
     // The command being written and how many of its bytes went out; a failed write keeps it
     // here and the next pass goes on from the first byte not written.
     std::string m_heldCommand;

@@ -363,9 +363,18 @@ public:
     // its name (UTF-8, the 1252 bytes of an earlier build, another case), where Windows would
     // see one folder: told once each, in the log file and to the operator.
     void TellFoldersOnDiskTwice(const std::filesystem::path& onDisk);
-    // The full path for a still captured at `when` by the user logged in; empty when nobody
-    // is (no activity log is open).
-    std::string MakeCaptureFileName(const std::tm& when) const;
+    // A folder's name on disk as the operator reads it, with the encoding that tells it from
+    // another spelling: "sécu (UTF-8)", "sécu (1252, Earlier Build)".
+    static std::string SpellingText(const std::filesystem::path& onDisk);
+    // Where a still captured at `when` by the user logged in goes, its month folder made: the
+    // capture folder beside the users' folder the login's activity log lies in, whatever other
+    // spelling of its name lies beside it; empty when nobody is logged in (no activity log is
+    // open).
+    std::filesystem::path MakeCaptureFile(const std::tm& when) const;
+    // The capture root of the users' folder that holds the activity log file `logOnDisk`
+    // ("<users' folder>/<user's folder>/<file>"), as UserFolders::CaptureRoot places it beside
+    // that very folder: found there in any case, else named as the path module names it.
+    std::filesystem::path CaptureRootOfLog(const std::filesystem::path& logOnDisk) const;
 
     // The active-alarm list, shared by the serial thread, the blink thread and the GUI thread:
     // each call is one step under the alarm lock, and what it hands out is a copy.

@@ -16,6 +16,7 @@
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/OwnerOnlyFiles.h"
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
@@ -51,24 +52,12 @@ mor::Result<fs::path> MakeUserFolder(const std::string& windowsPath) {
     if (!found.empty()) {
         return found.front();
     }
-    std::error_code error;
-    fs::create_directories(native.value(), error);
-    if (!IsFolder(native.value())) {
-        return mor::MakeError("cannot make the folder " + windowsPath + ": " +
-                              (error ? error.message() : std::string("not a folder")));
+    // What was typed at the login box lands in these logs: the folders made here are the
+    // owner's alone, as the files are.
+    if (const mor::Result<void> made = mor::win::MakeOwnerOnlyFolders(native.value()); !made) {
+        return made.error();
     }
     return native;
-}
-
-// A folder's name on disk as the operator reads it, with the encoding that tells it from
-// another spelling.
-std::string SpellingText(const fs::path& onDisk) {
-    const std::string name = onDisk.filename().string();
-    const mor::Result<std::string> text = mor::win::TextOfNativeName(name);
-    if (text && mor::Cp1252ToUtf8(text.value()) == name) {
-        return text.value() + " (UTF-8)";
-    }
-    return mor::win::ShownNativeName(name) + " (1252, Earlier Build)";
 }
 
 bool IsWithin(const fs::path& path, const fs::path& folder) {
@@ -134,7 +123,9 @@ void CLocatorDoc::OpenUserLogFile() {
     const std::string name = UserFolders::ActivityLogFileName(mor::win::CurrentClock().LocalTime());
     const fs::path file = made.value() / name;
     // Made empty when missing; a file of the same second is written on, not replaced.
-    if (const mor::Result<void> created = mor::win::AppendToFile(file, ""); !created) {
+    if (const mor::Result<void> created =
+            mor::win::AppendToFile(file, "", nullptr, mor::win::FileAccess::OwnerOnly);
+        !created) {
         LoginWithoutActivityLog(
             mor::win::NamedAsGiven(created.error().message, folder + "\\" + name, file));
         return;
@@ -192,7 +183,8 @@ void CLocatorDoc::AppendToActivityLogFile(const std::string& bytes) {
         }
         return;
     }
-    const mor::Result<void> written = mor::win::AppendToFile(m_ActivityLogFile, bytes);
+    const mor::Result<void> written =
+        mor::win::AppendToFile(m_ActivityLogFile, bytes, nullptr, mor::win::FileAccess::OwnerOnly);
     if (written) {
         m_bActivityLogFailureTold = false;
         return;
@@ -215,6 +207,12 @@ void CLocatorDoc::ReportActivityLogFailure(const std::string& bytes, const std::
     }
 }
 
+std::string CLocatorDoc::SpellingText(const fs::path& onDisk) {
+    const bool utf8 = mor::IsValidUtf8(onDisk.filename().string());
+    return mor::win::MessageNameOf(onDisk.filename()) +
+           (utf8 ? " (UTF-8)" : " (1252, Earlier Build)");
+}
+
 void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
     for (std::vector<fs::path>& spellings : FoldersOnDiskTwice(onDisk)) {
         // In name order, however the folders were come upon.
@@ -231,23 +229,36 @@ void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
         }
         const std::string text = mor::Format(
             "The Folder %s Lies On Disk Under %u Names:\n%sThe Activity Log Lists The Logs Of All",
-            mor::win::TextOfNativePath(spellings.front()).c_str(), unsigned(spellings.size()),
+            mor::win::MessageNameOf(spellings.front()).c_str(), unsigned(spellings.size()),
             names.c_str());
         CLogEntry::Failure("Folder on disk under several names,", text);
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
-std::string CLocatorDoc::MakeCaptureFileName(const std::tm& when) const {
-    if (m_strActivityLogPath.empty()) {
+fs::path CLocatorDoc::CaptureRootOfLog(const fs::path& logOnDisk) const {
+    const fs::path usersOnDisk = logOnDisk.parent_path().parent_path();
+    const std::string users =
+        mor::ToLowerAscii(UserFolders::UsersFolder(m_strUserLogFolder)) + "\\";
+    const std::string root = UserFolders::CaptureRoot(m_strUserLogFolder);
+    // Below the users' folder when that is a drive's root, else beside it.
+    if (root.rfind(users, 0) == 0) {
+        return mor::win::NativePathBelow(usersOnDisk, root.substr(users.size()));
+    }
+    return mor::win::NativePathBelow(usersOnDisk.parent_path(),
+                                     root.substr(root.find_last_of("\\/") + 1));
+}
+
+fs::path CLocatorDoc::MakeCaptureFile(const std::tm& when) const {
+    if (m_ActivityLogFile.empty()) {
         return {};
     }
-    const std::string month = UserFolders::CaptureFolder(m_strUserLogFolder, m_strUserName) + "\\" +
-                              UserFolders::CaptureMonthFolderName(when);
+    // The login's own users' folder, not whichever spelling of it the path module finds now.
+    const fs::path month = mor::win::NativePathBelow(
+        CaptureRootOfLog(m_ActivityLogFile), UserFolders::FolderNameOf(m_strUserName) + "\\" +
+                                                 UserFolders::CaptureMonthFolderName(when));
     // A folder that cannot be made fails the capture's own save, which tells the operator.
-    if (const mor::Result<fs::path> native = mor::win::ToNativePath(month)) {
-        std::error_code error;
-        fs::create_directories(native.value(), error);
-    }
-    return month + "\\" + UserFolders::CaptureFileName(when);
+    std::error_code error;
+    fs::create_directories(month, error);
+    return month / UserFolders::CaptureFileName(when);
 }

@@ -282,14 +282,16 @@ void CMainFrame::OnActivityLog() {
         app->ScheduleRunner()->CheckDiskSpace();
     }
     std::string path;
-    while (RunDialog(m_dialogs.activityLog, "Activity Log", path) == IDOK) {
+    std::filesystem::path onDisk;
+    while (RunDialog(m_dialogs.activityLog, "Activity Log", path, onDisk) == IDOK) {
         // The browser names only a login file of a known user's folder.
         if (path.empty()) {
             continue;
         }
         std::string capture;
-        const int shown = RunDialog(m_dialogs.events, "Events", path, capture);
+        const int shown = RunDialog(m_dialogs.events, "Events", path, onDisk, capture);
         path.clear();
+        onDisk.clear();
         // A viewed still fills the screen: the browsing ends there.
         if (shown == ConsoleDialogResult::ShowCapture) {
             ShowCaptureFile(capture);

@@ -176,7 +176,8 @@ void CTopBar::OnEvents() {
     }
     std::string capture;
     const int result = UnderModalFlag([&] {
-        return CMainFrame::RunDialog(frame->m_dialogs.events, "Events", std::string(), capture);
+        return CMainFrame::RunDialog(frame->m_dialogs.events, "Events", std::string(),
+                                     std::filesystem::path(), capture);
     });
     if (result == kShowCapture) {
         frame->ShowCaptureFile(capture);

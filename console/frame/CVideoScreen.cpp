@@ -16,6 +16,24 @@
 
 namespace {
 
+// Moves a still the card saved to where it belongs; false when it could not.
+bool MoveStill(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (from == to) {
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error) {
+        // Another file system: copied, then let go.
+        error.clear();
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        std::error_code ignored;
+        std::filesystem::remove(from, ignored);
+    }
+    return !error;
+}
+
 // Frames are looked for at the PAL field pace.
 constexpr UINT kFrameTimerMs = 40;
 
@@ -138,17 +156,27 @@ int CVideoScreen::SaveCaptureFile(const std::tm& when) {
     if (card.kind == 0 || !card.saveFile) {
         return 0;
     }
-    const std::string name = m_host.captureFileName ? m_host.captureFileName(when) : "";
-    if (name.empty()) {
+    const std::filesystem::path file =
+        m_host.captureFileName ? m_host.captureFileName(when) : std::filesystem::path();
+    if (file.empty()) {
         AfxMessageBox("Cannot Create Capture File");
         return 0;
     }
+    // The card names its file in the system's text, which cannot tell an earlier build's
+    // folder from a twin of another spelling beside it: it saves beside the private temporary
+    // still, and the still is then moved to the very folder of the login.
+    const std::filesystem::path saved =
+        m_host.temporaryStill.empty()
+            ? file
+            : std::filesystem::path(m_host.temporaryStill)
+                  .replace_filename("fpstill" + file.extension().string());
     Note("Doing Save/capture file");
     CRect window;
     GetWindowRect(&window);
     // The frame and the caption cut off.
-    if (card.saveFile(name, window.left + 5, window.top + 24, window.Width() - 10,
-                      window.Height() - 30) == -1) {
+    if (card.saveFile(saved.string(), window.left + 5, window.top + 24, window.Width() - 10,
+                      window.Height() - 30) == -1 ||
+        !MoveStill(saved, file)) {
         Note("Error in Doing Save/capture file");
         return 0;
     }

@@ -9,6 +9,7 @@
 #include "platform/imaging/Picture.h"
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -26,8 +27,9 @@ struct VideoCard {
 // What the window asks of the application.
 struct VideoScreenHost {
     VideoCard card = {};
-    // The still's file name for a time; empty when none can be made (nobody logged in).
-    std::function<std::string(const std::tm&)> captureFileName = {};
+    // The still's file for a time, as it lies on disk; empty when none can be made (nobody
+    // logged in).
+    std::function<std::filesystem::path(const std::tm&)> captureFileName = {};
     // Where the frozen picture of a temporary capture goes: a private file, not the current
     // folder.
     std::string temporaryStill = {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,11 +53,15 @@ struct ConsoleDialogs {
     std::function<int(NewMap&)> newMap;
     std::function<int(const SwitcherTarget&)> switcher;
     // The activity log browser: with IDOK, the stored activity log of the login chosen (empty
-    // when the line names no login file of a user).
-    std::function<int(std::string& file)> activityLog;
-    // The events dialog, on the event list (`file` empty) or on an activity log file; with
-    // ShowCapture, the capture file to show.
-    std::function<int(const std::string& file, std::string& capture)> events;
+    // when the line names no login file of a user) and the very file of the line on disk
+    // (empty when the line is none the browser listed).
+    std::function<int(std::string& file, std::filesystem::path& onDisk)> activityLog;
+    // The events dialog, on the event list (`file` empty) or on an activity log file, opened
+    // where it lies (`onDisk`, else found from `file`); with ShowCapture, the capture file to
+    // show.
+    std::function<int(const std::string& file, const std::filesystem::path& onDisk,
+                      std::string& capture)>
+        events;
     // The map list, given the previous map's name (empty: "Previous" is not offered).
     std::function<int(const std::string& previous, MapChoice& choice)> mapList;
     std::function<int(ActiveAlarms& alarms)> activeAlarms;

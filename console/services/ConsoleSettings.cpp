@@ -62,15 +62,23 @@ std::string ConsoleSettings::Get(const TextSetting& setting) const {
 }
 
 std::filesystem::path ConsoleSettings::GetNativePath(const TextSetting& setting) const {
-    const std::string text = Get(setting);
-    if (text.empty()) {
+    std::string bytes = m_store.GetFileData(m_key, setting.section, setting.entry, "");
+    if (bytes.empty()) {
+        bytes = mor::Cp1252ToUtf8(setting.defaultValue);
+    }
+    if (bytes.empty()) {
         return {};
     }
-    if (mor::Result<std::filesystem::path> native = mor::win::ToNativePath(text)) {
+    // A name of this machine that 1252 cannot hold never passes through 1252: its bytes are
+    // the path, whether its folder is there yet or not.
+    if (bytes.front() == '/' && mor::IsValidUtf8(bytes) && !mor::Utf8ToCp1252(bytes)) {
+        return bytes;
+    }
+    if (mor::Result<std::filesystem::path> native = mor::win::ToNativePath(Get(setting))) {
         return native.value();
     }
     // What WinPath does not map (a network path) is still the store's bytes.
-    return mor::Cp1252ToUtf8(text);
+    return bytes;
 }
 
 mor::Result<void> ConsoleSettings::Write(const Setting& setting, int value) {

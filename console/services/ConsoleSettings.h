@@ -125,8 +125,10 @@ public:
     std::string Get(const TextSetting& setting) const;
     // A text that names a device or a file of this machine ("SerialPorts" "COM1"): its native
     // path, taken once here and held as such to where it is opened. A native path is the
-    // store's UTF-8 (a part that lies on disk only as the 1252 bytes of an earlier build is
-    // taken as it lies); a Windows path is mapped as WinPath maps it. Empty for an empty text.
+    // bytes the store file holds, read as they are when 1252 cannot hold them (never turned
+    // into 1252 and back); one 1252 holds finds a part that lies on disk only as the 1252 bytes
+    // of an earlier build as it lies. A Windows path is mapped as WinPath maps it. Empty for
+    // an empty text.
     std::filesystem::path GetNativePath(const TextSetting& setting) const;
     mor::Result<void> Write(const Setting& setting, int value);
 

@@ -36,7 +36,6 @@ std::string SiteHeldText(const mor::win::LockHolder& holder,
     std::error_code error;
     std::filesystem::path root = std::filesystem::absolute(driveRoot, error);
     root = error ? driveRoot : root.lexically_normal();
-    // The message is the system's text: the root's names on disk are read back into it.
     return mor::Format("The site %s of the drive root %s is open in another console (%s).",
-                       kSiteFolder, mor::win::TextOfNativePath(root).c_str(), process.c_str());
+                       kSiteFolder, mor::win::MessageNameOf(root).c_str(), process.c_str());
 }

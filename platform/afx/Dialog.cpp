@@ -1,6 +1,7 @@
 #include "platform/afx/Dialog.h"
 
 #include "platform/afx/DataExchange.h"
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
@@ -129,6 +130,7 @@ bool CDialog::AnyModalRunning() {
 }
 
 int CDialog::DoModal() {
+    MOR_CHECK_NO_MODAL_IN_PAINT("dialog " + std::to_string(GetTemplateId()), return IDCANCEL);
     CWnd* owner = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     m_bModal = true;
     m_bEnded = false;

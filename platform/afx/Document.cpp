@@ -80,7 +80,8 @@ BOOL CDocument::OnNewDocument() {
 BOOL CDocument::OnOpenDocument(const std::string& path) {
     auto bytes = mor::win::ReadFileIfExists(path);
     if (!bytes.ok() || !bytes.value()) {
-        AfxMessageBox(mor::Format("Cannot open %s.", path.c_str()), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(mor::Format("Cannot open %s.", mor::win::MessageNameOf(path).c_str()),
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     const std::string& data = *bytes.value();
@@ -92,7 +93,8 @@ BOOL CDocument::OnOpenDocument(const std::string& path) {
         // The failed load has deleted every object it made, linked or not: the collections
         // only let go of their pointers.
         ForgetContents();
-        AfxMessageBox(mor::Format("%s: %s", path.c_str(), loaded.error().message.c_str()),
+        AfxMessageBox(mor::Format("%s: %s", mor::win::MessageNameOf(path).c_str(),
+                                  loaded.error().message.c_str()),
                       MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -108,7 +110,8 @@ BOOL CDocument::OnSaveDocument(const std::string& path) {
         const auto& out = ar.StoredBytes();
         bytes.assign(reinterpret_cast<const char*>(out.data()), out.size());
     } catch (const CArchiveException& e) {
-        AfxMessageBox(mor::Format("%s: %s", path.c_str(), e.what()), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(mor::Format("%s: %s", mor::win::MessageNameOf(path).c_str(), e.what()),
+                      MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     mor::Result<void> written = mor::win::WriteFileAtomically(path, bytes);

@@ -2,8 +2,8 @@
 
 #include "platform/afx/ComboBox.h"
 #include "platform/afx/ListBox.h"
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
-#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/WinPath.h"
 
@@ -34,18 +34,9 @@ std::string_view FileNameOf(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool LooksLikeWindowsPath(const std::string& text) {
-    return text.find('\\') != std::string::npos || (text.size() >= 2 && text[1] == ':');
-}
-
 // A path in the system's text, in its Windows form where it has one.
 std::string Shown(const std::filesystem::path& path) {
     return mor::win::TextOfNativePath(path);
-}
-
-// A name on disk as the list shows it: as it is, an earlier build's 1252 name read as such.
-std::string ListedName(const std::string& onDisk) {
-    return mor::IsValidUtf8(onDisk) ? onDisk : mor::Cp1252ToUtf8(onDisk);
 }
 
 } // namespace
@@ -61,9 +52,18 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const std
 }
 
 int CFileDialog::DoModal() {
+    MOR_CHECK_NO_MODAL_IN_PAINT("file dialog", return IDCANCEL);
+    m_nativePath.clear();
     std::optional<std::string> path = mor::afx::Prompts().RunFileDialog(*this);
     if (!path || path->empty()) {
+        m_nativePath.clear();
         return IDCANCEL;
+    }
+    // An answer given as a path (a script's) is found as any path is; the dialog's own answer
+    // is the file it accepted.
+    if (m_nativePath.empty() || *path != m_strPathName) {
+        const mor::Result<std::filesystem::path> native = mor::win::ToNativePath(*path);
+        m_nativePath = native ? native.value() : std::filesystem::path();
     }
     m_strPathName = *path;
     return IDOK;
@@ -175,14 +175,14 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
     list->ResetContent();
     SetDlgItemText(IDC_FOLDER, Shown(folder));
 
-    // Each name as it lies on disk, shown as it is, beside that name.
+    // Each name as a message names it, beside the name on disk that its line opens.
     std::vector<std::pair<std::string, std::string>> folders;
     std::vector<std::pair<std::string, std::string>> files;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::string onDisk = it->path().filename().string();
-        std::string name = ListedName(onDisk);
+        std::string name = mor::win::MessageNameOf(onDisk);
         std::error_code kindError;
         if (it->is_directory(kindError)) {
             folders.emplace_back(std::move(name), std::move(onDisk));
@@ -198,12 +198,12 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
         m_lineFiles.emplace_back();
     }
     for (const auto& [name, onDisk] : folders) {
-        list->AddStringUtf8("[" + name + "]");
+        list->AddString("[" + name + "]");
         m_lineFolders.push_back(folder / onDisk);
         m_lineFiles.emplace_back();
     }
     for (const auto& [name, onDisk] : files) {
-        list->AddStringUtf8(name);
+        list->AddString(name);
         m_lineFolders.emplace_back();
         m_lineFiles.push_back(onDisk);
     }
@@ -258,7 +258,7 @@ void CFileDialog::OnSelchangeFilter() {
 }
 
 std::filesystem::path CFileDialog::Resolve(const std::string& typed) const {
-    if (!typed.empty() && !LooksLikeWindowsPath(typed) && typed.front() != '/' &&
+    if (!typed.empty() && !mor::win::IsWindowsPath(typed) && typed.front() != '/' &&
         !m_folder.empty()) {
         return mor::win::NativePathBelow(m_folder, typed);
     }
@@ -315,15 +315,18 @@ void CFileDialog::OnOK() {
         return;
     }
     m_strPathName = std::move(answer.value());
+    m_nativePath = path;
     if (!m_bOpenFileDialog && (m_dwFlags & OFN_OVERWRITEPROMPT) &&
         std::filesystem::exists(path, error) &&
         AfxMessageBox(m_strPathName + " already exists.\nDo you want to replace it?",
                       MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
         m_strPathName.clear();
+        m_nativePath.clear();
         return;
     }
     if (OnFileNameOK()) {
         m_strPathName.clear();
+        m_nativePath.clear();
         return;
     }
     EndDialog(IDOK);

@@ -50,6 +50,10 @@ public:
     // The chosen file: its Windows form ("c:\korvan32\data\kor.1st") when it lies under the
     // drive root, else the native path; empty before a file was accepted.
     std::string GetPathName() const { return m_strPathName; }
+    // The chosen file as it lies on disk: the very file picked in the list, whatever other
+    // spelling of its name lies beside it (an earlier build's 1252 name and its UTF-8 twin
+    // read as one text). This is the path to open; empty before a file was accepted.
+    const std::filesystem::path& GetNativePath() const { return m_nativePath; }
     std::string GetFileName() const;
     std::string GetFileExt() const;
     const std::filesystem::path& GetFolder() const { return m_folder; }
@@ -92,4 +96,5 @@ private:
     std::string m_chosenFile;
     std::string m_chosenText;
     std::string m_strPathName;
+    std::filesystem::path m_nativePath;
 };

@@ -1,5 +1,6 @@
 #include "platform/afx/ListCtrl.h"
 
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/qt/Controls.h"
 
 #include <QAbstractTableModel>
@@ -63,6 +64,8 @@ public:
         info.mask = LVIF_TEXT;
         info.pszBuffer = buffer.data();
         info.cchTextMax = static_cast<int>(buffer.size());
+        // Asked for what the list shows, mostly while it paints: the answer opens no box.
+        const PaintScope painting;
         NotifyParent(m_view, &info.hdr);
         buffer.back() = '\0';
         return std::string(buffer.data());

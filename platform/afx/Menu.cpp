@@ -1,5 +1,6 @@
 #include "platform/afx/Menu.h"
 
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/ResourceTable.h"
 #include "platform/afx/Wnd.h"
@@ -249,6 +250,7 @@ bool CMenu::HasCommand(UINT nID) const {
 }
 
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const CRect*) {
+    MOR_CHECK_NO_MODAL_IN_PAINT("pop-up menu", return FALSE);
     if (pWnd) {
         pWnd->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
     }
@@ -261,7 +263,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, const CRect*) 
         mor::afx::BuildQMenu(&menu, this, pWnd);
         QAction* action = nullptr;
         {
-            mor::afx::ModalRun run(nullptr, [&menu] { menu.close(); });
+            mor::afx::ModalRun run(
+                nullptr, [&menu] { menu.close(); }, MSGF_MENU, pWnd);
             action = menu.exec(QPoint(x, y));
         }
         chosen = action ? action->data().toUInt() : 0u;

@@ -1,6 +1,7 @@
 #include "platform/afx/PrintDialog.h"
 
 #include "platform/afx/DC.h"
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/qt/AfxQt.h"
 
@@ -57,6 +58,7 @@ BOOL CPrintDialog::GetDefaults() {
 }
 
 int CPrintDialog::DoModal() {
+    MOR_CHECK_NO_MODAL_IN_PAINT("print dialog", return IDCANCEL);
     if (!GetDefaults()) {
         return IDCANCEL;
     }

@@ -3,6 +3,7 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Menu.h"
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/WinApp.h"
@@ -233,6 +234,10 @@ public:
         if (dialog.m_bPrintSetupOnly) {
             box.setOptions(QAbstractPrintDialog::PrintDialogOptions());
         }
+        if (!ModalRun::MayStart()) {
+            return IDCANCEL;
+        }
+        const ModalRun run(nullptr, [&box] { box.reject(); });
         return box.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     }
 };
@@ -268,6 +273,16 @@ bool ShownPromptsReachSomeone() {
 }
 
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
+    if (PaintScope::Active()) {
+        ReportModalInPaint("message box \"" + text + "\"", __FILE__, __LINE__);
+        // A box that only tells is shown after the paint; one that asks gets the answer of a
+        // box closed unanswered, as nobody could have been asked.
+        if ((type & MB_TYPEMASK) != MB_OK) {
+            return IDCANCEL;
+        }
+        CallAfterPaint([text, caption, type] { ShowMessageBox(text, caption, type); });
+        return IDOK;
+    }
     return Prompts().MessageBox(text, caption, type);
 }
 

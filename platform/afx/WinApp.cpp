@@ -35,8 +35,7 @@ struct CWinApp::RunState {
     // Modal runs, innermost last.
     std::vector<mor::afx::ModalRun*> modals;
 
-    // The innermost run of a dialog, or null. While one runs its owner gets WM_ENTERIDLE in
-    // place of the idle pass; message boxes and pop-up menus leave the idle pass going.
+    // The innermost run of a dialog, or null.
     CWnd* ModalDialog() const {
         for (auto it = modals.rbegin(); it != modals.rend(); ++it) {
             if ((*it)->Window()) {
@@ -44,6 +43,17 @@ struct CWinApp::RunState {
             }
         }
         return nullptr;
+    }
+
+    // The window the innermost run tells of its idle time (see ModalRun), or null.
+    CWnd* ModalIdleOwner(CWnd* mainWnd) const {
+        const mor::afx::ModalRun& run = *modals.back();
+        if (CWnd* given = run.IdleOwner()) {
+            return given;
+        }
+        CWnd* dialog = run.Window();
+        CWnd* owner = dialog ? dialog->GetParent() : ModalDialog();
+        return owner ? owner : mainWnd;
     }
 };
 
@@ -170,11 +180,12 @@ void CWinApp::ScheduleIdle() {
     if (m_idleScheduled) {
         return;
     }
-    if (!m_run->ModalDialog() ? m_idleDone : m_modalIdleSent) {
+    if (m_run->modals.empty() ? m_idleDone : m_modalIdleSent) {
         return;
     }
     m_idleScheduled = true;
-    // Run the step as an ordinary event, so a box opened by OnIdle runs its own loop safely.
+    // Run the step as an ordinary event, so a box opened by OnIdle runs its own loop safely;
+    // inside that loop the step only tells the box's owner (ModalIdleStep).
     QMetaObject::invokeMethod(
         &m_run->context,
         [this] {
@@ -188,25 +199,8 @@ void CWinApp::ScheduleIdle() {
 }
 
 void CWinApp::IdleStep() {
-    if (CWnd* modal = m_run->ModalDialog()) {
-        if (m_modalIdleSent) {
-            return;
-        }
-        m_modalIdleSent = true;
-        CWnd* owner = modal->GetParent();
-        if (!owner) {
-            owner = m_pMainWnd;
-        }
-        if (owner && owner->m_hWnd) {
-            owner->SendMessage(WM_ENTERIDLE, MSGF_DIALOGBOX,
-                               reinterpret_cast<LPARAM>(modal->m_hWnd));
-        }
-        // The main window's status bar keeps its panes (the clock) current behind the dialog.
-        if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->m_hWnd) {
-            if (CControlBar* bar = frame->GetControlBar(AFX_IDW_STATUS_BAR)) {
-                bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
-            }
-        }
+    if (!m_run->modals.empty()) {
+        ModalIdleStep();
         return;
     }
     if (!m_run->loop || m_idleDone || m_quitPosted) {
@@ -215,6 +209,28 @@ void CWinApp::IdleStep() {
     LONG count = m_idleCount++;
     if (!OnIdle(count)) {
         m_idleDone = true;
+    }
+}
+
+void CWinApp::ModalIdleStep() {
+    // The application's idle pass runs from the main loop only: one that opened this run
+    // (a box, a dialog, a menu) would otherwise open it again inside it, and pile them up.
+    if (m_modalIdleSent) {
+        return;
+    }
+    m_modalIdleSent = true;
+    const mor::afx::ModalRun& run = *m_run->modals.back();
+    CWnd* owner = m_run->ModalIdleOwner(m_pMainWnd);
+    if (owner && owner->m_hWnd) {
+        CWnd* dialog = run.Window();
+        owner->SendMessage(WM_ENTERIDLE, run.IdleReason(),
+                           reinterpret_cast<LPARAM>(dialog ? dialog->m_hWnd : nullptr));
+    }
+    // The main window's status bar keeps its panes (the clock) current behind the run.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd); frame && frame->m_hWnd) {
+        if (CControlBar* bar = frame->GetControlBar(AFX_IDW_STATUS_BAR)) {
+            bar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        }
     }
 }
 
@@ -364,8 +380,9 @@ HCURSOR CWinApp::LoadStandardCursor(UINT nIDC) const {
 
 namespace mor::afx {
 
-ModalRun::ModalRun(CWnd* modal, std::function<void()> cancel)
-    : m_app(AfxGetApp()), m_modal(modal), m_cancel(std::move(cancel)) {
+ModalRun::ModalRun(CWnd* modal, std::function<void()> cancel, UINT idleReason, CWnd* idleOwner)
+    : m_app(AfxGetApp()), m_modal(modal), m_idleReason(idleReason),
+      m_idleOwner(idleOwner ? idleOwner->m_hWnd : nullptr), m_cancel(std::move(cancel)) {
     // A box or a menu may wait for a person as long as they like (the login at start-up):
     // the settings changed so far are saved first.
     mor::win::RegistryStore::FlushInstance();
@@ -381,6 +398,11 @@ ModalRun::~ModalRun() {
         m_app->NoteActivity();
         m_app->ScheduleClose();
     }
+}
+
+CWnd* ModalRun::IdleOwner() const {
+    // By its handle: the owner may go while the run is up.
+    return m_idleOwner ? CWnd::FromHandle(m_idleOwner) : nullptr;
 }
 
 bool ModalRun::MayStart() {

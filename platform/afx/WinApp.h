@@ -40,9 +40,11 @@ public:
     virtual int ExitInstance();
     // The event loop; returns ExitInstance's result once a quit is posted.
     virtual int Run();
-    // Called while no message waits, with 0, 1, 2 ... until it returns FALSE; new input (mouse,
-    // keys, timers, posted messages) starts a new idle period at 0. The base updates the bars'
-    // command UI on 0 and returns TRUE only for 0.
+    // Called while no message waits in the main loop, with 0, 1, 2 ... until it returns FALSE;
+    // new input (mouse, keys, timers, posted messages) starts a new idle period at 0. Never
+    // inside a modal run (dialog, message box, pop-up menu): there the run's owner gets
+    // WM_ENTERIDLE once an idle period instead. The base updates the bars' command UI on 0 and
+    // returns TRUE only for 0.
     virtual BOOL OnIdle(LONG lCount);
     // Sees mouse and key input before the window it is for; TRUE swallows it. The base lets the
     // window under it and its parents look at it first.
@@ -110,6 +112,7 @@ private:
     void AddDocTemplateImpl(std::unique_ptr<CDocTemplate> docTemplate);
     void ScheduleIdle();
     void IdleStep();
+    void ModalIdleStep();
     void CancelModalRuns();
     void DeliverClose();
     std::string ProfileKey() const;

@@ -3,6 +3,7 @@
 
 #include "platform/afx/Wnd.h"
 
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Check.h"
 
@@ -44,7 +45,10 @@ void RunPaint(CWnd* wnd) {
     im.m_erase = QRegion();
     im.m_inPaint = true;
     std::shared_ptr<bool> alive = im.m_alive;
-    im.Dispatch(WM_PAINT, 0, 0);
+    {
+        const PaintScope painting;
+        im.Dispatch(WM_PAINT, 0, 0);
+    }
     if (*alive) {
         im.m_inPaint = false;
         im.m_erasePending = false;

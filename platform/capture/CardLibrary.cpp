@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/win/RegistryStore.h"
+#include "platform/win/WinPath.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -18,7 +19,7 @@ std::string FolderList(const std::vector<std::filesystem::path>& folders) {
     std::string text;
     for (const auto& folder : folders) {
         text += text.empty() ? "" : ", ";
-        text += folder.string();
+        text += win::MessageNameOf(folder);
     }
     return text;
 }
@@ -101,7 +102,8 @@ Result<CardLibrary> CardLibrary::Load(std::string_view windowsName,
         void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) {
             const char* reason = ::dlerror();
-            return MakeError(Format("Cannot load %s (%s): %s", name.c_str(), candidate.c_str(),
+            return MakeError(Format("Cannot load %s (%s): %s", name.c_str(),
+                                    win::MessageNameOf(candidate).c_str(),
                                     reason != nullptr ? reason : "unknown error"));
         }
         CardLibrary library(handle, name, candidate);

@@ -304,14 +304,14 @@ V4l2Source::~V4l2Source() {
 }
 
 std::string V4l2Source::Name() const {
-    return m_state->path.string();
+    return mor::win::MessageNameOf(m_state->path);
 }
 
 Result<void> V4l2Source::Start(const SourceSettings& settings, FrameSink frames, LostSink lost) {
     State& state = *m_state;
     std::lock_guard guard(state.lock);
     if (state.fd >= 0) {
-        return MakeError(state.path.string() + " runs already");
+        return MakeError(mor::win::MessageNameOf(state.path) + " runs already");
     }
     state.bitsPerPixel = SupportedDepth(settings.bitsPerPixel);
     state.standard = 0;

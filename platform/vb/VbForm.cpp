@@ -4,6 +4,7 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/DisplayInfo.h"
 #include "platform/afx/Edit.h"
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/TemplateControl.h"
 #include "platform/afx/WindowRows.h"
@@ -747,6 +748,8 @@ VbError VbForm::TryShow() {
 }
 
 bool VbForm::ShowModal(CWnd* owner) {
+    // Refused as a run closed at once: the form is never loaded.
+    MOR_CHECK_NO_MODAL_IN_PAINT("modal form", return true);
     if (!Load(owner)) {
         return false;
     }

@@ -71,9 +71,8 @@ int FsyncRetrying(int fd) {
 
 std::atomic<unsigned> g_tempCounter{0};
 
-// The file a save replaces: the final target when `file` is a symbolic link, so that the link
-// stays a link and the temporary file lies in the target's folder (a rename cannot cross file
-// systems). A link to a missing file gives that file, which the save then creates.
+} // namespace
+
 Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
     constexpr int kMaxLinks = 40; // as the system's own limit on links followed in one path
     std::filesystem::path target = file;
@@ -93,6 +92,8 @@ Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file) {
         target = link.is_absolute() ? link : target.parent_path() / link;
     }
 }
+
+namespace {
 
 // The temporary files of a save of `file` are named this, then "<process id>-<counter>".
 // A name too long for that (a file system takes 255 bytes a name) is cut, at a character's
@@ -121,6 +122,22 @@ std::string TempPrefixFor(const std::filesystem::path& file) {
     }
     prefix += tmp;
     return prefix;
+}
+
+// A path the file system cannot name (a name over 255 bytes, a path over 4095): refused when
+// it is given, before anything is made, rather than at the rename after a long write.
+bool NameTooLong(const std::filesystem::path& file) {
+    constexpr size_t kNameMax = 255;
+    constexpr size_t kPathMax = 4095; // PATH_MAX less its NUL
+    if (file.native().size() > kPathMax) {
+        return true;
+    }
+    for (const std::filesystem::path& part : file) {
+        if (part.native().size() > kNameMax) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::filesystem::path TempPathFor(const std::filesystem::path& file) {
@@ -292,6 +309,9 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
         return resolved.error();
     }
     const std::filesystem::path& file = resolved.value();
+    if (NameTooLong(file)) {
+        return SystemError("cannot create", path, ENAMETOOLONG);
+    }
     unsigned mode = 0666;
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
@@ -318,7 +338,8 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
         }
     }
     if (fd < 0) {
-        return SystemError("cannot create", temp, errno);
+        // Named as the file asked for: the temporary name is this module's own.
+        return SystemError("cannot create", path, errno);
     }
     return std::unique_ptr<ReplacingFile>(new ReplacingFile(file, temp, fd));
 }
@@ -494,11 +515,12 @@ Result<uint64_t> BytesFreeToCaller(const std::filesystem::path& path) {
 }
 
 Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
-                          bool* fragmentLeft) {
+                          bool* fragmentLeft, FileAccess access) {
     if (fragmentLeft != nullptr) {
         *fragmentLeft = false;
     }
-    const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const unsigned mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) {
         return SystemError("cannot open", file, errno);
     }

@@ -19,6 +19,11 @@ namespace mor::win {
 // (no permission, an I/O error) is an error, so the caller can tell "missing" from "unreadable".
 Result<std::optional<std::string>> ReadFileIfExists(const std::filesystem::path& file);
 
+// The file a save of `file` replaces: the final target when `file` is a symbolic link, so that
+// the link stays a link and the temporary file lies in the target's folder (a rename cannot
+// cross file systems). A link to a missing file gives that file, which the save then creates.
+Result<std::filesystem::path> ResolveLinks(const std::filesystem::path& file);
+
 // Who may read a file that a save makes.
 enum class FileAccess {
     // The old file's permissions, or 0666 less the umask for a new one.
@@ -49,7 +54,8 @@ Result<void> WriteFileAtomically(const std::filesystem::path& file,
 // discarded (or never committed) leaves nothing behind.
 class ReplacingFile {
 public:
-    // The temporary file, created empty.
+    // The temporary file, created empty. A name the file system cannot hold (over 255 bytes a
+    // name, 4095 a path) is refused here, before anything is written; every error names `file`.
     static Result<std::unique_ptr<ReplacingFile>> Create(const std::filesystem::path& file,
                                                          FileAccess access = FileAccess::AsBefore);
     ~ReplacingFile();
@@ -100,8 +106,9 @@ std::vector<std::filesystem::path> RemoveStaleTempFiles(const std::filesystem::p
 // write. When a write fails after part of the bytes went out, the part is cut off again so the
 // file ends where it did; if even that is impossible (the file grew by someone else meanwhile,
 // or the cut fails), `*fragmentLeft` is set so that the caller can start its next record on a
-// fresh line.
+// fresh line. A file made here with FileAccess::OwnerOnly is its owner's alone (0600); a file
+// that is there already keeps its permissions.
 Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
-                          bool* fragmentLeft = nullptr);
+                          bool* fragmentLeft = nullptr, FileAccess access = FileAccess::AsBefore);
 
 } // namespace mor::win

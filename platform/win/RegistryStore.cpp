@@ -23,10 +23,13 @@
 namespace mor::win {
 namespace {
 
-// An exclusive lock on "<store>.lock", held from reading the store to renaming the new one
-// over it. The lock file stays: removing it would let a writer lock a file nobody else sees.
+// An exclusive lock (flock) on "<store>.lock" beside the file the store's path leads to, held
+// from reading the store to renaming the new one over it: a link and the file it points to are
+// one store under one lock. The lock file stays: removing it would let a writer lock a file
+// nobody else sees. scripts/store-set.sh takes the same lock.
 class StoreFileLock {
 public:
+    // `storeFile` is the file itself, its links followed.
     static Result<StoreFileLock> Take(const std::filesystem::path& storeFile) {
         std::filesystem::path lockFile = storeFile;
         lockFile += ".lock";
@@ -261,6 +264,13 @@ std::string RegistryStore::GetString(std::string_view key, std::string_view sect
     return entry->isInt ? std::to_string(entry->number) : entry->text;
 }
 
+std::string RegistryStore::GetFileData(std::string_view key, std::string_view section,
+                                       std::string_view value,
+                                       std::string_view defaultValue) const {
+    std::lock_guard guard(m_lock);
+    return m_contents.FindFileData(key, section, value).value_or(std::string(defaultValue));
+}
+
 bool RegistryStore::HasValue(std::string_view key, std::string_view section,
                              std::string_view value) const {
     std::lock_guard guard(m_lock);
@@ -349,14 +359,21 @@ Result<void> RegistryStore::Change(const std::function<void(StoreContents&)>& ch
 
 Result<void> RegistryStore::Save(const std::vector<std::function<void(StoreContents&)>>& changes) {
     const std::string shown = MessageNameOf(m_path);
-    if (const Result<void> folder = MakeOwnerOnlyFolders(m_path.parent_path()); !folder.ok()) {
+    // Through a link, the file it points to: its folder, its lock and the file a save replaces.
+    const Result<std::filesystem::path> target = ResolveLinks(m_path);
+    if (!target.ok()) {
+        return MakeError(Format("settings store %s not written: %s", shown.c_str(),
+                                target.error().message.c_str()));
+    }
+    if (const Result<void> folder = MakeOwnerOnlyFolders(target.value().parent_path());
+        !folder.ok()) {
         return MakeError(Format("settings store %s not written: %s", shown.c_str(),
                                 folder.error().message.c_str()));
     }
     // Start from the file as it is now, so values written meanwhile by another process are
     // kept, then make the changes and save the whole store atomically. The lock file keeps
     // another writer from doing the same in between and saving without these changes.
-    const Result<StoreFileLock> fileLock = StoreFileLock::Take(m_path);
+    const Result<StoreFileLock> fileLock = StoreFileLock::Take(target.value());
     if (!fileLock.ok()) {
         return MakeError(Format("settings store %s not written: %s", shown.c_str(),
                                 fileLock.error().message.c_str()));
@@ -375,7 +392,8 @@ Result<void> RegistryStore::Save(const std::vector<std::function<void(StoreConte
     // Values written back as they stood change nothing: the file is left as it is.
     std::string after = SerializeStore(contents);
     if (contents.state == StoreState::Missing || after != before) {
-        if (auto saved = WriteFileAtomically(m_path, after, FileAccess::OwnerOnly); !saved.ok()) {
+        if (auto saved = WriteFileAtomically(target.value(), after, FileAccess::OwnerOnly);
+            !saved.ok()) {
             return MakeError("settings store not written: " + saved.error().message);
         }
     }

@@ -6,6 +6,8 @@
 //
 // Each change saves the whole store, atomically. A program that changes several values in one
 // step (its start-up, one user action) holds its changes in a SaveBatch and saves them once.
+// A save locks the file the store's path leads to ("<target>.lock" beside the file a link
+// points to), so every path of one store, scripts/store-set.sh too, takes one lock.
 
 #include "platform/base/Result.h"
 #include "platform/win/RegistryStoreFormat.h"
@@ -56,6 +58,11 @@ public:
     std::string GetString(std::string_view key, std::string_view section, std::string_view value,
                           std::string_view defaultValue) const;
     bool HasValue(std::string_view key, std::string_view section, std::string_view value) const;
+    // The data as the store file holds it (UTF-8 by convention), never read as 1252 in
+    // between: for a value that names a device or a file of this machine, whose name may hold
+    // a character beyond 1252.
+    std::string GetFileData(std::string_view key, std::string_view section, std::string_view value,
+                            std::string_view defaultValue) const;
 
     Result<void> WriteInt(std::string_view key, std::string_view section, std::string_view value,
                           int data);

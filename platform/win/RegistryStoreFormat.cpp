@@ -14,15 +14,17 @@
 //
 // Names and string data escape backslash, tab, CR and LF as \\ \t \r \n and other control
 // bytes as \xHH. The file is UTF-8, as an editor writes it, and the values are the system's
-// 1252 text: a line that is not valid UTF-8 (a store of an earlier build) is read as 1252 and
-// its value written back in UTF-8; a line holding a character 1252 cannot hold is kept as a
-// damaged one. A key that starts with '#' has that '#' written as \x23, so that its line never
-// reads as a comment or a header. An int is signed decimal. Lines starting with '#' are
-// comments, and "#MORREG " with a version and no tab is the header.
+// 1252 text: a line that is not UTF-8 of text 1252 holds (a store of an earlier build, or a
+// device's name beyond 1252) reads as its bytes in 1252, and a value that names a file of this
+// machine is read as the bytes the file holds (FindFileData). A key that starts with '#' has
+// that '#' written as \x23, so that its line never reads as a comment or a header. An int is
+// signed decimal. Lines starting with '#' are comments, and "#MORREG " with a version and no tab
+// is the header.
 //
-// People edit the file: a save writes anew only the lines of the values it changed, where they
-// stand, and adds a new value after the last one of its section. Comments, blank lines, lines
-// that cannot be read and the order of everything stay byte for byte.
+// People edit the file: a save writes anew only the lines of the values it set to other data,
+// where they stand, in UTF-8, and adds a new value after the last one of its section. Every
+// other line stays byte for byte: comments, blank lines, lines that cannot be read, an earlier
+// build's 1252 lines, line ends and the order of everything.
 
 namespace mor::win {
 namespace {
@@ -125,6 +127,26 @@ StoreContents::Names LowerNames(std::string_view key, std::string_view section,
     return {ToLowerAscii(key), ToLowerAscii(section), ToLowerAscii(value)};
 }
 
+using ValueFields = std::string_view[5];
+
+// The five fields of a value line (key, section, value name, type, data); false when the line
+// has another number of them.
+bool SplitFields(std::string_view line, ValueFields& fields) {
+    size_t count = 0;
+    std::string_view rest = line;
+    for (;;) {
+        const size_t tab = rest.find('\t');
+        if (count == 5) {
+            return false; // too many fields
+        }
+        fields[count++] = rest.substr(0, tab);
+        if (tab == std::string_view::npos) {
+            return count == 5;
+        }
+        rest.remove_prefix(tab + 1);
+    }
+}
+
 } // namespace
 
 bool ParseStoreInt(std::string_view text, int& number) {
@@ -142,6 +164,33 @@ const StoreEntry* StoreContents::Find(std::string_view key, std::string_view sec
     return found == index.end() ? nullptr : &lines[found->second].entry;
 }
 
+std::optional<std::string> StoreContents::FindFileData(std::string_view key,
+                                                       std::string_view section,
+                                                       std::string_view value) const {
+    const auto found = index.find(LowerNames(key, section, value));
+    if (found == index.end()) {
+        return std::nullopt;
+    }
+    const StoreLine& line = lines[found->second];
+    if (line.entry.isInt) {
+        return std::to_string(line.entry.number);
+    }
+    if (line.rewrite) {
+        return Cp1252ToUtf8(line.entry.text);
+    }
+    std::string_view bytes = line.bytes;
+    if (!bytes.empty() && bytes.back() == '\r') {
+        bytes.remove_suffix(1);
+    }
+    // Escapes are ASCII, so the line's own bytes split and unescape as its 1252 reading did.
+    ValueFields fields;
+    std::string data;
+    if (!SplitFields(bytes, fields) || !Unescape(fields[4], data)) {
+        return Cp1252ToUtf8(line.entry.text); // not reached: the line was read as a value
+    }
+    return data;
+}
+
 void StoreContents::Reindex() {
     index.clear();
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -156,6 +205,11 @@ void StoreContents::Set(std::string_view key, std::string_view section, std::str
                         bool isInt, int number, std::string text) {
     if (auto found = index.find(LowerNames(key, section, value)); found != index.end()) {
         StoreLine& line = lines[found->second];
+        const bool same = line.entry.isInt == isInt &&
+                          (isInt ? line.entry.number == number : line.entry.text == text);
+        if (same) {
+            return; // written back as read: the line stays as the file has it
+        }
         line.entry.isInt = isInt;
         line.entry.number = number;
         line.entry.text = std::move(text);
@@ -248,21 +302,8 @@ namespace {
 
 // The value a line of the file holds, from its fields; false when it holds none.
 bool ReadValueLine(std::string_view line, StoreEntry& entry) {
-    std::string_view fields[5];
-    size_t count = 0;
-    std::string_view rest = line;
-    for (;;) {
-        const size_t tab = rest.find('\t');
-        if (count == 5) {
-            return false; // too many fields
-        }
-        fields[count++] = rest.substr(0, tab);
-        if (tab == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(tab + 1);
-    }
-    const bool named = count == 5 && Unescape(fields[0], entry.key) &&
+    ValueFields fields;
+    const bool named = SplitFields(line, fields) && Unescape(fields[0], entry.key) &&
                        Unescape(fields[1], entry.section) && Unescape(fields[2], entry.value) &&
                        !entry.key.empty() && !entry.section.empty() && !entry.value.empty();
     if (named && fields[3] == "int") {
@@ -345,8 +386,6 @@ StoreContents ParseStore(std::string_view bytes) {
             continue;
         }
         kept.holdsValue = true;
-        // A line of an earlier build's 1252 bytes is written again in UTF-8.
-        kept.rewrite = Cp1252ToUtf8(line) != bytesOfLine;
         contents.lines.push_back(std::move(kept));
     }
     if (!header) {

@@ -5,6 +5,7 @@
 // comment, a header or a line break.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -36,8 +37,9 @@ struct StoreLine {
     std::string bytes; // without its line feed; a carriage return stays
     bool holdsValue = false;
     StoreEntry entry;
-    // Written anew from `entry` at the next save: a value changed, or a line of an earlier
-    // build's 1252 bytes. Every other line is written back byte for byte.
+    // Written anew from `entry` at the next save: a value set to other data. Every other line
+    // is written back byte for byte, an earlier build's 1252 line and one holding a character
+    // beyond 1252 too.
     bool rewrite = false;
 };
 
@@ -54,10 +56,15 @@ struct StoreContents {
 
     const StoreEntry* Find(std::string_view key, std::string_view section,
                            std::string_view value) const;
+    // The data of a value as the file holds it, unescaped but never read as 1252: the bytes of
+    // a name on this machine, a character beyond 1252 too. A value set since is its text in
+    // UTF-8, as it will be written; none when there is no such value.
+    std::optional<std::string> FindFileData(std::string_view key, std::string_view section,
+                                            std::string_view value) const;
     size_t ValueCount() const { return index.size(); }
     // Replaces the data of the value on its line, or adds a line for it after the last value
     // of its section (at the end when the section is new); the names of a value that exists
-    // keep the case first written.
+    // keep the case first written. Data the value holds already leaves its line as it is.
     void Set(std::string_view key, std::string_view section, std::string_view value, bool isInt,
              int number, std::string text);
     // Removes the values of one section of a key, and with `below` those of every section

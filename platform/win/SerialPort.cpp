@@ -2,6 +2,7 @@
 
 #include "platform/base/Format.h"
 #include "platform/win/SysCalls.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,15 +26,17 @@ Error BadArgument(std::string_view what) {
     return MakeError(std::string(kBadArgument) + std::string(what));
 }
 
-// The errors name the device as it lies on disk (UTF-8): the caller shows them.
+// The errors are the system's text, naming the device as every message names a file. The
+// system's error number goes with them, so a caller can tell a device that has gone.
 Error SystemFailure(std::string_view call, const std::filesystem::path& path, int error) {
-    return MakeError(std::string(kSystemFailure) + std::string(call) + " " + path.string() + ": " +
-                     ErrnoText(error));
+    return MakeError(error, std::string(kSystemFailure) + std::string(call) + " " +
+                                MessageNameOf(path) + ": " + ErrnoText(error));
 }
 
-Error PeerGone(const std::filesystem::path& path) {
-    return MakeError(std::string(kSystemFailure) + "read " + path.string() +
-                     ": the peer closed the port");
+// A hang-up: counted as EIO, what a hung-up terminal gives every later call.
+Error PeerGone(std::string_view call, const std::filesystem::path& path) {
+    return MakeError(EIO, std::string(kSystemFailure) + std::string(call) + " " +
+                              MessageNameOf(path) + ": the peer closed the port");
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -90,6 +93,13 @@ SerialErrorKind SerialErrorKindOf(const Error& error) {
         return SerialErrorKind::Timeout;
     }
     return SerialErrorKind::None;
+}
+
+bool SerialDeviceGone(const Error& error) {
+    if (SerialErrorKindOf(error) != SerialErrorKind::SystemFailure) {
+        return false;
+    }
+    return error.number == EIO || error.number == ENXIO || error.number == ENODEV;
 }
 
 Result<std::filesystem::path> SerialDevicePath(std::string_view portName,
@@ -274,7 +284,7 @@ Result<size_t> SerialPort::ReadUntil(std::span<std::byte> buffer, std::chrono::m
             return fail(SystemFailure("poll", m_path, EBADF));
         }
         if ((pfd.revents & (POLLHUP | POLLERR)) && !(pfd.revents & POLLIN)) {
-            return fail(PeerGone(m_path));
+            return fail(PeerGone("read", m_path));
         }
         if (pfd.revents & POLLIN) {
             // Readable: one read must now give bytes, an error, or 0 for a closed peer.
@@ -286,7 +296,7 @@ Result<size_t> SerialPort::ReadUntil(std::span<std::byte> buffer, std::chrono::m
                 }
             } else if (m == 0) {
                 if (pfd.revents & POLLHUP) {
-                    return fail(PeerGone(m_path));
+                    return fail(PeerGone("read", m_path));
                 }
             } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
                 return fail(SystemFailure("read", m_path, errno));
@@ -323,7 +333,8 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         const int waitMs = MillisecondsLeft(deadline);
         if (waitMs == 0) {
             return MakeError(std::string(kTimeout) + Format("write %s: %zu of %zu bytes written",
-                                                            m_path.c_str(), done, bytes.size()));
+                                                            MessageNameOf(m_path).c_str(), done,
+                                                            bytes.size()));
         }
         pollfd pfd{m_fd, POLLOUT, 0};
         const int ready = ::poll(&pfd, 1, waitMs);
@@ -332,8 +343,7 @@ Result<void> SerialPort::Write(std::span<const std::byte> bytes,
         }
         if (ready > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
             !(pfd.revents & POLLOUT)) {
-            return MakeError(std::string(kSystemFailure) + "write " + m_path.string() +
-                             ": the peer closed the port");
+            return PeerGone("write", m_path);
         }
     }
     return Ok();

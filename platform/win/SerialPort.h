@@ -34,6 +34,11 @@ enum class SerialErrorKind {
 // The kind of an error returned by this module (None for any other error).
 SerialErrorKind SerialErrorKindOf(const Error& error);
 
+// A system failure after which nothing more passes on the open port: a hang-up, EIO, ENXIO or
+// ENODEV (an unplugged USB adapter, a pseudo-terminal whose other end closed). The device may
+// come back at its path; only opening it again reaches it.
+bool SerialDeviceGone(const Error& error);
+
 enum class SerialPurge {
     None = 0,
     Input,

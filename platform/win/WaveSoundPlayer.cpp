@@ -3,6 +3,7 @@
 #include "platform/base/Format.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Warning.h"
+#include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <chrono>
@@ -97,9 +98,9 @@ std::shared_ptr<const WaveSound> WaveSoundPlayer::Load(const std::string& name) 
     }
     Result<std::optional<std::string>> bytes = ReadFileIfExists(*file);
     if (!bytes || !bytes.value()) {
-        WarnOnce(name,
-                 Format("Sound \"%s\": cannot read %s: %s", name.c_str(), file->string().c_str(),
-                        bytes ? "no such file" : bytes.error().message.c_str()));
+        WarnOnce(name, Format("Sound \"%s\": cannot read %s: %s", name.c_str(),
+                              MessageNameOf(*file).c_str(),
+                              bytes ? "no such file" : bytes.error().message.c_str()));
         return slot;
     }
     const std::string& content = *bytes.value();
@@ -107,7 +108,7 @@ std::shared_ptr<const WaveSound> WaveSoundPlayer::Load(const std::string& name) 
         ParseWaveFile(std::as_bytes(std::span(content.data(), content.size())));
     if (!wave) {
         WarnOnce(name, Format("Sound \"%s\": %s is not played: %s", name.c_str(),
-                              file->string().c_str(), wave.error().message.c_str()));
+                              MessageNameOf(*file).c_str(), wave.error().message.c_str()));
         return slot;
     }
     slot = std::make_shared<const WaveSound>(std::move(wave.value()));

@@ -205,6 +205,11 @@ Result<std::filesystem::path> ToNativePath(std::string_view windowsPath) {
     return ToNativePath(windowsPath, DriveRoot());
 }
 
+bool IsWindowsPath(std::string_view text) {
+    return text.find('\\') != std::string_view::npos ||
+           (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':');
+}
+
 namespace {
 
 // ToWindowsPath's form; with `shown`, a name 1252 cannot hold reads as its bytes in 1252.

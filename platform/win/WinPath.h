@@ -22,6 +22,10 @@ namespace mor::win {
 // ~/.local/share/morvest/drives. Read at every call, so a test can point it elsewhere.
 std::filesystem::path DriveRoot();
 
+// Whether a text typed or passed as a path is a Windows path ("c:\data\a.rdb", "data\a.rdb",
+// "c:a.rdb") rather than a native one: it holds a backslash or starts with a drive ("x:").
+bool IsWindowsPath(std::string_view text);
+
 // Maps a Windows path to a native one under `driveRoot`:
 //  - "x:\a\b" and "x:a\b" lie in <driveRoot>/x; a path rooted without a drive ("\a") lies on c:;
 //  - a relative path ("data\kor.2nd") stays relative to the current folder;
@@ -106,6 +110,11 @@ bool IsInsideFolder(std::string_view path, std::string_view folder);
 std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& nativePath,
                                                    const std::filesystem::path& driveRoot);
 std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& nativePath);
+
+// The file a Windows path names, for a file the system finds by its name (a stored log, a
+// still): the first regular file of SpellingsOnDisk of its mapped path (so the mapped path
+// itself when it is one), else the mapped path; refused as ToNativePath refuses.
+Result<std::filesystem::path> FileUnderAnySpelling(std::string_view windowsPath);
 
 // A native path named in a message of the system's text (an error, a warning, an event, a
 // box): the path as it lies on disk, not mapped to a drive, each name read back into 1252 (a

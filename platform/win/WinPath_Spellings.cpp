@@ -68,4 +68,18 @@ std::vector<std::filesystem::path> SpellingsOnDisk(const std::filesystem::path& 
     return SpellingsOnDisk(nativePath, DriveRoot());
 }
 
+Result<std::filesystem::path> FileUnderAnySpelling(std::string_view windowsPath) {
+    Result<std::filesystem::path> native = ToNativePath(windowsPath);
+    if (!native) {
+        return native;
+    }
+    for (const std::filesystem::path& spelling : SpellingsOnDisk(native.value())) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(spelling, error)) {
+            return spelling;
+        }
+    }
+    return native;
+}
+
 } // namespace mor::win

@@ -71,6 +71,17 @@ int32_t clsrqdbaccess::CreateNewDatabase(const std::string& dbName) {
     if (dbName.empty()) {
         return 1;
     }
+    return CreateNew(NativeName(dbName), dbName);
+}
+
+int32_t clsrqdbaccess::CreateNewDatabaseFile(const std::filesystem::path& file) {
+    if (file.empty()) {
+        return 1;
+    }
+    return CreateNew(file.string(), file.string());
+}
+
+int32_t clsrqdbaccess::CreateNew(const mor::Result<std::string>& name, const std::string& asGiven) {
     if (m_creating) {
         LogLine("mobile unit database: a new file was asked for while one is made; refused");
         return 1;
@@ -84,13 +95,12 @@ int32_t clsrqdbaccess::CreateNewDatabase(const std::string& dbName) {
     }
     // Built whole beside the name, then renamed over it: a read-only old file is replaced, one
     // in use is refused, and a failure leaves the old file as it was.
-    const mor::Result<std::string> name = NativeName(dbName);
     const mor::Result<void> result =
         name.ok()
             ? BuildNewDatabase(name.value(), FillNewMobileRecording, dao::ReadOnlyFinal::Replace)
             : mor::Result<void>(name.error());
     if (!result.ok()) {
-        Message(win::NamedAsGiven(result.error().message, dbName));
+        Message(win::NamedAsGiven(result.error().message, asGiven));
         return 1;
     }
     m_imageBytesTotal = 0;
@@ -103,10 +113,20 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
     return OpenDatabase(dbName, dbTableName, videoFormat, readOnly);
 }
 
+int32_t clsrqdbaccess::OpenDatabaseFile(const std::filesystem::path& file,
+                                        const std::string& dbTableName, bool readOnly) {
+    uint8_t videoFormat = 0;
+    return Open(file.string(), file.string(), dbTableName, videoFormat, readOnly);
+}
+
 int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string& dbTableName,
                                     uint8_t& videoFormat, bool readOnly) {
+    return Open(NativeName(dbName), dbName, dbTableName, videoFormat, readOnly);
+}
+
+int32_t clsrqdbaccess::Open(const mor::Result<std::string>& name, const std::string& asGiven,
+                            const std::string& dbTableName, uint8_t& videoFormat, bool readOnly) {
     auto opened = [&]() -> mor::Result<void> {
-        auto name = NativeName(dbName);
         DAO_TRY(name);
         // A recorder's recording has the same tables but no ID, vehicle, quality or sound.
         DAO_TRY(OpenRecordingStream(name.value(), dbTableName, readOnly, m_db, videoFormat,
@@ -115,7 +135,7 @@ int32_t clsrqdbaccess::OpenDatabase(const std::string& dbName, const std::string
     }();
     if (!opened.ok()) {
         CloseDatabase();
-        Message("Error: " + win::NamedAsGiven(opened.error().message, dbName));
+        Message("Error: " + win::NamedAsGiven(opened.error().message, asGiven));
         return opened.error().number != 0 ? opened.error().number : 1;
     }
     // A saved position of an earlier file would name a row of this one.

@@ -14,6 +14,7 @@
 #include "readerctl/database/StreamPosition.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,6 +94,11 @@ public:
                          uint8_t& videoFormat, bool readOnly);
     int32_t OpenDatabase(const std::string& dbName, const std::string& dbTableName,
                          bool readOnly) override;
+    // The same for a file named by its native path (a program's argument): that very file,
+    // never another spelling of its folder's name.
+    int32_t CreateNewDatabaseFile(const std::filesystem::path& file);
+    int32_t OpenDatabaseFile(const std::filesystem::path& file, const std::string& dbTableName,
+                             bool readOnly);
     void CloseDatabase() override;
     bool IsOpen() const { return m_db.IsOpen(); }
     std::string FileName() const { return m_db.IsOpen() ? m_db.Name().string() : std::string(); }
@@ -180,6 +186,10 @@ public:
     std::optional<dao::Bookmark> SavedPosition() const { return m_savedPosition; }
 
 private:
+    // `name` is the file's native name, or why there is none; `asGiven` how the caller named it.
+    int32_t CreateNew(const mor::Result<std::string>& name, const std::string& asGiven);
+    int32_t Open(const mor::Result<std::string>& name, const std::string& asGiven,
+                 const std::string& dbTableName, uint8_t& videoFormat, bool readOnly);
     bool StreamEmpty() const;
     StreamPosition Position();
     void RaisePercent();

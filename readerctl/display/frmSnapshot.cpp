@@ -99,14 +99,13 @@ Result<void> frmSnapshot::DeleteSnapshots(const std::string& saveFolder) {
         }
     }
     if (error) {
-        return MakeError("cannot list " + win::TextOfNativePath(folder.value()) + ": " +
+        return MakeError("cannot list " + win::MessageNameOf(folder.value()) + ": " +
                          error.message());
     }
     std::sort(snapshots.begin(), snapshots.end());
     for (const std::filesystem::path& file : snapshots) {
         if (!std::filesystem::remove(file, error) && error) {
-            return MakeError("cannot delete " + win::TextOfNativePath(file) + ": " +
-                             error.message());
+            return MakeError("cannot delete " + win::MessageNameOf(file) + ": " + error.message());
         }
     }
     sIndex = 0;
@@ -148,7 +147,7 @@ Result<std::string> frmSnapshot::TakeSnapshot(const std::string& saveFolder,
         }
     }
     return MakeError("no free snapshot name after snap" + std::to_string(sIndex) + " in " +
-                     win::TextOfNativePath(folder.value()));
+                     win::MessageNameOf(folder.value()));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "readerctl/playback/Playback.h"
 
+#include "platform/base/Cp1252.h"
 #include "platform/vb/VbPrompts.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/ReadOnlyFile.h"
@@ -21,7 +22,7 @@ namespace {
 
 // The clip's header file beside it: the ".60D" extension (any case) as ".60H" or ".60h".
 std::optional<std::filesystem::path> ClipHeaderOf(const std::filesystem::path& clip) {
-    if (UpperCase1252(clip.extension().string()) != ".60D") {
+    if (!EqualsNoCaseCp1252(clip.extension().string(), ".60D")) {
         return std::nullopt;
     }
     for (const char* ext : {".60H", ".60h"}) {

@@ -56,7 +56,7 @@ bool MoveAsideEarlierDatabase(const std::string& windowsPath) {
             return false;
         }
         win::ReportWarning("mobile unit database " + windowsPath + " exists: moved aside to " +
-                           win::ShownNativeName(aside.filename().string()));
+                           win::MessageNameOf(aside.filename()));
         return true;
     }
     win::ReportWarning("mobile unit database " + windowsPath +

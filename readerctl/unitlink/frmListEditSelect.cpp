@@ -335,7 +335,8 @@ std::string frmListEditSelect::AskListFile(bool open) {
     if (dialog.DoModal() != IDOK) {
         return {};
     }
-    return dialog.GetPathName();
+    // The very file picked: a native path stays as it lies on disk.
+    return dialog.GetNativePath().string();
 }
 
 void frmListEditSelect::mnuOpen_Click() {

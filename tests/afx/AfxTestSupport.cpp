@@ -1,5 +1,6 @@
 #include "afx/AfxTestSupport.h"
 
+#include "platform/afx/PaintScope.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/afx/qt/TabbedText.h"
 #include "platform/base/Format.h"
@@ -34,6 +35,10 @@ void EnsureQtApp() {
             void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
         };
         ::testing::AddGlobalTestEnvironment(new DrainPooledThreads);
+        // A box, dialog or menu asked for inside a paint fails the test that asked for it.
+        SetModalInPaintHook([](const std::string& what) {
+            ADD_FAILURE() << "a modal run was asked for inside a paint: " << what;
+        });
     }
 }
 

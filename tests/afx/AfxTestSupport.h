@@ -16,7 +16,8 @@ class CWnd;
 
 namespace mor::afx::test {
 
-// The offscreen application, made once for the whole run.
+// The offscreen application, made once for the whole run. From then on a modal run asked for
+// inside a paint fails the test (a test of that rule sets its own hook meanwhile).
 void EnsureQtApp();
 
 // Runs the event loop until `done` holds; false when the deadline passed first.

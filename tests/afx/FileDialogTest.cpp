@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,8 +145,51 @@ void PickAndOpen(CDialog& dialog, int line) {
     dialog.SendMessage(WM_COMMAND, IDOK);
 }
 
-// Names that 1252 cannot hold list as they are, apart from a real "?mega.raw"; the one picked
-// opens, or is refused naming it and the character: never another file.
+// An earlier build's 1252 "café.raw" beside its UTF-8 twin: both read as one text, and each
+// line of the list answers with its own file, which the caller opens as it lies on disk.
+TEST_F(FileDialogTest, EachSpellingOfANameAnswersWithItsOwnFile) {
+    const std::filesystem::path earlier = data / "caf\xE9.raw";
+    const std::filesystem::path twin = data / "caf\xC3\xA9.raw";
+    std::ofstream(earlier) << "earlier build";
+    std::ofstream(twin) << "twin";
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::vector<std::filesystem::path> answered;
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        ScriptedPrompts prompts;
+        CFileDialog dialog(TRUE, nullptr, "", CFileDialog::OFN_FILEMUSTEXIST,
+                           "Raw (*.raw)|*.raw||");
+        dialog.m_initialFolder = data;
+        prompts.AnswerModal([&](CDialog& d) {
+            const std::vector<std::string> shown = Lines(d, true);
+            ASSERT_EQ(shown, (std::vector<std::string>{"[..]", "[old]", "caf\xC3\xA9.raw",
+                                                       "caf\xC3\xA9.raw"}));
+            PickAndOpen(d, 2 + pick);
+        });
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.GetPathName(), "c:\\korvan32\\data\\caf\xE9.raw");
+        answered.push_back(dialog.GetNativePath());
+    }
+    EXPECT_EQ(answered, (std::vector<std::filesystem::path>{twin, earlier}));
+    EXPECT_EQ(read(answered[0]), "twin");
+    EXPECT_EQ(read(answered[1]), "earlier build");
+
+    // A path answered for the dialog is found as any path is; a cancel answers with no file.
+    ScriptedPrompts prompts;
+    prompts.AnswerFileDialog("c:\\korvan32\\data\\kor.2nd");
+    prompts.AnswerFileDialog("");
+    CFileDialog dialog(TRUE);
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetNativePath(), data / "kor.2nd");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetNativePath(), std::filesystem::path());
+}
+
+// Names that 1252 cannot hold list as a message names them, apart from a real "?mega.raw"; the
+// one picked opens, or is refused naming it and the character: never another file.
 TEST_F(FileDialogTest, NamesBeyond1252ListAsTheyAreAndNoneOpensAnother) {
     const std::string omega = "\u03A9mega.raw";
     const std::string zhe = "\u0416mega.raw";
@@ -153,14 +197,15 @@ TEST_F(FileDialogTest, NamesBeyond1252ListAsTheyAreAndNoneOpensAnother) {
         std::ofstream(data / name) << name;
     }
     struct Case {
-        std::string picked;
+        std::string picked;  // on disk
+        std::string line;    // its line
         std::string path;    // the answer; empty: refused
         std::string refused; // the character the refusal names
     };
     const Case cases[] = {
-        {"?mega.raw", "c:\\korvan32\\data\\?mega.raw", ""},
-        {omega, "", "(U+03A9)"},
-        {zhe, "", "(U+0416)"},
+        {"?mega.raw", "?mega.raw", "c:\\korvan32\\data\\?mega.raw", ""},
+        {omega, "<U+03A9>mega.raw", "", "(U+03A9)"},
+        {zhe, "<U+0416>mega.raw", "", "(U+0416)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picked);
@@ -171,7 +216,7 @@ TEST_F(FileDialogTest, NamesBeyond1252ListAsTheyAreAndNoneOpensAnother) {
         bool stayedOpen = false;
         prompts.AnswerModal([&](CDialog& d) {
             shown = Lines(d, true);
-            const auto line = std::find(shown.begin(), shown.end(), c.picked);
+            const auto line = std::find(shown.begin(), shown.end(), c.line);
             ASSERT_NE(line, shown.end());
             PickAndOpen(d, int(line - shown.begin()));
             stayedOpen = !d.IsModalEnded();
@@ -180,8 +225,9 @@ TEST_F(FileDialogTest, NamesBeyond1252ListAsTheyAreAndNoneOpensAnother) {
             }
         });
         const int result = dialog.DoModal();
-        EXPECT_EQ(shown, (std::vector<std::string>{"[..]", "[old]", "?mega.raw", "kor.2nd",
-                                                   "notes.txt", omega, zhe}));
+        EXPECT_EQ(shown,
+                  (std::vector<std::string>{"[..]", "[old]", "<U+03A9>mega.raw", "<U+0416>mega.raw",
+                                            "?mega.raw", "kor.2nd", "notes.txt"}));
         if (c.refused.empty()) {
             EXPECT_EQ(result, IDOK);
             EXPECT_EQ(dialog.GetPathName(), c.path);
@@ -203,11 +249,12 @@ TEST_F(FileDialogTest, NamesBeyond1252ListAsTheyAreAndNoneOpensAnother) {
 TEST_F(FileDialogTest, AFolderBeyond1252IsRefusedAndAnAccentedOneAnswered) {
     struct Case {
         std::string folder;
+        std::string line; // its line, in UTF-8
         std::string path; // empty: refused
     };
     const Case cases[] = {
-        {"jos\u00E9", "c:\\korvan32\\data\\jos\xE9\\a.raw"},
-        {"\u0414\u043E\u043C", ""},
+        {"jos\u00E9", "[jos\u00E9]", "c:\\korvan32\\data\\jos\xE9\\a.raw"},
+        {"\u0414\u043E\u043C", "[<U+0414><U+043E><U+043C>]", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -217,7 +264,7 @@ TEST_F(FileDialogTest, AFolderBeyond1252IsRefusedAndAnAccentedOneAnswered) {
         dialog.m_initialFolder = data;
         prompts.AnswerModal([&](CDialog& d) {
             const std::vector<std::string> shown = Lines(d, true);
-            const auto line = std::find(shown.begin(), shown.end(), "[" + c.folder + "]");
+            const auto line = std::find(shown.begin(), shown.end(), c.line);
             ASSERT_NE(line, shown.end());
             auto* list = d.GetDlgItem<CListBox>(CFileDialog::IDC_FILES);
             list->SetCurSel(int(line - shown.begin()));

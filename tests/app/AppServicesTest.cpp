@@ -16,6 +16,7 @@
 #include "console/mapview/BlinkWorkerHost.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/services/AppFlags.h"
+#include "console/services/SiteHold.h"
 #include "console/site/CSite.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Menu.h"
@@ -185,6 +186,25 @@ TEST_F(AppServices, TheSerialThreadsSitesFollowTheDocumentWithoutAPublish) {
 
 // The blink thread reaches the console only through its host: a view with no application
 // behind it runs its thread on a host of the test's own.
+// The refusal of a site held by another console names the drive root as every message names a
+// file: read in UTF-8, the bytes of the folder given, a character beyond 1252 by its code point.
+TEST(SiteHeld, TheRefusalNamesTheDriveRootAsItLiesOnDisk) {
+    struct Case {
+        std::string root;  // on disk
+        std::string named; // in the system's text
+    };
+    const Case cases[] = {
+        {"/srv/Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB/drives", "/srv/Soci\xE9t\xE9 Zo\xEB/drives"},
+        {"/srv/\xD0\x94\xD0\xBE\xD0\xBC/drives", "/srv/<U+0414><U+043E><U+043C>/drives"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        EXPECT_EQ(SiteHeldText({4242, "Mor3a_DX"}, c.root),
+                  "The site c:\\korvan32 of the drive root " + c.named +
+                      " is open in another console (process 4242, Mor3a_DX).");
+    }
+}
+
 TEST(BlinkWorker, RunsOnItsHostAlone) {
     mor::test::FakeBlinkWorkerHost host;
     host.programming = true;

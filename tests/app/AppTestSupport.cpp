@@ -7,6 +7,7 @@
 #include "console/mapview/CLocatorView.h"
 #include "console/services/ConsoleSettings.h"
 #include "console/services/LogFile.h"
+#include "console/site/CBaseCameraSite.h"
 #include "console/site/CPlan.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Wnd.h"
@@ -133,17 +134,25 @@ void AppTest::WriteSite(const std::function<void(CLocatorDoc&)>& change) {
     ASSERT_TRUE(written.ok()) << written.error().message;
     std::filesystem::copy_file(written.value().m_workFolder / "splash.bmp", m_folder / "splash.bmp",
                                std::filesystem::copy_options::overwrite_existing);
-    if (!change) {
-        return;
+    if (change) {
+        ChangeSite(change, CLocatorDoc::SaveNonIconicInto, samplesite::kThirdFile);
     }
+}
+
+void AppTest::ChangeUsers(const std::function<void(CLocatorDoc&)>& change) {
+    ChangeSite(change, CLocatorDoc::SaveUsersOnly, samplesite::kDataFile);
+}
+
+void AppTest::ChangeSite(const std::function<void(CLocatorDoc&)>& change, int saveMode,
+                         const char* file) {
     CLocatorDoc doc;
     doc.m_strUserFile = samplesite::kUserFile;
     doc.m_strDataFile = samplesite::kDataFile;
     doc.m_str3rdFile = samplesite::kThirdFile;
     ASSERT_TRUE(doc.OnOpenDocument(samplesite::kDataFile));
     change(doc);
-    doc.m_nSaveMode = CLocatorDoc::SaveNonIconicInto;
-    ASSERT_TRUE(doc.OnSaveDocument(samplesite::kThirdFile));
+    doc.m_nSaveMode = saveMode;
+    ASSERT_TRUE(doc.OnSaveDocument(file));
 }
 
 void AppTest::UsePortPty() {
@@ -158,6 +167,17 @@ void AppTest::UsePortPty() {
 void AppTest::LogInAs(std::string user, std::string password) {
     m_user = std::move(user);
     m_password = std::move(password);
+}
+
+bool AppTest::MakeFirstCameraLive() {
+    CLocatorDoc& doc = *app->SiteDocument();
+    for (const auto& [key, site] : doc.m_Cameras) {
+        if (auto* camera = dynamic_cast<CBaseCameraSite*>(site)) {
+            doc.m_pLiveCamera = camera;
+            return true;
+        }
+    }
+    return false;
 }
 
 void AppTest::StartAsOperatorOnSampleSite() {
@@ -192,9 +212,15 @@ BOOL AppTest::Start(Build build) {
 }
 
 int AppTest::Stop() {
-    int code = 0;
     if (m_started && app->m_pMainWnd) {
         app->m_pMainWnd->PostMessage(WM_CLOSE);
+    }
+    return RunToEnd();
+}
+
+int AppTest::RunToEnd() {
+    int code = 0;
+    if (m_started && app->m_pMainWnd) {
         code = app->Run();
     } else {
         code = app->ExitInstance();

@@ -57,6 +57,8 @@ protected:
     // Writes the sample site under the drive root; `change` may alter the document before it
     // is saved again (the non-iconic file). Its time schedules only with m_siteTimeSchedules.
     void WriteSite(const std::function<void(CLocatorDoc&)>& change = {});
+    // Changes the users of the site written before and saves its user file.
+    void ChangeUsers(const std::function<void(CLocatorDoc&)>& change);
     // COM1 to COM4 lead to a pty; without it they lead to a path that does not exist.
     void UsePortPty();
     // The unit's end of that pty.
@@ -67,6 +69,9 @@ protected:
     // The login at start-up answers with this user and password; without it the login box is
     // cancelled.
     void LogInAs(std::string user, std::string password);
+    // The site's first camera becomes the live one, as a click on its icon makes it; false when
+    // the site has none.
+    bool MakeFirstCameraLive();
 
     // The standalone 3D build started on the sample site with its port on the pty and
     // "oper" logged in.
@@ -84,6 +89,9 @@ protected:
     // Closes the main frame as the operator would and runs the event loop to its end (or
     // ExitInstance after a refused start); the exit code.
     int Stop();
+    // Runs the event loop, as the program's entry does, until the main frame closes (someone
+    // must close it); the exit code.
+    int RunToEnd();
     // Start and stop in one.
     BOOL StartAndStop(Build build);
 
@@ -106,6 +114,9 @@ protected:
     bool m_siteTimeSchedules = false;
 
 private:
+    void ChangeSite(const std::function<void(CLocatorDoc&)>& change, int saveMode,
+                    const char* file);
+
     std::filesystem::path m_folder;
     std::optional<mor::win::SerialPty> m_pty;
     std::string m_user;

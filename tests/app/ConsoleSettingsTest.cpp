@@ -121,12 +121,14 @@ TEST_F(ConsoleSettingsTest, EachSettingReadsItsOwnKeyAndDefault) {
 }
 
 // A value that names a device or a file of this machine is its native path: the bytes the store
-// file holds for it, whatever 1252 made of them in between; a folder that lies on disk only as
-// an earlier build's 1252 bytes is taken as it lies, and a Windows path is mapped.
+// file holds for it, a name beyond 1252 whether its folder is there or not (never turned into
+// 1252 and back); a folder that lies on disk only as an earlier build's 1252 bytes is taken as
+// it lies, and a Windows path is mapped.
 TEST_F(ConsoleSettingsTest, AValueNamingADeviceIsItsNativePath) {
     ScopedTempDir dir;
     const std::string root = dir.path().native();
     std::filesystem::create_directory(dir / "s\351cu");
+    std::filesystem::create_directory(dir / "\xE6\x9D\xB1\xE4\xBA\xAC");
     struct Case {
         const char* name;
         std::string storeBytes; // the value as the store file holds it
@@ -135,6 +137,10 @@ TEST_F(ConsoleSettingsTest, AValueNamingADeviceIsItsNativePath) {
         {"accented", root + "/jos\xC3\xA9-serial/com1", root + "/jos\xC3\xA9-serial/com1"},
         {"euro sign", root + "/caisse \xE2\x82\xAC/com1", root + "/caisse \xE2\x82\xAC/com1"},
         {"1252 folder on disk", root + "/s\303\251cu/com1", root + "/s\351cu/com1"},
+        {"beyond 1252, its folder there", root + "/\xE6\x9D\xB1\xE4\xBA\xAC/com1",
+         root + "/\xE6\x9D\xB1\xE4\xBA\xAC/com1"},
+        {"beyond 1252, its folder not there", root + "/\xD0\x94\xD0\xBE\xD0\xBC/com1",
+         root + "/\xD0\x94\xD0\xBE\xD0\xBC/com1"},
         {"a Windows path", "c:\\\\devices\\\\com1", root + "/drives/c/devices/com1"},
         {"empty", "", ""},
     };

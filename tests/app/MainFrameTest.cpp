@@ -292,7 +292,7 @@ TEST_F(MainFrameTest, TheBrowserOpensThePickedLogsAndEndsOnAViewedStill) {
     // A line that names no login file, then the same login twice.
     std::vector<std::string> picks = {"", log, log};
     int browsed = 0;
-    frame->m_dialogs.activityLog = [&](std::string& file) {
+    frame->m_dialogs.activityLog = [&](std::string& file, std::filesystem::path&) {
         ++browsed;
         if (picks.empty()) {
             return IDCANCEL;
@@ -302,7 +302,8 @@ TEST_F(MainFrameTest, TheBrowserOpensThePickedLogsAndEndsOnAViewedStill) {
         return IDOK;
     };
     std::vector<std::string> opened;
-    frame->m_dialogs.events = [&](const std::string& file, std::string& capture) {
+    frame->m_dialogs.events = [&](const std::string& file, const std::filesystem::path&,
+                                  std::string& capture) {
         opened.push_back(file);
         if (opened.size() < 2) {
             return IDOK;

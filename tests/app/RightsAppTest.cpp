@@ -71,7 +71,8 @@ protected:
             opened.push_back("Maps");
             return IDCANCEL;
         };
-        frame->m_dialogs.events = [this](const std::string&, std::string&) {
+        frame->m_dialogs.events = [this](const std::string&, const std::filesystem::path&,
+                                         std::string&) {
             opened.push_back("Events");
             return IDCANCEL;
         };

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace mor::app::test {
 namespace {
@@ -112,7 +113,10 @@ TEST_F(ShowCaptureApp, AMissingStillIsToldOnceOverThreeRepaints) {
     for (int i = 0; i < 3; ++i) {
         view->Invalidate();
         view->UpdateWindow();
+        // Told after the paint, never inside it.
+        EXPECT_TRUE(prompts->Texts().empty());
     }
+    mor::afx::test::Pump();
     EXPECT_EQ(Count(prompts->Texts(), CVideoScreen::kNoSuchFile), 1);
     EXPECT_EQ(Count(LogLines(), "Capture File Name " + missing), 1);
 
@@ -124,6 +128,7 @@ TEST_F(ShowCaptureApp, AMissingStillIsToldOnceOverThreeRepaints) {
     std::filesystem::remove(mor::win::ToNativePath(missing).value());
     view->Invalidate();
     view->UpdateWindow();
+    mor::afx::test::Pump();
     EXPECT_EQ(Count(prompts->Texts(), CVideoScreen::kNoSuchFile), 2);
     Stop();
 }
@@ -145,7 +150,8 @@ TEST_F(ShowCaptureApp, TheCaptureWindowShowsTheStillUntilClosed) {
     StartDirectShow();
     WriteRedStill(kStill);
     CMainFrame& frame = *app->MainFrame();
-    frame.m_dialogs.events = [](const std::string&, std::string& capture) {
+    frame.m_dialogs.events = [](const std::string&, const std::filesystem::path&,
+                                std::string& capture) {
         capture = kStill;
         return ConsoleDialogResult::ShowCapture;
     };
@@ -164,6 +170,51 @@ TEST_F(ShowCaptureApp, TheCaptureWindowShowsTheStillUntilClosed) {
     EXPECT_FALSE(video.IsWindowVisible());
     EXPECT_EQ(app->SiteDocument()->m_nDisplayKind, 0);
     Stop();
+}
+
+// The events' View of a still whose file is gone (deleted, or moved away): the capture window
+// finds it while it paints and the box is told once after the paint, however often it paints;
+// then "Close Cap." and a logout go on as ever.
+TEST_F(ShowCaptureApp, AStillWhoseFileIsGoneIsToldOnceAfterThePaint) {
+    StartDirectShow();
+    const std::string gone = "c:\\korvan32\\capture\\oper\\05\\14120002.jpg";
+    WriteRedStill(gone);
+    std::filesystem::remove(mor::win::ToNativePath(gone).value());
+    CMainFrame& frame = *app->MainFrame();
+    frame.m_dialogs.events = [&gone](const std::string&, std::string& capture) {
+        capture = gone;
+        return ConsoleDialogResult::ShowCapture;
+    };
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED));
+    CVideoScreen& video = frame.m_wndVideo;
+    ASSERT_EQ(video.m_bShowCaptureFile, 1);
+    ASSERT_TRUE(video.IsWindowVisible());
+    for (int i = 0; i < 3; ++i) {
+        video.Invalidate();
+        video.UpdateWindow();
+        EXPECT_TRUE(prompts->Texts().empty()) << "no box inside the paint";
+    }
+    mor::afx::test::Pump();
+    EXPECT_EQ(prompts->Texts(), std::vector<std::string>{CVideoScreen::kNoSuchFile});
+    EXPECT_EQ(Count(LogLines(), "Capture File Name " + gone), 1);
+    // The operator answered; the window paints on without a word more.
+    video.Invalidate();
+    video.UpdateWindow();
+    mor::afx::test::Pump();
+    EXPECT_EQ(prompts->Texts().size(), 1u);
+
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_HELP, BN_CLICKED));
+    EXPECT_FALSE(video.IsWindowVisible());
+    const std::filesystem::path activityLog = app->SiteDocument()->m_ActivityLogFile;
+    app->LogOut();
+    EXPECT_FALSE(app->UserLoggedIn());
+    std::ifstream in(activityLog);
+    std::string last;
+    for (std::string line; std::getline(in, line);) {
+        last = line.substr(line.find('\t') + 1);
+    }
+    EXPECT_EQ(last.rfind("Log Out", 0), 0u) << last;
+    EXPECT_EQ(Stop(), 0);
 }
 
 TEST_F(ShowCaptureApp, ACardBuildWithoutACardShowsThePlaceholderStill) {

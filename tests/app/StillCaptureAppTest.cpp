@@ -33,14 +33,7 @@ protected:
         ASSERT_TRUE(Start(build));
         ASSERT_TRUE(app->UserLoggedIn());
         prompts.emplace(); // the port's complaint is not this test's
-        CLocatorDoc& doc = *app->SiteDocument();
-        for (const auto& [key, site] : doc.m_Cameras) {
-            if (auto* camera = dynamic_cast<CBaseCameraSite*>(site)) {
-                doc.m_pLiveCamera = camera;
-                break;
-            }
-        }
-        ASSERT_NE(doc.m_pLiveCamera, nullptr);
+        ASSERT_TRUE(MakeFirstCameraLive());
     }
     // "Video Capture\tCamera <camera>" in the event list; any camera's with none given.
     bool Recorded(const std::string& camera = "") const {

@@ -201,7 +201,8 @@ TEST_F(TopBarTest, OnlyASavedStillIsRecorded) {
 }
 
 TEST_F(TopBarTest, AStillFromTheEventsIsClosedByTheHelpButton) {
-    frame->m_dialogs.events = [](const std::string& file, std::string& capture) {
+    frame->m_dialogs.events = [](const std::string& file, const std::filesystem::path&,
+                                 std::string& capture) {
         EXPECT_TRUE(file.empty());
         capture = "c:\\korvan32\\capture\\oper\\04\\18093000.tga";
         return ConsoleDialogResult::ShowCapture;

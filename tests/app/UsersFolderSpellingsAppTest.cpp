@@ -13,6 +13,7 @@
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/frame/CTopBar.h"
+#include "console/frame/StillFileNotice.h"
 #include "platform/afx/ListBox.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CriticalSection.h"
@@ -50,6 +51,11 @@ constexpr const char* kEarlierText = "Memo\tkept by the earlier build";
 constexpr const char* kCopiedLog = "05010800.00";
 constexpr const char* kCopiedLine = "oper\t05\\01 08:00:00";
 constexpr const char* kCopiedText = "Memo\tcopied from the other console";
+// What ends a line of a user's folder that lies on disk under both spellings.
+const std::string kInEarlier = "\ts\xE9"
+                               "cu (1252, Earlier Build)";
+const std::string kInUtf8 = "\ts\xE9"
+                            "cu (UTF-8)";
 
 // Each line of a file after its stamp (the text from its first TAB on).
 Strings TextsOf(const fs::path& file) {
@@ -222,7 +228,7 @@ TEST_P(SecondSpelling, EveryRecordOfTheLoginReachesItsFileAndBothFoldersAreOffer
     const Strings listed = EventsWithAMemo();
     EXPECT_TRUE(InOrder(listed, {"Log In\toper", kAlarm, kMemo})) << "the running login's list";
     std::vector<Strings> opened;
-    const Strings offered = Browse({kEarlierLine, kCopiedLine}, opened);
+    const Strings offered = Browse(c.offered, opened);
     app->LogOut();
 
     const Strings written = TextsOf(file);
@@ -230,16 +236,25 @@ TEST_P(SecondSpelling, EveryRecordOfTheLoginReachesItsFileAndBothFoldersAreOffer
     EXPECT_EQ(FilesHolding(kMemo), std::vector<fs::path>{file}) << "the memo nowhere else";
     EXPECT_EQ(FilesHolding("Log Out\t"), std::vector<fs::path>{file});
     EXPECT_EQ(offered, c.offered);
-    if (std::find(c.offered.begin(), c.offered.end(), kCopiedLine) != c.offered.end()) {
-        ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), c.offered.size());
+    if (c.offered.size() == 2) {
         EXPECT_TRUE(InOrder(opened[0], {"Log In\toper", kEarlierText}));
         EXPECT_TRUE(InOrder(opened[1], {"Log In\toper", kCopiedText}));
     }
-    // Told once, on the screen and in the log, naming the folder as the system does.
+    // Told once, on the screen and in the log, naming the folder as it lies on disk and each
+    // spelling of it by its bytes.
     const Strings told = prompts->Texts();
     ASSERT_EQ(CountHolding(told, kToldTwice), 1u) << ::testing::PrintToString(told);
-    EXPECT_EQ(CountHolding(told, "The Folder c:\\korvan32\\s\xE9"
-                                 "cu Lies"),
+    const std::string korvan = (folder() / "drives" / "c" / "korvan32").string();
+    EXPECT_EQ(CountHolding(told, "The Folder " + korvan +
+                                     "/s\xE9"
+                                     "cu Lies"),
+              1u);
+    EXPECT_EQ(CountHolding(told, "\ns\xE9"
+                                 "cu (UTF-8)"),
+              1u);
+    EXPECT_EQ(CountHolding(told, "\ns\xE9"
+                                 "cu (1252, Earlier Build)"),
               1u);
     EXPECT_EQ(CountHolding(LogLines(), kToldTwice), 1u);
     EXPECT_EQ(CountHolding(told, kToldUnwritten), 0u);
@@ -248,13 +263,100 @@ TEST_P(SecondSpelling, EveryRecordOfTheLoginReachesItsFileAndBothFoldersAreOffer
 
 INSTANTIATE_TEST_SUITE_P(
     Spellings, SecondSpelling,
-    ::testing::Values(
-        SpellingCase{
-            "CopiedBeforeLogin", Second::CopiedBeforeLogin, true, {kEarlierLine, kCopiedLine}},
-        SpellingCase{"MadeBeforeLogin", Second::MadeBeforeLogin, false, {kEarlierLine}},
-        SpellingCase{
-            "CopiedDuringLogin", Second::CopiedDuringLogin, false, {kEarlierLine, kCopiedLine}}),
+    ::testing::Values(SpellingCase{"CopiedBeforeLogin",
+                                   Second::CopiedBeforeLogin,
+                                   true,
+                                   {kEarlierLine + kInEarlier, kCopiedLine + kInUtf8}},
+                      SpellingCase{
+                          "MadeBeforeLogin", Second::MadeBeforeLogin, false, {kEarlierLine}},
+                      SpellingCase{"CopiedDuringLogin",
+                                   Second::CopiedDuringLogin,
+                                   false,
+                                   {kEarlierLine + kInEarlier, kCopiedLine + kInUtf8}}),
     [](const ::testing::TestParamInfo<SpellingCase>& info) { return info.param.name; });
+
+// The users' folder copied whole (cp -a) to its other spelling while a login runs: from then
+// on the activity log lists each login once for each spelling, says which, and each line
+// opens its own file - the login's real log with its alarm, memo and log-out, and the copy's
+// part of it.
+TEST_F(UsersFolderSpellings, EachSpellingOfALogIsALineThatOpensItsOwnFile) {
+    ASSERT_NO_FATAL_FAILURE(PrepareSite());
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    const fs::path file = LoginFile(false);
+    ASSERT_TRUE(fs::is_regular_file(file));
+    ASSERT_NO_FATAL_FAILURE(AlarmFromTheUnit(file));
+    fs::copy(Earlier(), Copy(), fs::copy_options::recursive);
+    EventsWithAMemo();
+    app->LogOut();
+    m_clock.Advance(std::chrono::minutes(2));
+    AnswerLogin("oper", "watch");
+    app->OnLoginButton();
+    ASSERT_TRUE(app->UserLoggedIn());
+
+    const std::string login = "oper\t12\\17 09:30:15";
+    const Strings lines = {kEarlierLine + kInEarlier, kEarlierLine + kInUtf8, login + kInEarlier,
+                           login + kInUtf8};
+    std::vector<Strings> opened;
+    EXPECT_EQ(Browse(lines, opened), lines) << "the running login's own file is left out";
+    app->LogOut();
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[0], opened[1]) << "the earlier login, copied";
+    EXPECT_TRUE(InOrder(opened[0], {"Log In\toper", kEarlierText}));
+    EXPECT_TRUE(InOrder(opened[2], {"Log In\toper", kAlarm, kMemo, "Log Out\t"}))
+        << "the login's own file";
+    EXPECT_TRUE(InOrder(opened[3], {"Log In\toper", kAlarm}));
+    EXPECT_EQ(CountHolding(opened[3], kMemo), 0u) << "the copy made before the memo";
+    Stop();
+}
+
+// A login's stills go beside the users' folder its activity log lies in: a folder of the other
+// spelling made while it runs takes none of them, and the still of the Events list's "Video
+// Capture" line is found and shown, the earlier one as the later.
+TEST_F(UsersFolderSpellings, AStillGoesBesideTheUsersFolderOfItsLoginAndIsShownFromThere) {
+    SetCard("3D card");
+    ASSERT_NO_FATAL_FAILURE(PrepareSite());
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(MakeFirstCameraLive());
+    const auto capture = [&] {
+        app->SetVideoMode(2);
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED), 0);
+    };
+    capture();
+    fs::create_directories(Copy()); // a mkdir of the other spelling
+    m_clock.Advance(std::chrono::minutes(1));
+    capture();
+    const fs::path month = Earlier() / "capture" / "oper" / "12";
+    EXPECT_TRUE(fs::is_regular_file(month / "17093015.tga"));
+    EXPECT_TRUE(fs::is_regular_file(month / "17093115.tga"));
+    EXPECT_TRUE(fs::is_empty(Copy())) << "nothing of the login in the other spelling";
+
+    for (const char* stamp : {"09:30:15", "09:31:15"}) {
+        SCOPED_TRACE(stamp);
+        prompts->AnswerModal([stamp](CDialog& events) {
+            auto* list = events.GetDlgItem<CListBox>(CEventsDlg::IDC_LIST);
+            ASSERT_NE(list, nullptr);
+            int line = -1;
+            for (int i = 0; i < list->GetCount(); ++i) {
+                const std::string text = list->GetText(i);
+                if (text.find(stamp) != std::string::npos &&
+                    text.find("Video Capture") != std::string::npos) {
+                    line = i;
+                }
+            }
+            ASSERT_GE(line, 0);
+            list->SetCurSel(line);
+            events.SendMessage(WM_COMMAND, MAKEWPARAM(CEventsDlg::IDC_LIST, LBN_SELCHANGE), 0);
+            events.SendMessage(WM_COMMAND, MAKEWPARAM(CEventsDlg::IDC_VIEW, BN_CLICKED), 0);
+        });
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED), 0);
+        CVideoScreen& video = app->MainFrame()->m_wndVideo;
+        ASSERT_EQ(video.m_bShowCaptureFile, 1);
+        video.UpdateWindow();
+        EXPECT_EQ(CountHolding(prompts->Texts(), StillFileNotice::kNoSuchFile), 0u);
+        app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_HELP, BN_CLICKED), 0);
+    }
+    Stop();
+}
 
 TEST_F(UsersFolderSpellings, ALineThatCannotBeWrittenIsReported) {
     ASSERT_NO_FATAL_FAILURE(PrepareSite());

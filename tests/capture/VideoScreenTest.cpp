@@ -133,7 +133,10 @@ TEST(VideoScreen, AMissingStillIsToldOnceOverRepaints) {
     for (int i = 0; i < 3; ++i) {
         s.window.Invalidate();
         s.window.UpdateWindow();
+        // Told after the paint, never inside it.
+        EXPECT_TRUE(prompts.Texts().empty());
     }
+    mor::afx::test::Pump();
     EXPECT_EQ(prompts.Texts(), std::vector<std::string>{CVideoScreen::kNoSuchFile});
     EXPECT_EQ(s.log, std::vector<std::string>{"Capture File Name /nonexistent/0514120000.jpg"});
 }
@@ -148,6 +151,7 @@ TEST(VideoScreen, AMissingStillShownAgainIsToldAgain) {
         s.window.ShowWindow(SW_SHOW);
         s.window.Invalidate();
         s.window.UpdateWindow();
+        mor::afx::test::Pump();
         s.window.ShowWindow(SW_HIDE);
     }
     EXPECT_EQ(prompts.Texts(),

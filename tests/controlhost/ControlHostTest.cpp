@@ -725,21 +725,30 @@ TEST_F(ControlHostTest, TheProgramFailsOnAScriptErrorNamingEachLine) {
     }
 }
 
-// Every message of a program that names a file names it as it lies on disk: control-host's
-// "log:" line and the control's RecordingError event for a clip that cannot be made, and
-// sample-recording's error for a mobile unit's recording that cannot be made, each printed in
-// UTF-8 with the very bytes of the names the test made or gave.
+// Every message of a program that names a file names the file the user named, as it lies on
+// disk, never a temporary name of its own: control-host's "log:" line and the control's
+// RecordingError event for a clip that cannot be made (a name the file system cannot hold is
+// refused at the call, before any download), and sample-recording's error for a mobile unit's
+// recording that cannot be made and its report of the files written, each printed in UTF-8
+// with the very bytes of the names the test made or gave.
 TEST_F(ControlHostTest, EveryMessageThatNamesAFileNamesItAsItLiesOnDisk) {
     const std::string zoe = "Zo\xC3\xAB plein \xE2\x82\xAC"; // "Zoë plein €" on disk
     const std::filesystem::path drives = m_folder / "drives";
     std::filesystem::create_directories(drives / "c");
-    const std::filesystem::path script = m_folder / "clip.txt";
-    ASSERT_TRUE(win::WriteFileAtomically(
-                    script, "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora "
-                            "Trevicon.dll\ncreate v Trevicon.Vidmora\n"
-                            "call v Open_Record_File_60D \"c:\\absent-dossier\\" +
-                                zoe + ".60D\" | False\n")
-                    .ok());
+    // A clip in a folder that is not there, and one whose name has 256 bytes.
+    const std::string tooLong = zoe + std::string(256 - zoe.size() - 4, 'x') + ".60D";
+    const auto clipScript = [&](const std::string& name, const char* file) {
+        const std::filesystem::path script = m_folder / file;
+        EXPECT_TRUE(win::WriteFileAtomically(
+                        script, "register {6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7} Trevicon.Vidmora "
+                                "Trevicon.dll\ncreate v Trevicon.Vidmora\n"
+                                "call v Open_Record_File_60D \"c:\\" +
+                                    name + "\" | False\n")
+                        .ok());
+        return script.string();
+    };
+    const std::string absentScript = clipScript("absent-dossier\\" + zoe + ".60D", "clip.txt");
+    const std::string longScript = clipScript(tooLong, "long.txt");
     // A folder where the recording's file would go, and a folder that is not there.
     const std::filesystem::path taken = m_folder / ("caf\xC3\xA9 " + zoe + ".rqb");
     std::filesystem::create_directories(taken);
@@ -747,31 +756,45 @@ TEST_F(ControlHostTest, EveryMessageThatNamesAFileNamesItAsItLiesOnDisk) {
                                          "s\xC3\xA9"
                                          "cu" /
                                          (zoe + ".rqb");
-    const std::string clip = (drives / "c" / "absent-dossier").string() + "/." + zoe + ".60D.tmp-";
+    const std::string clip =
+        (drives / "c" / "absent-dossier" / (zoe + ".60D")).string() + ": No such file or directory";
+    const std::string longClip = (drives / "c" / tooLong).string() + ": File name too long";
+    const std::string registry = (m_folder / "registry.txt").string();
+    const std::string folder = (m_folder / ("out-" + zoe)).string();
     struct Case {
         const char* what;
         std::string program;
         std::vector<std::string> args;
-        std::string said; // what the output holds
+        std::vector<std::string> said; // what the output holds
+    };
+    // The control's log line and its RecordingError event.
+    const auto toldTwice = [](const std::string& why) {
+        return std::vector<std::string>{"\nlog: Open_Record_File_60D: cannot create " + why + "\n",
+                                        "\"cannot create " + why + "\""};
     };
     const Case cases[] = {
-        {"the control's log line",
+        {"a clip in a folder that is not there",
          MOR_CONTROL_HOST_PROGRAM,
-         {"--registry", (m_folder / "registry.txt").string(), script.string()},
-         "\nlog: Open_Record_File_60D: cannot create " + clip},
-        {"the RecordingError event",
+         {"--registry", registry, absentScript},
+         toldTwice(clip)},
+        {"a clip's name of 256 bytes, at the call",
          MOR_CONTROL_HOST_PROGRAM,
-         {"--registry", (m_folder / "registry.txt").string(), script.string()},
-         "\"cannot create " + clip},
+         {"--registry", registry, longScript},
+         toldTwice(longClip)},
         {"a recording over a folder",
          MOR_SAMPLE_RECORDING,
          {"--rqb", taken.string()},
-         "sample-recording: cannot rename " + taken.string() +
-             ".tmp.rqb: Read or write error on '" + taken.string() + "'"},
+         {"sample-recording: cannot make " + taken.string() + ": Read or write error on '" +
+          taken.string() + "' (Is a directory).\n"}},
         {"a recording in a folder that is not there",
          MOR_SAMPLE_RECORDING,
          {"--rqb", absent.string()},
-         "Folder '" + absent.parent_path().string() + "' does not exist."},
+         {"sample-recording: cannot make " + absent.string() + "; Folder '" +
+          absent.parent_path().string() + "' does not exist."}},
+        {"a sample recording into a folder",
+         MOR_SAMPLE_RECORDING,
+         {"--folder", folder, "--cameras", "1"},
+         {"sample-recording: wrote " + folder + "/sample.raw: "}},
     };
     const std::filesystem::path output = m_folder / "out.txt";
     for (const Case& c : cases) {
@@ -781,7 +804,10 @@ TEST_F(ControlHostTest, EveryMessageThatNamesAFileNamesItAsItLiesOnDisk) {
             {"MOR_CONTROL_LIBRARY_DIR=" + std::string(TREVICON_LIBRARY_DIR),
              "MOR_DRIVE_ROOT=" + drives.string()});
         const std::string printed = win::ReadFileIfExists(output).value().value_or("");
-        EXPECT_NE(printed.find(c.said), std::string::npos) << printed;
+        for (const std::string& said : c.said) {
+            EXPECT_NE(printed.find(said), std::string::npos) << said << "\n" << printed;
+        }
+        EXPECT_EQ(printed.find(".tmp"), std::string::npos) << printed;
         EXPECT_TRUE(Utf8ToCp1252(printed).ok()) << printed;
     }
 }

@@ -64,6 +64,28 @@ TEST_F(NativePathEntries, SampleRecordingRqb) {
     }
 }
 
+// sample-recording --rqb FILE in an earlier build's folder, named in 1252, beside its UTF-8
+// twin: the database is made in the folder named, under the drive root or elsewhere, and the
+// twin is left as it was.
+TEST_F(NativePathEntries, SampleRecordingRqbIntoAFolderBesideItsTwin) {
+    for (const fs::path& parent : {m_folder / "drives" / "c" / "rqb", m_folder / "rqb"}) {
+        SCOPED_TRACE(parent.string());
+        const fs::path earlier = parent / "caf\xE9";
+        const fs::path twin = parent / "caf\xC3\xA9";
+        fs::create_directories(earlier);
+        fs::create_directories(twin);
+        const fs::path output = m_folder / "rqb.txt";
+        const int code =
+            programrunner::RunProgram(MOR_SAMPLE_RECORDING, {"--rqb", (earlier / "a.rqb").string()},
+                                      output, programrunner::StandardError::WithOutput,
+                                      {"MOR_DRIVE_ROOT=" + (m_folder / "drives").string()});
+        EXPECT_EQ(code, 0) << Output(output);
+        EXPECT_EQ(NamesOnDisk(earlier), std::vector<std::string>{"a.rqb"});
+        EXPECT_EQ(NamesOnDisk(twin), std::vector<std::string>{});
+        fs::remove_all(parent);
+    }
+}
+
 // control-host: the container hands the control a native path (OpenFile) of a recording that
 // sample-recording --folder made there: it opens, or the control refuses it naming the
 // character, and the folder holds what it held.

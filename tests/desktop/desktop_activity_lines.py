@@ -24,7 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_loggedout import recorded  # noqa: E402
 from desktop_smoke import (ADMIN, EVENT_S, LOGIN, OPERATOR, Failure,  # noqa: E402
-                           activity_lines, close_by_window_manager, console_arguments, log,
+                           activity_lines, close_by_window_manager, log_lines, console_arguments, log,
                            log_out, logged_in, login_box, poll, run_timed, start_console,
                            type_login)
 
@@ -36,15 +36,6 @@ BOX_NAME = "Mor3"
 TOLD = "Activity log not written"
 # How long the console is watched for a second box after the lines it tells of.
 QUIET_S = 3
-
-
-def log_lines(site):
-    """The lines of logfile.txt without their stamps."""
-    path = os.path.join(site, "logfile.txt")
-    if not os.path.exists(path):
-        return []
-    with open(path, encoding="latin-1") as f:
-        return [line.rstrip("\r\n")[16:] for line in f]
 
 
 def kept_in_log(site, text):

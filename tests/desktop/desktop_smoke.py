@@ -361,6 +361,15 @@ def open_menu(desk, pid, what, items, action, place=None):
     poll(f"{what} closed", lambda: not desk.popups(pid), EVENT_S)
 
 
+def log_lines(site):
+    """The lines of the console's log file, logfile.txt, without their stamps."""
+    path = os.path.join(site, "logfile.txt")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="latin-1") as f:
+        return [line.rstrip("\r\n")[16:] for line in f]
+
+
 def activity_lines(site, user):
     """The lines of the user's newest activity log, without their stamps."""
     folder = os.path.join(site, "users", user)

@@ -92,7 +92,8 @@ def press_capture(desk, site, stills):
          lambda: still_count(site) >= stills, EVENT_S)
 
 
-def keys_stay_with_the_frame(desk, program, site):
+def lobby_live_video(desk):
+    """The ground floor, and the lobby camera's live video up: Capture works."""
     desk.run("xdotool", "mousemove", str(GROUND_FLOOR_LINK[0]), str(GROUND_FLOOR_LINK[1]),
              "click", "1")
     # A click while the map is still being changed is lost: given again until the camera's
@@ -104,6 +105,10 @@ def keys_stay_with_the_frame(desk, program, site):
         desk.run("xdotool", "mousemove", str(LOBBY_CAMERA_ICON[0]), str(LOBBY_CAMERA_ICON[1]),
                  "click", "1")
         time.sleep(0.5)
+
+
+def keys_stay_with_the_frame(desk, program, site):
+    lobby_live_video(desk)
     press_capture(desk, site, 1)
     active = desk.run("xdotool", "getactivewindow").stdout.strip()
     if active in {w["id"] for w in bar_shown(desk, program)}:

@@ -228,6 +228,33 @@ TEST_F(InterfaceUnitProgram, SilentUnitThenClosedPort) {
     EXPECT_EQ(Texts(ReadRecord(recordPath())), (std::vector<std::string>{"000&45~"}));
 }
 
+// "unplug" is a pulled cable: the console's end hangs up and the linked path goes, while the
+// unit keeps what it holds; "plug" makes the device again at the same path, where the console
+// opens it anew and meets the same unit.
+TEST_F(InterfaceUnitProgram, UnplugHangsUpAndRemovesThePathAndPlugMakesItAgain) {
+    StartOnPty();
+    SendAndSync({"eprom 2.3"});
+    const std::filesystem::path link = m_dir / "unit";
+    ASSERT_TRUE(m_unit.Send("unplug"));
+    std::byte buffer[5];
+    auto read = m_port.Read(buffer, 10s);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(mor::win::SerialDeviceGone(read.error())) << read.error().message;
+    // The path goes before the hang-up.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    m_port.Close();
+
+    ASSERT_TRUE(m_unit.Send("plug"));
+    ASSERT_TRUE(WaitForPath(link.string(), 10s));
+    auto port = SerialPort::Open(link);
+    ASSERT_TRUE(port.ok()) << port.error().message;
+    m_port = std::move(port.value());
+    ASSERT_TRUE(m_port.Configure({9600}).ok());
+    ASSERT_TRUE(m_port.Write("000&45~", 1s).ok());
+    EXPECT_EQ(ReadText(m_port, 5, 10s), "@R2.3");
+    EXPECT_EQ(Texts(ReadRecord(recordPath())), (std::vector<std::string>{"000&45~"}));
+}
+
 TEST_F(InterfaceUnitProgram, RunsOnANamedDevice) {
     auto pty = mor::win::SerialPty::Create();
     ASSERT_TRUE(pty.ok()) << pty.error().message;

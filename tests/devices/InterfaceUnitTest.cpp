@@ -36,6 +36,8 @@ TEST(UnitScript, ParsesEachCommand) {
         {"clock 241225134507 dayfirst", ScriptVerb::Clock, "241225134507", 0, -1, true},
         {"clock now", ScriptVerb::Clock, "", 0, -1, true},
         {"ack n", ScriptVerb::Ack, "n", 0, -1, true},
+        {"unplug", ScriptVerb::Unplug, "", 0, -1, true},
+        {"plug", ScriptVerb::Plug, "", 0, -1, true},
         {"close", ScriptVerb::Close, "", 0, -1, true},
         {"", ScriptVerb::None, "", 0, -1, true},
         {"# a comment", ScriptVerb::None, "", 0, -1, true},

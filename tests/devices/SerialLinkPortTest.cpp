@@ -2,12 +2,14 @@
 // and what it does when writes fail. The far end is a pseudo-terminal held by the test.
 #include "devices/FakeSerialLinkHost.h"
 #include "win/ScopedTempDir.h"
+#include "win/SerialTestSupport.h"
 
 #include "console/devices/CSerialLink.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialLinkMessages.h"
 #include "console/services/AppFlags.h"
 #include "console/services/LogFile.h"
+#include "platform/base/Format.h"
 #include "platform/win/SerialPty.h"
 #include "platform/win/SysCalls.h"
 #include "platform/win/Warning.h"
@@ -32,20 +34,14 @@ using namespace mor::devices;
 using Posted = FakeSerialLinkHost::Posted;
 namespace Msg = SerialLinkMessage;
 
-// Reads from the test's end until `text` has arrived; everything read.
-std::string ReadUntil(mor::win::SerialPort& port, const std::string& text) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::byte buffer[64];
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        auto read = port.ReadSome(buffer, 100ms);
-        if (!read.ok()) {
-            ADD_FAILURE() << read.error().message;
-            break;
-        }
-        got.append(reinterpret_cast<const char*>(buffer), read.value());
+// Armed, fails the next write to a terminal (the link's port, not the log file) with EIO.
+std::atomic<bool> g_failNextTerminalWrite{false};
+long FailNextTerminalWrite(int fd, const void* data, size_t size) {
+    if (::isatty(fd) && g_failNextTerminalWrite.exchange(false)) {
+        errno = EIO;
+        return -1;
     }
-    return got;
+    return mor::win::RealSysCalls().write(fd, data, size);
 }
 
 class SerialLinkPort : public ::testing::Test {
@@ -117,6 +113,35 @@ TEST_F(SerialLinkPort, PortAndSpeedComeFromTheInitialSetup) {
     EXPECT_EQ(std::count(events.begin(), events.end(), "COM port initialization\tOK"), 4);
 }
 
+// A device that cannot open is named in the event and the link's error as every message names a
+// file: the system's text of its UTF-8 name, a character beyond 1252 by its code point, an
+// earlier build's 1252 bytes as they are. Printed in UTF-8, the name is the bytes on disk.
+TEST_F(SerialLinkPort, ADeviceThatCannotOpenIsNamedAsItLiesOnDisk) {
+    ScopedTempDir dir;
+    struct Case {
+        const char* folder; // on disk
+        std::string named;  // in the system's text
+    };
+    const Case cases[] = {
+        {"soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB", "soci\xE9t\xE9 Zo\xEB"},
+        {"home/\xD0\x94\xD0\xBC\xD0\xB8", "home/<U+0414><U+043C><U+0438>"},
+        {"s\xE9"
+         "cu",
+         "s\xE9"
+         "cu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        m_host.devicePaths = {{"COM2", dir.path() / c.folder / "pty"}};
+        CSerialLink link(m_host, m_table, m_modules, m_queue);
+        ASSERT_FALSE(link.OpenSerialLink().ok());
+        const std::string told = "system failure: open " + dir.path().string() + "/" + c.named +
+                                 "/pty: No such file or directory";
+        EXPECT_EQ(link.GetCommErrorText(), told);
+        EXPECT_EQ(m_host.Events().back(), "COM port initialization\tError " + told);
+    }
+}
+
 TEST_F(SerialLinkPort, APortThatCannotOpenIsReportedWithTheSystemText) {
     m_host.devicePaths = {{"COM2", "/nonexistent/tty-for-the-link"}};
     CSerialLink link(m_host, m_table, m_modules, m_queue);
@@ -178,7 +203,8 @@ TEST_F(SerialLinkPort, AFailingWriteIsRetriedAndItsCommandKept) {
     ReadUntil(unit(), "000>00~");
     {
         // Five writes fail: three attempts, the port reported failed, two more, then it works.
-        mor::win::ScopedSysCallFaults faults({{mor::win::SysCall::Write, 1, EIO, -1, 5}});
+        // ENOBUFS passes; EIO would be a device gone for good.
+        mor::win::ScopedSysCallFaults faults({{mor::win::SysCall::Write, 1, ENOBUFS, -1, 5}});
         m_queue.QueueSerialCommand("012u00~"); // a stop that must not be lost
         m_queue.QueueSerialCommand("013#03~");
         ASSERT_TRUE(m_host.WaitUntil([&] { return m_host.PostsOf(Msg::PortState).size() == 2; }));
@@ -191,6 +217,103 @@ TEST_F(SerialLinkPort, AFailingWriteIsRetriedAndItsCommandKept) {
     EXPECT_EQ(m_host.PostsOf(Msg::PortState),
               (std::vector<Posted>{{Msg::PortState, 0, 0}, {Msg::PortState, 1, 0}}));
     EXPECT_FALSE(link.PortFailed());
+}
+
+// The unit's device goes for good and comes back at its path (an adapter pulled out and
+// plugged in again): the link ends at once with one line in the log, however many commands
+// wait; the idle pass's warning of a dead port falls due; an opening while the device is away
+// fails and says so; once it is back, opening again reaches it and its frames are answered.
+TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
+    struct Case {
+        const char* name;
+        bool hangUp; // the far end closes; else a write meets EIO
+    };
+    const Case cases[] = {
+        {"the far end hangs up, the path goes and comes back", true},
+        {"a write meets EIO", false},
+    };
+    ScopedTempDir dir;
+    const std::filesystem::path logFile = dir / "logfile.txt";
+    LogFile::SetPath(logFile);
+    SetAppFlags(AppFlag::LongLog);
+    auto logCount = [&](const std::string& line) {
+        const std::string log = ReadBytes(logFile);
+        int count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    const std::filesystem::path device = dir / "ttyUSB0";
+    m_host.devicePaths = {{"COM2", device}};
+    SerialLinkTimings timings;
+    timings.failedPortRetryMs = 20;
+    timings.readFailurePauseMs = 5;
+    mor::win::SysCallTable calls = mor::win::RealSysCalls();
+    calls.write = FailNextTerminalWrite;
+    const mor::win::ScopedSysCallTable failingWrite(calls);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(logFile);
+        std::filesystem::create_symlink(m_pty.slavePath(), device);
+        m_host.ClearRecords();
+        CSerialLink link(m_host, m_table, m_modules, m_queue, timings);
+        ASSERT_TRUE(link.OpenSerialLink().ok());
+        Settle();
+        ASSERT_EQ(link.LinkState(), 1);
+
+        if (c.hangUp) {
+            m_pty.Close();
+        } else {
+            g_failNextTerminalWrite.store(true);
+        }
+        for (int i = 0; i < 20; ++i) {
+            m_queue.QueueSerialCommand(mor::Format("%03d#03~", i));
+        }
+        ASSERT_TRUE(m_host.WaitUntil([&] { return !link.IsRunning(); }));
+        EXPECT_EQ(logCount("Serial port lost:"), 1);
+        EXPECT_EQ(logCount("Error 1 in WriteFileS"), 0);
+        EXPECT_EQ(m_host.PostsOf(Msg::LinkBreach), (std::vector<Posted>{{Msg::LinkBreach, 1, 0}}));
+        EXPECT_EQ(link.LinkState(), 0);
+        for (int tick = 0; tick < 40; ++tick) {
+            link.CountViewTimerTick();
+        }
+        EXPECT_TRUE(link.TakeDeadPortWarning(40));
+
+        if (c.hangUp) {
+            std::filesystem::remove(device);
+            EXPECT_FALSE(link.OpenSerialLink().ok());
+            auto pty = mor::win::SerialPty::Create();
+            ASSERT_TRUE(pty.ok()) << pty.error().message;
+            m_pty = std::move(pty.value());
+            std::filesystem::create_symlink(m_pty.slavePath(), device);
+        }
+        ASSERT_TRUE(link.OpenSerialLink().ok());
+        EXPECT_EQ(link.DevicePath(), device);
+        // The commands queued for the lost port are stale: only the EPROM query of a link
+        // that is back and the frame's acknowledge go out.
+        ASSERT_TRUE(unit().Write(std::string_view("@V012"), 1s).ok());
+        const std::string written = ReadUntil(unit(), "012+01~");
+        EXPECT_TRUE(written == "000&45~012+01~" || written == "000&45~000&45~012+01~") << written;
+        EXPECT_TRUE(m_host.WaitUntil([&] {
+            const auto raised = m_host.RaisedReports();
+            return std::find(raised.begin(), raised.end(), std::pair<char, int>{'V', 12}) !=
+                   raised.end();
+        }));
+        EXPECT_TRUE(link.Close());
+        EXPECT_EQ(logCount("Serial port lost:"), 1);
+        std::vector<std::string> expected = {"COM port initialization\tOK", "Serial Link Breach"};
+        if (c.hangUp) {
+            expected.push_back("COM port initialization\tError system failure: open " +
+                               device.string() + ": No such file or directory");
+        }
+        expected.push_back("COM port initialization\tOK");
+        expected.push_back("Serial Link OK");
+        EXPECT_EQ(m_host.Events(), expected);
+        std::filesystem::remove(device);
+    }
+    ClearAppFlags(~0u);
+    LogFile::SetPath({});
 }
 
 TEST_F(SerialLinkPort, AWriteCutShortGoesOnFromTheFirstByteNotWritten) {
@@ -210,14 +333,14 @@ TEST_F(SerialLinkPort, AWriteCutShortGoesOnFromTheFirstByteNotWritten) {
          [] {
              return std::make_unique<mor::win::ScopedSysCallFaults>(
                  std::initializer_list<SysCallFault>{{SysCall::Write, 1, 0, 10, 1},
-                                                     {SysCall::Write, 2, EIO, -1, 1}});
+                                                     {SysCall::Write, 2, ENOBUFS, -1, 1}});
          },
          0},
         {"10 bytes out, then the port fails for a while: a later pass sends the other 11",
          [] {
              return std::make_unique<mor::win::ScopedSysCallFaults>(
                  std::initializer_list<SysCallFault>{{SysCall::Write, 1, 0, 10, 1},
-                                                     {SysCall::Write, 2, EIO, -1, 4}});
+                                                     {SysCall::Write, 2, ENOBUFS, -1, 4}});
          },
          2},
     };

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace doctest;
 
@@ -534,6 +535,33 @@ TEST_F(UserFilesTest, AFileOfTheSameSecondIsWrittenOnNotReplaced) {
     EXPECT_EQ(ReadBytes(Native("users/oper/04181405.09").string()), "first\nsecond\n");
 }
 
+TEST_F(UserFilesTest, ActivityLogsAndTheirFoldersAreTheirOwnersAlone) {
+    namespace fs = std::filesystem;
+    const mode_t umaskBefore = ::umask(022);
+    // An earlier build's log of the same second, open to others, in a folder open to others.
+    fs::create_directories(Native("users/bob"));
+    fs::permissions(Native("users/bob"), fs::perms(0755));
+    std::ofstream(Native("users/bob/04181405.09")) << "earlier\n";
+    fs::permissions(Native("users/bob/04181405.09"), fs::perms(0644));
+    for (const char* user : {"ann", "bob"}) {
+        m_doc.m_strUserName = user;
+        m_doc.OpenUserLogFile();
+        m_doc.AppendToActivityLog(std::string("Login Failed No Such Name Registered ") + user);
+    }
+    ::umask(umaskBefore);
+
+    const auto mode = [](const fs::path& path) {
+        return static_cast<unsigned>(fs::status(path).permissions() & fs::perms::all);
+    };
+    EXPECT_EQ(mode(Native("users/ann/04181405.09")), 0600u);
+    EXPECT_EQ(mode(Native("users/ann")), 0700u);
+    // What was there is written on as it was.
+    EXPECT_EQ(ReadBytes(Native("users/bob/04181405.09").string()),
+              "earlier\nLogin Failed No Such Name Registered bob\n");
+    EXPECT_EQ(mode(Native("users/bob/04181405.09")), 0644u);
+    EXPECT_EQ(mode(Native("users/bob")), 0755u);
+}
+
 TEST_F(UserFilesTest, AFileThatCannotBeMadeLeavesNoFileOpen) {
     m_doc.m_strUserName = "ann";
     m_doc.OpenUserLogFile();
@@ -647,35 +675,61 @@ TEST_F(UserFilesTest, CaptureFileNames) {
         const char* name;
         const char* user;
         std::tm when;
-        const char* path;
+        const char* path; // below the site's folder
     };
     const Case cases[] = {
         {"the example", "ann", mor::win::MakeLocalTime(2003, 3, 5, 14, 7, 9),
-         "c:\\site\\capture\\ann\\03\\05140709.tga"},
+         "capture/ann/03/05140709.tga"},
         {"end of year", "ann", mor::win::MakeLocalTime(2003, 12, 31, 23, 59, 59),
-         "c:\\site\\capture\\ann\\12\\31235959.tga"},
+         "capture/ann/12/31235959.tga"},
         {"start of year", "ann", mor::win::MakeLocalTime(2004, 1, 1, 0, 0, 0),
-         "c:\\site\\capture\\ann\\01\\01000000.tga"},
+         "capture/ann/01/01000000.tga"},
         {"a user in capitals", "Bob", mor::win::MakeLocalTime(2003, 10, 9, 8, 7, 6),
-         "c:\\site\\capture\\bob\\10\\09080706.tga"},
+         "capture/bob/10/09080706.tga"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_doc.m_strUserName = c.user;
         m_doc.OpenUserLogFile();
-        EXPECT_EQ(m_doc.MakeCaptureFileName(c.when), c.path);
+        EXPECT_EQ(m_doc.MakeCaptureFile(c.when), Native(c.path));
     }
     EXPECT_TRUE(std::filesystem::is_directory(Native("capture/ann/12")));
     EXPECT_TRUE(std::filesystem::is_directory(Native("capture/bob/10")));
     // A long name captures into its own folder, as it logs.
     m_doc.m_strUserName = "Administrator";
     m_doc.OpenUserLogFile();
-    EXPECT_EQ(m_doc.MakeCaptureFileName(mor::win::MakeLocalTime(2003, 3, 5, 14, 7, 9)),
-              "c:\\site\\capture\\" + UserFolders::FolderNameOf("Administrator") +
-                  "\\03\\05140709.tga");
-    // Nobody logged in: no name.
+    EXPECT_EQ(m_doc.MakeCaptureFile(mor::win::MakeLocalTime(2003, 3, 5, 14, 7, 9)),
+              Native("capture/" + UserFolders::FolderNameOf("Administrator") + "/03/05140709.tga"));
+    // Nobody logged in: no file.
     m_doc.WriteUserLogLine("Log Out\t");
-    EXPECT_EQ(m_doc.MakeCaptureFileName(mor::win::MakeLocalTime(2003, 3, 5, 14, 7, 9)), "");
+    EXPECT_EQ(m_doc.MakeCaptureFile(mor::win::MakeLocalTime(2003, 3, 5, 14, 7, 9)),
+              std::filesystem::path());
+}
+
+// The users' folder of an earlier build, named "sécu" in 1252, and its UTF-8 twin made beside it
+// while a login runs: the login's stills go beside the users' folder its activity log lies
+// in, in a capture folder of any case found there, never into the twin.
+TEST_F(UserFilesTest, AStillGoesBesideTheUsersFolderOfItsLogin) {
+    namespace fs = std::filesystem;
+    const fs::path earlier = m_dir / "drives" / "c" /
+                             "s\xE9"
+                             "cu";
+    const fs::path twin = m_dir / "drives" / "c" /
+                          "s\xC3\xA9"
+                          "cu";
+    fs::create_directories(earlier / "users" / "ann");
+    fs::create_directories(earlier / "Capture");
+    m_doc.m_strUserLogFolder = "c:\\s\xE9"
+                               "cu\\users";
+    m_doc.m_strUserName = "ann";
+    m_doc.OpenUserLogFile();
+    ASSERT_EQ(m_doc.m_ActivityLogFile, earlier / "users" / "ann" / "04181405.09");
+    fs::create_directories(twin / "users" / "ann");
+    fs::create_directories(twin / "capture");
+    const std::tm when = mor::win::MakeLocalTime(2003, 4, 18, 14, 7, 9);
+    EXPECT_EQ(m_doc.MakeCaptureFile(when), earlier / "Capture" / "ann" / "04" / "18140709.tga");
+    EXPECT_TRUE(fs::is_directory(earlier / "Capture" / "ann" / "04"));
+    EXPECT_TRUE(fs::is_empty(twin / "capture"));
 }
 
 } // namespace

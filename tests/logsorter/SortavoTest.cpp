@@ -13,12 +13,16 @@
 #include "platform/afx/Button.h"
 #include "platform/afx/ControlBar.h"
 #include "platform/afx/DocTemplate.h"
+#include "platform/afx/FileDialog.h"
+#include "platform/afx/ListBox.h"
 #include "platform/afx/MDIChildWnd.h"
 #include "platform/afx/PrintDialog.h"
 #include "platform/afx/ScriptedPrompts.h"
 #include "platform/afx/qt/AfxQt.h"
+#include "platform/base/Cp1252.h"
 #include "platform/win/Clock.h"
 #include "platform/win/RegistryStore.h"
+#include "platform/win/WaveSoundPlayer.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -30,6 +34,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include <sys/stat.h>
 
 namespace mor::logsorter {
 namespace {
@@ -293,7 +299,7 @@ TEST_F(SortavoTest, ALogNamedWithAccentsOpensAsItLiesOnDisk) {
              cafe,
          4, ""},
         {"not there", (dir / "Zo\xC3\xAB plein \xE2\x82\xAC.00").string(), -1,
-         "Cannot open " + dir.string() + "/Zo\xEB plein \x80.00."},
+         "Cannot open " + dir.string() + "/Zo\xEB plein \x80.00: No such file or directory."},
     };
     // The relative name is taken from the folder the sorter starts in.
     struct InFolder {
@@ -324,8 +330,100 @@ TEST_F(SortavoTest, ALogNamedWithAccentsOpensAsItLiesOnDisk) {
     }
 }
 
+// The Open dialog in a folder holding an earlier build's 1252 "café.00" beside its UTF-8
+// twin: each of the two lines opens the file it stands for.
+TEST_F(SortavoTest, EachSpellingPickedInTheOpenDialogOpensItsOwnFile) {
+    const std::filesystem::path folder = dir / "drives" / "c" / "korvan32";
+    std::filesystem::create_directories(folder);
+    Write("drives/c/korvan32/caf\xC3\xA9.00", Numbered(3));
+    Write("drives/c/korvan32/caf\xE9.00", Numbered(5));
+    const struct Case {
+        const char* name;
+        int line; // of the list: "[..]", then the UTF-8 name, then the 1252 one
+        int rows;
+    } cases[] = {{"the UTF-8 name", 1, 3}, {"the earlier build's 1252 name", 2, 5}};
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts->AnswerModal([&](CDialog& dialog) {
+            auto* list = dialog.GetDlgItem<CListBox>(CFileDialog::IDC_FILES);
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 3);
+            EXPECT_EQ(list->GetText(c.line), "caf\xE9.00");
+            list->SetCurSel(c.line);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, LBN_SELCHANGE),
+                               reinterpret_cast<LPARAM>(list->m_hWnd));
+            dialog.SendMessage(WM_COMMAND, IDOK);
+        });
+        app->OnFileOpen();
+        const std::vector<CDocument*>& documents = app->GetDocTemplates().front()->GetDocuments();
+        ASSERT_FALSE(documents.empty());
+        auto* doc = dynamic_cast<CSortavoDoc*>(documents.back());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Rows(doc), c.rows);
+        EXPECT_TRUE(prompts->Messages().empty());
+    }
+    std::filesystem::current_path(before);
+}
+
 // In the maximised window the columns show every text whole, at the top of a long log and at
 // its end, where the row numbers are longest, and the last column reaches the right edge.
+// A log that cannot be opened is told naming the file given, as it lies on disk, and saying why
+// as the system does. Read in UTF-8, the box holds the very bytes of the name the test made.
+TEST_F(SortavoTest, ALogThatCannotBeOpenedIsToldWithWhy) {
+    const std::string zoe = "Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB"; // "Société Zoë" on disk
+    std::filesystem::create_directories(dir / zoe / "logs.d");
+    ASSERT_EQ(::mkfifo((dir / zoe / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::string said; // in UTF-8; empty: the file as given, then the reason
+        const char* why;
+    };
+    const Case cases[] = {
+        {"not there", dir / zoe / "logfile.txt", "", "No such file or directory"},
+        {"in a folder that is not there", dir / zoe / "gone" / "logfile.txt", "",
+         "No such file or directory"},
+        {"a folder", dir / zoe / "logs.d", "", "Is a directory"},
+        {"a pipe", dir / zoe / "pipe", "", "not a file"},
+        {"a name beyond 1252", dir / "\xD0\x94\xD0\xBE\xD0\xBC.txt",
+         (dir / "<U+0414><U+043E><U+043C>.txt").string(), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(StartAgain({c.file.string()}));
+        EXPECT_TRUE(app->GetDocTemplates().front()->GetDocuments().empty());
+        const std::string named = c.said.empty() ? c.file.string() : c.said;
+        ASSERT_EQ(prompts->Texts().size(), 1u);
+        EXPECT_EQ(Cp1252ToUtf8(prompts->Texts().front()),
+                  "Cannot open " + named + ": " + c.why + ".");
+    }
+}
+
+// A line of the console's log that names a file (a sound that cannot be read under a folder
+// named with accents) shows in the sorter with the name the file was given.
+TEST_F(SortavoTest, ALogLineNamingAFileShowsItsName) {
+    const std::filesystem::path wave = dir / "Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB" / "alarms.wav";
+    std::string told;
+    {
+        win::WaveSoundPlayer player(
+            [&](std::string_view) { return std::optional(wave); },
+            [] { return Result<std::unique_ptr<win::PcmOutput>>(MakeError("none")); },
+            [&](std::string_view text) { told = text; });
+        player.PlaySystemSound("alarms");
+        ASSERT_TRUE(player.WaitIdle(20000));
+    }
+    // As the console's log keeps a line: its stamp, a tab, the text in the system's text.
+    CSortavoDoc* doc = Open(Write("logfile.txt", "12/18/26  05:00:00   \t" + told + "\n"));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Rows(doc), 1);
+    auto* tree = qobject_cast<QTreeView*>(afx::WindowWidget(&List(doc)));
+    ASSERT_NE(tree, nullptr);
+    const std::string shown = tree->model()->index(0, 1).data().toString().toStdString();
+    EXPECT_EQ(shown, "Sound \"alarms\": cannot read " + wave.string() + ": no such file");
+}
+
 TEST_F(SortavoTest, TheColumnsFitTheirTextsFromTheFirstRowToTheLast) {
     std::string bytes = "08/07/00  14:03:22   \tALARM 512 Acknowl.\tthe lobby's west door\n";
     bytes += Numbered(12000, "Alarm acknowledged by the duty operator on the ground floor");

@@ -340,6 +340,34 @@ TEST(WriteFileAtomically, ANameOfUpTo255BytesIsSavedAndLeavesNothingElse) {
     }
 }
 
+// A name the file system cannot hold is refused when the file is asked for, naming it, before a
+// byte is written: a long download is never made to be lost at the rename.
+TEST(ReplacingFile, ANameTheFileSystemCannotHoldIsRefusedAtOnce) {
+    ScopedTempDir dir;
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+    };
+    std::filesystem::path deep = dir.path();
+    while (deep.native().size() <= 4095) {
+        deep /= std::string(200, 'd');
+    }
+    const Case cases[] = {
+        {"a name of 256 bytes", dir / (std::string(252, 'a') + ".60D")},
+        {"a folder's name of 256 bytes", dir / std::string(256, 'f') / "a.60D"},
+        {"a path over 4095 bytes, each name short", deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto made = ReplacingFile::Create(c.file);
+        ASSERT_FALSE(made.ok());
+        EXPECT_EQ(made.error().message,
+                  "cannot create " + c.file.string() + ": File name too long");
+        EXPECT_FALSE(WriteFileAtomically(c.file, "x").ok());
+        EXPECT_TRUE(dir.Entries().empty());
+    }
+}
+
 TEST(RemoveStaleTempFiles, RemovesOnlyTheSavesNoRunningProcessCanOwn) {
     const long dead = UnusedProcessId();
     const long self = long(::getpid());
@@ -589,7 +617,7 @@ TEST(FileIoMessages, NameTheFileAsItLiesOnDisk) {
         const char* what;
         std::string onDisk; // the name below the folder, as the file system holds it
         std::function<std::string(const std::filesystem::path&)> fail;
-        std::string said; // the message's start after the folder, in 1252
+        std::string said; // the message's end after the folder, in 1252
     };
     const auto create = [](const std::filesystem::path& file) {
         auto made = ReplacingFile::Create(file);
@@ -611,16 +639,21 @@ TEST(FileIoMessages, NameTheFileAsItLiesOnDisk) {
     const Case cases[] = {
         {"a clip in a folder that is not there",
          "absent-dossier/Zo\xC3\xAB \xE2\x82\xAC\xE2\x80\x99.60D", create,
-         "/absent-dossier/.Zo\xEB \x80\x92.60D.tmp-"},
+         "/absent-dossier/Zo\xEB \x80\x92.60D: No such file or directory"},
         {"a full disk", "small/Zo\xC3\xAB plein \xE2\x82\xAC.60D", fullDisk,
          "/small/Zo\xEB plein \x80.60D: No space left on device"},
-        {"a save in a folder that is not there", "caf\xC3\xA9/a.txt", save, "/caf\xE9/.a.txt.tmp-"},
-        {"an earlier build's 1252 name", "small/caf\xE9/a.txt", save, "/small/caf\xE9/.a.txt.tmp-"},
-        {"beyond 1252", "\xCE\xA9mega/a.60D", create, "/<U+03A9>mega/.a.60D.tmp-"},
+        {"a save in a folder that is not there", "caf\xC3\xA9/a.txt", save,
+         "/caf\xE9/a.txt: No such file or directory"},
+        {"an earlier build's 1252 name", "small/caf\xE9/a.txt", save,
+         "/small/caf\xE9/a.txt: No such file or directory"},
+        {"beyond 1252", "\xCE\xA9mega/a.60D", create,
+         "/<U+03A9>mega/a.60D: No such file or directory"},
+        {"a name of 256 bytes", "small/" + std::string(252, 'z') + ".60D", create,
+         "/small/" + std::string(252, 'z') + ".60D: File name too long"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string message = c.fail(dir / c.onDisk);
-        EXPECT_NE(message.find(dir.path().string() + c.said), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with(dir.path().string() + c.said)) << message;
     }
 }

@@ -97,6 +97,75 @@ TEST(RegistryStoreEdit, ValuesSetByTheScriptAndTheStoreStandWhereTheirLinesStood
                                "K\tSounds\talarms\tstr\tc:\\\\sounds\\\\a.wav\n");
 }
 
+// Every line a save does not set stays byte for byte, whatever it holds: a device and a value
+// beyond 1252, an earlier build's 1252 bytes, escapes written other than the store writes them,
+// a Windows line end, comments and lines the store cannot read. The save sets another value and
+// writes every value back as it was read, as the console does with its start-up values.
+TEST(RegistryStoreEdit, ASaveKeepsEveryLineItDoesNotSetByteForByte) {
+    struct Line {
+        const char* name;
+        std::string bytes; // without the line feed
+        const char* value; // the value name it holds, or nullptr
+    };
+    const Line lines[] = {
+        {"header", "#MORREG 1", nullptr},
+        {"comment", "# COM1 is the interface unit, in D\xC3\xBCsseldorf", nullptr},
+        {"device beyond 1252",
+         "K\tSerialPorts\tCOM1\tstr\t/home/\xD0\x94\xD0\xBC\xD0\xB8\xD1\x82\xD1\x80"
+         "\xD0\xB8\xD0\xB9/pty",
+         "COM1"},
+        {"value beyond 1252", "K\tSite\tcity\tstr\t\xE6\x9D\xB1\xE4\xBA\xAC", "city"},
+        {"blank", "", nullptr},
+        {"Windows line end", "K\tSerialPorts\tCOM2\tstr\t/dev/ttyS1\r", "COM2"},
+        {"earlier build's 1252", "K\tSite\tname\tstr\tZo\xEB \x80", "name"},
+        {"escapes", "K\tSite\tfolder\tstr\tc:\\\\site\\x41\\tb", "folder"},
+        {"a key starting with #", "\\x23K\tSite\tmark\tstr\tx", nullptr},
+        {"number with a sign", "K\tSettings\tmacrodelay\tint\t+3", "macrodelay"},
+        {"number as text", "K\tSettings\tsleep\tstr\t 7", "sleep"},
+        {"not understood", "K\tSettings\tbroken\tint\tdouze", nullptr},
+        {"not text", std::string("\x00\xFF junk", 7), nullptr},
+        {"windows comment", "# the end\r", nullptr},
+        {"value twice, the earlier", "K\tSettings\tpauseblink\tint\t1", nullptr},
+        {"value twice, the later, no last line feed", "K\tSettings\tPauseBlink\tint\t2",
+         "pauseblink"},
+    };
+    std::string before;
+    for (const Line& line : lines) {
+        before += (before.empty() ? "" : "\n") + line.bytes;
+    }
+    ScopedTempDir dir;
+    const auto file = dir / "registry.txt";
+    WriteStore(file, before);
+    {
+        RegistryStore store(file);
+        for (const Line& line : lines) {
+            if (line.value == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(line.name);
+            const std::string section = line.bytes.substr(2, line.bytes.find('\t', 2) - 2);
+            const auto written =
+                line.bytes.find("\tint\t") != std::string::npos
+                    ? store.WriteInt("K", section, line.value,
+                                     store.GetInt("K", section, line.value, 0))
+                    : store.WriteString("K", section, line.value,
+                                        store.GetString("K", section, line.value, ""));
+            ASSERT_TRUE(written.ok());
+        }
+        ASSERT_TRUE(store.WriteString("K", "Site", "owner", "Soci\xE9t\xE9").ok());
+        // As the file holds it: the device's own bytes, never read as 1252 in between.
+        const std::string& device = lines[2].bytes;
+        EXPECT_EQ(store.GetFileData("K", "SerialPorts", "COM1", ""),
+                  device.substr(device.find("\tstr\t") + 5));
+        EXPECT_EQ(store.GetFileData("K", "Site", "city", ""), "\xE6\x9D\xB1\xE4\xBA\xAC");
+    }
+    std::string expected = before;
+    const std::string folder = lines[7].bytes + "\n";
+    expected.insert(expected.find(folder) + folder.size(),
+                    "K\tSite\towner\tstr\tSoci\xC3\xA9t\xC3\xA9\n");
+    EXPECT_EQ(ReadBytes(file), expected);
+}
+
 // The edges of a file written by hand: no header, no line feed at the end, a value written
 // twice (the later line is the one read, so the one replaced).
 TEST(RegistryStoreEdit, AFileWithoutHeaderOrLastLineFeedOrWithAValueTwiceIsEditedInPlace) {

@@ -1,6 +1,6 @@
 // The settings store is a text file people edit with UTF-8 editors, while its values are the
 // system's 1252 text: the file is UTF-8, a store of an earlier build (1252 bytes) still reads
-// and is written back in UTF-8, and the script that edits it keeps every line it does not
+// and keeps its lines until they are set, and the script that edits it keeps every line it does not
 // mean to replace, whatever the locale.
 #include "platform/win/RegistryStore.h"
 
@@ -52,21 +52,20 @@ std::string Line(const std::string& value, const std::string& data) {
     return kKeyInFile + "\tSettings\t" + value + "\tstr\t" + data + "\n";
 }
 
-// A store of an earlier build (every value in 1252 bytes) reads as the same text, and the
-// first save writes those values in UTF-8 and changes nothing else: the comments, a damaged
-// line and a line holding a character beyond 1252 stay byte for byte where they stood. A value
-// whose 1252 bytes happen to read as UTF-8 beyond 1252 is read as the 1252 it was written in.
-TEST(RegistryStoreText, AnEarlierStoreIn1252ReadsAndIsWrittenBackInUtf8) {
+// A store of an earlier build (every value in 1252 bytes) reads as the same text. A save keeps
+// its lines byte for byte, as it keeps the comments, a damaged line and a line holding a
+// character beyond 1252; a value set to other data is written in UTF-8 where its line stood, and
+// one written back as read stays as it was. A value whose 1252 bytes happen to read as UTF-8
+// beyond 1252 is read as the 1252 it was written in.
+TEST(RegistryStoreText, AnEarlierStoreIn1252ReadsAndKeepsItsLinesUntilOneIsSet) {
     ScopedTempDir dir;
     const std::string comment = "# s\xE9"
                                 "cu, by hand\n";
     const std::string damaged = kKeyInFile + "\tSettings\tbroken\tint\tdouze\n";
     const std::string omega = kKeyInFile + "\tSettings\tomega\tstr\t\xCE\xA9\n";
     std::string old = "#MORREG 1\n";
-    std::string expected = "#MORREG 1\n";
     for (const Value& v : kValues) {
         old += Line(v.name, Escaped(v.text));
-        expected += Line(v.name, v.inFile);
     }
     old += comment + damaged + omega;
     WriteStore(dir / "registry.txt", old);
@@ -86,14 +85,18 @@ TEST(RegistryStoreText, AnEarlierStoreIn1252ReadsAndIsWrittenBackInUtf8) {
     EXPECT_EQ(ReadBytes(dir / "registry.txt"), old) << "reading writes nothing";
 
     ASSERT_TRUE(store.WriteString(kKey, "Settings", "added", "\xE9t\xE9").ok());
-    EXPECT_EQ(ReadBytes(dir / "registry.txt"), expected + comment + damaged +
-                                                   Line("omega", "\xC3\x8E\xC2\xA9") +
-                                                   Line("added", "\xC3\xA9t\xC3\xA9"));
+    ASSERT_TRUE(store.WriteString(kKey, "Settings", "machine", "Zo\xEB \x80").ok()); // as read
+    ASSERT_TRUE(store.WriteString(kKey, "Settings", "sound", "th\xE9.wav").ok());
+    std::string expected = old + Line("added", "\xC3\xA9t\xC3\xA9");
+    const std::string sound = Line("sound", "caf\xE9.wav");
+    expected.replace(expected.find(sound), sound.size(), Line("sound", "th\xC3\xA9.wav"));
+    EXPECT_EQ(ReadBytes(dir / "registry.txt"), expected);
 
     RegistryStore again(dir / "registry.txt");
     for (const Value& v : kValues) {
         SCOPED_TRACE(v.name);
-        EXPECT_EQ(again.GetString(kKey, "Settings", v.name, ""), v.text);
+        EXPECT_EQ(again.GetString(kKey, "Settings", v.name, ""),
+                  std::string(v.name) == "sound" ? "th\xE9.wav" : v.text);
     }
     EXPECT_EQ(again.GetString(kKey, "Settings", "added", ""), "\xE9t\xE9");
 }

@@ -96,18 +96,20 @@ TEST(SerialDevicePath, MapsComNamesThroughTheLookupOrTheDefault) {
 }
 
 // Native device paths, each the file system's bytes: accented (é and € are 1252's too), beyond
-// 1252, decomposed, and a name of an earlier build in 1252 bytes that is no UTF-8 at all.
+// 1252, decomposed, and a name of an earlier build in 1252 bytes that is no UTF-8 at all; and
+// the folder as a message names it, in the system's text.
 struct NativeDeviceCase {
     const char* name;
     const char* folder;
+    const char* named;
 };
 constexpr NativeDeviceCase kNativeDeviceFolders[] = {
-    {"accented", "jos\xC3\xA9-serial"},
-    {"euro sign", "caisse \xE2\x82\xAC"},
-    {"Cyrillic", "\xD0\x94\xD0\xBE\xD0\xBC"},
-    {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC"},
-    {"decomposed e and acute", "caf\x65\xCC\x81"},
-    {"1252 bytes of an earlier build", "s\351cu"},
+    {"accented", "jos\xC3\xA9-serial", "jos\xE9-serial"},
+    {"euro sign", "caisse \xE2\x82\xAC", "caisse \x80"},
+    {"Cyrillic", "\xD0\x94\xD0\xBE\xD0\xBC", "<U+0414><U+043E><U+043C>"},
+    {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC", "<U+65E5><U+672C>"},
+    {"decomposed e and acute", "caf\x65\xCC\x81", "cafe<U+0301>"},
+    {"1252 bytes of an earlier build", "s\351cu", "s\351cu"},
 };
 
 TEST(SerialPort, ANativeDevicePathIsOpenedWithItsOwnBytesFromTheLookupOn) {
@@ -136,11 +138,11 @@ TEST(SerialPort, ANativeDevicePathIsOpenedWithItsOwnBytesFromTheLookupOn) {
         ASSERT_TRUE(got.ok()) << got.error().message;
         EXPECT_EQ(got.value(), 5u);
 
-        // A device that is not there is named with the same bytes.
+        // A device that is not there is named as a message names a file, in the system's text.
         auto missing = SerialPort::Open(folder / "com2");
         ASSERT_FALSE(missing.ok());
         EXPECT_EQ(missing.error().message, "system failure: open " + dir.path().native() + "/" +
-                                               c.folder + "/com2: No such file or directory");
+                                               c.named + "/com2: No such file or directory");
     }
 }
 
@@ -275,11 +277,14 @@ TEST_F(SerialPortOverPty, ClosedPeerIsASystemFailureForReadsAndWrites) {
     auto read = m_port.Read(buffer, 2000ms);
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(SerialErrorKindOf(read.error()), SerialErrorKind::SystemFailure);
+    // Gone for good: only opening the device again reaches it.
+    EXPECT_TRUE(mor::win::SerialDeviceGone(read.error())) << read.error().message;
     // It stays failed: a link thread sees the loss on every pass, not once.
     EXPECT_FALSE(m_port.Read(buffer, 100ms).ok());
     auto write = m_port.Write("000>00~", 1000ms);
     ASSERT_FALSE(write.ok());
     EXPECT_EQ(SerialErrorKindOf(write.error()), SerialErrorKind::SystemFailure);
+    EXPECT_TRUE(mor::win::SerialDeviceGone(write.error())) << write.error().message;
 }
 
 TEST_F(SerialPortOverPty, WriteToAPeerThatNeverReadsTimesOut) {
@@ -289,6 +294,8 @@ TEST_F(SerialPortOverPty, WriteToAPeerThatNeverReadsTimesOut) {
     ASSERT_FALSE(write.ok());
     EXPECT_EQ(SerialErrorKindOf(write.error()), SerialErrorKind::Timeout);
     EXPECT_NE(write.error().message.find("of 4194304 bytes written"), std::string::npos);
+    // A peer that is there but slow: the port is not lost.
+    EXPECT_FALSE(mor::win::SerialDeviceGone(write.error()));
 }
 
 TEST_F(SerialPortOverPty, InterruptedAndShortCallsAreRetried) {
@@ -323,6 +330,7 @@ TEST_F(SerialPortOverPty, ReadErrorAfterSomeBytesReturnsThemFirst) {
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(SerialErrorKindOf(second.error()), SerialErrorKind::SystemFailure);
     EXPECT_NE(second.error().message.find("Input/output error"), std::string::npos);
+    EXPECT_TRUE(mor::win::SerialDeviceGone(second.error()));
 }
 
 std::atomic<int> g_signals{0};

@@ -4,6 +4,7 @@
 
 #include "platform/win/WaveSoundPlayer.h"
 
+#include "platform/base/Format.h"
 #include "platform/win/Warning.h"
 #include "win/ScopedTempDir.h"
 
@@ -175,6 +176,38 @@ TEST_F(WaveSoundPlayerTest, WhatCannotBePlayedIsToldOnceAndStaysSilent) {
         EXPECT_TRUE(m_log->written.empty());
         // The device is not even opened for nothing to play.
         EXPECT_EQ(m_opened, 0);
+    }
+}
+
+// The warning is a line of the system's text (the console's log): it names the file as every
+// message does, so that read back in UTF-8 it is the name the file was given.
+TEST_F(WaveSoundPlayerTest, TheWarningNamesTheFileAsItLiesOnDisk) {
+    std::filesystem::create_directories(m_dir / "Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB");
+    WriteFile("Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB/broken.wav", "no wave");
+    struct Case {
+        const char* file;  // on disk, below the folder
+        std::string named; // in the warning, in the system's text
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB/alarms.wav", "Soci\xE9t\xE9 Zo\xEB/alarms.wav",
+         ": cannot read %s: no such file"},
+        {"Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB/broken.wav", "Soci\xE9t\xE9 Zo\xEB/broken.wav",
+         ": %s is not played: "},
+        {"\xD0\x94\xD0\xBE\xD0\xBC/alarms.wav", "<U+0414><U+043E><U+043C>/alarms.wav",
+         ": cannot read %s: no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        m_warnings.clear();
+        m_files["alarms"] = c.file;
+        auto player = MakePlayer();
+        player->PlaySystemSound("alarms");
+        ASSERT_TRUE(player->WaitIdle(kWaitMs));
+        ASSERT_EQ(m_warnings.size(), 1u);
+        const std::string told =
+            "Sound \"alarms\"" + mor::Format(c.reason, (m_dir / c.named).c_str());
+        EXPECT_EQ(m_warnings[0].substr(0, told.size()), told) << m_warnings[0];
     }
 }
 

@@ -8,6 +8,7 @@ mor_add_test(win_services_tests
         ${CMAKE_CURRENT_LIST_DIR}/FolderEntriesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OwnerOnlyFilesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreEditTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreLinkTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RegistryStoreTextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SyncTest.cpp

@@ -168,11 +168,13 @@ Result<ScriptCommand> ParseScriptLine(std::string_view line) {
         command.text = std::string(words[1]);
         return command;
     }
-    if (verb == "close") {
+    if (verb == "close" || verb == "unplug" || verb == "plug") {
         if (words.size() != 1) {
             return bad("takes nothing");
         }
-        command.verb = ScriptVerb::Close;
+        command.verb = verb == "close"    ? ScriptVerb::Close
+                       : verb == "unplug" ? ScriptVerb::Unplug
+                                          : ScriptVerb::Plug;
         return command;
     }
     return bad("unknown command");

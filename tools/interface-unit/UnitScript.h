@@ -17,6 +17,9 @@
 //                     from the N-th download answer on (1: the next; the handshakes'
 //                     answers not counted, the end record's extra answer counted) answer
 //                     'x' or nothing
+//   unplug            close the port as a pulled cable or adapter does: with --pty the far end
+//                     hangs up and the linked path goes; commands received meanwhile are lost
+//   plug              the port again: with --pty a new pair, the linked path pointing at it
 //   close             close the port and end
 //
 // Blank lines and lines starting with '#' do nothing.
@@ -40,6 +43,8 @@ enum class ScriptVerb {
     Clock,
     Ack,
     Fail,
+    Unplug,
+    Plug,
     Close,
 };
 

@@ -69,9 +69,12 @@ constexpr const char* kUsage =
     "\n"
     "The unit's commands, one a line: frame TEXT, sleep MS, noise N, bytewise on|off,\n"
     "stall MS [AT], silence [on|off], eprom VVV, clock YYMMDDhhmmss [dayfirst] | clock now,\n"
-    "ack C, fail wrong|silent N | fail off, close. A silent unit sends no test frames\n"
-    "either. The unit ends at \"close\", SIGTERM or SIGINT; the end of its input does not\n"
-    "end it, so it may run in the background with nothing on its input.\n";
+    "ack C, fail wrong|silent N | fail off, unplug, plug, close. A silent unit sends no\n"
+    "test frames either. \"unplug\" closes the port as a pulled cable does (with --pty the\n"
+    "far end hangs up and the --link path goes); \"plug\" makes it again (with --pty a new\n"
+    "pair, its path printed and linked). The unit ends at \"close\", SIGTERM or SIGINT; the\n"
+    "end of its input does not end it, so it may run in the background with nothing on its\n"
+    "input.\n";
 
 struct Options {
     bool help = false;
@@ -140,17 +143,104 @@ std::string ClockNow() {
     return digits;
 }
 
+// Points `link` at `target` in one step, replacing an old link.
+bool MakeLink(const std::string& link, const std::string& target) {
+    std::error_code ec;
+    const std::string temporary = link + ".new";
+    std::filesystem::remove(temporary, ec);
+    std::filesystem::create_symlink(target, temporary, ec);
+    if (!ec) {
+        std::filesystem::rename(temporary, link, ec);
+    }
+    if (ec) {
+        std::fprintf(stderr, "interface-unit: cannot link %s: %s\n", link.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The unit's end of the line: a pseudo-terminal pair (its far end printed, and linked where
+// asked) or a serial device. Unplugging closes it as a pulled cable does; plugging makes it
+// again.
+class UnitLine {
+public:
+    explicit UnitLine(const Options& options) : m_options(options) {}
+
+    // False, with the reason on standard error, when the line cannot be had.
+    bool Plug() {
+        if (port() != nullptr) {
+            return true;
+        }
+        if (m_options.pty) {
+            auto created = SerialPty::Create();
+            if (!created) {
+                mor::PrintLine(stderr, "interface-unit: ", created.error().message);
+                return false;
+            }
+            m_pty = std::move(created.value());
+            if (!m_options.link.empty() && !MakeLink(m_options.link, m_pty.slavePath())) {
+                return false;
+            }
+            std::printf("%s\n", m_pty.slavePath().c_str());
+            std::fflush(stdout);
+            return true;
+        }
+        auto opened = SerialPort::Open(m_options.device);
+        if (!opened) {
+            mor::PrintLine(stderr, "interface-unit: ", opened.error().message);
+            return false;
+        }
+        if (auto configured = opened.value().Configure({m_options.baud}); !configured) {
+            mor::PrintLine(stderr, "interface-unit: ", configured.error().message);
+            return false;
+        }
+        m_device = std::move(opened.value());
+        return true;
+    }
+
+    // The far end of a pair hangs up, and its linked path goes with it.
+    void Unplug() {
+        if (m_pty.master().isOpen() && !m_options.link.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(m_options.link, ec);
+        }
+        m_pty.Close();
+        m_device.Close();
+    }
+
+    // Null while unplugged.
+    SerialPort* port() {
+        if (m_pty.master().isOpen()) {
+            return &m_pty.master();
+        }
+        return m_device.isOpen() ? &m_device : nullptr;
+    }
+
+private:
+    const Options& m_options;
+    SerialPty m_pty;
+    SerialPort m_device;
+};
+
 class Unit {
 public:
-    Unit(SerialPort& port, std::ofstream* record, std::string memoryDir)
-        : m_port(port), m_record(record), m_memoryDir(std::move(memoryDir)),
-          m_start(std::chrono::steady_clock::now()), m_responder(ClockNow) {}
+    // With `testFrameMs` above 0 the unit sends a test frame that often.
+    Unit(UnitLine& line, int testFrameMs, std::ofstream* record, std::string memoryDir)
+        : m_line(line), m_port(line.port()), m_testFrameMs(testFrameMs), m_record(record),
+          m_memoryDir(std::move(memoryDir)), m_start(std::chrono::steady_clock::now()),
+          m_responder(ClockNow) {}
 
-    // Receives and answers; with `testFrameMs` above 0 also sends a test frame that often.
-    void Start(int testFrameMs) {
+    // Receives and answers while the line is plugged.
+    void Start() {
+        m_started = true;
+        if (m_port == nullptr || m_receiver.joinable()) {
+            return;
+        }
+        m_stop = false;
         m_receiver = std::thread([this] { Receive(); });
-        if (testFrameMs > 0) {
-            m_tester = std::thread([this, testFrameMs] { SendTestFrames(testFrameMs); });
+        if (m_testFrameMs > 0) {
+            m_tester = std::thread([this] { SendTestFrames(m_testFrameMs); });
         }
     }
 
@@ -225,6 +315,23 @@ public:
             m_responder.SetAnswerFailure(failure, command.number);
             break;
         }
+        case ScriptVerb::Unplug:
+            // What the unit holds (its alarms, its settings) stays, as in a unit whose cable
+            // was pulled.
+            Stop();
+            m_line.Unplug();
+            m_port = nullptr;
+            break;
+        case ScriptVerb::Plug:
+            // Answering starts only where it ran before: a script's "plug" leaves that to
+            // the start.
+            if (m_port == nullptr && m_line.Plug()) {
+                m_port = m_line.port();
+                if (m_started) {
+                    Start();
+                }
+            }
+            break;
         case ScriptVerb::Close:
             return false;
         }
@@ -255,7 +362,7 @@ private:
             // Once asked to stop, take only what is already waiting, so that every command
             // received before the close is recorded.
             const bool stopping = m_stop;
-            auto got = m_port.ReadSome(buffer, stopping ? 0ms : 50ms);
+            auto got = m_port->ReadSome(buffer, stopping ? 0ms : 50ms);
             if (!got) {
                 mor::PrintLine(stderr, "interface-unit: ", got.error().message);
                 return;
@@ -321,6 +428,9 @@ private:
     // Sends whole, byte by byte, or with the pause of a stall, as the script last asked.
     void Send(const std::string& bytes) {
         std::lock_guard guard(m_sendLock);
+        if (m_port == nullptr) {
+            return; // unplugged: nothing reaches the far end
+        }
         size_t stallAt = bytes.size();
         if (m_stallMs >= 0) {
             stallAt = m_stallAt >= 0 ? std::min<size_t>(m_stallAt, bytes.size()) : bytes.size() / 2;
@@ -331,7 +441,7 @@ private:
                 m_stallMs = -1;
             }
             size_t count = m_bytewise ? 1 : (i < stallAt ? stallAt - i : bytes.size() - i);
-            auto written = m_port.Write(std::string_view(bytes).substr(i, count), 2000ms);
+            auto written = m_port->Write(std::string_view(bytes).substr(i, count), 2000ms);
             if (!written) {
                 mor::PrintLine(stderr, "interface-unit: ", written.error().message);
                 return;
@@ -348,7 +458,11 @@ private:
         m_stallMs = -1;
     }
 
-    SerialPort& m_port;
+    UnitLine& m_line;
+    // Changed only while the threads are stopped.
+    SerialPort* m_port;
+    const int m_testFrameMs;
+    bool m_started = false;
     std::ofstream* m_record;
     std::string m_memoryDir;
     std::chrono::steady_clock::time_point m_start;
@@ -364,23 +478,6 @@ private:
     std::thread m_receiver;
     std::thread m_tester;
 };
-
-// Points `link` at `target` in one step, replacing an old link.
-bool MakeLink(const std::string& link, const std::string& target) {
-    std::error_code ec;
-    const std::string temporary = link + ".new";
-    std::filesystem::remove(temporary, ec);
-    std::filesystem::create_symlink(target, temporary, ec);
-    if (!ec) {
-        std::filesystem::rename(temporary, link, ec);
-    }
-    if (ec) {
-        std::fprintf(stderr, "interface-unit: cannot link %s: %s\n", link.c_str(),
-                     ec.message().c_str());
-        return false;
-    }
-    return true;
-}
 
 // Runs one line of the unit's commands; false once "close" was run.
 bool RunLine(Unit& unit, const std::string& line, const std::string& source, int number) {
@@ -448,36 +545,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    SerialPty pty;
-    SerialPort device;
-    SerialPort* port = nullptr;
-    if (options->pty) {
-        auto created = SerialPty::Create();
-        if (!created) {
-            mor::PrintLine(stderr, "interface-unit: ", created.error().message);
-            return 1;
-        }
-        pty = std::move(created.value());
-        port = &pty.master();
-        if (!options->link.empty() && !MakeLink(options->link, pty.slavePath())) {
-            return 1;
-        }
-        std::printf("%s\n", pty.slavePath().c_str());
-        std::fflush(stdout);
-    } else {
-        auto opened = SerialPort::Open(options->device);
-        if (opened) {
-            auto configured = opened.value().Configure({options->baud});
-            if (!configured) {
-                mor::PrintLine(stderr, "interface-unit: ", configured.error().message);
-                return 1;
-            }
-        } else {
-            mor::PrintLine(stderr, "interface-unit: ", opened.error().message);
-            return 1;
-        }
-        device = std::move(opened.value());
-        port = &device;
+    UnitLine line(*options);
+    if (!line.Plug()) {
+        return 1;
     }
 
     std::ofstream record;
@@ -489,7 +559,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    Unit unit(*port, record.is_open() ? &record : nullptr, options->memory);
+    Unit unit(line, options->testFrameMs, record.is_open() ? &record : nullptr, options->memory);
     // The script file runs before the unit answers anything, so its settings hold from the
     // first character on.
     bool open = true;
@@ -501,12 +571,11 @@ int main(int argc, char** argv) {
             open = RunLines(unit, script, options->script);
         }
     }
-    unit.Start(options->testFrameMs);
+    unit.Start();
     if (open) {
         RunInput(unit, input);
     }
     unit.Stop();
-    pty.Close();
-    device.Close();
+    line.Unplug();
     return 0;
 }

@@ -165,10 +165,9 @@ bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std:
             notices.push_back(text);
         });
         db.SetLog([&](const std::string& line) { notices.push_back(line); });
-        // The database reads a path as the system's text and maps it to the name on disk.
-        const std::string named = mor::win::TextOfNativePath(built);
-        if (db.CreateNewDatabase(named) == 0 &&
-            db.OpenDatabase(named, "RecordStream", false) == 0) {
+        // Made in the folder named, whatever other spelling of its name lies beside it.
+        if (db.CreateNewDatabaseFile(built) == 0 &&
+            db.OpenDatabaseFile(built, "RecordStream", false) == 0) {
             filled = Fill(db, seed, error);
         }
         db.CloseDatabase();
@@ -179,16 +178,17 @@ bool WriteMobileRecording(const std::filesystem::path& path, uint32_t seed, std:
         if (replaced.ok()) {
             return true;
         }
-        error = "cannot rename " + built + ": " + mor::Cp1252ToUtf8(replaced.error().message);
+        error = replaced.error().message;
     }
     (void)dao::DeleteDatabaseFile(built);
-    if (error.empty()) {
-        error = "cannot make " + built;
-    }
-    // The error is told on a terminal: the database's notices are the system's text.
+    // The error names the file asked for, never the temporary one it is built in. It is the
+    // system's text, as the database's notices are, until it is told on a terminal.
+    const std::string asked = mor::win::MessageNameOf(path);
+    std::string told = "cannot make " + asked + (error.empty() ? "" : ": " + error);
     for (const std::string& notice : notices) {
-        error += "; " + mor::Cp1252ToUtf8(notice);
+        told += "; " + notice;
     }
+    error = mor::Cp1252ToUtf8(mor::win::NamedAsGiven(told, asked, built));
     return false;
 }
 

@@ -67,6 +67,7 @@ namespace {
 bool WriteFile(const std::filesystem::path& path, const std::vector<std::vector<uint8_t>>& parts,
                std::string& error) {
     const std::filesystem::path temp = path.string() + ".tmp";
+    std::error_code ec;
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         for (const auto& p : parts) {
@@ -75,14 +76,16 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::vector<
         }
         out.flush();
         if (!out) {
-            error = "cannot write " + temp.string();
+            // Named as asked: the temporary name is this program's own.
+            error = "cannot write " + path.string();
+            std::filesystem::remove(temp, ec);
             return false;
         }
     }
-    std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
-        error = "cannot rename " + temp.string() + ": " + ec.message();
+        error = "cannot write " + path.string() + ": " + ec.message();
+        std::filesystem::remove(temp, ec);
         return false;
     }
     return true;

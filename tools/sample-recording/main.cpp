@@ -116,10 +116,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const samplerecording::FileWritten& file : written) {
+        // Each file in the folder it went to, as given.
+        const std::string path = (options.folder / file.name).string();
         if (file.fields > 0) {
-            std::printf("sample-recording: wrote %s: %d fields\n", file.name.c_str(), file.fields);
+            std::printf("sample-recording: wrote %s: %d fields\n", path.c_str(), file.fields);
         } else {
-            std::printf("sample-recording: wrote %s\n", file.name.c_str());
+            std::printf("sample-recording: wrote %s\n", path.c_str());
         }
     }
     return 0;

@@ -18,29 +18,66 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// A login's file in a user's log folder, and the spelling of that folder it lies in (empty
+// when the folder has but one).
+struct LogFile {
+    std::string name;
+    fs::path onDisk;
+    std::string spelling;
+};
+
+// What tells `spelling` from the other spellings of the same folder: each of its folders
+// whose name differs from theirs, with its encoding ("sécu (1252, Earlier Build)").
+std::string SpellingOf(const fs::path& spelling, const std::vector<fs::path>& spellings) {
+    const std::vector<fs::path> parts(spelling.begin(), spelling.end());
+    std::string shown;
+    fs::path folder;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        folder /= parts[i];
+        const bool differs =
+            std::any_of(spellings.begin(), spellings.end(), [&](const auto& other) {
+                const std::vector<fs::path> otherParts(other.begin(), other.end());
+                return i >= otherParts.size() || otherParts[i] != parts[i];
+            });
+        if (differs) {
+            shown += (shown.empty() ? "" : "\\") + CLocatorDoc::SpellingText(folder);
+        }
+    }
+    return shown;
+}
+
 // The normal files of a user's log folder, by name, with where each lies: the folder under
 // every spelling it has on disk (a copy or an earlier build's may lie beside it, and both are
-// the user's); nothing when there is no folder.
-std::vector<std::pair<std::string, std::filesystem::path>> LogFiles(CLocatorDoc& doc,
-                                                                    const std::string& folder) {
-    std::vector<std::pair<std::string, std::filesystem::path>> files;
+// the user's), each file with the spelling it lies in; nothing when there is no folder.
+std::vector<LogFile> LogFiles(CLocatorDoc& doc, const std::string& folder) {
+    std::vector<LogFile> files;
     const auto native = mor::win::ToNativePath(folder);
     if (!native) {
         return files;
     }
-    for (const std::filesystem::path& spelling : mor::win::SpellingsOnDisk(native.value())) {
+    const std::vector<fs::path> spellings = mor::win::SpellingsOnDisk(native.value());
+    for (const fs::path& spelling : spellings) {
+        const std::string shown =
+            spellings.size() > 1 ? SpellingOf(spelling, spellings) : std::string();
         std::error_code error;
-        for (std::filesystem::directory_iterator it(spelling, error), end; !error && it != end;
+        for (fs::directory_iterator it(spelling, error), end; !error && it != end;
              it.increment(error)) {
             if (it->is_regular_file(error)) {
-                files.emplace_back(mor::win::ShownNativeName(it->path().filename().string()),
-                                   it->path());
+                files.push_back(
+                    {mor::win::ShownNativeName(it->path().filename().string()), it->path(), shown});
             }
         }
         doc.TellFoldersOnDiskTwice(spelling);
     }
-    std::sort(files.begin(), files.end());
     return files;
+}
+
+// A browser line without the spelling a line of a folder under several spellings ends with.
+std::string LoginPart(const std::string& line) {
+    const size_t tab = line.find('\t');
+    return tab == std::string::npos ? line : line.substr(0, line.find('\t', tab + 1));
 }
 
 } // namespace
@@ -79,6 +116,7 @@ BOOL CActivityLogDlg::OnInitDialog() {
         list->SetTabStops(static_cast<int>(stops.size()), stops.data());
     }
     m_Entries.clear();
+    m_LogFiles.clear();
     if (CLocatorDoc* doc = m_services.Document()) {
         // The folders come from the path module: no folder is found by a word in its path.
         for (const auto& [fullName, object] : doc->m_Users) {
@@ -88,15 +126,21 @@ BOOL CActivityLogDlg::OnInitDialog() {
             }
             const std::string folder =
                 UserFolders::ActivityLogFolder(doc->m_strUserLogFolder, user->m_String1);
-            for (const auto& [name, onDisk] : LogFiles(*doc, folder)) {
+            for (const LogFile& file : LogFiles(*doc, folder)) {
                 // The file of the login now running is still being written.
-                if (onDisk == doc->m_ActivityLogFile) {
+                if (file.onDisk == doc->m_ActivityLogFile) {
                     continue;
                 }
-                const std::string line = EventLines::LoginLine(user->m_String1, name);
-                if (!line.empty()) {
-                    m_Entries.push_front(line);
+                std::string line = EventLines::LoginLine(user->m_String1, file.name);
+                if (line.empty()) {
+                    continue;
                 }
+                // Each spelling's file is a line of its own, opening that very file.
+                if (!file.spelling.empty()) {
+                    line += '\t' + file.spelling;
+                }
+                m_LogFiles[line] = file.onDisk;
+                m_Entries.push_front(std::move(line));
             }
         }
     }
@@ -180,8 +224,14 @@ void CActivityLogDlg::OnOK() {
     EndDialog(IDOK);
 }
 
-std::string CActivityLogDlg::LogFileOf(const CLocatorDoc& doc, const std::string& line) {
-    // "name\tMM\DD hh:mm:ss"
+std::filesystem::path CActivityLogDlg::LogFileOnDisk() const {
+    const auto listed = m_LogFiles.find(m_strSelection);
+    return listed == m_LogFiles.end() ? std::filesystem::path() : listed->second;
+}
+
+std::string CActivityLogDlg::LogFileOf(const CLocatorDoc& doc, const std::string& browserLine) {
+    // "name\tMM\DD hh:mm:ss", and the spelling of its folder after a TAB
+    const std::string line = LoginPart(browserLine);
     const size_t tab = line.find('\t');
     if (tab == std::string::npos || line.size() != tab + 15) {
         return {};

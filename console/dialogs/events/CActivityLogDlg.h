@@ -1,12 +1,16 @@
 #pragma once
 // The activity log browser (template 1294): one line per login of every user, made from the
 // log files in the users' folders (the file of the login now running left out), narrowed to
-// the selected line's user or month by two check boxes. After IDOK the opener reads
-// m_strSelection and turns it back into the file with LogFileOf.
+// the selected line's user or month by two check boxes. A user's folder that lies on disk
+// under several spellings (an earlier build's 1252 name, a copy's UTF-8) gives a line for each
+// file of each, ending with the spelling it lies in. After IDOK the opener reads
+// m_strSelection: LogFileOnDisk is the very file of the line, LogFileOf its Windows path.
 
 #include "platform/afx/Dialog.h"
 
+#include <filesystem>
 #include <list>
+#include <map>
 #include <string>
 
 class CLocatorDoc;
@@ -32,7 +36,9 @@ public:
     // The activity log file a browser line names: "<users folder>\<user's folder>\MMDDhhmm.ss"
     // of the first user of `doc` whose login name is the line's name; empty when none is or
     // the line is not a browser line.
-    static std::string LogFileOf(const CLocatorDoc& doc, const std::string& line);
+    static std::string LogFileOf(const CLocatorDoc& doc, const std::string& browserLine);
+    // The file of the line m_strSelection as it lies on disk; empty when it is no line listed.
+    std::filesystem::path LogFileOnDisk() const;
 
     std::list<std::string> m_Entries;
     std::string m_strUserFilter = kAll;
@@ -40,6 +46,9 @@ public:
     std::string m_strSelection;
 
 private:
+    // Each line listed, with its file on disk.
+    std::map<std::string, std::filesystem::path> m_LogFiles;
+
     void OnSelchangeList();
     void OnUserOnly();
     void OnMonthOnly();

@@ -107,7 +107,7 @@ const DialogTemplate& CEventsDlg::Template() {
 CEventsDlg::CEventsDlg(ConsoleServices& services, EventsPrinting* printing, CWnd* pParent)
     : CDialog(Template(), pParent), m_services(services), m_printing(printing) {
     m_openOutside = [](const std::string& windowsPath) {
-        const auto native = mor::win::ToNativePath(windowsPath);
+        const auto native = mor::win::FileUnderAnySpelling(windowsPath);
         return native && ShellOpenFile(native.value());
     };
     MapNotify(IDC_LIST, LBN_SELCHANGE, &CEventsDlg::OnSelchangeList);
@@ -155,7 +155,8 @@ void CEventsDlg::ReadFile(bool withLimit) {
     const CLocatorDoc* doc = m_services.Document();
     // This login's file lies where the login made it.
     const std::filesystem::path file =
-        m_bUserLog ? EventLines::StoredLogOnDisk(m_strLogFile)
+        m_bUserLog ? (!m_LogFileOnDisk.empty() ? m_LogFileOnDisk
+                                               : EventLines::StoredLogOnDisk(m_strLogFile))
                    : (doc ? doc->m_ActivityLogFile : std::filesystem::path());
     bool overLimit = false;
     m_Lines = EventLines::ReadLines(file, withLimit ? kMaxEvents : 0, &overLimit);
@@ -340,7 +341,7 @@ void CEventsDlg::OnView() {
 void CEventsDlg::OnDelete() {
     const std::string still = SelectedStill();
     const std::string file = GetCaptureFileName();
-    const auto native = mor::win::ToNativePath(file);
+    const auto native = mor::win::FileUnderAnySpelling(file);
     if (still.empty() || !native) {
         AfxMessageBox(kNoSuchCapture, MB_OK);
         return;
@@ -389,7 +390,7 @@ void CEventsDlg::PrintListing() {
 
 void CEventsDlg::PrintStill() {
     const std::string file = GetCaptureFileName();
-    const auto native = mor::win::ToNativePath(file);
+    const auto native = mor::win::FileUnderAnySpelling(file);
     if (file.empty() || !native) {
         AfxMessageBox(kNoSuchCapture, MB_OK);
         return;

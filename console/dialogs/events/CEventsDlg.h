@@ -10,6 +10,7 @@
 
 #include "platform/afx/Dialog.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,9 @@ public:
 
     int m_bUserLog = 0;
     std::string m_strLogFile;
+    // The stored activity log where it lies, when the opener knows the very file; else it is
+    // found from m_strLogFile.
+    std::filesystem::path m_LogFileOnDisk;
     std::string m_strCaptureFile;
     // ".tga"; the DirectShow builds save their stills as ".jpg" and may show them outside
     // the console: they set m_bOutsideDisplayBuild, and View then reads [Settings]

@@ -138,17 +138,8 @@ std::string LoginLine(std::string_view user, std::string_view fileName) {
 }
 
 std::filesystem::path StoredLogOnDisk(const std::string& windowsPath) {
-    const auto native = mor::win::ToNativePath(windowsPath);
-    if (windowsPath.empty() || !native) {
-        return {};
-    }
-    for (const std::filesystem::path& spelling : mor::win::SpellingsOnDisk(native.value())) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(spelling, error)) {
-            return spelling;
-        }
-    }
-    return native.value();
+    const auto native = mor::win::FileUnderAnySpelling(windowsPath);
+    return windowsPath.empty() || !native ? std::filesystem::path() : native.value();
 }
 
 } // namespace EventLines

@@ -91,7 +91,7 @@ EventsPrinting::Outcome PrinterEventsPrinting::PrintListing(const std::string& t
 
 EventsPrinting::Outcome PrinterEventsPrinting::PrintStill(const std::string& windowsPath,
                                                           const std::vector<std::string>& caption) {
-    const auto native = mor::win::ToNativePath(windowsPath);
+    const auto native = mor::win::FileUnderAnySpelling(windowsPath);
     if (windowsPath.empty() || !native) {
         return Outcome::NoPicture;
     }

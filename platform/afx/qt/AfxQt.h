@@ -262,12 +262,16 @@ bool TranslateEvent(CWnd* wnd, QWidget* widget, QEvent* e, bool own);
 void RunPaint(CWnd* wnd);
 void EnsureBacking(CWnd* wnd);
 
-// One modal run (a dialog's loop, a message box, a pop-up menu) while it lasts: the idle pass
-// knows it runs for `modal` (may be null), and a quit or a close of the main window ends it
-// at once through `cancel`, which makes it answer Cancel.
+// One modal run (a dialog's loop, a message box, a pop-up menu) while it lasts: the
+// application's idle pass waits for the main loop, while the run's owner is told
+// WM_ENTERIDLE with `idleReason` instead; a quit or a close of the main window ends the run at
+// once through `cancel`, which makes it answer Cancel. `modal` is the dialog the run is for
+// (null for a box or a menu). The owner told is `idleOwner` when given, else the dialog's
+// parent, else the innermost dialog running, else the main window.
 class ModalRun {
 public:
-    ModalRun(CWnd* modal, std::function<void()> cancel);
+    ModalRun(CWnd* modal, std::function<void()> cancel, UINT idleReason = MSGF_DIALOGBOX,
+             CWnd* idleOwner = nullptr);
     ~ModalRun();
     ModalRun(const ModalRun&) = delete;
     ModalRun& operator=(const ModalRun&) = delete;
@@ -276,11 +280,16 @@ public:
     // Cancel at once, without showing.
     static bool MayStart();
     CWnd* Window() const { return m_modal; }
+    UINT IdleReason() const { return m_idleReason; }
+    // The owner given, while its window exists; else null.
+    CWnd* IdleOwner() const;
     void Cancel();
 
 private:
     CWinApp* m_app;
     CWnd* m_modal;
+    UINT m_idleReason;
+    HWND m_idleOwner;
     std::function<void()> m_cancel;
     bool m_cancelled = false;
 };

@@ -8,6 +8,7 @@
 #include "readerctl/FakeControlContext.h"
 
 #include "platform/afx/ScriptedPrompts.h"
+#include "platform/base/Cp1252.h"
 #include "platform/imaging/JpegWriter.h"
 #include "platform/win/SysCalls.h"
 #include "readerctl/display/Snapshots.h"
@@ -127,6 +128,27 @@ TEST_F(SnapshotTest, AWriteThatFailsLeavesNoPartOfASnapshot) {
     }
     EXPECT_FALSE(fs::exists(folder / "snap0001.bmp"));
     EXPECT_EQ(snapshot.sIndex, 0);
+}
+
+// A snapshot that cannot be taken names its folder as it lies on disk: read in UTF-8, the very
+// bytes of the folder the test made.
+TEST_F(SnapshotTest, ASnapshotNotTakenNamesTheFolderAsItLiesOnDisk) {
+    const std::string given = "c:\\Soci\xE9t\xE9 Zo\xEB"; // the system's text
+    const fs::path onDisk = root.path() / "c" / "Soci\xC3\xA9t\xC3\xA9 Zo\xC3\xAB";
+    fs::create_directories(onDisk);
+    frmSnapshot snapshot(given);
+    snapshot.sIndex = frmSnapshot::kLastNumber;
+    const Result<std::string> noName = snapshot.TakeSnapshot(given, "picture");
+    ASSERT_FALSE(noName);
+    EXPECT_EQ(Cp1252ToUtf8(noName.error().message), "no free snapshot name after snap" +
+                                                        std::to_string(frmSnapshot::kLastNumber) +
+                                                        " in " + onDisk.string());
+    snapshot.sIndex = 0;
+    win::ScopedSysCallFaults faults({{win::SysCall::Write, 1, ENOSPC}});
+    const Result<std::string> full = snapshot.TakeSnapshot(given, "picture");
+    ASSERT_FALSE(full);
+    EXPECT_EQ(Cp1252ToUtf8(full.error().message),
+              "cannot write " + (onDisk / "snap0001.bmp").string() + ": No space left on device");
 }
 
 TEST_F(SnapshotTest, DeletingTakesEverySnapshotWhateverItsCase) {

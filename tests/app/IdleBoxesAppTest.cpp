@@ -1,0 +1,264 @@
+// The idle pass's warnings on the console's own event loop, with real message boxes: however
+// many idle periods go by while a warning is up, it is the only one; the next comes only once
+// it was answered, as often as the idle pass repeats it.
+
+#include "app/AppTestSupport.h"
+#include "support/AppTestAccess.h"
+
+#include "console/devices/AlarmState.h"
+#include "console/devices/CSerialLink.h"
+#include "console/document/CLocatorDoc.h"
+#include "console/frame/CMainFrame.h"
+#include "console/mapview/CLocatorView.h"
+#include "console/site/CUserSetup.h"
+#include "platform/afx/Wnd.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace mor::app::test {
+namespace {
+
+constexpr const char* kNoMaps =
+    "For Proper Operation Maps Must Be Assigned.\nPlease, Setup At Least One Map For This User.";
+constexpr const char* kPortWarning = "COM port initialization error";
+// The map view's own timer, which counts the port's silence in real time.
+constexpr UINT_PTR kViewTimer = 4;
+// Idle periods a warning stays up: each starts with a message the test posts.
+constexpr int kPeriodsWithTheBoxUp = 1000;
+
+std::vector<QMessageBox*> ShownBoxes(const std::string& text) {
+    std::vector<QMessageBox*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible() && box->text().toStdString() == text) {
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+// Drives the console's event loop: every 2 ms a message to the main frame starts a new idle
+// period; each step of the script runs on such a tick, given the periods since the step before
+// ended, until it says it is done.
+class IdleDriver {
+public:
+    using Step = std::function<bool(int periods)>;
+    IdleDriver(CMainFrame& frame, std::vector<Step> steps) : m_steps(std::move(steps)) {
+        // By its handle: the last step closes the frame.
+        QObject::connect(&m_timer, &QTimer::timeout, [this, window = frame.m_hWnd] {
+            if (m_next == m_steps.size()) {
+                m_timer.stop();
+                return;
+            }
+            ::PostMessage(window, WM_NULL, 0, 0);
+            ++m_periods;
+            if (m_steps[m_next](m_periods)) {
+                ++m_next;
+                m_periods = 0;
+            } else if (m_periods > kStepLimit && m_next + 1 < m_steps.size()) {
+                // A step that never ends: the last one (the close) ends the run.
+                m_stuckAt = static_cast<int>(m_next);
+                m_next = m_steps.size() - 1;
+            }
+        });
+        m_timer.start(2);
+    }
+    // -1 when every step ended, else the step that did not.
+    int StuckAt() const { return m_next == m_steps.size() ? m_stuckAt : static_cast<int>(m_next); }
+
+private:
+    std::vector<Step> m_steps;
+    // Ticks a step may take, far more than any takes on a loaded machine.
+    static constexpr int kStepLimit = 30000;
+    size_t m_next = 0;
+    int m_stuckAt = -1;
+    int m_periods = 0;
+    QTimer m_timer;
+};
+
+// Counts the message boxes with a text as they show.
+class BoxCounter : public QObject {
+public:
+    explicit BoxCounter(std::string text) : m_text(std::move(text)) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~BoxCounter() override { QApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(object);
+        if (event->type() == QEvent::Show && box && box->text().toStdString() == m_text) {
+            ++shown;
+            mostAtOnce = std::max(mostAtOnce, static_cast<int>(ShownBoxes(m_text).size()));
+        }
+        return false;
+    }
+    int shown = 0;
+    int mostAtOnce = 0;
+
+private:
+    std::string m_text;
+};
+
+class IdleBoxes : public AppTest {
+protected:
+    static IdleDriver::Step Shows(const std::string& text) {
+        return [text](int) { return !ShownBoxes(text).empty(); };
+    }
+    static IdleDriver::Step Periods(int count) {
+        return [count](int periods) { return periods >= count; };
+    }
+    static IdleDriver::Step Answer(const std::string& text) {
+        return [text](int) {
+            const std::vector<QMessageBox*> boxes = ShownBoxes(text);
+            if (!boxes.empty()) {
+                boxes.front()->done(QMessageBox::Ok);
+            }
+            return !boxes.empty();
+        };
+    }
+    IdleDriver::Step Close() {
+        return [this](int) {
+            prompts.emplace();
+            // As the window manager closes it: a box still up ends first.
+            app->CloseMainWindow();
+            return true;
+        };
+    }
+    // Runs the console with real message boxes until the script closes it.
+    void Run(std::vector<IdleDriver::Step> steps) {
+        prompts.reset();
+        IdleDriver driver(*app->MainFrame(), std::move(steps));
+        RunToEnd();
+        EXPECT_EQ(driver.StuckAt(), -1) << "the step that did not end";
+    }
+    void Ticks(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            app->SerialLink()->CountViewTimerTick();
+        }
+    }
+};
+
+TEST_F(IdleBoxes, AUserWithoutMapsGetsOneBoxHoweverLongItStaysUp) {
+    WriteSite();
+    // As the New User dialog makes him: no map granted.
+    ChangeUsers([](CLocatorDoc& doc) { doc.FindUser("oper")->m_Maps.RemoveAll(); });
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->UserLoggedIn());
+    ASSERT_EQ(app->SiteDocument()->m_pCurrentMap, nullptr);
+    // The dead port's own warning is not looked at here.
+    app->SerialLink()->SetIgnoreHandshaking(true);
+    BoxCounter boxes(kNoMaps);
+    // Once answered, the idle pass goes on from the main loop and tells him again 100 passes
+    // later, once.
+    Run({Shows(kNoMaps), Periods(kPeriodsWithTheBoxUp), Answer(kNoMaps), Shows(kNoMaps),
+         Periods(kPeriodsWithTheBoxUp), Answer(kNoMaps), Close()});
+    EXPECT_EQ(boxes.mostAtOnce, 1);
+    EXPECT_EQ(boxes.shown, 2);
+}
+
+TEST_F(IdleBoxes, ADeadPortsWarningComesOnceAndAgainFortyTicksAfterItsAnswer) {
+    StartAsOperatorWithoutPort();
+    ASSERT_FALSE(app->SerialLink()->IsRunning());
+    ASSERT_NE(app->SiteDocument()->m_pCurrentMap, nullptr);
+    // Only the test's ticks count the port's silence.
+    app->MapView()->KillTimer(kViewTimer);
+    Ticks(CMor3App::kPortWarningTicks);
+    BoxCounter boxes(kPortWarning);
+    int shownAfterAnswer = -1;
+    Run({Shows(kPortWarning),
+         [this](int) {
+             // Far more ticks than the warning waits go by while it is up.
+             Ticks(3 * CMor3App::kPortWarningTicks);
+             return true;
+         },
+         Periods(kPeriodsWithTheBoxUp), Answer(kPortWarning), Periods(300),
+         [&](int) {
+             shownAfterAnswer = boxes.shown;
+             Ticks(CMor3App::kPortWarningTicks);
+             return true;
+         },
+         Shows(kPortWarning), Answer(kPortWarning), Close()});
+    EXPECT_EQ(boxes.mostAtOnce, 1);
+    EXPECT_EQ(shownAfterAnswer, 1) << "the ticks counted while it was up brought it back";
+    EXPECT_EQ(boxes.shown, 2);
+}
+
+// Reports from the unit while a box of a command is up wait for the idle pass after it, as
+// reports that come while a dialog is up do: an end and a report again within one pass record
+// nothing.
+TEST_F(IdleBoxes, ReportsThatComeWhileABoxIsUpAreRecordedByThePassAfterIt) {
+    namespace AlarmState = mor::devices::AlarmState;
+    WriteSite();
+    UsePortPty();
+    LogInAs("admin", "korvane");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    ASSERT_TRUE(app->SerialLink()->IsRunning());
+    // "Done" of the monitor tool bar with no monitor selected.
+    constexpr UINT kMonitorsDone = 32898;
+    constexpr const char* kNoMonitors = "No Monitors Selected";
+    constexpr int kLobbyDoor = 1;
+    constexpr int kServerRoom = 2;
+    const auto alarmLines = [this](int point) {
+        const std::string prefix = "ALARM " + std::to_string(point) + " ";
+        std::vector<std::string> lines;
+        for (const std::string& line : ActivityLines(*app->SiteDocument())) {
+            if (line.rfind(prefix, 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    const auto showBox = [this](int) {
+        return app->m_pMainWnd->PostMessage(WM_COMMAND, kMonitorsDone, 0) != FALSE;
+    };
+    const auto send = [this](const char* frames) {
+        return
+            [this, frames](int) { return UnitPort().Write(frames, std::chrono::seconds(1)).ok(); };
+    };
+    // Taken by the serial thread, and many idle periods gone by with the box up: what the
+    // activity log holds of the point then.
+    const auto heldWithTheBoxUp = [&](int point, uint32_t bits, std::vector<std::string>& seen) {
+        return [this, point, bits, &seen, alarmLines](int periods) {
+            if ((app->AlarmStates().Get(point).value_or(0) & bits) != bits ||
+                periods < kPeriodsWithTheBoxUp / 4) {
+                return false;
+            }
+            seen = alarmLines(point);
+            return true;
+        };
+    };
+    const auto reportsTaken = [this](int point) {
+        return [this, point](int) {
+            return (app->AlarmStates().Get(point).value_or(0) & AlarmState::History) == 0;
+        };
+    };
+    std::vector<std::string> serverRoomWithTheBoxUp{"not looked at"};
+    std::vector<std::string> lobbyWithTheBoxUp{"not looked at"};
+    std::vector<std::string> serverRoomAfter{"not looked at"};
+    std::vector<std::string> lobbyAfter;
+    Run({showBox, Shows(kNoMonitors), send("@W002@V002"),
+         heldWithTheBoxUp(kServerRoom, AlarmState::History, serverRoomWithTheBoxUp),
+         Answer(kNoMonitors), reportsTaken(kServerRoom), showBox, Shows(kNoMonitors), send("@V001"),
+         heldWithTheBoxUp(kLobbyDoor, AlarmState::ReportedOn, lobbyWithTheBoxUp),
+         Answer(kNoMonitors), reportsTaken(kLobbyDoor),
+         [&](int) {
+             serverRoomAfter = alarmLines(kServerRoom);
+             lobbyAfter = alarmLines(kLobbyDoor);
+             return true;
+         },
+         Close()});
+    EXPECT_TRUE(serverRoomWithTheBoxUp.empty());
+    EXPECT_TRUE(lobbyWithTheBoxUp.empty());
+    EXPECT_TRUE(serverRoomAfter.empty());
+    EXPECT_EQ(lobbyAfter,
+              std::vector<std::string>{"ALARM 1 On\tLobby door opened. Check camera 1."});
+}
+
+} // namespace
+} // namespace mor::app::test
