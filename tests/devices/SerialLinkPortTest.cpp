@@ -278,7 +278,7 @@ TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
         for (int tick = 0; tick < 40; ++tick) {
             link.CountViewTimerTick();
         }
-        EXPECT_TRUE(link.TakeDeadPortWarning(40));
+        EXPECT_TRUE(link.DeadPortWarningDue(40));
 
         if (c.hangUp) {
             std::filesystem::remove(device);
