@@ -181,7 +181,8 @@ TEST_F(ShowCaptureApp, AStillWhoseFileIsGoneIsToldOnceAfterThePaint) {
     WriteRedStill(gone);
     std::filesystem::remove(mor::win::ToNativePath(gone).value());
     CMainFrame& frame = *app->MainFrame();
-    frame.m_dialogs.events = [&gone](const std::string&, std::string& capture) {
+    frame.m_dialogs.events = [&gone](const std::string&, const std::filesystem::path&,
+                                     std::string& capture) {
         capture = gone;
         return ConsoleDialogResult::ShowCapture;
     };

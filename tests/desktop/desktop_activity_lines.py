@@ -111,9 +111,10 @@ def activity_lines_run(args, desk):
         if len(kept_in_log(site, text)) != 1:
             raise Failure(f"\"{text}\" is kept {len(kept_in_log(site, text))} times in the log")
     log("every line of oper's login is in logfile.txt with the full log off, and one box")
+    # The console first: a unit that goes away before it would be told as a lost port.
+    close_by_window_manager(desk, frame, console, "the console", "activity-not-closed.png")
     unit.stdin.write(b"close\n")
     unit.stdin.close()
-    close_by_window_manager(desk, frame, console, "the console", "activity-not-closed.png")
 
 
 def main():

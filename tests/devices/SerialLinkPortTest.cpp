@@ -278,7 +278,7 @@ TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
         for (int tick = 0; tick < 40; ++tick) {
             link.CountViewTimerTick();
         }
-        EXPECT_TRUE(link.TakeDeadPortWarning(40));
+        EXPECT_TRUE(link.DeadPortWarningDue(40));
 
         if (c.hangUp) {
             std::filesystem::remove(device);
@@ -309,6 +309,8 @@ TEST_F(SerialLinkPort, APortLostForGoodEndsTheLinkAndOpensAgainAtItsPath) {
         }
         expected.push_back("COM port initialization\tOK");
         expected.push_back("Serial Link OK");
+        // The table here holds no alarm point: the frame answered is recorded all the same.
+        expected.push_back("ALARM 12 On\tNot Valid Alarm Site");
         EXPECT_EQ(m_host.Events(), expected);
         std::filesystem::remove(device);
     }
