@@ -363,13 +363,11 @@ public:
     // its name (UTF-8, the 1252 bytes of an earlier build, another case), where Windows would
     // see one folder: told once each, in the log file and to the operator.
     void TellFoldersOnDiskTwice(const std::filesystem::path& onDisk);
-    // A folder's name on disk as the operator reads it, with the encoding that tells it from
-    // another spelling: "sécu (UTF-8)", "sécu (1252, Earlier Build)".
-    static std::string SpellingText(const std::filesystem::path& onDisk);
     // Where a still captured at `when` by the user logged in goes, its month folder made: the
     // capture folder beside the users' folder the login's activity log lies in, whatever other
     // spelling of its name lies beside it; empty when nobody is logged in (no activity log is
-    // open).
+    // open). The folders it makes are the owner's alone (0700); those there already keep their
+    // permissions.
     std::filesystem::path MakeCaptureFile(const std::tm& when) const;
     // The capture root of the users' folder that holds the activity log file `logOnDisk`
     // ("<users' folder>/<user's folder>/<file>"), as UserFolders::CaptureRoot places it beside

@@ -207,12 +207,6 @@ void CLocatorDoc::ReportActivityLogFailure(const std::string& bytes, const std::
     }
 }
 
-std::string CLocatorDoc::SpellingText(const fs::path& onDisk) {
-    const bool utf8 = mor::IsValidUtf8(onDisk.filename().string());
-    return mor::win::MessageNameOf(onDisk.filename()) +
-           (utf8 ? " (UTF-8)" : " (1252, Earlier Build)");
-}
-
 void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
     for (std::vector<fs::path>& spellings : FoldersOnDiskTwice(onDisk)) {
         // In name order, however the folders were come upon.
@@ -222,7 +216,8 @@ void CLocatorDoc::TellFoldersOnDiskTwice(const fs::path& onDisk) {
         for (const fs::path& spelling : spellings) {
             key += spelling.string() + '\n';
             const bool ours = !m_ActivityLogFile.empty() && IsWithin(m_ActivityLogFile, spelling);
-            names += SpellingText(spelling) + (ours ? " - This Login's Events" : "") + "\n";
+            names +=
+                mor::win::SpellingLabel(spelling) + (ours ? " - This Login's Events" : "") + "\n";
         }
         if (!m_FoldersToldOnDiskTwice.insert(key).second) {
             continue;

@@ -39,6 +39,23 @@ std::string Shown(const std::filesystem::path& path) {
     return mor::win::TextOfNativePath(path);
 }
 
+// Sorts (shown name, name on disk) lines by name. Names that read alike (an earlier build's
+// 1252 name beside its UTF-8 twin) would make identical lines: each of those says its spelling.
+void LabelSpellings(std::vector<std::pair<std::string, std::string>>& lines) {
+    std::sort(lines.begin(), lines.end());
+    std::vector<bool> twin(lines.size(), false);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].first == lines[i - 1].first) {
+            twin[i] = twin[i - 1] = true;
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (twin[i]) {
+            lines[i].first = mor::win::SpellingLabel(lines[i].second);
+        }
+    }
+}
+
 } // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const std::string& fileName,
@@ -190,8 +207,8 @@ void CFileDialog::ShowFolder(const std::filesystem::path& folder) {
             files.emplace_back(std::move(name), std::move(onDisk));
         }
     }
-    std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end());
+    LabelSpellings(folders);
+    LabelSpellings(files);
     if (folder.has_parent_path() && folder.parent_path() != folder) {
         list->AddString("[..]");
         m_lineFolders.push_back(folder.parent_path());

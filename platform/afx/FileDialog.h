@@ -3,8 +3,10 @@
 // filter, the folder shown and the file chosen in the system's own form ("c:\korvan32\data")
 // wherever they lie under the drive root, else as the native path. They run through the
 // framework's prompts, so a test answers them with a path, or scripts the dialog itself.
-// The list shows each name as it lies on disk; a file whose path holds a character the
-// system's text cannot hold is refused by name, as the answer could name no file.
+// The list shows each name as it lies on disk; two names that read alike (an earlier build's
+// 1252 "sécu" beside its UTF-8 twin) each say their spelling, "[sécu (UTF-8)]" and
+// "[sécu (1252, Earlier Build)]", and each line opens its own. A file whose path holds a
+// character the system's text cannot hold is refused by name, as the answer could name no file.
 
 #include "platform/afx/Dialog.h"
 

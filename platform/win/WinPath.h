@@ -122,4 +122,8 @@ Result<std::filesystem::path> FileUnderAnySpelling(std::string_view windowsPath)
 // "<U+03A9>". Printed in UTF-8, the line names the file's bytes on disk.
 std::string MessageNameOf(const std::filesystem::path& nativePath);
 
+// A name on disk as the operator reads it in a list, with the encoding that tells it from
+// another spelling of the same text beside it: "sécu (UTF-8)", "sécu (1252, Earlier Build)".
+std::string SpellingLabel(const std::filesystem::path& onDisk);
+
 } // namespace mor::win

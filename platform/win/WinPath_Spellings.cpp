@@ -82,4 +82,9 @@ Result<std::filesystem::path> FileUnderAnySpelling(std::string_view windowsPath)
     return native;
 }
 
+std::string SpellingLabel(const std::filesystem::path& onDisk) {
+    const bool utf8 = IsValidUtf8(onDisk.filename().string());
+    return MessageNameOf(onDisk.filename()) + (utf8 ? " (UTF-8)" : " (1252, Earlier Build)");
+}
+
 } // namespace mor::win

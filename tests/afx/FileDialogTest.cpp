@@ -145,8 +145,9 @@ void PickAndOpen(CDialog& dialog, int line) {
     dialog.SendMessage(WM_COMMAND, IDOK);
 }
 
-// An earlier build's 1252 "café.raw" beside its UTF-8 twin: both read as one text, and each
-// line of the list answers with its own file, which the caller opens as it lies on disk.
+// An earlier build's 1252 "café.raw" beside its UTF-8 twin: both read as one text, so each
+// line says its spelling, and each answers with its own file, which the caller opens as it lies
+// on disk.
 TEST_F(FileDialogTest, EachSpellingOfANameAnswersWithItsOwnFile) {
     const std::filesystem::path earlier = data / "caf\xE9.raw";
     const std::filesystem::path twin = data / "caf\xC3\xA9.raw";
@@ -165,8 +166,8 @@ TEST_F(FileDialogTest, EachSpellingOfANameAnswersWithItsOwnFile) {
         dialog.m_initialFolder = data;
         prompts.AnswerModal([&](CDialog& d) {
             const std::vector<std::string> shown = Lines(d, true);
-            ASSERT_EQ(shown, (std::vector<std::string>{"[..]", "[old]", "caf\xC3\xA9.raw",
-                                                       "caf\xC3\xA9.raw"}));
+            ASSERT_EQ(shown, (std::vector<std::string>{"[..]", "[old]", "caf\xC3\xA9.raw (UTF-8)",
+                                                       "caf\xC3\xA9.raw (1252, Earlier Build)"}));
             PickAndOpen(d, 2 + pick);
         });
         ASSERT_EQ(dialog.DoModal(), IDOK);

@@ -330,33 +330,70 @@ TEST_F(SortavoTest, ALogNamedWithAccentsOpensAsItLiesOnDisk) {
     }
 }
 
-// The Open dialog in a folder holding an earlier build's 1252 "café.00" beside its UTF-8
-// twin: each of the two lines opens the file it stands for.
-TEST_F(SortavoTest, EachSpellingPickedInTheOpenDialogOpensItsOwnFile) {
+// The Open dialog in a folder holding an earlier build's 1252 "sécu" folder beside its UTF-8
+// twin, and in each a "café.00" of both spellings: each line says its spelling, and each of
+// them opens the folder or the file it stands for.
+TEST_F(SortavoTest, EachSpellingInTheOpenDialogIsLabelledAndOpensItsOwnFile) {
     const std::filesystem::path folder = dir / "drives" / "c" / "korvan32";
-    std::filesystem::create_directories(folder);
-    Write("drives/c/korvan32/caf\xC3\xA9.00", Numbered(3));
-    Write("drives/c/korvan32/caf\xE9.00", Numbered(5));
+    const std::string utf8 = "s\xC3\xA9"
+                             "cu";
+    const std::string cp1252 = "s\xE9"
+                               "cu";
+    const struct Folder {
+        const std::string& name;
+        int rowsBase;
+    } folders[] = {{utf8, 0}, {cp1252, 10}};
+    for (const Folder& f : folders) {
+        std::filesystem::create_directories(folder / f.name);
+        Write("drives/c/korvan32/" + f.name + "/caf\xC3\xA9.00", Numbered(f.rowsBase + 3));
+        Write("drives/c/korvan32/" + f.name + "/caf\xE9.00", Numbered(f.rowsBase + 5));
+    }
     const struct Case {
         const char* name;
-        int line; // of the list: "[..]", then the UTF-8 name, then the 1252 one
+        int folderLine; // of the top list: "[..]", then the UTF-8 folder, then the 1252 one
+        int fileLine;   // of the folder's list: "[..]", then the UTF-8 name, then the 1252 one
         int rows;
-    } cases[] = {{"the UTF-8 name", 1, 3}, {"the earlier build's 1252 name", 2, 5}};
+    } cases[] = {{"the UTF-8 folder's UTF-8 file", 1, 1, 3},
+                 {"the UTF-8 folder's 1252 file", 1, 2, 5},
+                 {"the 1252 folder's UTF-8 file", 2, 1, 13},
+                 {"the 1252 folder's 1252 file", 2, 2, 15}};
+    const std::vector<std::string> folderLines = {"[..]",
+                                                  "[s\xE9"
+                                                  "cu (UTF-8)]",
+                                                  "[s\xE9"
+                                                  "cu (1252, Earlier Build)]"};
+    const std::vector<std::string> fileLines = {"[..]", "caf\xE9.00 (UTF-8)",
+                                                "caf\xE9.00 (1252, Earlier Build)"};
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> shownFolders;
+        std::vector<std::string> shownFiles;
         prompts->AnswerModal([&](CDialog& dialog) {
             auto* list = dialog.GetDlgItem<CListBox>(CFileDialog::IDC_FILES);
             ASSERT_NE(list, nullptr);
-            ASSERT_EQ(list->GetCount(), 3);
-            EXPECT_EQ(list->GetText(c.line), "caf\xE9.00");
-            list->SetCurSel(c.line);
-            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, LBN_SELCHANGE),
-                               reinterpret_cast<LPARAM>(list->m_hWnd));
+            const auto lines = [&] {
+                std::vector<std::string> shown;
+                for (int i = 0; i < list->GetCount(); ++i) {
+                    shown.push_back(list->GetText(i));
+                }
+                return shown;
+            };
+            const auto pick = [&](int line, UINT code) {
+                list->SetCurSel(line);
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CFileDialog::IDC_FILES, code),
+                                   reinterpret_cast<LPARAM>(list->m_hWnd));
+            };
+            shownFolders = lines();
+            pick(c.folderLine, LBN_DBLCLK);
+            shownFiles = lines();
+            pick(c.fileLine, LBN_SELCHANGE);
             dialog.SendMessage(WM_COMMAND, IDOK);
         });
         app->OnFileOpen();
+        EXPECT_EQ(shownFolders, folderLines);
+        EXPECT_EQ(shownFiles, fileLines);
         const std::vector<CDocument*>& documents = app->GetDocTemplates().front()->GetDocuments();
         ASSERT_FALSE(documents.empty());
         auto* doc = dynamic_cast<CSortavoDoc*>(documents.back());

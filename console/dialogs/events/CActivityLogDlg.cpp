@@ -42,7 +42,7 @@ std::string SpellingOf(const fs::path& spelling, const std::vector<fs::path>& sp
                 return i >= otherParts.size() || otherParts[i] != parts[i];
             });
         if (differs) {
-            shown += (shown.empty() ? "" : "\\") + CLocatorDoc::SpellingText(folder);
+            shown += (shown.empty() ? "" : "\\") + mor::win::SpellingLabel(folder);
         }
     }
     return shown;
