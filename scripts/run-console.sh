@@ -13,7 +13,8 @@
 # ends, the simulated units end too.
 # It prints how to raise alarms at the simulated unit: its commands go to the named pipe
 # <build>/interface-unit-input (see "interface-unit --help"); the recorder's go to
-# <build>/recorder-unit-input ("recorder-unit --help").
+# <build>/recorder-unit-input ("recorder-unit --help"). Each command it prints (the lines
+# that start with two blanks, scripts/run-console-lines.sh) works pasted whole into a shell.
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the console runs on Qt's
 # offscreen platform: it works as usual but shows nothing. MOR_XVFB=1 gives it a virtual X
@@ -39,14 +40,8 @@ if [ "${MOR_XVFB:-0}" = 1 ]; then
         fi
     done
 fi
-# A word as a shell reads it: the commands this script prints work when pasted, whatever
-# blanks, quotes or other characters the folders' names hold.
-shell_word() {
-    case $1 in
-    '' | *[!A-Za-z0-9_./:=@%+,-]*) printf "'%s'" "${1//\'/\'\\\'\'}" ;;
-    *) printf '%s' "$1" ;;
-    esac
-}
+# The commands this script prints, each of which works pasted whole into a shell.
+. scripts/run-console-lines.sh
 build=${MOR_RUN_BUILD_DIR:-build-run}
 if [ -n "${MOR_PREBUILT:-}" ]; then
     mkdir -p "$build"
@@ -108,7 +103,6 @@ fi
 # The simulated interface unit reads its commands from a named pipe in the build folder, which
 # this script keeps open until the console has ended: anyone may write commands to it meanwhile.
 unit_input="$build/interface-unit-input"
-unit_input_word=$(shell_word "$unit_input")
 rm -f "$unit_input"
 mkfifo "$unit_input"
 rm -f "$link"
@@ -151,17 +145,7 @@ for _ in $(seq 50); do
 done
 [ -e "$link" ] || { echo "run-console: the interface unit did not start" >&2; exit 1; }
 echo "run-console: interface unit on $(readlink "$link") (commands it receives: $build/interface-unit-record.txt)"
-cat <<EOT
-run-console: to drive the simulated interface unit, write its commands to
-  $unit_input
-one a line, from another terminal, for instance:
-  echo 'frame @V001' >$unit_input_word    alarm 1 (the lobby door) is raised
-  echo 'frame @W001' >$unit_input_word    alarm 1 is back to normal
-  echo 'frame @S002' >$unit_input_word    trouble (tamper) on alarm 2; 'frame @U002' ends it
-  echo 'frame @P003' >$unit_input_word    module 3 is down; 'frame @Q003' is back
-The unit holds an alarm until its 'W' frame, and reports it again when the console asks
-after a login. Every command: $(shell_word "$programs/tools/interface-unit/interface-unit") --help
-EOT
+print_unit_commands "$unit_input" "$programs/tools/interface-unit/interface-unit"
 
 # The sample's recorder, "Main Vorn" at 127.0.0.1 port 1024: the simulated recorder serves a
 # 16-camera sample recording live, and its disk map and blocks for the disk view and export. Its
@@ -187,13 +171,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 if grep -q '^listening' "$recorder_log" 2>/dev/null; then
-    cat <<EOT
-run-console: the simulated recorder for the sample's recorder "Main Vorn" listens on
-  $recorder_address, serving $recording/sample.raw (16 cameras)
-live, with its disk map and blocks; the requests it receives: $recorder_log
-A click on the recorder icon of the ground floor opens its window. It ends with the console;
-to stop it before: echo quit >$(shell_word "$recorder_input")
-EOT
+    print_recorder_commands "$recorder_address" "$recording/sample.raw" "$recorder_log" \
+        "$recorder_input"
 else
     echo "run-console: the simulated recorder did not start ($(tail -n 1 "$recorder_log" 2>/dev/null));" \
         "the console runs without it" >&2
@@ -232,9 +211,7 @@ if [ "${MOR_XVFB:-0}" = 1 ]; then
     XAUTHORITY=$authority
     export DISPLAY XAUTHORITY QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
-    echo "run-console: the console's display is the virtual X server $DISPLAY (Xvfb, 800x600)"
-    echo "run-console: it lets in only the programs that hold its cookie, for instance:"
-    echo "  DISPLAY=$DISPLAY XAUTHORITY=$(shell_word "$authority") xwininfo -root -tree"
+    print_display_command "$DISPLAY" "$authority"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
@@ -244,5 +221,5 @@ echo "run-console: starting Mor3a_DX on the sample site in $work"
 cd "$work"
 status=0
 "$programs/console/builds/Mor3a_DX" "$@" || status=$?
-echo "run-console: the console ended ($status); its log file is $work/logfile.txt"
+echo "run-console: the console ended ($status); its log file is $(shell_word "$work/logfile.txt")"
 exit "$status"

@@ -57,7 +57,7 @@ PROGRAM = "Mor3a_DX"
 RECORDER_PORT = ("127.0.0.1", 1024)
 LISTENS = "run-console: the simulated recorder for the sample's recorder \"Main Vorn\" listens on"
 ENDED = "run-console: the simulated recorder has ended"
-HOW_TO_STOP = "to stop it before: echo quit >"
+HOW_TO_STOP = "  echo quit >"
 # The run's folder of the sample run: a blank and a quote in its name, which the commands the
 # script prints must carry to a shell as they are.
 RUN_FOLDER = "run d'essai"
@@ -69,7 +69,8 @@ START_TIMEOUT_S = 360
 VIRTUAL_DISPLAY = re.compile(
     r"^run-console: the console's display is the virtual X server (:\d+)", re.MULTILINE)
 # The command it prints for a program of the user's own on that display.
-DISPLAY_COMMAND = re.compile(r"^  (DISPLAY=:\d+ XAUTHORITY=.* xwininfo -root -tree)$", re.MULTILINE)
+DISPLAY_COMMAND = re.compile(r"^  (DISPLAY=:\d+ XAUTHORITY=.* xwininfo -root -tree    # .*)$",
+                             re.MULTILINE)
 # What Qt and Xlib print when the X server goes away under a program.
 X_ERRORS = ("X11", "XIO", "xcb")
 
@@ -89,12 +90,10 @@ def port_open():
 
 def printed_command(said, start):
     """The rest of the first printed line holding `start`, from `start` on: a command as the
-    script prints it, to be run as a person pastes it."""
+    script prints it, what it does after "#" and all, to be run as a person pastes it."""
     if start not in said:
         raise Failure(f"run-console.sh printed no \"{start}...\": {said}")
-    line = said[said.index(start):].splitlines()[0]
-    # A command is followed by what it does, after a run of blanks.
-    return re.split(r"\s{3,}", line)[0]
+    return said[said.index(start):].splitlines()[0]
 
 
 def run_as_printed(command):
