@@ -39,7 +39,9 @@ CTraceEntry::CTraceEntry(std::string text) : m_strText(std::move(text)) {
         return;
     }
     Result<std::filesystem::path> path = win::ToNativePath(name);
-    if (!path.ok() || !win::AppendToFile(path.value(), line).ok()) {
+    // The console's own log, which it makes for its owner alone.
+    if (!path.ok() ||
+        !win::AppendToFile(path.value(), line, nullptr, win::FileAccess::OwnerOnly).ok()) {
         AfxMessageBox(kTraceOpenFailedMessage, MB_OK | MB_ICONSTOP);
     }
 }

@@ -245,8 +245,10 @@ mor::Result<void> KorStillCap::SaveStillCapture(const VideoFrame& frame,
     if (!jpeg) {
         return jpeg.error();
     }
-    // Through a temporary name, so a half-written still never stands under its real name.
-    return mor::win::WriteFileAtomically(StillJpegName(fileName), jpeg.value());
+    // Through a temporary name, so a half-written still never stands under its real name. An
+    // operator's evidence: a new still is the owner's alone.
+    return mor::win::WriteFileAtomically(StillJpegName(fileName), jpeg.value(),
+                                         mor::win::FileAccess::NewOwnerOnly);
 }
 
 mor::Result<void> KorStillCap::ApplyBrightness(int recordValue) {

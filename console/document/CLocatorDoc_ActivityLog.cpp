@@ -12,7 +12,6 @@
 #include "console/document/UserFolders.h"
 #include "console/services/CLogEntry.h"
 #include "platform/afx/Prompts.h"
-#include "platform/base/Cp1252.h"
 #include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 #include "platform/win/FileIo.h"
@@ -252,8 +251,8 @@ fs::path CLocatorDoc::MakeCaptureFile(const std::tm& when) const {
     const fs::path month = mor::win::NativePathBelow(
         CaptureRootOfLog(m_ActivityLogFile), UserFolders::FolderNameOf(m_strUserName) + "\\" +
                                                  UserFolders::CaptureMonthFolderName(when));
-    // A folder that cannot be made fails the capture's own save, which tells the operator.
-    std::error_code error;
-    fs::create_directories(month, error);
+    // A folder that cannot be made fails the capture's own save, which tells the operator. The
+    // folders made here are the owner's alone, as the stills are.
+    static_cast<void>(mor::win::MakeOwnerOnlyFolders(month));
     return month / UserFolders::CaptureFileName(when);
 }

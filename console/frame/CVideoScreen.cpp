@@ -7,11 +7,14 @@
 #include "platform/afx/GdiObjects.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/Resources.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/WinPath.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -21,17 +24,14 @@ bool MoveStill(const std::filesystem::path& from, const std::filesystem::path& t
     if (from == to) {
         return true;
     }
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    if (error) {
-        // Another file system: copied, then let go.
-        error.clear();
-        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-        std::error_code ignored;
-        std::filesystem::remove(from, ignored);
-    }
-    return !error;
+    // Written anew rather than renamed: the card makes its file as it likes, and the still in
+    // the capture folder is an operator's evidence, the owner's alone when new (one saved over
+    // keeps its permissions). The same across file systems.
+    const mor::Result<std::optional<std::string>> bytes = mor::win::ReadFileIfExists(from);
+    std::error_code ignored;
+    std::filesystem::remove(from, ignored);
+    return bytes && bytes.value() &&
+           mor::win::WriteFileAtomically(to, *bytes.value(), mor::win::FileAccess::NewOwnerOnly);
 }
 
 // Frames are looked for at the PAL field pace.

@@ -77,7 +77,10 @@ void LogFile::WriteLineAlways(std::string_view line) {
     }
     bytes += "\r\n";
     bool fragmentLeft = false;
-    if (mor::win::AppendToFile(g_path, bytes, &fragmentLeft).ok()) {
+    // With the full log on it holds every user's activity lines and the names tried at failed
+    // logins: made for its owner alone, as the activity logs are.
+    if (mor::win::AppendToFile(g_path, bytes, &fragmentLeft, mor::win::FileAccess::OwnerOnly)
+            .ok()) {
         g_fragmentLeft = false;
     } else if (fragmentLeft) {
         g_fragmentLeft = true;

@@ -3,6 +3,9 @@
 // long log (AppFlag::LongLog) is on. The file is opened, appended to and closed for every
 // line, so it can be read, copied or deleted while the console runs.
 //
+// A log file made here is its owner's alone (0600), as the activity logs are; one that is
+// there already keeps its permissions and is written to.
+//
 // The path is fixed once, at start-up: "logfile.txt" in the current folder of that moment
 // (the string resource 151, "\logfile.txt", on Windows). A file dialog that later changes the
 // current folder does not move the log.

@@ -139,8 +139,10 @@ Result<void> WriteTestPatternStill(const std::filesystem::path& path, int width,
         return bytes.error();
     }
     const std::vector<uint8_t>& data = bytes.value();
+    // A still is an operator's evidence: a new one is the owner's alone.
     return win::WriteFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+        win::FileAccess::NewOwnerOnly);
 }
 
 } // namespace mor::capture

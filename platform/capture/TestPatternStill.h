@@ -3,7 +3,8 @@
 // magenta, red, blue, black at 75 %, white at the left) over the top three quarters and a
 // black-to-white ramp along the bottom quarter. A ".tga" name (any case) gives an
 // uncompressed 24-bit Targa file, any other name a 24-bit BMP; both are stored bottom row
-// first. The save is atomic, so a failed one leaves an older file as it was.
+// first. The save is atomic, so a failed one leaves an older file as it was. A new file is the
+// owner's alone (0600); one saved over keeps its permissions.
 
 #include "platform/base/Result.h"
 

@@ -325,6 +325,8 @@ Result<std::unique_ptr<ReplacingFile>> ReplacingFile::Create(const std::filesyst
                                  MessageNameOf(file).c_str(), mode));
         }
         mode = 0600;
+    } else if (access == FileAccess::NewOwnerOnly && !existed) {
+        mode = 0600;
     }
     // A name left by an earlier process of the same id is taken: the next one is tried.
     constexpr int kNamesTried = 100;
@@ -519,7 +521,7 @@ Result<void> AppendToFile(const std::filesystem::path& file, std::string_view by
     if (fragmentLeft != nullptr) {
         *fragmentLeft = false;
     }
-    const unsigned mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
+    const unsigned mode = access == FileAccess::AsBefore ? 0666 : 0600;
     const int fd = OpenRetrying(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) {
         return SystemError("cannot open", file, errno);

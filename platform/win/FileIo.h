@@ -31,6 +31,9 @@ enum class FileAccess {
     // The owner alone (0600), from the first byte written: for secrets and password hashes.
     // An old file open to others is replaced by one that is not, with a warning.
     OwnerOnly,
+    // The owner alone (0600) for a file made anew, an old file keeping its permissions: for
+    // an operator's records (stills), whose owner may have opened one to others on purpose.
+    NewOwnerOnly,
 };
 
 // Saves without ever losing the old file: writes a temporary file in the same folder, flushes
@@ -106,8 +109,8 @@ std::vector<std::filesystem::path> RemoveStaleTempFiles(const std::filesystem::p
 // write. When a write fails after part of the bytes went out, the part is cut off again so the
 // file ends where it did; if even that is impossible (the file grew by someone else meanwhile,
 // or the cut fails), `*fragmentLeft` is set so that the caller can start its next record on a
-// fresh line. A file made here with FileAccess::OwnerOnly is its owner's alone (0600); a file
-// that is there already keeps its permissions.
+// fresh line. A file made here with FileAccess::OwnerOnly (or NewOwnerOnly) is its owner's
+// alone (0600); a file that is there already keeps its permissions.
 Result<void> AppendToFile(const std::filesystem::path& file, std::string_view bytes,
                           bool* fragmentLeft = nullptr, FileAccess access = FileAccess::AsBefore);
 

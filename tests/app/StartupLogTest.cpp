@@ -5,6 +5,10 @@
 #include "console/devices/CSerialLink.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/services/AppFlags.h"
+#include "support/ScopedUmask.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace mor::app::test {
 namespace {
@@ -77,6 +81,41 @@ TEST_F(StartupLog, EachBuildWritesItsLinesInOrder) {
         for (const std::string& message : c.messages) {
             EXPECT_NE(std::find(texts.begin(), texts.end(), message), texts.end()) << message;
         }
+    }
+}
+
+// With the full log on the log file holds every user's activity lines and the names tried at
+// failed logins: the console makes it for its owner alone under the umask of a default system,
+// and an earlier log keeps its mode and is written on.
+TEST_F(StartupLog, TheLogFileIsTheOwnersAloneAndAnEarlierOneKeepsItsMode) {
+    ScopedUmask mask(022);
+    struct Case {
+        const char* name;
+        int earlierMode; // -1: no earlier log
+        int mode;
+    };
+    const Case cases[] = {
+        {"made by the console", -1, 0600},
+        {"an earlier log readable by all", 0644, 0644},
+        {"an earlier log of the owner and the group", 0640, 0640},
+    };
+    const std::string earlier = "Dec 01 08:00:00 an earlier run\r\n";
+    WriteSite();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(LogPath());
+        if (c.earlierMode >= 0) {
+            std::ofstream(LogPath(), std::ios::binary) << earlier;
+            std::filesystem::permissions(LogPath(), std::filesystem::perms(c.earlierMode));
+        }
+        prompts.emplace();
+        ASSERT_TRUE(Start(Build::Standalone3D));
+        EXPECT_EQ(Stop(), 0);
+        EXPECT_EQ(ModeOf(LogPath().c_str()), c.mode);
+        std::ifstream in(LogPath(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(bytes.rfind(earlier, 0) == 0, c.earlierMode >= 0);
+        EXPECT_TRUE(Contains(LogLines(), "Calling CWinApp::ExitInstance"));
     }
 }
 

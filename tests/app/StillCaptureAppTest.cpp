@@ -14,12 +14,16 @@
 #include "platform/capture/CardLibrary.h"
 #include "platform/capture/FlashPoint.h"
 #include "platform/win/Clock.h"
+#include "support/ScopedUmask.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 namespace mor::app::test {
 namespace {
@@ -79,6 +83,36 @@ TEST_F(StillCaptureApp, AStillIsSavedAndThenRecorded) {
     ASSERT_EQ(stills.size(), 1u);
     EXPECT_NE(stills[0].string().find("capture"), std::string::npos) << stills[0];
     EXPECT_TRUE(prompts->Texts().empty());
+    Stop();
+}
+
+// A still is an operator's evidence: under the umask of a default system the still and every
+// folder the console makes for it are the owner's alone; a folder already there keeps its mode.
+TEST_F(StillCaptureApp, AStillAndTheFoldersMadeForItAreTheOperatorsAlone) {
+    ScopedUmask mask(022);
+    StartDirectShow("synthetic");
+    ASSERT_TRUE(app->CaptureObject()->Running());
+    std::map<std::filesystem::path, int> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder())) {
+        if (entry.is_directory()) {
+            before[entry.path()] = ModeOf(entry.path().c_str());
+        }
+    }
+    app->SetVideoMode(2);
+    app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_CAPTURE, BN_CLICKED));
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Recorded(); }));
+    const std::vector<std::filesystem::path> stills = Stills();
+    ASSERT_EQ(stills.size(), 1u);
+    EXPECT_EQ(ModeOf(stills[0].c_str()), 0600);
+    int made = 0;
+    for (std::filesystem::path up = stills[0].parent_path(); up != folder();
+         up = up.parent_path()) {
+        SCOPED_TRACE(up.string());
+        const auto there = before.find(up);
+        made += there == before.end() ? 1 : 0;
+        EXPECT_EQ(ModeOf(up.c_str()), there == before.end() ? 0700 : there->second);
+    }
+    EXPECT_GE(made, 1) << "at least the month folder is made for the still";
     Stop();
 }
 
@@ -171,6 +205,49 @@ TEST_F(StillCaptureApp, TheCardSavesAStillAtTheCapturePathAndFreezesOnlyForAMome
     const std::vector<std::string> log = LogLines();
     EXPECT_TRUE(Contains(log, "Temporary Capture Image Flashpoint 3D complete"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "FPTEMP.BMP"));
+    Stop();
+}
+
+// The card's still is moved into the capture folder as the operator's alone; a still saved
+// over an earlier one of its name keeps that file's mode, in a month folder already there.
+TEST_F(StillCaptureApp, TheCardsStillIsTheOperatorsAloneAndAnEarlierOneKeepsItsMode) {
+    ScopedUmask mask(022);
+    SetCard("3D card");
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    CVideoScreen& video = app->MainFrame()->m_wndVideo;
+    CLocatorDoc& doc = *app->SiteDocument();
+    struct Case {
+        const char* name;
+        std::tm when;
+        int earlierMode; // of a still and its month folder there before; -1: none
+        int folderMode;
+        int mode;
+    };
+    const Case cases[] = {
+        {"a new still in a month folder made for it",
+         mor::win::MakeLocalTime(2026, 12, 14, 12, 0, 5), -1, 0700, 0600},
+        {"over an earlier still readable by all", mor::win::MakeLocalTime(2026, 11, 2, 8, 30, 0),
+         0644, 0755, 0644},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.earlierMode >= 0) {
+            const std::filesystem::path earlier = doc.MakeCaptureFile(c.when);
+            std::filesystem::permissions(earlier.parent_path(),
+                                         std::filesystem::perms(c.folderMode));
+            std::ofstream(earlier) << "earlier";
+            std::filesystem::permissions(earlier, std::filesystem::perms(c.earlierMode));
+        }
+        EXPECT_EQ(video.SaveCaptureFile(c.when), 1);
+        const std::filesystem::path still = doc.MakeCaptureFile(c.when);
+        EXPECT_EQ(ModeOf(still.c_str()), c.mode) << still;
+        EXPECT_EQ(ModeOf(still.parent_path().c_str()), c.folderMode);
+        std::ifstream in(still, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_GT(bytes.size(), 18u) << "the card's picture, not the earlier file";
+    }
     Stop();
 }
 

@@ -915,6 +915,19 @@ TEST_F(SortavoTest, ATraceLineIsAppendedToTheConsolesLog) {
               "Aug 07 14:03:21 console line\nAugust 07 14:03:22 Exception in OnApplyNow\n");
     EXPECT_TRUE(prompts->Messages().empty());
 
+    // The console's log is its owner's alone when the sorter makes it; one there keeps its mode.
+    const mode_t mask = ::umask(022);
+    struct stat status {};
+    ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
+    { CTraceEntry kept("x"); }
+    ASSERT_EQ(::stat(log.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    std::filesystem::remove(log);
+    { CTraceEntry made("x"); }
+    ASSERT_EQ(::stat(log.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ::umask(mask);
+
     // A file that cannot be opened says so; an empty name writes nothing.
     std::filesystem::remove(log);
     std::filesystem::create_directory(log);

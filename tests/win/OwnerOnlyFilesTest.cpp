@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -128,6 +129,50 @@ TEST_F(OwnerOnlyFiles, AnOrdinarySaveKeepsTheOldModeOrTheUmasks) {
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     ASSERT_TRUE(mor::win::WriteFileAtomically(file, "again").ok());
     EXPECT_EQ(ModeOf(file.c_str()), 0640);
+}
+
+// An operator's records (stills, the console's log): a file made anew is the owner's alone
+// from its first byte, a file already there keeps its mode, whether saved over or appended to,
+// and nobody is warned.
+TEST_F(OwnerOnlyFiles, ARecordMadeAnewIsTheOwnersAloneAndAnEarlierOneKeepsItsMode) {
+    struct Case {
+        const char* name;
+        int oldMode; // -1: no old file
+        int mode;    // after the save or the append
+    };
+    const Case cases[] = {
+        {"a new file", -1, 0600},
+        {"over a file readable by all", 0644, 0644},
+        {"over a file of the owner and the group", 0640, 0640},
+    };
+    for (const bool append : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (append ? ", appended to" : ", saved over"));
+            const auto file = dir / "14120005.jpg";
+            std::filesystem::remove(file);
+            if (c.oldMode >= 0) {
+                WriteText(file, "old", c.oldMode);
+            }
+            warnings.clear();
+            ModesWrittenInto().clear();
+            mor::win::SysCallTable table = mor::win::RealSysCalls();
+            table.write = RecordingWrite;
+            {
+                mor::win::ScopedSysCallTable scoped(table);
+                ASSERT_TRUE(
+                    append ? mor::win::AppendToFile(file, "new", nullptr, FileAccess::NewOwnerOnly)
+                                 .ok()
+                           : mor::win::WriteFileAtomically(file, "new", FileAccess::NewOwnerOnly)
+                                 .ok());
+            }
+            EXPECT_EQ(ModesWrittenInto(), std::vector<int>{c.mode});
+            EXPECT_EQ(ModeOf(file.c_str()), c.mode);
+            std::ifstream in(file, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_EQ(bytes, append && c.oldMode >= 0 ? "oldnew" : "new");
+            EXPECT_TRUE(warnings.empty());
+        }
+    }
 }
 
 TEST_F(OwnerOnlyFiles, NarrowingTakesOnlyTheOthersRights) {
