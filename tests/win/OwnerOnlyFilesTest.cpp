@@ -17,11 +17,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using mor::win::FileAccess;
@@ -89,6 +91,22 @@ long RecordingWrite(int fd, const void* data, size_t size) {
     return mor::win::RealSysCalls().write(fd, data, size);
 }
 
+// Runs `save` on `file` laid down afresh ("old" of `oldMode`, or no file for -1): whether it
+// saved, and the mode of each file it wrote into.
+std::pair<bool, std::vector<int>> SaveOver(const std::filesystem::path& file, int oldMode,
+                                           const std::function<mor::Result<void>()>& save) {
+    std::filesystem::remove(file);
+    if (oldMode >= 0) {
+        WriteText(file, "old", oldMode);
+    }
+    ModesWrittenInto().clear();
+    mor::win::SysCallTable table = mor::win::RealSysCalls();
+    table.write = RecordingWrite;
+    mor::win::ScopedSysCallTable scoped(table);
+    const bool saved = save().ok();
+    return {saved, ModesWrittenInto()};
+}
+
 TEST_F(OwnerOnlyFiles, ASaveForTheOwnerAloneNeverWritesIntoAWiderFile) {
     struct Case {
         const char* name;
@@ -104,19 +122,12 @@ TEST_F(OwnerOnlyFiles, ASaveForTheOwnerAloneNeverWritesIntoAWiderFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = dir / "secret.txt";
-        std::filesystem::remove(file);
-        if (c.oldMode >= 0) {
-            WriteText(file, "old", c.oldMode);
-        }
         warnings.clear();
-        ModesWrittenInto().clear();
-        mor::win::SysCallTable table = mor::win::RealSysCalls();
-        table.write = RecordingWrite;
-        {
-            mor::win::ScopedSysCallTable scoped(table);
-            ASSERT_TRUE(mor::win::WriteFileAtomically(file, "hush", FileAccess::OwnerOnly).ok());
-        }
-        EXPECT_EQ(ModesWrittenInto(), std::vector<int>{0600});
+        const auto [saved, modes] = SaveOver(file, c.oldMode, [&] {
+            return mor::win::WriteFileAtomically(file, "hush", FileAccess::OwnerOnly);
+        });
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(modes, std::vector<int>{0600});
         EXPECT_EQ(ModeOf(file.c_str()), 0600);
         EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
     }
@@ -149,23 +160,14 @@ TEST_F(OwnerOnlyFiles, ARecordMadeAnewIsTheOwnersAloneAndAnEarlierOneKeepsItsMod
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (append ? ", appended to" : ", saved over"));
             const auto file = dir / "14120005.jpg";
-            std::filesystem::remove(file);
-            if (c.oldMode >= 0) {
-                WriteText(file, "old", c.oldMode);
-            }
             warnings.clear();
-            ModesWrittenInto().clear();
-            mor::win::SysCallTable table = mor::win::RealSysCalls();
-            table.write = RecordingWrite;
-            {
-                mor::win::ScopedSysCallTable scoped(table);
-                ASSERT_TRUE(
-                    append ? mor::win::AppendToFile(file, "new", nullptr, FileAccess::NewOwnerOnly)
-                                 .ok()
-                           : mor::win::WriteFileAtomically(file, "new", FileAccess::NewOwnerOnly)
-                                 .ok());
-            }
-            EXPECT_EQ(ModesWrittenInto(), std::vector<int>{c.mode});
+            const auto [saved, modes] = SaveOver(file, c.oldMode, [&] {
+                return append
+                           ? mor::win::AppendToFile(file, "new", nullptr, FileAccess::NewOwnerOnly)
+                           : mor::win::WriteFileAtomically(file, "new", FileAccess::NewOwnerOnly);
+            });
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(modes, std::vector<int>{c.mode});
             EXPECT_EQ(ModeOf(file.c_str()), c.mode);
             std::ifstream in(file, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in), {}};
