@@ -145,7 +145,8 @@ for _ in $(seq 50); do
 done
 [ -e "$link" ] || { echo "run-console: the interface unit did not start" >&2; exit 1; }
 echo "run-console: interface unit on $(readlink "$link") (commands it receives: $build/interface-unit-record.txt)"
-print_unit_commands "$unit_input" "$programs/tools/interface-unit/interface-unit"
+# Each block in one write, so that whoever reads the output as it comes sees it whole.
+printf '%s\n' "$(print_unit_commands "$unit_input" "$programs/tools/interface-unit/interface-unit")"
 
 # The sample's recorder, "Main Vorn" at 127.0.0.1 port 1024: the simulated recorder serves a
 # 16-camera sample recording live, and its disk map and blocks for the disk view and export. Its
@@ -171,8 +172,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 if grep -q '^listening' "$recorder_log" 2>/dev/null; then
-    print_recorder_commands "$recorder_address" "$recording/sample.raw" "$recorder_log" \
-        "$recorder_input"
+    printf '%s\n' "$(print_recorder_commands "$recorder_address" "$recording/sample.raw" \
+        "$recorder_log" "$recorder_input")"
 else
     echo "run-console: the simulated recorder did not start ($(tail -n 1 "$recorder_log" 2>/dev/null));" \
         "the console runs without it" >&2
@@ -211,7 +212,7 @@ if [ "${MOR_XVFB:-0}" = 1 ]; then
     XAUTHORITY=$authority
     export DISPLAY XAUTHORITY QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY
-    print_display_command "$DISPLAY" "$authority"
+    printf '%s\n' "$(print_display_command "$DISPLAY" "$authority")"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen

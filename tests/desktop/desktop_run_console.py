@@ -140,8 +140,8 @@ def sample_run(args, desk):
     desk.env["QT_QPA_PLATFORM"] = "xcb"
     printed = os.path.join(args.out, "run-console-output.txt")
     script = start_script(args, desk, printed)
-    until_script_says(script, printed, "the simulated recorder's address from run-console.sh",
-                      lambda said: LISTENS in said)
+    until_script_says(script, printed, "the simulated recorder's address and stop command",
+                      lambda said: LISTENS in said and HOW_TO_STOP in said)
     told = output_of(printed)
     if "127.0.0.1:1024" not in told or HOW_TO_STOP not in told:
         raise Failure(f"run-console.sh does not say where the recorder listens and how to stop "
