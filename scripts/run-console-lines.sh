@@ -48,4 +48,6 @@ print_display_command() { # display authority
     echo "run-console: it lets in only the programs that hold its cookie, for instance:"
     print_command "DISPLAY=$1 XAUTHORITY=$(shell_word "$2") xwininfo -root -tree" \
         "the windows on it"
+    print_command "DISPLAY=$1 XAUTHORITY=$(shell_word "$2") import -window root console-screen.png" \
+        "a picture of its screen, into console-screen.png here"
 }

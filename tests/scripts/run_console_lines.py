@@ -11,7 +11,7 @@ typed, from another folder, doing what it says:
     pipe's path quoted: each writes its frame line, and only it, into a real named pipe;
   - the unit's "--help" runs the unit's program;
   - "echo quit" reaches the recorder's pipe;
-  - the display command runs xwininfo with that display and cookie file.
+  - the display commands run xwininfo and import with that display and cookie file.
 
 The run-console.sh itself still parses with the file it sources.
 """
@@ -125,8 +125,10 @@ def main():
         tools = os.path.join(top, "tools")
         os.makedirs(tools)
         xwininfo = os.path.join(tools, "xwininfo")
-        for program, body in ((unit, 'printf "%s\\n" "$@"'),
-                              (xwininfo, 'printf "%s\\n" "$DISPLAY" "$XAUTHORITY" "$@"')):
+        screenshot = os.path.join(tools, "import")
+        display_body = 'printf "%s\\n" "$DISPLAY" "$XAUTHORITY" "$@"'
+        for program, body in ((unit, 'printf "%s\\n" "$@"'), (xwininfo, display_body),
+                              (screenshot, display_body)):
             with open(program, "w") as f:
                 f.write(f"#!/bin/sh\n{body} >\"$SAID\"\n")
             os.chmod(program, stat.S_IRWXU)
@@ -151,7 +153,8 @@ def main():
         frames = [re.search(r"frame @\w+", c).group(0) for c in alarms]
         expected = [(pipe, (frame + "\n").encode()) for frame in frames]
         expected += [(said, b"--help\n"), (recorder_pipe, b"quit\n"),
-                     (said, f":42\n{authority}\n-root\n-tree\n".encode())]
+                     (said, f":42\n{authority}\n-root\n-tree\n".encode()),
+                     (said, f":42\n{authority}\n-window\nroot\nconsole-screen.png\n".encode())]
         if len(commands) != len(expected):
             raise Failure(f"{len(commands)} commands printed, {len(expected)} expected: "
                           f"{commands}")
