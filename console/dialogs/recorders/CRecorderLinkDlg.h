@@ -145,9 +145,9 @@ private:
     // The control's last status text (DisplayMessage).
     std::string m_strControlMessage;
     bool m_bLinkLost = false;
-    // The link ended inside the connection attempt, after the recorder had answered.
+    // The link ended inside the connection attempt: lost when Connect then says it was made.
     bool m_bLinkEndedWhileConnecting = false;
-    // The operator's own disconnect, or the window going: an ending link is no loss then.
+    // A link that ends under the window's own Disconnect, or as the window goes, is no loss.
     bool m_bDisconnecting = false;
     bool m_bDestroying = false;
 };
