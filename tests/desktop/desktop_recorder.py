@@ -113,15 +113,16 @@ def expect_placed_below(frame, bar):
         f"(ending at {bar_bottom})")
 
 
-def start_live_recorder(args, desk, address):
+def start_live_recorder(args, desk, address, log_name="recorder-unit.txt"):
     """The simulated recorder serving the 16-camera sample recording live on address (port 0:
-    a free one), its requests logged to recorder-unit.txt of the screenshots' folder. Returns
-    the process, the log's path and the port."""
+    a free one), its requests logged to `log_name` of the screenshots' folder; the recording is
+    written once a run. Returns the process, the log's path and the port."""
     desk.env["MOR_CONTROL_LIBRARY_DIR"] = args.control_dir
     recording = os.path.join(desk.work, "recording")
-    desk.run(args.sample_recording, "--folder", recording, "--cameras", "16", check=True,
-             timeout=SAMPLE_TIMEOUT_S)
-    unit_log = os.path.join(args.out, "recorder-unit.txt")
+    if not os.path.exists(os.path.join(recording, "sample.raw")):
+        desk.run(args.sample_recording, "--folder", recording, "--cameras", "16", check=True,
+                 timeout=SAMPLE_TIMEOUT_S)
+    unit_log = os.path.join(args.out, log_name)
     with open(unit_log, "w") as out:
         # Discovery off: the test's recorder answers no question of the machine's.
         recorder = desk.start([args.recorder_unit, "--listen", address, "--no-discovery", "--live",

@@ -81,11 +81,25 @@ FakeVidmoraControl::FakeVidmoraControl() {
                     {"Month", VT_I2},
                     {"Year", VT_I2}}),
         },
-        {});
+        {{4, "GenericCommand", {{"Command", VT_I2}}},
+         {7, "DisplayMessage", {{"Message", VT_BSTR}}}});
+}
+
+void FakeVidmoraControl::RaiseGenericCommand(short command) {
+    Variant args[] = {Variant::Integer(command)};
+    RaiseEvent("GenericCommand", args);
+}
+
+void FakeVidmoraControl::RaiseDisplayMessage(const std::string& text) {
+    Variant args[] = {Variant::String(text)};
+    RaiseEvent("DisplayMessage", args);
 }
 
 DispStatus FakeVidmoraControl::Note(const std::string& member, const std::string& args) {
     m_calls.push_back(member + "(" + args + ")");
+    if (m_whileCalled) {
+        m_whileCalled(member);
+    }
     if (m_failing.count(member)) {
         return MakeDispError(kErrInvalidCall);
     }

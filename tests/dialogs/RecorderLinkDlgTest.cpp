@@ -1,14 +1,16 @@
 // The recorder-link window with a stand-in control served under the reader control's class
 // identifier: what each Connect result leaves, the screen-mode buttons, the timed plays from
 // the console's clock, the camera index, closing while connected and while connecting, a call
-// the control refuses, and a window without its control.
+// the control refuses, a window without its control, and the control's link ending.
 
 #include "FakeVidmoraControl.h"
 #include "afx/AfxTestSupport.h"
 #include "support/FakeConsoleServices.h"
+#include "win/ScopedTempDir.h"
 
 #include "console/dialogs/recorders/CRecorderLinkDlg.h"
 #include "console/dialogs/recorders/RecorderButtonBitmaps.h"
+#include "console/services/LogFile.h"
 #include "console/site/CFixedCmraSite.h"
 #include "console/site/CSiteList.h"
 #include "console/site/CVorn.h"
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -64,6 +67,7 @@ protected:
         mor::afx::test::EnsureQtApp();
         AfxEnableControlContainer();
         FakeVidmoraControl::Register();
+        LogFile::SetPath(logFolder.path() / "logfile.txt");
         ASSERT_TRUE(view.Create());
         recorder.m_String3 = "10.0.0.7";
         recorder.m_String4 = "Main Vorn";
@@ -75,6 +79,23 @@ protected:
     void TearDown() override {
         FakeVidmoraControl::Revoke();
         mor::afx::SetActiveXHost(nullptr);
+        LogFile::SetPath({});
+    }
+    // The log file's lines, without their stamps ("%b %d %H:%M:%S ").
+    std::vector<std::string> LogLines() const {
+        std::ifstream in(LogFile::Path(), std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            lines.push_back(line.size() > 16 ? line.substr(16) : line);
+        }
+        return lines;
+    }
+    static std::string NoteText(Dlg& window) {
+        CWnd* note = window.GetDlgItem(Dlg::IDC_NO_CONTROL);
+        return note && note->IsWindowVisible() ? note->GetWindowText() : std::string();
     }
 
     std::unique_ptr<Dlg> Open() {
@@ -93,6 +114,7 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
     }
 
+    ScopedTempDir logFolder;
     FakeConsoleServices services;
     mor::afx::ScriptedPrompts prompts;
     ViewStandIn view;
@@ -265,6 +287,118 @@ TEST_F(RecorderLinkDlgTest, AWindowWithoutItsControlStaysOpenAndSaysWhy) {
     EXPECT_EQ(prompts.Texts(), (std::vector<std::string>{"Could not connect to Vorn"}));
     EXPECT_TRUE(window->IsWindowVisible());
     EXPECT_FALSE(window->IsConnected());
+}
+
+// What the control raises, and whether the window takes it for the end of its link: the text
+// then stands in the pictures' place, nothing shows play, and the log names the recorder.
+TEST_F(RecorderLinkDlgTest, TheControlsEventsThatEndItsLinkAreShownAndLogged) {
+    struct Event {
+        const char* message; // a DisplayMessage, or nullptr for a GenericCommand
+        short command;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        const char* said; // the text shown and logged; nullptr: the link goes on
+    };
+    const Case cases[] = {
+        {"closed by the recorder",
+         {{"Connection Closed by Server!", 0}, {nullptr, 11}, {nullptr, 0}},
+         "Connection Closed by Server!"},
+        {"reset by the recorder",
+         {{"The connection is reset by remote side", 0}, {nullptr, 11}, {nullptr, 12}},
+         "The connection is reset by remote side"},
+        {"a picture cleared for a search is no end", {{nullptr, 11}, {nullptr, 24}}, nullptr},
+        {"a status text alone is no end", {{"ERROR: 10060", 0}}, nullptr},
+        {"an end without a text", {{" ", 0}, {nullptr, 0}}, "The link to the Vorn ended."},
+        {"the control's text beyond ASCII as it said it",
+         {{"Verbindung geschlossen (S\374d)", 0}, {nullptr, 0}},
+         "Verbindung geschlossen (S\374d)"},
+    };
+    size_t logged = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Dlg> window = Open();
+        window->ConnectToRecorder();
+        window->OnPlay();
+        ASSERT_TRUE(window->Button(1040).IsPressed());
+        for (const Event& e : c.events) {
+            if (e.message) {
+                control->RaiseDisplayMessage(e.message);
+            } else {
+                control->RaiseGenericCommand(e.command);
+            }
+        }
+        const auto lines = LogLines();
+        if (!c.said) {
+            EXPECT_TRUE(window->IsConnected());
+            EXPECT_TRUE(window->Button(1040).IsPressed());
+            EXPECT_TRUE(window->m_Vidmora.IsWindowVisible());
+            EXPECT_EQ(NoteText(*window), "");
+            EXPECT_EQ(lines.size(), logged);
+            continue;
+        }
+        EXPECT_TRUE(window->IsLinkLost());
+        EXPECT_EQ(window->m_nLinkFlags & (Dlg::LinkConnected | Dlg::LinkRecorded), 0u);
+        EXPECT_FALSE(window->Button(1040).IsPressed());
+        EXPECT_FALSE(window->Button(1040).IsWindowEnabled());
+        EXPECT_FALSE(window->m_Vidmora.IsWindowVisible());
+        EXPECT_EQ(NoteText(*window).rfind(std::string(c.said) + "\n\nThe pictures stopped at ", 0),
+                  0u)
+            << NoteText(*window);
+        ASSERT_EQ(lines.size(), ++logged);
+        EXPECT_EQ(lines.back(),
+                  "Vorn link lost: Main Vorn, IP Address 10.0.0.7, " + std::string(c.said));
+        EXPECT_TRUE(prompts.Texts().empty());
+        window->DestroyWindow();
+    }
+}
+
+// The link's end is the operator's own, or comes inside a connection attempt: a loss only when
+// the recorder had answered. A lost window connects anew after the control let the old link go.
+TEST_F(RecorderLinkDlgTest, OnlyALinkThatWasUpIsLostAndALostWindowConnectsAnew) {
+    std::unique_ptr<Dlg> window = Open();
+    window->ConnectToRecorder();
+    control->m_whileCalled = [&](const std::string& member) {
+        if (member == "Disconnect") {
+            control->RaiseDisplayMessage(" ");
+            control->RaiseGenericCommand(0);
+        }
+    };
+    window->OnDisconnect();
+    EXPECT_FALSE(window->IsLinkLost());
+    EXPECT_TRUE(window->m_Vidmora.IsWindowVisible());
+
+    // Refused, the link's end inside the attempt is the refusal's: told as such.
+    control->m_connectResult = 0;
+    control->m_whileConnecting = [&] {
+        control->RaiseDisplayMessage("Connection Closed by Server!");
+        control->RaiseGenericCommand(0);
+    };
+    window->ConnectToRecorder();
+    EXPECT_FALSE(window->IsLinkLost());
+    EXPECT_EQ(prompts.Texts(), std::vector<std::string>{"Could not connect to Vorn"});
+    EXPECT_TRUE(LogLines().empty());
+
+    // Answered, then gone before the attempt returned: lost, and nothing plays.
+    control->m_connectResult = 1;
+    window->ConnectToRecorder();
+    EXPECT_TRUE(window->IsLinkLost());
+    EXPECT_FALSE(window->IsConnected());
+    EXPECT_EQ(LogLines(), std::vector<std::string>{
+                              "Vorn link lost: Main Vorn, IP Address 10.0.0.7, Connection Closed "
+                              "by Server!"});
+
+    control->m_whileConnecting = nullptr;
+    const std::size_t from = Calls().size();
+    window->ConnectToRecorder();
+    EXPECT_EQ(CallsSince(from),
+              (std::vector<std::string>{"Disconnect()", "Connect(10.0.0.7, 1024)"}));
+    EXPECT_TRUE(window->IsConnected());
+    EXPECT_FALSE(window->IsLinkLost());
+    EXPECT_TRUE(window->m_Vidmora.IsWindowVisible());
+    EXPECT_EQ(NoteText(*window), "");
+    EXPECT_EQ(LogLines().size(), 1u);
 }
 
 TEST_F(RecorderLinkDlgTest, EveryButtonHasItsFourPicturesEachDifferent) {

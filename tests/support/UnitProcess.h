@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,15 @@ public:
     UnitProcess& operator=(const UnitProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Ends it at once, as a power failure ends a unit: the system closes its links.
+    void Kill() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = 0;
+        }
+    }
     // The port it listens on; 0 until it said so.
     int Port() const { return m_port; }
 

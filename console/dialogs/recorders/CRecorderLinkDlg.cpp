@@ -15,6 +15,7 @@
 #include "platform/win/Clock.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -57,7 +58,10 @@ std::vector<DialogControl> LinkControls() {
     // control (358 x 323 pixels); an NTSC recorder's smaller pictures fit too.
     controls.push_back(
         ActiveX(CRecorderLinkDlg::IDC_VIDMORA, C_Vidmora::kClassId, {6, 6, 239, 199}, WS_TABSTOP));
-    controls.push_back(Static(CRecorderLinkDlg::IDC_NO_CONTROL, "", {6, 6, 239, 199}).Hidden());
+    // A recorder's name or the control's text may hold '&'.
+    controls.push_back(
+        Static(CRecorderLinkDlg::IDC_NO_CONTROL, "", {6, 6, 239, 199}, SS_NOPREFIX | SS_SUNKEN)
+            .Hidden());
     for (int i = 0; i < CRecorderLinkDlg::kButtons; ++i) {
         const int column = i % kButtonsPerRow;
         const int row = i / kButtonsPerRow;
@@ -236,7 +240,14 @@ void CRecorderLinkDlg::ConnectToRecorder() {
         AfxMessageBox(ConnectFailureText(0));
         return;
     }
+    if (m_bLinkLost) {
+        // What the control kept of the lost link goes before it links again.
+        m_bDisconnecting = true;
+        m_Vidmora.Disconnect();
+        m_bDisconnecting = false;
+    }
     m_nLinkFlags |= LinkConnecting;
+    m_bLinkEndedWhileConnecting = false;
     std::string host = m_strHost;
     long port = kRemotePort;
     const short result = m_Vidmora.Connect(&host, &port);
@@ -244,6 +255,12 @@ void CRecorderLinkDlg::ConnectToRecorder() {
     const std::string failure = ConnectFailureText(result);
     if (failure.empty()) {
         m_nLinkFlags |= LinkConnected | LinkRecorded;
+        m_bLinkLost = false;
+        ShowPictures();
+        if (std::exchange(m_bLinkEndedWhileConnecting, false)) {
+            OnLinkEnded();
+            return;
+        }
     } else {
         CLogEntry("Vorn connection failed, result", static_cast<unsigned>(result));
         AfxMessageBox(failure);
@@ -276,6 +293,10 @@ void CRecorderLinkDlg::PlaceControls(bool sizeWindow) {
     const CRect control = ControlRect();
     if (m_Vidmora.m_hWnd) {
         m_Vidmora.MoveWindow(control);
+        // What stands in the pictures' place when the link ended takes their place exactly.
+        if (CWnd* note = GetDlgItem(IDC_NO_CONTROL)) {
+            note->MoveWindow(control);
+        }
     }
     const int below = control.bottom + kButtonsGap;
     for (int i = 0; i < kButtons; ++i) {
@@ -492,7 +513,9 @@ void CRecorderLinkDlg::OnGoToTime() {
 }
 
 void CRecorderLinkDlg::OnDisconnect() {
+    m_bDisconnecting = true;
     m_Vidmora.Disconnect();
+    m_bDisconnecting = false;
     SetScreenMode(ID_SCREEN_LARGE);
     m_nLinkFlags = 0;
     UpdateButtonStates(FALSE);

@@ -7,6 +7,11 @@
 //
 // A connection attempt pumps messages until the control returns: while it runs, further
 // connects are ignored and the window refuses to close.
+//
+// When the control's link to the recorder ends (the recorder gone, the link cut), the window
+// no longer passes for live: the control's text and the time its pictures stopped stand in the
+// pictures' place, the transport buttons are released, and the log file gets a line naming the
+// recorder. A click on the recorder, or the window closed and opened again, connects anew.
 
 #include "console/dialogs/recorders/CRecorderGrid.h"
 #include "console/dialogs/recorders/C_Vidmora.h"
@@ -28,7 +33,7 @@ public:
     static constexpr UINT IDC_FIRST_BUTTON = 1040;
     static constexpr UINT IDC_LAST_BUTTON = 1057;
     static constexpr UINT IDC_CAMERAS = 1059;
-    // Where the window says why it has no control.
+    // Where the window says why it shows no pictures: no control, or the link ended.
     static constexpr UINT IDC_NO_CONTROL = 1060;
     static constexpr int kButtons = 18;
     static constexpr UINT WM_RECORDER_WND_CLOSED = WM_USER + 2;
@@ -58,6 +63,9 @@ public:
     // Create() (CDialog's) makes the window from its template, owned by the main window.
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnDestroy() override;
+    // The control's status text is kept; the end of its link is shown and logged.
+    void OnControlEvent(UINT nCtrlId, const mor::com::EventCall& call) override;
 
     void ConnectToRecorder();
     void SetScreenMode(UINT mode);
@@ -82,6 +90,8 @@ public:
 
     bool IsConnected() const { return (m_nLinkFlags & LinkConnected) != 0; }
     bool IsConnecting() const { return (m_nLinkFlags & LinkConnecting) != 0; }
+    // The link ended without the operator's asking, and no connection has been made since.
+    bool IsLinkLost() const { return m_bLinkLost; }
     CVorn* Recorder() const { return m_pRecorder; }
     // The sites are read anew (a login): the window lets go of its recorder but keeps its name
     // and address, and goes on showing what it shows.
@@ -121,7 +131,23 @@ private:
     void PostCloseRequest();
     // A dispatch call that failed: logged, and the operator told once.
     void OnCallFailed(const std::string& member);
+    // The control's link ended under a connected window.
+    void OnLinkEnded();
+    // The pictures give way to `text` in the control's place, or come back.
+    void ShowPicturesStopped(const std::string& text);
+    void ShowPictures();
+    // The recorder's name and address, also after the sites were read anew.
+    std::string RecorderName() const;
+    std::string RecorderAddress() const;
 
     ConsoleServices& m_services;
     bool m_bCallFailureTold = false;
+    // The control's last status text (DisplayMessage).
+    std::string m_strControlMessage;
+    bool m_bLinkLost = false;
+    // The link ended inside the connection attempt: lost when Connect then says it was made.
+    bool m_bLinkEndedWhileConnecting = false;
+    // A link that ends under the window's own Disconnect, or as the window goes, is no loss.
+    bool m_bDisconnecting = false;
+    bool m_bDestroying = false;
 };

@@ -12,6 +12,12 @@
 class C_Vidmora : public CWnd {
 public:
     static constexpr const char* kClassId = "{6C2ADAE4-205D-4C79-A9EC-7A0B02F042A7}";
+    // The events the recorder window hears, and the GenericCommand codes by which the control
+    // says that its link to the recorder ended: the link failed, or the recorder closed it.
+    static constexpr long kEventGenericCommand = 4;
+    static constexpr long kEventDisplayMessage = 7;
+    static constexpr short kLinkLost = 0;
+    static constexpr short kLinkClosed = 12;
 
     using CWnd::Create;
     // Creates the control by its class identifier; the class name and context are not used.
