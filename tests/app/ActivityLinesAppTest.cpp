@@ -11,13 +11,23 @@
 #include "console/dialogs/memo/CMemoDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CTopBar.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/win/Clock.h"
 #include "platform/win/CriticalSection.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
+#include <sstream>
+#include <thread>
 
 namespace mor::app::test {
 namespace {
@@ -32,9 +42,34 @@ constexpr const char* kPanicOff = "ALARM 20 Off\tPanic button, control room desk
 // A number below the sample's alarm count that no site holds.
 constexpr const char* kNoSiteOn = "ALARM 99 On\tNot Valid Alarm Site";
 constexpr const char* kServerRoomOn = "ALARM 2 On\tMotion in the server room.";
+constexpr const char* kLobbyOn = "ALARM 1 On\tLobby door opened. Check camera 1.";
+constexpr const char* kLobbyOff = "ALARM 1 Off\tLobby door opened. Check camera 1.";
 constexpr const char* kMemo = "Memo\tDoor checked";
 constexpr const char* kToldUnwritten = "Cannot Write The Activity Log";
 constexpr const char* kNotWritten = "Activity log not written";
+
+// The activity log's lines whole, stamps and all.
+Strings RawLines(const CLocatorDoc& doc) {
+    Strings lines;
+    std::ifstream in(doc.m_ActivityLogFile);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The moment of a line's stamp ("%m/%d/%y  %H:%M:%S").
+std::time_t StampOf(const std::string& line) {
+    std::tm local{};
+    std::istringstream in(line);
+    in >> std::get_time(&local, "%m/%d/%y %H:%M:%S");
+    local.tm_isdst = -1;
+    return in.fail() ? 0 : std::mktime(&local);
+}
+
+std::time_t Now() {
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+}
 
 size_t CountHolding(const Strings& lines, const std::string& part) {
     return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
@@ -181,6 +216,106 @@ TEST_F(EveryLineKept, TheOperatorIsToldAgainOnceAWriteHasGotThrough) {
         EXPECT_EQ(CountHolding(lost, text), 1u) << text;
     }
     EXPECT_EQ(CountHolding(lost, "ALARM 1 On"), 0u);
+}
+
+TEST_F(EveryLineKept, LinesOfAnotherThreadKeepTheirOrderAndTheMomentTheyCame) {
+    mor::win::FakeClock clock{mor::win::MakeLocalTime(2003, 4, 18, 22, 0, 0)};
+    mor::win::ScopedClock scoped{clock};
+    WriteSite();
+    LogInAs("oper", "watch");
+    ASSERT_TRUE(Start(Build::Standalone3D));
+    const CLocatorDoc& doc = *app->SiteDocument();
+    const auto fromAnotherThread = [&](const std::string& text) {
+        std::thread([&] { app->AddEvent(text); }).join();
+    };
+
+    fromAnotherThread(kLobbyOff);
+    clock.Advance(2s);
+    fromAnotherThread(kLobbyOn);
+    clock.Advance(3s);
+    // The GUI thread's own line comes after the waiting ones, whichever message came first.
+    app->AddEvent("Memo\tshift change");
+    clock.Advance(60s);
+    mor::afx::test::PumpUntil([] { return false; }, 100ms);
+
+    const Strings lines = RawLines(doc);
+    ASSERT_GE(lines.size(), 3u);
+    const Strings last(lines.end() - 3, lines.end());
+    EXPECT_EQ(last, (Strings{std::string("04/18/03  22:00:00   \t") + kLobbyOff,
+                             std::string("04/18/03  22:00:02   \t") + kLobbyOn,
+                             "04/18/03  22:00:05   \tMemo\tshift change"}));
+}
+
+// Alarm 1 on; while a window is up the unit reports it restored and on again: both lines are
+// in the activity log before the window closes, in order, stamped when the frames came. The
+// idle scan, held by the window, then runs the report's actions.
+TEST_F(EveryLineKept, AnEndAndAReportAgainAreRecordedWhileAWindowIsUp) {
+    ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+    const CLocatorDoc& doc = *app->SiteDocument();
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@V001", "001+01~"));
+    ASSERT_TRUE(IdleUntil([&] { return Contains(ActivityLines(doc), kLobbyOn); }));
+    ASSERT_NE(UnitReadsUntil("001#00~").find("001#00~"), std::string::npos) << "its actions";
+
+    struct Window {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Window windows[] = {
+        {"a message box", [] { AfxMessageBox("Shift note"); }},
+        {"the About box", [&] { app->OnAppAbout(); }},
+        {"the Events dialog",
+         [&] {
+             app->TopBar()->SendMessage(WM_COMMAND, MAKEWPARAM(CTopBar::IDC_EVENTS, BN_CLICKED), 0);
+         }},
+    };
+    namespace AlarmState = mor::devices::AlarmState;
+    prompts.reset(); // real windows, each in its own modal run
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.name);
+        const size_t before = RawLines(doc).size();
+        std::time_t first = 0;
+        std::time_t last = 0;
+        bool up = false;
+        bool recorded = false;
+        uint32_t pending = 0;
+        QTimer::singleShot(0, [&] {
+            up = mor::afx::test::PumpUntil([] { return QApplication::activeModalWidget(); });
+            first = Now();
+            UnitSendsAndIsAnswered("@W001", "001+00~");
+            UnitSendsAndIsAnswered("@V001", "001+01~");
+            last = Now();
+            recorded =
+                mor::afx::test::PumpUntil([&] { return RawLines(doc).size() >= before + 2; });
+            // Not one idle pass meanwhile: the reports still wait for the scan.
+            pending = app->AlarmStates().Get(1).value_or(0) & AlarmState::History;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                box->done(QMessageBox::Ok);
+            } else if (auto* dialog = dynamic_cast<CDialog*>(mor::afx::WndFromWidget(modal))) {
+                dialog->EndDialog(IDCANCEL);
+            }
+        });
+        window.open();
+        EXPECT_TRUE(up);
+        EXPECT_TRUE(recorded);
+        EXPECT_EQ(pending, AlarmState::History);
+        const Strings lines = RawLines(doc);
+        ASSERT_GE(lines.size(), before + 2);
+        const Strings added(lines.begin() + long(before), lines.end());
+        ASSERT_EQ(added.size(), 2u) << ::testing::PrintToString(added);
+        EXPECT_NE(added[0].find(kLobbyOff), std::string::npos);
+        EXPECT_NE(added[1].find(kLobbyOn), std::string::npos);
+        for (const std::string& line : added) {
+            EXPECT_GE(StampOf(line), first) << line;
+            EXPECT_LE(StampOf(line), last) << line;
+        }
+        // The idle scan runs the report's actions once the window is gone; no line twice.
+        ASSERT_TRUE(IdleUntil(
+            [&] { return (app->AlarmStates().Get(1).value_or(0) & AlarmState::History) == 0; }));
+        EXPECT_NE(UnitReadsUntil("001#00~").find("001#00~"), std::string::npos);
+        EXPECT_EQ(RawLines(doc).size(), before + 2);
+    }
+    prompts.emplace();
 }
 
 } // namespace
