@@ -8,6 +8,7 @@
 #include "afx/AfxTestSupport.h"
 #include "console/devices/AlarmState.h"
 #include "console/dialogs/events/CEventsDlg.h"
+#include "console/dialogs/login/CLoginDlg.h"
 #include "console/dialogs/memo/CMemoDlg.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CTopBar.h"
@@ -316,6 +317,63 @@ TEST_F(EveryLineKept, AnEndAndAReportAgainAreRecordedWhileAWindowIsUp) {
         EXPECT_EQ(RawLines(doc).size(), before + 2);
     }
     prompts.emplace();
+}
+
+// At a shift change, logged out with the login box up: the lines wait for the next user's file
+// and are in it after his login, in order, stamped when the frames came.
+TEST_F(EveryLineKept, ReportsWhileTheLoginBoxIsUpGoIntoTheNextUsersFile) {
+    ASSERT_NO_FATAL_FAILURE(StartAsOperatorOnSampleSite());
+    CLocatorDoc& doc = *app->SiteDocument();
+    ASSERT_NO_FATAL_FAILURE(UnitSendsAndIsAnswered("@V001", "001+01~"));
+    ASSERT_TRUE(IdleUntil([&] { return Contains(ActivityLines(doc), kLobbyOn); }));
+    app->LogOut();
+    ASSERT_FALSE(app->UserLoggedIn());
+
+    namespace AlarmState = mor::devices::AlarmState;
+    prompts.reset();
+    std::time_t first = 0;
+    std::time_t last = 0;
+    bool up = false;
+    uint32_t pending = 0;
+    QTimer::singleShot(0, [&] {
+        up = mor::afx::test::PumpUntil([] { return QApplication::activeModalWidget(); });
+        first = Now();
+        UnitSendsAndIsAnswered("@W001", "001+00~");
+        UnitSendsAndIsAnswered("@V001", "001+01~");
+        last = Now();
+        pending = app->AlarmStates().Get(1).value_or(0) & AlarmState::History;
+        auto* login =
+            dynamic_cast<CDialog*>(mor::afx::WndFromWidget(QApplication::activeModalWidget()));
+        if (login) {
+            login->SetDlgItemText(CLoginDlg::IDC_ENTRY, "oper");
+            login->OnOK();
+            login->SetDlgItemText(CLoginDlg::IDC_ENTRY, "watch");
+            login->OnOK();
+        }
+    });
+    app->OnLoginButton();
+    prompts.emplace();
+    EXPECT_TRUE(up);
+    EXPECT_EQ(pending, AlarmState::History) << "no idle pass while the box was up";
+    ASSERT_TRUE(app->UserLoggedIn());
+    // The lines may still be on their way when the box closes: they come with the next message.
+    ASSERT_TRUE(IdleUntil([&] {
+        const Strings lines = ActivityLines(doc);
+        return Contains(lines, kLobbyOff) && Contains(lines, kLobbyOn);
+    }));
+    Strings alarm;
+    for (const std::string& line : RawLines(doc)) {
+        if (line.find("\tALARM 1 ") != std::string::npos) {
+            alarm.push_back(line);
+        }
+    }
+    ASSERT_EQ(alarm.size(), 2u) << ::testing::PrintToString(alarm);
+    EXPECT_NE(alarm[0].find(kLobbyOff), std::string::npos);
+    EXPECT_NE(alarm[1].find(kLobbyOn), std::string::npos);
+    for (const std::string& line : alarm) {
+        EXPECT_GE(StampOf(line), first) << line;
+        EXPECT_LE(StampOf(line), last) << line;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@ when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
 import os
+import re
 import sys
 import time
 from datetime import datetime
@@ -44,6 +45,7 @@ ALARMS = {
 # unit sends the frame a moment after it is told to.
 STAMP_SLACK_S = 3
 WORDS = {"V": "On", "W": "Off"}
+REPORT_LINE = re.compile(r"ALARM \d+ (On|Off)\t")
 
 
 def raw_activity(site, user):
@@ -94,8 +96,9 @@ class Shift:
         self.sent.append((frame, moment, time.time()))
 
     def alarm_lines(self, start=0):
+        """The On and Off lines of alarms (not the shunts and arms of a time schedule)."""
         return [line for line in raw_activity(self.site, "admin")[start:]
-                if text_of(line).startswith("ALARM ")]
+                if REPORT_LINE.match(text_of(line))]
 
     def check_lines(self, lines, sent, what):
         """`lines` are the lines of the frames `sent`, in order, stamped with their moments."""
@@ -180,7 +183,9 @@ def shift_record_run(args, desk):
     shift = Shift(desk, unit, record, site, program, console.pid)
 
     shift.send("@V001")
-    poll("\"ALARM 1 On\" in admin's activity log", lambda: shift.alarm_lines(), EVENT_S)
+    poll("\"ALARM 1 On\" in admin's activity log",
+         lambda: expected_line("@V001") in [text_of(line) for line in shift.alarm_lines()],
+         EVENT_S)
     log("alarm 1 on")
 
     for kind in ("Events", "About", "View"):
