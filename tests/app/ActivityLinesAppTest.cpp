@@ -125,6 +125,44 @@ protected:
     }
 
     fs::path UsersFolder() const { return folder() / "drives" / "c" / "korvan32" / "users"; }
+
+    // What the next modal run saw while the unit reported alarm 1 restored and on again.
+    struct OffAndOnAgain {
+        bool up = false;       // a modal run was up
+        std::time_t first = 0; // the frames came between these moments
+        std::time_t last = 0;
+        uint32_t pending = 0; // the reports the idle scan had not taken when the run ended
+    };
+    // Inside the next modal run: W then V of alarm 1 from the unit, then `whileUp`, then
+    // `close` with the run's window.
+    void OffAndOnAgainInTheNextModalRun(OffAndOnAgain& seen, std::function<void()> whileUp,
+                                        std::function<void(QWidget*)> close) {
+        QTimer::singleShot(0, [this, &seen, whileUp, close] {
+            seen.up = mor::afx::test::PumpUntil([] { return QApplication::activeModalWidget(); });
+            seen.first = Now();
+            UnitSendsAndIsAnswered("@W001", "001+00~");
+            UnitSendsAndIsAnswered("@V001", "001+01~");
+            seen.last = Now();
+            whileUp();
+            seen.pending =
+                app->AlarmStates().Get(1).value_or(0) & mor::devices::AlarmState::History;
+            close(QApplication::activeModalWidget());
+        });
+    }
+
+    // `lines` are alarm 1's Off and On, stamped within the moments of the frames.
+    static void ExpectOffAndOnAgain(const Strings& lines, const OffAndOnAgain& seen) {
+        EXPECT_TRUE(seen.up);
+        EXPECT_EQ(seen.pending, mor::devices::AlarmState::History)
+            << "no idle pass while the window was up";
+        ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find(kLobbyOff), std::string::npos);
+        EXPECT_NE(lines[1].find(kLobbyOn), std::string::npos);
+        for (const std::string& line : lines) {
+            EXPECT_GE(StampOf(line), seen.first) << line;
+            EXPECT_LE(StampOf(line), seen.last) << line;
+        }
+    }
 };
 
 TEST_F(EveryLineKept, AContactWithoutAnIconIsRecordedAndRaisesNothing) {
@@ -236,8 +274,6 @@ TEST_F(EveryLineKept, LinesOfAnotherThreadKeepTheirOrderAndTheMomentTheyCame) {
     clock.Advance(3s);
     // The GUI thread's own line comes after the waiting ones, whichever message came first.
     app->AddEvent("Memo\tshift change");
-    clock.Advance(60s);
-    mor::afx::test::PumpUntil([] { return false; }, 100ms);
 
     const Strings lines = RawLines(doc);
     ASSERT_GE(lines.size(), 3u);
@@ -274,42 +310,25 @@ TEST_F(EveryLineKept, AnEndAndAReportAgainAreRecordedWhileAWindowIsUp) {
     for (const Window& window : windows) {
         SCOPED_TRACE(window.name);
         const size_t before = RawLines(doc).size();
-        std::time_t first = 0;
-        std::time_t last = 0;
-        bool up = false;
+        OffAndOnAgain seen;
         bool recorded = false;
-        uint32_t pending = 0;
-        QTimer::singleShot(0, [&] {
-            up = mor::afx::test::PumpUntil([] { return QApplication::activeModalWidget(); });
-            first = Now();
-            UnitSendsAndIsAnswered("@W001", "001+00~");
-            UnitSendsAndIsAnswered("@V001", "001+01~");
-            last = Now();
-            recorded =
-                mor::afx::test::PumpUntil([&] { return RawLines(doc).size() >= before + 2; });
-            // Not one idle pass meanwhile: the reports still wait for the scan.
-            pending = app->AlarmStates().Get(1).value_or(0) & AlarmState::History;
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                box->done(QMessageBox::Ok);
-            } else if (auto* dialog = dynamic_cast<CDialog*>(mor::afx::WndFromWidget(modal))) {
-                dialog->EndDialog(IDCANCEL);
-            }
-        });
+        OffAndOnAgainInTheNextModalRun(
+            seen,
+            [&] {
+                recorded =
+                    mor::afx::test::PumpUntil([&] { return RawLines(doc).size() >= before + 2; });
+            },
+            [](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    box->done(QMessageBox::Ok);
+                } else if (auto* dialog = dynamic_cast<CDialog*>(mor::afx::WndFromWidget(modal))) {
+                    dialog->EndDialog(IDCANCEL);
+                }
+            });
         window.open();
-        EXPECT_TRUE(up);
-        EXPECT_TRUE(recorded);
-        EXPECT_EQ(pending, AlarmState::History);
+        EXPECT_TRUE(recorded) << "recorded while the window was up";
         const Strings lines = RawLines(doc);
-        ASSERT_GE(lines.size(), before + 2);
-        const Strings added(lines.begin() + long(before), lines.end());
-        ASSERT_EQ(added.size(), 2u) << ::testing::PrintToString(added);
-        EXPECT_NE(added[0].find(kLobbyOff), std::string::npos);
-        EXPECT_NE(added[1].find(kLobbyOn), std::string::npos);
-        for (const std::string& line : added) {
-            EXPECT_GE(StampOf(line), first) << line;
-            EXPECT_LE(StampOf(line), last) << line;
-        }
+        ExpectOffAndOnAgain(Strings(lines.begin() + long(before), lines.end()), seen);
         // The idle scan runs the report's actions once the window is gone; no line twice.
         ASSERT_TRUE(IdleUntil(
             [&] { return (app->AlarmStates().Get(1).value_or(0) & AlarmState::History) == 0; }));
@@ -329,32 +348,20 @@ TEST_F(EveryLineKept, ReportsWhileTheLoginBoxIsUpGoIntoTheNextUsersFile) {
     app->LogOut();
     ASSERT_FALSE(app->UserLoggedIn());
 
-    namespace AlarmState = mor::devices::AlarmState;
     prompts.reset();
-    std::time_t first = 0;
-    std::time_t last = 0;
-    bool up = false;
-    uint32_t pending = 0;
-    QTimer::singleShot(0, [&] {
-        up = mor::afx::test::PumpUntil([] { return QApplication::activeModalWidget(); });
-        first = Now();
-        UnitSendsAndIsAnswered("@W001", "001+00~");
-        UnitSendsAndIsAnswered("@V001", "001+01~");
-        last = Now();
-        pending = app->AlarmStates().Get(1).value_or(0) & AlarmState::History;
-        auto* login =
-            dynamic_cast<CDialog*>(mor::afx::WndFromWidget(QApplication::activeModalWidget()));
-        if (login) {
-            login->SetDlgItemText(CLoginDlg::IDC_ENTRY, "oper");
-            login->OnOK();
-            login->SetDlgItemText(CLoginDlg::IDC_ENTRY, "watch");
-            login->OnOK();
-        }
-    });
+    OffAndOnAgain seen;
+    OffAndOnAgainInTheNextModalRun(
+        seen, [] {},
+        [](QWidget* modal) {
+            if (auto* login = dynamic_cast<CDialog*>(mor::afx::WndFromWidget(modal))) {
+                login->SetDlgItemText(CLoginDlg::IDC_ENTRY, "oper");
+                login->OnOK();
+                login->SetDlgItemText(CLoginDlg::IDC_ENTRY, "watch");
+                login->OnOK();
+            }
+        });
     app->OnLoginButton();
     prompts.emplace();
-    EXPECT_TRUE(up);
-    EXPECT_EQ(pending, AlarmState::History) << "no idle pass while the box was up";
     ASSERT_TRUE(app->UserLoggedIn());
     // The lines may still be on their way when the box closes: they come with the next message.
     ASSERT_TRUE(IdleUntil([&] {
@@ -367,13 +374,7 @@ TEST_F(EveryLineKept, ReportsWhileTheLoginBoxIsUpGoIntoTheNextUsersFile) {
             alarm.push_back(line);
         }
     }
-    ASSERT_EQ(alarm.size(), 2u) << ::testing::PrintToString(alarm);
-    EXPECT_NE(alarm[0].find(kLobbyOff), std::string::npos);
-    EXPECT_NE(alarm[1].find(kLobbyOn), std::string::npos);
-    for (const std::string& line : alarm) {
-        EXPECT_GE(StampOf(line), first) << line;
-        EXPECT_LE(StampOf(line), last) << line;
-    }
+    ExpectOffAndOnAgain(alarm, seen);
 }
 
 } // namespace

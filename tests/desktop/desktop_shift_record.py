@@ -27,8 +27,8 @@ from datetime import datetime
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_loggedout import recorded  # noqa: E402
 from desktop_smoke import (ADMIN, EVENT_S, EVENTS, LOGIN, PENDING, Failure,  # noqa: E402
-                           close_by_window_manager, console_arguments, log, logged_in, poll,
-                           run_timed, start_console, type_login)
+                           activity_lines, close_by_window_manager, console_arguments, log,
+                           logged_in, poll, run_timed, start_console, type_login)
 
 # The top bar's View and Help buttons.
 VIEW = (384, 37)
@@ -46,18 +46,6 @@ ALARMS = {
 STAMP_SLACK_S = 3
 WORDS = {"V": "On", "W": "Off"}
 REPORT_LINE = re.compile(r"ALARM \d+ (On|Off)\t")
-
-
-def raw_activity(site, user):
-    """The lines of the user's newest activity log, stamps and all."""
-    folder = os.path.join(site, "users", user)
-    if not os.path.isdir(folder):
-        return []
-    files = [os.path.join(folder, name) for name in os.listdir(folder)]
-    if not files:
-        return []
-    with open(max(files, key=os.path.getmtime), encoding="latin-1") as f:
-        return [line.rstrip("\r\n") for line in f]
 
 
 def stamp_of(line):
@@ -97,7 +85,7 @@ class Shift:
 
     def alarm_lines(self, start=0):
         """The On and Off lines of alarms (not the shunts and arms of a time schedule)."""
-        return [line for line in raw_activity(self.site, "admin")[start:]
+        return [line for line in activity_lines(self.site, "admin", stamped=True)[start:]
                 if REPORT_LINE.match(text_of(line))]
 
     def check_lines(self, lines, sent, what):
@@ -189,7 +177,7 @@ def shift_record_run(args, desk):
     log("alarm 1 on")
 
     for kind in ("Events", "About", "View"):
-        start = len(raw_activity(site, "admin"))
+        start = len(activity_lines(site, "admin", stamped=True))
         first = len(shift.sent)
 
         def off_and_on_again():
@@ -203,7 +191,7 @@ def shift_record_run(args, desk):
         log(f"W then V of alarm 1 with the {kind} window open: both lines, in order, on time")
 
     # The night shift: reports of five alarms, windows opened and closed in between.
-    start = len(raw_activity(site, "admin"))
+    start = len(activity_lines(site, "admin", stamped=True))
     first = len(shift.sent)
     rounds = [
         ("Events", ["@V002", "@V003"]),
