@@ -344,12 +344,18 @@ bool CMor3App::OnGuiThread() {
 }
 
 void CMor3App::RecordWaitingEvents() {
-    std::deque<WaitingEvent> waiting;
-    {
-        std::lock_guard guard(m_eventLock);
-        waiting.swap(m_waitingEvents);
-    }
-    for (const WaitingEvent& event : waiting) {
+    // One at a time: recording one may show a box whose loop records the next ones, and the
+    // lines still go in the order they came.
+    for (;;) {
+        WaitingEvent event;
+        {
+            std::lock_guard guard(m_eventLock);
+            if (m_waitingEvents.empty()) {
+                return;
+            }
+            event = std::move(m_waitingEvents.front());
+            m_waitingEvents.pop_front();
+        }
         RecordEvent(event.text, event.when);
     }
 }

@@ -551,12 +551,12 @@ private:
     // Every alarm state word below the alarm count to 0, shunts included: each shunt lifted
     // is recorded and the shunted count follows the words.
     void ClearAlarmStates();
-    // Idle pass 0: every alarm's reports turned into its events, actions and a standby
-    // point's end; one alarm per pass compared with the active list; the count logged when
-    // it differs from NoOfActiveAlarms.
+    // Idle pass 0: every alarm's reports (their events recorded as they came) turned into its
+    // actions and a standby point's end; one alarm per pass compared with the active list;
+    // the count logged when it differs from NoOfActiveAlarms.
     void ScanAlarms();
-    // "ALARM %u" (or "Access %u"), the suffix and the site's name, as an event.
-    void RecordAlarmEvent(int alarm, const char* suffix, uint32_t word);
+    // While logged in, the alarm's site (or access point) drawn again on the map.
+    void RedrawAlarmSite(int alarm);
     // The actions of an alarm reported on: none for a deferred or standby alarm.
     void DoAlarmActions(int alarm, uint32_t word);
     // The site's programmed actions.

@@ -42,6 +42,8 @@ void CMor3App::AddEvent(const std::string& text) {
         QueueEventForGui(text);
         return;
     }
+    // What other threads recorded before comes first, in the file of whoever was logged in.
+    RecordWaitingEvents();
     RecordEvent(text, LocalTimeOf(0));
 }
 

@@ -7,7 +7,6 @@
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
 #include "console/devices/IdleAlarmScan.h"
-#include "console/devices/SerialSiteSnapshot.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/services/CLogEntry.h"
@@ -15,7 +14,6 @@
 #include "console/site/CAuxSite.h"
 #include "platform/afx/Prompts.h"
 #include "platform/afx/Wnd.h"
-#include "platform/base/Format.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CriticalSection.h"
 
@@ -47,6 +45,8 @@ void CMor3App::ScanAlarms() {
     if (!doc) {
         return;
     }
+    // Lines of reports whose message has not come yet go first (the main frame was away).
+    RecordWaitingEvents();
     const bool loggedIn = m_bLoggedIn != 0;
     // The table holds 512 words whatever the setup record says.
     const int alarms = std::clamp(m_nAlarms, 0, AlarmStateTable::Size);
@@ -60,17 +60,16 @@ void CMor3App::ScanAlarms() {
         if (!change) {
             continue;
         }
-        // The events in their order; the actions follow the " On\t" event and come before a
-        // standby point's end.
-        for (const char* suffix : step.events) {
-            const bool off = std::string_view(suffix) == " Off\t";
-            if (off && step.leaveActiveList) {
-                RemoveActiveAlarm(n);
-            }
-            RecordAlarmEvent(n, suffix, change->after);
-            if (!off && step.runActions) {
-                DoAlarmActions(n, change->after);
-            }
+        // The reports' events were recorded as they came; the actions, a standby point's end
+        // and the site drawn anew wait for the scan.
+        if (step.runActions) {
+            DoAlarmActions(n, change->after);
+        }
+        if (step.leaveActiveList) {
+            RemoveActiveAlarm(n);
+        }
+        if (!step.events.empty()) {
+            RedrawAlarmSite(n);
         }
         const uint32_t word = m_AlarmStates.Get(n).value_or(0);
         const bool active = mor::devices::CountsAsActive(word);
@@ -99,30 +98,19 @@ void CMor3App::ScanAlarms() {
     }
 }
 
-void CMor3App::RecordAlarmEvent(int alarm, const char* suffix, uint32_t word) {
+void CMor3App::RedrawAlarmSite(int alarm) {
     CLocatorDoc* doc = GetLocatorDoc();
-    const auto key = static_cast<uint16_t>(alarm);
-    const CSite* site = nullptr;
-    std::string prefix = mor::Format("ALARM %u", static_cast<unsigned>(alarm));
-    std::string name = "Not Valid Alarm Site";
-    if (const auto* alarmSite =
-            doc ? dynamic_cast<const CAlarmSite*>(doc->m_AlarmSites.Get(key)) : nullptr) {
-        site = alarmSite;
-        name = mor::devices::FirstLine(alarmSite->m_String3);
-        if (word & AlarmState::Standby) {
-            name += "(Standby)";
-        }
-    } else if (doc && doc->m_AlarmToAuxSite.count(key) && doc->m_AlarmToAuxSite.at(key)) {
-        const CAuxSite* access = doc->m_AlarmToAuxSite.at(key);
-        site = access;
-        prefix = mor::Format("Access %u", static_cast<unsigned>(alarm));
-        name = mor::devices::FirstLine(access->m_String3);
+    CLocatorView* view = MapView();
+    if (m_bLoggedIn == 0 || !doc || !view) {
+        return;
     }
-    AddEvent(prefix + suffix + name);
-    if (m_bLoggedIn != 0 && site) {
-        if (CLocatorView* view = MapView()) {
-            view->InvalidateSite(site, 1);
-        }
+    const auto key = static_cast<uint16_t>(alarm);
+    const CSite* site = dynamic_cast<const CSite*>(doc->m_AlarmSites.Get(key));
+    if (!site && doc->m_AlarmToAuxSite.count(key)) {
+        site = doc->m_AlarmToAuxSite.at(key);
+    }
+    if (site) {
+        view->InvalidateSite(site, 1);
     }
 }
 

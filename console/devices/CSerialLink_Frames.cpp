@@ -2,6 +2,8 @@
 // module reports and the alarm that takes the map.
 #include "console/devices/CSerialLink_Core.h"
 
+#include "console/devices/IdleAlarmScan.h"
+#include "console/devices/PointEventLine.h"
 #include "console/devices/SendMacro.h"
 #include "console/devices/SerialAcknowledge.h"
 #include "console/devices/SerialLinkMessages.h"
@@ -33,27 +35,6 @@ const char* ReportEventSuffix(char letter) {
     default:
         return nullptr;
     }
-}
-
-// "ALARM 12 On\tFront door": the number, the suffix and the description of the site that holds
-// the number (the access point first when `accessFirst`), or "Not Valid Alarm Site".
-std::string PointEventLine(const SerialSiteSnapshot& sites, int point, const char* suffix,
-                           bool accessFirst) {
-    const unsigned number = unsigned(point);
-    const AuxSiteData* access = sites.FindAccessPoint(point);
-    if (access && accessFirst) {
-        return Format("Access %u", number) + suffix + access->description;
-    }
-    if (const AlarmSiteData* site = sites.FindAlarmSite(point)) {
-        return Format("ALARM %u", number) + suffix + site->description;
-    }
-    if (access) {
-        return Format("Access %u", number) + suffix + access->description;
-    }
-    if (const AlarmSiteData* contact = sites.FindOffMapAlarm(point)) {
-        return Format("ALARM %u", number) + suffix + contact->description;
-    }
-    return Format("ALARM %u", number) + suffix + "Not Valid Alarm Site";
 }
 
 } // namespace
@@ -240,12 +221,18 @@ void CSerialLink::Core::ApplyPointReport(int point, char letter, ReportSource so
             Notify(SerialLinkMessage::RedrawPoint, uintptr_t(point), intptr_t(where));
         }
     }
-    if (source == ReportSource::SinglePoint) {
-        if (letter == FrameLetter::Trouble) {
-            m_alarms.ClearBits(point, Standby);
-        } else if (letter == FrameLetter::TroubleEnded) {
-            m_host.AddEvent(PointEventLine(*snapshot, point, " OK\t", isAccess));
-        }
+    uint32_t recorded = change->after;
+    if (source == ReportSource::SinglePoint && letter == FrameLetter::Trouble) {
+        m_alarms.ClearBits(point, Standby);
+        recorded &= ~Standby;
+    }
+    // Recorded now, in the order the unit sent them, whatever the GUI thread is busy with:
+    // the idle scan that once recorded them may come after an end and a report again.
+    for (const char* suffix : ReportEvents(change->before, letter)) {
+        m_host.AddEvent(PointEventLine(*snapshot, point, suffix, recorded));
+    }
+    if (source == ReportSource::SinglePoint && letter == FrameLetter::TroubleEnded) {
+        m_host.AddEvent(PointEventLine(*snapshot, point, " OK\t", recorded));
     }
     if (!marks.activated) {
         return;
@@ -281,7 +268,8 @@ void CSerialLink::Core::RecordReportOfNoPoint(int point, char letter) {
     // The unit takes an acknowledged report as handled, so the operator is shown it even
     // where it raises nothing: a contact programmed without an icon, a number no site holds.
     if (const char* suffix = ReportEventSuffix(letter)) {
-        m_host.AddEvent(PointEventLine(*m_host.SiteSnapshot(), point, suffix, false));
+        const uint32_t word = m_alarms.Get(point).value_or(0);
+        m_host.AddEvent(PointEventLine(*m_host.SiteSnapshot(), point, suffix, word));
     }
 }
 

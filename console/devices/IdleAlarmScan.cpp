@@ -12,10 +12,14 @@ constexpr const char* kOn = " On\t";
 constexpr const char* kOff = " Off\t";
 constexpr const char* kTrouble = " Trouble\t";
 
+bool EndRecorded(const IdleAlarmStep& step) {
+    return (step.word & (IsAccessPoint | Shunted)) == 0;
+}
+
 // The end of a report: an access point or a shunted alarm records nothing; a standby point
 // ends its alarm.
 void EndOfReport(IdleAlarmStep& step) {
-    if (step.word & (IsAccessPoint | Shunted)) {
+    if (!EndRecorded(step)) {
         return;
     }
     if (step.word & Standby) {
@@ -45,8 +49,24 @@ IdleAlarmStep IdleAlarmStepOf(uint32_t word, bool loggedIn) {
     } else if (reports == ReportedOn) {
         step.events.push_back(kOn);
         step.runActions = loggedIn;
+    } else if (reports == History) {
+        // An end, then a report again: the report's actions are due as any report's. The
+        // point is restored only when an end came after that report too.
+        if (EndRecorded(step)) {
+            step.events.push_back(kOff);
+        }
+        step.events.push_back(kOn);
+        step.runActions = loggedIn;
+        if (word & Restored) {
+            EndOfReport(step);
+        }
     }
     return step;
+}
+
+std::vector<const char*> ReportEvents(uint32_t before, char letter) {
+    const uint32_t alone = ApplyPointReportBits(before & ~History, letter).word;
+    return IdleAlarmStepOf(alone, false).events;
 }
 
 bool CountsAsActive(uint32_t word) {

@@ -10,6 +10,7 @@ add_library(mor_devices_link STATIC
     ${CMAKE_CURRENT_LIST_DIR}/IdleAlarmScan.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MacroCommandTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleStateTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PointEventLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendMacro.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SendQueue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SerialPortReport.cpp

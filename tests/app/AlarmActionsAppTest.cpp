@@ -126,6 +126,12 @@ TEST_F(AlarmActions, AnAlarmReportedOnRunsItsActionsOnceInTheIdlePass) {
     app->OnIdle(0);
     EXPECT_EQ(Queued(), (std::vector<std::string>{"001#00~", "001.00~"}));
     lobby->SetWord(0, 3);
+    // An end and a report again since the last pass: the report's actions, as any report's.
+    app->LinkSendQueue().Clear();
+    app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn | AlarmState::ReportedOff |
+                                               AlarmState::ReportedOffOn);
+    app->OnIdle(0);
+    EXPECT_EQ(Queued(), std::vector<std::string>{"001#00~"});
     // Deferred actions wait for the operator.
     app->LinkSendQueue().Clear();
     app->AlarmStates().SetBits(kLobbyDoor, AlarmState::ReportedOn | AlarmState::DeferredActions);

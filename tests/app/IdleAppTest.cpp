@@ -56,22 +56,31 @@ protected:
     // The lines of the user's activity log without their stamps.
     std::vector<std::string> Events() const { return ActivityLines(*app->SiteDocument()); }
 
+    // The events after the first `before`.
+    std::vector<std::string> EventsSince(size_t before) const {
+        std::vector<std::string> all = Events();
+        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+    }
+
     // The events the next idle pass 0 records.
     std::vector<std::string> EventsOfOnePass() {
         const size_t before = Events().size();
         app->OnIdle(0);
-        std::vector<std::string> all = Events();
-        return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+        return EventsSince(before);
     }
 };
 
-TEST_F(IdleScan, AReportAndItsEndBetweenTwoPassesRecordOnAndOffInOnePass) {
+TEST_F(IdleScan, AReportAndItsEndAreRecordedAsTheyComeAndConsumedByOnePass) {
     app->OnIdle(0);
+    const size_t before = Events().size();
     ReportOnAndOff(kLobbyDoor);
-    EXPECT_EQ(EventsOfOnePass(),
-              (std::vector<std::string>{std::string("ALARM 1 On\t") + kLobbyName,
-                                        std::string("ALARM 1 Off\t") + kLobbyName}));
-    // The reports are consumed: the next pass records nothing; the alarm stays pending.
+    const std::vector<std::string> lines{std::string("ALARM 1 On\t") + kLobbyName,
+                                         std::string("ALARM 1 Off\t") + kLobbyName};
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return EventsSince(before) == lines; }));
+    EXPECT_NE(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::History, 0u)
+        << "recorded before any pass";
+    // The pass consumes the reports and records nothing more; the alarm stays pending.
+    EXPECT_TRUE(EventsOfOnePass().empty());
     EXPECT_EQ(app->AlarmStates().Get(kLobbyDoor).value() & AlarmState::History, 0u);
     EXPECT_TRUE(EventsOfOnePass().empty());
     EXPECT_TRUE(Listed(kLobbyDoor));
@@ -79,47 +88,58 @@ TEST_F(IdleScan, AReportAndItsEndBetweenTwoPassesRecordOnAndOffInOnePass) {
 
 TEST_F(IdleScan, AStandbyPointsEndTakesItOffTheActiveList) {
     app->AlarmStates().SetBits(kLobbyDoor, AlarmState::Standby);
+    const size_t before = Events().size();
     ReportOnAndOff(kLobbyDoor);
     ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return Listed(kLobbyDoor); }));
-    EXPECT_EQ(EventsOfOnePass(),
-              (std::vector<std::string>{std::string("ALARM 1 On\t") + kLobbyName + "(Standby)",
-                                        std::string("ALARM 1 Off\t") + kLobbyName + "(Standby)"}));
+    const std::vector<std::string> lines{std::string("ALARM 1 On\t") + kLobbyName + "(Standby)",
+                                         std::string("ALARM 1 Off\t") + kLobbyName + "(Standby)"};
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return EventsSince(before) == lines; }));
+    EXPECT_TRUE(EventsOfOnePass().empty());
     EXPECT_FALSE(Listed(kLobbyDoor));
     EXPECT_EQ(app->AlarmStates().Get(kLobbyDoor).value() &
                   (AlarmState::Active | AlarmState::Restored),
               0u);
 }
 
-TEST_F(IdleScan, EndsOfShuntedAndUnknownPoints) {
+TEST_F(IdleScan, EachReportLeavesItsLineByWhatThePointIs) {
     struct Case {
         const char* name;
         int point;
-        uint32_t word; // the reports and state the pass finds
+        uint32_t bits; // besides the login's
+        const char* frame;
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {"shunted end", kLobbyDoor, AlarmState::Shunted | AlarmState::ReportedOff, {}},
-        {"shunted report and end",
+        {"a shunted point's end",
          kLobbyDoor,
-         AlarmState::Shunted | AlarmState::ReportedOn | AlarmState::ReportedOff,
-         {std::string("ALARM 1 On\t") + kLobbyName}},
-        {"access point",
-         10,
-         AlarmState::IsAccessPoint | AlarmState::ReportedOn,
-         {"Access 10 On\tLoading bay door"}},
-        {"no site", 100, AlarmState::ReportedOff, {"ALARM 100 Off\tNot Valid Alarm Site"}},
-        {"trouble",
-         100,
-         AlarmState::Trouble | AlarmState::ReportedOn,
-         {"ALARM 100 Trouble\tNot Valid Alarm Site"}},
+         AlarmState::Shunted | AlarmState::Active,
+         "@W001",
+         {}},
+        {"a shunted point's report", kLobbyDoor, AlarmState::Shunted, "@V001", {}},
+        {"an access point", 10, AlarmState::Monitored, "@V010", {"Access 10 On\tLoading bay door"}},
+        {"no site", 100, 0, "@W100", {"ALARM 100 Off\tNot Valid Alarm Site"}},
+        {"trouble of no site", 100, 0, "@S100", {"ALARM 100 Trouble\tNot Valid Alarm Site"}},
     };
+    // The unit's next report, whose line says every report before it was taken.
+    const std::string marker = "ALARM 99 On\tNot Valid Alarm Site";
     ASSERT_GT(app->AlarmCount(), 100);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->AlarmStates().Store(c.point, c.word);
-        EXPECT_EQ(EventsOfOnePass(), c.events);
+        app->AlarmStates().SetBits(c.point, c.bits);
+        const size_t before = Events().size();
+        ASSERT_TRUE(UnitPort().Write(c.frame, 1s).ok());
+        ASSERT_TRUE(UnitPort().Write("@V099", 1s).ok());
+        ASSERT_TRUE(mor::afx::test::PumpUntil([&] {
+            const std::vector<std::string> since = EventsSince(before);
+            return !since.empty() && since.back() == marker;
+        }));
+        std::vector<std::string> lines = EventsSince(before);
+        lines.pop_back();
+        EXPECT_EQ(lines, c.events);
+        EXPECT_TRUE(EventsOfOnePass().empty());
         EXPECT_EQ(app->AlarmStates().Get(c.point).value() & AlarmState::History, 0u);
-        app->AlarmStates().Store(c.point, 0);
+        app->AlarmStates().Update(
+            c.point, [&](uint32_t word) { return word & ~(c.bits | AlarmState::ReportState); });
     }
 }
 

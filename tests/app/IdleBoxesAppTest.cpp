@@ -189,10 +189,10 @@ TEST_F(IdleBoxes, ADeadPortsWarningComesOnceAndAgainFortyTicksAfterItsAnswer) {
     EXPECT_EQ(boxes.shown, 2);
 }
 
-// Reports from the unit while a box of a command is up wait for the idle pass after it, as
-// reports that come while a dialog is up do: an end and a report again within one pass record
-// nothing.
-TEST_F(IdleBoxes, ReportsThatComeWhileABoxIsUpAreRecordedByThePassAfterIt) {
+// Reports from the unit while a box of a command is up are recorded as they come, an end and a
+// report again within one pass too; the idle pass after the box consumes them and records no
+// line twice.
+TEST_F(IdleBoxes, ReportsThatComeWhileABoxIsUpAreRecordedAsTheyCome) {
     namespace AlarmState = mor::devices::AlarmState;
     WriteSite();
     UsePortPty();
@@ -253,11 +253,13 @@ TEST_F(IdleBoxes, ReportsThatComeWhileABoxIsUpAreRecordedByThePassAfterIt) {
              return true;
          },
          Close()});
-    EXPECT_TRUE(serverRoomWithTheBoxUp.empty());
-    EXPECT_TRUE(lobbyWithTheBoxUp.empty());
-    EXPECT_TRUE(serverRoomAfter.empty());
-    EXPECT_EQ(lobbyAfter,
-              std::vector<std::string>{"ALARM 1 On\tLobby door opened. Check camera 1."});
+    const std::vector<std::string> serverRoom{"ALARM 2 Off\tMotion in the server room.",
+                                              "ALARM 2 On\tMotion in the server room."};
+    const std::vector<std::string> lobby{"ALARM 1 On\tLobby door opened. Check camera 1."};
+    EXPECT_EQ(serverRoomWithTheBoxUp, serverRoom);
+    EXPECT_EQ(lobbyWithTheBoxUp, lobby);
+    EXPECT_EQ(serverRoomAfter, serverRoom);
+    EXPECT_EQ(lobbyAfter, lobby);
 }
 
 } // namespace

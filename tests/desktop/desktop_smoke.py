@@ -370,8 +370,8 @@ def log_lines(site):
         return [line.rstrip("\r\n")[16:] for line in f]
 
 
-def activity_lines(site, user):
-    """The lines of the user's newest activity log, without their stamps."""
+def activity_lines(site, user, stamped=False):
+    """The lines of the user's newest activity log, without their stamps unless `stamped`."""
     folder = os.path.join(site, "users", user)
     if not os.path.isdir(folder):
         return []
@@ -379,7 +379,8 @@ def activity_lines(site, user):
     if not files:
         return []
     with open(max(files, key=os.path.getmtime), encoding="latin-1") as f:
-        return [line.rstrip("\r\n").split("\t", 1)[-1].rstrip("\t") for line in f]
+        lines = [line.rstrip("\r\n") for line in f]
+    return lines if stamped else [line.split("\t", 1)[-1].rstrip("\t") for line in lines]
 
 
 def type_login(desk, window, login):

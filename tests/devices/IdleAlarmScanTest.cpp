@@ -1,5 +1,5 @@
-// The idle alarm scan of one word: the reports consumed, the events recorded, the actions run
-// and a standby point's end.
+// The idle alarm scan of one word: the reports consumed, the actions run and a standby point's
+// end; and the events each report records as it comes.
 
 #include "console/devices/IdleAlarmScan.h"
 #include "console/devices/AlarmState.h"
@@ -97,11 +97,25 @@ TEST(IdleAlarmScan, ReportsSinceTheLastPassBecomeEventsAndActions) {
          {" Trouble\t"},
          false,
          false},
-        {"an end, a report again: nothing",
-         Point | Active | ReportedOff | ReportedOffOn,
+        {"an end, a report again: the report's actions",
+         Point | Active | ReportedOn | ReportedOff | ReportedOffOn,
          true,
          Point | Active,
-         {},
+         {" Off\t", " On\t"},
+         true,
+         false},
+        {"an end, a report again and its end: a standby point ends",
+         Point | Standby | Active | Restored | ReportedOn | ReportedOff | ReportedOffOn,
+         true,
+         Point | Standby,
+         {" Off\t", " On\t", " Off\t"},
+         true,
+         true},
+        {"an end, a report again on an access point: the report only",
+         IsAccessPoint | Monitored | Active | ReportedOn | ReportedOff | ReportedOffOn,
+         false,
+         IsAccessPoint | Monitored | Active,
+         {" On\t"},
          false,
          false},
         {"nothing reported", Point | Active, true, Point | Active, {}, false, false},
@@ -113,6 +127,37 @@ TEST(IdleAlarmScan, ReportsSinceTheLastPassBecomeEventsAndActions) {
         EXPECT_EQ(std::vector<std::string>(step.events.begin(), step.events.end()), c.events);
         EXPECT_EQ(step.runActions, c.actions);
         EXPECT_EQ(step.leaveActiveList, c.leaveList);
+    }
+}
+
+TEST(IdleAlarmScan, EachReportRecordsWhatItWouldAlone) {
+    struct Case {
+        const char* name;
+        uint32_t before;
+        char letter;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"V", Point, 'V', {" On\t"}},
+        {"V again while active", Point | Active, 'V', {" On\t"}},
+        {"W after a V not yet scanned", Point | Active | ReportedOn, 'W', {" Off\t"}},
+        {"V after a W not yet scanned", Point | Active | Restored | ReportedOff, 'V', {" On\t"}},
+        {"W on an acknowledged alarm", Point | Active | Acknowledged, 'W', {" Off\t"}},
+        {"W on a standby point", Point | Standby | Active, 'W', {" Off\t"}},
+        {"S", Point, 'S', {" Trouble\t"}},
+        {"W on a tampered point", Point | Active | Trouble, 'W', {" Off\t"}},
+        {"V on a tampered point", Point | Active | Trouble, 'V', {" On\t"}},
+        {"U records no scan event", Point | Active | Trouble, 'U', {}},
+        {"V on a shunted point", Point | Shunted, 'V', {}},
+        {"W on a shunted point", Point | Shunted | Active, 'W', {}},
+        {"W on an access point", IsAccessPoint | Monitored | Active, 'W', {}},
+        {"V on an access point", IsAccessPoint | Monitored, 'V', {" On\t"}},
+        {"V on a point nobody watches", IsAlarmPoint, 'V', {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<const char*> events = ReportEvents(c.before, c.letter);
+        EXPECT_EQ(std::vector<std::string>(events.begin(), events.end()), c.events);
     }
 }
 

@@ -101,15 +101,15 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{12, kOnMap | 0x11}},
          {12},
          {{Msg::GoToMap, 12, kAlarmSite}, {Msg::AlarmActivated, 12, 0}},
-         {}},
-        {"W after the V: restored, no second entry",
+         {"ALARM 12 On\tFront door"}},
+        {"W after the V: restored and recorded, no second entry",
          {{12, kOnMap | 0x11}},
          "@W012",
          {"012+00~"},
          {{12, kOnMap | 0x33}},
          {},
          {},
-         {}},
+         {"ALARM 12 Off\tFront door"}},
         {"V after an acknowledge redraws the icon only",
          {{12, kOnMap | 0x05}},
          "@V012",
@@ -117,7 +117,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{12, kOnMap | 0x11}},
          {},
          {{Msg::RedrawPoint, 12, kAlarmSite}},
-         {}},
+         {"ALARM 12 On\tFront door"}},
         {"V on a shunted point does not blink",
          {{12, kOnMap | Shunted}},
          "@V012",
@@ -133,7 +133,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{12, kOnMap | 0x91}},
          {12},
          {{Msg::GoToMap, 12, kAlarmSite}, {Msg::AlarmActivated, 12, 0}},
-         {}},
+         {"ALARM 12 Trouble\tFront door"}},
         {"U records the site's description",
          {{12, kOnMap | 0x91}},
          "@U012",
@@ -213,7 +213,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{40, Monitored | IsAccessPoint | 0x11}},
          {40},
          {{Msg::GoToMap, 40, kAccessPoint}, {Msg::AlarmActivated, 40, 0}},
-         {}},
+         {"Access 40 On\tGate"}},
         {"a deleted site leaves the list again and loses its configuration",
          {{13, kOnMap}},
          "@V013",
@@ -221,7 +221,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{13, 0x10}},
          {},
          {},
-         {}},
+         {"ALARM 13 On\tNot Valid Alarm Site"}},
         {"call-on-restore W calls the site up and runs the restore macro",
          {{20, kWatched | CallOnRestore | 0x11}},
          "@W020",
@@ -229,7 +229,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{20, kWatched | CallOnRestore | 0x33}},
          {},
          {},
-         {}},
+         {"ALARM 20 Off\t"}},
         {"call-on-restore whose site is gone changes nothing",
          {{21, kWatched | CallOnRestore | 0x11}},
          "@W021",
@@ -293,7 +293,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{0, kWatched | 0x11}, {3, kWatched | 0x33}, {4, kWatched | 0x33}, {7, kWatched | 0x11}},
          {0, 7},
          {{Msg::AlarmActivated, 0, 0}, {Msg::AlarmActivated, 7, 0}},
-         {}},
+         {"ALARM 0 On\t", "ALARM 3 Off\t", "ALARM 7 On\t"}},
         {"M group '!', mask 0F: S for 8-11 unless in trouble",
          {{8, kWatched}, {9, kWatched | 0x91}, {10, kWatched}, {11, kWatched | Standby}},
          "@M!0F",
@@ -302,7 +302,7 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
          {{8, kWatched | 0x91}, {9, kWatched | 0x91}, {11, kWatched | Standby | 0x91}},
          {8, 10, 11},
          {{Msg::AlarmActivated, 8, 0}, {Msg::AlarmActivated, 10, 0}, {Msg::AlarmActivated, 11, 0}},
-         {}},
+         {"ALARM 8 Trouble\t", "ALARM 10 Trouble\t", "ALARM 11 Trouble\t(Standby)"}},
         {"L group: the set bit of a contact without an icon is recorded, a clear one not",
          {},
          "@L\"40",
@@ -438,6 +438,21 @@ TEST_F(SerialLinkFrames, EachFrameAnswersChangesStateAndTellsTheGuiThread) {
             EXPECT_EQ(m_modules.Get(module).value(), count) << "module " << module;
         }
     }
+}
+
+TEST_F(SerialLinkFrames, EveryReportIsRecordedAsItComesInTheUnitsOrder) {
+    // On, scanned: then an end, a report again, an end and a report again before the next
+    // scan, and a trouble.
+    m_table.Store(12, kOnMap | Active);
+    for (const char* frame : {"@W012", "@V012", "@W012", "@V012", "@S012"}) {
+        Dispatch(frame);
+    }
+    EXPECT_EQ(m_host.Events(),
+              (std::vector<std::string>{"ALARM 12 Off\tFront door", "ALARM 12 On\tFront door",
+                                        "ALARM 12 Off\tFront door", "ALARM 12 On\tFront door",
+                                        "ALARM 12 Trouble\tFront door"}));
+    // The scan still finds the reports, for the actions that wait for it.
+    EXPECT_EQ(m_table.Get(12).value() & ReportedOn, ReportedOn);
 }
 
 TEST_F(SerialLinkFrames, AMoreUrgentAlarmTakesTheMap) {

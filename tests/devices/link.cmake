@@ -6,6 +6,7 @@ mor_add_test(serial_link_tests
         ${CMAKE_CURRENT_LIST_DIR}/FakeSerialLinkHost.cpp
         ${CMAKE_CURRENT_LIST_DIR}/IdleAlarmScanTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/InterfaceUnitProcess.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PointEventLineTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SendQueueTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SerialLinkFrameTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SerialLinkPortTest.cpp
