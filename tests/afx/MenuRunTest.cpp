@@ -48,6 +48,7 @@ struct Seen {
     bool shownWhenDisabled = false;
     bool shownAfterDisabled = true;
     int commands = 0;
+    bool closeWithEscape = false;
 };
 
 QMenuBar* BarOf(CWnd* frame) {
@@ -79,9 +80,13 @@ public:
     void OnEnterIdle(UINT nWhy, CWnd*) override {
         ++(nWhy == MSGF_MENU ? m_seen.menuIdles : m_seen.otherIdles);
         if (m_seen.open && m_seen.menuIdles >= kIdlePeriodsOpen) {
-            // As the automatic logout closes a menu.
             m_seen.open = false;
             m_seen.shownWhenDisabled = MenuShown(this);
+            if (m_seen.closeWithEscape) {
+                QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                return;
+            }
+            // As the automatic logout closes a menu.
             EnableWindow(FALSE);
             EnableWindow(TRUE);
             m_seen.shownAfterDisabled = MenuShown(this);
@@ -131,6 +136,8 @@ QAction* BarItem(CWnd* frame, const char* text) {
 struct Case {
     const char* name;
     std::function<void(CMenuFrame&)> open;
+    // Else the frame is disabled and enabled.
+    bool closeWithEscape = false;
 };
 
 const Case kCases[] = {
@@ -142,6 +149,13 @@ const Case kCases[] = {
          QTest::keyClick(window, Qt::Key_Alt, Qt::AltModifier);
          QTest::keyClick(window, Qt::Key_Down);
      }},
+    {"a menu opened from the keys and closed with Escape, which ends the keyboard mode too",
+     [](CMenuFrame& frame) {
+         QWidget* window = WindowWidget(&frame);
+         QTest::keyClick(window, Qt::Key_Alt, Qt::AltModifier);
+         QTest::keyClick(window, Qt::Key_Down);
+     },
+     true},
     {"the bar lit by Alt alone",
      [](CMenuFrame& frame) {
          QTest::keyClick(WindowWidget(&frame), Qt::Key_Alt, Qt::AltModifier);
@@ -157,6 +171,7 @@ TEST(MenuRunTest, AMenuHoldsTheIdlePassAndTheFrameClosesItByBeingDisabled) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Seen seen;
+        seen.closeWithEscape = c.closeWithEscape;
         CMenuApp app(seen);
         auto* frame = new CMenuFrame(seen, c.open); // deletes itself with its window
         ASSERT_TRUE(frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW, CRect(0, 40, 400, 300),
@@ -170,7 +185,9 @@ TEST(MenuRunTest, AMenuHoldsTheIdlePassAndTheFrameClosesItByBeingDisabled) {
         EXPECT_GE(seen.menuIdles, kIdlePeriodsOpen);
         EXPECT_EQ(seen.otherIdles, 0);
         EXPECT_TRUE(seen.shownWhenDisabled);
-        EXPECT_FALSE(seen.shownAfterDisabled);
+        if (!c.closeWithEscape) {
+            EXPECT_FALSE(seen.shownAfterDisabled);
+        }
         EXPECT_FALSE(MenuShown(frame));
         // Closed, not chosen from.
         EXPECT_EQ(seen.commands, 0);

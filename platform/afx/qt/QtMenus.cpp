@@ -162,7 +162,10 @@ public:
     }
     void SetOwner(const Owner& owner) { m_owner = owner; }
     void Watch(QMenu* menu) {
-        connect(menu, &QMenu::aboutToShow, this, [this] { Hold(); });
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            m_menuShown = true;
+            Hold();
+        });
         // The next menu of the bar may open in the same breath (the pointer moved along).
         connect(menu, &QMenu::aboutToHide, this, [this] { CheckLater(); });
     }
@@ -178,15 +181,21 @@ protected:
 private:
     static constexpr int kWatchMs = 250;
 
-    // The bar takes the focus only in its keyboard mode, with an item lit.
-    bool Tracking() const {
-        if (m_bar->hasFocus() && m_bar->activeAction()) {
-            return true;
-        }
+    bool MenuVisible() const {
         const QList<QAction*> actions = m_bar->actions();
         return std::ranges::any_of(actions, [](const QAction* action) {
             return action->menu() && action->menu()->isVisible();
         });
+    }
+    // The bar takes the focus only in its keyboard mode, with an item lit.
+    bool Tracking() const { return MenuVisible() || (m_bar->hasFocus() && m_bar->activeAction()); }
+    // The bar lies under the console's own bar, where nobody sees it lit: a menu closed with
+    // Escape ends the keyboard mode with it, rather than leave the bar waiting for keys unseen.
+    void LeaveKeyboardMode() {
+        if (m_bar->hasFocus()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_bar, &escape);
+        }
     }
     void Hold() {
         if (!m_run && ModalRun::MayStart()) {
@@ -203,6 +212,10 @@ private:
         QMetaObject::invokeMethod(
             this,
             [this] {
+                if (m_menuShown && !MenuVisible()) {
+                    m_menuShown = false;
+                    LeaveKeyboardMode();
+                }
                 if (!Tracking()) {
                     Release();
                 } else if (!m_run) {
@@ -217,17 +230,15 @@ private:
                 menu->hide();
             }
         }
-        if (m_bar->hasFocus()) {
-            // Leaves the keyboard mode as Escape does, giving the focus back.
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(m_bar, &escape);
-        }
+        LeaveKeyboardMode();
         // Not here: this runs inside the run's own cancel.
         CheckLater();
     }
 
     QMenuBar* m_bar;
     QTimer m_watch;
+    // A menu of the bar has shown since the keyboard mode began.
+    bool m_menuShown = false;
     Owner m_owner{nullptr};
     std::unique_ptr<ModalRun> m_run;
 };
