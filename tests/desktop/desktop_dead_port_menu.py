@@ -24,11 +24,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop_smoke import (ADMIN, EVENT_S, Failure, close_by_window_manager,  # noqa: E402
                            console_arguments, log, log_lines, logged_in, menu_from_keyboard,
                            poll, run_timed, start_console, type_login)
+from desktop_no_maps import answer, boxes  # noqa: E402
 
 # The menu bar's Help menu: the fourth, after Log, Video and "Pr. Chcs".
 HELP_MENU = ["Right", "Right", "Right", "Return"]
-# The console's message boxes and its breach notice carry the program's title.
-BOX_TITLE = "Mor3"
 UNANSWERED_S = 30
 HELD_S = 30
 LOOK_EVERY_S = 1.0
@@ -36,18 +35,7 @@ LOOK_EVERY_S = 1.0
 BOXES_QUIET_S = 3.0
 
 
-def boxes(desk, program):
-    return [w for w in desk.windows(program) if w["name"] == BOX_TITLE]
-
-
-def answer(desk, program, box):
-    desk.run("xdotool", "windowactivate", "--sync", box["id"])
-    desk.run("xdotool", "key", "Return")
-    poll("the box answered",
-         lambda: box["id"] not in {w["id"] for w in boxes(desk, program)}, EVENT_S)
-
-
-def watch(desk, program, seconds, check, shot):
+def watch(desk, seconds, check, shot):
     """Looks at the screen every LOOK_EVERY_S for `seconds`; `check` raises what it finds
     wrong. One screenshot half-way."""
     start = time.monotonic()
@@ -80,9 +68,9 @@ def dead_port_run(args, desk):
         if len(shown) != 1:
             desk.shot("dead-port-boxes.png")
             raise Failure(f"{len(shown)} boxes of the console on the screen, not the one notice")
-    watch(desk, program, UNANSWERED_S, one_box, "dead-port-unanswered.png")
+    watch(desk, UNANSWERED_S, one_box, "dead-port-unanswered.png")
     log(f"the breach notice stood alone for {UNANSWERED_S} s with nobody answering")
-    answer(desk, program, breach[0])
+    answer(desk, program, breach[0], "the breach notice")
 
     menu_from_keyboard(desk, pid, frame, HELP_MENU, "the Help menu")
 
@@ -93,7 +81,7 @@ def dead_port_run(args, desk):
         if not desk.popups(pid):
             desk.shot("dead-port-menu-closed.png")
             raise Failure("the Help menu closed under the operator")
-    watch(desk, program, HELD_S, held, "dead-port-menu-held.png")
+    watch(desk, HELD_S, held, "dead-port-menu-held.png")
     log(f"the Help menu stayed open for {HELD_S} s over the dead port, no box over it")
 
     desk.run("xdotool", "key", "Escape")
@@ -108,7 +96,7 @@ def dead_port_run(args, desk):
             desk.shot("dead-port-boxes.png")
             raise Failure(f"{len(shown)} boxes of the console on the screen at once")
         if shown:
-            answer(desk, program, shown[0])
+            answer(desk, program, shown[0], "the box")
             answered += 1
             quiet_since = time.monotonic()
         elif time.monotonic() - quiet_since > BOXES_QUIET_S:
