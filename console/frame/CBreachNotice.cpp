@@ -28,7 +28,15 @@ BOOL CBreachNotice::Show(CWnd* pParent) {
         return FALSE;
     }
     m_bShown = true;
-    ShowWindow(SW_SHOW);
+    m_turn = std::make_shared<int>(0);
+    mor::afx::WhenBoxMayShow([this, turn = std::weak_ptr<int>(m_turn)] {
+        if (turn.expired() || !m_hWnd) {
+            return;
+        }
+        m_turn.reset();
+        m_run = std::make_unique<mor::afx::NoticeRun>(this, [this] { End(IDCANCEL); });
+        ShowWindow(SW_SHOW);
+    });
     return TRUE;
 }
 
@@ -37,7 +45,11 @@ void CBreachNotice::End(int result) {
         return;
     }
     m_bShown = false;
-    EndDialog(result);
+    m_turn.reset();
+    if (m_run) {
+        EndDialog(result);
+        m_run.reset();
+    }
     if (m_ended) {
         m_ended(result);
     }

@@ -4,11 +4,14 @@
 // box did. The main frame owns it and shows it when the link reports a breach; it ends when
 // the operator presses OK, or when the view timer finds the link back. It is ended by its own
 // handle, never by asking which window is active, so a dialog the operator has open at the
-// time is not touched.
+// time is not touched. It is a box as any other: it waits for its turn while another box
+// stands or a menu is open, and while it stands the idle pass waits.
 
+#include "platform/afx/BoxTurn.h"
 #include "platform/afx/Dialog.h"
 
 #include <functional>
+#include <memory>
 
 class CBreachNotice : public CDialog {
 public:
@@ -21,10 +24,13 @@ public:
     // when the link came back.
     explicit CBreachNotice(std::function<void(int)> ended);
 
-    // Shows the notice; nothing when it shows already. FALSE when it cannot be made.
+    // Shows the notice, or has it shown when its turn comes; nothing when it is up or waits
+    // already. FALSE when it cannot be made.
     BOOL Show(CWnd* pParent);
+    // Up, or waiting for its turn.
     bool IsShown() const { return m_bShown; }
-    // Ends the notice with `result`; nothing when it is not shown.
+    // Ends the notice with `result` (one still waiting never shows); nothing when it is not
+    // shown.
     void End(int result);
 
     void OnOK() override { End(IDOK); }
@@ -33,4 +39,7 @@ public:
 private:
     std::function<void(int)> m_ended;
     bool m_bShown = false;
+    // Held while the notice waits for its turn: the turn finds it gone once the notice ended.
+    std::shared_ptr<int> m_turn;
+    std::unique_ptr<mor::afx::NoticeRun> m_run;
 };

@@ -327,8 +327,7 @@ void CFileDialog::OnOK() {
     // The answer is the system's text: a name it cannot hold is refused, never named otherwise.
     mor::Result<std::string> answer = mor::win::SystemTextOfNativePath(path);
     if (!answer) {
-        mor::afx::Prompts().MessageBoxUtf8(answer.error().message, "", MB_OK | MB_ICONEXCLAMATION,
-                                           this);
+        mor::afx::ShowMessageBoxUtf8(answer.error().message, "", MB_OK | MB_ICONEXCLAMATION, this);
         return;
     }
     m_strPathName = std::move(answer.value());

@@ -1,5 +1,6 @@
 #include "platform/afx/Prompts.h"
 
+#include "platform/afx/BoxTurn.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/FileDialog.h"
 #include "platform/afx/Menu.h"
@@ -28,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace mor::afx {
 namespace {
@@ -176,7 +178,11 @@ private:
             box.windowHandle()->setTransientParent(owner->windowHandle());
         }
         QEventLoop loop;
-        QObject::connect(&box, &QMessageBox::finished, &loop, [&loop] { loop.exit(0); });
+        StandingBox standing(&box);
+        QObject::connect(&box, &QMessageBox::finished, &loop, [&loop, &standing] {
+            standing.End();
+            loop.exit(0);
+        });
         const QSize planned = box.size();
         box.show();
         ScrollTextThatDoesNotFit(box, owner);
@@ -272,18 +278,58 @@ bool ShownPromptsReachSomeone() {
     return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
-int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
+namespace {
+
+enum class BoxText { None = 0, CodePage, Utf8 };
+
+struct BoxRequest {
+    std::string text;
+    std::string caption;
+    UINT type;
+    BoxText encoding;
+    // By its handle: the owner may be gone when the box's turn comes.
+    HWND owner;
+};
+
+int ShowNow(const BoxRequest& r) {
+    if (r.encoding == BoxText::Utf8) {
+        return Prompts().MessageBoxUtf8(r.text, r.caption, r.type, CWnd::FromHandle(r.owner));
+    }
+    return Prompts().MessageBox(r.text, r.caption, r.type);
+}
+
+// Every box comes here: none runs inside a paint, and one box stands at a time.
+int ShowBox(const BoxRequest& r) {
+    const bool informs = (r.type & MB_TYPEMASK) == MB_OK;
     if (PaintScope::Active()) {
-        ReportModalInPaint("message box \"" + text + "\"", __FILE__, __LINE__);
+        ReportModalInPaint("message box \"" + r.text + "\"", __FILE__, __LINE__);
         // A box that only tells is shown after the paint; one that asks gets the answer of a
         // box closed unanswered, as nobody could have been asked.
-        if ((type & MB_TYPEMASK) != MB_OK) {
+        if (!informs) {
             return IDCANCEL;
         }
-        CallAfterPaint([text, caption, type] { ShowMessageBox(text, caption, type); });
+        CallAfterPaint([r] { ShowBox(r); });
         return IDOK;
     }
-    return Prompts().MessageBox(text, caption, type);
+    if (informs) {
+        // Shown now, or once the box standing is answered and the menu open is closed.
+        auto answer = std::make_shared<int>(IDOK);
+        WhenBoxMayShow([r, answer] { *answer = ShowNow(r); });
+        return *answer;
+    }
+    WaitForBoxTurn();
+    return ShowNow(r);
+}
+
+} // namespace
+
+int ShowMessageBox(const std::string& text, const std::string& caption, UINT type) {
+    return ShowBox({text, caption, type, BoxText::CodePage, nullptr});
+}
+
+int ShowMessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                       CWnd* owner) {
+    return ShowBox({text, caption, type, BoxText::Utf8, owner ? owner->m_hWnd : nullptr});
 }
 
 int PromptHandler::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,

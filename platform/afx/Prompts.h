@@ -54,7 +54,14 @@ bool PromptsReachSomeone();
 // Whether a real box (no handler's) reaches anyone: not on the offscreen platform.
 bool ShownPromptsReachSomeone();
 
+// Every box of the program goes through one of these two: never inside a paint, and one box at
+// a time (BoxTurn.h): a box that only informs (MB_OK) asked for while another stands or a
+// menu is open is shown once its turn comes, and IDOK returns at once; one that asks waits for
+// the answer of the box standing, then shows.
 int ShowMessageBox(const std::string& text, const std::string& caption, UINT type);
+// The same with a UTF-8 text (PromptHandler::MessageBoxUtf8), over `owner`'s window.
+int ShowMessageBoxUtf8(const std::string& text, const std::string& caption, UINT type,
+                       CWnd* owner = nullptr);
 
 } // namespace mor::afx
 

@@ -1,5 +1,6 @@
 #include "platform/afx/WinApp.h"
 
+#include "platform/afx/BoxTurn.h"
 #include "platform/afx/CloseOnSignals.h"
 #include "platform/afx/CommandLineInfo.h"
 #include "platform/afx/ControlBar.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -112,6 +114,15 @@ void CWinApp::CloseMainWindow() {
     m_closePending = true;
     CancelModalRuns();
     ScheduleClose();
+}
+
+void CWinApp::CancelMenuRuns(const CWnd* owner) {
+    const std::vector<mor::afx::ModalRun*> modals = m_run->modals;
+    for (mor::afx::ModalRun* modal : modals) {
+        if (modal->IdleReason() == MSGF_MENU && modal->IdleOwner() == owner) {
+            modal->Cancel();
+        }
+    }
 }
 
 void CWinApp::CancelModalRuns() {
@@ -398,6 +409,7 @@ ModalRun::~ModalRun() {
         m_app->NoteActivity();
         m_app->ScheduleClose();
     }
+    NoteTurnMayHaveCome();
 }
 
 CWnd* ModalRun::IdleOwner() const {
@@ -410,11 +422,21 @@ bool ModalRun::MayStart() {
     return !app || (!app->QuitPosted() && !app->ClosePending());
 }
 
+bool ModalRun::MenuOpen() {
+    CWinApp* app = AfxGetApp();
+    return app && std::ranges::any_of(app->Loop().modals, [](const ModalRun* run) {
+               return run->IdleReason() == MSGF_MENU;
+           });
+}
+
 void ModalRun::Cancel() {
-    if (!m_cancelled && m_cancel) {
-        m_cancelled = true;
-        m_cancel();
+    if (m_cancelled || !m_cancel) {
+        return;
     }
+    m_cancelled = true;
+    // Ending the run may end its owner, and this run with it.
+    const std::function<void()> cancel = std::move(m_cancel);
+    cancel();
 }
 
 int RunModalEventLoop(CWnd* modal) {

@@ -105,6 +105,8 @@ public:
     void PostQuit(int code);
     bool QuitPosted() const { return m_quitPosted; }
     void ScheduleClose();
+    // Closes the menus `owner` is tracking (WM_CANCELMODE): their runs end as with Escape.
+    void CancelMenuRuns(const CWnd* owner);
     struct RunState;
     RunState& Loop() { return *m_run; }
 

@@ -5,6 +5,7 @@
 #include "platform/afx/DC.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Prompts.h"
+#include "platform/afx/WinApp.h"
 #include "platform/afx/qt/AfxQt.h"
 #include "platform/base/Check.h"
 
@@ -72,6 +73,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         if (!m_pImpl->m_subclassed) {
             DestroyWindow();
+        }
+        return 0;
+    case WM_CANCELMODE:
+        if (CWinApp* app = AfxGetApp()) {
+            app->CancelMenuRuns(this);
         }
         return 0;
     case WM_MOUSEACTIVATE:

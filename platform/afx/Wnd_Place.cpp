@@ -66,6 +66,15 @@ BOOL CWnd::EnableWindow(BOOL bEnable) {
         return FALSE;
     }
     BOOL wasDisabled = w->isEnabled() ? FALSE : TRUE;
+    if (!bEnable && !wasDisabled) {
+        // A window disabled ends the modes it is in first: the menu it tracks closes.
+        std::shared_ptr<bool> alive = m_pImpl->m_alive;
+        SendMessage(WM_CANCELMODE);
+        if (!*alive || !m_pImpl->m_window) {
+            return FALSE;
+        }
+        w = m_pImpl->m_window;
+    }
     w->setEnabled(bEnable != FALSE);
     return wasDisabled;
 }

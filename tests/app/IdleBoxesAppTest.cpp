@@ -1,23 +1,32 @@
 // The idle pass's warnings on the console's own event loop, with real message boxes: however
 // many idle periods go by while a warning is up, it is the only one; the next comes only once
-// it was answered, as often as the idle pass repeats it.
+// it was answered, as often as the idle pass repeats it. A menu held open (of the menu bar, or
+// the top bar's drop-down) keeps them away until it closes, and the automatic logout closes it
+// first; the breach notice and the warning never stand together.
 
 #include "app/AppTestSupport.h"
 #include "support/AppTestAccess.h"
 
 #include "console/devices/AlarmState.h"
 #include "console/devices/CSerialLink.h"
+#include "console/devices/SerialLinkMessages.h"
 #include "console/document/CLocatorDoc.h"
 #include "console/frame/CMainFrame.h"
 #include "console/mapview/CLocatorView.h"
 #include "console/site/CUserSetup.h"
 #include "platform/afx/Wnd.h"
+#include "platform/afx/qt/AfxQt.h"
+#include "platform/win/Clock.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -260,6 +269,163 @@ TEST_F(IdleBoxes, ReportsThatComeWhileABoxIsUpAreRecordedAsTheyCome) {
     EXPECT_EQ(lobbyWithTheBoxUp, lobby);
     EXPECT_EQ(serverRoomAfter, serverRoom);
     EXPECT_EQ(lobbyAfter, lobby);
+}
+
+// How an operator holds a menu open: one of the menu bar, or the top bar's Log drop-down.
+struct MenuCase {
+    const char* name;
+    std::function<void(CMor3App&)> open;
+};
+
+const MenuCase kMenus[] = {
+    {"the menu bar's Help menu",
+     [](CMor3App& app) {
+         auto* outer = qobject_cast<QMainWindow*>(mor::afx::WindowWidget(app.MainFrame()));
+         for (QAction* action : outer->menuBar()->actions()) {
+             if (action->text() == QLatin1String("Help")) {
+                 outer->menuBar()->setActiveAction(action);
+             }
+         }
+     }},
+    {"the top bar's Log drop-down",
+     [](CMor3App& app) {
+         // From an event of its own: the drop-down runs its loop until it closes.
+         QTimer::singleShot(0, [&app] { app.OnLoginButton(); });
+     }},
+};
+
+bool MenuShown() {
+    return QApplication::activePopupWidget() != nullptr;
+}
+
+class MenuRuns : public IdleBoxes, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    IdleDriver::Step Open() {
+        return [this, opened = false](int) mutable {
+            if (!opened) {
+                opened = true;
+                GetParam().open(*app);
+            }
+            return MenuShown();
+        };
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuRuns, ::testing::ValuesIn(kMenus),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             return std::string(info.index == 0 ? "MenuBar" : "TopBarDropDown");
+                         });
+
+TEST_P(MenuRuns, AMenuHeldOpenOverADeadPortStaysOpenAndTheWarningComesOnceItCloses) {
+    {
+        StartAsOperatorWithoutPort();
+        app->MapView()->KillTimer(kViewTimer);
+        BoxCounter boxes(kPortWarning);
+        int closedUnderTheOperator = 0;
+        int shownWhileOpen = -1;
+        Run({Open(),
+             [this](int) {
+                 // The warning is due many times over while the menu is held.
+                 Ticks(3 * CMor3App::kPortWarningTicks);
+                 return true;
+             },
+             [&](int periods) {
+                 closedUnderTheOperator += MenuShown() ? 0 : 1;
+                 return periods >= kPeriodsWithTheBoxUp;
+             },
+             [&](int) {
+                 shownWhileOpen = boxes.shown;
+                 QApplication::activePopupWidget()->close();
+                 return true;
+             },
+             Shows(kPortWarning), Answer(kPortWarning), Close()});
+        EXPECT_EQ(closedUnderTheOperator, 0);
+        EXPECT_EQ(shownWhileOpen, 0);
+        EXPECT_EQ(boxes.shown, 1);
+    }
+}
+
+TEST_P(MenuRuns, TheAutomaticLogoutClosesAnOpenMenuFirst) {
+    {
+        StartAsOperatorWithoutPort();
+        app->SerialLink()->SetIgnoreHandshaking(true);
+        AppTestAccess::AutoLogoutMinutes(*app) = 15;
+        mor::win::FakeClock clock(mor::win::MakeLocalTime(2003, 4, 18, 10, 0, 0));
+        mor::win::ScopedClock inForce(clock);
+        AppTestAccess::LastActivity(*app) = std::chrono::system_clock::to_time_t(clock.Now());
+        bool shownWhenLoggedOut = true;
+        // The user's own log: the logout is its last line.
+        const std::string activityLog = app->SiteDocument()->m_ActivityLogFile;
+        std::vector<std::string> logoutLines;
+        Run({Open(), Periods(100),
+             [&](int) {
+                 clock.SetLocal(mor::win::MakeLocalTime(2003, 4, 18, 10, 15, 0));
+                 return true;
+             },
+             [&](int) {
+                 shownWhenLoggedOut = MenuShown();
+                 return !app->UserLoggedIn();
+             },
+             Close()});
+        std::ifstream in(activityLog);
+        for (std::string line; std::getline(in, line);) {
+            logoutLines.push_back(line.substr(line.find('\t') + 1));
+        }
+        EXPECT_FALSE(shownWhenLoggedOut);
+        EXPECT_FALSE(MenuShown());
+        EXPECT_TRUE(Contains(logoutLines, "Log Out\t")) << ::testing::PrintToString(logoutLines);
+    }
+}
+
+// The unit unplugged: the breach notice comes at once, and the dead port's warning, due soon
+// after, waits until the notice is answered; a breach told while the warning is up waits for
+// its answer in turn.
+TEST_F(IdleBoxes, TheBreachNoticeAndThePortWarningNeverStandTogether) {
+    namespace Msg = mor::devices::SerialLinkMessage;
+    StartAsOperatorWithoutPort();
+    app->MapView()->KillTimer(kViewTimer);
+    CBreachNotice& notice = app->MainFrame()->m_wndBreachNotice;
+    const auto noticeUp = [&notice] { return notice.m_hWnd && notice.IsWindowVisible(); };
+    BoxCounter boxes(kPortWarning);
+    int together = 0;
+    int warningsBeforeAnswer = -1;
+    bool noticeWaited = false;
+    Run({[this](int) { return app->MainFrame()->PostMessage(Msg::LinkBreach, 1, 0) != FALSE; },
+         [&](int) { return noticeUp(); },
+         [&](int periods) {
+             Ticks(CMor3App::kPortWarningTicks);
+             together += noticeUp() && !ShownBoxes(kPortWarning).empty() ? 1 : 0;
+             return periods >= kPeriodsWithTheBoxUp;
+         },
+         [&](int) {
+             warningsBeforeAnswer = boxes.shown;
+             notice.OnOK();
+             return true;
+         },
+         [&](int) {
+             // The silence goes on.
+             Ticks(1);
+             return !ShownBoxes(kPortWarning).empty();
+         },
+         [&](int) {
+             // Told while the warning is up: the notice waits for its turn.
+             return app->MainFrame()->PostMessage(Msg::LinkBreach, 0, 0) != FALSE;
+         },
+         [&](int periods) {
+             together += noticeUp() && !ShownBoxes(kPortWarning).empty() ? 1 : 0;
+             noticeWaited = notice.IsShown() && !noticeUp();
+             return periods >= 100;
+         },
+         Answer(kPortWarning), [&](int) { return noticeUp(); },
+         [&](int) {
+             notice.OnOK();
+             return true;
+         },
+         Close()});
+    EXPECT_EQ(together, 0);
+    EXPECT_EQ(warningsBeforeAnswer, 0);
+    EXPECT_TRUE(noticeWaited);
+    EXPECT_EQ(boxes.mostAtOnce, 1);
 }
 
 } // namespace

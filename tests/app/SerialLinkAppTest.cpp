@@ -219,7 +219,11 @@ TEST_F(SerialLinkInConsole, APortThatGoesAndComesBackIsOpenedAgainByReinitialize
         app->SerialLink()->CountViewTimerTick();
     }
     app->OnIdle(2);
-    EXPECT_TRUE(Contains(prompts->Texts(), "COM port initialization error"));
+    // Not beside the breach notice: the warning comes once the notice is answered.
+    EXPECT_FALSE(Contains(prompts->Texts(), "COM port initialization error"));
+    app->MainFrame()->m_wndBreachNotice.OnOK();
+    EXPECT_TRUE(mor::afx::test::PumpUntil(
+        [&] { return Contains(prompts->Texts(), "COM port initialization error"); }));
 
     // Away: the command says so.
     reinitialize();

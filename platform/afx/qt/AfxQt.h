@@ -279,6 +279,8 @@ public:
     // False while a quit or a close of the main window waits: a new modal run then answers
     // Cancel at once, without showing.
     static bool MayStart();
+    // Whether a menu is open (a run of MSGF_MENU).
+    static bool MenuOpen();
     CWnd* Window() const { return m_modal; }
     UINT IdleReason() const { return m_idleReason; }
     // The owner given, while its window exists; else null.
@@ -292,6 +294,21 @@ private:
     HWND m_idleOwner;
     std::function<void()> m_cancel;
     bool m_cancelled = false;
+};
+
+// A box shown: the box standing (BoxTurn.h) from construction until End() or destruction.
+// `box` comes to the front when another box waits for its turn.
+class StandingBox {
+public:
+    explicit StandingBox(QWidget* box);
+    ~StandingBox();
+    StandingBox(const StandingBox&) = delete;
+    StandingBox& operator=(const StandingBox&) = delete;
+    // Answered: the box stands no more, though its loop may still be unwinding.
+    void End();
+
+private:
+    bool m_ended = false;
 };
 
 // Runs a modal loop for `modal` until EndModalEventLoop; returns the result it was given

@@ -218,8 +218,8 @@ void TellRefusalLater(const QWidget* editor, const std::string& message) {
             if (owned && !window) {
                 return;
             }
-            Prompts().MessageBoxUtf8(message, "", MB_OK | MB_ICONEXCLAMATION,
-                                     WndFromWidget(window.data()));
+            ShowMessageBoxUtf8(message, "", MB_OK | MB_ICONEXCLAMATION,
+                               WndFromWidget(window.data()));
         },
         Qt::QueuedConnection);
 }

@@ -4,7 +4,11 @@
 #include "platform/afx/qt/AfxQt.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace mor::afx {
@@ -143,6 +147,115 @@ void Sync(QMenu* menu, CMenu* source, const Owner& owner, bool sendCommands) {
     }
 }
 
+// The frame's menu loop, as the system's menu bar runs one: while a menu of the bar is open, or
+// the bar is in its keyboard mode (after Alt), the idle pass waits and the owner hears
+// WM_ENTERIDLE with MSGF_MENU once an idle period, so nothing the idle pass raises comes up
+// over the menu or takes the keys meant for it. Ending the run (the owner disabled, a quit)
+// closes the menus.
+class MenuBarRun : public QObject {
+public:
+    explicit MenuBarRun(QMenuBar* bar) : QObject(bar), m_bar(bar), m_watch(this) {
+        bar->installEventFilter(this);
+        // The keyboard mode may end without the focus moving.
+        m_watch.setInterval(kWatchMs);
+        connect(&m_watch, &QTimer::timeout, this, [this] { CheckLater(); });
+    }
+    void SetOwner(const Owner& owner) { m_owner = owner; }
+    void Watch(QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            m_menuShown = true;
+            Hold();
+        });
+        // The next menu of the bar may open in the same breath (the pointer moved along).
+        connect(menu, &QMenu::aboutToHide, this, [this] { CheckLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            CheckLater();
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kWatchMs = 250;
+
+    bool MenuVisible() const {
+        const QList<QAction*> actions = m_bar->actions();
+        return std::ranges::any_of(actions, [](const QAction* action) {
+            return action->menu() && action->menu()->isVisible();
+        });
+    }
+    // The bar takes the focus only in its keyboard mode, with an item lit.
+    bool Tracking() const { return MenuVisible() || (m_bar->hasFocus() && m_bar->activeAction()); }
+    // The bar lies under the console's own bar, where nobody sees it lit: a menu closed with
+    // Escape ends the keyboard mode with it, rather than leave the bar waiting for keys unseen.
+    void LeaveKeyboardMode() {
+        if (m_bar->hasFocus()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_bar, &escape);
+        }
+    }
+    void Hold() {
+        if (!m_run && ModalRun::MayStart()) {
+            m_run = std::make_unique<ModalRun>(
+                nullptr, [this] { CloseMenus(); }, MSGF_MENU, m_owner.Get());
+            m_watch.start();
+        }
+    }
+    void Release() {
+        m_watch.stop();
+        m_run.reset();
+    }
+    void CheckLater() {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_menuShown && !MenuVisible()) {
+                    m_menuShown = false;
+                    LeaveKeyboardMode();
+                }
+                if (!Tracking()) {
+                    Release();
+                } else if (!m_run) {
+                    Hold();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    void CloseMenus() {
+        for (QAction* action : m_bar->actions()) {
+            if (QMenu* menu = action->menu(); menu && menu->isVisible()) {
+                menu->hide();
+            }
+        }
+        LeaveKeyboardMode();
+        // Not here: this runs inside the run's own cancel.
+        CheckLater();
+    }
+
+    QMenuBar* m_bar;
+    QTimer m_watch;
+    // A menu of the bar has shown since the keyboard mode began.
+    bool m_menuShown = false;
+    Owner m_owner{nullptr};
+    std::unique_ptr<ModalRun> m_run;
+};
+
+const char* const kMenuBarRunName = "morMenuBarRun";
+
+MenuBarRun* RunOf(QMenuBar* bar) {
+    // Found by name: the class has no meta-object of its own to be found by.
+    auto* run = dynamic_cast<MenuBarRun*>(
+        bar->findChild<QObject*>(QLatin1String(kMenuBarRunName), Qt::FindDirectChildrenOnly));
+    if (!run) {
+        run = new MenuBarRun(bar);
+        run->setObjectName(QLatin1String(kMenuBarRunName));
+    }
+    return run;
+}
+
 } // namespace
 
 void BuildQMenu(QMenu* menu, CMenu* source, CWnd* owner) {
@@ -157,6 +270,8 @@ void BuildMenuBar(QMenuBar* bar, CMenu* source, CWnd* owner) {
     }
     bar->clear();
     const Owner target(owner);
+    MenuBarRun* run = RunOf(bar);
+    run->SetOwner(target);
     const auto& items = source->Items();
     for (size_t i = 0; i < items.size(); ++i) {
         const CMenu::Item& item = items[i];
@@ -165,6 +280,7 @@ void BuildMenuBar(QMenuBar* bar, CMenu* source, CWnd* owner) {
             sub->setProperty(kPopupProperty,
                              QVariant::fromValue(reinterpret_cast<quintptr>(item.popup.get())));
             ConnectPopup(sub, target, true, static_cast<int>(i));
+            run->Watch(sub);
             bar->addMenu(sub);
         } else if (!(item.state & MF_SEPARATOR)) {
             QAction* action = bar->addAction(MenuText(item.text));
