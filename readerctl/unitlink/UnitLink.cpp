@@ -90,6 +90,7 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
         intervalMs = kSlowLinkTimeoutMs;
     }
     m_requestPending = true;
+    ++m_requestsArmed;
     m_armedIntervalMs = intervalMs;
     if (input == InputOnArm::Flush) {
         m_diskOperationAwaited = 0; // a new request: no disk operation's answer is awaited

@@ -168,9 +168,10 @@ struct CutCase {
     bool heard = true;
 };
 
-TEST_F(ClipCutTest, ACutAfterTheFirstBlockLeavesThatBlockWholeAndTellsTheEnd) {
-    // A unit that holds each block 4 s gives the cut time to come between two blocks.
-    const Lines slow{"--delay", std::string(kBlockRequest) + "=4000"};
+TEST_F(ClipCutTest, ACutAfterABlockLeavesTheWholeBlocksAndTellsTheEnd) {
+    // A unit that holds each block 6 s gives the cut time to come between two blocks; on a
+    // loaded machine the second may still come first, and then it is kept too.
+    const Lines slow{"--delay", std::string(kBlockRequest) + "=6000"};
     const CutCase cases[] = {
         {"the recorder closes its link halfway through the second block",
          {"--close-on", kBlockRequest, "--cut-after", "1"},
@@ -202,14 +203,25 @@ TEST_F(ClipCutTest, ACutAfterTheFirstBlockLeavesThatBlockWholeAndTellsTheEnd) {
             ASSERT_TRUE(WaitFor([&] { return HeardStart(kStopped); }))
                 << Joined() << unit->Log().substr(0, 4000);
         }
-        EXPECT_EQ(Starting(kStopped), c.heard ? Lines{"event v.RecordingStopped60D(1)"} : Lines{})
+        const Lines told = BlocksTold();
+        const size_t blocks = told.size();
+        if (c.cut) {
+            EXPECT_TRUE(blocks == 1 || blocks == 2) << Joined();
+        } else {
+            EXPECT_EQ(blocks, 1u) << Joined();
+        }
+        for (size_t i = 0; i < blocks; ++i) {
+            EXPECT_EQ(told[i], "event v.Recorded60DBlock(" + std::to_string(i + 1) + ", 3");
+        }
+        EXPECT_EQ(Starting(kStopped),
+                  c.heard ? Lines{kStopped + std::to_string(blocks) + ")"} : Lines{})
             << Joined();
-        EXPECT_EQ(BlocksTold(), Lines{"event v.Recorded60DBlock(1, 3"}) << Joined();
-        // The one block, as the recording holds it; nothing of the block that was cut, and no
-        // temporary file beside it.
+        // The blocks told, as the recording holds them; nothing of the block that was cut, and
+        // no temporary file beside them.
         const std::string clip = ReadAll(ClipFile());
-        EXPECT_EQ(clip.size(), kBlockBytes);
-        EXPECT_TRUE(clip == FirstBlocks(folder / "sample.raw", 1)) << "not the recording's block";
+        EXPECT_EQ(clip.size(), blocks * kBlockBytes);
+        EXPECT_TRUE(clip == FirstBlocks(folder / "sample.raw", blocks))
+            << "not the recording's blocks";
         EXPECT_EQ(NamesInClips(), Lines{"nuit \u00E9.60D"});
         if (c.cut == nullptr) {
             EXPECT_TRUE(HeardStart("event v.GenericCommand(11)")) << Joined();

@@ -343,16 +343,21 @@ TEST_F(ClipRecorderTest, TheOldClipStaysWhenTheNewOneFailsBeforeItsFirstBlock) {
     }
 }
 
-// A unit that goes silent: the block's time-out ends the clip with the blocks in, told why; a
-// block that comes after is nobody's.
+// The block asked for from inside the map's or the last block's reply stays the pending request,
+// so that no other request empties the link while it comes. A unit that goes silent: the
+// block's time-out ends the clip with the blocks in, told why; a block that comes after is
+// nobody's.
 TEST_F(ClipRecorderTest, ABlockThatNeverComesEndsTheClipWithTheBlocksIn) {
     StartByBlock(LinearDisk(10), 1000, 3);
+    EXPECT_TRUE(link->RequestPending());
     link->HandleUnitMessage(101, 101, Block(1));
+    EXPECT_TRUE(link->RequestPending());
     link->tmrTimeout_Timer();
     EXPECT_EQ(Errors(),
               (std::vector<row::RecordingError>{{10, "The unit sent no block within 30 seconds"}}));
     EXPECT_EQ(Stops(), std::vector<int32_t>{1});
     EXPECT_FALSE(Clip().ClipRecording());
+    EXPECT_FALSE(link->RequestPending());
     link->HandleUnitMessage(101, 101, Block(2));
     EXPECT_EQ(FileBytes(ClipPath()), Block(1));
     EXPECT_TRUE(Leftovers().empty());
