@@ -867,7 +867,15 @@ LRESULT VbForm::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
     }
-    return 0;
+    // A form without a list: the texts its pictures show (a status line drawn on a picture).
+    for (const VbControlLine& line : m_template->controls) {
+        if (VbPictureBox* picture = PictureBox(line.name, line.index)) {
+            for (const std::string& caption : picture->LabelCaptions()) {
+                rows->push_back(caption);
+            }
+        }
+    }
+    return rows->empty() ? 0 : 1;
 }
 
 void VbForm::OnClose() {

@@ -179,6 +179,14 @@ VbLabel& VbPictureBox::AddLabel(const VbLabel& label) {
     return *m_labels.back();
 }
 
+std::vector<std::string> VbPictureBox::LabelCaptions() const {
+    std::vector<std::string> captions;
+    for (const std::unique_ptr<VbLabel>& label : m_labels) {
+        captions.push_back(label->caption);
+    }
+    return captions;
+}
+
 namespace {
 
 int16_t ShiftState(UINT flags) {

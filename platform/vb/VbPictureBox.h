@@ -112,6 +112,8 @@ public:
     VbShape& AddShape(const VbShape& shape);
     VbLine& AddLine(const VbLine& line);
     VbLabel& AddLabel(const VbLabel& label);
+    // The captions of its labels, in the order they were added.
+    std::vector<std::string> LabelCaptions() const;
 
     // The kit's mouse events, in scale units of the picture (pixels until a scale is set). Button:
     // 1 left, 2 right, 4 middle (for a move, the buttons held); shift: 1 Shift, 2 Ctrl, 4 Alt. The

@@ -52,6 +52,7 @@ public:
     MobileUnitDatabase* ExportDatabase() override { return nullptr; }
     int32_t NewImage(int32_t) override { return 0; }
     void NewBlock(std::span<const uint8_t>) override {}
+    void LinkEnded() override {}
 };
 
 ExportWindow& DiskBrowse::Export() {

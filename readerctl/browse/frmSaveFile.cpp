@@ -426,6 +426,22 @@ int32_t frmSaveFile::NewImage(int32_t block) {
 
 // --- Ending ---
 
+void frmSaveFile::LinkEnded() {
+    if (m_state != SaveState::Saving) {
+        return;
+    }
+    const std::string ended = "The link to the unit ended: ";
+    if (m_mobile) {
+        CloseDatabase();
+        EndWith(ended + std::to_string(m_imagesStored) + " images saved");
+        return;
+    }
+    const bool kept = CloseBlockFile();
+    EndWith(kept ? ended + Megabytes(m_blocksWritten) + "MB of " +
+                       Megabytes(int64_t(m_end) - m_first) + "MB saved"
+                 : GetResText(TextId::ErrorOccurred));
+}
+
 bool frmSaveFile::CloseBlockFile() {
     if (!m_file) {
         return true;

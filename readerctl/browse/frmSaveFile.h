@@ -8,7 +8,7 @@
 // A ".60D" file is written under a temporary name beside its name and takes that name when it
 // closes with at least one whole block, so an old file of the name stays until the new one
 // holds something; a block of the wrong length or a failed write ends the export with the
-// blocks before it kept. Cancel and closing the window close the file at once.
+// blocks before it kept. Cancel, closing the window and the link's end close the file at once.
 
 #include "platform/vb/VbForm.h"
 #include "readerctl/core/BlockTables.h"
@@ -70,6 +70,8 @@ public:
     MobileUnitDatabase* ExportDatabase() override { return m_database.get(); }
     int32_t NewImage(int32_t block) override;
     void NewBlock(std::span<const uint8_t> data) override;
+    // A download the link's end cut short keeps what it saved and says how much.
+    void LinkEnded() override;
 
     // What a test or the desktop checks look at.
     SaveState State() const { return m_state; }

@@ -323,6 +323,11 @@ void Vidmora::Terminate() {
         return;
     }
     m_terminated = true;
+    // A clip under way ends with its whole blocks while the container still hears its end.
+    if (m_clip) {
+        m_clip->LinkEnded();
+        m_clip->CloseClipFile();
+    }
     // The text log goes first, while it can still hand its place to the container.
     if (m_diskBrowse) {
         m_diskBrowse->UnloadAtmTextLog();
@@ -443,6 +448,7 @@ void Vidmora::SetControlSize(int32_t widthPx, int32_t heightPx) {
 
 void Vidmora::SetUnitLink(std::unique_ptr<UnitLinkService> unitLink) {
     if (readerctl::UnitLink* link = Link()) {
+        link->ReplyHandlers().LinkEnded(); // the old link's clip ends with it
         link->SetReplyHandlers(nullptr);
     }
     m_unitReplies.reset();

@@ -22,6 +22,8 @@ public:
     virtual int32_t NewImage(int32_t block) = 0;
     // A 2 MiB block the unit sent in answer to the export's block request.
     virtual void NewBlock(std::span<const uint8_t> data) = 0;
+    // The link to the unit is gone: an export under way ends with what it has saved.
+    virtual void LinkEnded() = 0;
     static constexpr int32_t kExportEnds = 2'100'000'000;
     // The unit finished playing the span.
     static constexpr int32_t kSpanPlayed = 2'100'000'001;

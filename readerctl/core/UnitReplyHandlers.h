@@ -40,6 +40,11 @@ public:
     // A ".60D" clip recording runs; a 2 MiB block for it.
     virtual bool ClipRecording() const = 0;
     virtual void SaveClipBlock(std::span<const uint8_t> data) = 0;
+    // The link is gone (closed by the unit, lost, taken down or replaced): a clip or an export
+    // in transfer ends with the whole blocks it has, and says so.
+    virtual void LinkEnded() = 0;
+    // No reply came within a request's time: a clip waiting for its block ends.
+    virtual void RequestTimedOut() = 0;
 
     // The export window: a 2 MiB block for a ".60D" export; whether a ".rqb" export database
     // is open, and its end marker.

@@ -23,8 +23,6 @@ namespace {
 constexpr double kLeastFreeBytes = 4'194'304;
 constexpr int32_t kFatBlocks = 1023;
 constexpr int32_t kFat32Blocks = 2047;
-// A 2 MiB block over a slow line takes long; no other request may flush it meanwhile.
-constexpr int32_t kBlockTimeoutMs = 30'000;
 
 bool NamesAClip(const std::string& fileName) {
     return ToLowerAscii(fileName).find(".60d") != std::string::npos;
@@ -49,7 +47,12 @@ ClipRecorder::ClipRecorder(ControlContext& control, UnitLink& link, DiskNeighbou
     : m_control(control), m_link(link), m_neighbours(neighbours),
       m_volume(std::make_unique<SystemVolume>()) {}
 
-ClipRecorder::~ClipRecorder() = default;
+ClipRecorder::~ClipRecorder() {
+    // The whole blocks of a clip cut short by the control's going stay; nobody hears of it now.
+    if (const Result<void> committed = CommitBlocks(); !committed) {
+        win::ReportWarning("Clip " + m_state.ClipFileName + ": " + committed.error().message);
+    }
+}
 
 void ClipRecorder::SetVolume(std::unique_ptr<ClipVolume> volume) {
     m_volume = std::move(volume);
@@ -291,7 +294,7 @@ void ClipRecorder::AskForBlock() {
     }
     m_state.blockAsked = true;
     // Arming flushes what is left of the link's input and keeps every other request back
-    // until the block is in.
+    // until the block is in: a 2 MiB block over a slow line takes long.
     m_link.ArmRequestTimeout(kBlockTimeoutMs);
     m_link.SendUnitCommand(104, static_cast<int32_t>(table[size_t(index)].blockNumber), 0);
 }
@@ -303,14 +306,14 @@ void ClipRecorder::SaveClipBlock(std::span<const uint8_t> data) {
     }
     m_state.blockAsked = false;
     if (data.size() != kClipBlockBytes) {
-        StopWithError("The unit sent a block of " + std::to_string(data.size()) +
-                      " bytes instead of " + std::to_string(kClipBlockBytes));
+        StopWithError(kClipWriteFailed, "The unit sent a block of " + std::to_string(data.size()) +
+                                            " bytes instead of " + std::to_string(kClipBlockBytes));
         return;
     }
     const Result<void> written =
         m_file->Append(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     if (!written) {
-        StopWithError(written.error().message);
+        StopWithError(kClipWriteFailed, written.error().message);
         return;
     }
     const int32_t index = m_state.ClipBlockIndex;
@@ -326,8 +329,23 @@ void ClipRecorder::SaveClipBlock(std::span<const uint8_t> data) {
     AskForBlock();
 }
 
-void ClipRecorder::StopWithError(const std::string& message) {
-    m_control.Raise().RecordingError(kClipWriteFailed, message);
+void ClipRecorder::LinkEnded() {
+    if (m_state.ClipFileOpen && m_state.started) {
+        Finish();
+    }
+}
+
+void ClipRecorder::BlockUnanswered() {
+    if (!m_state.ClipFileOpen || !m_state.blockAsked) {
+        return;
+    }
+    m_state.blockAsked = false;
+    StopWithError(kClipBlockUnanswered, "The unit sent no block within " +
+                                            std::to_string(kBlockTimeoutMs / 1000) + " seconds");
+}
+
+void ClipRecorder::StopWithError(int16_t number, const std::string& message) {
+    m_control.Raise().RecordingError(number, message);
     Finish();
 }
 
@@ -337,18 +355,23 @@ void ClipRecorder::Finish() {
     m_control.Raise().RecordingStopped60D(m_state.ClipBlocksRecorded);
 }
 
+Result<void> ClipRecorder::CommitBlocks() {
+    std::unique_ptr<win::ReplacingFile> file = std::move(m_file);
+    if (file && m_state.ClipBlocksRecorded > 0 && file->Size() > 0) {
+        return file->Commit();
+    }
+    return Ok(); // an uncommitted clip goes; the old file of its name stays
+}
+
 int32_t ClipRecorder::CloseClipFile() {
     if (!m_state.ClipFileOpen) {
         return 0;
     }
-    if (m_file && m_state.ClipBlocksRecorded > 0 && m_file->Size() > 0) {
-        if (const Result<void> committed = m_file->Commit(); !committed) {
-            // Not one block is on disk under the clip's name.
-            m_control.Raise().RecordingError(kClipWriteFailed, committed.error().message);
-            m_state.ClipBlocksRecorded = 0;
-        }
+    if (const Result<void> committed = CommitBlocks(); !committed) {
+        // Not one block is on disk under the clip's name.
+        m_control.Raise().RecordingError(kClipWriteFailed, committed.error().message);
+        m_state.ClipBlocksRecorded = 0;
     }
-    m_file.reset(); // an uncommitted clip goes; the old file of its name stays
     SetClipRecording(false);
     m_state.ClipFileOpen = false;
     m_state.started = false;

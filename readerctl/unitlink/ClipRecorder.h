@@ -3,9 +3,11 @@
 // blocks, asked for one at a time in the order of the unit's disk map and appended as they
 // come. The clip is written under a temporary name beside its file and takes the file's place
 // when it closes with at least one whole block, so an old clip of that name stays until a new
-// one holds something, and a clip never holds part of a block. Clip mode lasts only while a
-// clip file is open.
+// one holds something, and a clip never holds part of a block. It closes so however it ends:
+// done, stopped, a failed write, the link gone or silent, the control going; a crash leaves the
+// name as it was. Clip mode lasts only while a clip file is open.
 
+#include "platform/base/Result.h"
 #include "readerctl/core/UnitTimeText.h"
 
 #include <cstdint>
@@ -39,6 +41,7 @@ enum ClipError : int16_t {
     kClipFatLimit = 7,
     kClipFat32Limit = 8,
     kClipWriteFailed = 9,
+    kClipBlockUnanswered = 10,
 };
 
 // The volume a clip is written to: the bytes free and its file system.
@@ -108,6 +111,12 @@ public:
     // takes it and asks for the disk map.
     void ImageShown(int32_t block);
 
+    // The link is gone: a started clip ends with the whole blocks it has, told by
+    // RecordingStopped60D; a clip file not yet started stays open for the next link.
+    void LinkEnded();
+    // The block asked for did not come within its time: the clip ends with the blocks it has.
+    void BlockUnanswered();
+
     // Ends the clip file: with at least one block it takes the file's name, else the old file
     // of that name stays. Clip mode ends. Always 0.
     int32_t CloseClipFile();
@@ -117,8 +126,12 @@ public:
 private:
     void SetClipRecording(bool on);
     // RecordingError, then the clip ends with the blocks whole on disk.
-    void StopWithError(const std::string& message);
+    void StopWithError(int16_t number, const std::string& message);
     void Finish();
+    // The file's whole blocks take its name; without a block the name stays as it was.
+    Result<void> CommitBlocks();
+    // The time a block may take: past it with no byte of it the clip ends.
+    static constexpr int32_t kBlockTimeoutMs = 30'000;
     void AskForBlock();
     bool RangeByBlock(int32_t count);
     bool RangeByTime(int32_t count);

@@ -61,6 +61,16 @@ public:
             m_clip->SaveClipBlock(data);
         }
     }
+    void LinkEnded() override {
+        if (m_clip) {
+            m_clip->LinkEnded();
+        }
+    }
+    void RequestTimedOut() override {
+        if (m_clip) {
+            m_clip->BlockUnanswered();
+        }
+    }
 
 private:
     DiskReplyHandling* m_disk;

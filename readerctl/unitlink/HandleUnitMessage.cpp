@@ -119,9 +119,12 @@ void UnitLink::HandleUnitMessage(uint8_t messageClass, uint8_t messageType,
         EndRequest();
         return;
     }
+    const uint64_t armed = m_requestsArmed;
     const RequestEnd said =
         row->handler != nullptr ? (this->*row->handler)(bytes) : RequestEnd::None;
-    if (EndsRequest(*row, said)) {
+    // A request the handler sent meanwhile (the clip's next block) is not the one this reply
+    // answers: it stays pending, or another request would flush the block on its way.
+    if (EndsRequest(*row, said) && m_requestsArmed == armed) {
         EndRequest();
     }
 }

@@ -90,6 +90,7 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
         intervalMs = kSlowLinkTimeoutMs;
     }
     m_requestPending = true;
+    ++m_requestsArmed;
     m_armedIntervalMs = intervalMs;
     if (input == InputOnArm::Flush) {
         m_diskOperationAwaited = 0; // a new request: no disk operation's answer is awaited
@@ -114,6 +115,7 @@ void UnitLink::tmrTimeout_Timer() {
     if (const int16_t code = std::exchange(m_diskOperationAwaited, int16_t(0)); code != 0) {
         DiskOperationUnanswered(code);
     }
+    m_replyHandlers->RequestTimedOut();
 }
 
 bool UnitLink::IsDiskOperation(int16_t code) {
@@ -161,6 +163,7 @@ void UnitLink::LinkLost() {
     // the link's end.
     m_diskOperationAwaited = 0;
     m_control.Wait().Unload();
+    m_replyHandlers->LinkEnded();
 }
 
 void UnitLink::MessageDataReceived(uint8_t messageClass, uint8_t messageType,

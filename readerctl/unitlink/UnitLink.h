@@ -375,6 +375,8 @@ private:
     UnitLinkFlags m_linkFlags;
     UnitRequestStore m_stored;
     bool m_requestPending = false;
+    // Requests armed so far: a reply's handler that sent one is told apart.
+    uint64_t m_requestsArmed = 0;
     // The time-out the last request was armed with, and the disk operation awaited (0: none).
     int32_t m_armedIntervalMs = 0;
     int16_t m_diskOperationAwaited = 0;

@@ -48,6 +48,8 @@ public:
     void WalletFile(std::span<const uint8_t>) override {}
     bool ClipRecording() const override { return false; }
     void SaveClipBlock(std::span<const uint8_t>) override {}
+    void LinkEnded() override {}
+    void RequestTimedOut() override {}
     void ExportBlock(std::span<const uint8_t>) override {}
     bool ExportDatabaseOpen() const override { return false; }
     void ExportImage(int32_t) override {}

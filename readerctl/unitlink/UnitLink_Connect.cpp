@@ -243,6 +243,9 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
     // A link of its own: no map an earlier link read names this unit's blocks.
     m_linkSerial = ++Tables().LinksMade;
     Requests().ShowDiskMapProgress = false;
+    if (LinkUp()) {
+        m_replyHandlers->LinkEnded(); // the link it replaces goes with what it carried
+    }
     m_socketsDLL.reset();
     m_socketsDLL = std::make_unique<clsSocketsDLL>(static_cast<clsSocketsDLLEvents&>(*this));
     m_socketsDLL->SetOffset(-1);
@@ -337,6 +340,7 @@ int16_t UnitLink::Connect_Generic(std::string& ipAddress, int32_t portNumber, in
 }
 
 void UnitLink::TearDownConnection() {
+    m_replyHandlers->LinkEnded();
     m_neighbours->HideSelectionFrame();
     m_control.Wait().Unload();
     m_neighbours->ResetConnectionTables();

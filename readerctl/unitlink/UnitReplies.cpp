@@ -60,4 +60,9 @@ void UnitReplies::ExportImage(int32_t block) {
     m_host.Export().NewImage(block);
 }
 
+void UnitReplies::LinkEnded() {
+    DiskClipReplies::LinkEnded();
+    m_host.Export().LinkEnded();
+}
+
 } // namespace mor::readerctl

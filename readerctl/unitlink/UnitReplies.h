@@ -38,6 +38,8 @@ public:
     void ExportBlock(std::span<const uint8_t> data) override;
     bool ExportDatabaseOpen() const override;
     void ExportImage(int32_t block) override;
+    // The clip and the export window both end what they have under way.
+    void LinkEnded() override;
 
     bool RecordFileOpen() const override;
     void AddRecordFileCameraTitles(std::span<const uint8_t> data) override;

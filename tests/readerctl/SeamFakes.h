@@ -97,6 +97,7 @@ public:
         return 0;
     }
     void NewBlock(std::span<const uint8_t> data) override { (void)data; }
+    void LinkEnded() override {}
 };
 
 class FakeMobileCallHandler : public MobileCallHandler {
@@ -224,6 +225,8 @@ public:
     void WalletFile(std::span<const uint8_t> data) override { (void)data; }
     bool ClipRecording() const override { return false; }
     void SaveClipBlock(std::span<const uint8_t> data) override { (void)data; }
+    void LinkEnded() override {}
+    void RequestTimedOut() override {}
     void ExportBlock(std::span<const uint8_t> data) override { (void)data; }
     bool ExportDatabaseOpen() const override { return false; }
     void ExportImage(int32_t block) override { (void)block; }

@@ -187,7 +187,9 @@ const ControlHostScript::Command kCommands[] = {
     {"waitfile", "FILE MS", "processes messages until FILE exists, at most MS", 2},
     {"size", "W H", "sizes the host window (420 x 340 at first)", 2},
     {"screenshot", "FILE", "saves the host window as a PNG picture", 1},
-    {"rows", "TITLE", "prints the rows of the grid or list of the window with that title",
+    {"rows", "TITLE",
+     "prints the rows of the grid or list of the window with that title, or the texts on its "
+     "pictures",
      ControlHostScript::kRestOfLine},
     {"controls", "TITLE", "prints each control of that window with its screen rectangle",
      ControlHostScript::kRestOfLine},
@@ -528,7 +530,7 @@ bool ControlHostScript::RunLine(std::string_view line) {
         }
         std::vector<std::string> rows;
         if (window->SendMessage(WM_MOR_GETROWS, 0, reinterpret_cast<LPARAM>(&rows)) == 0) {
-            return ScriptError("rows: \"" + title + "\" shows no grid or list");
+            return ScriptError("rows: \"" + title + "\" shows no grid, list or text");
         }
         // A window's text is the system's code page 1252; the script's lines are UTF-8.
         for (const std::string& row : rows) {

@@ -22,7 +22,9 @@ const char* const kMisbehaviourUsage =
     "  --over-cap            the first reply claims a length of 0x7FFFFFF0\n"
     "  --junk N              N bytes (00 11 22 ..) before every reply\n"
     "  --close-on C/T        on request class C type T: send half its reply and close\n"
-    "  --reset-on C/T        the same, then reset the connection\n";
+    "  --reset-on C/T        the same, then reset the connection\n"
+    "  --cut-after N         with --close-on or --reset-on: answer the first N such requests\n"
+    "                        whole (over the unit's life), then cut the next (0)\n";
 
 bool TakeMisbehaviourOption(const std::string& arg, const std::function<std::string()>& next,
                             Misbehaviour& m) {
@@ -44,6 +46,8 @@ bool TakeMisbehaviourOption(const std::string& arg, const std::function<std::str
         m.closeOn = ClassType(next());
     } else if (arg == "--reset-on") {
         m.resetOn = ClassType(next());
+    } else if (arg == "--cut-after") {
+        m.cutAfter = uint64_t(std::atol(next().c_str()));
     } else {
         return false;
     }
@@ -71,7 +75,8 @@ void PacketWriter::QueueReplies(int code, std::vector<Bytes> packets) {
     if (m_misbehaviour.stallForMs == 0) {
         m_stalled = false; // a stalled reply goes on when the next request comes
     }
-    if (code == m_misbehaviour.closeOn || code == m_misbehaviour.resetOn) {
+    const bool cutting = code == m_misbehaviour.closeOn || code == m_misbehaviour.resetOn;
+    if (cutting && m_cutRequestsSeen++ >= m_misbehaviour.cutAfter) {
         Bytes half;
         for (const Bytes& packet : packets) {
             half.insert(half.end(), packet.begin(), packet.end());

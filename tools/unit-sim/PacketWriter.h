@@ -1,7 +1,8 @@
 #pragma once
 // How a simulated unit writes its replies to one connection, and the ways it misbehaves while
 // it does: small writes, two packets a write, a byte at a time on its clock, a stall, an
-// impossible length, junk before the sync, half a reply and then a close or a reset.
+// impossible length, junk before the sync, half a reply and then a close or a reset (at once, or
+// after answering so many such requests whole).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,8 @@ struct Misbehaviour {
     size_t junk = 0;
     int closeOn = -1; // class * 256 + type
     int resetOn = -1;
+    // Requests of closeOn or resetOn answered whole before the one that is cut.
+    uint64_t cutAfter = 0;
 };
 
 extern const char* const kMisbehaviourUsage;
@@ -71,6 +74,7 @@ private:
     uint64_t m_heldUntilMs = 0;
     bool m_overCapDone = false;
     End m_endAfterWrites = End::None;
+    uint64_t m_cutRequestsSeen = 0;
     uint64_t m_sent = 0;
 };
 

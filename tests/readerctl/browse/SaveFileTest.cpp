@@ -537,6 +537,32 @@ TEST_F(SaveFileTest, AnRqbExportMakesItsDatabaseWithTheTitlesAndCallAndPlaysTheS
     EXPECT_EQ(control.StoredProperty("WaveletDisplayEnable").boolVal(), true);
 }
 
+// The link's end cuts an ".rqb" export short: its database closes with the images stored, and
+// the window says so; a finished or idle window does not change.
+TEST_F(SaveFileTest, AnRqbExportCutByTheLinksEndKeepsItsImagesAndSaysSo) {
+    SetUnit('@');
+    SetMobileMap({{100, 0, 0}, {101, 0, 0}, {102, 0, 0}});
+    frmDiskView& view = Show();
+    prompts.AnswerMenu(0);
+    Select(view, 0, 3);
+    frmSaveFile& window = OpenExport(view);
+    window.LinkEnded();
+    EXPECT_EQ(window.State(), frmSaveFile::SaveState::Idle);
+    prompts.AnswerFileDialog("c:\\exports\\RQ900003.rqb");
+    window.cmdSave_Click();
+    EXPECT_EQ(window.NewImage(100), 1);
+    EXPECT_EQ(window.NewImage(100), 1);
+    window.LinkEnded();
+    EXPECT_EQ(window.StatusText(), "The link to the unit ended: 2 images saved");
+    EXPECT_EQ(window.State(), frmSaveFile::SaveState::Finished);
+    EXPECT_EQ(window.CancelCaption(), "OK");
+    EXPECT_EQ(window.ExportDatabase(), nullptr);
+    EXPECT_EQ(std::count(databaseLog.calls.begin(), databaseLog.calls.end(), "close"), 1);
+    window.LinkEnded();
+    EXPECT_EQ(window.StatusText(), "The link to the unit ended: 2 images saved");
+    window.cmdCancel_Click();
+}
+
 TEST_F(SaveFileTest, AnRqbExportWhoseTitlesAreNotStoredSaysSoAndGoesOn) {
     std::vector<std::string> warnings;
     const mor::win::ScopedWarningHandler collect(

@@ -85,6 +85,15 @@ public:
         }
     }
     int Port() const { return m_port; }
+    // The unit dies at once, as at a power failure: the system closes its connection.
+    void Kill() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = 0;
+        }
+    }
     // A line to the unit's standard input ("close": the unit ends the connection).
     void Command(const std::string& line) {
         const std::string text = line + "\n";

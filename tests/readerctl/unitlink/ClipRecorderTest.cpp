@@ -343,6 +343,49 @@ TEST_F(ClipRecorderTest, TheOldClipStaysWhenTheNewOneFailsBeforeItsFirstBlock) {
     }
 }
 
+// The block asked for from inside the map's or the last block's reply stays the pending request,
+// so that no other request empties the link while it comes. A unit that goes silent: the
+// block's time-out ends the clip with the blocks in, told why; a block that comes after is
+// nobody's.
+TEST_F(ClipRecorderTest, ABlockThatNeverComesEndsTheClipWithTheBlocksIn) {
+    StartByBlock(LinearDisk(10), 1000, 3);
+    EXPECT_TRUE(link->RequestPending());
+    link->HandleUnitMessage(101, 101, Block(1));
+    EXPECT_TRUE(link->RequestPending());
+    link->tmrTimeout_Timer();
+    EXPECT_EQ(Errors(),
+              (std::vector<row::RecordingError>{{10, "The unit sent no block within 30 seconds"}}));
+    EXPECT_EQ(Stops(), std::vector<int32_t>{1});
+    EXPECT_FALSE(Clip().ClipRecording());
+    EXPECT_FALSE(link->RequestPending());
+    link->HandleUnitMessage(101, 101, Block(2));
+    EXPECT_EQ(FileBytes(ClipPath()), Block(1));
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_EQ(Stops(), std::vector<int32_t>{1});
+}
+
+// The link's end ends a started clip, with or without blocks, once; a clip file opened and not
+// started stays open for the next link.
+TEST_F(ClipRecorderTest, TheLinksEndEndsAStartedClipOnce) {
+    ASSERT_EQ(Clip().Open_Record_File_60D(kClip, true), 0);
+    link->Disconnect();
+    EXPECT_TRUE(Stops().empty());
+    EXPECT_TRUE(Clip().State().ClipFileOpen);
+    ASSERT_EQ(Clip().Start_Recording_60D(3, false), 0);
+    link->Disconnect();
+    EXPECT_EQ(Stops(), std::vector<int32_t>{0});
+    EXPECT_FALSE(fs::exists(ClipPath()));
+
+    StartByBlock(LinearDisk(10), 1000, 3);
+    link->HandleUnitMessage(101, 101, Block(1));
+    link->Disconnect();
+    link->Disconnect();
+    EXPECT_EQ(Stops(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(FileBytes(ClipPath()), Block(1));
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ClipRecorderTest, ADiskMapDuringATransferChangesNothing) {
     StartByBlock(LinearDisk(10), 1000, 3);
     link->HandleUnitMessage(101, 101, Block(1));
