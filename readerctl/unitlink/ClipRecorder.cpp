@@ -86,11 +86,20 @@ int32_t ClipRecorder::Open_Record_File_60D(const std::string& fileName, bool ove
         return fail(native.error().message);
     }
     std::error_code error;
-    if (std::filesystem::exists(native.value(), error) && !overwriteIfExists) {
+    const bool exists = std::filesystem::exists(native.value(), error);
+    if (exists && !overwriteIfExists) {
         return 2;
     }
     m_state.ClipFileSystem = m_volume->FileSystemOf(fileName.substr(0, fileName.find(':')));
-    // The old clip stays until the new one holds a block.
+    // A new name is taken at once, empty, as a container expects of a file "created and open";
+    // an old file of the name (the container said to overwrite it) stays until the clip's first
+    // whole block takes its place.
+    if (!exists) {
+        if (const Result<bool> made = win::WriteNewFile(native.value(), {}); !made) {
+            m_control.Raise().RecordingError(kClipWriteFailed, made.error().message);
+            return fail(made.error().message);
+        }
+    }
     Result<std::unique_ptr<win::ReplacingFile>> file = win::ReplacingFile::Create(native.value());
     if (!file) {
         m_control.Raise().RecordingError(kClipWriteFailed, file.error().message);
@@ -360,7 +369,7 @@ Result<void> ClipRecorder::CommitBlocks() {
     if (file && m_state.ClipBlocksRecorded > 0 && file->Size() > 0) {
         return file->Commit();
     }
-    return Ok(); // an uncommitted clip goes; the old file of its name stays
+    return Ok(); // no block: the name keeps what opening left there
 }
 
 int32_t ClipRecorder::CloseClipFile() {

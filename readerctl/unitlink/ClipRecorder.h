@@ -1,11 +1,13 @@
 #pragma once
 // Recording a stretch of a recorder unit's disk into a ".60D" clip on the PC: whole 2 MiB
 // blocks, asked for one at a time in the order of the unit's disk map and appended as they
-// come. The clip is written under a temporary name beside its file and takes the file's place
-// when it closes with at least one whole block, so an old clip of that name stays until a new
-// one holds something, and a clip never holds part of a block. It closes so however it ends:
-// done, stopped, a failed write, the link gone or silent, the control going; a crash leaves the
-// name as it was. Clip mode lasts only while a clip file is open.
+// come. Opening a new name makes the clip's file, empty, as a container expects of a file
+// "created and open". The blocks are written under a temporary name beside it and take its
+// place when the clip closes with at least one whole block, so the file never holds part of a
+// block and an old clip of the name stays until a new one holds something. It closes so however
+// it ends: done, stopped, a failed write, the link gone or silent, the control going; a clip
+// that wrote no block leaves the name as opening left it. Clip mode lasts only while a clip file
+// is open.
 
 #include "platform/base/Result.h"
 #include "readerctl/core/UnitTimeText.h"

@@ -230,8 +230,9 @@ TEST_F(ClipCutTest, ACutAfterABlockLeavesTheWholeBlocksAndTellsTheEnd) {
     }
 }
 
-// Cut before its first block, the clip leaves the name as Open_Record_File_60D left it: no file,
-// or the old one byte for byte; the container still hears the end, with no block.
+// Cut before its first block, the clip leaves the name as Open_Record_File_60D left it: the
+// empty file it made, or the old one byte for byte; the container still hears the end, with no
+// block.
 TEST_F(ClipCutTest, ACutBeforeAnyBlockLeavesTheNameAsItWas) {
     const char* const olds[] = {nullptr, "an older clip"};
     int n = 0;
@@ -255,7 +256,9 @@ TEST_F(ClipCutTest, ACutBeforeAnyBlockLeavesTheNameAsItWas) {
             EXPECT_EQ(NamesInClips(), Lines{"nuit \u00E9.60D"});
             EXPECT_EQ(ReadAll(ClipFile()), old);
         } else {
-            EXPECT_TRUE(NamesInClips().empty());
+            EXPECT_EQ(NamesInClips(), Lines{"nuit \u00E9.60D"});
+            EXPECT_TRUE(fs::is_regular_file(ClipFile()));
+            EXPECT_EQ(ReadAll(ClipFile()), "");
         }
         Run("destroy v\n");
     }

@@ -191,8 +191,9 @@ TEST_F(ClipRecorderTest, TheClipsRangeFromTheDiskMap) {
         }
         EXPECT_EQ(Clip().CloseClipFile(), 0);
     }
-    // Nothing was written: no clip, no temporary file.
-    EXPECT_FALSE(fs::exists(ClipPath()));
+    // Nothing was written: the clip is the empty file opening made, and no temporary file.
+    EXPECT_TRUE(fs::exists(ClipPath()));
+    EXPECT_TRUE(FileBytes(ClipPath()).empty());
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -374,7 +375,8 @@ TEST_F(ClipRecorderTest, TheLinksEndEndsAStartedClipOnce) {
     ASSERT_EQ(Clip().Start_Recording_60D(3, false), 0);
     link->Disconnect();
     EXPECT_EQ(Stops(), std::vector<int32_t>{0});
-    EXPECT_FALSE(fs::exists(ClipPath()));
+    EXPECT_TRUE(fs::exists(ClipPath()));
+    EXPECT_TRUE(FileBytes(ClipPath()).empty());
 
     StartByBlock(LinearDisk(10), 1000, 3);
     link->HandleUnitMessage(101, 101, Block(1));
