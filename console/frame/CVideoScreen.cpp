@@ -27,11 +27,15 @@ bool MoveStill(const std::filesystem::path& from, const std::filesystem::path& t
     // Written anew rather than renamed: the card makes its file as it likes, and the still in
     // the capture folder is an operator's evidence, the owner's alone when new (one saved over
     // keeps its permissions). The same across file systems.
+    // The card's file goes only once the still stands in the capture folder.
     const mor::Result<std::optional<std::string>> bytes = mor::win::ReadFileIfExists(from);
+    if (!bytes || !bytes.value() ||
+        !mor::win::WriteFileAtomically(to, *bytes.value(), mor::win::FileAccess::NewOwnerOnly)) {
+        return false;
+    }
     std::error_code ignored;
     std::filesystem::remove(from, ignored);
-    return bytes && bytes.value() &&
-           mor::win::WriteFileAtomically(to, *bytes.value(), mor::win::FileAccess::NewOwnerOnly);
+    return true;
 }
 
 // Frames are looked for at the PAL field pace.

@@ -460,6 +460,29 @@ TEST(VideoScreenCard, SaveCaptureFileAnswersWhetherAStillWasSaved) {
     }
 }
 
+// The card saves beside its private temporary still; the still then goes to the capture folder.
+// Where it cannot be written there, the card's file stays: the picture is never lost.
+TEST(VideoScreenCard, AStillThatCannotGoToTheCaptureFolderKeepsTheCardsFile) {
+    ScopedTempDir folder;
+    const std::filesystem::path temporary = folder / "temp" / "fptemp.bmp";
+    std::filesystem::create_directories(temporary.parent_path());
+    const std::filesystem::path cardFile = temporary.parent_path() / "fpstill.tga";
+    const std::tm when{};
+    {
+        CardScreen s(1, temporary.string(), (folder / "gone" / "0514120000.tga").string());
+        EXPECT_EQ(s.window.SaveCaptureFile(when), 0);
+        EXPECT_TRUE(std::filesystem::is_regular_file(cardFile));
+        EXPECT_GT(std::filesystem::file_size(cardFile), 0u);
+    }
+    {
+        const std::filesystem::path still = folder / "0514120000.tga";
+        CardScreen s(1, temporary.string(), still.string());
+        EXPECT_EQ(s.window.SaveCaptureFile(when), 1);
+        EXPECT_TRUE(std::filesystem::is_regular_file(still));
+        EXPECT_FALSE(std::filesystem::exists(cardFile));
+    }
+}
+
 // The colour at the middle of the window's screenshot.
 QColor MiddleColour(const CWnd& window, const std::filesystem::path& shot) {
     if (!window.SaveScreenshot(shot.string())) {
