@@ -304,6 +304,11 @@ protected:
         return [this, opened = false](int) mutable {
             if (!opened) {
                 opened = true;
+                // The offscreen platform queues an activation for each window shown at the start
+                // (the splash, the login box); one delivered once the menu is up names a window
+                // gone since, which makes the application inactive and closes every popup. Let
+                // them arrive first, as a window manager's would have long before.
+                QCoreApplication::processEvents();
                 GetParam().open(*app);
             }
             return MenuShown();
@@ -335,7 +340,9 @@ TEST_P(MenuRuns, AMenuHeldOpenOverADeadPortStaysOpenAndTheWarningComesOnceItClos
              },
              [&](int) {
                  shownWhileOpen = boxes.shown;
-                 QApplication::activePopupWidget()->close();
+                 if (QWidget* menu = QApplication::activePopupWidget()) {
+                     menu->close();
+                 }
                  return true;
              },
              Shows(kPortWarning), Answer(kPortWarning), Close()});
