@@ -30,8 +30,9 @@ const char* const kMisbehaviourUsage =
     "                        unit's life), then answer none, the connection left open: a\n"
     "                        hung unit or a cable pulled on the way. Requests are still\n"
     "                        read and logged. On standard input \"silent\" does the same at\n"
-    "                        once (what is not yet sent is lost), and \"answer\" sends the\n"
-    "                        replies to the last request heard, late\n";
+    "                        once for the connection under way (what is not yet sent is\n"
+    "                        lost; a new connection is answered again), and \"answer\" sends\n"
+    "                        the replies to the last request heard, late\n";
 
 bool TakeMisbehaviourOption(const std::string& arg, const std::function<std::string()>& next,
                             Misbehaviour& m) {
@@ -79,6 +80,7 @@ void PacketWriter::Stop() {
     m_heldUntilMs = 0;
     m_endAfterWrites = End::None;
     m_unsent.clear();
+    m_silent = false; // told on standard input: for the connection under way only
 }
 
 void PacketWriter::QueueReplies(int code, std::vector<Bytes> packets) {

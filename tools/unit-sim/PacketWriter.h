@@ -54,7 +54,8 @@ public:
     void QueueReplies(int code, std::vector<Bytes> packets);
     // Nothing more is written for `ms` of the unit's clock: a unit busy with a long job.
     void HoldFor(uint64_t ms);
-    // From now on nothing is written and no request answered, the connection left open.
+    // From now on nothing is written and no request answered, the connection left open; the
+    // next connection is answered again.
     void GoSilent();
     // A silent unit sends the replies to the last request it heard after all, late; false when
     // it holds none.
