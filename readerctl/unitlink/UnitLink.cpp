@@ -175,7 +175,7 @@ bool UnitLink::EndSilentLink() {
         return false;
     }
     // A clip's block has a time-out of its own, which tells the container how the clip ended;
-    // the link ends at the next request's.
+    // the link ends at a later request's time-out, after it.
     if (m_replyHandlers->ClipRecording()) {
         return false;
     }

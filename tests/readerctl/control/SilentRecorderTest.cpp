@@ -25,6 +25,8 @@ using readerctltest::LiveUnit;
 constexpr const char* kSilence =
     "event v.DisplayMessage(\"The unit has not answered for 30 seconds\")";
 constexpr const char* kImageRequest = " request FF FF 01 00";
+// The silence itself takes half a minute.
+constexpr std::chrono::seconds kSilenceBound{120};
 
 class SilentRecorderTest : public readerctltest::ScriptedControlTest {
 protected:
@@ -40,17 +42,6 @@ protected:
                       "--connect-reply", "01 00 00 41"};
         options.insert(options.end(), more.begin(), more.end());
         return std::make_unique<LiveUnit>(folder, options);
-    }
-    // Pumps until `done`, at most two minutes: the silence itself takes half a minute.
-    bool WaitLong(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            m_runner->RunLine("wait 50");
-        }
-        return true;
     }
     static size_t Count(const std::string& log, const std::string& text) {
         size_t n = 0;
@@ -87,7 +78,7 @@ TEST_F(SilentRecorderTest, LiveViewOfASilentRecorderEndsItsLinkAfterThirtySecond
         << unit->Log().substr(0, 4000);
     unit->Command("silent");
     const auto silent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitLong([&] { return Heard(kSilence); })) << Joined();
+    ASSERT_TRUE(WaitFor([&] { return Heard(kSilence); }, kSilenceBound)) << Joined();
     EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::seconds(30));
     EXPECT_EQ(EventsFrom(kSilence),
               (Lines{kSilence, "event v.GenericCommand(11)", "event v.GenericCommand(0)"}))
@@ -129,15 +120,11 @@ TEST_F(SilentRecorderTest, AClipRecordedMeanwhileEndsByItsOwnTimeOutFirst) {
                   "call v Start_Recording_60D 3 | False\n"),
               0)
         << Joined();
-    ASSERT_TRUE(WaitFor([&] {
-        return std::any_of(m_lines.begin(), m_lines.end(), [](const std::string& line) {
-            return line.starts_with("event v.Recorded60DBlock(1, 3,");
-        });
-    })) << Joined()
-        << unit->Log().substr(0, 4000);
+    ASSERT_TRUE(WaitFor([&] { return HeardStart("event v.Recorded60DBlock(1, 3,"); }))
+        << Joined() << unit->Log().substr(0, 4000);
     unit->Command("silent");
     ASSERT_EQ(Run("call v Play\n"), 0);
-    ASSERT_TRUE(WaitLong([&] { return Heard(kSilence); })) << Joined();
+    ASSERT_TRUE(WaitFor([&] { return Heard(kSilence); }, kSilenceBound)) << Joined();
     const Lines kinds{"event v.RecordingError(", "event v.RecordingStopped60D(",
                       "event v.DisplayMessage(", "event v.GenericCommand("};
     EXPECT_EQ(EventsFrom("event v.RecordingError(10,", kinds),
