@@ -8,6 +8,7 @@
 #include "readerctl/calls/clsRQ9CallHandler.h"
 #include "readerctl/calls/frmProcessRQ9Call.h"
 #include "readerctl/core/MotionSearch.h"
+#include "readerctl/core/OwnedState.h"
 #include "readerctl/core/SharedTables.h"
 #include "readerctl/database/clsrqdbaccess.h"
 #include "readerctl/unitlink/MobileCallRelays.h"
@@ -34,6 +35,7 @@ public:
     // The disk view's new-data box, when the disk view is open.
     void DiskViewDataFlags(uint8_t flags) override { m_control.Browse().NewDataFlags(flags); }
     void StopPlaying() override { m_control.Player().StopPlay(); }
+    bool Playing() const override { return CurrentPlay().playing; }
     void HideSelectionFrame() override { m_control.Shape2->visible = false; }
     void ResetConnectionTables() override { ResetCameraTable(); }
     // A new link starts without the last one's motion search: Custom 152's mode off, the

@@ -91,6 +91,11 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
     }
     m_requestPending = true;
     ++m_requestsArmed;
+    if (AskingForPictures()) {
+        m_silence.RequestSent();
+    } else {
+        m_silence.Clear(); // nothing watched while no pictures are asked
+    }
     m_armedIntervalMs = intervalMs;
     if (input == InputOnArm::Flush) {
         m_diskOperationAwaited = 0; // a new request: no disk operation's answer is awaited
@@ -106,6 +111,9 @@ void UnitLink::ArmRequestTimeout(int32_t intervalMs, InputOnArm input) {
 }
 
 void UnitLink::tmrTimeout_Timer() {
+    if (EndSilentLink()) {
+        return;
+    }
     m_requestPending = false;
     // No reply came: a wait box put up for the request goes.
     m_control.Wait().Unload();
@@ -152,7 +160,45 @@ void UnitLink::DiskOperationUnanswered(int16_t code) {
     vb::MsgBox(text, vb::vbExclamation, DiskOperationName(code));
 }
 
+bool UnitLink::AskingForPictures() const {
+    const SourceState& source = m_control.Source();
+    return source.kind == SourceKind::Unit && source.open && LinkUp() && !m_busyConnecting &&
+           m_neighbours->Playing();
+}
+
+bool UnitLink::EndSilentLink() {
+    if (!m_silence.Running()) {
+        return false;
+    }
+    if (!AskingForPictures()) {
+        m_silence.Clear();
+        return false;
+    }
+    // A clip's block has a time-out of its own, which tells the container how the clip ended;
+    // the link ends at a later request's time-out, after it.
+    if (m_replyHandlers->ClipRecording()) {
+        return false;
+    }
+    const int32_t limitMs = UnitSilenceWatch::LimitMs(Requests().LongTimeoutUnit);
+    if (!m_silence.Passed(limitMs)) {
+        return false;
+    }
+    const uint32_t silentMs = m_silence.SilentMs();
+    m_silence.Clear();
+    const std::string text =
+        "The unit has not answered for " + std::to_string(limitMs / 1000) + " seconds";
+    win::ReportWarning("unit link: nothing came from the unit for " + std::to_string(silentMs) +
+                       " ms while pictures were asked of it: the link ends");
+    // Closed first, as a unit that closes the link: a late reply revives nothing.
+    if (m_socketsDLL) {
+        m_socketsDLL->Holder().CloseSockets();
+    }
+    ReportSocketError(100, text, "", true);
+    return true;
+}
+
 void UnitLink::LinkLost() {
+    m_silence.Clear();
     SetLinkUp(false);
     m_requestPending = false;
     Dome().ConnectionChanged();
@@ -197,7 +243,8 @@ void UnitLink::GenericEventLong(int16_t number, int32_t) {
     if (number != NumberOf(SocketEvent::BytesArrived)) {
         return;
     }
-    // Data is coming: a slow link's reply gets its time.
+    // Data is coming: a slow link's reply gets its time, and the unit is not silent.
+    m_silence.Clear();
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
         timeout->SetEnabled(true);

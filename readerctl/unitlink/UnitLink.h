@@ -12,6 +12,7 @@
 #include "readerctl/unitlink/HandleUnitMessage.h"
 #include "readerctl/unitlink/UnitLinkNeighbours.h"
 #include "readerctl/unitlink/UnitRequestTable.h"
+#include "readerctl/unitlink/UnitSilenceWatch.h"
 #include "readerctl/unitlink/clsSocketsDLL.h"
 
 #include <array>
@@ -302,6 +303,11 @@ private:
     void ReadCallInformation(std::span<const uint8_t> data);
     // The link went down under us: nothing more is sent, no request waits.
     void LinkLost();
+    // Pictures are being asked of a unit on an open link: live view or its playback.
+    bool AskingForPictures() const;
+    // A unit asked for pictures that has sent nothing for the silence limit is taken as gone:
+    // its sockets close and the link ends as when a unit closes it. True when it ended.
+    bool EndSilentLink();
     void SetLinkUp(bool up) { Options().linkUp = up; }
     void SetUnitKind(uint8_t kind);
     void SetSourceKind(SourceKind kind, bool open);
@@ -375,6 +381,7 @@ private:
     UnitLinkFlags m_linkFlags;
     UnitRequestStore m_stored;
     bool m_requestPending = false;
+    UnitSilenceWatch m_silence;
     // Requests armed so far: a reply's handler that sent one is told apart.
     uint64_t m_requestsArmed = 0;
     // The time-out the last request was armed with, and the disk operation awaited (0: none).

@@ -27,6 +27,8 @@ public:
 
     // Play stops (a link that closed); the selection frame on the picture hides.
     virtual void StopPlaying() = 0;
+    // Play runs: the engine asks the unit for pictures.
+    virtual bool Playing() const = 0;
     virtual void HideSelectionFrame() = 0;
     // A new source: the camera table, the unit's identity record, the 32-camera file flag,
     // the activity search.

@@ -20,6 +20,7 @@ public:
     std::string DialUpRemoteAddress() override { return "1.1.1.1"; }
     // No playback, picture, tables or windows of a control to reset or close.
     void StopPlaying() override {}
+    bool Playing() const override { return false; }
     void HideSelectionFrame() override {}
     void ResetConnectionTables() override {}
     void ResetActivitySearch() override {}

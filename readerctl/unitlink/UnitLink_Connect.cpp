@@ -306,6 +306,8 @@ int16_t UnitLink::Connect(std::string& host, int32_t remotePort) {
                            std::to_string(kConnectionReplyWaitMs) + " ms: taken as accepted");
     }
     raise.DisplayMessage(GetResText(TextId::ConnectedTo) + ": " + linkName);
+    // The connection's own requests are not the pictures' silence.
+    m_silence.Clear();
     SetSourceKind(SourceKind::Unit, true);
     m_neighbours->ResetActivitySearch();
     Requests().DiskMapWanted = m_storedAddressConnect || dialled;
@@ -350,6 +352,7 @@ void UnitLink::TearDownConnection() {
     m_neighbours->StopPlaying();
     m_requestPending = false;
     m_diskOperationAwaited = 0;
+    m_silence.Clear();
     if (vb::VbTimer* timeout = Timer("tmrTimeout")) {
         timeout->SetEnabled(false);
     }

@@ -3,7 +3,9 @@
 // recorder goes: killed, its link reset, its link closed. Each time the window says so in the
 // pictures' place with the control's own text, its Play button is released, and the log file
 // names the recorder with the long log off; the window connects anew, closed and opened again
-// (a new recorder on the same address) or by a click on the recorder.
+// (a new recorder on the same address) or by a click on the recorder. A recorder that goes
+// silent with its link open is told gone the same way, 30 s after the pictures it left
+// unanswered.
 
 #include "app/AppTestSupport.h"
 
@@ -38,6 +40,7 @@ constexpr const char* kImageRequest = " request FF FF 01 ";
 constexpr const char* kConnectionRequest = " request FF FF 05 00";
 constexpr const char* kClosedByServer = "Connection Closed by Server!";
 constexpr const char* kReset = "The connection is reset by remote side";
+constexpr const char* kSilent = "The unit has not answered for 30 seconds";
 
 class RecorderGone : public AppTest {
 protected:
@@ -107,8 +110,9 @@ protected:
     void ExpectToldGone(const std::vector<std::string>& said, size_t lostLines) {
         CRecorderLinkDlg* window = Window();
         ASSERT_NE(window, nullptr);
+        // A silent recorder is told gone half a minute after its last picture.
         ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return window->IsLinkLost(); },
-                                              std::chrono::seconds(60)));
+                                              std::chrono::seconds(120)));
         EXPECT_FALSE(window->IsConnected());
         CWnd* note = window->GetDlgItem(CRecorderLinkDlg::IDC_NO_CONTROL);
         EXPECT_TRUE(note->IsWindowVisible());
@@ -200,6 +204,29 @@ TEST_F(RecorderGone, TheWindowSaysItsRecorderWentAndConnectsAnew) {
     // The console closing with the window connected loses nothing worth a line.
     Stop();
     EXPECT_EQ(LostLinkLines().size(), lostLines);
+}
+
+// A recorder that stops answering with its link open (a cable pulled on the way, a hung
+// recorder): the window says so with the control's text, and is opened again on a recorder
+// that answers.
+TEST_F(RecorderGone, ASilentRecorderIsToldGoneAndTheWindowConnectsAnew) {
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
+    Click(kRecorder);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(0));
+    unit->Command("silent");
+    ASSERT_NO_FATAL_FAILURE(ExpectToldGone({kSilent}, 1));
+    EXPECT_TRUE(unit->WaitForLine(" closed"));
+
+    CRecorderLinkDlg* lost = Window();
+    lost->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(mor::afx::test::PumpUntil([&] { return view->m_RecorderWnds.empty(); }));
+    unit.reset();
+    ASSERT_NO_FATAL_FAILURE(StartUnit());
+    Click(kRecorder);
+    ASSERT_NO_FATAL_FAILURE(ExpectPlaying(0));
+    EXPECT_TRUE(unit->WaitForLine(kConnectionRequest));
+    Stop();
+    EXPECT_EQ(LostLinkLines().size(), 1u);
 }
 
 } // namespace

@@ -15,9 +15,13 @@ shows pictures. Then:
     place on the screen changed from the playing window's);
   - closed by the window manager (no question: there is nothing to disconnect), the window
     goes; a new recorder on the same address and port, and a click on the recorder icon, open
-    it again, connected (the new recorder logs the connection request) and showing pictures.
+    it again, connected (the new recorder logs the connection request) and showing pictures;
+  - that recorder goes silent with its link open ("silent" on its standard input, as a cable
+    pulled on the way): half a minute later the log gets a second lost link with "The unit has
+    not answered for 30 seconds", and the window says so as before.
 
-Screenshots of the window playing, gone and connected again are kept for people to look at.
+Screenshots of the window playing, gone, connected again and silent are kept for people to look
+at.
 Exits with 77 (CTest's skip) when Xvfb, openbox, xdotool or the X utilities are not installed.
 """
 
@@ -36,6 +40,9 @@ from desktop_smoke import (ADMIN, EVENT_S, Failure, go_to_map, log, log_lines,  
 
 ADDRESS = "127.0.0.1:1024"
 LOST_LINE = "Vorn link lost: Main Vorn, IP Address 127.0.0.1, "
+SILENT_TEXT = "The unit has not answered for 30 seconds"
+# A silent recorder is told gone half a minute after the first picture it left unanswered.
+SILENCE_S = 120
 # The Play button, the first of the rows under the sixteen pictures (PAL: 327 pixels high).
 PLAY_BUTTON = (10, 10 + 327 + 6, 24, 24)
 # The panel in the pictures' place: mostly one colour, with dark text on it.
@@ -77,6 +84,44 @@ def panel(desk, window, shot):
     return common / max(1, len(pixels)), dark
 
 
+def expect_told(desk, site, window, play_before, shot_name, lost, bound_s):
+    """The `lost`-th lost link in logfile.txt, and the window saying so: a panel with text in
+    the pictures' place, the Play button changed. Returns the log line."""
+    def lost_line():
+        lines = [l for l in log_lines(site) if l.startswith(LOST_LINE)]
+        return lines[lost - 1] if len(lines) >= lost else None
+    try:
+        line = poll(f"lost link {lost} in logfile.txt", lost_line, bound_s)
+    except Failure as failure:
+        desk.shot(shot_name.replace(".png", "-not-told.png"))
+        raise Failure(f"{failure}; its last lines: {log_lines(site)[-5:]}")
+    log(f"logfile.txt: {line}")
+
+    def told():
+        shot = desk.shot(shot_name)
+        share, dark = panel(desk, window, shot)
+        return (shot, share, dark) if share > PANEL_SHARE and dark > TEXT_PIXELS else None
+    try:
+        shot, share, dark = poll("a panel with text in the pictures' place", told, EVENT_S,
+                                 step_s=0.5)
+    except Failure as failure:
+        shot = os.path.join(desk.out, shot_name)
+        raise Failure(f"{failure}; the area's commonest colour covers "
+                      f"{panel(desk, window, shot)[0]:.0%}, dark pixels "
+                      f"{panel(desk, window, shot)[1]}")
+    time.sleep(SETTLE_S)
+    shot = desk.shot(shot_name)
+    if pictures_shown(desk, window, shot):
+        raise Failure(f"the window still shows pictures: {part_colours(desk, window, shot)}")
+    if desk.pixels(shot, in_window(window, PLAY_BUTTON)) == play_before:
+        raise Failure("the Play button looks as it did while the window played")
+    if not desk.info(window["id"]):
+        raise Failure("the recorder window is gone from the screen")
+    log(f"the window says so: a panel ({share:.0%} one colour, {dark} dark pixels of text) in "
+        f"the pictures' place, the Play button changed")
+    return line
+
+
 def recorder_gone(args, desk):
     recorder, unit_log, _ = start_live_recorder(args, desk, ADDRESS)
     console, program, site, _, box = start_console(args, desk, registry_lines())
@@ -92,37 +137,7 @@ def recorder_gone(args, desk):
     recorder.kill()
     recorder.wait(timeout=30)
     log("the recorder killed")
-    try:
-        line = poll("the lost link in logfile.txt",
-                    lambda: next((l for l in log_lines(site) if l.startswith(LOST_LINE)), None),
-                    EVENT_S)
-    except Failure as failure:
-        desk.shot("gone-not-told.png")
-        raise Failure(f"{failure}; its last lines: {log_lines(site)[-5:]}")
-    log(f"logfile.txt: {line}")
-
-    def told():
-        shot = desk.shot("gone-told.png")
-        share, dark = panel(desk, window, shot)
-        return (shot, share, dark) if share > PANEL_SHARE and dark > TEXT_PIXELS else None
-    try:
-        shot, share, dark = poll("a panel with text in the pictures' place", told, EVENT_S,
-                                 step_s=0.5)
-    except Failure as failure:
-        shot = os.path.join(args.out, "gone-told.png")
-        raise Failure(f"{failure}; the area's commonest colour covers "
-                      f"{panel(desk, window, shot)[0]:.0%}, dark pixels "
-                      f"{panel(desk, window, shot)[1]}")
-    time.sleep(SETTLE_S)
-    shot = desk.shot("gone-told.png")
-    if pictures_shown(desk, window, shot):
-        raise Failure(f"the window still shows pictures: {part_colours(desk, window, shot)}")
-    if desk.pixels(shot, in_window(window, PLAY_BUTTON)) == play_before:
-        raise Failure("the Play button looks as it did while the window played")
-    if not desk.info(window["id"]):
-        raise Failure("the recorder window is gone from the screen")
-    log(f"the window says so: a panel ({share:.0%} one colour, {dark} dark pixels of text) in "
-        f"the pictures' place, the Play button changed")
+    expect_told(desk, site, window, play_before, "gone-told.png", 1, EVENT_S)
 
     # Closed as a person closes it: no question, there is nothing to disconnect.
     desk.run("xdotool", "windowactivate", "--sync", window["id"], check=True)
@@ -134,12 +149,21 @@ def recorder_gone(args, desk):
     log("the window closed without a question")
 
     recorder, unit_log, _ = start_live_recorder(args, desk, ADDRESS, "recorder-unit-again.txt")
-    open_playing(desk, program, "gone-again.png")
+    window = open_playing(desk, program, "gone-again.png")
     if not any(r.startswith(CONNECTION_REQUEST) for r in requests(unit_log)):
         raise Failure(f"the new recorder logged no connection request: {requests(unit_log)[:3]}")
     time.sleep(SETTLE_S)
-    desk.shot("gone-again.png")
+    again = desk.shot("gone-again.png")
+    play_before = desk.pixels(again, in_window(window, PLAY_BUTTON))
     log("opened again, the window connects to the new recorder and plays")
+
+    # Silent with its link open: nothing closes, nothing resets.
+    recorder.stdin.write(b"silent\n")
+    recorder.stdin.flush()
+    log("the recorder silent")
+    line = expect_told(desk, site, window, play_before, "gone-silent.png", 2, SILENCE_S)
+    if line != LOST_LINE + SILENT_TEXT:
+        raise Failure(f"the silent recorder's line in logfile.txt: {line}")
     recorder.stdin.write(b"quit\n")
     recorder.stdin.close()
     if console.poll() is not None:

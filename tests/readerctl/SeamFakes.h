@@ -295,7 +295,9 @@ public:
     void WaitAWhile(int16_t seconds) override { (void)seconds; }
     void HangUp() override {}
     std::string DialUpRemoteAddress() override { return "1.1.1.1"; }
-    void StopPlaying() override {}
+    void StopPlaying() override { playing = false; }
+    bool Playing() const override { return playing; }
+    bool playing = false;
     void HideSelectionFrame() override {}
     void ResetConnectionTables() override {}
     void ResetActivitySearch() override {}

@@ -9,7 +9,8 @@
 // "<ms> connected", "<ms> request <hex>", "<ms> closed", "<ms> reset" per call-back ("c<k>"
 // after the time for the second call-back served at once and later ones), and
 // "at <bytes received> <bytes sent>" after each pass. Standard input takes "time <ms>" (with
-// --virtual-time, answered "ok <ms>"), "close", "reset" (end every call-back now) and "quit".
+// --virtual-time, answered "ok <ms>"), "close", "reset" (end every call-back now), "silent",
+// "answer" (--silent-after) and "quit".
 // The end of standard input does not end it: "quit", SIGTERM or SIGINT do (UnitInput.h).
 
 #include "platform/base/Seconds1960.h"
@@ -93,9 +94,9 @@ constexpr const char* kUsage =
     "  --short C/T=N         the reply to C/T holds only its first N bytes\n"
     "  --words-past-body     every image's word count runs past the end of its message\n"
     "\n"
-    "Standard input takes \"close\", \"reset\" and \"quit\". The end of standard input does\n"
-    "not end the unit, so it may run in the background with nothing on it: \"quit\", SIGTERM\n"
-    "or Ctrl-C ends it.\n";
+    "Standard input takes \"close\", \"reset\", \"silent\", \"answer\" (both: see\n"
+    "--silent-after) and \"quit\". The end of standard input does not end the unit, so it may\n"
+    "run in the background with nothing on it: \"quit\", SIGTERM or Ctrl-C ends it.\n";
 
 using Clock = std::chrono::steady_clock;
 
@@ -429,6 +430,16 @@ bool MobileUnit::RunCommand(const std::string& verb, std::istream& line) {
                 Read(*call); // what came is taken, so a close is a close, not a reset
             }
             End(*call, verb == "reset");
+        }
+    } else if (verb == "silent") {
+        for (auto& call : m_callBacks) {
+            call->writer->GoSilent();
+        }
+    } else if (verb == "answer") {
+        for (auto& call : m_callBacks) {
+            if (call->writer->AnswerLate()) {
+                WriteDue(*call);
+            }
         }
     } else if (verb == "quit") {
         return false;

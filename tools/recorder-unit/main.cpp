@@ -12,7 +12,8 @@
 // Its clock is the steady clock, or with --virtual-time the time a test gives it on standard
 // input ("time <ms>", answered "ok <ms>" once what fell due is sent), so that what it does
 // over time (dripping) runs on the test's time.
-// Standard input also takes "close" and "reset" (end the connection now), "announce" and "quit".
+// Standard input also takes "close" and "reset" (end the connection now), "silent" and "answer"
+// (--silent-after), "announce" and "quit".
 // The end of standard input does not end it: "quit", SIGTERM or SIGINT do (UnitInput.h).
 // On the network beside its link it answers discovery and announces itself (Discovery.h).
 
@@ -126,9 +127,10 @@ constexpr const char* kUsage =
     "  --span-images N       with --mobile-disk: after N images from a read-pointer request\n"
     "                        the span is over (102/4); 0: the recording's end only (0)\n"
     "\n"
-    "Standard input takes \"close\", \"reset\", \"announce\" and \"quit\". The end of standard\n"
-    "input does not end the unit, so it may run in the background with nothing on it:\n"
-    "\"quit\", SIGTERM or Ctrl-C ends it.\n";
+    "Standard input takes \"close\", \"reset\", \"silent\", \"answer\" (both: see\n"
+    "--silent-after), \"announce\" and \"quit\". The end of standard input does not end the\n"
+    "unit, so it may run in the background with nothing on it: \"quit\", SIGTERM or Ctrl-C\n"
+    "ends it.\n";
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
@@ -422,6 +424,12 @@ bool RecorderUnit::RunCommand(const std::string& verb, std::istream& line) {
             ReadClient(); // what came is taken, so a close is a close, not a reset
         }
         EndClient(verb == "reset");
+    } else if (verb == "silent") {
+        m_writer.GoSilent();
+    } else if (verb == "answer") {
+        if (m_writer.AnswerLate()) {
+            WriteDue();
+        }
     } else if (verb == "announce" && m_options.announce) {
         m_options.announce();
     } else if (verb == "quit") {

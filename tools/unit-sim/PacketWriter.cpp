@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace unitsim {
 
@@ -24,7 +25,14 @@ const char* const kMisbehaviourUsage =
     "  --close-on C/T        on request class C type T: send half its reply and close\n"
     "  --reset-on C/T        the same, then reset the connection\n"
     "  --cut-after N         with --close-on or --reset-on: answer the first N such requests\n"
-    "                        whole (over the unit's life), then cut the next (0)\n";
+    "                        whole (over the unit's life), then cut the next (0)\n"
+    "  --silent-after N      answer the first N requests that have an answer (over the\n"
+    "                        unit's life), then answer none, the connection left open: a\n"
+    "                        hung unit or a cable pulled on the way. Requests are still\n"
+    "                        read and logged. On standard input \"silent\" does the same at\n"
+    "                        once for the connection under way (what is not yet sent is\n"
+    "                        lost; a new connection is answered again), and \"answer\" sends\n"
+    "                        the replies to the last request heard, late\n";
 
 bool TakeMisbehaviourOption(const std::string& arg, const std::function<std::string()>& next,
                             Misbehaviour& m) {
@@ -48,6 +56,8 @@ bool TakeMisbehaviourOption(const std::string& arg, const std::function<std::str
         m.resetOn = ClassType(next());
     } else if (arg == "--cut-after") {
         m.cutAfter = uint64_t(std::atol(next().c_str()));
+    } else if (arg == "--silent-after") {
+        m.silentAfter = std::max(0L, std::atol(next().c_str()));
     } else {
         return false;
     }
@@ -69,9 +79,20 @@ void PacketWriter::Stop() {
     m_stalled = false;
     m_heldUntilMs = 0;
     m_endAfterWrites = End::None;
+    m_unsent.clear();
+    m_silent = false; // told on standard input: for the connection under way only
 }
 
 void PacketWriter::QueueReplies(int code, std::vector<Bytes> packets) {
+    if (m_misbehaviour.silentAfter >= 0 && m_answered >= uint64_t(m_misbehaviour.silentAfter)) {
+        m_silent = true;
+    }
+    if (m_silent && !packets.empty()) {
+        m_log("unanswered");
+        m_unsent = std::move(packets);
+        return;
+    }
+    m_answered += packets.empty() ? 0 : 1;
     if (m_misbehaviour.stallForMs == 0) {
         m_stalled = false; // a stalled reply goes on when the next request comes
     }
@@ -121,6 +142,20 @@ void PacketWriter::Queue(std::vector<Bytes> packets) {
                                       std::ptrdiff_t(std::min(write.size(), at + piece)));
         }
     }
+}
+
+void PacketWriter::GoSilent() {
+    m_silent = true;
+    m_writes.clear();
+    m_log("silent");
+}
+
+bool PacketWriter::AnswerLate() {
+    if (m_socket < 0 || m_unsent.empty()) {
+        return false;
+    }
+    Queue(std::exchange(m_unsent, {}));
+    return true;
 }
 
 void PacketWriter::HoldFor(uint64_t ms) {

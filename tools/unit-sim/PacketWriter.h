@@ -2,7 +2,7 @@
 // How a simulated unit writes its replies to one connection, and the ways it misbehaves while
 // it does: small writes, two packets a write, a byte at a time on its clock, a stall, an
 // impossible length, junk before the sync, half a reply and then a close or a reset (at once, or
-// after answering so many such requests whole).
+// after answering so many such requests whole), or silence with the connection open.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,9 @@ struct Misbehaviour {
     int resetOn = -1;
     // Requests of closeOn or resetOn answered whole before the one that is cut.
     uint64_t cutAfter = 0;
+    // Requests answered before the unit answers none (a hung unit, a cable pulled on the way);
+    // -1: it always answers.
+    int64_t silentAfter = -1;
 };
 
 extern const char* const kMisbehaviourUsage;
@@ -51,6 +54,12 @@ public:
     void QueueReplies(int code, std::vector<Bytes> packets);
     // Nothing more is written for `ms` of the unit's clock: a unit busy with a long job.
     void HoldFor(uint64_t ms);
+    // From now on nothing is written and no request answered, the connection left open; the
+    // next connection is answered again.
+    void GoSilent();
+    // A silent unit sends the replies to the last request it heard after all, late; false when
+    // it holds none.
+    bool AnswerLate();
     // Writes what is due now; the end the connection must take when it is over.
     End WriteDue();
     // Whether a write is due now, so that the socket is watched for room.
@@ -75,6 +84,10 @@ private:
     bool m_overCapDone = false;
     End m_endAfterWrites = End::None;
     uint64_t m_cutRequestsSeen = 0;
+    uint64_t m_answered = 0;
+    bool m_silent = false;
+    // A silent unit's replies to the last request it heard.
+    std::vector<Bytes> m_unsent;
     uint64_t m_sent = 0;
 };
 

@@ -86,7 +86,6 @@ protected:
                      [&](const std::string& line) { return line.starts_with(head); });
         return found;
     }
-    bool HeardStart(const std::string& head) const { return !Starting(head).empty(); }
     // The blocks the container was told of: "event v.Recorded60DBlock(N, TOTAL".
     Lines BlocksTold() const {
         Lines told;

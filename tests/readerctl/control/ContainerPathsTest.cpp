@@ -27,13 +27,7 @@ using readerctltest::LiveUnit;
 // The sample recording's first till text, shown as it plays.
 constexpr const char* kPlayed = "event v.GenericStringCommand(4, \"Cam 2:> TILL 1  SALE 0.00";
 
-class ContainerPathsTest : public readerctltest::ScriptedControlTest {
-protected:
-    bool HeardStart(const std::string& start) const {
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const std::string& line) { return line.starts_with(start); });
-    }
-};
+class ContainerPathsTest : public readerctltest::ScriptedControlTest {};
 
 // OpenFile of a recording named by cp (UTF-8), by an earlier build (1252 bytes), with the
 // unassigned byte 81 and in other case: the very file the listing holds opens and plays.

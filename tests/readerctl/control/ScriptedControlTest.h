@@ -76,9 +76,10 @@ protected:
     }
 
     int Run(const std::string& script) { return m_runner->Run(script); }
-    // Processes messages (timers tick) until `done`, at most a minute.
-    bool WaitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Processes messages (timers tick) until `done`, at most `bound`.
+    bool WaitFor(const std::function<bool()>& done,
+                 std::chrono::seconds bound = std::chrono::seconds(60)) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -89,6 +90,11 @@ protected:
     }
     bool Heard(const std::string& line) const {
         return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+    }
+    // A line the host printed starts so.
+    bool HeardStart(const std::string& start) const {
+        return std::any_of(m_lines.begin(), m_lines.end(),
+                           [&](const std::string& line) { return line.starts_with(start); });
     }
     std::string Joined() const {
         std::string all;

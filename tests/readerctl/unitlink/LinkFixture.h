@@ -42,7 +42,10 @@ struct RecordingReplies : FakeUnitReplyHandlers {
 
 struct RecordingNeighbours : FakeUnitLinkNeighbours {
     int playStops = 0;
-    void StopPlaying() override { ++playStops; }
+    void StopPlaying() override {
+        ++playStops;
+        playing = false;
+    }
     // Live and playback modes: the steps of the dome console and of play, in order.
     bool steeringReady = false;
     std::vector<std::string> modeSteps;
